@@ -1,0 +1,18 @@
+# Shared helpers for the project's targets.
+
+# korv_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>])
+# Builds one GoogleTest executable on the common test main, which gives every
+# test process its own home, registry and data folders, and registers each
+# test case with CTest under the offscreen Qt platform.
+function(korv_add_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 60)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE korv_testmain ${T_LIBS} GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 30
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${T_TIMEOUT})
+endfunction()

@@ -1,0 +1,1 @@
+# Sources of the registry layer: target_sources(platform PRIVATE ...)

@@ -1,0 +1,1 @@
+# Sources of the remoting layer: target_sources(platform PRIVATE ...)

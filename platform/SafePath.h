@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace korv {
+
+// True when a name that came from a server or another user may be used as a
+// single path component: not empty, not "." or "..", no path separators, no
+// drive letter and no control characters.
+bool IsSafePathComponent(const QString &name);
+
+// Joins a folder and a name that must be a safe component; throws
+// std::invalid_argument naming the refused component otherwise.
+QString JoinSafePath(const QString &folder, const QString &name);
+
+} // namespace korv

@@ -1,0 +1,1 @@
+# Sources of the windows layer: target_sources(platform PRIVATE ...)

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Set-up of the korv suite on Debian 12.
+#   bash setup.sh test   install what is missing, build, and run the whole test suite
+#   bash setup.sh run    install what is missing, build, and start korv on its embedded default
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+build="${KORV_BUILD_DIR:-$here/build}"
+
+packages=(
+  cmake ninja-build g++ pkg-config python3 ccache
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
+  libcurl4-openssl-dev libcrypto++-dev libzip-dev zipcmp zipmerge ziptool zlib1g-dev
+  libjpeg62-turbo-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  breeze-icon-theme fonts-dejavu-core xvfb xauth poppler-utils
+)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "Run as root to install: ${missing[*]}" >&2; exit 1; }
+    sudo=(sudo)
+  fi
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+configure_and_build() {
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" --parallel "$(nproc)"
+}
+
+run_tests() {
+  ctest --test-dir "$build" --output-on-failure --timeout 120 --parallel "$(nproc)"
+}
+
+run_korv() {
+  "$build/core/korv" "$@"
+}
+
+cmd="${1:-}"
+shift || true
+case "$cmd" in
+  test) install_missing; configure_and_build; run_tests ;;
+  run)  install_missing; configure_and_build; run_korv "$@" ;;
+  *) echo "usage: bash setup.sh test|run" >&2; exit 2 ;;
+esac

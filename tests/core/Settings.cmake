@@ -1,0 +1,1 @@
+# Tests of the settings units: korv_add_test(...)

@@ -1,0 +1,1 @@
+# Tests of the text units: korv_add_test(...)

@@ -1,0 +1,1 @@
+# Tests of the utils units: korv_add_test(...)

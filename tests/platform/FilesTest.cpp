@@ -1,0 +1,41 @@
+#include "AtomicFile.h"
+#include "SafePath.h"
+#include "TestEnvironment.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace korv;
+
+TEST(AtomicFile, ReplacesWholeFileAndCreatesFolders)
+{
+    const QString name = test::Folders().data + QStringLiteral("/a/b/file.dat");
+    ASSERT_TRUE(WriteFileAtomically(name, "first version"));
+    ASSERT_TRUE(WriteFileAtomically(name, "new"));
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("new"));
+}
+
+TEST(AtomicFile, ReportsAFolderThatCannotBeCreated)
+{
+    const QString blocker = test::Folders().data + QStringLiteral("/plainfile");
+    ASSERT_TRUE(WriteFileAtomically(blocker, "x"));
+    QString error;
+    EXPECT_FALSE(WriteFileAtomically(blocker + QStringLiteral("/inside/file"), "y", &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(SafePath, RefusesNamesThatLeaveTheFolder)
+{
+    struct Case { const char *name; bool safe; };
+    const Case cases[] = {
+        {"picture.jpg", true}, {"my file.pdf", true}, {"..hidden", true},
+        {"", false}, {"  ", false}, {".", false}, {"..", false},
+        {"../etc", false}, {"a/b", false}, {"a\\b", false}, {"C:x", false}, {"tab\tname", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(IsSafePathComponent(QString::fromUtf8(c.name)), c.safe) << c.name;
+    EXPECT_THROW(JoinSafePath(QStringLiteral("/tmp"), QStringLiteral("..")), std::invalid_argument);
+    EXPECT_EQ(JoinSafePath(QStringLiteral("/tmp/"), QStringLiteral("x")), QStringLiteral("/tmp/x"));
+}

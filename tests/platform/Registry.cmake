@@ -1,0 +1,1 @@
+# Tests of the registry layer: korv_add_test(...)

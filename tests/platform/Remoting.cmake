@@ -1,0 +1,1 @@
+# Tests of the remoting layer: korv_add_test(...)

@@ -1,0 +1,1 @@
+# Tests of the windows layer: korv_add_test(...)
