@@ -1,0 +1,51 @@
+#include "DateTime.h"
+
+#include <cmath>
+
+namespace korv {
+namespace {
+
+const QDate kEpoch(1899, 12, 30);
+constexpr double kMsPerDay = 86400000.0;
+
+} // namespace
+
+TDateTime ToDate(const QDate &value)
+{
+    return value.isValid() ? static_cast<double>(kEpoch.daysTo(value)) : 0.0;
+}
+
+TDateTime ToDateTime(const QDateTime &value)
+{
+    if (!value.isValid())
+        return 0.0;
+    const double days = ToDate(value.date());
+    const double fraction = value.time().msecsSinceStartOfDay() / kMsPerDay;
+    // Before the epoch the fraction counts away from zero, as in the stored format.
+    return days >= 0 ? days + fraction : days - fraction;
+}
+
+QDateTime FromDateTime(TDateTime value)
+{
+    const double whole = std::trunc(value);
+    const double fraction = std::fabs(value - whole);
+    qint64 ms = std::llround(fraction * kMsPerDay);
+    QDate date = kEpoch.addDays(static_cast<qint64>(whole));
+    if (ms >= static_cast<qint64>(kMsPerDay)) {
+        ms -= static_cast<qint64>(kMsPerDay);
+        date = date.addDays(value >= 0 ? 1 : -1);
+    }
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+}
+
+QDate DateOf(TDateTime value)
+{
+    return FromDateTime(value).date();
+}
+
+TDateTime Now()
+{
+    return ToDateTime(QDateTime::currentDateTime());
+}
+
+} // namespace korv

@@ -1,0 +1,1 @@
+# Sources of the transport layer: target_sources(platform PRIVATE ...)

@@ -1,0 +1,1 @@
+# Tests of the transport layer: korv_add_test(...)
