@@ -1,0 +1,1 @@
+# The contract generator and the CMake function that runs it.

@@ -1,0 +1,1 @@
+# Set-up tools used by setup.sh.
