@@ -36,6 +36,22 @@ configure_and_build() {
   cmake --build "$build" --parallel "$(nproc)"
 }
 
+# Writes the machine-wide settings (cipher key, envelope password, application
+# id, content host) once; they go to the system folder, so this needs root
+# unless KORV_REGISTRY_DIR points elsewhere. Values already there are kept.
+seed_machine_settings() {
+  local tool="$build/tools/korv-setup"
+  "$tool" --check >/dev/null 2>&1 && return 0
+  if [ "$(id -u)" -eq 0 ] || [ -n "${KORV_REGISTRY_DIR:-}" ]; then
+    "$tool"
+  elif command -v sudo >/dev/null; then
+    sudo "$tool"
+  else
+    echo "Run as root once to create the machine-wide settings: $tool" >&2
+    return 1
+  fi
+}
+
 run_tests() {
   ctest --test-dir "$build" --output-on-failure --timeout 120 --parallel "$(nproc)"
 }
@@ -47,7 +63,10 @@ run_korv() {
 cmd="${1:-}"
 shift || true
 case "$cmd" in
-  test) install_missing; configure_and_build; run_tests ;;
-  run)  install_missing; configure_and_build; run_korv "$@" ;;
+  test) install_missing; configure_and_build
+        # The tests bring their own machine hive; korv itself needs this one.
+        seed_machine_settings || echo "Machine-wide settings not created; korv will not start until they are." >&2
+        run_tests ;;
+  run)  install_missing; configure_and_build; seed_machine_settings; run_korv "$@" ;;
   *) echo "usage: bash setup.sh test|run" >&2; exit 2 ;;
 esac

@@ -1,1 +1,13 @@
-# Sources of the remoting layer: target_sources(platform PRIVATE ...)
+# Sources of the remoting layer: types, registries, serializer, messages,
+# channels and proxies.
+target_sources(platform PRIVATE
+  ROTypes.cpp ROTypes.h
+  ROArray.cpp ROArray.h
+  ROExceptions.cpp ROExceptions.h
+  RORegistry.cpp RORegistry.h
+  ROSerializer.cpp ROSerializer.h
+  ROMessage.cpp ROMessage.h
+  ROChannel.cpp ROChannel.h
+  ROProxy.cpp ROProxy.h
+  ROBinMessage.cpp ROBinMessage.h
+)

@@ -1,1 +1,16 @@
-# Sources of the transport layer: target_sources(platform PRIVATE ...)
+# Transport layer of the remoting: compression, envelopes, the SOAP message,
+# the channels and the server-side dispatcher.
+target_sources(platform PRIVATE
+  ROTransportErrors.h
+  ROZlib.cpp ROZlib.h
+  ROEnvelope.cpp ROEnvelope.h
+  ROAESEnvelope.cpp ROAESEnvelope.h
+  ROSOAPMessage.cpp ROSOAPMessage.h
+  ROStreamChannel.cpp ROStreamChannel.h
+  ROHTTPClient.cpp ROHTTPClient.h
+  ROWinInetHTTPChannel.cpp ROWinInetHTTPChannel.h
+  RODLLEntry.h
+  RODLLChannel.cpp RODLLChannel.h
+  ROServer.cpp ROServer.h
+)
+target_link_libraries(platform PRIVATE ZLIB::ZLIB PkgConfig::CRYPTOPP CURL::libcurl ${CMAKE_DL_LIBS})

@@ -1,5 +1,7 @@
 #include "TestEnvironment.h"
 
+#include "RegistryHive.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -47,6 +49,22 @@ void PrepareTestEnvironment()
     SetEnv("XDG_CONFIG_HOME", g_folders.config);
     SetEnv("XDG_CACHE_HOME", MakeFolder(QStringLiteral("home/.cache")));
     SetEnv("XDG_RUNTIME_DIR", runtime);
+}
+
+void WriteTestMachineSettings()
+{
+    korv::RegistryHive *hive = korv::RegistryHive::ForRoot(korv::HKEY_LOCAL_MACHINE);
+    const QStringList key{QStringLiteral("Software"), QStringLiteral("Quellton, Inc."), QStringLiteral("KORV")};
+    const std::pair<const char *, const char16_t *> values[] = {
+        {"CipherKey", TestCipherKey},
+        {"EnvelopePassword", TestEnvelopePassword},
+        {"ApplicationId", TestApplicationId},
+        {"ContentHost", TestContentHost},
+    };
+    hive->BeginBatch();
+    for (const auto &[name, value] : values)
+        hive->SetValue(key, korv::RegValue::FromString(QString::fromLatin1(name), QString::fromUtf16(value)));
+    hive->EndBatch();
 }
 
 const TestFolders &Folders()

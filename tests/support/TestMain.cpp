@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "widgets/IconTheme.h"
 
 #include <QApplication>
 #include <gmock/gmock.h>
@@ -8,10 +9,12 @@
 int main(int argc, char **argv)
 {
     korv::test::PrepareTestEnvironment();
+    korv::test::WriteTestMachineSettings();
     // Test discovery runs the executable outside the CTest environment too.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    korv::SetUpIconTheme();
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

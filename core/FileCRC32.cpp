@@ -1,0 +1,30 @@
+#include "FileCRC32.h"
+
+#include "Exception.h"
+#include "OSError.h"
+
+#include <QFile>
+
+#include <zlib.h>
+
+namespace korv {
+
+quint32 FileCRC32(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    uLong crc = crc32(0L, Z_NULL, 0);
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = file.read(buffer.data(), buffer.size());
+        if (read < 0)
+            throw EOSError(1, QStringLiteral("System Error.  Code: 1.\n%1: %2").arg(fileName, file.errorString()));
+        if (read == 0)
+            break;
+        crc = crc32(crc, reinterpret_cast<const Bytef *>(buffer.constData()), static_cast<uInt>(read));
+    }
+    return static_cast<quint32>(crc);
+}
+
+} // namespace korv

@@ -1,0 +1,7 @@
+#include "ROChannel.h"
+
+namespace korv {
+
+TROTransportChannel::~TROTransportChannel() = default;
+
+} // namespace korv

@@ -1,0 +1,23 @@
+#pragma once
+
+// The entry point a server library exports for the library channel. The
+// library handles one request stream and hands its reply stream back through
+// the writer (so no memory crosses between the two sides).
+//
+// Answer 0 when the reply is a message (a fault included); any other value
+// when the library could not produce a message, the reply then being a
+// UTF-8 error text.
+
+#include <cstddef>
+
+extern "C" {
+typedef void (*TRODLLReplyWriter)(void *context, const char *data, size_t size);
+typedef int (*TRODLLDispatchEntry)(const char *request, size_t requestSize, TRODLLReplyWriter writer,
+                                   void *context);
+}
+
+namespace korv {
+
+inline constexpr char RODLLEntryName[] = "RODLLDispatch";
+
+} // namespace korv

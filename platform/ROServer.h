@@ -1,0 +1,65 @@
+#pragma once
+
+// The server side of the remoting: takes a request stream, opens its
+// envelopes, reads it with the message of its kind (binary or SOAP), runs
+// the operation on the service registered under the request's interface
+// name, and answers the reply or the fault in the same kind, wrapped in the
+// same envelopes as the request. Used by the test services, in a server
+// library and behind an HTTP host alike.
+
+#include "ROEnvelope.h"
+#include "ROProxy.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QMutex>
+#include <QString>
+#include <QUuid>
+
+#include <memory>
+#include <vector>
+
+namespace korv {
+
+class TROServer {
+public:
+    TROServer();
+    ~TROServer();
+    TROServer(const TROServer &) = delete;
+    TROServer &operator=(const TROServer &) = delete;
+
+    // Registers the dispatcher of one service interface (by its interface
+    // name, without regard to case). The server owns it.
+    void RegisterService(std::unique_ptr<TROInvoker> invoker);
+    TROInvoker *FindService(const QString &interfaceName) const;
+
+    // The envelopes the server can open (and wraps replies in). The server
+    // owns them.
+    void AddEnvelope(std::unique_ptr<TROMessageEnvelope> envelope);
+
+    enum class ReplyKind { Binary, SOAP };
+    struct Reply {
+        QByteArray Stream;
+        ReplyKind Kind = ReplyKind::Binary;
+        bool Fault = false;
+    };
+
+    // Never raises: every failure becomes a fault reply. Requests are handled
+    // one at a time, so services need no locks of their own.
+    Reply ProcessRequest(const QByteArray &request);
+
+    // The client id of the request being handled (for the services, which
+    // see only their parameters); null outside a request.
+    static QUuid CurrentClientID();
+
+private:
+    Reply Process(const QByteArray &request);
+
+    mutable QMutex m_mutex;
+    std::vector<std::unique_ptr<TROInvoker>> m_services;
+    QHash<QString, TROInvoker *> m_byName;
+    std::vector<std::unique_ptr<TROMessageEnvelope>> m_ownedEnvelopes;
+    TROMessageEnvelopes m_envelopes;
+};
+
+} // namespace korv

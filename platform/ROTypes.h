@@ -1,0 +1,176 @@
+#pragma once
+
+// Remoting type machinery: class descriptions, the structure base and the
+// block-of-bytes value. Contract code is generated from definition files
+// (tools/contractgen); a generated structure class
+//   - derives from TROComplexType (a root) or from its previous version,
+//   - has a static `ClassInfo` (constant-initialised, so usable before main)
+//     and returns it from ClassType(),
+//   - keeps value fields as public members named by their wire names and
+//     object fields (structures, arrays, blocks of bytes) as protected
+//     std::unique_ptr members reached through Get<Field> (lazy, never none)
+//     and Set<Field> (takes ownership; frees the object held before unless
+//     it is the same one),
+//   - overrides Assign, ReadFrom and WriteTo with both field orders written
+//     out at generation time.
+// Hand-written subclasses follow the same pattern.
+
+#include <QByteArray>
+#include <QLatin1StringView>
+#include <QString>
+#include <QStringView>
+#include <QVariant>
+
+#include <memory>
+
+namespace korv {
+
+class TROSerializer;
+class TROObject;
+class TROComplexType;
+class EROException;
+
+// Kinds of fields, array items and operation parameters.
+enum class TROFieldKind : quint8 {
+    Integer,     // qint32
+    Int64,       // qint64
+    Boolean,     // bool
+    Double,      // double
+    Currency,    // TROCurrency: count of ten-thousandths
+    DateTime,    // TDateTime
+    AnsiString,  // QString, Windows-1252 on the binary wire
+    Utf8String,  // QString, UTF-8 on the binary wire
+    WideString,  // QString, UTF-16LE on the binary wire
+    Guid,        // QUuid
+    Enum,        // qint32 ordinal of a registered enum type
+    Struct,      // TROComplexType (owned, or none)
+    Array,       // TROArray (owned, or none)
+    Binary,      // TROBinaryMemoryStream (owned, or none)
+};
+
+// Fixed point with four decimal places: a 64-bit count of ten-thousandths.
+using TROCurrency = qint64;
+
+// Name of a kind as the recording and XML serializers show it ("Integer", ...).
+QLatin1StringView FieldKindName(TROFieldKind kind);
+
+struct TROClassInfo;
+
+// An enum type: ordinals 0..Count-1 with their identifiers.
+struct TROEnumInfo {
+    const char *Name;
+    const char16_t *const *Identifiers;
+    int Count;
+    QLatin1StringView QName() const { return QLatin1StringView(Name); }
+};
+
+// One field of a structure class, in declared order. Get answers the value of
+// a value field (for IndexOf and generic code); Held answers the object an
+// object field holds, without creating one.
+struct TROFieldInfo {
+    const char16_t *Name;
+    TROFieldKind Kind;
+    const TROClassInfo *Class;  // Struct and Array fields: the declared class
+    const TROEnumInfo *Enum;    // Enum fields
+    QVariant (*Get)(const TROComplexType &);
+    const void *(*Held)(const TROComplexType &);
+};
+
+// Description of a structure or array class: the C++ stand-in for a class
+// reference. Parent chains mirror the C++ inheritance of the classes.
+struct TROClassInfo {
+    const char *Name;              // the wire name (ASCII)
+    const TROClassInfo *Parent;    // nullptr only for the platform bases
+    TROObject *(*Create)();        // a new empty instance; nullptr for abstract bases
+    const TROFieldInfo *Fields;    // structures: own fields in declared order
+    int FieldCount;
+    TROFieldKind ItemKind;         // arrays: the item kind
+    const TROClassInfo *ItemClass; // structure arrays: the item class
+
+    QLatin1StringView QName() const { return QLatin1StringView(Name); }
+    bool InheritsFrom(const TROClassInfo &other) const;
+    // Searches this class and its ancestors, without regard to case.
+    const TROFieldInfo *FindField(QStringView name) const;
+};
+
+// Base of structures and arrays: owned objects that copy, read and write
+// themselves. Not copyable; ownership moves through std::unique_ptr.
+class TROObject {
+public:
+    TROObject() = default;
+    TROObject(const TROObject &) = delete;
+    TROObject &operator=(const TROObject &) = delete;
+    virtual ~TROObject();
+
+    virtual const TROClassInfo &ClassType() const = 0;
+    QLatin1StringView ClassName() const { return ClassType().QName(); }
+    bool InheritsFrom(const TROClassInfo &cls) const { return ClassType().InheritsFrom(cls); }
+
+    // Deep copy; see the structure and array bases for the rules.
+    virtual void Assign(const TROObject *source) = 0;
+    virtual void ReadFrom(TROSerializer &serializer) = 0;
+    // Not const: writing fetches object fields through their lazy getters.
+    virtual void WriteTo(TROSerializer &serializer) = 0;
+};
+
+// Platform base of every structure class.
+class TROComplexType : public TROObject {
+public:
+    static const TROClassInfo ClassInfo;
+    const TROClassInfo &ClassType() const override { return ClassInfo; }
+
+    // The base's part of every structure's Assign: none or an object that is
+    // not a structure raises EConvertError "Cannot assign a %s to a %s";
+    // any structure passes (the subclasses copy their own fields).
+    void Assign(const TROObject *source) override;
+    void ReadFrom(TROSerializer &) override {}
+    void WriteTo(TROSerializer &) override {}
+
+    // Generic access by field name (without regard to case) through the
+    // field tables. Raises EPropertyError for a name the class lacks.
+    QVariant FieldValue(QStringView name) const;
+    // The object an object field holds, or nullptr when it is none; never
+    // creates one (the lazy getter does).
+    const void *HeldObject(QStringView name) const;
+};
+
+// A block of bytes with a read position, held by Binary fields and
+// parameters.
+class TROBinaryMemoryStream {
+public:
+    TROBinaryMemoryStream() = default;
+    explicit TROBinaryMemoryStream(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+
+    const QByteArray &Bytes() const { return m_bytes; }
+    void SetBytes(QByteArray bytes) { m_bytes = std::move(bytes); m_position = 0; }
+    qsizetype Size() const { return m_bytes.size(); }
+    qsizetype Position() const { return m_position; }
+    void SetPosition(qsizetype position) { m_position = position; }
+    // All bytes of the other stream and its position.
+    void Assign(const TROBinaryMemoryStream &source)
+    {
+        m_bytes = source.m_bytes;
+        m_position = source.m_position;
+    }
+
+private:
+    QByteArray m_bytes;
+    qsizetype m_position = 0;
+};
+
+// Helpers for the generated code.
+namespace ro_detail {
+// Stores an object into an owning slot: frees the one held before unless it
+// is the very same object.
+template <class T, class U>
+void StoreOwned(std::unique_ptr<T> &slot, std::unique_ptr<U> value)
+{
+    if (value.get() == slot.get()) {
+        (void)value.release();
+        return;
+    }
+    slot = std::move(value);
+}
+} // namespace ro_detail
+
+} // namespace korv

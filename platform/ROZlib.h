@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ROTransportErrors.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+namespace korv {
+
+// Compression level of message bodies: the fastest level, because a body is
+// compressed on every call and its data (repeated field layouts) compresses
+// nearly as well as at the default level.
+inline constexpr int ROCompressionLevel = 1;
+
+// A standard zlib stream (2-byte header, deflate data, Adler-32) of data.
+// bufferSize is the size of the output pieces deflate writes into.
+QByteArray ZlibCompress(QByteArrayView data, qsizetype bufferSize = 256 * 1024);
+
+// Inflates a whole zlib stream. Raises EROCompressionError when the stream is
+// damaged, truncated, followed by stray bytes, or inflates beyond maxSize
+// bytes (checked while inflating, so a small bomb never takes the memory).
+QByteArray ZlibDecompress(QByteArrayView data, qsizetype maxSize);
+
+} // namespace korv

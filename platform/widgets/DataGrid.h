@@ -1,0 +1,139 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QMenu>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QSortFilterProxyModel;
+class QTableView;
+
+namespace korv {
+
+class GridFooter;
+
+enum class SummaryKind { None, Sum, Count, Min, Max, Average };
+
+// What RestoreLayout found.
+enum class LayoutRestore {
+    Restored,         // the stored layout is in place
+    NoFile,           // nothing stored; the layout is unchanged
+    RevisionChanged,  // stored under another revision: the default layout is in place
+    Unreadable,       // the stored layout is damaged; the layout is unchanged
+};
+
+// A data grid: a table view over the caller's model, sorted through a proxy,
+// with footer summaries per column, a text while it is empty, one popup
+// menu, columns that can be hidden, moved and sized to the width, and a
+// layout that is saved to a file and restored with a revision (a layout
+// stored under another revision is not used).
+class DataGrid : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class GridLines { Both, Horizontal, None };
+
+    explicit DataGrid(QWidget *parent = nullptr);
+
+    // The grid does not own the model.
+    void SetModel(QAbstractItemModel *model);
+    QAbstractItemModel *Model() const { return m_model; }
+    QSortFilterProxyModel *Proxy() const { return m_proxy; }
+    QTableView *View() const { return m_view; }
+    // The source row of a row of the view.
+    int SourceRow(int viewRow) const;
+
+    // The role whose values are sorted and summed (display unless set).
+    void SetValueRole(int role);
+
+    // Summaries; SummaryValue is empty while no row has a value in the column
+    // (a count is then 0).
+    void SetSummary(int column, SummaryKind kind);
+    SummaryKind Summary(int column) const { return m_summaries.value(column, SummaryKind::None); }
+    std::optional<double> SummaryValue(int column) const;
+    QString SummaryText(int column) const;
+    using SummaryFormatter = std::function<QString(int column, SummaryKind kind, double value)>;
+    void SetSummaryFormatter(SummaryFormatter formatter);
+    void SetFooterVisible(bool visible);
+    bool IsFooterVisible() const;
+    GridFooter *Footer() const { return m_footer; }
+
+    // The text shown while there are no rows; by default the program-wide one.
+    void SetEmptyText(const QString &text);
+    QString EmptyText() const;
+    static void SetDefaultEmptyText(const QString &text);
+    static QString DefaultEmptyText();
+
+    // The grid does not own the menu; it pops up on the grid's context menu.
+    void SetPopupMenu(QMenu *menu);
+    QMenu *PopupMenu() const { return m_popupMenu; }
+
+    void SetEditable(bool editable);
+    void SetRowSelect(bool rowSelect);
+    void SetGridLines(GridLines lines);
+    // Columns share the width in proportion to their own widths.
+    void SetColumnAutoWidth(bool autoWidth);
+    // Whether the user may move columns and hide them from the header's menu.
+    void SetCustomization(bool allowed);
+    void SetSortingEnabled(bool enabled);
+    void SortByColumn(int column, Qt::SortOrder order);
+
+    void SetColumnVisible(int column, bool visible);
+    bool IsColumnVisible(int column) const;
+    void SetColumnWidth(int column, int width);
+    int ColumnWidth(int column) const;
+    // A column's name in the stored layout: the header's ColumnNameRole
+    // data, else its caption.
+    static constexpr int ColumnNameRole = Qt::UserRole + 1;
+    QString ColumnName(int column) const;
+    int ColumnByName(const QString &name) const;
+
+    // Layout: visible columns, their order and widths, summaries, sorting.
+    QByteArray SaveLayout(const QString &revision) const;
+    bool SaveLayoutToFile(const QString &fileName, const QString &revision, QString *error = nullptr) const;
+    // An empty revision accepts any stored one. The first restore notes the
+    // layout in place as the default that a changed revision brings back.
+    LayoutRestore RestoreLayout(const QByteArray &data, const QString &revision, QString *error = nullptr);
+    LayoutRestore RestoreLayoutFromFile(const QString &fileName, const QString &revision, QString *error = nullptr);
+    void CaptureDefaultLayout();
+    void ResetLayout();
+
+signals:
+    void PopupMenuRequested(const QPoint &globalPosition);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QJsonObject LayoutObject(const QString &revision) const;
+    bool ApplyLayout(const QJsonObject &layout, QString *error);
+    void ScheduleSummaries();
+    void UpdateSummaries();
+    void ApplyAutoWidth();
+    void ShowHeaderMenu(const QPoint &position);
+
+    QPointer<QAbstractItemModel> m_model;
+    QSortFilterProxyModel *m_proxy;
+    QTableView *m_view;
+    GridFooter *m_footer;
+    QHash<int, SummaryKind> m_summaries;
+    SummaryFormatter m_formatter;
+    int m_valueRole = Qt::DisplayRole;
+    std::optional<QString> m_emptyText;
+    QPointer<QMenu> m_popupMenu;
+    bool m_autoWidth = false;
+    bool m_customization = true;
+    bool m_summariesPending = false;
+    QHash<int, int> m_designWidths;
+    std::optional<QJsonObject> m_defaultLayout;
+};
+
+} // namespace korv

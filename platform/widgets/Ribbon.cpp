@@ -1,0 +1,394 @@
+#include "Ribbon.h"
+
+#include "ActionButton.h"
+#include "RibbonApplicationMenu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace korv {
+namespace {
+
+constexpr int kSmallItemsPerColumn = 3;
+
+// Tab bars read "&" as an accelerator; ribbon tab captions show it as it stands.
+QString TabText(const QString &caption)
+{
+    QString text = caption;
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+} // namespace
+
+QString RibbonScreenTip(const QString &header, const QString &text, const QString &footer)
+{
+    QString tip = QStringLiteral("<p><b>%1</b></p><p>%2</p>").arg(header.toHtmlEscaped(), text.toHtmlEscaped());
+    if (!footer.isEmpty())
+        tip += QStringLiteral("<hr><p>%1</p>").arg(footer.toHtmlEscaped());
+    return tip;
+}
+
+RibbonGroup::RibbonGroup(const QString &caption, QWidget *parent)
+    : QFrame(parent), m_items(new QHBoxLayout), m_caption(new QLabel(caption))
+{
+    setFrameShape(QFrame::NoFrame);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 3, 4, 0);
+    layout->setSpacing(2);
+    m_items->setSpacing(2);
+    m_items->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(m_items, 1);
+    m_caption->setObjectName(QStringLiteral("GroupCaption"));
+    m_caption->setAlignment(Qt::AlignCenter);
+    QPalette palette = m_caption->palette();
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::Disabled, QPalette::WindowText).darker(130));
+    m_caption->setPalette(palette);
+    layout->addWidget(m_caption);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+}
+
+QString RibbonGroup::Caption() const
+{
+    return m_caption->text();
+}
+
+void RibbonGroup::SetCaption(const QString &caption)
+{
+    m_caption->setText(caption);
+}
+
+void RibbonGroup::SetCaptionVisible(bool visible)
+{
+    m_caption->setVisible(visible);
+}
+
+void RibbonGroup::SetIconSizes(int large, int small)
+{
+    m_largeIconSize = large;
+    m_smallIconSize = small;
+    for (QToolButton *button : std::as_const(m_buttons)) {
+        const bool isLarge = button->toolButtonStyle() == Qt::ToolButtonTextUnderIcon;
+        button->setIconSize(QSize(isLarge ? large : small, isLarge ? large : small));
+    }
+}
+
+QToolButton *RibbonGroup::MakeButton(QAction *action, bool large)
+{
+    QToolButton *button = MakeActionButton(action, large ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon,
+                                           large ? m_largeIconSize : m_smallIconSize);
+    if (action->menu())
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    if (!action->objectName().isEmpty())
+        button->setObjectName(action->objectName() + QStringLiteral("Button"));
+    if (large) {
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        button->setMinimumWidth(48);
+    } else {
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    m_buttons << button;
+    ++m_itemCount;
+    return button;
+}
+
+QToolButton *RibbonGroup::AddLargeButton(QAction *action)
+{
+    QToolButton *button = MakeButton(action, true);
+    m_column = nullptr;
+    m_items->addWidget(button);
+    return button;
+}
+
+QToolButton *RibbonGroup::AddSmallButton(QAction *action)
+{
+    QToolButton *button = MakeButton(action, false);
+    AddStacked(button);
+    return button;
+}
+
+void RibbonGroup::AddWidget(QWidget *widget)
+{
+    ++m_itemCount;
+    AddStacked(widget);
+}
+
+void RibbonGroup::AddStacked(QWidget *widget)
+{
+    if (!m_column || m_columnCount >= kSmallItemsPerColumn) {
+        m_column = new QVBoxLayout;
+        m_column->setSpacing(1);
+        m_column->setContentsMargins(0, 0, 0, 0);
+        m_column->addStretch();
+        m_items->addLayout(m_column);
+        m_columnCount = 0;
+    }
+    // Items sit above the trailing stretch, so a short column keeps to the top.
+    m_column->insertWidget(m_column->count() - 1, widget, 0, Qt::AlignLeft);
+    ++m_columnCount;
+}
+
+void RibbonGroup::AddSeparator()
+{
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    m_items->addWidget(line);
+    m_column = nullptr;
+}
+
+void RibbonGroup::Clear()
+{
+    while (QLayoutItem *item = m_items->takeAt(0)) {
+        if (QLayout *column = item->layout()) {
+            while (QLayoutItem *inner = column->takeAt(0)) {
+                delete inner->widget();
+                delete inner;
+            }
+        }
+        delete item->widget();
+        delete item;
+    }
+    m_buttons.clear();
+    m_column = nullptr;
+    m_columnCount = 0;
+    m_itemCount = 0;
+}
+
+QToolButton *RibbonGroup::ButtonOf(const QAction *action) const
+{
+    for (QToolButton *button : m_buttons) {
+        if (button->defaultAction() == action)
+            return button;
+    }
+    return nullptr;
+}
+
+RibbonTab::RibbonTab(const QString &caption, QWidget *parent)
+    : QWidget(parent), m_caption(caption), m_groups(new QHBoxLayout(this))
+{
+    m_groups->setContentsMargins(2, 0, 2, 0);
+    m_groups->setSpacing(0);
+    m_groups->addStretch();
+}
+
+void RibbonTab::SetCaption(const QString &caption)
+{
+    m_caption = caption;
+    emit CaptionChanged(caption);
+}
+
+RibbonGroup *RibbonTab::AddGroup(const QString &caption, const QString &objectName)
+{
+    return InsertGroup(Groups().size(), caption, objectName);
+}
+
+RibbonGroup *RibbonTab::InsertGroup(int index, const QString &caption, const QString &objectName)
+{
+    auto *group = new RibbonGroup(caption);
+    group->setObjectName(objectName);
+    const int count = Groups().size();
+    index = qBound(0, index, count);
+    // Each group is followed by its divider line; the stretch stays last.
+    auto *divider = new QFrame;
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    divider->setProperty("ribbonDivider", true);
+    m_groups->insertWidget(index * 2, divider);
+    m_groups->insertWidget(index * 2, group);
+    connect(group, &QObject::destroyed, divider, &QObject::deleteLater);
+    emit GroupAdded(group);
+    return group;
+}
+
+void RibbonTab::RemoveGroup(RibbonGroup *group)
+{
+    delete group;
+}
+
+QList<RibbonGroup *> RibbonTab::Groups() const
+{
+    QList<RibbonGroup *> groups;
+    for (int i = 0; i < m_groups->count(); ++i) {
+        if (auto *group = qobject_cast<RibbonGroup *>(m_groups->itemAt(i)->widget()))
+            groups << group;
+    }
+    return groups;
+}
+
+RibbonGroup *RibbonTab::Group(int index) const
+{
+    const QList<RibbonGroup *> groups = Groups();
+    return index >= 0 && index < groups.size() ? groups.at(index) : nullptr;
+}
+
+RibbonGroup *RibbonTab::FindGroup(const QString &caption) const
+{
+    for (RibbonGroup *group : Groups()) {
+        if (group->Caption() == caption)
+            return group;
+    }
+    return nullptr;
+}
+
+Ribbon::Ribbon(QWidget *parent)
+    : QWidget(parent),
+      m_appButton(new QToolButton),
+      m_appMenu(new RibbonApplicationMenu(this)),
+      m_quickAccess(new QToolBar),
+      m_tabBar(new QTabBar),
+      m_helpButton(new QToolButton),
+      m_pages(new QStackedWidget)
+{
+    setObjectName(QStringLiteral("Ribbon"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_quickAccess->setObjectName(QStringLiteral("QuickAccessBar"));
+    m_quickAccess->setIconSize(QSize(16, 16));
+    m_quickAccess->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_quickAccess->setMovable(false);
+    m_quickAccess->setFloatable(false);
+    auto *topRow = new QHBoxLayout;
+    topRow->setContentsMargins(2, 0, 2, 0);
+    topRow->addWidget(m_quickAccess);
+    topRow->addStretch();
+    layout->addLayout(topRow);
+
+    m_appButton->setObjectName(QStringLiteral("ApplicationButton"));
+    m_appButton->setIcon(QApplication::windowIcon().isNull() ? QIcon::fromTheme(QStringLiteral("application-menu"))
+                                                             : QApplication::windowIcon());
+    m_appButton->setIconSize(QSize(20, 20));
+    m_appButton->setAutoRaise(true);
+    m_appButton->setArrowType(Qt::NoArrow);
+    connect(m_appButton, &QToolButton::clicked, this, &Ribbon::ShowApplicationMenu);
+
+    m_tabBar->setObjectName(QStringLiteral("RibbonTabBar"));
+    m_tabBar->setDrawBase(false);
+    m_tabBar->setExpanding(false);
+    m_tabBar->setDocumentMode(true);
+    connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) {
+        m_pages->setCurrentIndex(index);
+        emit CurrentTabChanged(index);
+    });
+
+    m_helpButton->setObjectName(QStringLiteral("HelpButton"));
+    m_helpButton->setAutoRaise(true);
+    m_helpButton->setIcon(QIcon::fromTheme(QStringLiteral("help-contents")));
+    m_helpButton->setIconSize(QSize(16, 16));
+
+    auto *tabRow = new QHBoxLayout;
+    tabRow->setContentsMargins(2, 0, 2, 0);
+    tabRow->setSpacing(4);
+    tabRow->addWidget(m_appButton);
+    tabRow->addWidget(m_tabBar, 0, Qt::AlignBottom);
+    tabRow->addStretch();
+    tabRow->addWidget(m_helpButton);
+    layout->addLayout(tabRow);
+
+    auto *body = new QFrame;
+    body->setObjectName(QStringLiteral("RibbonBody"));
+    body->setFrameShape(QFrame::StyledPanel);
+    body->setBackgroundRole(QPalette::Base);
+    body->setAutoFillBackground(true);
+    auto *bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->addWidget(m_pages);
+    layout->addWidget(body);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+Ribbon::~Ribbon()
+{
+    // The tabs go with the base class, after this object's members.
+    for (RibbonTab *tab : std::as_const(m_tabs))
+        disconnect(tab, nullptr, this, nullptr);
+}
+
+RibbonTab *Ribbon::AddTab(const QString &caption, const QString &objectName)
+{
+    auto *tab = new RibbonTab(caption);
+    tab->setObjectName(objectName);
+    connect(tab, &RibbonTab::GroupAdded, this, [this](RibbonGroup *group) {
+        group->SetCaptionVisible(m_showGroupCaptions);
+        group->SetIconSizes(m_largeIconSize, m_smallIconSize);
+    });
+    connect(tab, &RibbonTab::CaptionChanged, this, [this, tab](const QString &text) {
+        m_tabBar->setTabText(IndexOf(tab), TabText(text));
+    });
+    connect(tab, &QObject::destroyed, this, [this, tab] {
+        const int index = m_tabs.indexOf(tab);
+        m_tabs.removeAt(index);
+        m_tabBar->removeTab(index);
+    });
+    m_tabs << tab;
+    m_pages->addWidget(tab);
+    m_tabBar->addTab(TabText(caption));
+    return tab;
+}
+
+RibbonTab *Ribbon::Tab(int index) const
+{
+    return index >= 0 && index < m_tabs.size() ? m_tabs.at(index) : nullptr;
+}
+
+RibbonTab *Ribbon::FindTab(const QString &caption) const
+{
+    for (RibbonTab *tab : m_tabs) {
+        if (tab->Caption() == caption)
+            return tab;
+    }
+    return nullptr;
+}
+
+int Ribbon::IndexOf(RibbonTab *tab) const
+{
+    return m_tabs.indexOf(tab);
+}
+
+void Ribbon::SetCurrentTab(RibbonTab *tab)
+{
+    const int index = IndexOf(tab);
+    if (index >= 0)
+        m_tabBar->setCurrentIndex(index);
+}
+
+RibbonTab *Ribbon::CurrentTab() const
+{
+    return Tab(m_tabBar->currentIndex());
+}
+
+int Ribbon::CurrentIndex() const
+{
+    return m_tabBar->currentIndex();
+}
+
+void Ribbon::SetShowGroupCaptions(bool show)
+{
+    m_showGroupCaptions = show;
+    for (RibbonTab *tab : std::as_const(m_tabs)) {
+        for (RibbonGroup *group : tab->Groups())
+            group->SetCaptionVisible(show);
+    }
+}
+
+void Ribbon::SetIconSizes(int large, int small)
+{
+    m_largeIconSize = large;
+    m_smallIconSize = small;
+}
+
+void Ribbon::ShowApplicationMenu()
+{
+    m_appMenu->Popup(m_appButton->mapToGlobal(QPoint(0, m_appButton->height())));
+}
+
+} // namespace korv

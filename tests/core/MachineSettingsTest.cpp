@@ -1,0 +1,147 @@
+#include "MachineSettings.h"
+#include "RegFile.h"
+#include "Registry.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace korv;
+
+namespace {
+
+const QStringList kKey{QStringLiteral("Software"), QStringLiteral("Quellton, Inc."), QStringLiteral("KORV")};
+
+struct ProgramRun {
+    int exitCode = -1;
+    QString output;
+};
+
+ProgramRun RunProgram(const QString &program, const QString &registryFolder, const QStringList &arguments = {})
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KORV_REGISTRY_DIR"), registryFolder);
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(30000)) << program.toStdString();
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAll())};
+}
+
+RegKeyNode ReadMachineHive(const QString &folder)
+{
+    QFile file(QDir(folder).filePath(QStringLiteral("HKEY_LOCAL_MACHINE.reg")));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    RegKeyNode tree;
+    EXPECT_TRUE(ParseRegFile(file.readAll(), QStringLiteral("HKEY_LOCAL_MACHINE"), tree));
+    return tree;
+}
+
+QString Text(RegKeyNode &tree, const char *name)
+{
+    const RegKeyNode *key = tree.Find(kKey);
+    const RegValue *value = key ? key->FindValue(QString::fromLatin1(name)) : nullptr;
+    return value && RegValueType(value->type) == RegValueType::String ? value->Text() : QString();
+}
+
+} // namespace
+
+TEST(MachineSettings, ReadsTheMachineHive)
+{
+    EXPECT_EQ(MachineSetting(u"CipherKey"), QString::fromUtf16(test::TestCipherKey));
+    EXPECT_EQ(GetCipherKey(), QString::fromUtf16(test::TestCipherKey));
+    EXPECT_EQ(GetEnvelopePassword(), QString::fromUtf16(test::TestEnvelopePassword));
+    EXPECT_EQ(GetApplicationId(), QString::fromUtf16(test::TestApplicationId));
+    EXPECT_EQ(GetContentHost(), QString::fromUtf16(test::TestContentHost));
+    EXPECT_EQ(CheckMachineSettings(), QString());
+    EXPECT_NO_THROW(RequireMachineSettings());
+}
+
+TEST(MachineSettings, CheckNamesTheMissingValue)
+{
+    RegistryHive *hive = RegistryHive::ForRoot(HKEY_LOCAL_MACHINE);
+    for (const char *name : {"CipherKey", "EnvelopePassword", "ApplicationId", "ContentHost"}) {
+        for (int form = 0; form < 3; ++form) {
+            test::WriteTestMachineSettings();
+            const QString valueName = QString::fromLatin1(name);
+            if (form == 0)
+                hive->DeleteValue(kKey, valueName);
+            else if (form == 1)
+                hive->SetValue(kKey, RegValue::FromString(valueName, QString()));
+            else
+                hive->SetValue(kKey, RegValue::FromInteger(valueName, 1));
+            const QString message = CheckMachineSettings();
+            EXPECT_TRUE(message.contains(u'"' + valueName + u'"')) << name << form << ": " << message.toStdString();
+            EXPECT_TRUE(message.contains(QStringLiteral("HKEY_LOCAL_MACHINE"))) << message.toStdString();
+            try {
+                MachineSetting(valueName);
+                ADD_FAILURE() << name << " read although missing";
+            } catch (const EMachineSettingMissing &e) {
+                EXPECT_EQ(e.Message(), message);
+            }
+            EXPECT_THROW(RequireMachineSettings(), EMachineSettingMissing);
+        }
+    }
+}
+
+TEST(MachineSettings, SetupToolWritesEachValueOnceOnlyWhenAbsent)
+{
+    const QString folder = QDir(test::Folders().root).filePath(QStringLiteral("machine"));
+    const QString tool = QStringLiteral(KORV_SETUP_TOOL);
+
+    EXPECT_EQ(RunProgram(tool, folder, {"--check"}).exitCode, 1);
+    const ProgramRun first = RunProgram(tool, folder);
+    ASSERT_EQ(first.exitCode, 0) << first.output.toStdString();
+    EXPECT_EQ(RunProgram(tool, folder, {"--check"}).exitCode, 0);
+
+    RegKeyNode tree = ReadMachineHive(folder);
+    const QString cipherKey = Text(tree, "CipherKey");
+    const QString password = Text(tree, "EnvelopePassword");
+    const QString applicationId = Text(tree, "ApplicationId");
+    EXPECT_EQ(cipherKey.size(), 32);
+    EXPECT_FALSE(password.isEmpty());
+    EXPECT_LE(password.size(), 73);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}$"))
+                    .match(applicationId)
+                    .hasMatch())
+        << applicationId.toStdString();
+    EXPECT_EQ(Text(tree, "ContentHost"), QStringLiteral("127.0.0.1:8377"));
+    // The secrets are never printed.
+    EXPECT_FALSE(first.output.contains(cipherKey));
+    EXPECT_FALSE(first.output.contains(password));
+
+    // Run again: nothing changes.
+    const QByteArray before = [&] {
+        QFile f(QDir(folder).filePath(QStringLiteral("HKEY_LOCAL_MACHINE.reg")));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    ASSERT_EQ(RunProgram(tool, folder).exitCode, 0);
+    RegKeyNode again = ReadMachineHive(folder);
+    EXPECT_EQ(FormatRegFile(again, QStringLiteral("HKEY_LOCAL_MACHINE")), before);
+
+    // Only what is missing is added; other values stay.
+    RegistryHive hive(QStringLiteral("HKEY_LOCAL_MACHINE"), QDir(folder).filePath(QStringLiteral("HKEY_LOCAL_MACHINE.reg")));
+    hive.DeleteValue(kKey, QStringLiteral("EnvelopePassword"));
+    ASSERT_EQ(RunProgram(tool, folder).exitCode, 0);
+    RegKeyNode third = ReadMachineHive(folder);
+    EXPECT_EQ(Text(third, "CipherKey"), cipherKey);
+    EXPECT_EQ(Text(third, "ApplicationId"), applicationId);
+    EXPECT_FALSE(Text(third, "EnvelopePassword").isEmpty());
+    EXPECT_NE(Text(third, "EnvelopePassword"), password);
+}
+
+TEST(MachineSettings, KorvStopsWhenOneIsMissing)
+{
+    const QString folder = QDir(test::Folders().root).filePath(QStringLiteral("empty-registry"));
+    QDir().mkpath(folder);
+    const ProgramRun run = RunProgram(QStringLiteral(KORV_PROGRAM), folder);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.output.contains(QStringLiteral("\"CipherKey\""))) << run.output.toStdString();
+}

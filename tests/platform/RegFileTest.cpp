@@ -1,0 +1,169 @@
+#include "RegFile.h"
+
+#include <QStringDecoder>
+#include <gtest/gtest.h>
+
+using namespace korv;
+
+namespace {
+
+const QString kRoot = QStringLiteral("HKEY_CURRENT_USER");
+
+RegKeyNode Parse(const QByteArray &text)
+{
+    RegKeyNode tree;
+    RegFileError error;
+    EXPECT_TRUE(ParseRegFile(text, kRoot, tree, &error)) << error.line << ": " << error.message.toStdString();
+    return tree;
+}
+
+// Every value type, names that need escaping, the default value, empty and
+// nested keys.
+RegKeyNode SampleTree()
+{
+    RegKeyNode tree(kRoot);
+    RegKeyNode *korv = tree.Ensure({QStringLiteral("Software"), QStringLiteral("Quellton, Inc."), QStringLiteral("KORV")});
+    korv->SetValue(RegValue::FromString(QStringLiteral("Path"), QStringLiteral("C:\\Temp\\\"x\"")));
+    korv->SetValue(RegValue::FromString(QString(), QStringLiteral("default")));
+    korv->SetValue(RegValue::FromString(QStringLiteral("Say \"hi\"\\"), QString()));
+    korv->SetValue(RegValue::FromString(QStringLiteral("Lines"), QStringLiteral("one\r\ntwo")));
+    korv->SetValue(RegValue::FromString(QStringLiteral("Unicode"), QStringLiteral("Größe ✓")));
+    korv->SetValue(RegValue::FromString(QStringLiteral("Home"), QStringLiteral("%HOME%\\x"), RegValueType::ExpandString));
+    korv->SetValue(RegValue::FromInteger(QStringLiteral("Count"), -1));
+    korv->SetValue(RegValue::FromInteger(QStringLiteral("Small"), 10));
+    QByteArray bytes;
+    for (int i = 0; i < 70; ++i)
+        bytes.append(char(i * 7));
+    korv->SetValue(RegValue::FromBinary(QStringLiteral("Blob"), bytes));
+    korv->SetValue(RegValue::FromBinary(QStringLiteral("Empty"), QByteArray()));
+    RegValue multi;
+    multi.name = QStringLiteral("Multi");
+    multi.type = 7;
+    multi.data = QByteArray("a\0\0\0\0\0", 6);
+    korv->SetValue(multi);
+    korv->Ensure({QStringLiteral("Servers"), QStringLiteral("Quellton Web Service")});
+    korv->Ensure({QStringLiteral("Rank")})->SetValue(RegValue::FromInteger(QStringLiteral("A"), 2));
+    return tree;
+}
+
+} // namespace
+
+TEST(RegFile, WritesTheRegeditFormat)
+{
+    const QString text = QString::fromUtf8(FormatRegFile(SampleTree(), kRoot));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Windows Registry Editor Version 5.00\n\n"
+                                               "[HKEY_CURRENT_USER\\Software]\n\n"
+                                               "[HKEY_CURRENT_USER\\Software\\Quellton, Inc.]\n\n"
+                                               "[HKEY_CURRENT_USER\\Software\\Quellton, Inc.\\KORV]\n"
+                                               "\"Path\"=\"C:\\\\Temp\\\\\\\"x\\\"\"\n"
+                                               "@=\"default\"\n"
+                                               "\"Say \\\"hi\\\"\\\\\"=\"\"\n"
+                                               "\"Lines\"=hex(1):6f,00,6e,00,65,00,0d,00,0a,00,74,00,77,00,6f,00,00,00\n"
+                                               "\"Unicode\"=\"Größe ✓\"\n"
+                                               "\"Home\"=hex(2):25,00,48,00,4f,00,4d,00,45,00,25,00,5c,00,78,00,00,00\n"
+                                               "\"Count\"=dword:ffffffff\n"
+                                               "\"Small\"=dword:0000000a\n"
+                                               "\"Blob\"=hex:00,07,0e,15,")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\"Empty\"=hex:\n\"Multi\"=hex(7):61,00,00,00,00,00\n\n"
+                                             "[HKEY_CURRENT_USER\\Software\\Quellton, Inc.\\KORV\\Servers]\n\n"
+                                             "[HKEY_CURRENT_USER\\Software\\Quellton, Inc.\\KORV\\Servers\\Quellton Web Service]\n\n"
+                                             "[HKEY_CURRENT_USER\\Software\\Quellton, Inc.\\KORV\\Rank]\n"
+                                             "\"A\"=dword:00000002\n")));
+    // Long binary data continues on indented lines of at most 80 characters.
+    EXPECT_TRUE(text.contains(QStringLiteral(",\\\n  ")));
+    for (const QString &line : text.split(u'\n'))
+        EXPECT_LE(line.size(), 80) << line.toStdString();
+}
+
+TEST(RegFile, RoundTripKeepsEveryValueAndOrder)
+{
+    const RegKeyNode tree = SampleTree();
+    const QByteArray text = FormatRegFile(tree, kRoot);
+    const RegKeyNode back = Parse(text);
+    EXPECT_EQ(FormatRegFile(back, kRoot), text);
+    const RegKeyNode *korv = const_cast<RegKeyNode &>(back).Find(
+        {QStringLiteral("software"), QStringLiteral("QUELLTON, INC."), QStringLiteral("korv")});
+    ASSERT_NE(korv, nullptr);
+    const RegKeyNode *original = const_cast<RegKeyNode &>(tree).Find(
+        {QStringLiteral("Software"), QStringLiteral("Quellton, Inc."), QStringLiteral("KORV")});
+    EXPECT_EQ(korv->values, original->values);
+    EXPECT_EQ(korv->FindValue(QStringLiteral("path"))->Text(), QStringLiteral("C:\\Temp\\\"x\""));
+    EXPECT_EQ(korv->FindValue(QStringLiteral("Lines"))->Text(), QStringLiteral("one\r\ntwo"));
+    EXPECT_EQ(korv->FindValue(QStringLiteral("Home"))->type, quint32(RegValueType::ExpandString));
+    EXPECT_EQ(korv->FindValue(QStringLiteral("Count"))->Integer(), -1);
+}
+
+TEST(RegFile, ReadsWhatRegeditWrites)
+{
+    // UTF-16LE with byte order mark, CRLF, comments, continued hex lines,
+    // sections and names in other cases, deletions.
+    const QString text = QStringLiteral(
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "; exported\r\n"
+        "[HKEY_CURRENT_USER\\Software\\KORV]\r\n"
+        "\"Name\"=\"first\"\r\n"
+        "\"Data\"=hex:01,02,\\\r\n"
+        "  03,04\r\n"
+        "\"Gone\"=dword:00000001\r\n"
+        "@=\"x\"\r\n"
+        "\r\n"
+        "[hkey_current_user\\software\\korv]\r\n"
+        "\"NAME\"=\"second\"\r\n"
+        "\"Gone\"=-\r\n"
+        "\"Word\"=hex(4):05,00,00,00\r\n"
+        "\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Old]\r\n"
+        "[-HKEY_CURRENT_USER\\Software\\Old]\r\n");
+    QByteArray bytes("\xFF\xFE");
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    RegKeyNode tree = Parse(bytes);
+    RegKeyNode *key = tree.Find({QStringLiteral("Software"), QStringLiteral("KORV")});
+    ASSERT_NE(key, nullptr);
+    ASSERT_EQ(key->values.size(), 4u);
+    EXPECT_EQ(key->values[0].name, QStringLiteral("Name"));   // first spelling kept
+    EXPECT_EQ(key->values[0].Text(), QStringLiteral("second"));
+    EXPECT_EQ(key->values[1].data, QByteArray("\x01\x02\x03\x04"));
+    EXPECT_EQ(key->values[2].name, QString());
+    EXPECT_EQ(key->values[3].Integer(), 5);
+    EXPECT_EQ(tree.Find({QStringLiteral("Software"), QStringLiteral("Old")}), nullptr);
+    EXPECT_EQ(tree.keys.size(), 1u);
+    EXPECT_EQ(tree.keys[0]->keys.size(), 1u);
+}
+
+TEST(RegFile, RefusesDamagedText)
+{
+    const QByteArray header = "Windows Registry Editor Version 5.00\n\n";
+    const struct {
+        QByteArray text;
+        int line;
+    } cases[] = {
+        {"REGEDIT4\n\n[HKEY_CURRENT_USER\\A]\n", 1},
+        {header + "\"a\"=\"b\"\n", 3},                                   // value before any key
+        {header + "[HKEY_LOCAL_MACHINE\\A]\n", 3},                       // other hive
+        {header + "[HKEY_CURRENT_USER\\A\n", 3},                         // no closing bracket
+        {header + "[HKEY_CURRENT_USER\\A\\\\B]\n", 3},                   // empty key name
+        {header + "[HKEY_CURRENT_USER\\A]\n\"a\"=\"unclosed\n", 4},
+        {header + "[HKEY_CURRENT_USER\\A]\n\"a\"=dword:123456789\n", 4},
+        {header + "[HKEY_CURRENT_USER\\A]\n\"a\"=hex:01,xyz\n", 4},
+        {header + "[HKEY_CURRENT_USER\\A]\n\"a\"=hex(q):01\n", 4},
+        {header + "[HKEY_CURRENT_USER\\A]\n\"a\"=hex:01,\\", 4},         // continuation at the end
+        {header + "[HKEY_CURRENT_USER\\A]\n\"a\"=something\n", 4},
+        {header + "[HKEY_CURRENT_USER\\A]\nnot a value\n", 4},
+        {"Windows Registry Editor Version 5.00\n\xC3\x28\n", 0},          // not UTF-8
+    };
+    for (const auto &c : cases) {
+        RegKeyNode tree;
+        RegFileError error;
+        EXPECT_FALSE(ParseRegFile(c.text, kRoot, tree, &error)) << c.text.toStdString();
+        EXPECT_EQ(error.line, c.line) << c.text.toStdString();
+        EXPECT_FALSE(error.message.isEmpty());
+    }
+    // A blank file is an empty hive, not damage.
+    RegKeyNode tree;
+    EXPECT_TRUE(ParseRegFile(QByteArray("\n \n"), kRoot, tree));
+    EXPECT_TRUE(tree.keys.empty());
+}

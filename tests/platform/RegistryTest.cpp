@@ -1,0 +1,298 @@
+#include "Registry.h"
+#include "RegFile.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace korv;
+
+namespace {
+
+const QString kKey = QStringLiteral("Software\\Quellton, Inc.\\KORV\\");
+
+QString UserHiveFile()
+{
+    return QDir(test::Folders().registry).filePath(QStringLiteral("HKEY_CURRENT_USER.reg"));
+}
+
+QByteArray ReadAll(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString &fileName, const QByteArray &contents)
+{
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(contents);
+}
+
+QProcess *StartHelper(const QStringList &arguments)
+{
+    auto *process = new QProcess;
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(QStringLiteral(KORV_REGISTRY_TEST_HELPER), arguments);
+    EXPECT_TRUE(process->waitForStarted()) << process->errorString().toStdString();
+    return process;
+}
+
+void Finish(QProcess *process)
+{
+    EXPECT_TRUE(process->waitForFinished(60000));
+    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process->exitCode(), 0);
+    delete process;
+}
+
+} // namespace
+
+TEST(TRegistry, NamesIgnoreCaseAndKeepInsertionOrder)
+{
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    reg.WriteString(QStringLiteral("Beta"), QStringLiteral("1"));
+    reg.WriteString(QStringLiteral("alpha"), QStringLiteral("2"));
+    reg.WriteInteger(QStringLiteral("Gamma"), 3);
+    reg.WriteString(QStringLiteral("BETA"), QStringLiteral("changed"));
+    ASSERT_TRUE(reg.CreateKey(QStringLiteral("Zulu")));
+    ASSERT_TRUE(reg.CreateKey(QStringLiteral("apple")));
+    ASSERT_TRUE(reg.CreateKey(QStringLiteral("ZULU")));
+
+    EXPECT_EQ(reg.GetValueNames(), QStringList({"Beta", "alpha", "Gamma"}));
+    EXPECT_EQ(reg.GetKeyNames(), QStringList({"Zulu", "apple"}));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("beta")), QStringLiteral("changed"));
+    EXPECT_TRUE(reg.ValueExists(QStringLiteral("GAMMA")));
+    EXPECT_FALSE(reg.ValueExists(QStringLiteral(" Gamma")));
+
+    // Another handle, another spelling of the path; the file keeps the order.
+    TRegistry other;
+    ASSERT_TRUE(other.OpenKeyReadOnly(QStringLiteral("\\SOFTWARE\\quellton, inc.\\Korv")));
+    EXPECT_EQ(other.GetValueNames(), QStringList({"Beta", "alpha", "Gamma"}));
+    const QByteArray file = ReadAll(UserHiveFile());
+    EXPECT_LT(file.indexOf("\"Beta\"=\"changed\""), file.indexOf("\"alpha\"=\"2\""));
+    EXPECT_LT(file.indexOf("\"alpha\""), file.indexOf("\"Gamma\"=dword:00000003"));
+    // Like the Windows hive, the current user's file is the user's alone.
+    EXPECT_EQ(QFile::permissions(UserHiveFile()) & (QFile::ReadGroup | QFile::ReadOther), 0);
+}
+
+TEST(TRegistry, TypedReadsRaiseOnTheWrongType)
+{
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    reg.WriteString(QStringLiteral("Text"), QStringLiteral("abc"));
+    reg.WriteExpandString(QStringLiteral("Expand"), QStringLiteral("%HOME%"));
+    reg.WriteInteger(QStringLiteral("Number"), -7);
+    reg.WriteBool(QStringLiteral("Flag"), true);
+    reg.WriteFloat(QStringLiteral("Real"), 2.5);
+    reg.WriteBinaryData(QStringLiteral("Four"), QByteArray("\1\2\3\4", 4));
+    reg.WriteBinaryData(QStringLiteral("Nothing"), QByteArray());
+
+    EXPECT_EQ(reg.ReadString(QStringLiteral("Expand")), QStringLiteral("%HOME%"));
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("Number")), -7);
+    EXPECT_TRUE(reg.ReadBool(QStringLiteral("Flag")));
+    EXPECT_EQ(reg.ReadFloat(QStringLiteral("Real")), 2.5);
+    EXPECT_EQ(reg.ReadString(QStringLiteral("Missing")), QString());
+    EXPECT_EQ(reg.ReadString(QStringLiteral("Nothing")), QString());   // empty data of any type
+    char buffer[8] = {};
+    EXPECT_EQ(reg.ReadBinaryData(QStringLiteral("Four"), buffer, sizeof buffer), 4);
+    EXPECT_EQ(QByteArray(buffer, 4), QByteArray("\1\2\3\4", 4));
+
+    EXPECT_EQ(reg.GetDataType(QStringLiteral("Text")), rdString);
+    EXPECT_EQ(reg.GetDataType(QStringLiteral("Expand")), rdExpandString);
+    EXPECT_EQ(reg.GetDataType(QStringLiteral("Number")), rdInteger);
+    EXPECT_EQ(reg.GetDataType(QStringLiteral("Real")), rdBinary);
+    EXPECT_EQ(reg.GetDataType(QStringLiteral("Missing")), rdUnknown);
+    EXPECT_EQ(reg.GetDataSize(QStringLiteral("Text")), 8);   // UTF-16 with its terminator
+    EXPECT_EQ(reg.GetDataSize(QStringLiteral("Real")), 8);
+    EXPECT_EQ(reg.GetDataSize(QStringLiteral("Missing")), -1);
+
+    const struct {
+        const char *what;
+        std::function<void()> read;
+        const char *message;
+    } failures[] = {
+        {"integer from text", [&] { reg.ReadInteger(QStringLiteral("Text")); }, "Invalid data type for 'Text'"},
+        {"missing integer", [&] { reg.ReadInteger(QStringLiteral("Missing")); }, "Failed to get data for 'Missing'"},
+        {"text from integer", [&] { reg.ReadString(QStringLiteral("Number")); }, "Invalid data type for 'Number'"},
+        {"float of 4 bytes", [&] { reg.ReadFloat(QStringLiteral("Four")); }, "Invalid data type for 'Four'"},
+        {"float from integer", [&] { reg.ReadFloat(QStringLiteral("Number")); }, "Invalid data type for 'Number'"},
+        {"binary too large", [&] { reg.ReadBinaryData(QStringLiteral("Real"), buffer, 4); }, "Invalid data type for 'Real'"},
+        {"binary from text", [&] { reg.ReadBinaryData(QStringLiteral("Text")); }, "Invalid data type for 'Text'"},
+    };
+    for (const auto &f : failures) {
+        try {
+            f.read();
+            ADD_FAILURE() << f.what << ": no error";
+        } catch (const ERegistryException &e) {
+            EXPECT_EQ(e.Message().toStdString(), f.message) << f.what;
+        }
+    }
+}
+
+TEST(TRegistry, KeyPathsDeletionAndCopy)
+{
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kKey + QStringLiteral("Servers\\Old Service\\user"), true));
+    reg.WriteString(QStringLiteral("Password"), QStringLiteral("x"));
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\") + kKey, false));   // absolute
+    EXPECT_EQ(reg.CurrentPath(), QStringLiteral("Software\\Quellton, Inc.\\KORV"));
+    reg.WriteInteger(QStringLiteral("Kept"), 1);
+    EXPECT_TRUE(reg.KeyExists(QStringLiteral("Servers\\Old Service")));   // relative to the open key
+    EXPECT_FALSE(reg.OpenKey(QStringLiteral("Missing"), false));
+    EXPECT_EQ(reg.CurrentPath(), QStringLiteral("Software\\Quellton, Inc.\\KORV"));
+
+    reg.MoveKey(QStringLiteral("Servers\\Old Service"), QStringLiteral("Servers\\New Service"), false);
+    EXPECT_TRUE(reg.KeyExists(QStringLiteral("Servers\\Old Service\\user")));
+    TRegistry check;
+    ASSERT_TRUE(check.OpenKey(kKey + QStringLiteral("Servers\\New Service\\User"), false));
+    EXPECT_EQ(check.ReadString(QStringLiteral("Password")), QStringLiteral("x"));
+
+    EXPECT_TRUE(reg.DeleteKey(QStringLiteral("Servers")));   // with everything below it
+    EXPECT_FALSE(reg.DeleteKey(QStringLiteral("Servers")));
+    EXPECT_FALSE(reg.KeyExists(QStringLiteral("\\") + kKey + QStringLiteral("Servers\\New Service")));
+    EXPECT_TRUE(reg.ValueExists(QStringLiteral("Kept")));
+    EXPECT_TRUE(reg.DeleteValue(QStringLiteral("kept")));
+    EXPECT_FALSE(reg.DeleteValue(QStringLiteral("kept")));
+    EXPECT_FALSE(reg.HasSubKeys());
+
+    EXPECT_THROW(reg.CreateKey(QStringLiteral("Bad\nName")), ERegistryException);
+    EXPECT_THROW(reg.WriteString(QStringLiteral("Bad\nName"), QString()), ERegistryException);
+}
+
+TEST(TRegistry, MachineHiveIsReadOnly)
+{
+    TRegistry reg(HKEY_LOCAL_MACHINE);
+    EXPECT_FALSE(reg.OpenKey(QStringLiteral("Software\\Other"), true));
+    EXPECT_THROW(reg.CreateKey(QStringLiteral("Software\\Other")), ERegistryException);
+    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("CipherKey")), QString::fromUtf16(test::TestCipherKey));
+    EXPECT_THROW(reg.WriteString(QStringLiteral("CipherKey"), QStringLiteral("x")), ERegistryException);
+    EXPECT_FALSE(reg.DeleteValue(QStringLiteral("CipherKey")));
+    EXPECT_FALSE(reg.DeleteKey(QStringLiteral("\\Software")));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("CipherKey")), QString::fromUtf16(test::TestCipherKey));
+
+    TRegistry classes(HKEY_CLASSES_ROOT);
+    EXPECT_FALSE(classes.OpenKey(QStringLiteral("htmlfile"), true));
+}
+
+TEST(RegistryHive, SeesWhatAnotherProcessWrote)
+{
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    reg.WriteString(QStringLiteral("Mine"), QStringLiteral("1"));
+    EXPECT_FALSE(reg.ValueExists(QStringLiteral("Theirs")));
+
+    Finish(StartHelper({"set", kKey, "Theirs", "from the helper"}));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("Theirs")), QStringLiteral("from the helper"));
+    EXPECT_EQ(reg.GetValueNames(), QStringList({"Mine", "Theirs"}));
+}
+
+TEST(RegistryHive, TwoProcessesKeepEachOthersChanges)
+{
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kKey, true));
+        reg.WriteString(QStringLiteral("Doomed"), QStringLiteral("delete me"));
+        reg.WriteString(QStringLiteral("Stays"), QStringLiteral("untouched"));
+    }
+    // Both wait for one signal so that their writes overlap: one deletes a
+    // value midway while the other keeps writing its own.
+    const QString go = QDir(test::Folders().root).filePath(QStringLiteral("go"));
+    const int count = 150;
+    QProcess *a = StartHelper({"wait", go, "fill", kKey, "A", QString::number(count), "40", "Doomed"});
+    QProcess *b = StartHelper({"wait", go, "fill", kKey, "B", QString::number(count)});
+    WriteAll(go, "go");
+    Finish(a);
+    Finish(b);
+
+    RegKeyNode tree;
+    RegFileError error;
+    ASSERT_TRUE(ParseRegFile(ReadAll(UserHiveFile()), QStringLiteral("HKEY_CURRENT_USER"), tree, &error))
+        << error.message.toStdString();
+    const RegKeyNode *key = tree.Find(kKey.split(u'\\', Qt::SkipEmptyParts));
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->FindValue(QStringLiteral("Doomed")), nullptr);
+    ASSERT_NE(key->FindValue(QStringLiteral("Stays")), nullptr);
+    for (int i = 0; i < count; ++i) {
+        for (const char *prefix : {"A", "B"}) {
+            const RegValue *value = key->FindValue(prefix + QString::number(i));
+            ASSERT_NE(value, nullptr) << prefix << i;
+            EXPECT_EQ(value->Integer(), i);
+        }
+    }
+    // This process's view follows as well.
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kKey, false));
+    EXPECT_FALSE(reg.ValueExists(QStringLiteral("Doomed")));
+    EXPECT_EQ(reg.GetValueNames().size(), 2 * count + 1);
+}
+
+TEST(RegistryHive, DamagedFileIsKeptAside)
+{
+    const QByteArray damaged = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\"a\"=dword:zz\n";
+    WriteAll(UserHiveFile(), damaged);
+    RegistryHive::ResetAll();
+
+    TRegistry reg;
+    EXPECT_FALSE(reg.KeyExists(QStringLiteral("Software")));
+    RegistryHive *hive = RegistryHive::ForRoot(HKEY_CURRENT_USER);
+    const QString error = hive->LoadError();
+    EXPECT_TRUE(error.contains(UserHiveFile())) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("line 4"))) << error.toStdString();
+
+    const QStringList aside = QDir(test::Folders().registry)
+                                  .entryList({QStringLiteral("HKEY_CURRENT_USER.reg.damaged-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(error.contains(aside.first()));
+    EXPECT_EQ(ReadAll(QDir(test::Folders().registry).filePath(aside.first())), damaged);
+
+    // The hive goes on in a new file; the damaged one stays as it was.
+    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    reg.WriteInteger(QStringLiteral("After"), 1);
+    EXPECT_TRUE(ReadAll(UserHiveFile()).contains("\"After\"=dword:00000001"));
+    EXPECT_EQ(ReadAll(QDir(test::Folders().registry).filePath(aside.first())), damaged);
+}
+
+TEST(RegistryHive, FailedWriteRaisesAndLeavesNothingBehind)
+{
+    // A folder that cannot be created, even by root.
+    RegistryHive hive(QStringLiteral("HKEY_CURRENT_USER"), QStringLiteral("/proc/korv-no-such/HKEY_CURRENT_USER.reg"));
+    const QStringList key{QStringLiteral("Software")};
+    EXPECT_THROW(hive.SetValue(key, RegValue::FromInteger(QStringLiteral("a"), 1)), ERegistryException);
+    EXPECT_FALSE(hive.KeyExists(key));
+
+    hive.BeginBatch();
+    hive.SetValue(key, RegValue::FromInteger(QStringLiteral("a"), 1));
+    EXPECT_TRUE(hive.Value(key, QStringLiteral("a")).has_value());   // pending, seen by this process
+    EXPECT_THROW(hive.EndBatch(), ERegistryException);
+    EXPECT_FALSE(hive.Value(key, QStringLiteral("a")).has_value());
+}
+
+TEST(RegistryBatch, WritesOnceOrNotAtAll)
+{
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    {
+        RegistryBatch batch(HKEY_CURRENT_USER);
+        reg.WriteInteger(QStringLiteral("One"), 1);
+        reg.WriteInteger(QStringLiteral("Two"), 2);
+        EXPECT_FALSE(ReadAll(UserHiveFile()).contains("\"One\""));
+        batch.Commit();
+    }
+    EXPECT_TRUE(ReadAll(UserHiveFile()).contains("\"Two\"=dword:00000002"));
+
+    try {
+        RegistryBatch batch(HKEY_CURRENT_USER);
+        reg.WriteInteger(QStringLiteral("Three"), 3);
+        reg.DeleteValue(QStringLiteral("One"));
+        throw std::runtime_error("interrupted");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_FALSE(reg.ValueExists(QStringLiteral("Three")));
+    EXPECT_TRUE(reg.ValueExists(QStringLiteral("One")));
+    EXPECT_FALSE(ReadAll(UserHiveFile()).contains("\"Three\""));
+}

@@ -1,0 +1,221 @@
+// The SOAP message against hand-written documents: what korv sends must be
+// what a SOAP peer expects, and what a peer sends (other prefixes, white
+// space, a fault) must read.
+#include "ROBinMessage.h"
+#include "ROExceptions.h"
+#include "ROSOAPMessage.h"
+
+#include <gtest/gtest.h>
+
+using namespace korv;
+
+namespace {
+
+const QUuid ClientID("{01020304-0506-0708-090a-0b0c0d0e0f10}");
+
+const char *const EnvelopeStart =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+    "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\""
+    " xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\""
+    " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
+    " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
+    " xmlns:tns=\"http://tempuri.org/\">"
+    "<SOAP-ENV:Header><ROClientIDHeader xmlns=\"http://tempuri.org/\">"
+    "<ID>{01020304-0506-0708-090A-0B0C0D0E0F10}</ID></ROClientIDHeader></SOAP-ENV:Header>"
+    "<SOAP-ENV:Body>";
+const char *const EnvelopeEnd = "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+
+} // namespace
+
+TEST(SOAPMessageTest, WritesAnUntypedRequest)
+{
+    TROSOAPMessage message;
+    message.SetSerializationOptions(message.SerializationOptions() | xsoSendUntyped);
+    message.SetClientID(ClientID);
+    message.InitializeRequestMessage(nullptr, "kxUsers", "kxUserServices", "ReLogin");
+    TROSerializer &s = message.Serializer();
+    s.WriteAnsiString(u"SessionId", "a<&>\"b\r\n");
+    s.WriteInteger(u"Count", -7);
+    s.WriteBoolean(u"Flag", true);
+    s.WriteCurrency(u"Price", -12345);
+    s.WriteDateTime(u"When", 1.5);
+    s.WriteDateTime(u"Before", -1.25);
+    s.WriteBinary(u"Data", nullptr);
+    message.Finalize();
+
+    const QByteArray expected = QByteArray(EnvelopeStart)
+        + "<ns:ReLogin xmlns:ns=\"urn:kxUsers-kxUserServices\">"
+          "<SessionId>a&lt;&amp;&gt;&quot;b&#13;\n</SessionId>"
+          "<Count>-7</Count><Flag>true</Flag><Price>-1.2345</Price>"
+          "<When>1899-12-31T12:00:00.000</When><Before>1899-12-29T06:00:00.000</Before>"
+          "<Data xsi:nil=\"true\"/>"
+          "</ns:ReLogin>"
+        + EnvelopeEnd;
+    EXPECT_EQ(message.WriteToStream(), expected);
+}
+
+TEST(SOAPMessageTest, TypedValuesCarryTheirSchemaType)
+{
+    TROSOAPMessage message;
+    message.InitializeRequestMessage(nullptr, "L", "S", "Op");
+    message.Serializer().WriteInteger(u"N", 1);
+    message.Serializer().WriteDouble(u"D", -std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(message.WriteToStream().contains(
+        "<N xsi:type=\"xsd:int\">1</N><D xsi:type=\"xsd:double\">-INF</D>"));
+}
+
+TEST(SOAPMessageTest, ReadsAResponseOfAnotherWriter)
+{
+    const QByteArray reply =
+        "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n"
+        "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">\n"
+        "  <soap:Header>\n"
+        "    <h:ROClientIDHeader xmlns:h=\"http://tempuri.org/\"><h:ID>{0A0B0C0D-0000-0000-0000-000000000001}</h:ID></h:ROClientIDHeader>\n"
+        "  </soap:Header>\n"
+        "  <soap:Body>\n"
+        "    <m:ReLoginResponse xmlns:m=\"urn:kxUsers-kxUserServices\">\n"
+        "      <RESULT>1</RESULT>\n"
+        "      <Text><![CDATA[a<b]]> &amp; c</Text>\n"
+        "      <Price>  12.34565 </Price>\n"
+        "      <When>2024-02-29T23:59:59.5Z</When>\n"
+        "      <Blob>AAEC\n/w==</Blob>\n"
+        "    </m:ReLoginResponse>\n"
+        "  </soap:Body>\n"
+        "</soap:Envelope>\n";
+    TROSOAPMessage message;
+    message.ReadFromStream(reply);
+    EXPECT_EQ(message.ClientID(), QUuid("{0a0b0c0d-0000-0000-0000-000000000001}"));
+    EXPECT_EQ(message.InterfaceName(), "kxUserServices");
+    EXPECT_EQ(message.MessageName(), "ReLoginResponse");
+    TROSerializer &s = message.Serializer();
+    bool result = false;
+    s.ReadBoolean(u"Result", result);
+    EXPECT_TRUE(result);
+    // Values are found by name, so order and absence do no harm.
+    TROCurrency price = 0;
+    s.ReadCurrency(u"Price", price);
+    EXPECT_EQ(price, 123457);
+    QString text;
+    s.ReadAnsiString(u"Text", text);
+    EXPECT_EQ(text, "a<b & c");
+    TDateTime when = 0;
+    s.ReadDateTime(u"When", when);
+    EXPECT_EQ(FromDateTime(when), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 500)));
+    std::unique_ptr<TROBinaryMemoryStream> blob;
+    s.ReadBinaryInto(u"Blob", blob);
+    ASSERT_TRUE(blob);
+    EXPECT_EQ(blob->Bytes(), QByteArray("\x00\x01\x02\xff", 4));
+    qint32 missing = 42;
+    s.ReadInteger(u"Missing", missing);
+    EXPECT_EQ(missing, 42);
+}
+
+TEST(SOAPMessageTest, AFaultIsRaisedAsItsRegisteredClass)
+{
+    const QByteArray fault = QByteArray(EnvelopeStart)
+        + "<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode>"
+          "<faultstring>Session expired &lt;x&gt;</faultstring>"
+          "<detail><ExceptionClass>erosessionnotfound</ExceptionClass></detail></SOAP-ENV:Fault>"
+        + EnvelopeEnd;
+    TROSOAPMessage message;
+    try {
+        message.ReadFromStream(fault);
+        FAIL() << "no fault raised";
+    } catch (const EROSessionNotFound &e) {
+        EXPECT_EQ(e.Message(), "An exception was raised on the server: Session expired <x>");
+    }
+
+    QByteArray unknown = fault;
+    unknown.replace("erosessionnotfound", "NoSuchClass");
+    EXPECT_THROW(message.ReadFromStream(unknown), EROUnregisteredServerException);
+}
+
+TEST(SOAPMessageTest, WritesAFaultThatReadsBack)
+{
+    TROSOAPMessage server;
+    server.WriteException(EROSessionNotFound("gone & lost"));
+    const QByteArray stream = server.WriteToStream();
+    EXPECT_TRUE(stream.contains("<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode>"
+                                "<faultstring>gone &amp; lost</faultstring>"
+                                "<detail><ExceptionClass>EROSessionNotFound</ExceptionClass></detail>"
+                                "</SOAP-ENV:Fault>"));
+    TROSOAPMessage client;
+    client.SetAddServerExceptionPrefix(false);
+    try {
+        client.ReadFromStream(stream);
+        FAIL() << "no fault raised";
+    } catch (const EROSessionNotFound &e) {
+        EXPECT_EQ(e.Message(), "gone & lost");
+    }
+}
+
+TEST(SOAPMessageTest, RefusesWhatItCannotCarryOrRead)
+{
+    TROSOAPMessage message;
+    message.InitializeRequestMessage(nullptr, "L", "S", "Op");
+    EXPECT_THROW(message.Serializer().WriteAnsiString(u"Text", QString("bell\x07")), EROException);
+
+    const struct {
+        const char *name;
+        QByteArray stream;
+    } bad[] = {
+        {"not XML", "<a><b></a>"},
+        {"not an envelope", "<?xml version=\"1.0\"?><Envelope/>"},
+        {"a DTD", "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"aaaa\">]>"
+                  "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                  "<SOAP-ENV:Body><Op>&a;</Op></SOAP-ENV:Body></SOAP-ENV:Envelope>"},
+        {"no body", QByteArray(EnvelopeStart) + EnvelopeEnd},
+        {"nested without end", QByteArray(EnvelopeStart) + "<Op>" + QByteArray(300 * 3, 'x').replace("xxx", "<a>")},
+    };
+    for (const auto &c : bad)
+        EXPECT_THROW(message.ReadFromStream(c.stream), EROStreamError) << c.name;
+
+    const QByteArray reply = QByteArray(EnvelopeStart) + "<ns:OpResponse xmlns:ns=\"urn:L-S\"><N>12x</N>"
+                             "<W>2024-13-01T00:00:00</W></ns:OpResponse>" + EnvelopeEnd;
+    message.ReadFromStream(reply);
+    qint32 n = 0;
+    EXPECT_THROW(message.Serializer().ReadInteger(u"N", n), EROStreamError);
+    TDateTime w = 0;
+    EXPECT_THROW(message.Serializer().ReadDateTime(u"W", w), EROStreamError);
+}
+
+TEST(SOAPMessageTest, ValuesRoundTrip)
+{
+    TROSOAPMessage writer;
+    writer.InitializeRequestMessage(nullptr, "L", "S", "Op");
+    TROSerializer &w = writer.Serializer();
+    const double ratio = 0.1 + 0.2;
+    const TDateTime when = 45000.0 + (13 * 3600 + 5 * 60 + 7) / 86400.0 + 0.123 / 86400.0;
+    w.WriteDouble(u"Ratio", ratio);
+    w.WriteDouble(u"NaN", std::numeric_limits<double>::quiet_NaN());
+    w.WriteInt64(u"Big", std::numeric_limits<qint64>::min());
+    w.WriteCurrency(u"Price", std::numeric_limits<qint64>::max());
+    w.WriteDateTime(u"When", when);
+    w.WriteGuid(u"Id", ClientID);
+    w.WriteWideString(u"Wide", QString::fromUtf8("\xF0\x9F\x98\x80 \xE2\x82\xAC \t"));
+    const QByteArray stream = writer.WriteToStream();
+
+    TROSOAPMessage reader;
+    reader.ReadFromStream(stream);
+    TROSerializer &r = reader.Serializer();
+    double d = 0, nan = 0;
+    r.ReadDouble(u"Ratio", d);
+    r.ReadDouble(u"NaN", nan);
+    EXPECT_EQ(d, ratio);
+    EXPECT_TRUE(std::isnan(nan));
+    qint64 big = 0;
+    r.ReadInt64(u"Big", big);
+    EXPECT_EQ(big, std::numeric_limits<qint64>::min());
+    TROCurrency price = 0;
+    r.ReadCurrency(u"Price", price);
+    EXPECT_EQ(price, std::numeric_limits<qint64>::max());
+    TDateTime back = 0;
+    r.ReadDateTime(u"When", back);
+    EXPECT_EQ(back, when);
+    QUuid id;
+    r.ReadGuid(u"Id", id);
+    EXPECT_EQ(id, ClientID);
+    QString wide;
+    r.ReadWideString(u"Wide", wide);
+    EXPECT_EQ(wide, QString::fromUtf8("\xF0\x9F\x98\x80 \xE2\x82\xAC \t"));
+}

@@ -1,0 +1,231 @@
+#include "TestEnvironment.h"
+#include "WidgetTestSupport.h"
+#include "widgets/DataGrid.h"
+#include "widgets/GridFooter.h"
+
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QHeaderView>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+using namespace korv;
+
+namespace {
+
+const QString kRevision = QStringLiteral("{BEC9C77B-06F3-4EEA-9CC2-8E450D174503}");
+
+// The remote call log's shape: method, size in bytes, duration in milliseconds.
+struct LogGrid {
+    QStandardItemModel model{0, 3};
+    DataGrid grid;
+
+    LogGrid()
+    {
+        model.setHorizontalHeaderLabels({QStringLiteral("Method"), QStringLiteral("Size"), QStringLiteral("Duration")});
+        AddRow(QStringLiteral("kxUserServices:Login25"), 1536, 120);
+        AddRow(QStringLiteral("kxVehicleServices:GetVehicleValues14"), 20480, 900);
+        AddRow(QStringLiteral("kxUserServices:Logoff"), QVariant(), 15);
+        grid.SetModel(&model);
+        grid.SetSummary(0, SummaryKind::Count);
+        grid.SetSummary(1, SummaryKind::Sum);
+        grid.SetSummary(2, SummaryKind::Sum);
+        grid.SetFooterVisible(true);
+        grid.SetColumnWidth(0, 307);
+        grid.SetColumnWidth(1, 93);
+        grid.SetColumnWidth(2, 144);
+        grid.resize(600, 300);
+    }
+
+    void AddRow(const QString &method, const QVariant &size, int duration)
+    {
+        QList<QStandardItem *> row{new QStandardItem(method), new QStandardItem, new QStandardItem};
+        row[1]->setData(size, Qt::DisplayRole);
+        row[2]->setData(duration, Qt::DisplayRole);
+        model.insertRow(0, row);
+    }
+};
+
+QString LayoutFile(const char *name)
+{
+    return test::Folders().data + QStringLiteral("/GridViews/") + QString::fromLatin1(name);
+}
+
+} // namespace
+
+TEST(DataGrid, FooterSummariesFollowTheRows)
+{
+    LogGrid log;
+    EXPECT_EQ(log.grid.SummaryValue(0), 3.0);
+    EXPECT_EQ(log.grid.SummaryValue(1), 22016.0);  // the empty size cell counts for nothing
+    EXPECT_EQ(log.grid.SummaryText(2), QStringLiteral("1035"));
+
+    log.grid.SetSummary(2, SummaryKind::Max);
+    EXPECT_EQ(log.grid.SummaryValue(2), 900.0);
+    log.grid.SetSummary(2, SummaryKind::Min);
+    EXPECT_EQ(log.grid.SummaryValue(2), 15.0);
+    log.grid.SetSummary(2, SummaryKind::Average);
+    EXPECT_EQ(log.grid.SummaryText(2), QStringLiteral("345"));
+    log.grid.SetSummary(1, SummaryKind::Average);
+    EXPECT_EQ(log.grid.SummaryText(1), QStringLiteral("11008"));
+
+    // The footer cell shows the formatter's text; counts stay plain numbers.
+    log.grid.SetSummary(1, SummaryKind::Sum);
+    log.grid.SetSummaryFormatter([](int, SummaryKind kind, double value) {
+        return kind == SummaryKind::Count ? QString() : QStringLiteral("%1 KB").arg(qint64(value) / 1024);
+    });
+    log.AddRow(QStringLiteral("kxUserServices:Login25"), 2048, 10);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.grid.Footer()->CellText(1), QStringLiteral("23 KB"));
+    EXPECT_EQ(log.grid.Footer()->CellText(0), QStringLiteral("4"));
+
+    log.model.removeRows(0, log.model.rowCount());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.grid.SummaryValue(0), 0.0);
+    EXPECT_FALSE(log.grid.SummaryValue(1).has_value());
+    EXPECT_EQ(log.grid.Footer()->CellText(1), QString());
+    EXPECT_EQ(log.grid.EmptyText(), QStringLiteral("There are no items to show in this view."));
+}
+
+TEST(DataGrid, FooterCellsLineUpWithTheirColumns)
+{
+    LogGrid log;
+    log.grid.show();
+    QCoreApplication::processEvents();
+    QHeaderView *header = log.grid.View()->horizontalHeader();
+    header->moveSection(header->visualIndex(2), 0);
+    const QRect durationCell = log.grid.Footer()->CellRect(2);
+    const QPoint headerLeft = header->mapTo(&log.grid, QPoint(header->sectionViewportPosition(2), 0));
+    EXPECT_EQ(log.grid.Footer()->mapTo(&log.grid, durationCell.topLeft()).x(), headerLeft.x());
+    EXPECT_EQ(durationCell.width(), header->sectionSize(2));
+    log.grid.SetColumnVisible(1, false);
+    EXPECT_TRUE(log.grid.Footer()->CellRect(1).isEmpty());
+}
+
+TEST(DataGrid, SortsThroughTheProxyLeavingTheModelAlone)
+{
+    LogGrid log;
+    log.grid.SortByColumn(2, Qt::DescendingOrder);
+    EXPECT_EQ(log.grid.Proxy()->index(0, 2).data().toInt(), 900);
+    EXPECT_EQ(log.model.index(0, 2).data().toInt(), 15);
+    EXPECT_EQ(log.grid.SourceRow(0), 1);
+}
+
+TEST(DataGrid, LayoutIsSavedAndRestoredByColumnName)
+{
+    const QString file = LayoutFile("LogView.dat");
+    {
+        LogGrid log;
+        log.grid.SetColumnWidth(0, 250);
+        log.grid.SetColumnVisible(1, false);
+        QHeaderView *header = log.grid.View()->horizontalHeader();
+        header->moveSection(header->visualIndex(2), 0);
+        log.grid.SetSummary(2, SummaryKind::Max);
+        log.grid.SortByColumn(2, Qt::DescendingOrder);
+        QString error;
+        ASSERT_TRUE(log.grid.SaveLayoutToFile(file, kRevision, &error)) << error.toStdString();
+    }
+    LogGrid log;
+    QString error;
+    ASSERT_EQ(log.grid.RestoreLayoutFromFile(file, kRevision, &error), LayoutRestore::Restored)
+        << error.toStdString();
+    EXPECT_EQ(log.grid.ColumnWidth(0), 250);
+    EXPECT_FALSE(log.grid.IsColumnVisible(1));
+    EXPECT_EQ(log.grid.View()->horizontalHeader()->visualIndex(2), 0);
+    EXPECT_EQ(log.grid.Summary(2), SummaryKind::Max);
+    EXPECT_EQ(log.grid.Proxy()->sortColumn(), 2);
+    EXPECT_EQ(log.grid.Proxy()->sortOrder(), Qt::DescendingOrder);
+}
+
+TEST(DataGrid, AChangedRevisionResetsToTheDefaultLayoutAndSaysSo)
+{
+    const QString file = LayoutFile("DocumentsView.dat");
+    {
+        LogGrid log;
+        log.grid.SetColumnVisible(2, false);
+        log.grid.SetColumnWidth(0, 111);
+        ASSERT_TRUE(log.grid.SaveLayoutToFile(file, QStringLiteral("{OLD-REVISION}")));
+    }
+    LogGrid log;
+    // Changed since the default was noted: the reset must undo this too.
+    log.grid.SetColumnWidth(0, 400);
+    log.grid.CaptureDefaultLayout();
+    log.grid.SetColumnWidth(0, 50);
+    EXPECT_EQ(log.grid.RestoreLayoutFromFile(file, kRevision), LayoutRestore::RevisionChanged);
+    EXPECT_TRUE(log.grid.IsColumnVisible(2));
+    EXPECT_EQ(log.grid.ColumnWidth(0), 400);
+    // Revisions compare without regard to case; an empty revision accepts any.
+    EXPECT_EQ(log.grid.RestoreLayoutFromFile(file, QStringLiteral("{old-revision}")), LayoutRestore::Restored);
+    EXPECT_FALSE(log.grid.IsColumnVisible(2));
+    EXPECT_EQ(log.grid.RestoreLayoutFromFile(file, QString()), LayoutRestore::Restored);
+    // The next save writes the new revision, and the layout loads again.
+    ASSERT_TRUE(log.grid.SaveLayoutToFile(file, kRevision));
+    EXPECT_EQ(log.grid.RestoreLayoutFromFile(file, kRevision), LayoutRestore::Restored);
+}
+
+TEST(DataGrid, AMissingOrDamagedLayoutChangesNothing)
+{
+    LogGrid log;
+    log.grid.SetColumnWidth(0, 222);
+    EXPECT_EQ(log.grid.RestoreLayoutFromFile(LayoutFile("NoSuchView.dat"), kRevision), LayoutRestore::NoFile);
+
+    const QString damaged = LayoutFile("DamagedView.dat");
+    const QByteArray contents[] = {
+        QByteArray("{\"revision\": \"x\", \"columns\": [ {\"name\": \"Method\""),  // cut off
+        QByteArray("[1, 2, 3]"),
+        QByteArray("{\"columns\": [{\"name\": \"Method\", \"visible\": \"yes\", \"width\": 10, \"position\": 0}]}"),
+        QByteArray("{\"columns\": [{\"name\": \"Size\", \"visible\": true, \"width\": 10, \"position\": 0, "
+                   "\"summary\": \"median\"}]}"),
+    };
+    for (const QByteArray &content : contents) {
+        QFile out(damaged);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(content);
+        out.close();
+        QString error;
+        EXPECT_EQ(log.grid.RestoreLayoutFromFile(damaged, kRevision, &error), LayoutRestore::Unreadable)
+            << content.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("DamagedView.dat"))) << error.toStdString();
+        EXPECT_EQ(log.grid.ColumnWidth(0), 222);
+        EXPECT_TRUE(log.grid.IsColumnVisible(1));
+        EXPECT_TRUE(QFile::exists(damaged));
+    }
+}
+
+TEST(DataGrid, ContextMenuPopsUpTheGridsMenu)
+{
+    LogGrid log;
+    log.grid.show();
+    QMenu menu;
+    menu.addAction(QStringLiteral("Copy"));
+    QSignalSpy requested(&log.grid, &DataGrid::PopupMenuRequested);
+    QWidget *viewport = log.grid.View()->viewport();
+    QContextMenuEvent withoutMenu(QContextMenuEvent::Mouse, QPoint(5, 5), viewport->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(viewport, &withoutMenu);
+    EXPECT_EQ(requested.size(), 1);
+    EXPECT_FALSE(menu.isVisible());
+
+    log.grid.SetPopupMenu(&menu);
+    QContextMenuEvent withMenu(QContextMenuEvent::Mouse, QPoint(5, 5), viewport->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(viewport, &withMenu);
+    EXPECT_TRUE(menu.isVisible());
+    menu.hide();
+}
+
+TEST(DataGrid, AutoWidthSharesTheWidthInProportion)
+{
+    LogGrid log;
+    log.grid.SetColumnAutoWidth(true);
+    log.grid.show();
+    QCoreApplication::processEvents();
+    QHeaderView *header = log.grid.View()->horizontalHeader();
+    const int available = log.grid.View()->viewport()->width();
+    EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2), available);
+    EXPECT_NEAR(header->sectionSize(0), available * 307.0 / 544.0, 2);
+    log.grid.SetColumnVisible(0, false);
+    EXPECT_EQ(header->sectionSize(1) + header->sectionSize(2), available);
+}

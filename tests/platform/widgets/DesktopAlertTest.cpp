@@ -1,0 +1,56 @@
+#include "WidgetTestSupport.h"
+#include "widgets/DesktopAlert.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace korv;
+
+TEST(DesktopAlert, StacksUpwardsThenFadesAndClosesByItself)
+{
+    DesktopAlert alerts;
+    alerts.SetDuration(60);
+    alerts.SetFadeDuration(60);
+    QPointer<DesktopAlertWindow> first = alerts.Show(QStringLiteral("Updates Available"),
+                                                     QStringLiteral("New updates are available for KORV."));
+    QPointer<DesktopAlertWindow> second = alerts.Show(QStringLiteral("Large Fonts Detected"),
+                                                      QStringLiteral("You are running Windows with large fonts."));
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(first->Caption(), QStringLiteral("Updates Available"));
+    EXPECT_LT(second->geometry().bottom(), first->geometry().top());
+    EXPECT_EQ(first->geometry().right(), second->geometry().right());
+
+    // It fades: the opacity drops below where it started before the window goes.
+    const qreal start = first->windowOpacity();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !first || first->windowOpacity() < start; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alerts.Alerts().isEmpty(); }, 3000));
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(second.isNull());
+}
+
+TEST(DesktopAlert, AClickRunsItsActionAndTheStackClosesUp)
+{
+    DesktopAlert alerts;
+    alerts.SetDuration(60000);
+    int clicked = 0;
+    QPointer<DesktopAlertWindow> lower = alerts.Show(QStringLiteral("QuickBooks is Not Running"),
+                                                     QStringLiteral("Click here to launch QuickBooks now."), QIcon(),
+                                                     [&] { ++clicked; });
+    QPointer<DesktopAlertWindow> upper = alerts.Show(QStringLiteral("Report Ready for Submission"),
+                                                     QStringLiteral("Your NPD report is ready."));
+    const QRect lowerPlace = lower->geometry();
+    QSignalSpy spy(&alerts, &DesktopAlert::AlertClicked);
+
+    QTest::mouseClick(lower, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(clicked, 1);
+    EXPECT_EQ(spy.size(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lower.isNull(); }, 2000));
+    // The remaining alert moves down into the freed place.
+    EXPECT_EQ(upper->geometry().bottom(), lowerPlace.bottom());
+    alerts.CloseAll();
+    EXPECT_TRUE(upper.isNull());
+}

@@ -1,0 +1,128 @@
+#include "WidgetTestSupport.h"
+#include "widgets/NavigationBar.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace korv;
+
+namespace {
+
+struct NavigationFixture : ::testing::Test {
+    NavigationBar bar;
+    QAction schedule{QStringLiteral("Install &Schedule")};
+    QAction select{QStringLiteral("&Select a Vehicle")};
+    QAction options{QStringLiteral("Sales && Sc&heduling Options")};
+    NavigationGroup *tasks = nullptr;
+    NavigationGroup *vehicles = nullptr;
+    NavigationGroup *documents = nullptr;
+    NavigationGroup *favorites = nullptr;
+    QPointer<QWidget> vehicleFrame;
+
+    void SetUp() override
+    {
+        tasks = bar.AddGroup(QStringLiteral("KORV Shortcuts"), QIcon(), QStringLiteral("TasksGroup"));
+        tasks->AddLink(&select);
+        tasks->AddLink(&options);
+        tasks->AddLink(&schedule);
+        vehicles = bar.AddGroup(QStringLiteral("Vehicles"), QIcon(), QStringLiteral("VehiclesGroup"));
+        vehicleFrame = new QWidget;
+        vehicles->SetFrame(vehicleFrame);
+        documents = bar.AddGroup(QStringLiteral("Technical Diagrams"), QIcon(), QStringLiteral("DocumentsGroup"));
+        favorites = bar.AddGroup(QStringLiteral("Favorite Vehicles"), QIcon(), QStringLiteral("FavoritesGroup"));
+        bar.resize(260, 600);
+        bar.show();
+        QCoreApplication::processEvents();
+    }
+
+    QToolButton *GroupButton(const char *group) const
+    {
+        return bar.findChild<QToolButton *>(QString::fromLatin1(group) + QStringLiteral("Button"));
+    }
+};
+
+} // namespace
+
+TEST_F(NavigationFixture, TheActiveGroupShowsItsControlAndItsFrame)
+{
+    EXPECT_EQ(bar.ActiveGroup(), tasks);
+    QSignalSpy changed(&bar, &NavigationBar::ActiveGroupChanged);
+    QTest::mouseClick(GroupButton("VehiclesGroup"), Qt::LeftButton);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(bar.ActiveGroup(), vehicles);
+    EXPECT_TRUE(vehicleFrame->isVisible());
+    EXPECT_EQ(vehicleFrame->parentWidget(), vehicles->Control());
+    EXPECT_FALSE(tasks->Control()->isVisible());
+    EXPECT_TRUE(GroupButton("VehiclesGroup")->isChecked());
+    EXPECT_FALSE(GroupButton("TasksGroup")->isChecked());
+}
+
+TEST_F(NavigationFixture, AtMostThreeLargeGroupButtonsTheRestSmall)
+{
+    EXPECT_EQ(GroupButton("DocumentsGroup")->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    EXPECT_EQ(GroupButton("FavoritesGroup")->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    // Moving a group to index 1 moves its button with it.
+    bar.MoveGroup(favorites, 1);
+    EXPECT_EQ(bar.IndexOf(favorites), 1);
+    EXPECT_EQ(GroupButton("FavoritesGroup")->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    EXPECT_EQ(GroupButton("DocumentsGroup")->toolButtonStyle(), Qt::ToolButtonIconOnly);
+}
+
+TEST_F(NavigationFixture, CollapsesToAStripAndExpandsAgain)
+{
+    QSignalSpy collapsed(&bar, &NavigationBar::CollapsedChanged);
+    bar.SetCollapsed(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bar.IsCollapsed());
+    EXPECT_LT(bar.width(), 60);
+    EXPECT_FALSE(tasks->Control()->isVisible());
+    // Every visible group keeps a button in the strip.
+    EXPECT_TRUE(GroupButton("FavoritesGroup")->isVisible());
+
+    bar.findChild<QToolButton *>(QStringLiteral("CollapseButton"))->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bar.IsCollapsed());
+    EXPECT_EQ(bar.width(), 260);
+    EXPECT_TRUE(tasks->Control()->isVisible());
+    EXPECT_EQ(collapsed.size(), 2);
+}
+
+TEST_F(NavigationFixture, LinksShowCaptionsWithoutAcceleratorsAndRunTheirActions)
+{
+    QToolButton *link = tasks->LinkOf(&schedule);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->text(), QStringLiteral("Install Schedule"));
+    // A doubled ampersand shows as one (the button escapes it again for drawing).
+    EXPECT_EQ(tasks->LinkOf(&options)->text(), QStringLiteral("Sales && Scheduling Options"));
+
+    tasks->MoveLink(&schedule, 0);
+    EXPECT_EQ(tasks->Links(), (QList<QAction *>{&schedule, &select, &options}));
+
+    QSignalSpy run(&schedule, &QAction::triggered);
+    QTest::mouseClick(link, Qt::LeftButton);
+    EXPECT_EQ(run.size(), 1);
+    schedule.setVisible(false);
+    EXPECT_FALSE(link->isVisible());
+}
+
+TEST_F(NavigationFixture, HidingOrRemovingTheActiveGroupActivatesTheNextVisibleOne)
+{
+    bar.SetActiveGroup(vehicles);
+    tasks->SetVisible(false);
+    EXPECT_EQ(GroupButton("TasksGroup"), nullptr);
+    vehicles->SetVisible(false);
+    EXPECT_EQ(bar.ActiveGroup(), documents);
+
+    bar.SetActiveGroup(documents);
+    bar.RemoveGroup(documents);
+    EXPECT_EQ(bar.ActiveGroup(), favorites);
+    vehicles->SetVisible(true);
+    bar.RemoveGroup(vehicles);
+    EXPECT_TRUE(vehicleFrame.isNull());
+    EXPECT_EQ(bar.Groups().size(), 2);
+}

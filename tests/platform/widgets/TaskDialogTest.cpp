@@ -1,0 +1,222 @@
+#include "WidgetTestSupport.h"
+#include "widgets/MessageBox.h"
+#include "widgets/TaskDialog.h"
+
+#include <QCheckBox>
+#include <QCommandLinkButton>
+#include <QDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace korv;
+
+namespace {
+
+// The back office's kind of question: command links with notes, remembered answer.
+void DescribeDeleteDialog(TaskDialog &dialog)
+{
+    dialog.setObjectName(QStringLiteral("DeleteDialog"));
+    dialog.SetTitle(QStringLiteral("Delete Confirmation"));
+    dialog.SetInstruction(QStringLiteral("Delete appointment"));
+    dialog.SetMainIcon(TaskDialogIcon::Confirmation);
+    dialog.SetContent(QStringLiteral("Are you sure you want to delete the selected appointment?"));
+    dialog.SetExpandedText(QStringLiteral("Any associated transactions will NOT be deleted."));
+    dialog.SetVerificationText(QStringLiteral("Do not show this prompt again."));
+    dialog.AddCommandLink(QStringLiteral("Yes, delete"), QStringLiteral("Delete the selected appointment."), mrYes);
+    dialog.AddCommandLink(QStringLiteral("No"), QStringLiteral("Do not delete the selected appointment."), mrNo, 42);
+    dialog.SetDefaultResult(mrNo);
+    dialog.SetCancelResult(mrNo);
+}
+
+} // namespace
+
+TEST(TaskDialog, AnswererAnswersWithoutAWindow)
+{
+    TaskDialog dialog;
+    DescribeDeleteDialog(dialog);
+    QString seenInstruction;
+    int seenLinks = 0;
+    ScopedTaskDialogAnswerer answerer([&](const TaskDialog &asked) -> std::optional<TaskDialogResult> {
+        seenInstruction = asked.Instruction();
+        seenLinks = asked.CommandLinks().size();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        TaskDialogResult answer;
+        answer.modalResult = mrYes;
+        answer.commandLink = 0;
+        answer.verificationChecked = true;
+        return answer;
+    });
+    QSignalSpy clicked(&dialog, &TaskDialog::ButtonClicked);
+
+    const TaskDialogResult result = dialog.Execute();
+
+    EXPECT_EQ(seenInstruction, QStringLiteral("Delete appointment"));
+    EXPECT_EQ(seenLinks, 2);
+    EXPECT_EQ(result.modalResult, mrYes);
+    EXPECT_EQ(result.commandLink, 0);
+    EXPECT_TRUE(result.verificationChecked);
+    EXPECT_TRUE(dialog.VerificationChecked());
+    ASSERT_EQ(clicked.size(), 1);
+    EXPECT_EQ(clicked.at(0).at(0).toInt(), mrYes);
+    EXPECT_EQ(dialog.Window(), nullptr);
+}
+
+TEST(TaskDialog, RealWindowAnswersTheLinkClickedAndTheVerificationBox)
+{
+    TaskDialog dialog;
+    DescribeDeleteDialog(dialog);
+    QString shownInstruction;
+    bool defaultIsNo = false;
+    test::OnModalDialog([&](QWidget *window) {
+        shownInstruction = window->findChild<QLabel *>(QStringLiteral("InstructionLabel"))->text();
+        auto *no = window->findChild<QCommandLinkButton *>(QStringLiteral("CommandLink1"));
+        defaultIsNo = no && no->isDefault() && no->description() == QStringLiteral("Do not delete the selected appointment.");
+        window->findChild<QCheckBox *>(QStringLiteral("VerificationCheckBox"))->click();
+        no->click();
+    });
+
+    const TaskDialogResult result = dialog.Execute();
+
+    EXPECT_EQ(shownInstruction, QStringLiteral("Delete appointment"));
+    EXPECT_TRUE(defaultIsNo);
+    EXPECT_EQ(result.modalResult, mrNo);
+    EXPECT_EQ(result.commandLink, 1);
+    EXPECT_EQ(result.value, 42);
+    EXPECT_TRUE(result.verificationChecked);
+    EXPECT_EQ(dialog.Window(), nullptr);
+}
+
+TEST(TaskDialog, ExpandControlShowsAndHidesTheExpandedText)
+{
+    TaskDialog dialog;
+    DescribeDeleteDialog(dialog);
+    bool hiddenFirst = false;
+    bool shownAfterClick = false;
+    QString captionAfterClick;
+    test::OnModalDialog([&](QWidget *window) {
+        auto *expanded = window->findChild<QLabel *>(QStringLiteral("ExpandedLabel"));
+        auto *toggle = window->findChild<QToolButton *>(QStringLiteral("ExpandButton"));
+        hiddenFirst = expanded->isHidden() && toggle->text() == QStringLiteral("More information");
+        toggle->click();
+        shownAfterClick = !expanded->isHidden();
+        captionAfterClick = toggle->text();
+        window->close();
+    });
+    dialog.Execute();
+    EXPECT_TRUE(hiddenFirst);
+    EXPECT_TRUE(shownAfterClick);
+    EXPECT_EQ(captionAfterClick, QStringLiteral("Less information"));
+    EXPECT_TRUE(dialog.Expanded());
+}
+
+TEST(TaskDialog, ClosingAnswersTheCancelResultUnlessCancellingIsOff)
+{
+    {
+        TaskDialog dialog;
+        DescribeDeleteDialog(dialog);
+        test::OnModalDialog([](QWidget *window) { static_cast<QDialog *>(window)->reject(); });
+        EXPECT_EQ(dialog.Execute().modalResult, mrNo);
+    }
+    {
+        TaskDialog dialog;
+        dialog.SetInstruction(QStringLiteral("Please wait"));
+        dialog.SetCommonButtons(TaskDialogButton::Ok | TaskDialogButton::Retry);
+        dialog.SetAllowCancel(false);
+        bool stayedOpen = false;
+        test::OnModalDialog([&](QWidget *window) {
+            static_cast<QDialog *>(window)->reject();
+            stayedOpen = window->isVisible();
+            for (QPushButton *button : window->findChildren<QPushButton *>()) {
+                if (button->property("modalResult").toInt() == mrRetry)
+                    button->click();
+            }
+        });
+        EXPECT_EQ(dialog.Execute().modalResult, mrRetry);
+        EXPECT_TRUE(stayedOpen);
+    }
+}
+
+TEST(TaskDialog, ShownWithoutWaitingFollowsProgressAndReportsItsButton)
+{
+    TaskDialog dialog;
+    dialog.SetTitle(QStringLiteral("Downloading"));
+    dialog.SetInstruction(QStringLiteral("Downloading document"));
+    dialog.SetProgressBar(true);
+    dialog.SetExpandedText(QStringLiteral("Time remaining: Calculating..."));
+    dialog.SetExpanded(true);
+    dialog.AddCommandLink(QStringLiteral("Cancel"), QString(), mrCancel);
+    QSignalSpy clicked(&dialog, &TaskDialog::ButtonClicked);
+
+    dialog.Show();
+    ASSERT_TRUE(dialog.IsShowing());
+    dialog.SetProgress(40);
+    dialog.SetExpandedText(QStringLiteral("Time remaining: 3 seconds"));
+    QDialog *window = dialog.Window();
+    EXPECT_EQ(window->findChild<QProgressBar *>(QStringLiteral("ProgressBar"))->value(), 40);
+    EXPECT_EQ(window->findChild<QLabel *>(QStringLiteral("ExpandedLabel"))->text(),
+              QStringLiteral("Time remaining: 3 seconds"));
+
+    window->findChild<QCommandLinkButton *>(QStringLiteral("CommandLink0"))->click();
+    EXPECT_FALSE(dialog.IsShowing());
+    ASSERT_EQ(clicked.size(), 1);
+    EXPECT_EQ(clicked.at(0).at(0).toInt(), mrCancel);
+    EXPECT_EQ(dialog.Result().modalResult, mrCancel);
+}
+
+TEST(TaskDialog, FooterLinksAreReportedAndOnlyOpenedWhenAsked)
+{
+    TaskDialog dialog;
+    dialog.SetFooter(QStringLiteral("Click <a href=\"https://example.invalid/offline\">here</a> for more."),
+                     TaskDialogIcon::Information);
+    dialog.SetOpenLinks(false);
+    dialog.SetCommonButtons(TaskDialogButton::Ok);
+    QSignalSpy links(&dialog, &TaskDialog::LinkActivated);
+    test::OnModalDialog([](QWidget *window) {
+        auto *footer = window->findChild<QLabel *>(QStringLiteral("FooterLabel"));
+        emit footer->linkActivated(QStringLiteral("https://example.invalid/offline"));
+        window->close();
+    });
+    dialog.Execute();
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links.at(0).at(0).toString(), QStringLiteral("https://example.invalid/offline"));
+}
+
+TEST(MessageBox, IsAnOkTaskDialogShowingTheTextAsItStands)
+{
+    struct Case {
+        MessageKind kind;
+        TaskDialogIcon icon;
+    };
+    const Case cases[] = {{MessageKind::Warning, TaskDialogIcon::Warning},
+                          {MessageKind::Error, TaskDialogIcon::Error},
+                          {MessageKind::Information, TaskDialogIcon::Information}};
+    for (const Case &c : cases) {
+        QString content;
+        TaskDialogIcon icon = TaskDialogIcon::None;
+        TaskDialogButtons buttons;
+        ScopedTaskDialogAnswerer answerer([&](const TaskDialog &asked) -> std::optional<TaskDialogResult> {
+            content = asked.Content();
+            icon = asked.MainIcon();
+            buttons = asked.CommonButtons();
+            return TaskDialogResult{mrOk, -1, -1, false};
+        });
+        ShowMessageBox(c.kind, QStringLiteral("The specified <vehicle> was not found."));
+        EXPECT_EQ(content, QStringLiteral("The specified <vehicle> was not found."));
+        EXPECT_EQ(icon, c.icon);
+        EXPECT_EQ(buttons, TaskDialogButtons(TaskDialogButton::Ok));
+    }
+
+    // The real window shows markup-like text literally.
+    QString shown;
+    test::OnModalDialog([&](QWidget *window) {
+        auto *label = window->findChild<QLabel *>(QStringLiteral("ContentLabel"));
+        shown = label->textFormat() == Qt::PlainText ? label->text() : QString();
+        window->findChild<QPushButton *>()->click();
+    });
+    ShowMessageBox(MessageKind::Error, QStringLiteral("<b>not bold</b>"));
+    EXPECT_EQ(shown, QStringLiteral("<b>not bold</b>"));
+}

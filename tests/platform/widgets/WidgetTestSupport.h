@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <ostream>
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace korv::test {
+
+// Runs `act` on the modal dialog once it is open; closes it after a while if
+// the act did not, so that a broken dialog fails its test instead of hanging.
+inline void OnModalDialog(std::function<void(QWidget *dialog)> act)
+{
+    QTimer::singleShot(0, [act] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (dialog)
+            act(dialog);
+    });
+    QTimer::singleShot(5000, [] {
+        if (QWidget *dialog = QApplication::activeModalWidget())
+            dialog->close();
+    });
+}
+
+} // namespace korv::test

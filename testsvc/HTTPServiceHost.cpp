@@ -1,0 +1,71 @@
+#include "HTTPServiceHost.h"
+
+#include "Exception.h"
+#include "ROServer.h"
+
+#include <httplib.h>
+
+#include <chrono>
+
+namespace korv::testsvc {
+
+namespace {
+
+constexpr size_t MaxRequestSize = size_t(256) * 1024 * 1024;
+
+} // namespace
+
+THTTPServiceHost::THTTPServiceHost(TROServer &server) : m_server(server) {}
+
+THTTPServiceHost::~THTTPServiceHost()
+{
+    Stop();
+}
+
+int THTTPServiceHost::Start(int port)
+{
+    Stop();
+    auto http = std::make_unique<httplib::Server>();
+    http->set_payload_max_length(MaxRequestSize);
+    http->Post(".*", [this](const httplib::Request &request, httplib::Response &response) {
+        const TROServer::Reply reply =
+            m_server.ProcessRequest(QByteArray(request.body.data(), qsizetype(request.body.size())));
+        response.status = reply.Fault ? 500 : 200;
+        response.set_content(reply.Stream.constData(), size_t(reply.Stream.size()),
+                             reply.Kind == TROServer::ReplyKind::SOAP ? "text/xml; charset=utf-8"
+                                                                      : "application/octet-stream");
+    });
+    const char *host = "127.0.0.1";
+    if (port == 0) {
+        port = http->bind_to_any_port(host);
+        if (port <= 0)
+            throw Exception(QStringLiteral("The test services found no free port on %1").arg(QLatin1StringView(host)));
+    } else if (!http->bind_to_port(host, port)) {
+        throw Exception(QStringLiteral("The test services cannot listen on %1:%2").arg(QLatin1StringView(host)).arg(port));
+    }
+    m_port = port;
+    m_http = std::move(http);
+    m_thread = std::thread([server = m_http.get()] { server->listen_after_bind(); });
+    // The socket listens already; wait until the loop runs, so that a Stop
+    // right after is not missed.
+    for (int i = 0; i < 5000 && !m_http->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return m_port;
+}
+
+void THTTPServiceHost::Stop()
+{
+    if (m_http)
+        m_http->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+    m_http.reset();
+    m_port = 0;
+}
+
+QString THTTPServiceHost::BaseURL() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+} // namespace korv::testsvc

@@ -1,0 +1,98 @@
+// korv-setup: writes the machine-wide settings of korv once. Each value is
+// written only when it is absent, so running it again changes nothing and
+// keeps the keys that existing encrypted data depends on.
+//
+//   korv-setup          create what is missing
+//   korv-setup --check  exit 0 when all values exist, 1 otherwise; writes nothing
+//
+// The values go to HKEY_LOCAL_MACHINE "Software\Quellton, Inc.\KORV\" in the
+// machine hive (the system folder, or $KORV_REGISTRY_DIR when set). The
+// secrets are never printed.
+
+#include "MachineSettings.h"
+#include "Registry.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QStringList>
+#include <QUuid>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+QString RandomText(int length)
+{
+    static const QString alphabet =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    QString text;
+    text.reserve(length);
+    QRandomGenerator *random = QRandomGenerator::system();
+    for (int i = 0; i < length; ++i)
+        text += alphabet.at(int(random->bounded(quint32(alphabet.size()))));
+    return text;
+}
+
+struct Seed {
+    const char16_t *name;
+    std::function<QString()> make;
+};
+
+void Print(FILE *stream, const QString &text)
+{
+    std::fputs(qPrintable(text + u'\n'), stream);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const bool checkOnly = app.arguments().contains(QStringLiteral("--check"));
+
+    const Seed seeds[] = {
+        {korv::CipherKeySetting, [] { return RandomText(32); }},
+        {korv::EnvelopePasswordSetting, [] { return RandomText(64); }},
+        {korv::ApplicationIdSetting, [] { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }},
+        {korv::ContentHostSetting, [] { return QStringLiteral("127.0.0.1:8377"); }},
+    };
+
+    korv::RegistryHive *hive = korv::RegistryHive::ForRoot(korv::HKEY_LOCAL_MACHINE);
+    const QStringList key = QString::fromUtf16(korv::MachineSettingsKey).split(u'\\', Qt::SkipEmptyParts);
+    try {
+        QStringList missing;
+        for (const Seed &seed : seeds) {
+            const QString name = QString::fromUtf16(seed.name);
+            const auto value = hive->Value(key, name);
+            if (!value || !value->IsText() || value->Text().isEmpty())
+                missing << name;
+        }
+        if (checkOnly) {
+            if (!missing.isEmpty())
+                Print(stderr, QStringLiteral("korv-setup: missing in %1: %2").arg(hive->FileName(), missing.join(u", ")));
+            return missing.isEmpty() ? 0 : 1;
+        }
+        if (missing.isEmpty()) {
+            Print(stdout, QStringLiteral("korv-setup: the machine-wide settings in %1 are in place.").arg(hive->FileName()));
+            return 0;
+        }
+        hive->BeginBatch();
+        try {
+            for (const Seed &seed : seeds) {
+                const QString name = QString::fromUtf16(seed.name);
+                if (missing.contains(name))
+                    hive->SetValue(key, korv::RegValue::FromString(name, seed.make()));
+            }
+        } catch (...) {
+            hive->DiscardBatch();
+            throw;
+        }
+        hive->EndBatch();
+        Print(stdout, QStringLiteral("korv-setup: created %1 in %2.").arg(missing.join(u", "), hive->FileName()));
+        return 0;
+    } catch (const korv::Exception &e) {
+        Print(stderr, QStringLiteral("korv-setup: %1").arg(e.Message()));
+        return 1;
+    }
+}
