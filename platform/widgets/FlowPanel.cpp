@@ -11,6 +11,7 @@ namespace korv {
 
 FlowPanel::FlowPanel(QWidget *parent) : QFrame(parent), m_image(new QLabel), m_title(new QLabel), m_text(new QLabel)
 {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 6);
     layout->setSpacing(8);
@@ -29,7 +30,6 @@ FlowPanel::FlowPanel(QWidget *parent) : QFrame(parent), m_image(new QLabel), m_t
     m_text->setWordWrap(true);
     column->addWidget(m_title);
     column->addWidget(m_text);
-    column->addStretch();
     layout->addLayout(column, 1);
 }
 

@@ -24,7 +24,7 @@ NavigationGroup::NavigationGroup(NavigationBar *bar, const QString &caption, con
 
 NavigationGroup::~NavigationGroup()
 {
-    delete m_control;
+    delete m_control.data();
 }
 
 void NavigationGroup::SetCaption(const QString &caption)
@@ -134,7 +134,8 @@ NavigationBar::NavigationBar(QWidget *parent)
     m_caption->setObjectName(QStringLiteral("NavigationCaption"));
     QFont font = m_caption->font();
     font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() > 0 ? font.pointSizeF() * 1.15 : font.pointSizeF());
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 1.15);
     m_caption->setFont(font);
     headerLayout->addWidget(m_caption, 1);
     m_collapseButton->setObjectName(QStringLiteral("CollapseButton"));

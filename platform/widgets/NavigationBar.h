@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -29,7 +30,7 @@ public:
     void SetVisible(bool visible);
 
     // The group's control: the parent of its frame or links.
-    QWidget *Control() const { return m_control; }
+    QWidget *Control() const { return m_control.data(); }
     // The frame fills the control; the control owns it.
     void SetFrame(QWidget *frame);
     QWidget *Frame() const { return m_frame; }
@@ -56,7 +57,7 @@ private:
     QString m_caption;
     QIcon m_icon;
     bool m_visible = true;
-    QWidget *m_control;
+    QPointer<QWidget> m_control;  // a child of the bar's page stack
     QVBoxLayout *m_linkLayout = nullptr;
     QWidget *m_frame = nullptr;
     QList<QToolButton *> m_links;

@@ -270,7 +270,8 @@ TaskDialogResult TaskDialog::Execute(QWidget *parent)
 {
     m_result = TaskDialogResult();
     m_result.verificationChecked = m_verificationChecked;
-    if (const Answerer &answerer = GlobalAnswerer()) {
+    // A copy: the answerer may replace itself while it answers.
+    if (const Answerer answerer = GlobalAnswerer()) {
         if (std::optional<TaskDialogResult> answer = answerer(*this)) {
             m_result = *answer;
             m_verificationChecked = answer->verificationChecked;
@@ -413,9 +414,7 @@ void TaskDialog::BuildWindow(QWidget *parent)
     else
         instructionFont.setPixelSize(16);
     window->instruction->setFont(instructionFont);
-    QPalette instructionPalette = window->instruction->palette();
-    instructionPalette.setColor(QPalette::WindowText, kInstructionColor);
-    window->instruction->setPalette(instructionPalette);
+    window->instruction->setStyleSheet(QStringLiteral("color: %1;").arg(kInstructionColor.name()));
     column->addWidget(window->instruction);
 
     window->content = WrappedLabel(QStringLiteral("ContentLabel"));

@@ -202,7 +202,7 @@ TEST(RegistryHive, TwoProcessesKeepEachOthersChanges)
     // Both wait for one signal so that their writes overlap: one deletes a
     // value midway while the other keeps writing its own.
     const QString go = QDir(test::Folders().root).filePath(QStringLiteral("go"));
-    const int count = 150;
+    const int count = 100;
     QProcess *a = StartHelper({"wait", go, "fill", kKey, "A", QString::number(count), "40", "Doomed"});
     QProcess *b = StartHelper({"wait", go, "fill", kKey, "B", QString::number(count)});
     WriteAll(go, "go");

@@ -1,3 +1,4 @@
+#include "AtomicFile.h"
 #include "TestEnvironment.h"
 #include "WidgetTestSupport.h"
 #include "widgets/DataGrid.h"
@@ -182,10 +183,7 @@ TEST(DataGrid, AMissingOrDamagedLayoutChangesNothing)
                    "\"summary\": \"median\"}]}"),
     };
     for (const QByteArray &content : contents) {
-        QFile out(damaged);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(content);
-        out.close();
+        ASSERT_TRUE(WriteFileAtomically(damaged, content));
         QString error;
         EXPECT_EQ(log.grid.RestoreLayoutFromFile(damaged, kRevision, &error), LayoutRestore::Unreadable)
             << content.toStdString();

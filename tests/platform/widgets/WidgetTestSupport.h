@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -15,7 +16,7 @@ inline void PrintTo(const QString &text, std::ostream *os)
 
 namespace korv::test {
 
-// Runs `act` on the modal dialog once it is open; closes it after a while if
+// Runs `act` on the modal dialog once it is open; ends it after a while if
 // the act did not, so that a broken dialog fails its test instead of hanging.
 inline void OnModalDialog(std::function<void(QWidget *dialog)> act)
 {
@@ -25,8 +26,8 @@ inline void OnModalDialog(std::function<void(QWidget *dialog)> act)
             act(dialog);
     });
     QTimer::singleShot(5000, [] {
-        if (QWidget *dialog = QApplication::activeModalWidget())
-            dialog->close();
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->done(0);
     });
 }
 
