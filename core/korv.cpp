@@ -1,6 +1,14 @@
+#include "CrashReporter.h"
 #include "MachineSettings.h"
+#include "fMain.h"
+#include "qelMiscFuncs.h"
+#include "uStartup.h"
+#include "widgets/CrashDialog.h"
+#include "widgets/GuardedApplication.h"
+#include "widgets/IconTheme.h"
 
-#include <QApplication>
+#include <QDateTime>
+#include <QTimer>
 #include <cstdio>
 
 int main(int argc, char *argv[])
@@ -13,7 +21,24 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    QApplication app(argc, argv);
-    std::fputs("korv: built. The main window is not part of this build yet.\n", stderr);
-    return 0;
+    korv::GuardedApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quellton, Inc."));
+    QCoreApplication::setApplicationName(QStringLiteral("KORV"));
+    korv::SetUpIconTheme();
+    korv::CrashReporter &reporter = korv::CrashReporter::Instance();
+    reporter.SetProgramVersion(korv::GetFileVersionText(korv::GetAppFileName()));
+    reporter.InstallTerminateHandler();
+    korv::InstallCrashDialog();
+
+    korv::TStartupHooks hooks;
+    // For the start-up timing tool: note when the window is up, then leave.
+    if (qEnvironmentVariableIsSet("KORV_EXIT_WHEN_SHOWN")) {
+        hooks.MainFormShown = [](korv::TMainForm *form) {
+            std::fprintf(stderr, "korv: main window shown %lld\n",
+                         static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+            std::fflush(stderr);
+            form->close();
+        };
+    }
+    return korv::RunKorv(hooks);
 }

@@ -1,0 +1,115 @@
+#include "uStartup.h"
+
+#include "CrashReporter.h"
+#include "GridViewDefaults.h"
+#include "WindowsFacts.h"
+#include "fMain.h"
+#include "fSplash.h"
+#include "qelMiscFuncs.h"
+#include "uMSXMLReg.h"
+#include "widgets/TaskDialog.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+
+namespace korv {
+namespace {
+
+bool g_mainFormOnTaskBar = false;
+
+const char GdiPlusDownloadAddress[] = "https://www.microsoft.com/en-us/download/details.aspx?id=18909";
+
+// Puts the application's quit-on-last-window setting back on every way out.
+class QuitOnLastWindowScope {
+public:
+    QuitOnLastWindowScope() : m_previous(QGuiApplication::quitOnLastWindowClosed())
+    {
+        // The program ends when its main window closes, whatever else is open.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+    }
+    ~QuitOnLastWindowScope() { QGuiApplication::setQuitOnLastWindowClosed(m_previous); }
+
+private:
+    bool m_previous;
+};
+
+} // namespace
+
+bool MainFormOnTaskBar()
+{
+    return g_mainFormOnTaskBar;
+}
+
+void ShowMissingGdiPlusDialog()
+{
+    TaskDialog dialog;
+    dialog.setObjectName(QStringLiteral("GDIPlusDialog"));
+    dialog.SetTitle(QStringLiteral("Missing Component"));
+    dialog.SetMainIcon(TaskDialogIcon::Error);
+    dialog.SetInstruction(QStringLiteral("Your computer needs a software update"));
+    dialog.SetContent(QStringLiteral("This application requires a software package from Microsoft called GDI+. This "
+                                     "can be obtained by installing the latest updates for your operating system, "
+                                     "including service packs."),
+                      Qt::PlainText);
+    dialog.AddCommandLink(QStringLiteral("Cancel"),
+                          QStringLiteral("Do not run the application. My system is incapable of running it without "
+                                         "an update from Microsoft."),
+                          mrCancel, 101);
+    dialog.SetDefaultResult(mrCancel);
+    dialog.SetCancelResult(mrCancel);
+    dialog.SetCommonButtons({});
+    dialog.SetFooter(QStringLiteral("Windows 98 and 2000 users click <a href=\"%1\">here</a> for additional resources.")
+                         .arg(QString::fromLatin1(GdiPlusDownloadAddress)),
+                     TaskDialogIcon::Information);
+    dialog.SetWidth(385);
+    dialog.Execute();
+}
+
+int RunKorv(const TStartupHooks &hooks)
+{
+    TMSXMLReg::RegisterLibraries();
+    SetProgramWideSwitches();
+
+    CrashReporter::Instance().AddFilter(IgnoreDisabledFocusError);
+
+    if (!WindowsFacts().GdiPlusAvailable()) {
+        ShowMissingGdiPlusDialog();
+        return 0;
+    }
+
+    if (!IsWin9x()) {
+        DisableGhosting();
+        g_mainFormOnTaskBar = true;
+    }
+
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("KORV 2.0"));
+    QuitOnLastWindowScope quitScope;
+
+    // The application object owns the splash until the main window frees it
+    // on its first show.
+    QPointer<TSplashForm> splash = new TSplashForm;
+    splash->setWindowFlag(Qt::Tool);
+    splash->show();
+    QCoreApplication::processEvents();
+
+    int exitCode = 0;
+    {
+        auto form = std::make_unique<TMainForm>();
+        QObject::connect(form.get(), &TMainForm::Closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        if (form->ShowMainForm()) {
+            form->show();
+            if (hooks.MainFormShown) {
+                TMainForm *shown = form.get();
+                QTimer::singleShot(0, shown, [shown, hook = hooks.MainFormShown] { hook(shown); });
+            }
+        }
+        exitCode = QCoreApplication::exec();
+        // The main window goes first, and with it the data module.
+    }
+    delete splash.data();
+    FreeGridPopupMenus();
+    return exitCode;
+}
+
+} // namespace korv

@@ -1,0 +1,138 @@
+#include "MainWindowTestPages.h"
+#include "QStringPrinter.h"
+#include "TestEnvironment.h"
+
+#include "Registry.h"
+#include "dmApplication.h"
+#include "kxMessageDispatcher.h"
+#include "qelHistory.h"
+#include "qelMiscFuncs.h"
+#include "qelSettings.h"
+#include "uPromptOverrides.h"
+#include "widgets/TaskDialog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace korv::test {
+namespace {
+
+TEST(ApplicationDataTest, OwnsItsObjectsAndWritesTheSettingsBackWhenFreed)
+{
+    auto data = std::make_unique<TApplicationData>();
+    EXPECT_EQ(ApplicationData(), data.get());
+    EXPECT_EQ(data->GetSettings(), data->GetSettings());
+    EXPECT_EQ(data->GetSettings()->KeyPath(), "Software\\Quellton, Inc.\\KORV\\");
+    EXPECT_EQ(data->GetRankSettings()->KeyPath(), "Software\\Quellton, Inc.\\KORV\\Rank\\");
+    EXPECT_EQ(data->GetPromptOverrides()->RegistryKey(), "Software\\Quellton, Inc.\\KORV\\");
+    EXPECT_EQ(data->GetHistory(), data->GetHistory());
+    EXPECT_EQ(data->GetMessageDispatcher(), data->GetMessageDispatcher());
+    EXPECT_EQ(TApplicationData::GetTitle(), "KORV");
+    EXPECT_EQ(TApplicationData::GetShortTitleForMenu(), "KORV");
+
+    data->GetSettings()->SetString("LastUser", "shop");
+    data->GetRankSettings()->SetInteger("Audio", 3);
+    data.reset();
+    EXPECT_EQ(ApplicationData(), nullptr);
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKeyReadOnly("Software\\Quellton, Inc.\\KORV"));
+    EXPECT_EQ(registry.ReadString("LastUser"), "shop");
+    ASSERT_TRUE(registry.OpenKeyReadOnly("\\Software\\Quellton, Inc.\\KORV\\Rank"));
+    EXPECT_EQ(registry.ReadInteger("Audio"), 3);
+}
+
+TEST(ApplicationDataTest, DataFolderFallsBackFromLocalToRoamingToProgramFolder)
+{
+    const QString data = Folders().data;
+    const QString config = Folders().config;
+    EXPECT_EQ(TApplicationData::GetDataFolder(), data + "/Quellton, Inc./KORV/");
+    EXPECT_TRUE(QDir(data + "/Quellton, Inc./KORV").exists());
+
+    qputenv("XDG_DATA_HOME", QFile::encodeName(Folders().root + "/missing-data"));
+    EXPECT_EQ(TApplicationData::GetDataFolder(), config + "/Quellton, Inc./KORV/");
+
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(Folders().root + "/missing-config"));
+    EXPECT_EQ(TApplicationData::GetDataFolder(), GetAppDir());
+    EXPECT_FALSE(QDir(Folders().root + "/missing-data").exists());
+
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+}
+
+TEST(ApplicationDataTest, AccentColour)
+{
+    const QColor office2003(0x00, 0x3D, 0xB2);
+    const QColor painter(Qt::blue);
+    using K = TLookAndFeelKind;
+    const struct {
+        bool themes;
+        K kind;
+        bool scheme;
+        const char *skin;
+        QColor expected;
+    } cases[] = {
+        {true, K::lfOffice11, true, "", office2003},
+        {true, K::lfOffice11, true, "Office2007Blue", office2003},
+        {true, K::lfOffice11, true, "Office2010Blue", painter},
+        {false, K::lfOffice11, true, "", painter},
+        {true, K::lfOffice11, false, "", painter},
+        {true, K::lfStandard, true, "", painter},
+        {true, K::lfUltraFlat, true, "", painter},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TApplicationData::AccentColorFor(c.themes, c.kind, c.scheme, c.skin, painter), c.expected) << c.skin;
+}
+
+// A page that overrides nothing, and the window's routing of its commands.
+TEST(BasePageTest, DefaultsAndTheRoutingOfEditCommands)
+{
+    ScopedTestPageTable table;
+    ScopedTaskDialogAnswerer answerer([](const TaskDialog &) { return std::optional<TaskDialogResult>(TaskDialogResult()); });
+    TMainForm form;
+    form.ShowPage<TFirstPage>();
+    TBasePage *page = form.GetActivePage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->CanPrint());
+    EXPECT_FALSE(page->CanRefresh());
+    EXPECT_FALSE(page->CanSearch());
+    EXPECT_TRUE(page->TBasePage::CanClose());
+    EXPECT_TRUE(page->TBasePage::CanActivate());
+    EXPECT_TRUE(page->TBasePage::CanDeactivate());
+
+    auto *edit = new QLineEdit(QStringLiteral("Front && door"), page);
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(edit);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    edit->setFocus();
+    edit->selectAll();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    form.UpdateActions();
+    EXPECT_FALSE(form.Action("PrintAction")->isEnabled());
+    EXPECT_FALSE(form.Action("RefreshAction")->isEnabled());
+    EXPECT_FALSE(form.Action("SearchAction")->isEnabled());
+    EXPECT_TRUE(form.Action("CopyAction")->isEnabled());
+    EXPECT_TRUE(form.Action("CutAction")->isEnabled());
+    // Without the translate panel nothing is offered for translation.
+    EXPECT_FALSE(page->CanTranslate());
+
+    // The page's command runs once: a paste is not inserted twice.
+    QGuiApplication::clipboard()->setText(QStringLiteral("door"));
+    form.UpdateActions();
+    form.Action("PasteAction")->trigger();
+    EXPECT_EQ(edit->text(), "door");
+    form.UpdateActions();
+    form.Action("UndoAction")->trigger();
+    EXPECT_EQ(edit->text(), "Front && door");
+}
+
+} // namespace
+} // namespace korv::test

@@ -1,0 +1,223 @@
+#include "QStringPrinter.h"
+
+#include "FormSaver.h"
+#include "GridViewDefaults.h"
+#include "Registry.h"
+#include "ScrollBoxEx.h"
+#include "Windows1252.h"
+#include "fLog.h"
+#include "fSplash.h"
+#include "qelCountries.h"
+#include "qelStringFuncs.h"
+#include "uImageEx.h"
+#include "widgets/DataGrid.h"
+#include "widgets/GizmoHeader.h"
+#include "widgets/ImageManifest.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QMainWindow>
+#include <QMenu>
+#include <QScreen>
+#include <QStringList>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace korv::test {
+namespace {
+
+TEST(SplashTest, ProgressNeverMovesBack)
+{
+    TSplashForm splash;
+    EXPECT_EQ(SplashForm(), &splash);
+    EXPECT_EQ(splash.windowTitle(), "Loading...");
+    EXPECT_EQ(splash.Status(), "Loading application...");
+    EXPECT_EQ(splash.Progress(), 10);
+    splash.SetProgress(50);
+    splash.SetProgress(30);
+    EXPECT_EQ(splash.Progress(), 50);
+    splash.SetProgress(50);
+    splash.SetProgress(65);
+    EXPECT_EQ(splash.Progress(), 65);
+}
+
+TEST(FormSaverTest, ClampsIntoTheWorkArea)
+{
+    const QRect work(0, 0, 1280, 760);
+    const struct {
+        QRect stored;
+        QRect expected;
+    } cases[] = {
+        {{100, 100, 800, 600}, {100, 100, 800, 600}},      // inside: unchanged
+        {{-50, -20, 800, 600}, {0, 0, 800, 600}},          // above and left
+        {{900, 500, 800, 600}, {480, 160, 800, 600}},      // beyond the right and bottom edges
+        {{5000, 4000, 800, 600}, {480, 160, 800, 600}},    // far off
+        {{200, 100, 1600, 900}, {0, 0, 1280, 760}},        // larger than the work area
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TFormSaver::ClampToWorkArea(c.stored, work), c.expected) << c.stored.x() << "," << c.stored.y();
+
+    const QList<QRect> screens = {QRect(0, 0, 1280, 760), QRect(1280, 0, 1024, 740)};
+    EXPECT_EQ(TFormSaver::NearestWorkArea(QRect(1200, 10, 400, 300), screens), screens.at(1));  // overlaps more
+    EXPECT_EQ(TFormSaver::NearestWorkArea(QRect(-900, 100, 300, 300), screens), screens.at(0));
+    EXPECT_EQ(TFormSaver::NearestWorkArea(QRect(3000, 100, 300, 300), screens), screens.at(1));
+}
+
+TEST(FormSaverTest, APositionOffEveryScreenIsBroughtBack)
+{
+    const QString path = QStringLiteral("Software\\Quellton, Inc.\\KORV\\Position\\");
+    {
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKey(path + "TestForm", true));
+        registry.WriteInteger("Left", 6000);
+        registry.WriteInteger("Top", -4000);
+        registry.WriteInteger("Width", 300);
+        registry.WriteInteger("Height", 200);
+        registry.WriteBool("Maximized", false);
+    }
+    QWidget form;
+    TFormSaver saver(&form);
+    saver.SetAutomatic(false);
+    saver.SetPath(path);
+    saver.SetKey("TestForm");
+    saver.Load();
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(form.geometry(), QRect(work.left() + work.width() - 300, work.top(), 300, 200));
+    EXPECT_FALSE(form.isMaximized());
+
+    // Saved again while maximized, the normal bounds are kept.
+    form.show();
+    form.showMaximized();
+    saver.Save();
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKeyReadOnly(path + "TestForm"));
+    EXPECT_TRUE(registry.ReadBool("Maximized"));
+    EXPECT_EQ(registry.ReadInteger("Width"), 300);
+    EXPECT_EQ(registry.ReadInteger("Height"), 200);
+}
+
+TEST(FormSaverTest, NeedsAWindowAsOwner)
+{
+    QWidget window;
+    auto *child = new QWidget(&window);
+    EXPECT_THROW(TFormSaver saver(child), Exception);
+}
+
+TEST(ImageExTest, PaintsItsBackgroundOrNothingWithoutAnImage)
+{
+    TImageEx image;
+    image.resize(20, 20);
+    image.SetImages(&Images16());
+    image.SetColor(Qt::red);
+    QImage picture(20, 20, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    image.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(picture.pixelColor(10, 10), QColor(Qt::red));
+
+    image.SetTransparent(true);
+    picture.fill(Qt::transparent);
+    image.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(picture.pixelColor(10, 10).alpha(), 0);
+
+    // With an image, its pixels are drawn centred.
+    image.SetImageIndex(20);
+    image.SetCenter(true);
+    picture.fill(Qt::transparent);
+    image.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(picture.pixelColor(0, 0).alpha(), 0);
+    bool drawn = false;
+    for (int x = 2; x < 18 && !drawn; ++x)
+        for (int y = 2; y < 18 && !drawn; ++y)
+            drawn = picture.pixelColor(x, y).alpha() > 0;
+    EXPECT_TRUE(drawn);
+}
+
+TEST(ScrollBoxExTest, PlacesTheImageInItsCorner)
+{
+    const QSize box(200, 100);
+    const QSize image(16, 16);
+    EXPECT_EQ(TScrollBoxEx::ImagePosition(iaBottomRight, 8, box, image, true, true), QPoint(200 - 16 - 28, 100 - 16 - 28));
+    EXPECT_EQ(TScrollBoxEx::ImagePosition(iaBottomRight, 8, box, image, false, false), QPoint(176, 76));
+    EXPECT_EQ(TScrollBoxEx::ImagePosition(iaTopLeft, 8, box, image, true, true), QPoint(8, 8));
+    EXPECT_EQ(TScrollBoxEx::ImagePosition(iaTopRight, 4, box, image, true, false), QPoint(160, 4));
+    EXPECT_EQ(TScrollBoxEx::ImagePosition(iaBottomLeft, 4, box, image, false, true), QPoint(4, 60));
+
+    QWidget child;
+    EXPECT_FALSE(TScrollBoxEx::IsTransparentChild(&child));
+    child.setProperty("ParentBackground", true);
+    EXPECT_TRUE(TScrollBoxEx::IsTransparentChild(&child));
+}
+
+TEST(CountryListTest, HoldsTheCountriesInOrder)
+{
+    const QString text = GetCountryList();
+    EXPECT_FALSE(text.endsWith("\r\n"));
+    const QStringList names = text.split("\r\n");
+    ASSERT_EQ(names.size(), 194);
+    EXPECT_EQ(names.mid(0, 3), QStringList({"Afghanistan", "Albania", "Algeria"}));
+    EXPECT_EQ(names.mid(191), QStringList({"Yemen", "Zambia", "Zimbabwe"}));
+    EXPECT_TRUE(names.contains(QStringLiteral("C\u00F4te d'Ivoire")));
+    QStringList folded;
+    for (QString name : names)
+        folded << name.replace(QChar(0xF4), u'o');
+    QStringList sorted = folded;
+    sorted.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(folded, sorted);
+
+    // One letter outside ASCII, and it has its Windows-1252 code.
+    const QByteArray bytes = ToWindows1252(text);
+    EXPECT_EQ(bytes.count(char(0xF4)), 1);
+    EXPECT_FALSE(bytes.contains('?'));
+    EXPECT_EQ(FromWindows1252(bytes), text);
+}
+
+TEST(GridViewDefaultsTest, OneMenuPerGridAndTheCommonOptions)
+{
+    DataGrid grid;
+    const int before = GridPopupMenuCount();
+    ApplyGridViewDefaults(&grid, false);
+    QMenu *menu = grid.PopupMenu();
+    ASSERT_NE(menu, nullptr);
+    ApplyGridViewDefaults(&grid, true);
+    EXPECT_EQ(grid.PopupMenu(), menu);
+    EXPECT_EQ(GridPopupMenuCount(), before + 1);
+    EXPECT_EQ(grid.EmptyText(), "There are no items to show in this view.");
+    EXPECT_NE(grid.View()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    ApplyGridViewDefaults(&grid, false);
+    EXPECT_EQ(grid.View()->editTriggers(), QAbstractItemView::NoEditTriggers);
+
+    {
+        DataGrid other;
+        EXPECT_NE(GetGridPopupMenu(&other), menu);
+        EXPECT_EQ(GridPopupMenuCount(), before + 2);
+    }
+    // The menu of a grid that is gone went with it.
+    EXPECT_EQ(GridPopupMenuCount(), before + 1);
+}
+
+TEST(LogFrameTest, NewestCallFirstAndTotalsInWords)
+{
+    TLogFrame log;
+    log.InsertCall("kxUserServices:Login25", 1024, 300);
+    log.InsertCall("kxVehicleServices:GetMakes", 512, 1200);
+    ASSERT_EQ(log.RowCount(), 2);
+    DataGrid *grid = log.LogGrid();
+    EXPECT_EQ(grid->Model()->index(0, TLogFrame::MethodColumn).data().toString(), "kxVehicleServices:GetMakes");
+    EXPECT_EQ(grid->Model()->index(0, TLogFrame::SizeColumn).data().toString(), FormatByteSize(512));
+    EXPECT_EQ(grid->Model()->index(0, TLogFrame::DurationColumn).data().toString(), FormatDuration(1200));
+    EXPECT_EQ(grid->SummaryText(TLogFrame::SizeColumn), FormatByteSize(1536));
+    EXPECT_EQ(grid->SummaryText(TLogFrame::DurationColumn), FormatDuration(1500));
+    EXPECT_EQ(grid->SummaryText(TLogFrame::MethodColumn), "2");
+
+    QTest::mouseClick(log.HeaderPanel(), Qt::LeftButton);
+    EXPECT_EQ(log.RowCount(), 0);
+    log.InsertCall("kxUserServices:Logout", 10, 5);
+    EXPECT_EQ(log.RowCount(), 1);
+    EXPECT_EQ(grid->SummaryText(TLogFrame::SizeColumn), FormatByteSize(10));
+    EXPECT_EQ(TLogFrame::FooterText(TLogFrame::SizeColumn, int(SummaryKind::Average), 1536.7), FormatByteSize(1536));
+}
+
+} // namespace
+} // namespace korv::test

@@ -1,0 +1,295 @@
+#include "MainWindowTestPages.h"
+#include "QStringPrinter.h"
+
+#include "Exception.h"
+#include "Registry.h"
+#include "dmApplication.h"
+#include "fMain.h"
+#include "qelHistory.h"
+#include "qelSettings.h"
+#include "uPageControl.h"
+#include "FormSaver.h"
+#include "widgets/GizmoPanel.h"
+#include "widgets/NavigationBar.h"
+#include "widgets/StatusBar.h"
+#include "widgets/TaskDialog.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace korv::test {
+namespace {
+
+// Every dialog the window opens is answered at once and its text kept.
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest()
+        : m_answerer([this](const TaskDialog &dialog) -> std::optional<TaskDialogResult> {
+              m_dialogs << dialog.Content();
+              TaskDialogResult result;
+              result.modalResult = mrOk;
+              return result;
+          })
+    {
+    }
+
+    void CreateForm() { m_form = std::make_unique<TMainForm>(); }
+
+    TPageControl *Pages() const { return m_form->GetPageControl(); }
+    TTabSheet *SheetOf(const QMetaObject *pageClass) const
+    {
+        const int index = m_form->FindPageIndex(pageClass);
+        return index >= 0 ? Pages()->Sheet(index) : nullptr;
+    }
+    template <class T>
+    T *Page() const
+    {
+        return static_cast<T *>(m_form->FindPage(&T::staticMetaObject));
+    }
+    QStringList Order() const
+    {
+        QStringList names;
+        for (TTabSheet *sheet : m_form->ActivationOrder())
+            names << (sheet->Page() ? sheet->Page()->objectName() : QStringLiteral("?"));
+        return names;
+    }
+
+    ScopedTestPageTable m_table;
+    QStringList m_dialogs;
+    ScopedTaskDialogAnswerer m_answerer;
+    std::unique_ptr<TMainForm> m_form;
+};
+
+TEST_F(MainWindowTest, ShowPageCreatesOneTabPerClassAndFindsDescendants)
+{
+    CreateForm();
+    EXPECT_EQ(MainForm(), m_form.get());
+    EXPECT_EQ(m_form->ShowPage<TFirstPage>(), 0);
+    EXPECT_EQ(m_form->ShowPage<TFirstPage>(), 0);
+    EXPECT_EQ(Pages()->SheetCount(), 1);
+
+    CallLog().clear();
+    EXPECT_EQ(m_form->ShowPage<TDerivedPage>(), 1);
+    // Created: layout, settings, appearance, then activated by the tab change
+    // and once more.
+    EXPECT_EQ(CallLog(), QStringList({"Derived:LoadLayout", "Derived:ApplySettings", "Derived:UpdateAppearance",
+                                      "Derived:PageActivated", "Derived:PageActivated"}));
+    EXPECT_EQ(Pages()->Sheet(1)->Caption(), "Derived");
+    EXPECT_EQ(Pages()->Sheet(1)->ImageIndex(), 22);
+
+    // TSecondPage has its own row, but the open TDerivedPage is one.
+    CallLog().clear();
+    EXPECT_EQ(m_form->ShowPage<TFirstPage>(), 0);
+    EXPECT_EQ(m_form->ShowPage<TSecondPage>(), 1);
+    EXPECT_EQ(Pages()->SheetCount(), 2);
+    EXPECT_EQ(m_form->GetActivePage(), Page<TDerivedPage>());
+    // An open page is only activated: no layout, no settings.
+    EXPECT_EQ(CallLog(), QStringList({"First:PageActivated", "Derived:PageActivated"}));
+    // A base class outside the table is found through its descendant too.
+    EXPECT_EQ(m_form->ShowPage<TLoggingPage>(), 0);
+}
+
+TEST_F(MainWindowTest, ShowPageOfAClassOutsideTheTableRaisesAndCreatesNothing)
+{
+    CreateForm();
+    try {
+        m_form->ShowPage<TLoggingPage>();
+        FAIL() << "no exception";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), "Page not found for PageClass: TLoggingPage");
+    }
+    EXPECT_EQ(Pages()->SheetCount(), 0);
+    EXPECT_EQ(m_form->GetActivePage(), nullptr);
+}
+
+TEST_F(MainWindowTest, ClosingATabReturnsToThePreviouslyActiveOne)
+{
+    CreateForm();
+    m_form->ShowPage<TFirstPage>();
+    m_form->ShowPage<TSecondPage>();
+    m_form->ShowPage<TThirdPage>();
+    m_form->ShowPage<TFourthPage>();
+    m_form->ShowPage<TSecondPage>();
+    EXPECT_EQ(Order(), QStringList({"TFirstPage", "TThirdPage", "TFourthPage", "TSecondPage"}));
+
+    CallLog().clear();
+    m_form->CloseTab(SheetOf(&TSecondPage::staticMetaObject));
+    // Its own layout saved on the way out (the page's override, not the base's).
+    EXPECT_TRUE(CallLog().contains("Second:SaveLayout"));
+    // Back to the tab active before it, not to its neighbour.
+    EXPECT_EQ(m_form->GetActivePage(), Page<TFourthPage>());
+    EXPECT_EQ(Order(), QStringList({"TFirstPage", "TThirdPage", "TFourthPage"}));
+    EXPECT_EQ(Pages()->SheetCount(), 3);
+
+    // Closing a tab that is not active changes nothing else.
+    m_form->CloseTab(SheetOf(&TThirdPage::staticMetaObject));
+    EXPECT_EQ(m_form->GetActivePage(), Page<TFourthPage>());
+    EXPECT_EQ(Order(), QStringList({"TFirstPage", "TFourthPage"}));
+
+    // A page that refuses keeps its tab.
+    Page<TFourthPage>()->AllowClose = false;
+    m_form->CloseTab(SheetOf(&TFourthPage::staticMetaObject));
+    EXPECT_EQ(Pages()->SheetCount(), 2);
+}
+
+TEST_F(MainWindowTest, APageThatRefusesDeactivationStaysActive)
+{
+    CreateForm();
+    m_form->ShowPage<TFirstPage>();
+    m_form->ShowPage<TThirdPage>();
+    Page<TThirdPage>()->AllowDeactivate = false;
+    EXPECT_EQ(m_form->ShowPage<TFirstPage>(), 0);
+    EXPECT_EQ(m_form->GetActivePage(), Page<TThirdPage>());
+    // A page created meanwhile exists, but the active one stays.
+    EXPECT_EQ(m_form->ShowPage<TFourthPage>(), 2);
+    EXPECT_EQ(m_form->GetActivePage(), Page<TThirdPage>());
+
+    Page<TThirdPage>()->AllowDeactivate = true;
+    Page<TFirstPage>()->AllowActivate = false;
+    EXPECT_FALSE(Pages()->SetActiveSheet(SheetOf(&TFirstPage::staticMetaObject)));
+    EXPECT_EQ(m_form->GetActivePage(), Page<TThirdPage>());
+}
+
+TEST_F(MainWindowTest, TheCloseButtonAndMiddleClickSpareTheFirstTab)
+{
+    CreateForm();
+    m_form->ShowPage<TFirstPage>();
+    EXPECT_FALSE(Pages()->CloseButton()->isEnabled());
+    m_form->ShowPage<TSecondPage>();
+    EXPECT_TRUE(Pages()->CloseButton()->isEnabled());
+    Pages()->CloseButton()->click();
+    EXPECT_EQ(Pages()->SheetCount(), 1);
+    EXPECT_FALSE(Pages()->CloseButton()->isEnabled());
+}
+
+TEST_F(MainWindowTest, NavigationGroupsAndTheirFrames)
+{
+    CreateForm();
+    NavigationBar *bar = m_form->GetNavigationBar();
+    QStringList captions;
+    for (NavigationGroup *group : bar->Groups())
+        captions << group->Caption();
+    EXPECT_EQ(captions, QStringList({"KORV Shortcuts", "Scheduling", "Vehicles", "Technical Diagrams", "Products",
+                                     "My Installs", "Installer Forums", "Installer Toolbox", "Favorite Vehicles"}));
+    EXPECT_EQ(bar->ActiveGroup(), m_form->Group("TasksGroup"));
+    EXPECT_EQ(TMainForm::GroupFrame(m_form->Group("TasksGroup")), nullptr);
+
+    // The frame is found below a holder inside the group's control.
+    NavigationGroup *vehicles = m_form->Group("VehiclesGroup");
+    auto *holder = new QWidget;
+    auto *frame = new TLoggingFrame(holder);
+    vehicles->SetFrame(holder);
+    EXPECT_EQ(TMainForm::GroupFrame(vehicles), frame);
+
+    CallLog().clear();
+    bar->SetActiveGroup(vehicles);
+    EXPECT_EQ(CallLog(), QStringList({"Frame:GroupActivated"}));
+
+    m_form->ShowPage<TFirstPage>();
+    CallLog().clear();
+    m_form->ApplySettings();
+    EXPECT_EQ(CallLog(), QStringList({"First:ApplySettings", "Frame:ApplySettings"}));
+
+    // The actions that open a group.
+    m_form->Action("CommunityAction")->trigger();
+    EXPECT_EQ(bar->ActiveGroup(), m_form->Group("CommunityGroup"));
+}
+
+TEST_F(MainWindowTest, HistoryMenusListTheNearestEntries)
+{
+    CreateForm();
+    TqelHistory *history = ApplicationData()->GetHistory();
+    m_form->UpdateActions();
+    EXPECT_FALSE(m_form->Action("BackAction")->isEnabled());
+    for (int i = 0; i < 16; ++i) {
+        THistoryItem *item = history->Add();
+        item->Caption = QStringLiteral("Car & %1").arg(i);
+        item->Data = 100 + i;
+    }
+    m_form->UpdateActions();
+    EXPECT_TRUE(m_form->Action("BackAction")->isEnabled());
+    EXPECT_FALSE(m_form->Action("ForwardAction")->isEnabled());
+
+    // 15 older entries: the 10 nearest, newest first, "&" doubled.
+    emit m_form->BackMenu()->aboutToShow();
+    QList<QAction *> items = m_form->BackMenu()->actions();
+    ASSERT_EQ(items.size(), 10);
+    EXPECT_EQ(items.first()->text(), "Car && 14");
+    EXPECT_EQ(items.last()->text(), "Car && 5");
+
+    // Go To: the static links, then 8 older entries oldest first and the
+    // current one checked, captions as stored.
+    emit m_form->GoToMenu()->aboutToShow();
+    items = m_form->GoToMenu()->actions();
+    ASSERT_EQ(items.size(), 2 + 1 + 8 + 1);
+    EXPECT_EQ(items.at(0), m_form->Action("BackAction"));
+    EXPECT_TRUE(items.at(2)->isSeparator());
+    EXPECT_EQ(items.at(3)->text(), "Car & 7");
+    EXPECT_EQ(items.last()->text(), "Car & 15");
+    EXPECT_TRUE(items.last()->isChecked());
+
+    // Choosing an entry makes it the current one; rebuilding frees the old buttons.
+    items.at(3)->trigger();
+    EXPECT_EQ(history->ItemIndex(), 7);
+    emit m_form->GoToMenu()->aboutToShow();
+    EXPECT_EQ(m_form->GoToMenu()->actions().size(), 2 + 1 + 7 + 1 + 8);
+    emit m_form->ForwardMenu()->aboutToShow();
+    EXPECT_EQ(m_form->ForwardMenu()->actions().first()->text(), "Car && 8");
+
+    m_form->Action("BackAction")->trigger();
+    EXPECT_EQ(history->ItemIndex(), 6);
+    m_form->Action("ForwardAction")->trigger();
+    EXPECT_EQ(history->ItemIndex(), 7);
+    history->SetItemIndex(0);
+    m_form->UpdateActions();
+    EXPECT_FALSE(m_form->Action("BackAction")->isEnabled());
+}
+
+TEST_F(MainWindowTest, AChangedToolbarRevisionIsReportedOnceAndRewrittenAtClose)
+{
+    {
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKey(QString::fromUtf16(ProgramKey), true));
+        registry.WriteString("ToolbarRevision", "{00000000-0000-0000-0000-000000000001}");
+        registry.WriteBool("StatusBar", true);
+    }
+    CreateForm();
+    EXPECT_EQ(m_dialogs, QStringList({"Your toolbar customizations have been reset to reflect newly added menu and "
+                                      "toolbar items."}));
+    m_form->close();
+    m_form.reset();
+
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKeyReadOnly(QString::fromUtf16(ProgramKey)));
+    EXPECT_EQ(registry.ReadString("ToolbarRevision"), QString::fromUtf16(ToolbarRevision));
+    // The ribbon layout hides the classic status bar, and so it is stored.
+    EXPECT_FALSE(registry.ReadBool("StatusBar"));
+    EXPECT_TRUE(registry.ValueExists("NavBarWidth"));
+    EXPECT_TRUE(QFile::exists(TApplicationData::GetDataFolder() + "ToolBars.dat"));
+    EXPECT_TRUE(registry.KeyExists("\\" + QString::fromUtf16(ProgramKey) + "Position\\MainForm"));
+
+    m_dialogs.clear();
+    CreateForm();
+    EXPECT_TRUE(m_dialogs.isEmpty());
+}
+
+TEST_F(MainWindowTest, TheWindowShowsTheRibbonLayout)
+{
+    CreateForm();
+    EXPECT_EQ(m_form->windowTitle(), "KORV");
+    EXPECT_TRUE(m_form->ShowMainForm());
+    EXPECT_FALSE(m_form->GetPageControl()->TabsVisible());
+    EXPECT_TRUE(m_form->GetStatusBar()->isHidden());
+    EXPECT_FALSE(m_form->GetRibbonStatusBar()->isHidden());
+    EXPECT_TRUE(m_form->LogPanel()->isHidden());
+    EXPECT_EQ(m_form->FormSaver()->Key(), "MainForm");
+}
+
+} // namespace
+} // namespace korv::test

@@ -1,0 +1,212 @@
+#include "QStringPrinter.h"
+#include "TestEnvironment.h"
+
+#include "CrashReporter.h"
+#include "Exception.h"
+#include "InvalidOperation.h"
+#include "Registry.h"
+#include "WindowsFacts.h"
+#include "dmApplication.h"
+#include "fMain.h"
+#include "fSplash.h"
+#include "uMSXMLReg.h"
+#include "uStartup.h"
+#include "widgets/Ribbon.h"
+#include "widgets/TaskDialog.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace korv::test {
+namespace {
+
+// Facts a test sets, and what the program asked of them.
+class RecordingFacts : public TWindowsFacts {
+public:
+    bool gdiPlus = true;
+    bool win9x = false;
+    int msxml = 0;
+    QStringList *registered = nullptr;
+    int *ghostingDisabled = nullptr;
+
+    bool GdiPlusAvailable() const override { return gdiPlus; }
+    bool IsWin9xPlatform() const override { return win9x; }
+    int MsxmlLibraries() const override { return msxml; }
+    void RegisterComServer(const QString &fileName) override
+    {
+        if (registered)
+            *registered << fileName;
+    }
+    void DisableProcessWindowsGhosting() override
+    {
+        if (ghostingDisabled)
+            ++*ghostingDisabled;
+    }
+};
+
+QStringList VisibleWindowTitles()
+{
+    QStringList titles;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible())
+            titles << widget->windowTitle();
+    }
+    return titles;
+}
+
+TEST(MSXMLRegTest, RegistersEachPresentLibraryInOrder)
+{
+    const struct {
+        int present;
+        QStringList expected;
+    } cases[] = {
+        {0, {}},
+        {MSXML2_PRESENT | MSXML3_PRESENT | MSXML4_PRESENT, {"msxml2.dll", "msxml3.dll", "msxml4.dll"}},
+        {MSXML4_PRESENT | MSXML2_PRESENT, {"msxml2.dll", "msxml4.dll"}},
+    };
+    for (const auto &c : cases) {
+        QStringList registered;
+        auto facts = std::make_unique<RecordingFacts>();
+        facts->msxml = c.present;
+        facts->registered = &registered;
+        ScopedWindowsFacts scope(std::move(facts));
+        TMSXMLReg::RegisterLibraries();
+        EXPECT_EQ(registered, c.expected) << c.present;
+    }
+}
+
+// Without GDI+ the "Missing Component" dialog is the one window, and the
+// crash filter is already in place by then.
+TEST(StartupTest, WithoutGdiPlusOnlyTheMissingComponentDialogShows)
+{
+    CrashReporter &reporter = CrashReporter::Instance();
+    reporter.ClearFilters();
+    reporter.SetReportFolder(Folders().root + "/reports");
+    QStringList presented;
+    reporter.SetPresenter([&](const CrashReport &report) { presented << report.message; });
+
+    QStringList registered;
+    auto facts = std::make_unique<RecordingFacts>();
+    facts->gdiPlus = false;
+    facts->msxml = MSXML3_PRESENT;
+    facts->registered = &registered;
+    ScopedWindowsFacts scope(std::move(facts));
+
+    QStringList windowsWhileShown;
+    QString dialogName;
+    bool filterInPlace = false;
+    QTimer::singleShot(0, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        windowsWhileShown = VisibleWindowTitles();
+        dialogName = dialog->objectName();
+        filterInPlace = reporter.HandleException(
+            std::make_exception_ptr(EInvalidOperation("Cannot focus a disabled or invisible window")));
+        dialog->close();
+    });
+    QTimer::singleShot(5000, [] {
+        if (QWidget *dialog = QApplication::activeModalWidget())
+            dialog->close();
+    });
+
+    EXPECT_EQ(RunKorv(), 0);
+    EXPECT_EQ(windowsWhileShown, QStringList({"Missing Component"}));
+    EXPECT_EQ(dialogName, "GDIPlusDialog");
+    EXPECT_TRUE(filterInPlace);
+    EXPECT_EQ(registered, QStringList({"msxml3.dll"}));
+    EXPECT_EQ(MainForm(), nullptr);
+    EXPECT_EQ(ApplicationData(), nullptr);
+    EXPECT_EQ(SplashForm(), nullptr);
+    EXPECT_TRUE(VisibleWindowTitles().isEmpty());
+
+    // The filter: that message of that class only, in any letter case.
+    const struct {
+        std::exception_ptr error;
+        bool swallowed;
+    } cases[] = {
+        {std::make_exception_ptr(EInvalidOperation("CANNOT FOCUS A DISABLED or invisible window")), true},
+        {std::make_exception_ptr(EInvalidOperation("Cannot focus a hidden window")), false},
+        {std::make_exception_ptr(Exception("Cannot focus a disabled or invisible window")), false},
+    };
+    for (const auto &c : cases) {
+        presented.clear();
+        EXPECT_EQ(reporter.HandleException(c.error), c.swallowed);
+        EXPECT_EQ(presented.isEmpty(), c.swallowed);
+    }
+    reporter.SetPresenter({});
+}
+
+struct StartupRun {
+    bool splashGone = false;
+    bool windowVisible = false;
+    bool ribbonVisible = false;
+    QString title;
+    QString applicationTitle;
+    bool dataModule = false;
+};
+
+StartupRun RunToMainWindow()
+{
+    StartupRun run;
+    TStartupHooks hooks;
+    hooks.MainFormShown = [&run](TMainForm *form) {
+        run.splashGone = SplashForm() == nullptr;
+        run.windowVisible = form->isVisible();
+        run.ribbonVisible = form->GetRibbon()->isVisible();
+        run.title = form->windowTitle();
+        run.applicationTitle = QGuiApplication::applicationDisplayName();
+        run.dataModule = ApplicationData() != nullptr;
+        form->close();
+    };
+    QTimer::singleShot(20000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(RunKorv(hooks), 0);
+    return run;
+}
+
+TEST(StartupTest, StartsToTheMainWindowAndShutsDownWhenItCloses)
+{
+    int ghosting = 0;
+    auto facts = std::make_unique<RecordingFacts>();
+    facts->ghostingDisabled = &ghosting;
+    ScopedWindowsFacts scope(std::move(facts));
+
+    const StartupRun run = RunToMainWindow();
+    EXPECT_TRUE(run.splashGone);
+    EXPECT_TRUE(run.windowVisible);
+    EXPECT_TRUE(run.ribbonVisible);
+    EXPECT_TRUE(run.dataModule);
+    EXPECT_EQ(run.title, "KORV");
+    EXPECT_EQ(run.applicationTitle, "KORV");
+    EXPECT_EQ(ghosting, 1);
+    EXPECT_TRUE(MainFormOnTaskBar());
+
+    // Shut down: the window and the data module are gone, the settings written.
+    EXPECT_EQ(MainForm(), nullptr);
+    EXPECT_EQ(ApplicationData(), nullptr);
+    EXPECT_EQ(SplashForm(), nullptr);
+    TRegistry registry;
+    EXPECT_TRUE(registry.KeyExists(QString::fromUtf16(ProgramKey) + "Position\\MainForm"));
+}
+
+TEST(StartupTest, OnWindows9xGhostingStaysAndTheTaskBarIsLeftAlone)
+{
+    int ghosting = 0;
+    auto facts = std::make_unique<RecordingFacts>();
+    facts->win9x = true;
+    facts->ghostingDisabled = &ghosting;
+    ScopedWindowsFacts scope(std::move(facts));
+
+    const StartupRun run = RunToMainWindow();
+    EXPECT_TRUE(run.windowVisible);
+    EXPECT_EQ(ghosting, 0);
+    EXPECT_FALSE(MainFormOnTaskBar());
+}
+
+} // namespace
+} // namespace korv::test
