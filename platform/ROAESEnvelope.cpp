@@ -30,18 +30,19 @@ void TROAESEncryptionEnvelope::SetPassword(const QString &password)
                                        size_t(bytes.size()));
 }
 
-QByteArray TROAESEncryptionEnvelope::ProcessOutgoing(QByteArrayView plain) const
+void TROAESEncryptionEnvelope::ProcessOutgoing(QByteArrayView plain, QByteArray &out) const
 {
     const qsizetype padded = (plain.size() + BlockSize - 1) / BlockSize * BlockSize;
-    QByteArray out(padded, Qt::Uninitialized);
     if (padded == 0)
-        return out;
-    std::memcpy(out.data(), plain.data(), size_t(plain.size()));
-    std::memset(out.data() + plain.size(), 0, size_t(padded - plain.size()));
+        return;
+    const qsizetype at = out.size();
+    out.resize(at + padded);
+    char *data = out.data() + at;
+    std::memcpy(data, plain.data(), size_t(plain.size()));
+    std::memset(data + plain.size(), 0, size_t(padded - plain.size()));
     CryptoPP::CBC_Mode<CryptoPP::AES>::Encryption cipher(m_key.data(), m_key.size(), ZeroIV);
-    auto *bytes = reinterpret_cast<CryptoPP::byte *>(out.data());
+    auto *bytes = reinterpret_cast<CryptoPP::byte *>(data);
     cipher.ProcessData(bytes, bytes, size_t(padded));
-    return out;
 }
 
 QByteArray TROAESEncryptionEnvelope::ProcessIncoming(QByteArrayView data, quint32 originalLength) const

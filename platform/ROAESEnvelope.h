@@ -20,7 +20,7 @@ public:
     void SetPassword(const QString &password);
 
 protected:
-    QByteArray ProcessOutgoing(QByteArrayView plain) const override;
+    void ProcessOutgoing(QByteArrayView plain, QByteArray &out) const override;
     QByteArray ProcessIncoming(QByteArrayView data, quint32 originalLength) const override;
 
 private:

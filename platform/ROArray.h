@@ -10,6 +10,7 @@
 // The storage is a sequence of places whose length (the capacity) is at least
 // Count; Add grows it by Grow's rule, Resize and Delete set it exactly.
 
+#include "ROBinSerializer.h"
 #include "ROExceptions.h"
 #include "ROSerializer.h"
 #include "ROTypes.h"
@@ -174,6 +175,11 @@ public:
     void WriteTo(TROSerializer &serializer) override
     {
         const TROClassInfo &itemClass = *GetItemClass();
+        if (TROBinSerializer *bin = serializer.FastBinary()) {
+            for (int i = 0; i < m_count; ++i)
+                bin->WriteStruct({}, m_items[i].get(), itemClass, i);
+            return;
+        }
         for (int i = 0; i < m_count; ++i) {
             T *item = m_items[i].get();
             serializer.WriteStruct(
@@ -184,6 +190,11 @@ public:
     void ReadFrom(TROSerializer &serializer) override
     {
         const TROClassInfo &itemClass = *GetItemClass();
+        if (TROBinSerializer *bin = serializer.FastBinary()) {
+            for (int i = 0; i < m_count; ++i)
+                bin->ReadStructAs({}, itemClass, m_items[i], i);
+            return;
+        }
         for (int i = 0; i < m_count; ++i)
             serializer.ReadStructAs(
                 serializer.ArrayElementName(TROFieldKind::Struct, &itemClass, m_items[i].get()),
@@ -207,53 +218,53 @@ int StructIndexOf(const TROArray &array, QStringView propertyName, const QVarian
 template <TROFieldKind K> struct KindTraits;
 template <> struct KindTraits<TROFieldKind::Integer> {
     using Type = qint32;
-    static void Write(TROSerializer &s, QStringView n, const Type &v, int i) { s.WriteInteger(n, v, i); }
-    static void Read(TROSerializer &s, QStringView n, Type &v, int i) { s.ReadInteger(n, v, i); }
+    template <class S> static void Write(S &s, QStringView n, const Type &v, int i) { s.WriteInteger(n, v, i); }
+    template <class S> static void Read(S &s, QStringView n, Type &v, int i) { s.ReadInteger(n, v, i); }
 };
 template <> struct KindTraits<TROFieldKind::Int64> {
     using Type = qint64;
-    static void Write(TROSerializer &s, QStringView n, const Type &v, int i) { s.WriteInt64(n, v, i); }
-    static void Read(TROSerializer &s, QStringView n, Type &v, int i) { s.ReadInt64(n, v, i); }
+    template <class S> static void Write(S &s, QStringView n, const Type &v, int i) { s.WriteInt64(n, v, i); }
+    template <class S> static void Read(S &s, QStringView n, Type &v, int i) { s.ReadInt64(n, v, i); }
 };
 template <> struct KindTraits<TROFieldKind::Boolean> {
     using Type = bool;
-    static void Write(TROSerializer &s, QStringView n, const Type &v, int i) { s.WriteBoolean(n, v, i); }
-    static void Read(TROSerializer &s, QStringView n, Type &v, int i) { s.ReadBoolean(n, v, i); }
+    template <class S> static void Write(S &s, QStringView n, const Type &v, int i) { s.WriteBoolean(n, v, i); }
+    template <class S> static void Read(S &s, QStringView n, Type &v, int i) { s.ReadBoolean(n, v, i); }
 };
 template <> struct KindTraits<TROFieldKind::Double> {
     using Type = double;
-    static void Write(TROSerializer &s, QStringView n, const Type &v, int i) { s.WriteDouble(n, v, i); }
-    static void Read(TROSerializer &s, QStringView n, Type &v, int i) { s.ReadDouble(n, v, i); }
+    template <class S> static void Write(S &s, QStringView n, const Type &v, int i) { s.WriteDouble(n, v, i); }
+    template <class S> static void Read(S &s, QStringView n, Type &v, int i) { s.ReadDouble(n, v, i); }
 };
 template <> struct KindTraits<TROFieldKind::Currency> {
     using Type = TROCurrency;
-    static void Write(TROSerializer &s, QStringView n, const Type &v, int i) { s.WriteCurrency(n, v, i); }
-    static void Read(TROSerializer &s, QStringView n, Type &v, int i) { s.ReadCurrency(n, v, i); }
+    template <class S> static void Write(S &s, QStringView n, const Type &v, int i) { s.WriteCurrency(n, v, i); }
+    template <class S> static void Read(S &s, QStringView n, Type &v, int i) { s.ReadCurrency(n, v, i); }
 };
 template <> struct KindTraits<TROFieldKind::DateTime> {
     using Type = TDateTime;
-    static void Write(TROSerializer &s, QStringView n, const Type &v, int i) { s.WriteDateTime(n, v, i); }
-    static void Read(TROSerializer &s, QStringView n, Type &v, int i) { s.ReadDateTime(n, v, i); }
+    template <class S> static void Write(S &s, QStringView n, const Type &v, int i) { s.WriteDateTime(n, v, i); }
+    template <class S> static void Read(S &s, QStringView n, Type &v, int i) { s.ReadDateTime(n, v, i); }
 };
 template <> struct KindTraits<TROFieldKind::AnsiString> {
     using Type = QString;
-    static void Write(TROSerializer &s, QStringView n, const Type &v, int i) { s.WriteAnsiString(n, v, i); }
-    static void Read(TROSerializer &s, QStringView n, Type &v, int i) { s.ReadAnsiString(n, v, i); }
+    template <class S> static void Write(S &s, QStringView n, const Type &v, int i) { s.WriteAnsiString(n, v, i); }
+    template <class S> static void Read(S &s, QStringView n, Type &v, int i) { s.ReadAnsiString(n, v, i); }
 };
 template <> struct KindTraits<TROFieldKind::Utf8String> {
     using Type = QString;
-    static void Write(TROSerializer &s, QStringView n, const Type &v, int i) { s.WriteUtf8String(n, v, i); }
-    static void Read(TROSerializer &s, QStringView n, Type &v, int i) { s.ReadUtf8String(n, v, i); }
+    template <class S> static void Write(S &s, QStringView n, const Type &v, int i) { s.WriteUtf8String(n, v, i); }
+    template <class S> static void Read(S &s, QStringView n, Type &v, int i) { s.ReadUtf8String(n, v, i); }
 };
 template <> struct KindTraits<TROFieldKind::WideString> {
     using Type = QString;
-    static void Write(TROSerializer &s, QStringView n, const Type &v, int i) { s.WriteWideString(n, v, i); }
-    static void Read(TROSerializer &s, QStringView n, Type &v, int i) { s.ReadWideString(n, v, i); }
+    template <class S> static void Write(S &s, QStringView n, const Type &v, int i) { s.WriteWideString(n, v, i); }
+    template <class S> static void Read(S &s, QStringView n, Type &v, int i) { s.ReadWideString(n, v, i); }
 };
 template <> struct KindTraits<TROFieldKind::Guid> {
     using Type = QUuid;
-    static void Write(TROSerializer &s, QStringView n, const Type &v, int i) { s.WriteGuid(n, v, i); }
-    static void Read(TROSerializer &s, QStringView n, Type &v, int i) { s.ReadGuid(n, v, i); }
+    template <class S> static void Write(S &s, QStringView n, const Type &v, int i) { s.WriteGuid(n, v, i); }
+    template <class S> static void Read(S &s, QStringView n, Type &v, int i) { s.ReadGuid(n, v, i); }
 };
 } // namespace ro_detail
 
@@ -345,12 +356,22 @@ public:
 
     void WriteTo(TROSerializer &serializer) override
     {
+        if (TROBinSerializer *bin = serializer.FastBinary()) {
+            for (int i = 0; i < m_count; ++i)
+                Traits::Write(*bin, {}, m_items[i], i);
+            return;
+        }
         for (int i = 0; i < m_count; ++i)
             Traits::Write(serializer, serializer.ArrayElementName(K, nullptr, nullptr),
                           m_items[i], i);
     }
     void ReadFrom(TROSerializer &serializer) override
     {
+        if (TROBinSerializer *bin = serializer.FastBinary()) {
+            for (int i = 0; i < m_count; ++i)
+                Traits::Read(*bin, {}, m_items[i], i);
+            return;
+        }
         for (int i = 0; i < m_count; ++i)
             Traits::Read(serializer, serializer.ArrayElementName(K, nullptr, nullptr),
                          m_items[i], i);

@@ -15,16 +15,14 @@
 // MinSizeForCompression bytes; a reader takes both forms and refuses a body
 // that inflates beyond MaxDecompressedSize.
 
+#include "ROBinSerializer.h"
 #include "ROMessage.h"
-#include "ROSerializer.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QUuid>
 
 namespace korv {
-
-class TROArray;
 
 enum class TROMessageType : quint8 {
     Message = 0,      // request or response
@@ -49,108 +47,6 @@ struct TROBinHeader {
     static TROBinHeader Read(const QByteArray &stream);
     // True when the stream starts with "RO107".
     static bool IsBinMessage(QByteArrayView stream);
-};
-
-// Windows memory layout of a GUID (Data1, Data2, Data3 little-endian, then
-// Data4 as written).
-void WriteGuidBytes(char *out, const QUuid &id);
-QUuid ReadGuidBytes(const char *in);
-
-// Writer and reader of binary bodies, usable on its own (the message owns
-// one). Writing appends to an internal buffer; reading works on a body set
-// with SetReadBuffer and checks every length against what is left.
-class TROBinSerializer : public TROSerializer {
-public:
-    // Nesting of structures and arrays in a body read, beyond which the
-    // stream is refused.
-    static constexpr int MaxNestingDepth = 200;
-    // Longest class name and fault text accepted.
-    static constexpr int MaxClassNameLength = 256;
-    static constexpr int MaxFaultTextLength = 65536;
-
-    TROBinSerializer();
-    ~TROBinSerializer() override;
-
-    // Writing
-    void ClearWriteBuffer();
-    const char *WrittenData() const { return m_out.constData(); }
-    qsizetype WrittenSize() const { return m_outSize; }
-    // The bytes written so far; leaves the write buffer empty.
-    QByteArray TakeWritten();
-    void WriteRaw(const char *data, qsizetype size);
-    void WriteByte(quint8 value);
-    void WriteInt32(qint32 value);
-    void WriteName(QLatin1StringView name);  // count + bytes
-    void WriteName(const QString &name);     // Windows-1252
-
-    // Reading. The buffer is shared (implicitly), not copied.
-    void SetReadBuffer(const QByteArray &body, qsizetype position = 0);
-    void ClearReadBuffer();
-    qsizetype ReadPosition() const { return m_pos; }
-    qsizetype ReadRemaining() const { return m_in.size() - m_pos; }
-    const char *ReadRaw(qsizetype size);  // raises when fewer bytes are left
-    quint8 ReadByte();
-    qint32 ReadInt32();
-    // A count-prefixed Windows-1252 string of at most maxLength bytes (-1: no
-    // limit beyond the stream's size).
-    QString ReadName(int maxLength = -1);
-
-    bool StrictOrder() const override { return false; }
-    void ClassMarker(const TROClassInfo &) override {}
-
-    void WriteInteger(QStringView name, qint32 value, int index = -1) override;
-    void WriteInt64(QStringView name, qint64 value, int index = -1) override;
-    void WriteBoolean(QStringView name, bool value, int index = -1) override;
-    void WriteDouble(QStringView name, double value, int index = -1) override;
-    void WriteCurrency(QStringView name, TROCurrency value, int index = -1) override;
-    void WriteDateTime(QStringView name, TDateTime value, int index = -1) override;
-    void WriteAnsiString(QStringView name, const QString &value, int index = -1) override;
-    void WriteUtf8String(QStringView name, const QString &value, int index = -1) override;
-    void WriteWideString(QStringView name, const QString &value, int index = -1) override;
-    void WriteGuid(QStringView name, const QUuid &value, int index = -1) override;
-    void WriteEnumerated(QStringView name, const TROEnumInfo &type, qint32 ordinal,
-                         int index = -1) override;
-    void WriteStruct(QStringView name, TROComplexType *value, const TROClassInfo &declared,
-                     int index = -1) override;
-    void WriteArray(QStringView name, TROArray *value, const TROClassInfo &declared,
-                    int index = -1) override;
-    void WriteBinary(QStringView name, TROBinaryMemoryStream *value, int index = -1) override;
-
-    void ReadInteger(QStringView name, qint32 &value, int index = -1) override;
-    void ReadInt64(QStringView name, qint64 &value, int index = -1) override;
-    void ReadBoolean(QStringView name, bool &value, int index = -1) override;
-    void ReadDouble(QStringView name, double &value, int index = -1) override;
-    void ReadCurrency(QStringView name, TROCurrency &value, int index = -1) override;
-    void ReadDateTime(QStringView name, TDateTime &value, int index = -1) override;
-    void ReadAnsiString(QStringView name, QString &value, int index = -1) override;
-    void ReadUtf8String(QStringView name, QString &value, int index = -1) override;
-    void ReadWideString(QStringView name, QString &value, int index = -1) override;
-    void ReadGuid(QStringView name, QUuid &value, int index = -1) override;
-    void ReadEnumerated(QStringView name, const TROEnumInfo &type, qint32 &ordinal,
-                        int index = -1) override;
-    TROComplexType *ReadStruct(QStringView name, const TROClassInfo &declared,
-                               TROComplexType *current, int index = -1) override;
-    TROArray *ReadArray(QStringView name, const TROClassInfo &declared, TROArray *current,
-                        int index = -1) override;
-    TROBinaryMemoryStream *ReadBinary(QStringView name, TROBinaryMemoryStream *current,
-                                      int index = -1) override;
-
-    QStringView ArrayElementName(TROFieldKind, const TROClassInfo *, const TROObject *) override
-    {
-        return {};
-    }
-
-private:
-    char *Reserve(qsizetype size);
-    qint32 ReadCount(bool checkAgainstStream);
-    const TROClassInfo &ReadClass(const TROClassInfo &declared);
-    [[noreturn]] void ThrowTruncated() const;
-
-    QByteArray m_out;
-    qsizetype m_outSize = 0;
-    QByteArray m_in;
-    qsizetype m_pos = 0;
-    int m_depth = 0;
 };
 
 class TROBinMessage : public TROMessage {

@@ -39,16 +39,15 @@ QByteArray TROMessageEnvelope::Wrap(QByteArrayView stream) const
     Q_ASSERT(!marker.isEmpty() && marker.size() < 256);
     if (stream.size() > qsizetype(std::numeric_limits<quint32>::max()))
         throw EROEnvelopeError(QStringLiteral("Message too large for an envelope"));
-    const QByteArray data = ProcessOutgoing(stream);
-
+    const qsizetype headSize = SignatureSize + 1 + marker.size() + 4;
     QByteArray out;
-    out.reserve(SignatureSize + 1 + marker.size() + 4 + data.size());
+    out.reserve(headSize + stream.size() + 64);
     out.append(Signature());
     out.append(char(quint8(marker.size())));
     out.append(marker);
     const quint32 length = qToLittleEndian(quint32(stream.size()));
     out.append(reinterpret_cast<const char *>(&length), 4);
-    out.append(data);
+    ProcessOutgoing(stream, out);
     return out;
 }
 

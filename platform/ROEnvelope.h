@@ -35,7 +35,8 @@ public:
     static QByteArray ReadMarker(QByteArrayView stream);
 
 protected:
-    virtual QByteArray ProcessOutgoing(QByteArrayView plain) const = 0;
+    // Appends the processed data to out (which holds the framing).
+    virtual void ProcessOutgoing(QByteArrayView plain, QByteArray &out) const = 0;
     // Returns at least originalLength bytes; Unwrap cuts the rest.
     virtual QByteArray ProcessIncoming(QByteArrayView data, quint32 originalLength) const = 0;
 };

@@ -755,13 +755,11 @@ void TROSOAPMessage::WriteException(const std::exception &error)
     m_serializer.ClearWriteBuffer();
     m_serializer.WriteRawElement("faultcode", QStringLiteral("SOAP-ENV:Server"));
     m_serializer.WriteRawElement("faultstring", text);
-    const QByteArray detailOpen("<detail>");
-    QByteArray &out = const_cast<QByteArray &>(m_serializer.Written());
-    out.append(detailOpen);
+    m_serializer.AppendMarkup("<detail>");
     m_serializer.WriteRawElement("ExceptionClass", className);
     if (auto *roError = dynamic_cast<const EROException *>(&error))
         const_cast<EROException *>(roError)->WriteTo(m_serializer);
-    const_cast<QByteArray &>(m_serializer.Written()).append("</detail>");
+    m_serializer.AppendMarkup("</detail>");
 }
 
 void TROSOAPMessage::FreeStream()

@@ -55,6 +55,7 @@ public:
     void ClearWriteBuffer() { m_out.clear(); }
     const QByteArray &Written() const { return m_out; }
     void WriteRawElement(const char *name, const QString &text);
+    void AppendMarkup(QByteArrayView markup) { m_out.append(markup.data(), markup.size()); }
 
     // Reading: the element whose children the values are read from.
     void SetReadContext(std::shared_ptr<const soap_detail::Node> document,

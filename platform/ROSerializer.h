@@ -2,7 +2,7 @@
 
 // The serializer: what structures, arrays, exceptions, proxies and the
 // server-side dispatch use to write and read typed values by name. Each
-// message format has its own (the binary one in ROBinMessage.h; the SOAP one
+// message format has its own (the binary one in ROBinSerializer.h; the SOAP one
 // in the SOAP message). A subclass implements every pure virtual:
 //   - StrictOrder(): whether structures write their fields in strict order
 //     (inherited first, a class marker per level) or in the binary order;
@@ -27,9 +27,16 @@ namespace korv {
 class TROArray;
 struct TROExceptionClass;
 
+class TROBinSerializer;
+
 class TROSerializer {
 public:
     virtual ~TROSerializer();
+
+    // The binary serializer itself when this is one: generated structures
+    // then write and read through its inline operations (same order, same
+    // encodings, no virtual call per value).
+    TROBinSerializer *FastBinary() const { return m_fastBinary; }
 
     virtual bool StrictOrder() const = 0;
     virtual void ClassMarker(const TROClassInfo &cls) = 0;
@@ -89,6 +96,9 @@ public:
                    int index = -1);
     void ReadBinaryInto(QStringView name, std::unique_ptr<TROBinaryMemoryStream> &slot,
                         int index = -1);
+
+protected:
+    TROBinSerializer *m_fastBinary = nullptr;
 };
 
 // Reads a structure into an owning slot: hands the reader what the slot

@@ -86,8 +86,10 @@ struct TROClassInfo {
     int FieldCount;
     TROFieldKind ItemKind;         // arrays: the item kind
     const TROClassInfo *ItemClass; // structure arrays: the item class
+    int NameLength = -1;           // strlen(Name) when known ahead
 
-    QLatin1StringView QName() const { return QLatin1StringView(Name); }
+    qsizetype NameSize() const { return NameLength >= 0 ? NameLength : qsizetype(qstrlen(Name)); }
+    QLatin1StringView QName() const { return QLatin1StringView(Name, NameSize()); }
     bool InheritsFrom(const TROClassInfo &other) const;
     // Searches this class and its ancestors, without regard to case.
     const TROFieldInfo *FindField(QStringView name) const;

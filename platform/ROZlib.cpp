@@ -12,19 +12,71 @@ namespace {
 // zlib counts in uInt; feed it at most this much per step.
 constexpr qsizetype MaxStep = std::numeric_limits<uInt>::max() / 2;
 
+// One deflate and one inflate state per thread, reset between bodies: a
+// fresh state costs some 270 KB of allocation and clearing per message.
+struct Deflater {
+    z_stream stream{};
+    bool ready = false;
+    ~Deflater()
+    {
+        if (ready)
+            deflateEnd(&stream);
+    }
+    z_stream &Get()
+    {
+        if (ready) {
+            deflateReset(&stream);
+        } else {
+            stream = z_stream{};
+            if (deflateInit(&stream, ROCompressionLevel) != Z_OK)
+                throw EROCompressionError(QStringLiteral("Compression could not be started"));
+            ready = true;
+        }
+        return stream;
+    }
+};
+
+struct Inflater {
+    z_stream stream{};
+    bool ready = false;
+    ~Inflater()
+    {
+        if (ready)
+            inflateEnd(&stream);
+    }
+    z_stream &Get()
+    {
+        if (ready) {
+            inflateReset(&stream);
+        } else {
+            stream = z_stream{};
+            if (inflateInit(&stream) != Z_OK)
+                throw EROCompressionError(QStringLiteral("Decompression could not be started"));
+            ready = true;
+        }
+        return stream;
+    }
+};
+
+thread_local Deflater t_deflater;
+thread_local Inflater t_inflater;
+
+// The last inflated body's storage, reused once its reader let go of it, so
+// that a large reply does not cost fresh (page-faulting) memory every call.
+// Bodies beyond a few megabytes are not kept.
+constexpr qsizetype MaxKeptBuffer = 8 * 1024 * 1024;
+thread_local QByteArray t_inflated;
+
 } // namespace
 
 QByteArray ZlibCompress(QByteArrayView data, qsizetype bufferSize)
 {
-    z_stream zs{};
-    if (deflateInit(&zs, ROCompressionLevel) != Z_OK)
-        throw EROCompressionError(QStringLiteral("Compression could not be started"));
-
+    z_stream &zs = t_deflater.Get();
     const qsizetype piece = std::max<qsizetype>(bufferSize, 4096);
     QByteArray out;
-    // A bound known in advance saves the regrowing for the common case.
+    // Message bodies shrink to a fraction; start there and grow by pieces.
     out.resize(std::min<qsizetype>(qsizetype(deflateBound(&zs, uLong(std::min(data.size(), MaxStep)))),
-                                   std::max<qsizetype>(piece, data.size() / 2)));
+                                   std::max<qsizetype>(4096, data.size() / 4)));
     qsizetype written = 0;
     const char *in = data.data();
     qsizetype left = data.size();
@@ -37,8 +89,8 @@ QByteArray ZlibCompress(QByteArrayView data, qsizetype bufferSize)
         left -= step;
         const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
         do {
-            if (out.size() - written < piece / 4)
-                out.resize(out.size() + piece);
+            if (out.size() - written < 1024)
+                out.resize(out.size() + std::min(piece, std::max<qsizetype>(out.size(), 4096)));
             zs.next_out = reinterpret_cast<Bytef *>(out.data() + written);
             const qsizetype room = std::min(out.size() - written, MaxStep);
             zs.avail_out = uInt(room);
@@ -46,22 +98,25 @@ QByteArray ZlibCompress(QByteArrayView data, qsizetype bufferSize)
             written += room - qsizetype(zs.avail_out);
         } while (rc == Z_OK && (zs.avail_out == 0 || zs.avail_in > 0 || flush == Z_FINISH));
     } while (left > 0 && rc == Z_OK);
-    deflateEnd(&zs);
-    if (rc != Z_STREAM_END)
+    if (rc != Z_STREAM_END) {
+        // Leave no half-used state for the next body.
+        deflateEnd(&zs);
+        t_deflater.ready = false;
         throw EROCompressionError(QStringLiteral("Compression failed (zlib error %1)").arg(rc));
+    }
     out.resize(written);
     return out;
 }
 
 QByteArray ZlibDecompress(QByteArrayView data, qsizetype maxSize)
 {
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK)
-        throw EROCompressionError(QStringLiteral("Decompression could not be started"));
-
+    z_stream &zs = t_inflater.Get();
     QByteArray out;
+    if (t_inflated.isDetached())
+        out.swap(t_inflated);
+    t_inflated = QByteArray();
     // Guess from the usual ratio; grow in steps, never past the limit.
-    out.resize(std::min<qsizetype>(std::max<qsizetype>(data.size() * 4, 4096), maxSize + 1));
+    out.resize(std::max(out.capacity(), std::min<qsizetype>(std::max<qsizetype>(data.size() * 8, 4096), maxSize + 1)));
     qsizetype written = 0;
     const char *in = data.data();
     qsizetype left = data.size();
@@ -92,7 +147,8 @@ QByteArray ZlibDecompress(QByteArrayView data, qsizetype maxSize)
             break;
     }
     const bool trailing = zs.avail_in > 0 || left > 0;
-    inflateEnd(&zs);
+    zs.next_in = nullptr;
+    zs.avail_in = 0;
 
     if (written > maxSize)
         throw EROCompressionError(
@@ -102,6 +158,8 @@ QByteArray ZlibDecompress(QByteArrayView data, qsizetype maxSize)
     if (trailing)
         throw EROCompressionError(QStringLiteral("Compressed message body is followed by stray bytes"));
     out.resize(written);
+    if (out.capacity() <= MaxKeptBuffer)
+        t_inflated = out;
     return out;
 }
 

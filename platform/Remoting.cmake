@@ -9,5 +9,6 @@ target_sources(platform PRIVATE
   ROMessage.cpp ROMessage.h
   ROChannel.cpp ROChannel.h
   ROProxy.cpp ROProxy.h
+  ROBinSerializer.cpp ROBinSerializer.h
   ROBinMessage.cpp ROBinMessage.h
 )

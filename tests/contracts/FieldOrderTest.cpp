@@ -84,6 +84,36 @@ TEST(FieldOrder, LoginInfoChainInBothOrders)
                            u"InnerHTTPReferrer"_s}));
 }
 
+TEST(FieldOrder, ExceptionFieldsInBothOrders)
+{
+    tstBulkException error(u"bulk"_s);
+    RecordingSerializer binary(false);
+    error.WriteTo(binary);
+    EXPECT_EQ(binary.TopLevel(), (QStringList{u"Code"_s, u"Errors"_s}));
+    RecordingSerializer strict(true);
+    error.WriteTo(strict);
+    EXPECT_EQ(strict.TopLevel(),
+              (QStringList{u"marker tstBulkException"_s, u"Errors"_s, u"Code"_s}));
+
+    // A copy is deep: thrown exceptions are copied.
+    error.GetErrors()->Add(u"a"_s);
+    tstBulkException copy(error);
+    error.GetErrors()->SetItems(0, u"b"_s);
+    EXPECT_EQ(copy.GetErrors()->GetItems(0), u"a"_s);
+    EXPECT_EQ(copy.Message(), u"bulk"_s);
+}
+
+TEST(FieldOrder, AwkwardNamesKeepTheirWireNames)
+{
+    tstAwkwardNames names;
+    names.ClassName_ = u"x"_s;
+    names.Assign_ = 3;
+    EXPECT_EQ(Written(names, false), (QStringList{u"Assign"_s, u"ClassName"_s, u"new"_s}));
+    EXPECT_EQ(names.FieldValue(u"ClassName").toString(), u"x"_s);
+    EXPECT_EQ(names.FieldValue(u"assign").toInt(), 3);
+    EXPECT_EQ(names.ClassName(), QLatin1StringView("tstAwkwardNames"));
+}
+
 TEST(FieldOrder, WritingFillsEmptyObjectFields)
 {
     kxVehicle vehicle;
@@ -140,7 +170,7 @@ TEST(FieldOrder, Vehicle2BytesMatchHandWrittenFixture)
 
     TROBinSerializer serializer;
     serializer.WriteStruct(u"Vehicle", &vehicle, kxVehicle::ClassInfo);
-    EXPECT_EQ(serializer.TakeWritten().toHex(' '), expected.toHex(' '));
+    EXPECT_EQ(serializer.TakeWritten().toHex(' ').toStdString(), expected.toHex(' ').toStdString());
 
     // And back: the reader creates the class the stream names.
     TROBinSerializer reader;

@@ -1,1 +1,2 @@
-# Tests of the remoting units of the core: korv_add_test(...)
+# Tests of the remoting units of the core.
+korv_add_test(test_core_remoting SOURCES ROFuncsTest.cpp LIBS core)

@@ -161,7 +161,7 @@ QByteArray Name(const QByteArray &text)
 // Header of a request from client 01020304-0506-0708-090a-0b0c0d0e0f10.
 QByteArray Header(char flags)
 {
-    return QByteArray("RO107") + flags + Hex("00000000000000") + Hex("0403020106050807090a0b0c0d0e0f10");
+    return QByteArray("RO107") + flags + Hex("000000000000") + Hex("0403020106050807090a0b0c0d0e0f10");
 }
 
 const QUuid Client("{01020304-0506-0708-090a-0b0c0d0e0f10}");

@@ -32,7 +32,7 @@ SCALARS = {
 }
 BINARY = 'Binary'
 
-CPP_RESERVED = set('''
+CPP_KEYWORDS = set('''
 alignas alignof and and_eq asm auto bitand bitor bool break case catch char char8_t
 char16_t char32_t class compl concept const consteval constexpr constinit const_cast
 continue co_await co_return co_yield decltype default delete do double dynamic_cast
@@ -42,9 +42,12 @@ public register reinterpret_cast requires return short signed sizeof static
 static_assert static_cast struct switch template this thread_local throw true try
 typedef typeid typename union unsigned using virtual void volatile wchar_t while xor
 xor_eq emit signals slots foreach forever Q_EMIT Q_SIGNALS Q_SLOTS
-ClassInfo ClassType ClassName InheritsFrom Assign AssignFrom ReadFrom WriteTo
-FieldValue HeldObject FieldTable Raise Message SetMessage what
 '''.split())
+# Members of the bases that a generated name must not hide.
+STRUCT_MEMBERS = set('''ClassInfo ClassType ClassName InheritsFrom Assign ReadFrom WriteTo
+FieldValue HeldObject FieldTable'''.split())
+EXCEPTION_MEMBERS = STRUCT_MEMBERS | set('''AssignFrom Raise Message SetMessage what'''.split())
+PROXY_MEMBERS = set('''Message Channel GetInterfaceName InterfaceNameInUse CallScope'''.split())
 
 IDENT = re.compile(r'^[A-Za-z_][A-Za-z0-9_]*$')
 GUID = re.compile(r'^\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\}$')
@@ -54,9 +57,9 @@ class DefinitionError(Exception):
     pass
 
 
-def cpp_name(name):
+def cpp_name(name, members=frozenset()):
     """C++ identifier for a wire name; the wire name itself stays as it is."""
-    return name + '_' if name in CPP_RESERVED else name
+    return name + '_' if name in CPP_KEYWORDS or name in members else name
 
 
 def binary_order_key(name):
@@ -352,11 +355,13 @@ def check(unit):
                 if parent is None or parent.name != decl.parent_name:
                     fail(decl.where, 'parent "%s" of "%s" is not declared' % (decl.parent_name, decl.name))
                 if type(parent) is not type(decl):
-                    fail(decl.where, 'parent "%s" of "%s" is not a %s' % (
-                        decl.parent_name, decl.name, 'structure' if type(decl) is Struct else 'exception'))
+                    fail(decl.where, 'parent "%s" of "%s" is not %s' % (
+                        decl.parent_name, decl.name, 'a structure' if type(decl) is Struct else 'an exception'))
                 decl.parent = parent
+            members = STRUCT_MEMBERS if type(decl) is Struct else EXCEPTION_MEMBERS
             for f in decl.fields:
                 f.type = resolve(f.type_name, f.where)
+                f.cpp = cpp_name(f.name, members)
         elif isinstance(decl, Array):
             item = resolve(decl.item_name, decl.where, allow_binary=False)
             if item[0] in ('array', 'enum'):
@@ -586,9 +591,10 @@ class Emitter:
               '// %s_Finalize undoes it when the calls balance.' % u.name,
               'void %s_Initialize();' % u.name,
               'void %s_Finalize();' % u.name, '', '} // namespace korv']
-        self.emit_registration(enums, structs, arrays, exceptions, services)
+        self.emit_registration(enums, arrays, services)
 
-        cpp_head = [banner, '#include "%s.h"' % u.name, '', 'namespace korv {', '']
+        cpp_head = [banner, '#include "%s.h"' % u.name, '', '#include "ROBinSerializer.h"', '',
+                    'namespace korv {', '']
         self.cpp[:0] = cpp_head
         self.cpp.append('} // namespace korv')
         self.proxy[:0] = [banner, '#include "%s.h"' % u.name, '', 'namespace korv {', '']
@@ -601,7 +607,7 @@ class Emitter:
 
     def emit_fields_decl(self, decl, h):
         for f in decl.fields:
-            n = cpp_name(f.name)
+            n = f.cpp
             if is_object(f.type):
                 cls = object_class(f.type)
                 h.append('    %s *Get%s();' % (cls, f.name))
@@ -641,7 +647,7 @@ class Emitter:
                 held = ('[](const TROComplexType &o) -> const void * { return static_cast<const %s &>(o).m_%s.get(); }'
                         % (decl.name, f.name))
             else:
-                value = 'static_cast<const %s &>(o).%s' % (decl.name, cpp_name(f.name))
+                value = 'static_cast<const %s &>(o).%s' % (decl.name, f.cpp)
                 if t[0] == 'enum':
                     value = 'static_cast<qint32>(%s)' % value
                 get = '[](const TROComplexType &o) { return QVariant::fromValue(%s); }' % value
@@ -674,8 +680,8 @@ class Emitter:
         parent_info = '&%s::ClassInfo' % base
         cpp += ['const TROClassInfo %s::ClassInfo{"%s", %s, [] { return static_cast<TROObject *>(new %s()); },'
                 % (s.name, s.name, parent_info, s.name),
-                '                                %s, %d, TROFieldKind::Struct, nullptr};'
-                % (table, len(s.fields)), '']
+                '                                %s, %d, TROFieldKind::Struct, nullptr, %d};'
+                % (table, len(s.fields), len(s.name)), '']
         self.emit_accessors(s, cpp)
 
         # Assign
@@ -688,12 +694,19 @@ class Emitter:
                 cpp += self.assign_field(f)
         cpp += ['}', '']
 
-        # WriteTo / ReadFrom
+        # WriteTo / ReadFrom: the binary serializer's inline path, the strict
+        # order, and the binary order for any other serializer.
+        ordered = sorted(s.all_fields(), key=lambda f: binary_order_key(f.name))
         for write in (True, False):
             if write:
                 cpp += ['void %s::WriteTo(TROSerializer &serializer)' % s.name, '{']
             else:
                 cpp += ['void %s::ReadFrom(TROSerializer &serializer)' % s.name, '{']
+            if ordered:
+                cpp.append('    if (TROBinSerializer *bin = serializer.FastBinary()) {')
+                for f in ordered:
+                    cpp.append('        ' + self.field_io(f, write, 'bin->'))
+                cpp += ['        return;', '    }']
             cpp += ['    if (serializer.StrictOrder()) {']
             if s.parent:
                 cpp.append('        %s::%s(serializer);' % (s.parent.name, 'WriteTo' if write else 'ReadFrom'))
@@ -702,7 +715,7 @@ class Emitter:
             for f in s.fields:
                 cpp.append('        ' + self.field_io(f, write))
             cpp += ['        return;', '    }']
-            for f in sorted(s.all_fields(), key=lambda f: binary_order_key(f.name)):
+            for f in ordered:
                 cpp.append('    ' + self.field_io(f, write))
             cpp += ['}', '']
 
@@ -712,17 +725,22 @@ class Emitter:
                 % (f.name, f.name)
             return ['    if (src->m_%s)' % f.name, '        ' + copy, '    else',
                     '        m_%s.reset();' % f.name]
-        return ['    %s = src->%s;' % (cpp_name(f.name), cpp_name(f.name))]
+        return ['    %s = src->%s;' % (f.cpp, f.cpp)]
 
-    def field_io(self, f, write):
+    def field_io(self, f, write, receiver='serializer.'):
+        """One field's write or read statement, through `receiver` ("serializer."
+        for the virtual interface, "bin->" for the binary serializer's inline path)."""
         name = u16(f.name)
         if is_object(f.type):
             if write:
-                return write_object('serializer', name, f.type, 'Get%s()' % f.name)
-            return 'Get%s(); %s' % (f.name, read_object('serializer', name, f.type, 'm_%s' % f.name))
-        if write:
-            return write_value('serializer', name, f.type, cpp_name(f.name))
-        return read_value('serializer', name, f.type, cpp_name(f.name))
+                text = write_object('RECV', name, f.type, 'Get%s()' % f.name)
+            else:
+                text = 'Get%s(); %s' % (f.name, read_object('RECV', name, f.type, 'm_%s' % f.name))
+        elif write:
+            text = write_value('RECV', name, f.type, f.cpp)
+        else:
+            text = read_value('RECV', name, f.type, f.cpp)
+        return text.replace('RECV.', receiver)
 
     def emit_array(self, a):
         h, cpp = self.h, self.cpp
@@ -744,7 +762,7 @@ class Emitter:
         h += ['};', '']
         cpp += ['const TROClassInfo %s::ClassInfo{"%s", &TROArray::ClassInfo, [] { return static_cast<TROObject *>(new %s()); },'
                 % (a.name, a.name, a.name),
-                '                                nullptr, 0, TROFieldKind::%s, %s};' % (kind, item_class), '']
+                '                                nullptr, 0, TROFieldKind::%s, %s, %d};' % (kind, item_class, len(a.name)), '']
         if 'addnew' in a.options:
             cpp += ['%s *%s::AddNew()' % (item[1].name, a.name), '{',
                     '    auto item = std::make_unique<%s>();' % item[1].name,
@@ -827,12 +845,13 @@ class Emitter:
         return cpp_value_type(op.result)
 
     def signature(self, op):
-        return '%s(%s)' % (cpp_name(op.name), ', '.join(self.param_decl(p) for p in op.params))
+        return '%s(%s)' % (cpp_name(op.name, PROXY_MEMBERS), ', '.join(self.param_decl(p) for p in op.params))
 
     def emit_service(self, s):
         h, proxy = self.h, self.proxy
         name = s.name
         lib = self.unit.library or ''
+        h.append('inline constexpr char IID_I%s[] = "%s";' % (name, s.guid))
         if 'proxyonly' in s.options:
             h += ['// Proxy registered under its interface id; it offers no operations.',
                   'class T%s_Proxy : public TROProxy {' % name, 'public:',
@@ -840,7 +859,7 @@ class Emitter:
                   '    QString GetInterfaceName() const override { return QStringLiteral("%s"); }' % name,
                   '};', '']
             return
-        h += ['// Interface %s %s' % (name, s.guid), 'class I%s {' % name, 'public:',
+        h += ['class I%s {' % name, 'public:',
               '    virtual ~I%s() = default;' % name]
         for op in s.operations:
             h.append('    virtual %s %s = 0;' % (self.result_type(op), self.signature(op)))
@@ -937,7 +956,7 @@ class Emitter:
                         inv.append('        ' + read_value('ro_in', u16(p.name), p.type, n))
             args = ', '.join(('%s.get()' % cpp_name(p.name)) if p.direction == 'in' and is_object(p.type)
                              else cpp_name(p.name) for p in op.params)
-            call = 'm_implementation.%s(%s)' % (cpp_name(op.name), args)
+            call = 'm_implementation.%s(%s)' % (cpp_name(op.name, PROXY_MEMBERS), args)
             if op.result:
                 inv.append('        auto ro_result = %s;' % call)
             else:
@@ -968,7 +987,7 @@ class Emitter:
                 % name,
                 '}', '']
 
-    def emit_registration(self, enums, structs, arrays, exceptions, services):
+    def emit_registration(self, enums, arrays, services):
         u = self.unit
         cpp = self.cpp
         # Registration follows the file's order, not the C++ order.
@@ -980,7 +999,7 @@ class Emitter:
             cpp.append('const TROEnumInfo %s_EnumInfo{"%s", %s_Identifiers, %d};'
                        % (e.name, e.name, e.name, len(e.values)))
             cpp.append('')
-        proxied = [s for s in services]
+        proxied = services
         for s in proxied:
             cpp += ['static std::unique_ptr<TROProxy> Create%s_Proxy(TROMessage &message, TROTransportChannel &channel)'
                     % s.name, '{',
@@ -1001,7 +1020,7 @@ class Emitter:
             for ident, wire, _ in e.values:
                 cpp.append('    RegisterEnumMapping(u"%s", u"%s", u"%s");' % (e.name, ident, wire))
         for s in proxied:
-            cpp.append('    RegisterProxyClass(QStringLiteral("%s"), &Create%s_Proxy);' % (s.guid, s.name))
+            cpp.append('    RegisterProxyClass(QString::fromLatin1(IID_I%s), &Create%s_Proxy);' % (s.name, s.name))
         cpp += ['}', '',
                 'void %s_Finalize()' % u.name, '{',
                 '    if (%s_Counter == 0 || --%s_Counter > 0)' % (u.name, u.name), '        return;']
@@ -1015,7 +1034,7 @@ class Emitter:
             cpp.append('    RemoveEnumMappings(u"%s");' % e.name)
             cpp.append('    UnregisterEnumType(%s_EnumInfo);' % e.name)
         for s in proxied:
-            cpp.append('    UnregisterProxyClass(QStringLiteral("%s"));' % s.guid)
+            cpp.append('    UnregisterProxyClass(QString::fromLatin1(IID_I%s));' % s.name)
         for imported in reversed(u.imports):
             cpp.append('    %s_Finalize();' % imported.name)
         cpp += ['}', '']

@@ -1,0 +1,78 @@
+// Feeds arbitrary bytes to the binary message reader: whole messages
+// (header, compression, names, faults) and bare bodies read as the contract
+// types. Any exception derived from korv::Exception is a clean refusal;
+// a crash, a sanitizer report, a leak or another exception type is a finding.
+
+#include "tstRemoting_Intf.h"
+
+#include "ROBinMessage.h"
+
+#include <cstdint>
+
+using namespace korv;
+
+namespace {
+
+template <class T>
+void ReadStruct(TROBinSerializer &reader)
+{
+    std::unique_ptr<T> value;
+    reader.ReadStructAs(u"Value", T::ClassInfo, value);
+    if (value) {
+        // Whatever was read must write again.
+        TROBinSerializer writer;
+        writer.WriteStruct(u"Value", value.get(), T::ClassInfo);
+    }
+}
+
+template <class T>
+void ReadArray(TROBinSerializer &reader)
+{
+    std::unique_ptr<T> value;
+    reader.ReadArrayAs(u"Value", T::ClassInfo, value);
+}
+
+void ReadBody(TROBinSerializer &reader, uint8_t selector)
+{
+    switch (selector % 8) {
+    case 0: ReadStruct<kxVehicle>(reader); break;
+    case 1: ReadStruct<tstAllKinds>(reader); break;
+    case 2: ReadStruct<tstNode>(reader); break;
+    case 3: ReadArray<kxVehicle2Array>(reader); break;
+    case 4: ReadArray<kxStringArray>(reader); break;
+    case 5: ReadStruct<tstLoginInfo5>(reader); break;
+    case 6: ReadArray<tstNodeArray>(reader); break;
+    default: ReadStruct<tstLoginFlat>(reader); break;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const bool registered = [] {
+        tstRemoting_Intf_Initialize();
+        return true;
+    }();
+    (void)registered;
+    if (size < 1)
+        return 0;
+    const uint8_t mode = data[0];
+    const QByteArray bytes(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+    try {
+        if (mode & 0x80) {
+            // A whole message, then typed values from its body.
+            TROBinMessage message;
+            message.SetMaxDecompressedSize(1 << 20);
+            message.ReadFromStream(bytes);
+            ReadBody(message.BodyReader(), mode);
+            ReadBody(message.BodyReader(), mode >> 3);
+        } else {
+            TROBinSerializer reader;
+            reader.SetReadBuffer(bytes);
+            ReadBody(reader, mode);
+        }
+    } catch (const Exception &) {
+    }
+    return 0;
+}

@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""The contract generator refuses inconsistent definitions with file:line."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+GENERATOR = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(
+    os.path.dirname(__file__), '..', '..', 'tools', 'contractgen', 'contractgen.py')
+
+
+class RefusesInconsistentInput(unittest.TestCase):
+    def run_generator(self, text, extra=None):
+        with tempfile.TemporaryDirectory() as folder:
+            for name, content in (extra or {}).items():
+                with open(os.path.join(folder, name), 'w') as f:
+                    f.write(content)
+            path = os.path.join(folder, 'tst.contract')
+            with open(path, 'w') as f:
+                f.write(text)
+            result = subprocess.run([sys.executable, GENERATOR, path, os.path.join(folder, 'out')],
+                                    capture_output=True, text=True)
+            return result.returncode, result.stderr.replace(folder + os.sep, ''), \
+                sorted(os.listdir(os.path.join(folder, 'out'))) if result.returncode == 0 else []
+
+    def assertRefused(self, text, message, extra=None):
+        code, err, _ = self.run_generator(text, extra)
+        self.assertEqual(code, 1, err)
+        self.assertIn(message, err)
+
+    def test_cases(self):
+        cases = [
+            ('struct A\n  X kxNope\n', 'tst.contract:2: unknown type "kxNope"'),
+            ('struct A : B\n  X Integer\n', 'tst.contract:1: parent "B" of "A" is not declared'),
+            ('struct A\n  X Integer\nstruct a\n  Y Integer\n',
+             'tst.contract:3: duplicate name "a" (first declared at line 1)'),
+            ('struct A\n  Name String\nstruct B : A\n  NAME String\n',
+             'tst.contract:4: field "NAME" repeats "Name" of the same class chain (line 2)'),
+            ('struct A\n  X Integer\n  X Integer\n', 'tst.contract:3: field "X" repeats "X"'),
+            ('struct A : B\nstruct B : A\n', 'descends from itself'),
+            ('struct A\n  X Integer\nstruct B\n  Y a\n', 'tst.contract:4: type "a" is spelled "A" where it is declared'),
+            ('array AA of Nope\n', 'tst.contract:1: unknown type "Nope"'),
+            ('enum E\n  e1 e2\nenum F\n  e2\n', 'tst.contract:4: enum value "e2" is declared twice'),
+            ('exception X : Y\n', 'tst.contract:1: parent "Y" of "X" is not declared'),
+            ('struct A\n  X Integer\nexception E : A\n', 'parent "A" of "E" is not an exception'),
+            ('service S {12345678-1234-1234-1234-123456789012}\n  Op()\n',
+             'tst.contract:1: service "S" needs a library line in its file'),
+            ('library L\nservice S {1234}\n', 'tst.contract:2: expected: service <name> {interface id}'),
+            ('library L\nservice S {12345678-1234-1234-1234-123456789012}\n  Op()\n  OP(X: Integer)\n',
+             'tst.contract:4: duplicate operation "OP" (line 3)'),
+            ('library L\nservice S {12345678-1234-1234-1234-123456789012}\n  Op(X: Integer; out x: String)\n',
+             'tst.contract:3: duplicate parameter "x" in "Op"'),
+            ('library L\nservice S {12345678-1234-1234-1234-123456789012}\n  Op(out Result: Integer): Boolean\n',
+             'clashes with its result'),
+            ('library L\nservice S {12345678-1234-1234-1234-123456789012}\n  Op(X: Nope)\n',
+             'tst.contract:3: unknown type "Nope"'),
+            ('library L\nservice S {12345678-1234-1234-1234-123456789012}\n  Op(X Integer)\n',
+             'tst.contract:3: bad parameter "X Integer"'),
+            ('import missing.contract\n', 'tst.contract:1: imported file "missing.contract" not found'),
+            ('  X Integer\n', 'tst.contract:1: indented line outside a declaration'),
+            ('strukt A\n', 'tst.contract:1: unknown declaration "strukt"'),
+        ]
+        for text, message in cases:
+            with self.subTest(message=message):
+                self.assertRefused(text, message)
+
+    def test_names_clash_across_imports(self):
+        base = 'struct kxVehicle\n  VehicleID Integer\n'
+        self.assertRefused('import base.contract\nstruct KXVEHICLE\n  X Integer\n',
+                           'tst.contract:2: duplicate name "KXVEHICLE" (also declared at',
+                           {'base.contract': base})
+
+    def test_consistent_input_generates_every_file(self):
+        code, err, files = self.run_generator(
+            'library L\nstruct A\n  default Integer\narray AArray of A\n'
+            'service S {12345678-1234-1234-1234-123456789012}\n  Op(inout X: A): A\n')
+        self.assertEqual(code, 0, err)
+        self.assertEqual(files, ['tst_Intf.cpp', 'tst_Intf.h', 'tst_Intf_Invoker.cpp',
+                                 'tst_Intf_Invoker.h', 'tst_Intf_Proxy.cpp'])
+
+
+if __name__ == '__main__':
+    unittest.main()

@@ -1,0 +1,362 @@
+// What goes wrong between client and server: each failure reaches the caller
+// as a clear error, the failure event can ask for the request again, and the
+// channel serves the next call.
+#include "EchoTestSupport.h"
+#include "ROHTTPClient.h"
+#include "ROZlib.h"
+#include "RORegistry.h"
+#include "ScriptedHTTPServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+using namespace korv;
+using namespace korv::test;
+
+namespace {
+
+QString Call(IEchoService &service, const QString &text = QStringLiteral("ping"))
+{
+    qint32 counter = 0;
+    QString upper;
+    return service.EchoText(text, counter, upper);
+}
+
+// The message of an error raised by f, or "" when none.
+template <class F>
+QString ErrorOf(F &&f)
+{
+    try {
+        f();
+    } catch (const EROException &e) {
+        return e.Message();
+    } catch (const std::exception &e) {
+        return QStringLiteral("not a remoting error: ") + QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+// A server that answers through the script for the first request and like
+// the echo server afterwards.
+class ScriptedTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Echo_Intf_Initialize();
+        testsvc::ConfigureServerEnvelope(m_server);
+        RegisterEchoService(m_server);
+        m_envelope = ClientEnvelope();
+        m_message = ClientMessage(MessageKind::BinaryCompressed, m_envelope.get());
+    }
+
+    void Serve(std::function<ScriptedHTTPServer::Response(const QByteArray &request)> first)
+    {
+        m_http = std::make_unique<ScriptedHTTPServer>([this, first](int index, const ScriptedHTTPServer::Request &r) {
+            if (index == 0 && first)
+                return first(r.Body);
+            return ScriptedHTTPServer::Response{200, m_server.ProcessRequest(r.Body).Stream};
+        });
+        m_channel.SetTargetURL(m_http->URL());
+    }
+
+    // A reply of the echo server to the request, unwrapped.
+    QByteArray PlainReply(const QByteArray &request) { return m_envelope->Unwrap(m_server.ProcessRequest(request).Stream); }
+
+    std::unique_ptr<IEchoService> Service() { return CoEchoService::Create(*m_message, m_channel); }
+
+    TROServer m_server;
+    std::unique_ptr<TROAESEncryptionEnvelope> m_envelope;
+    std::unique_ptr<TROMessage> m_message;
+    TROWinInetHTTPChannel m_channel;
+    std::unique_ptr<ScriptedHTTPServer> m_http;
+};
+
+} // namespace
+
+TEST_F(ScriptedTest, RetrySendsTheSameRequestAgain)
+{
+    Serve([this](const QByteArray &) {
+        TROBinMessage fault;
+        fault.WriteException(EROSessionNotFound("Session not found"));
+        return ScriptedHTTPServer::Response{500, m_envelope->Wrap(fault.WriteToStream())};
+    });
+    int failures = 0;
+    m_channel.OnFailure = [&](TROTransportChannel &channel, const std::exception &error, bool &retry) {
+        ++failures;
+        EXPECT_EQ(&channel, &m_channel);
+        ASSERT_TRUE(dynamic_cast<const EROSessionNotFound *>(&error));
+        // As a re-login does: a call of its own on the same message first.
+        EXPECT_EQ(Call(*Service(), "relogin"), "relogin");
+        retry = true;
+    };
+    EXPECT_EQ(Call(*Service(), "original"), "original");
+    EXPECT_EQ(failures, 1);
+    const auto requests = m_http->Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[2].Body, requests[0].Body);
+    EXPECT_NE(requests[1].Body, requests[0].Body);
+}
+
+TEST_F(ScriptedTest, WithoutRetryTheErrorReachesTheCallerUnchanged)
+{
+    Serve([this](const QByteArray &) {
+        TROBinMessage fault;
+        fault.WriteException(EROSessionNotFound("Session not found"));
+        return ScriptedHTTPServer::Response{500, m_envelope->Wrap(fault.WriteToStream())};
+    });
+    bool called = false;
+    m_channel.OnFailure = [&](TROTransportChannel &, const std::exception &, bool &retry) {
+        called = true;
+        EXPECT_FALSE(retry);
+    };
+    EXPECT_THROW(Call(*Service()), EROSessionNotFound);
+    EXPECT_TRUE(called);
+    EXPECT_EQ(m_http->Requests().size(), 1u);
+}
+
+TEST_F(ScriptedTest, BadRepliesGiveClearErrorsAndTheChannelRecovers)
+{
+    static_cast<TROBinMessage &>(*m_message).SetMaxDecompressedSize(1024 * 1024);
+    TROAESEncryptionEnvelope wrongPassword;
+    wrongPassword.SetPassword("not the password");
+
+    const struct {
+        const char *name;
+        std::function<ScriptedHTTPServer::Response(const QByteArray &)> reply;
+        const char *error;
+    } cases[] = {
+        {"error page", [](const QByteArray &) { return ScriptedHTTPServer::Response{404, "<html>Not Found</html>"}; },
+         "answered with status 404 and no message"},
+        {"not a message", [](const QByteArray &) { return ScriptedHTTPServer::Response{200, "garbage, not a message"}; },
+         "not a binary message"},
+        {"empty reply", [](const QByteArray &) { return ScriptedHTTPServer::Response{200, {}}; },
+         "answered with status 200 and no message"},
+        {"unknown envelope",
+         [this](const QByteArray &request) {
+             QByteArray reply = m_envelope->Wrap(PlainReply(request));
+             reply.replace(6, 3, "XYZ");
+             return ScriptedHTTPServer::Response{200, reply};
+         },
+         "Unknown envelope marker \"XYZ\""},
+        {"wrong password",
+         [&](const QByteArray &request) {
+             return ScriptedHTTPServer::Response{200, wrongPassword.Wrap(PlainReply(request))};
+         },
+         "wrong envelope password"},
+        {"compression bomb",
+         [this](const QByteArray &request) {
+             QByteArray reply = PlainReply(request).left(28);
+             reply[5] = 1;
+             reply += ZlibCompress(QByteArray(8 * 1024 * 1024, '\0'));
+             return ScriptedHTTPServer::Response{200, m_envelope->Wrap(reply)};
+         },
+         "beyond the limit of 1048576 bytes"},
+        {"dropped connection",
+         [this](const QByteArray &request) {
+             return ScriptedHTTPServer::Response{200, m_server.ProcessRequest(request).Stream, true};
+         },
+         "failed"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Serve(c.reply);
+        int failures = 0;
+        m_channel.OnFailure = [&](TROTransportChannel &, const std::exception &, bool &) { ++failures; };
+        const QString error = ErrorOf([&] { Call(*Service()); });
+        EXPECT_TRUE(error.contains(QLatin1StringView(c.error))) << qPrintable(error);
+        EXPECT_EQ(failures, 1);
+        EXPECT_EQ(Call(*Service(), "next"), "next");
+    }
+}
+
+TEST_F(ScriptedTest, RequestHeadersFollowTheMessageKind)
+{
+    Serve(nullptr);
+    Call(*Service());
+    auto soapMessage = ClientMessage(MessageKind::SOAP, m_envelope.get());
+    qint32 counter = 0;
+    QString upper;
+    CoEchoService::Create(*soapMessage, m_channel)->EchoText("x", counter, upper);
+
+    const auto requests = m_http->Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].Header("Content-Type"), "application/octet-stream");
+    EXPECT_EQ(requests[0].Header("SOAPAction"), "");
+    EXPECT_EQ(requests[0].Header("User-Agent"), "RemObjects SDK");
+    EXPECT_TRUE(requests[0].Head.startsWith("POST /BIN HTTP/1.1"));
+    EXPECT_EQ(requests[1].Header("Content-Type"), "text/xml; charset=utf-8");
+    EXPECT_EQ(requests[1].Header("SOAPAction"), "\"\"");
+}
+
+TEST(HTTPChannelTest, RefusedPortThenAWorkingServer)
+{
+    Echo_Intf_Initialize();
+    EchoHost host;
+    auto envelope = ClientEnvelope();
+    auto message = ClientMessage(MessageKind::BinaryCompressed, envelope.get());
+    TROWinInetHTTPChannel channel;
+    channel.SetTargetURL(QStringLiteral("http://127.0.0.1:%1/BIN").arg(ScriptedHTTPServer::UnusedPort()));
+    const QString error = ErrorOf([&] { Call(*CoEchoService::Create(*message, channel)); });
+    EXPECT_TRUE(error.contains("HTTP request to http://127.0.0.1:")) << qPrintable(error);
+    EXPECT_TRUE(error.contains("onnect")) << qPrintable(error);
+
+    channel.SetTargetURL(host.URL());
+    EXPECT_EQ(Call(*CoEchoService::Create(*message, channel)), "ping");
+}
+
+TEST(HTTPChannelTest, WrongEnvelopePasswordAtTheServer)
+{
+    Echo_Intf_Initialize();
+    EchoHost host;
+    auto envelope = ClientEnvelope();
+    envelope->SetPassword("a password the server does not know");
+    auto message = ClientMessage(MessageKind::BinaryPlain, envelope.get());
+    TROWinInetHTTPChannel channel;
+    channel.SetTargetURL(host.URL());
+    // The server cannot open the request; its fault comes back in the
+    // envelope it knows, which this client cannot open either.
+    const QString error = ErrorOf([&] { Call(*CoEchoService::Create(*message, channel)); });
+    EXPECT_TRUE(error.contains("wrong envelope password")) << qPrintable(error);
+
+    envelope->SetPassword(QString::fromUtf16(TestEnvelopePassword));
+    EXPECT_EQ(Call(*CoEchoService::Create(*message, channel)), "ping");
+}
+
+TEST(HTTPChannelTest, ServerAnswersGarbageWithAFault)
+{
+    EchoHost host;
+    TROHTTPClient client;
+    const TROHTTPClient::Reply reply = client.Post(host.URL(), "not a message", {});
+    EXPECT_EQ(reply.Status, 500);
+    TROBinMessage message;
+    try {
+        message.ReadFromStream(reply.Body);
+        FAIL() << "no fault";
+    } catch (const EROUnregisteredServerException &e) {
+        EXPECT_EQ(e.Message(), "An exception was raised on the server: The request is not a message");
+    }
+}
+
+namespace {
+
+// A certificate for 127.0.0.1 that nobody signed.
+void WriteSelfSignedCertificate(const QByteArray &certFile, const QByteArray &keyFile)
+{
+    EVP_PKEY *key = EVP_EC_gen("P-256");
+    X509 *cert = X509_new();
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), 0);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME *name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("127.0.0.1"), -1,
+                               -1, 0);
+    X509_set_issuer_name(cert, name);
+    X509_sign(cert, key, EVP_sha256());
+    FILE *out = std::fopen(certFile.constData(), "w");
+    PEM_write_X509(out, cert);
+    std::fclose(out);
+    out = std::fopen(keyFile.constData(), "w");
+    PEM_write_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr);
+    std::fclose(out);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+}
+
+} // namespace
+
+TEST(HTTPChannelTest, HttpsVerifiesTheCertificate)
+{
+    Echo_Intf_Initialize();
+    const QByteArray certFile = QFile::encodeName(QDir(Folders().root).filePath("cert.pem"));
+    const QByteArray keyFile = QFile::encodeName(QDir(Folders().root).filePath("key.pem"));
+    WriteSelfSignedCertificate(certFile, keyFile);
+    httplib::SSLServer https(certFile.constData(), keyFile.constData());
+    ASSERT_TRUE(https.is_valid());
+    int posts = 0;
+    https.Post(".*", [&](const httplib::Request &, httplib::Response &response) {
+        ++posts;
+        response.set_content("unexpected", "text/plain");
+    });
+    const int port = https.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { https.listen_after_bind(); });
+    while (!https.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    auto envelope = ClientEnvelope();
+    auto message = ClientMessage(MessageKind::BinaryPlain, envelope.get());
+    TROWinInetHTTPChannel channel;
+    channel.SetTargetURL(QStringLiteral("https://127.0.0.1:%1/BIN").arg(port));
+    const QString error = ErrorOf([&] { Call(*CoEchoService::Create(*message, channel)); });
+    EXPECT_TRUE(error.contains("certificate")) << qPrintable(error);
+    EXPECT_EQ(posts, 0) << "nothing may be sent to an unverified server";
+    https.stop();
+    thread.join();
+}
+
+TEST(LibraryChannelTest, ALibraryThatCannotBeLoadedIsNamed)
+{
+    Echo_Intf_Initialize();
+    auto envelope = ClientEnvelope();
+    auto message = ClientMessage(MessageKind::BinaryCompressed, envelope.get());
+    TRODLLChannel channel;
+
+    const QString junk = QDir(Folders().root).filePath("Junk.dll");
+    QFile file(junk);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("this is no library");
+    file.close();
+    const QString noEntry = QDir(Folders().root).filePath("NoEntry.dll");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ECHO_SERVER_DLL), noEntry + ".tmp"));
+    // The entry's name, overwritten in a copy of a real library.
+    QFile copy(noEntry + ".tmp");
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    QByteArray bytes = copy.readAll();
+    copy.close();
+    ASSERT_GT(bytes.count("RODLLDispatch"), 0);
+    bytes.replace("RODLLDispatch", "RODLLNotHere!");
+    QFile patched(noEntry);
+    ASSERT_TRUE(patched.open(QIODevice::WriteOnly));
+    patched.write(bytes);
+    patched.close();
+
+    const struct {
+        QString file;
+        const char *error;
+    } cases[] = {
+        {junk, "Cannot load the server library \"%1\""},
+        {QDir(Folders().root).filePath("Missing.dll"), "Cannot load the server library \"%1\": the file does not exist"},
+        {noEntry, "The server library \"%1\" has no entry \"RODLLDispatch\""},
+    };
+    for (const auto &c : cases) {
+        channel.SetDLLName(c.file);
+        const QString error = ErrorOf([&] { Call(*CoEchoService::Create(*message, channel)); });
+        EXPECT_TRUE(error.startsWith(QString::fromLatin1(c.error).arg(c.file))) << qPrintable(error);
+        channel.SetDLLName(EchoServerLibrary());
+        EXPECT_EQ(Call(*CoEchoService::Create(*message, channel)), "ping");
+    }
+}
+
+TEST(LibraryChannelTest, TheLibraryKeepsItsRegistriesToItself)
+{
+    // This process registers no echo types; the library registers its own.
+    if (FindROClass(u"EchoRecord"))
+        GTEST_SKIP() << "needs a process of its own, as CTest runs it";
+    auto envelope = ClientEnvelope();
+    auto message = ClientMessage(MessageKind::BinaryPlain, envelope.get());
+    TRODLLChannel channel;
+    channel.SetDLLName(EchoServerLibrary());
+    TEchoService_Proxy proxy(*message, channel);
+    message->SetClientID(QUuid("{11111111-2222-3333-4444-555555555555}"));
+    EXPECT_EQ(proxy.LastClientID(), "{11111111-2222-3333-4444-555555555555}");
+    EXPECT_THROW(proxy.Fail("EchoFailure", "x"), EROUnregisteredServerException);
+    EXPECT_EQ(FindROClass(u"EchoRecord"), nullptr);
+    EXPECT_EQ(FindExceptionClass(u"EchoFailure"), nullptr);
+    EXPECT_TRUE(channel.IsLoaded());
+}

@@ -1,0 +1,173 @@
+#include "SampleAccounts.h"
+
+#include "ROExceptions.h"
+#include "kxCommon_Intf.h"
+
+#include <QMutexLocker>
+
+namespace korv::testsvc {
+
+TSampleAccounts::TSampleAccounts()
+{
+    TSampleCompany &c = m_company;
+    c.CompanyId = SampleCompanyId;
+    c.CompanyName = QStringLiteral("Harbor Sound & Security");
+    c.Address1 = QStringLiteral("14 Quay Road");
+    c.Address2 = QStringLiteral("Unit 3");
+    c.City = QStringLiteral("Port Ellis");
+    c.Region = QStringLiteral("OR");
+    c.PostalCode = QStringLiteral("97001");
+    c.Country = QStringLiteral("United States");
+    c.Phone = QStringLiteral("555-0142");
+    c.Fax = QStringLiteral("555-0143");
+    c.Email = QStringLiteral("shop@harbor-sound.example");
+    c.Contact = QStringLiteral("Dana Whitlock");
+    c.CreateDate = ToDate(QDate(2019, 4, 2));
+    c.VrennLevel = 2;
+    c.ForumAuthorId = SampleForumAuthorId;
+    c.HomepagePath = QStringLiteral("harbor/");
+    c.SerialPrefix = QStringLiteral("HSS");
+    c.AttributesDate = ToDate(QDate(2025, 3, 3));
+    c.DocumentsDate = ToDate(QDate(2025, 2, 17));
+    c.ProductsDate = ToDate(QDate(2025, 3, 10));
+    c.CommonInstallsDate = ToDate(QDate(2025, 1, 20));
+    c.HorizontalStructureDate = ToDate(QDate(2024, 11, 4));
+    c.SchedulingEnabled = true;
+    c.SchedulingSetup = true;
+    c.AllowedVehicles = 25;
+    c.SubscribedVehicleIds = {101, 102, 205};
+
+    TSampleUser installer;
+    installer.UserId = SampleUserId;
+    installer.Username = QString::fromUtf16(SampleUserName);
+    installer.Password = QString::fromUtf16(SamplePassword);
+    installer.UserEmail = QStringLiteral("installer@harbor-sound.example");
+    installer.CreateDate = QStringLiteral("2019-04-02");
+    installer.CanAdmin = true;
+    installer.CanSelect = true;
+    installer.CanEdit = true;
+    installer.CanLocal = true;
+    installer.CanSynch = true;
+    installer.CanCall = true;
+    installer.CanTask = true;
+    m_users.push_back(installer);
+
+    TSampleUser former;
+    former.UserId = SampleUserId + 1;
+    former.Username = QString::fromUtf16(DisabledUserName);
+    former.Password = QString::fromUtf16(DisabledPassword);
+    former.CreateDate = QStringLiteral("2019-05-14");
+    former.Active = false;
+    former.CanSelect = true;
+    m_users.push_back(former);
+}
+
+TSampleCompany TSampleAccounts::Company() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_company;
+}
+
+const TSampleUser *TSampleAccounts::FindUser(const QString &userName) const
+{
+    QMutexLocker lock(&m_mutex);
+    for (const TSampleUser &user : m_users) {
+        if (user.Username.compare(userName, Qt::CaseInsensitive) == 0)
+            return &user;
+    }
+    return nullptr;
+}
+
+std::vector<TSampleUser> TSampleAccounts::Users() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_users;
+}
+
+bool TSampleAccounts::PasswordMatches(const TSampleUser &user, const QString &password) const
+{
+    return !user.Password.isEmpty() && user.Password == password;
+}
+
+QString TSampleAccounts::OpenSession(const TSampleUser &user, const QString &password)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!PasswordMatches(user, password))
+        return QString();
+    const QUuid session = QUuid::createUuid();
+    m_open.insert(session, user.UserId);
+    m_handedOut.insert(session, user.UserId);
+    return session.toString(QUuid::WithBraces).toUpper();
+}
+
+bool TSampleAccounts::EndSession(const QString &sessionId)
+{
+    QMutexLocker lock(&m_mutex);
+    return m_open.remove(SessionKey(sessionId)) > 0;
+}
+
+bool TSampleAccounts::RenewSession(const QString &sessionId, const QString &userName,
+                                   const QString &password)
+{
+    QMutexLocker lock(&m_mutex);
+    const QUuid key = SessionKey(sessionId);
+    const auto owner = m_handedOut.constFind(key);
+    if (key.isNull() || owner == m_handedOut.cend())
+        return false;
+    for (const TSampleUser &user : m_users) {
+        if (user.UserId == owner.value() && user.Active
+            && user.Username.compare(userName, Qt::CaseInsensitive) == 0 && PasswordMatches(user, password)) {
+            m_open.insert(key, user.UserId);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TSampleAccounts::IsOpen(const QString &sessionId) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_open.contains(SessionKey(sessionId));
+}
+
+TSampleUser TSampleAccounts::CheckSession(const QString &sessionId) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto open = m_open.constFind(SessionKey(sessionId));
+    if (open != m_open.cend()) {
+        for (const TSampleUser &user : m_users) {
+            if (user.UserId == open.value())
+                return user;
+        }
+    }
+    if (m_fault == TSessionFault::InvalidSession)
+        throw kxInvalidSession(QStringLiteral("Session is invalid or has expired"));
+    throw EROSessionNotFound(QStringLiteral("Session %1 could not be found").arg(sessionId));
+}
+
+void TSampleAccounts::DropSession(const QString &sessionId)
+{
+    QMutexLocker lock(&m_mutex);
+    m_open.remove(SessionKey(sessionId));
+}
+
+void TSampleAccounts::SetSessionFault(TSessionFault fault)
+{
+    QMutexLocker lock(&m_mutex);
+    m_fault = fault;
+}
+
+int TSampleAccounts::OpenSessionCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return int(m_open.size());
+}
+
+QUuid TSampleAccounts::SessionKey(const QString &sessionId)
+{
+    // Session ids travel as GUID texts, with or without braces.
+    const QString text = sessionId.trimmed();
+    return QUuid::fromString(text.startsWith(u'{') ? text : u'{' + text + u'}');
+}
+
+} // namespace korv::testsvc
