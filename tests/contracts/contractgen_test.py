@@ -72,6 +72,11 @@ class RefusesInconsistentInput(unittest.TestCase):
                            'tst.contract:2: duplicate name "KXVEHICLE" (also declared at',
                            {'base.contract': base})
 
+    def test_structure_derives_from_an_imported_one(self):
+        code, err, _ = self.run_generator('import base.contract\nstruct B : A\n  Y Integer\n',
+                                          {'base.contract': 'struct A\n  X Integer\n'})
+        self.assertEqual(code, 0, err)
+
     def test_consistent_input_generates_every_file(self):
         code, err, files = self.run_generator(
             'library L\nstruct A\n  default Integer\narray AArray of A\n'

@@ -1,8 +1,5 @@
 # Tests of the user-interface pieces: korv_add_test(...)
 
-# The common test main sets up the icon theme (widgets/IconTheme.h).
-target_link_libraries(korv_testmain PUBLIC platform_widgets)
-
 korv_add_test(test_platform_widgets
   SOURCES
     widgets/CrashReporterTest.cpp

@@ -318,6 +318,13 @@ def all_units(unit, seen=None):
 
 
 def check(unit):
+    # Imported units first: a structure may derive from an imported one, and
+    # the inherited fields need their types resolved before code is written.
+    if getattr(unit, 'checked', False):
+        return
+    unit.checked = True
+    for imported in unit.imports:
+        check(imported)
     units = all_units(unit)
     known = {}
     for u in units:
