@@ -56,7 +56,20 @@ run_tests() {
   ctest --test-dir "$build" --output-on-failure --timeout 120 --parallel "$(nproc)"
 }
 
+# korv's built-in default location is the content host of the machine-wide
+# settings (127.0.0.1:8377 as the set-up writes it): the test services answer
+# there while korv runs. The login dialog offers their sample user.
 run_korv() {
+  "$build/tools/korv-setup" --sample-user
+  "$build/testsvc/korv-testsvc" --port 8377 &
+  local services=$!
+  trap 'kill "$services" 2>/dev/null; wait "$services" 2>/dev/null || true' EXIT
+  local i
+  for i in $(seq 1 100); do
+    (exec 3<>/dev/tcp/127.0.0.1/8377) 2>/dev/null && break
+    kill -0 "$services" 2>/dev/null || { echo "The test services did not start." >&2; return 1; }
+    sleep 0.1
+  done
   "$build/core/korv" "$@"
 }
 

@@ -1,14 +1,20 @@
 #pragma once
 
 #include <QColor>
+#include <QFlags>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
+#include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 
 namespace korv {
 
 class TkxMessageDispatcher;
+class TkxSessionManager;
 class TPromptOverrideList;
 class TqelHistory;
 class TqelSettings;
@@ -19,11 +25,36 @@ enum class TLookAndFeelKind { lfStandard, lfUltraFlat, lfOffice11 };
 // The program key below HKEY_CURRENT_USER.
 inline constexpr char16_t ProgramKey[] = u"Software\\Quellton, Inc.\\KORV\\";
 
+// The command-line switches the data module reads.
+enum class TCommandLineFlag { LocalHomepage = 0x1, NoInternetCheck = 0x2, Debug = 0x4 };
+Q_DECLARE_FLAGS(TCommandLineFlags, TCommandLineFlag)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TCommandLineFlags)
+
+// Every parameter that equals "/LocalHomepage", "/NoInternetCheck" or
+// "/Debug" without regard to case, wherever it stands.
+TCommandLineFlags ParseCommandLine(const QStringList &parameters);
+
+// Stand-ins for the start-up's contact with the outside world, for tests.
+// An empty member leaves the real behaviour.
+struct TApplicationDataSeams {
+    // Answers the internet check's connection attempt instead of connecting.
+    std::function<bool()> CheckInternetConnection;
+    // Answers TryLogin without logging in (tests of other parts of the window).
+    std::function<bool()> TryLogin;
+};
+TApplicationDataSeams &ApplicationDataSeams();
+
+// The private message that asks the main window for the offline-viewing dialog.
+inline constexpr int WM_WININET2_ERROR = 0x807;
+
 // The central data module: one instance, created by the main window during
 // its own creation and owned by it, reachable through ApplicationData().
-// It owns the program's settings, message dispatcher, navigation history
-// and prompt overrides, each created on first use, and frees them in a
-// fixed order when it goes (the settings write themselves back then).
+// Its creation checks the internet connection (a refusal with "Abort" ends
+// the start-up) and loads the data settings; the main window then logs in
+// through TryLogin. It owns the program's settings, session manager, message
+// dispatcher, navigation history and prompt overrides, each created on first
+// use, and frees them in a fixed order when it goes (the settings write
+// themselves back then).
 class TApplicationData : public QObject {
     Q_OBJECT
 
@@ -33,6 +64,42 @@ public:
     TApplicationData(const TApplicationData &) = delete;
     TApplicationData &operator=(const TApplicationData &) = delete;
 
+    // The built-in default service location: the content host's
+    // "/kxt/carguides/KXHarbor25.dll/BIN".
+    static QString GetDefaultServiceLocation();
+
+    TCommandLineFlags CommandLineFlags() const { return m_commandLineFlags; }
+    // Results of the internet check during creation.
+    bool StartupAborted() const { return m_startupAborted; }
+    bool InternetAvailable() const { return m_internetAvailable; }
+    // True once the data settings step ran; the shutdown saves only what
+    // was loaded, so an aborted start leaves the stored settings alone.
+    bool DataSettingsLoaded() const { return m_dataSettingsLoaded; }
+
+    // Logs in under the busy cursor; an error is shown in an error message
+    // box. Answers whether a session exists now.
+    bool TryLogin();
+    // Runs before every read of the session id: logs in with the stored
+    // credentials when no one is, else shows the login dialog.
+    void Login();
+    // Logs off and logs in again from the stored location and credentials
+    // (after the connection options changed).
+    void Reconnect();
+    // Logs off when logged in; errors are ignored.
+    void Logoff();
+    // Forgets every remembered prompt answer.
+    void ResetPromptAnswers();
+
+    // The crash-reporter filter: swallows the HTTP channel's offline-viewing
+    // error and asks the main window (message 0x807) for its dialog.
+    static bool HandleHttpChannelError(const std::exception &error);
+    // The dialog "Internet Configuration Problem", shown modally.
+    void ExecuteWinInet2Dialog();
+
+    // The body of a support e-mail, encoded for a "mailto:" link.
+    QString GetSupportMailBody();
+
+    TkxSessionManager *GetSessionManager();
     TqelSettings *GetSettings();
     TqelSettings *GetRankSettings();
     TPromptOverrideList *GetPromptOverrides();
@@ -45,6 +112,8 @@ public:
     static QString GetShortTitle();
     static QString GetTitleForMenu();
     static QString GetShortTitleForMenu();
+    // The running program's file name without folder and extension.
+    static QString GetProgramBaseName();
 
     // "Quellton, Inc./KORV/" in the local application data folder, else in
     // the roaming one, else the program folder itself; created when missing.
@@ -69,8 +138,30 @@ public:
     bool IsDestroying() const { return m_destroying; }
 
 private:
+    bool EnsureInternetConnection();
+    bool CheckInternetConnection();
+    void LoadDataSettings();
+    void SaveDataSettings();
+    void ImportLocalServiceLogin();
+    void AttachCallLog(const QString &location);
+    void CallLogInitialize(const QString &interfaceName, const QString &messageName);
+    void CallLogWrite(qint64 size);
+    void CallLogRead(qint64 size);
+
+    bool m_startupAborted = false;
+    QString m_callLogMethod;
+    qint64 m_callLogBytes = 0;
+    std::uint32_t m_callLogStart = 0;
+    bool m_internetAvailable = false;
+    std::unique_ptr<TkxSessionManager> m_sessionManager;
     bool m_restoreDefaults = false;
+    TCommandLineFlags m_commandLineFlags;
+    bool m_dataSettingsLoaded = false;
     bool m_destroying = false;
+    int m_crashFilterId = 0;
+    // Handlers given to the process-wide messages hold this; it is cleared
+    // when the data module goes, so they then do nothing.
+    std::shared_ptr<TApplicationData *> m_self;
     std::unique_ptr<TqelSettings> m_settings;
     std::unique_ptr<TqelSettings> m_rankSettings;
     std::unique_ptr<TqelHistory> m_history;

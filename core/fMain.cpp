@@ -145,10 +145,18 @@ void TMainForm::FormCreate()
     setWindowTitle(TApplicationData::GetTitle());
     m_ui->Ribbon->hide();
 
+    // Without a connection or a session the window closes as soon as the
+    // message loop runs, without being shown.
+    if (m_applicationData->StartupAborted() || !m_applicationData->TryLogin()) {
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
+
     m_showMainForm = true;
 
     SetSplash(QStringLiteral("Loading settings..."), 65);
     LoadWindowSettings();
+    m_windowSettingsLoaded = true;
 
     SetSplash(QStringLiteral("Setting primary identity..."), 75);
     // The program's title from here on (the start-up one only served the splash).
@@ -182,8 +190,11 @@ void TMainForm::FormDestroy()
     disconnect(m_ui->NavigationBar, nullptr, this, nullptr);
     {
         MainFormUpdateScope freeze;
+        // A start that ended before the window settings were loaded leaves
+        // the stored ones alone.
         try {
-            SaveWindowSettings();
+            if (m_windowSettingsLoaded)
+                SaveWindowSettings();
         } catch (const std::exception &error) {
             qWarning("korv: the window settings were not saved: %s", error.what());
         }
@@ -884,10 +895,29 @@ void TMainForm::BuildGoToMenu()
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
-    m_formSaver->Save();
+    if (m_formSaver)
+        m_formSaver->Save();
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
         emit Closed();
+}
+
+void TMainForm::customEvent(QEvent *event)
+{
+    if (event->type() != PrivateMessageEvent::EventType()) {
+        QMainWindow::customEvent(event);
+        return;
+    }
+    const auto *message = static_cast<PrivateMessageEvent *>(event);
+    if (message->Message() == WM_WININET2_ERROR) {
+        // The failing code may have left its form disabled and its busy
+        // cursor on when the filter swallowed the error.
+        if (QWidget *active = QApplication::activeWindow())
+            active->setEnabled(true);
+        EndBusyCursor();
+        if (m_applicationData)
+            m_applicationData->ExecuteWinInet2Dialog();
+    }
 }
 
 void TMainForm::showEvent(QShowEvent *event)

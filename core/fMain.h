@@ -126,6 +126,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void customEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -154,6 +155,7 @@ private:
     bool m_closingTab = false;
     bool m_destroying = false;
     bool m_showMainForm = false;
+    bool m_windowSettingsLoaded = false;
     bool m_firstShow = true;
     QList<QAction *> m_backItems;
     QList<QAction *> m_forwardItems;

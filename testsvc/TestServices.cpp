@@ -1,12 +1,13 @@
 #include "TestServices.h"
 
+#include "AccountService.h"
 #include "ROServer.h"
 
 namespace korv::testsvc {
 
-void RegisterTestServices(TROServer &)
+void RegisterTestServices(TROServer &server)
 {
-    // The services of the contracts register here as they are written.
+    RegisterAccountService(server);
 }
 
 } // namespace korv::testsvc

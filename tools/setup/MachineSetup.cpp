@@ -4,6 +4,10 @@
 //
 //   korv-setup          create what is missing
 //   korv-setup --check  exit 0 when all values exist, 1 otherwise; writes nothing
+//   korv-setup --sample-user
+//                       for the current user: offer the test services' sample
+//                       user in the login dialog (its entry under the built-in
+//                       server, password saved encrypted), when absent
 //
 // The values go to HKEY_LOCAL_MACHINE "Software\Quellton, Inc.\KORV\" in the
 // machine hive (the system folder, or $KORV_REGISTRY_DIR when set). The
@@ -11,6 +15,9 @@
 
 #include "MachineSettings.h"
 #include "Registry.h"
+#include "SampleAccounts.h"
+#include "kxServerManager.h"
+#include "qelStringFuncs.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -44,11 +51,41 @@ void Print(FILE *stream, const QString &text)
     std::fputs(qPrintable(text + u'\n'), stream);
 }
 
+// Writes the sample user's entry below the built-in server unless that user
+// is there already (its stored password then stays as it is).
+int SeedSampleUser()
+{
+    const QString key = u'\\' + QString::fromUtf16(korv::ServersKey) + QString::fromUtf16(korv::BuiltInServerName)
+                      + u'\\' + QString::fromUtf16(korv::testsvc::SampleUserName);
+    korv::TRegistry reg(korv::HKEY_CURRENT_USER);
+    if (reg.KeyExists(key)) {
+        Print(stdout, QStringLiteral("korv-setup: the sample user is in place."));
+        return 0;
+    }
+    korv::RegistryBatch batch(korv::HKEY_CURRENT_USER);
+    if (!reg.OpenKey(key, true))
+        throw korv::ERegistryException(QStringLiteral("Failed to create key %1").arg(key));
+    reg.WriteBool(QStringLiteral("RememberPassword"), true);
+    reg.WriteString(QStringLiteral("Password"), korv::EncryptString(QString::fromUtf16(korv::testsvc::SamplePassword)));
+    batch.Commit();
+    Print(stdout, QStringLiteral("korv-setup: the login dialog offers the sample user %1.")
+                      .arg(QString::fromUtf16(korv::testsvc::SampleUserName)));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    if (app.arguments().contains(QStringLiteral("--sample-user"))) {
+        try {
+            return SeedSampleUser();
+        } catch (const korv::Exception &e) {
+            Print(stderr, QStringLiteral("korv-setup: %1").arg(e.Message()));
+            return 1;
+        }
+    }
     const bool checkOnly = app.arguments().contains(QStringLiteral("--check"));
 
     const Seed seeds[] = {

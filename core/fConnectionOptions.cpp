@@ -1,0 +1,142 @@
+#include "fConnectionOptions.h"
+#include "ui_fConnectionOptions.h"
+
+#include "dmApplication.h"
+#include "fLogin.h"
+#include "kxServerManager.h"
+#include "qelSettings.h"
+#include "qelStringFuncs.h"
+#include "widgets/ImageManifest.h"
+
+#include <QSignalBlocker>
+
+namespace korv {
+namespace {
+
+constexpr int ServerImageIndex = 78;
+constexpr int AuthenticationImageIndex = 46;
+constexpr int BrowseImageIndex = 38;
+
+} // namespace
+
+TConnectionOptionsFrame::TConnectionOptionsFrame(QWidget *parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::TConnectionOptionsFrame>()),
+      m_serverManager(std::make_unique<TkxServerManager>())
+{
+    m_ui->setupUi(this);
+    m_ui->ServerImage->setPixmap(Images48().Pixmap(ServerImageIndex));
+    m_ui->AuthenticationImage->setPixmap(Images48().Pixmap(AuthenticationImageIndex));
+    m_ui->BrowseButton->setIcon(Images16().Icon(BrowseImageIndex));
+    const QString title = TApplicationData::GetShortTitle();
+    m_ui->ServerCaption->setText(m_ui->ServerCaption->text().replace(QStringLiteral("%s"), title));
+    m_ui->AuthenticationCaption->setText(m_ui->AuthenticationCaption->text().replace(QStringLiteral("%s"), title));
+
+    TkxServerList &servers = *m_serverManager->Servers();
+    ServerChoice::AddBuiltInServer(servers);
+    m_serverManager->Load(QString::fromUtf16(ServersKey));
+    ServerChoice::FillServers(m_ui->ServerComboBox, servers, false);
+
+    TqelSettings &settings = *ApplicationData()->GetSettings();
+    const QString location = ServerChoice::NormalizeServiceLocation(settings);
+    if (settings.GetBoolean(QStringLiteral("DefaultService"), true) || location.isEmpty())
+        m_ui->DefaultRadioButton->setChecked(true);
+    else
+        m_ui->OtherRadioButton->setChecked(true);
+    {
+        const QSignalBlocker blocker(m_ui->ServerComboBox);
+        m_ui->ServerComboBox->setEditText(location);
+    }
+    EnableServerBox();
+
+    ServerChoice::FillUsers(m_ui->UserComboBox, UserServer());
+    {
+        const QSignalBlocker blocker(m_ui->UserComboBox);
+        m_ui->UserComboBox->setEditText(settings.GetString(QStringLiteral("LastUser"), QString()).trimmed());
+    }
+    ServerChoice::ShowUserPassword(m_ui->UserComboBox, UserServer(), m_ui->SavePasswordCheckBox,
+                                   m_ui->PasswordEdit);
+    m_ui->PasswordEdit->setText(
+        DecryptString(settings.GetString(QStringLiteral("LastPassword"), QString()).trimmed()));
+
+    connect(m_ui->DefaultRadioButton, &QRadioButton::clicked, this,
+            &TConnectionOptionsFrame::DefaultRadioButtonClick);
+    connect(m_ui->OtherRadioButton, &QRadioButton::clicked, this, &TConnectionOptionsFrame::DefaultRadioButtonClick);
+    connect(m_ui->ServerComboBox, &QComboBox::editTextChanged, this,
+            &TConnectionOptionsFrame::ServerComboBoxPropertiesChange);
+    connect(m_ui->UserComboBox, &QComboBox::editTextChanged, this,
+            &TConnectionOptionsFrame::UserComboBoxPropertiesChange);
+    connect(m_ui->BrowseButton, &QToolButton::clicked, this, &TConnectionOptionsFrame::BrowseButtonClick);
+}
+
+TConnectionOptionsFrame::~TConnectionOptionsFrame() = default;
+
+TkxServer *TConnectionOptionsFrame::UserServer() const
+{
+    const TkxServerList &servers = *m_serverManager->Servers();
+    if (m_ui->DefaultRadioButton->isChecked()) {
+        for (int i = 0; i < servers.Count(); ++i) {
+            if (servers.Items(i)->BuiltIn)
+                return servers.Items(i);
+        }
+        return nullptr;
+    }
+    const int index = ServerChoice::IndexOfServer(servers, m_ui->ServerComboBox->currentText());
+    return index >= 0 ? servers.Items(index) : nullptr;
+}
+
+void TConnectionOptionsFrame::EnableServerBox()
+{
+    const bool other = m_ui->OtherRadioButton->isChecked();
+    m_ui->ServerComboBox->setEnabled(other);
+    m_ui->BrowseButton->setEnabled(other);
+}
+
+void TConnectionOptionsFrame::DefaultRadioButtonClick()
+{
+    EnableServerBox();
+    ServerComboBoxPropertiesChange();
+}
+
+void TConnectionOptionsFrame::BrowseButtonClick()
+{
+    ServerChoice::BrowseForLibrary(this, m_ui->ServerComboBox);
+}
+
+void TConnectionOptionsFrame::ServerComboBoxPropertiesChange()
+{
+    ServerChoice::FillUsers(m_ui->UserComboBox, UserServer());
+    UserComboBoxPropertiesChange();
+}
+
+void TConnectionOptionsFrame::UserComboBoxPropertiesChange()
+{
+    ServerChoice::ShowUserPassword(m_ui->UserComboBox, UserServer(), m_ui->SavePasswordCheckBox,
+                                   m_ui->PasswordEdit);
+}
+
+bool TConnectionOptionsFrame::ApplyChanges()
+{
+    TApplicationData *data = ApplicationData();
+    TqelSettings &settings = *data->GetSettings();
+    const bool other = m_ui->OtherRadioButton->isChecked();
+    if (other) {
+        settings.SetString(QStringLiteral("ServiceLoc"), m_ui->ServerComboBox->currentText());
+        settings.SetBoolean(QStringLiteral("DefaultService"), false);
+    } else {
+        settings.SetBoolean(QStringLiteral("DefaultService"), true);
+    }
+    settings.SetString(QStringLiteral("LastUser"), m_ui->UserComboBox->currentText().trimmed());
+    settings.SetString(QStringLiteral("LastPassword"), EncryptString(m_ui->PasswordEdit->text().trimmed()));
+
+    data->Reconnect();
+
+    TkxServerList &servers = *m_serverManager->Servers();
+    if (other)
+        ServerChoice::StoreServer(servers, m_ui->ServerComboBox->currentText());
+    ServerChoice::StoreUser(UserServer(), m_ui->UserComboBox->currentText(), m_ui->PasswordEdit->text(),
+                            m_ui->SavePasswordCheckBox->isChecked());
+    m_serverManager->Save(QString::fromUtf16(ServersKey));
+    return true;
+}
+
+} // namespace korv

@@ -1,0 +1,21 @@
+// The main-window tests run without a server: the internet check passes and
+// the login counts as done. The login itself is tested in test_core_login.
+#include "dmApplication.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StartupSeams : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        korv::ApplicationDataSeams().CheckInternetConnection = [] { return true; };
+        korv::ApplicationDataSeams().TryLogin = [] { return true; };
+    }
+};
+
+[[maybe_unused]] ::testing::Environment *const g_startupSeams =
+    ::testing::AddGlobalTestEnvironment(new StartupSeams);
+
+} // namespace
