@@ -62,12 +62,12 @@ run_tests() {
 run_korv() {
   "$build/tools/korv-setup" --sample-user
   "$build/testsvc/korv-testsvc" --port 8377 &
-  local services=$!
-  trap 'kill "$services" 2>/dev/null; wait "$services" 2>/dev/null || true' EXIT
+  services_pid=$!
+  trap 'kill "$services_pid" 2>/dev/null; wait "$services_pid" 2>/dev/null || true' EXIT
   local i
   for i in $(seq 1 100); do
     (exec 3<>/dev/tcp/127.0.0.1/8377) 2>/dev/null && break
-    kill -0 "$services" 2>/dev/null || { echo "The test services did not start." >&2; return 1; }
+    kill -0 "$services_pid" 2>/dev/null || { echo "The test services did not start." >&2; return 1; }
     sleep 0.1
   done
   "$build/core/korv" "$@"

@@ -1,9 +1,6 @@
 # Tests of the server list, the login dialog, the connection options page and
 # the data module's start-up and login, against the test account service as
 # a server library.
-if(NOT TARGET testsvc_accounts)
-  add_subdirectory(${PROJECT_SOURCE_DIR}/testsvc/accounts ${PROJECT_BINARY_DIR}/testsvc/accounts)
-endif()
 korv_add_server_library(LoginServer SOURCES LoginServerLibrary.cpp LIBS testsvc_accounts)
 
 korv_add_test(test_core_login

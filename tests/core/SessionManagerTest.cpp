@@ -116,6 +116,9 @@ public:
         RegisterSessionPeerService(m_server);
         m_host.Start();
     }
+    // The cached HTTP channel holds its connection open; the host would wait
+    // for it when it stops.
+    ~HTTPPeer() override { FreeRemoteObjects(); }
     QString Location() const override { return m_host.BaseURL() + m_path; }
     QString Control(const QString &command) override { return SessionPeerService().Control(command); }
 
