@@ -179,7 +179,7 @@ TEST_F(LoginTest, AWrongPasswordIsReportedAndTheDialogStaysOpen)
     EXPECT_EQ(m_reported.first(), "Invalid login for user " + UserName);
 }
 
-TEST_F(LoginTest, CancellingTheDialogStoresNothingAndCloseKorv)
+TEST_F(LoginTest, CancellingTheDialogLeavesNoSessionAndStoresNoServer)
 {
     WriteSetting("LastUser", UserName);   // no password: no silent attempt
     TLoginForm::SetAnswerer([&](TLoginForm &form) {
