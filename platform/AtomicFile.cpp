@@ -6,7 +6,8 @@
 
 namespace korv {
 
-bool WriteFileAtomically(const QString &fileName, const QByteArray &contents, QString *error)
+bool WriteFileAtomically(const QString &fileName, const QByteArray &contents, QString *error,
+                         bool ownerOnly)
 {
     const QFileInfo info(fileName);
     if (!QDir().mkpath(info.absolutePath())) {
@@ -15,7 +16,9 @@ bool WriteFileAtomically(const QString &fileName, const QByteArray &contents, QS
         return false;
     }
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly)
+        || (ownerOnly && !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+        || file.write(contents) != contents.size() || !file.commit()) {
         if (error)
             *error = QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString());
         return false;

@@ -1,5 +1,6 @@
 #include "RegistryHive.h"
 
+#include "AtomicFile.h"
 #include "RegFile.h"
 
 #include <QDateTime>
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QtEndian>
 #include <QtGlobal>
@@ -204,19 +204,6 @@ QByteArray StampOfPath(const QString &fileName)
     if (::stat(QFile::encodeName(fileName).constData(), &st) != 0)
         return QByteArrayLiteral("missing");
     return StampOf(st);
-}
-
-// Writes the whole file atomically. The current user's hive is readable by
-// its owner only, as that hive is on Windows.
-bool WriteHiveFile(const QString &fileName, const QByteArray &contents, bool ownerOnly, QString *error)
-{
-    QSaveFile file(fileName);
-    if (file.open(QIODevice::WriteOnly)
-        && (!ownerOnly || file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
-        && file.write(contents) == contents.size() && file.commit())
-        return true;
-    *error = QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString());
-    return false;
 }
 
 void CheckName(const QString &name, bool isKey)
@@ -452,7 +439,7 @@ void RegistryHive::FlushLocked()
                 for (const Change &change : m_journal)
                     Apply(change, tree);
                 const bool ownerOnly = m_rootName == RootName(HKEY_CURRENT_USER);
-                if (WriteHiveFile(m_fileName, FormatRegFile(tree, m_rootName), ownerOnly, &failure)) {
+                if (WriteFileAtomically(m_fileName, FormatRegFile(tree, m_rootName), &failure, ownerOnly)) {
                     m_journal.clear();
                     m_tree = std::move(tree);
                     m_fileStamp = StampOfPath(m_fileName);

@@ -22,7 +22,6 @@
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QStringList>
-#include <QUuid>
 
 #include <cstdio>
 #include <functional>
@@ -91,7 +90,7 @@ int main(int argc, char *argv[])
     const Seed seeds[] = {
         {korv::CipherKeySetting, [] { return RandomText(32); }},
         {korv::EnvelopePasswordSetting, [] { return RandomText(64); }},
-        {korv::ApplicationIdSetting, [] { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }},
+        {korv::ApplicationIdSetting, [] { return korv::NewGuidString(); }},
         {korv::ContentHostSetting, [] { return QStringLiteral("127.0.0.1:8377"); }},
     };
 
