@@ -18,6 +18,7 @@
 #include "qelROFuncs.h"
 #include "qelSettings.h"
 #include "qelStringFuncs.h"
+#include "qelVistaFuncs.h"
 #include "uPromptOverrides.h"
 #include "widgets/MessageBox.h"
 #include "widgets/TaskDialog.h"
@@ -532,6 +533,79 @@ QString TApplicationData::GetDataFolder()
     const QString folder = base + CompanyFolder + u'/' + GetTitle() + u'/';
     QDir().mkpath(folder);
     return folder;
+}
+
+namespace {
+
+QString ForcedFolder(const QString &folder)
+{
+    QDir().mkpath(folder);
+    return folder;
+}
+
+} // namespace
+
+QString TApplicationData::GetCacheFolder()
+{
+    return ForcedFolder(GetDataFolder() + QStringLiteral("Cache/"));
+}
+
+QString TApplicationData::GetPrintingFolder()
+{
+    return ForcedFolder(GetDataFolder() + QStringLiteral("Printing/"));
+}
+
+QString TApplicationData::GetGridLayoutFolder()
+{
+    return ForcedFolder(GetDataFolder() + QStringLiteral("GridViews/"));
+}
+
+QString TApplicationData::GetStructureFolder()
+{
+    return ForcedFolder(GetDataFolder() + QStringLiteral("Structure/"));
+}
+
+QString TApplicationData::GetInstallsFolder()
+{
+    const QString base = ShellFolderExists(ShellFolderKind::Personal) ? GetShellFolder(ShellFolderKind::Personal)
+                                                                       : GetAppDir();
+    const QString fallback = IncludeTrailingPathDelimiter(base) + QStringLiteral("Custom Installs/");
+    return ForcedFolder(IncludeTrailingPathDelimiter(GetSettings()->GetString(QStringLiteral("InstallsPath"), fallback)));
+}
+
+QString TApplicationData::GetCommonFolder()
+{
+    const QString folder = GetSettings()->GetString(QStringLiteral("CommonFolder"), GetDataFolder());
+    if (folder.contains(QLatin1String("PROGRAM FILES"), Qt::CaseInsensitive) && IsWindowsVista())
+        return GetDataFolder();
+    return IncludeTrailingPathDelimiter(folder);
+}
+
+QString TApplicationData::GetCommonFilesFolder()
+{
+    return IncludeTrailingPathDelimiter(GetProgramFilesDir()) + QStringLiteral("Common Files/Solvane Technologies, Inc./");
+}
+
+QString TApplicationData::GetReportExplorerRoot()
+{
+    return IncludeTrailingPathDelimiter(GetShellFolder(ShellFolderKind::Personal)) + CompanyFolder + u'/' + GetTitle() + u'/';
+}
+
+void TApplicationData::CheckForUpdates()
+{
+    // Replaced by the update check.
+}
+
+void TApplicationData::ShowAvailableUpdate()
+{
+    // Replaced by the update wizard.
+}
+
+// Start-up checks and desktop alerts.
+void TApplicationData::ShowAlert(int item, const QString &text)
+{
+    Q_UNUSED(item);
+    Q_UNUSED(text);
 }
 
 QColor TApplicationData::GetAccentColor() const

@@ -119,6 +119,23 @@ public:
     // the roaming one, else the program folder itself; created when missing.
     // With a trailing "/".
     static QString GetDataFolder();
+    // Folders in the data folder, created when missing.
+    static QString GetCacheFolder();
+    static QString GetPrintingFolder();
+    static QString GetGridLayoutFolder();
+    static QString GetStructureFolder();
+    // The custom installs: the "InstallsPath" setting, by default
+    // "Custom Installs/" in the documents folder (else the program folder).
+    QString GetInstallsFolder();
+    // The shared documents: the "CommonFolder" setting, by default the data
+    // folder, which also stands in for a folder below "Program Files" on
+    // systems that keep programs' folders read-only. Not created here.
+    QString GetCommonFolder();
+    // "Common Files/Solvane Technologies, Inc./" in the program files
+    // folder; not created.
+    static QString GetCommonFilesFolder();
+    // "Quellton, Inc./KORV/" in the documents folder; not created.
+    static QString GetReportExplorerRoot();
 
     // The colour of headers and highlights in the views.
     QColor GetAccentColor() const;
@@ -136,6 +153,18 @@ public:
     void LogRemoteCall(const QString &method, qint64 bytes, qint64 duration);
 
     bool IsDestroying() const { return m_destroying; }
+
+    // The weekly update check; an error passes to the caller and leaves
+    // "LastUpdateCheck" unchanged.
+    void CheckForUpdates();
+    // Opens the update wizard on the answer of the last check (the click on
+    // the "Updates Available" alert).
+    void ShowAvailableUpdate();
+
+    // Start-up checks and desktop alerts.
+    // Shows desktop alert `item` (2 to 9) with its caption, picture and
+    // click action and the given text.
+    void ShowAlert(int item, const QString &text);
 
 private:
     bool EnsureInternetConnection();

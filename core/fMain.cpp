@@ -30,7 +30,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
@@ -38,6 +40,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 
 #include <algorithm>
 #include <functional>
@@ -244,6 +247,13 @@ void TMainForm::CreateActions()
         {"InstallsAction", "My Installs", "Browse Custom Installations", QKeySequence(), 40},
         {"SolversAction", "Installer Toolbox", "View Problem Solvers", QKeySequence(), 82},
         {"SearchAction", "Search", "", QKeySequence(Qt::CTRL | Qt::Key_F), 74},
+        {"UpdatesAction", "Check for &Updates", "Check for Updates", QKeySequence(), 24},
+        {"OptionsAction", "&Application Options", "Application Options", QKeySequence(Qt::Key_F10), 25},
+        {"HelpAction", "", "Display the application help file", QKeySequence(), 28},
+        {"StandardAction", "&Standard", "Standard", QKeySequence(), -1},
+        {"Office10Action", "&Office XP", "Office XP", QKeySequence(), -1},
+        {"Office11Action", "O&ffice 2003", "Office 2003", QKeySequence(), -1},
+        {"Office12Action", "Office 2007", "Office 2007", QKeySequence(), -1},
     };
     for (const ActionRow &row : rows) {
         auto *action = new QAction(QString::fromLatin1(row.caption), this);
@@ -263,6 +273,15 @@ void TMainForm::CreateActions()
     }
 
     connect(Action(QStringLiteral("ExitAction")), &QAction::triggered, this, &QWidget::close);
+
+    // The help file is not part of every installation; without it the help
+    // commands are hidden.
+    QAction *help = Action(QStringLiteral("HelpAction"));
+    help->setText(QStringLiteral("%1 &Help").arg(TApplicationData::GetShortTitleForMenu()));
+    const QString helpFile = GetAppDir() + QStringLiteral("KORV.chm");
+    help->setVisible(QFileInfo::exists(helpFile));
+    connect(help, &QAction::triggered, this,
+            [helpFile] { QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile)); });
     connect(Action(QStringLiteral("PrintAction")), &QAction::triggered, this, [this] {
         if (TBasePage *page = GetActivePage(); page && page->CanPrint())
             page->Print();
@@ -332,7 +351,7 @@ void TMainForm::CreateRibbon()
     RibbonTab *home = ribbon->AddTab(QStringLiteral("Home"), QStringLiteral("HomeTab"));
     ribbon->AddTab(QStringLiteral("Sales & Scheduling"), QStringLiteral("SalesTab"));
     RibbonTab *installation = ribbon->AddTab(QStringLiteral("Installation"), QStringLiteral("InstallationTab"));
-    ribbon->AddTab(QStringLiteral("Help"), QStringLiteral("HelpTab"));
+    RibbonTab *helpTab = ribbon->AddTab(QStringLiteral("Help"), QStringLiteral("HelpTab"));
 
     RibbonGroup *navigation = home->AddGroup(QStringLiteral("Navigation"), QStringLiteral("NavigationToolBar"));
     QToolButton *back = navigation->AddSmallButton(Action(QStringLiteral("BackAction")));
@@ -364,9 +383,15 @@ void TMainForm::CreateRibbon()
     RibbonGroup *favorites = installation->AddGroup(QStringLiteral("Favorites"), QStringLiteral("FavoritesBar"));
     favorites->AddLargeButton(Action(QStringLiteral("OrganizeFavoritesAction")));
 
+    RibbonGroup *helpBar = helpTab->AddGroup(QStringLiteral("Help"), QStringLiteral("HelpBar"));
+    helpBar->AddLargeButton(Action(QStringLiteral("HelpAction")));
+
     ribbon->QuickAccessBar()->addAction(Action(QStringLiteral("PrintAction")));
     RibbonApplicationMenu *menu = ribbon->ApplicationMenu();
     menu->AddAction(Action(QStringLiteral("PrintAction")));
+    menu->AddSeparator();
+    menu->AddAction(Action(QStringLiteral("UpdatesAction")));
+    menu->AddFooterAction(Action(QStringLiteral("OptionsAction")));
     menu->AddFooterAction(Action(QStringLiteral("ExitAction")));
 }
 

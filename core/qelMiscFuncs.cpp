@@ -120,6 +120,11 @@ int CheckProgram(const QString &program, const QString &directory, QString *reso
 
 // Folders and system ---------------------------------------------------------
 
+QString IncludeTrailingPathDelimiter(const QString &path)
+{
+    return WithTrailingDelimiter(path);
+}
+
 QString GetShellFolder(ShellFolderKind kind)
 {
     switch (kind) {

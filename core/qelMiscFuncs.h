@@ -23,6 +23,8 @@ bool ShellFolderExists(ShellFolderKind kind);
 QString GetSystemDir();
 QString GetWindowsDir();
 QString GetTempDir();
+// The path with exactly one trailing "/"; "" stays "".
+QString IncludeTrailingPathDelimiter(const QString &path);
 // The folder that holds the program's own folder, with a trailing "/".
 QString GetProgramFilesDir();
 

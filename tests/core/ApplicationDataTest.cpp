@@ -3,6 +3,7 @@
 #include "TestEnvironment.h"
 
 #include "Registry.h"
+#include "WindowsFacts.h"
 #include "dmApplication.h"
 #include "kxMessageDispatcher.h"
 #include "qelHistory.h"
@@ -64,6 +65,51 @@ TEST(ApplicationDataTest, DataFolderFallsBackFromLocalToRoamingToProgramFolder)
 
     qputenv("XDG_DATA_HOME", QFile::encodeName(data));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+}
+
+TEST(ApplicationDataTest, FoldersInTheDataFolderAndTheirSettings)
+{
+    TApplicationData data;
+    const QString dataFolder = TApplicationData::GetDataFolder();
+    for (const auto &[folder, name] : {std::pair{TApplicationData::GetCacheFolder(), "Cache/"},
+                                       std::pair{TApplicationData::GetPrintingFolder(), "Printing/"},
+                                       std::pair{TApplicationData::GetGridLayoutFolder(), "GridViews/"},
+                                       std::pair{TApplicationData::GetStructureFolder(), "Structure/"}}) {
+        EXPECT_EQ(folder, dataFolder + name);
+        EXPECT_TRUE(QDir(folder).exists()) << folder.toStdString();
+    }
+
+    // Custom installs: the documents folder while it exists, else the program folder.
+    const QString documents = GetShellFolder(ShellFolderKind::Personal);
+    ASSERT_TRUE(documents.startsWith(Folders().root)) << documents.toStdString();
+    QDir().mkpath(documents);
+    EXPECT_EQ(data.GetInstallsFolder(), documents + "Custom Installs/");
+    EXPECT_TRUE(QDir(documents + "Custom Installs").exists());
+    QDir(documents).removeRecursively();
+    ASSERT_FALSE(ShellFolderExists(ShellFolderKind::Personal));
+    EXPECT_EQ(data.GetInstallsFolder(), GetAppDir() + "Custom Installs/");
+    QDir(GetAppDir() + "Custom Installs").removeRecursively();
+    data.GetSettings()->SetString("InstallsPath", Folders().root + "/installs");
+    EXPECT_EQ(data.GetInstallsFolder(), Folders().root + "/installs/");
+
+    // The common folder: the data folder unless set; below "Program Files"
+    // only where programs' folders are writable (before Vista).
+    EXPECT_EQ(data.GetCommonFolder(), dataFolder);
+    data.GetSettings()->SetString("CommonFolder", "/opt/Program Files/Shared/");
+    EXPECT_EQ(data.GetCommonFolder(), dataFolder);
+    struct XP : TWindowsFacts {
+        int MajorVersion() const override { return 5; }
+    };
+    {
+        ScopedWindowsFacts scoped(std::make_unique<XP>());
+        EXPECT_EQ(data.GetCommonFolder(), "/opt/Program Files/Shared/");
+    }
+    data.GetSettings()->SetString("CommonFolder", Folders().root + "/shared");
+    EXPECT_EQ(data.GetCommonFolder(), Folders().root + "/shared/");
+    EXPECT_FALSE(QDir(Folders().root + "/shared").exists());
+
+    EXPECT_EQ(TApplicationData::GetCommonFilesFolder(),
+              GetProgramFilesDir() + "Common Files/Solvane Technologies, Inc./");
 }
 
 TEST(ApplicationDataTest, AccentColour)
