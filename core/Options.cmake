@@ -1,1 +1,9 @@
-# (filled by the Options work)
+# The options dialog and its pages.
+target_sources(core_widgets PRIVATE
+  fFolderOptions.cpp fFolderOptions.h fFolderOptions.ui
+  fIntegrationOptions.cpp fIntegrationOptions.h fIntegrationOptions.ui
+  fInterfaceOptions.cpp fInterfaceOptions.h fInterfaceOptions.ui
+  fOptions.cpp fOptions.h fOptions.ui
+  fOptionsBase.cpp fOptionsBase.h
+  fUnitOptions.cpp fUnitOptions.h fUnitOptions.ui
+)

@@ -1,14 +1,21 @@
 #include "dmApplication.h"
 
 #include "CrashReporter.h"
+#include "DateTime.h"
 #include "Exception.h"
 #include "MachineSettings.h"
 #include "PrivateMessage.h"
+#include "QuickBooksStatus.h"
 #include "ROExceptions.h"
+#include "StartupChecks.h"
+#include "WindowsFacts.h"
+#include "GridDrawing.h"
 #include "fLog.h"
 #include "fLogin.h"
 #include "fMain.h"
 #include "fSplash.h"
+#include "fUpdate.h"
+#include "kxUpdates_Intf.h"
 #include "kxUsers_Intf.h"
 #include "kxMessageDispatcher.h"
 #include "kxServerManager.h"
@@ -20,12 +27,26 @@
 #include "qelStringFuncs.h"
 #include "qelVistaFuncs.h"
 #include "uPromptOverrides.h"
+#include "widgets/DataGrid.h"
+#include "widgets/DesktopAlert.h"
+#include "widgets/ImageManifest.h"
 #include "widgets/MessageBox.h"
+#include "widgets/PrintStyle.h"
+#include "widgets/PrintingSystem.h"
+#include "widgets/ReportLink.h"
+#include "widgets/Ribbon.h"
 #include "widgets/TaskDialog.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QPainter>
+#include <QPixmap>
+#include <QTableView>
 #include <QTcpSocket>
 #include <QUrl>
 
@@ -125,6 +146,9 @@ TApplicationData::TApplicationData() : m_self(std::make_shared<TApplicationData 
     SetSplash(QString(), 25);
 
     m_commandLineFlags = ParseCommandLine(QCoreApplication::arguments().mid(1));
+    // The stored look is in place before anything of the start-up is shown.
+    if (TMainForm *form = MainForm())
+        form->RestoreSkin();
 
     SetSplash(QString(), 30);
     m_internetAvailable = EnsureInternetConnection();
@@ -215,6 +239,7 @@ void TApplicationData::LoadDataSettings()
     TqelSettings *settings = GetSettings();
     m_restoreDefaults = settings->GetBoolean(QStringLiteral("RestoreDefaults"), false);
     settings->SetBoolean(QStringLiteral("RestoreDefaults"), false);
+    LoadPrintingSettings();
 
     TPromptOverrideList *prompts = GetPromptOverrides();
     for (const TPromptRow &row : PromptRows) {
@@ -232,6 +257,7 @@ void TApplicationData::SaveDataSettings()
     // saving then would overwrite the stored ones with empty defaults.
     if (!m_dataSettingsLoaded)
         return;
+    SavePrintingSettings();
 }
 
 void TApplicationData::ResetPromptAnswers()
@@ -593,19 +619,299 @@ QString TApplicationData::GetReportExplorerRoot()
 
 void TApplicationData::CheckForUpdates()
 {
-    // Replaced by the update check.
+    BusyCursorScope busy;
+    kxUpdatesRequest request;
+    TUpdatesForm::FillRequest(request);
+    TkxSessionManager *session = GetSessionManager();
+    const QString location = session->Location();
+    const std::unique_ptr<IkxUpdateServices> service =
+        CokxUpdateServices::Create(GetRemoteMessage(location), GetRemoteChannel(location));
+    std::unique_ptr<kxUpdatesResponse> response;
+    if (service->CheckForUpdates(session->GetSessionId(), &request, response) && response) {
+        const kxVersion *version = response->GetVersion();
+        m_updateAddress = response->DownloadUrl;
+        m_updateVersion = QStringLiteral("%1.%2.%3").arg(version->Major).arg(version->Minor).arg(version->Release);
+        m_updateNotes = response->WhatsNew;
+        ShowAlert(3, QStringLiteral("New updates are available for %1. Click here to see what's new and download updates.")
+                         .arg(GetTitle()));
+    }
+    GetSettings()->SetFloat(QStringLiteral("LastUpdateCheck"), Now());
 }
 
 void TApplicationData::ShowAvailableUpdate()
 {
-    // Replaced by the update wizard.
+    struct ForgetUpdate {
+        TApplicationData *data;
+        ~ForgetUpdate()
+        {
+            data->m_updateVersion.clear();
+            data->m_updateAddress.clear();
+            data->m_updateNotes.clear();
+        }
+    } forget{this};
+    TUpdatesForm wizard(MainForm());
+    wizard.ShowAvailableUpdate(m_updateVersion, m_updateAddress, m_updateNotes);
+    wizard.ShowModal();
 }
 
-// Start-up checks and desktop alerts.
-void TApplicationData::ShowAlert(int item, const QString &text)
+// Start-up checks and desktop alerts ---------------------------------------------
+
+namespace {
+
+// The outside forum web site of alert 2.
+const QString ForumAddress = QStringLiteral("https://forums.quellton.com/");
+const QString HelpFileName = QStringLiteral("KORV.chm");
+const QString LargeFontsText = QStringLiteral(
+    "You are running Windows with large fonts, which may distort program screens. Click here to learn how to "
+    "disable this setting.");
+const QString OldWindowsText = QStringLiteral(
+    "You are running an outdated and unsupported version of Windows. Features may be disabled. Please upgrade to "
+    "Windows 2000, XP, or greater.");
+const QString QuickBooksNotRunningText = QStringLiteral(
+    "QuickBooks is not running. This will slow down %1 when accessing QuickBooks data. Click here to launch "
+    "QuickBooks now.");
+const QString WeeklyReportText = QStringLiteral(
+    "Your NPD report for the previous week is ready to be submitted. Please take a moment and click here to submit "
+    "your report to the NPD Group.");
+const QString GridResetText = QStringLiteral(
+    "Your %1 data grid customizations have been reset to reflect newly added data grid columns.");
+
+enum class TAlertClick { None, OpenForum, ShowUpdate, StartQuickBooks, OpenHelp, RunReport };
+
+struct TAlertItem {
+    int item;
+    const char *caption;
+    int picture;
+    TAlertClick click;
+};
+
+const TAlertItem AlertItems[] = {
+    {2, "", 48, TAlertClick::OpenForum},
+    {3, "Updates Available", 67, TAlertClick::ShowUpdate},
+    {4, "QuickBooks is Not Running", 105, TAlertClick::StartQuickBooks},
+    {5, "Large Fonts Detected", 115, TAlertClick::OpenHelp},
+    {6, "Outdated Windows Detected", 43, TAlertClick::None},
+    {8, "Report Ready for Submission", 129, TAlertClick::RunReport},
+    {9, "Error Loading Structure from Cache", 43, TAlertClick::None},
+};
+
+const TAlertItem *FindAlertItem(int item)
 {
-    Q_UNUSED(item);
-    Q_UNUSED(text);
+    for (const TAlertItem &row : AlertItems) {
+        if (row.item == item)
+            return &row;
+    }
+    return nullptr;
+}
+
+// Only web addresses go to the browser.
+void OpenWebAddress(const QString &address)
+{
+    const QUrl url(address);
+    if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
+        QDesktopServices::openUrl(url);
+}
+
+QString GridLayoutFile(const QString &name)
+{
+    return TApplicationData::GetGridLayoutFolder() + name + QStringLiteral("View.dat");
+}
+
+} // namespace
+
+DesktopAlert *TApplicationData::GetDesktopAlert()
+{
+    if (!m_desktopAlert) {
+        m_desktopAlert = new DesktopAlert(this);
+        m_desktopAlert->SetDuration(15000);
+        m_desktopAlert->SetTransparency(10);
+    }
+    return m_desktopAlert;
+}
+
+void TApplicationData::ShowAlert(int item, const QString &text, const QString &caption)
+{
+    const TAlertItem *row = FindAlertItem(item);
+    const QString title = row && caption.isEmpty() ? QString::fromLatin1(row->caption) : caption;
+    const QIcon icon = row ? Images32().Icon(row->picture) : QIcon();
+    std::function<void()> onClick;
+    const TAlertClick click = row ? row->click : TAlertClick::None;
+    if (click != TAlertClick::None) {
+        std::weak_ptr<TApplicationData *> self = m_self;
+        onClick = [self, click] {
+            auto data = self.lock();
+            if (!data || !*data)
+                return;
+            switch (click) {
+            case TAlertClick::OpenForum:
+                OpenWebAddress(ForumAddress);
+                break;
+            case TAlertClick::ShowUpdate:
+                (*data)->ShowAvailableUpdate();
+                break;
+            case TAlertClick::StartQuickBooks:
+                StartQuickBooks();
+                break;
+            case TAlertClick::OpenHelp:
+                // The help file is not part of every installation; topics
+                // cannot be addressed from outside, so the file opens.
+                if (const QString help = GetAppDir() + HelpFileName; QFileInfo::exists(help))
+                    QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+                break;
+            case TAlertClick::RunReport:
+                if (TMainForm *form = MainForm()) {
+                    if (QAction *action = form->Action(QStringLiteral("NpdReportAction")))
+                        action->trigger();
+                }
+                break;
+            case TAlertClick::None:
+                break;
+            }
+        };
+    }
+    GetDesktopAlert()->Show(title, text, icon, std::move(onClick));
+}
+
+void TApplicationData::RunStartupChecks()
+{
+    TqelSettings *settings = GetSettings();
+    const TDateTime now = StartupCheckNow();
+    if (IsUpdateCheckDue(settings->GetFloat(QStringLiteral("LastUpdateCheck"), 0), now)) {
+        // An update service that cannot be reached must not cost the user
+        // the other checks: the error is reported as any unhandled one, and
+        // the check stays due for the next start.
+        try {
+            if (const auto &seam = StartupCheckSeams().CheckForUpdates)
+                seam();
+            else
+                CheckForUpdates();
+        } catch (...) {
+            CrashReporter::Instance().HandleException(std::current_exception());
+        }
+    }
+    if (IsLargeFonts(WindowsFacts().ScreenPixelsPerInch()))
+        ShowAlert(5, LargeFontsText);
+    if (WindowsFacts().IsWin9xPlatform())
+        ShowAlert(6, OldWindowsText);
+    CheckQuickBooksRunning();
+    CheckWeeklyReport(now);
+}
+
+void TApplicationData::CheckQuickBooksRunning()
+{
+    if (!IsQuickBooksConfigured() || !IsQuickBooksInstalled())
+        return;
+    BusyCursorScope busy;
+    if (IsQuickBooksRunning())
+        return;
+    switch (GetSettings()->GetInteger(QStringLiteral("QBPrompt"), 0)) {
+    case 0:
+        ShowAlert(4, QuickBooksNotRunningText.arg(GetTitle()));
+        break;
+    case 1:
+        StartQuickBooks();
+        break;
+    default:
+        break;
+    }
+}
+
+void TApplicationData::CheckWeeklyReport(TDateTime now)
+{
+    if (!IsQuickBooksConfigured())
+        return;
+    if (!IsWeeklyReportDue(GetSessionManager()->LoginResult()->LastNPDSubmission, now))
+        return;
+    TqelSettings *settings = GetSettings();
+    for (const char *name : {"NPDId", "NPDUsername", "NPDPassword"}) {
+        if (settings->GetString(QString::fromLatin1(name), QString()).isEmpty())
+            return;
+    }
+    ShowAlert(8, WeeklyReportText);
+}
+
+// Grid layouts and drawing helpers ------------------------------------------------
+
+void TApplicationData::LoadGridLayout(DataGrid *view, const QString &name, const QString &captionWord,
+                                      const QString &revision, const QString &revisionSetting)
+{
+    TqelSettings *settings = GetSettings();
+    if (!settings->GetBoolean(QStringLiteral("AdvancedGrids"), false) || m_restoreDefaults)
+        return;
+    if (!revisionSetting.isEmpty()) {
+        const QString stored = settings->GetString(revisionSetting, QString());
+        if (!stored.isEmpty() && stored.compare(revision, Qt::CaseInsensitive) != 0) {
+            ShowMessageBox(MessageKind::Information, GridResetText.arg(captionWord.toLower()), MainForm());
+            return;
+        }
+    }
+    // The revision setting decides; the revision inside the file is only
+    // what the last save wrote.
+    QString error;
+    if (view->RestoreLayoutFromFile(GridLayoutFile(name), QString(), &error) == LayoutRestore::Unreadable)
+        throw Exception(error);
+}
+
+void TApplicationData::SaveGridLayout(DataGrid *view, const QString &name, const QString &revision,
+                                      const QString &revisionSetting)
+{
+    const QString fileName = GridLayoutFile(name);
+    QString error;
+    if (!view->SaveLayoutToFile(fileName, revision, &error))
+        throw Exception(QStringLiteral("The grid layout \"%1\" could not be saved: %2").arg(fileName, error));
+    if (!revisionSetting.isEmpty())
+        GetSettings()->SetString(revisionSetting, revision);
+}
+
+void TApplicationData::SetGridCustomization(DataGrid *view, bool allowed)
+{
+    // The grid offers column moving and hiding; it has no filter row and
+    // no group-by box to switch.
+    view->SetCustomization(allowed);
+}
+
+void TApplicationData::FocusFirstDataRow(DataGrid *view)
+{
+    // The grid has no group rows: the first row is the first data row.
+    QAbstractItemModel *model = view->View()->model();
+    if (!model || model->rowCount() == 0)
+        return;
+    QTableView *table = view->View();
+    table->clearSelection();
+    table->selectionModel()->setCurrentIndex(model->index(0, 0),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TApplicationData::DrawHighlightedText(const QWidget *view, QPainter *canvas, bool selected, const QRect &rect,
+                                           const QString &searchText, const QString &cellText)
+{
+    const QPalette palette = view ? view->palette() : QApplication::palette();
+    const bool focused = view && view->hasFocus();
+    PaintHighlightedText(*canvas, rect, SplitHighlightedText(cellText, searchText),
+                         HighlightColorsFor(palette, selected, focused));
+}
+
+void TApplicationData::DrawWatermark(const QPixmap &picture, QPixmap &bitmap, int bottomMargin, int rightMargin)
+{
+    PaintWatermark(picture, bitmap, bottomMargin, rightMargin);
+}
+
+void TApplicationData::SetGridWatermark(DataGrid *grid, int pictureIndex)
+{
+    if (!grid || !grid->View())
+        return;
+    QWidget *viewport = grid->View()->viewport();
+    delete viewport->findChild<TGridWatermark *>(QString(), Qt::FindDirectChildrenOnly);
+    new TGridWatermark(grid->View(), Images48().Pixmap(pictureIndex));
+}
+
+void TApplicationData::ApplyEditStyles(QWidget *control)
+{
+    // Qt double-buffers every widget, and edit controls take their look
+    // from the application's style as a whole: there is nothing to set per
+    // control. Dialogs still call this after creation, so that a per-control
+    // style has one place to go.
+    Q_UNUSED(control);
 }
 
 QColor TApplicationData::GetAccentColor() const
@@ -631,6 +937,247 @@ void TApplicationData::LogRemoteCall(const QString &method, qint64 bytes, qint64
         return;
     if (TMainForm *form = MainForm())
         form->LogFrame()->InsertCall(method, bytes, duration);
+}
+
+// Printing -----------------------------------------------------------------------
+
+namespace {
+
+const QString PrinterRevision = QStringLiteral("{C1AB965A-2937-4EC5-81BE-F1985AD187C0}");
+const QString PrintStylesFileName = QStringLiteral("PrintStyles2.dat");
+constexpr int BottomMarginWithFooter = 790;
+constexpr int BottomMarginWithoutFooter = 500;
+
+// A key below the program's "Printing\" key, from the registry's root.
+QString PrintingKey(const QString &name)
+{
+    return u'\\' + QString::fromUtf16(ProgramKey) + QStringLiteral("Printing\\") + name + u'\\';
+}
+
+bool IsPrinterRevision(const QString &revision)
+{
+    return revision.isEmpty() || revision.compare(PrinterRevision, Qt::CaseInsensitive) == 0;
+}
+
+// The background picture of the default style: the program title written
+// faintly across the page.
+QImage MakeWatermark(const QString &title)
+{
+    QImage picture(640, 640, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(150);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(0xEC, 0xEC, 0xEC));
+    painter.translate(picture.rect().center());
+    painter.rotate(-45);
+    painter.drawText(QRect(-400, -100, 800, 200), Qt::AlignCenter, title);
+    return picture;
+}
+
+} // namespace
+
+void TApplicationData::CreatePrintingComponents()
+{
+    if (m_printStyleManager)
+        return;
+    m_printStyleManager = std::make_unique<TPrintStyleManager>();
+    // Letter paper with the page's default distances.
+    m_defaultPrintStyle = m_printStyleManager->AddStyle(QStringLiteral("Default"));
+    m_defaultPrintStyle->PageHeader().Font = QFont(QStringLiteral("Arial"), 8);
+    m_defaultPrintStyle->PageFooter().Font = QFont(QStringLiteral("Arial"), 8);
+    m_defaultPrintStyle->SetBackgroundPicture(MakeWatermark(GetTitle()));
+    m_printEngine = std::make_unique<TPrintEngine>();
+    m_printEngine->SetActive(true);
+    m_printEngine->SetPreviewWindowStyle(TPreviewWindowStyle::Ribbon);
+    m_componentPrinter = std::make_unique<TComponentPrinter>();
+    m_componentPrinter->SetEngine(m_printEngine.get());
+    m_printExplorer = std::make_unique<TReportExplorer>();
+}
+
+TPrintStyleManager *TApplicationData::GetPrintStyleManager()
+{
+    CreatePrintingComponents();
+    return m_printStyleManager.get();
+}
+
+TPrintStyle *TApplicationData::DefaultPrintStyle()
+{
+    CreatePrintingComponents();
+    return m_defaultPrintStyle;
+}
+
+TComponentPrinter *TApplicationData::GetComponentPrinter()
+{
+    CreatePrintingComponents();
+    return m_componentPrinter.get();
+}
+
+TPrintEngine *TApplicationData::GetPrintEngine()
+{
+    CreatePrintingComponents();
+    return m_printEngine.get();
+}
+
+TReportExplorer *TApplicationData::GetPrintExplorer()
+{
+    CreatePrintingComponents();
+    return m_printExplorer.get();
+}
+
+void TApplicationData::LoadPrintingSettings()
+{
+    TPrintStyle *style = DefaultPrintStyle();
+    style->PageHeader().Font.setFamily(QStringLiteral("Arial"));
+    style->PageFooter().Font.setFamily(QStringLiteral("Arial"));
+    GetPrintExplorer()->SetRootFolder(GetReportExplorerRoot());
+    if (m_restoreDefaults)
+        return;
+    if (!IsPrinterRevision(GetSettings()->GetString(QStringLiteral("PrinterRevision"), QString()))) {
+        ShowMessageBox(MessageKind::Information,
+                       QStringLiteral("Your printer settings have been reset to reflect changes to print outs and "
+                                      "reports."),
+                       MainForm());
+        return;
+    }
+    QString error;
+    {
+        BusyCursorScope busy;
+        try {
+            GetComponentPrinter()->LoadFromRegistry(PrintingKey(QStringLiteral("Printer")));
+            GetPrintStyleManager()->LoadFromFile(GetPrintingFolder() + PrintStylesFileName);
+            GetPrintEngine()->SetRegistryPath(PrintingKey(QStringLiteral("Engine")));
+            GetPrintExplorer()->LoadFromRegistry(PrintingKey(QStringLiteral("Explorer")));
+        } catch (const Exception &e) {
+            QString className = ExceptionClassName(e);
+            if (className.startsWith(QLatin1String("korv::")))
+                className.remove(0, 6);
+            error = QStringLiteral("There was an error loading your printer settings:\n") + className
+                    + QStringLiteral(": ") + e.Message();
+        }
+    }
+    // What was loaded before the error stays.
+    if (!error.isEmpty())
+        ShowMessageBox(MessageKind::Error, error, MainForm());
+}
+
+void TApplicationData::SavePrintingSettings()
+{
+    BusyCursorScope busy;
+    GetComponentPrinter()->SaveToRegistry(PrintingKey(QStringLiteral("Printer")));
+    GetPrintStyleManager()->SaveToFile(GetPrintingFolder() + PrintStylesFileName);
+    GetPrintExplorer()->SaveToRegistry(PrintingKey(QStringLiteral("Explorer")));
+    GetSettings()->SetString(QStringLiteral("PrinterRevision"), PrinterRevision);
+}
+
+void TApplicationData::PreviewReport(TReportLink *link, bool withHeaderFooter, bool withBackground)
+{
+    OutputReport(link, true, withBackground, withHeaderFooter);
+}
+
+void TApplicationData::PrintReport(TReportLink *link, bool withHeaderFooter, bool withBackground)
+{
+    OutputReport(link, false, withBackground, withHeaderFooter);
+}
+
+void TApplicationData::OutputReport(TReportLink *link, bool preview, bool withBackground, bool withHeaderFooter)
+{
+    QObject *component = link->Component();
+    try {
+        TPrintStyle *style = DefaultPrintStyle();
+        if (withHeaderFooter) {
+            style->PageHeader().CenterText = QString::fromUtf16(PageOfPagesMacro);
+            style->PageHeader().RightText = QString::fromUtf16(DatePrintedMacro);
+            style->PageFooter().CenterText = GetPrintDisclaimer();
+            style->Page().MarginBottom = BottomMarginWithFooter;
+        } else {
+            style->PageFooter().ClearTexts();
+            style->Page().MarginBottom = BottomMarginWithoutFooter;
+        }
+        style->SetBackgroundMode(withBackground ? TBackgroundMode::Picture : TBackgroundMode::None);
+        LoadReportLinkSettings(link);
+        ApplyReportLinkStyle(link);
+        const TMainForm *form = MainForm();
+        const bool ribbonVisible = form && form->GetRibbon() && !form->GetRibbon()->isHidden();
+        GetPrintEngine()->SetPreviewWindowStyle(ribbonVisible ? TPreviewWindowStyle::Ribbon
+                                                              : TPreviewWindowStyle::Advanced);
+    } catch (...) {
+        link->SetComponent(component);
+        throw;
+    }
+    link->SetComponent(component);
+    if (preview)
+        GetComponentPrinter()->Preview(*link, MainForm());
+    else
+        GetComponentPrinter()->Print(*link, true, MainForm());
+    SaveReportLinkSettings(link);
+}
+
+void TApplicationData::ApplyReportLinkStyle(TReportLink *link)
+{
+    link->SetComponentPrinter(GetComponentPrinter());
+    link->SetStyleManager(GetPrintStyleManager());
+    QFont titleFont(QStringLiteral("Arial"), 14);
+    titleFont.setBold(true);
+    link->SetReportTitleFont(titleFont);
+    link->SetCreationDate(QDateTime::currentDateTime());
+    QFont font = link->Font();
+    font.setFamily(QStringLiteral("Arial"));
+    link->SetFont(font);
+    // A grid link prints none of the grid's on-screen background pictures.
+    if (auto *grid = dynamic_cast<TGridReportLink *>(link))
+        grid->SetAutoWidth(true);
+}
+
+void TApplicationData::LoadReportLinkSettings(TReportLink *link)
+{
+    TqelSettings *settings = GetSettings();
+    if (!IsPrinterRevision(settings->GetString(QStringLiteral("PrinterRevision"), QString())))
+        return;
+    BusyCursorScope busy;
+    GetComponentPrinter()->SelectPrinter(settings->GetString(QStringLiteral("PrinterName"), QString()));
+    link->LoadFromRegistry(PrintingKey(QStringLiteral("Links\\") + link->Name()));
+    const TPrintOrientation orientation = settings->GetBoolean(QStringLiteral("PrintPortrait"), true)
+                                              ? TPrintOrientation::Portrait
+                                              : TPrintOrientation::Landscape;
+    link->PrinterPage().Orientation = orientation;
+    // A link that is not yet given the style manager prints with its
+    // current style all the same, so that style takes the orientation too.
+    TPrintStyle *style = link->StyleManager() ? link->CurrentPrintStyle() : GetPrintStyleManager()->CurrentStyle();
+    if (style)
+        style->Page().Orientation = orientation;
+}
+
+void TApplicationData::SaveReportLinkSettings(TReportLink *link)
+{
+    BusyCursorScope busy;
+    TqelSettings *settings = GetSettings();
+    const TComponentPrinter *printer = GetComponentPrinter();
+    if (!TComponentPrinter::DefaultPrinter().isEmpty() && !printer->CurrentPrinter().isEmpty())
+        settings->SetString(QStringLiteral("PrinterName"), printer->CurrentPrinter());
+    link->SaveToRegistry(PrintingKey(QStringLiteral("Links\\") + link->Name()));
+    const TPrintStyle *style = link->CurrentPrintStyle();
+    const TPrintOrientation orientation = style ? style->Page().Orientation : link->PrinterPage().Orientation;
+    settings->SetBoolean(QStringLiteral("PrintPortrait"), orientation == TPrintOrientation::Portrait);
+}
+
+QString TApplicationData::GetPrintDisclaimer()
+{
+    const QString company = QStringLiteral("Quellton, Inc.");
+    return QStringLiteral("Note: %1 makes no representation or warranty with respect to the above information "
+                          "including its accuracy, completeness,")
+               .arg(company)
+           + QStringLiteral("\r\n")
+           + QStringLiteral("or its freedom from third parties' proprietary rights. %1 disclaims all liability or "
+                            "responsibility for errors or omissions therein")
+                 .arg(company)
+           + QStringLiteral("\r\n")
+           + QStringLiteral("or any decision made by the recipient in reliance thereon. The installer must verify "
+                            "any circuitry with the ")
+           + QStringLiteral("proper test equipment prior to installation.");
 }
 
 } // namespace korv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DateTime.h"
+
 #include <QColor>
 #include <QFlags>
 #include <QObject>
@@ -11,11 +13,25 @@
 #include <functional>
 #include <memory>
 
+class QPainter;
+class QPixmap;
+class QRect;
+class QWidget;
+
 namespace korv {
 
+class DataGrid;
+class DesktopAlert;
 class TkxMessageDispatcher;
 class TkxSessionManager;
 class TPromptOverrideList;
+// Printing.
+class TComponentPrinter;
+class TPrintEngine;
+class TPrintStyle;
+class TPrintStyleManager;
+class TReportExplorer;
+class TReportLink;
 class TqelHistory;
 class TqelSettings;
 
@@ -161,10 +177,66 @@ public:
     // the "Updates Available" alert).
     void ShowAvailableUpdate();
 
+    // Printing: the components are made with their defaults on first use.
+    TPrintStyleManager *GetPrintStyleManager();
+    // The built-in style every report is printed with: letter paper,
+    // margins of half an inch, the watermark as its background picture.
+    TPrintStyle *DefaultPrintStyle();
+    TComponentPrinter *GetComponentPrinter();
+    TPrintEngine *GetPrintEngine();
+    TReportExplorer *GetPrintExplorer();
+    // Loaded once in the data settings step: nothing with the defaults being
+    // restored, nothing (and a message) when the stored revision is not this
+    // program's; a read error is shown and keeps what was loaded before it.
+    void LoadPrintingSettings();
+    // Saved once when the data module goes; errors pass on.
+    void SavePrintingSettings();
+    // Output a report with the default print style, with or without the
+    // page header and footer (page number, date, disclaimer) and the
+    // background picture.
+    void PreviewReport(TReportLink *link, bool withHeaderFooter, bool withBackground);
+    void PrintReport(TReportLink *link, bool withHeaderFooter, bool withBackground);
+    void OutputReport(TReportLink *link, bool preview, bool withBackground, bool withHeaderFooter);
+    void ApplyReportLinkStyle(TReportLink *link);
+    // The link's page set-up and the printer and orientation last used.
+    void LoadReportLinkSettings(TReportLink *link);
+    void SaveReportLinkSettings(TReportLink *link);
+    // The footer text of printed reports (lines end in CR LF).
+    static QString GetPrintDisclaimer();
+
     // Start-up checks and desktop alerts.
     // Shows desktop alert `item` (2 to 9) with its caption, picture and
-    // click action and the given text.
-    void ShowAlert(int item, const QString &text);
+    // click action and the given text; item 2 takes the caller's caption.
+    void ShowAlert(int item, const QString &text, const QString &caption = QString());
+    DesktopAlert *GetDesktopAlert();
+    // Run once after the main window's first activation: the weekly update
+    // check, large fonts, old Windows, QuickBooks, the weekly report. A
+    // failing update check is reported and the later checks still run.
+    void RunStartupChecks();
+    // Offers to start QuickBooks, or starts it, when it is set up but not
+    // running ("QBPrompt").
+    void CheckQuickBooksRunning();
+
+    // Grid layouts and drawing helpers.
+    // Restores the grid's stored layout "<name>View.dat" when "AdvancedGrids"
+    // is on and the defaults are not being restored; a revision other than
+    // the stored one resets it for this run and says so. File errors pass on.
+    void LoadGridLayout(DataGrid *view, const QString &name, const QString &captionWord, const QString &revision,
+                        const QString &revisionSetting);
+    // Stores the layout (always) and the revision it was written with.
+    void SaveGridLayout(DataGrid *view, const QString &name, const QString &revision,
+                        const QString &revisionSetting);
+    static void SetGridCustomization(DataGrid *view, bool allowed);
+    static void FocusFirstDataRow(DataGrid *view);
+    // Draws the cell text with the matches of the search text highlighted;
+    // the view's focus picks the colours.
+    static void DrawHighlightedText(const QWidget *view, QPainter *canvas, bool selected, const QRect &rect,
+                                    const QString &searchText, const QString &cellText);
+    static void DrawWatermark(const QPixmap &picture, QPixmap &bitmap, int bottomMargin, int rightMargin);
+    // A watermark of the 48-pixel image at `pictureIndex` in the grid's
+    // bottom-right corner.
+    static void SetGridWatermark(DataGrid *grid, int pictureIndex);
+    static void ApplyEditStyles(QWidget *control);
 
 private:
     bool EnsureInternetConnection();
@@ -196,6 +268,21 @@ private:
     std::unique_ptr<TqelHistory> m_history;
     std::unique_ptr<TkxMessageDispatcher> m_messageDispatcher;
     std::unique_ptr<TPromptOverrideList> m_promptOverrides;
+    // Printing.
+    void CreatePrintingComponents();
+    std::unique_ptr<TPrintStyleManager> m_printStyleManager;
+    TPrintStyle *m_defaultPrintStyle = nullptr;
+    std::unique_ptr<TPrintEngine> m_printEngine;
+    std::unique_ptr<TComponentPrinter> m_componentPrinter;
+    std::unique_ptr<TReportExplorer> m_printExplorer;
+    // Start-up checks and desktop alerts.
+    void CheckWeeklyReport(TDateTime now);
+    DesktopAlert *m_desktopAlert = nullptr;
+    // Update check: the answer of the last check that found an update, kept
+    // until the wizard opened from its alert closes.
+    QString m_updateVersion;
+    QString m_updateAddress;
+    QString m_updateNotes;
 };
 
 // The data module while it exists: set as the first step of its creation,

@@ -20,7 +20,7 @@ constexpr int BrowseImageIndex = 38;
 } // namespace
 
 TConnectionOptionsFrame::TConnectionOptionsFrame(QWidget *parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::TConnectionOptionsFrame>()),
+    : TOptionsBaseFrame(parent), m_ui(std::make_unique<Ui::TConnectionOptionsFrame>()),
       m_serverManager(std::make_unique<TkxServerManager>())
 {
     m_ui->setupUi(this);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "fOptionsBase.h"
 
 #include <memory>
 
@@ -16,7 +16,7 @@ class TkxServerManager;
 // The connection page of the options dialog: the built-in server or another
 // location, and the account to log in with. Applying it stores the program
 // settings, lets the data module reconnect and stores the server list.
-class TConnectionOptionsFrame : public QWidget {
+class TConnectionOptionsFrame : public TOptionsBaseFrame {
     Q_OBJECT
 
 public:
@@ -25,10 +25,8 @@ public:
 
     // The page's part of the options dialog: stores the choice and
     // reconnects; true when the page may close.
-    bool ApplyChanges();
-    bool CancelChanges() { return true; }
-    bool IsModified() const { return true; }
-    int GetHelpContext() const { return 4; }
+    bool ApplyChanges() override;
+    int GetHelpContext() const override { return 4; }
 
     TkxServerManager *ServerManager() const { return m_serverManager.get(); }
 

@@ -4,19 +4,25 @@
 #include "AtomicFile.h"
 #include "Exception.h"
 #include "FormSaver.h"
+#include "LookController.h"
 #include "GridViewDefaults.h"
 #include "PrivateMessage.h"
 #include "fBase.h"
 #include "fLog.h"
 #include "fNavigatorBase.h"
+#include "fOptions.h"
 #include "fSplash.h"
+#include "fUpdate.h"
 #include "qelEditFuncs.h"
 #include "qelGridEditFuncs.h"
 #include "qelHistory.h"
 #include "qelMiscFuncs.h"
 #include "qelSettings.h"
+#include "qelStringFuncs.h"
 #include "qelVistaFuncs.h"
 #include "uPageControl.h"
+#include "uSkins.h"
+#include "SafePath.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GizmoHeader.h"
 #include "widgets/GizmoPanel.h"
@@ -28,6 +34,9 @@
 #include "widgets/StatusBar.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QDir>
+#include <QPointer>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -57,6 +66,8 @@ constexpr int MaxGoToItemsBefore = 8;
 constexpr int MaxGoToItemsAfter = 10;
 constexpr int DefaultNavBarWidth = 230;
 constexpr int LogPanelImageIndex = 125;
+// The private message of the first activation.
+constexpr int WM_STARTUP = 0x800;
 
 QString ShortClassName(const QMetaObject *meta)
 {
@@ -105,6 +116,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), m_ui(std::make_uniq
     m_ui->setupUi(this);
     CreateActions();
     CreateRibbon();
+    CreateSkinMenus();
     CreateNavigationGroups();
     CreateLogPanel();
     m_ui->PageControl->ImageOf = [](int index) { return Images16().Icon(index); };
@@ -130,6 +142,7 @@ void TMainForm::FormCreate()
     RegisterMainFormUpdateLock([this](bool locked) { setUpdatesEnabled(!locked); });
     BusyCursorScope busy;
     m_skinName.clear();
+    InstallLook();
 
     SetSplash(QStringLiteral("Initialization application window..."), 15);
     m_ui->Ribbon->ApplicationMenu()->SetExtraPaneWidth(320);
@@ -273,6 +286,16 @@ void TMainForm::CreateActions()
     }
 
     connect(Action(QStringLiteral("ExitAction")), &QAction::triggered, this, &QWidget::close);
+    // Application options: the options dialog, modal over the window.
+    connect(Action(QStringLiteral("OptionsAction")), &QAction::triggered, this, [this] {
+        TOptionsForm options(this);
+        options.ShowModal();
+    });
+    // Check for updates: the update wizard from its Welcome page.
+    connect(Action(QStringLiteral("UpdatesAction")), &QAction::triggered, this, [this] {
+        TUpdatesForm wizard(this);
+        wizard.ShowModal();
+    });
 
     // The help file is not part of every installation; without it the help
     // commands are hidden.
@@ -488,6 +511,7 @@ void TMainForm::LoadWindowSettings()
                                       "toolbar items."),
                        this);
     }
+    BuildSkinMenus();
     ApplySettings();
     m_ui->StatusBar->setVisible(settings->GetBoolean(QStringLiteral("StatusBar"), true));
     const int navBarWidth = settings->GetInteger(QStringLiteral("NavBarWidth"), DefaultNavBarWidth);
@@ -501,6 +525,8 @@ void TMainForm::SaveWindowSettings()
     const QList<int> sizes = m_ui->NavBarSplitter->sizes();
     if (!sizes.isEmpty() && sizes.first() > 0)
         settings->SetInteger(QStringLiteral("NavBarWidth"), sizes.first());
+    // Before the toolbar file, whose write may fail.
+    SaveInterfaceStyle();
     SaveToolbarState();
 }
 
@@ -916,6 +942,278 @@ void TMainForm::BuildGoToMenu()
         m_goToItems << HistoryItem(i, false, m_goToMenu);
 }
 
+// Skins and interface styles --------------------------------------------------
+
+namespace {
+
+// The folders that may hold skin files: the program's and then the data folder's.
+QStringList SkinFolders()
+{
+    return {GetAppDir() + QStringLiteral("Skins/"), TApplicationData::GetDataFolder() + QStringLiteral("Skins/")};
+}
+
+// The first skin file of that name, or "" when there is none.
+QString FindSkinFile(const QString &name)
+{
+    const QString fileName = name + QStringLiteral(".skinres");
+    // The stored name is not trusted to stay inside the skin folders.
+    if (!IsSafePathComponent(fileName))
+        return QString();
+    for (const QString &folder : SkinFolders()) {
+        if (QFileInfo(folder + fileName).isFile())
+            return folder + fileName;
+    }
+    return QString();
+}
+
+// The caption without the first occurrence of prefix, trimmed.
+QString WithoutFirst(const QString &caption, const QString &prefix)
+{
+    QString result = caption;
+    const qsizetype at = result.indexOf(prefix, 0, Qt::CaseInsensitive);
+    if (at >= 0)
+        result.remove(at, prefix.size());
+    return CollapseBlanks(result).trimmed();
+}
+
+} // namespace
+
+void TMainForm::InstallLook()
+{
+    TLookController &look = TLookController::Instance();
+    look.InstallStyle([form = QPointer<TMainForm>(this)] { return form && !form->m_ui->Ribbon->isHidden(); });
+    // No skin until the stored one is restored.
+    look.SetKind(look.Kind());
+}
+
+void TMainForm::CreateSkinMenus()
+{
+    const auto makeMenu = [this](const QString &title, const QString &name) {
+        auto *menu = new QMenu(title, this);
+        menu->setObjectName(name);
+        return menu;
+    };
+    m_seasonalSkinItem = makeMenu(QStringLiteral("Seasonal"), QStringLiteral("SeasonalSkinItem"));
+    m_office2007SkinItem = makeMenu(QStringLiteral("Office 2007"), QStringLiteral("Office2007SkinItem"));
+    m_office2010SkinItem = makeMenu(QStringLiteral("Office 2010"), QStringLiteral("Office2010SkinItem"));
+    m_seasonalSkinItem->menuAction()->setVisible(false);
+    m_office2007SkinItem->menuAction()->setVisible(false);
+
+    m_schemesSubItem = makeMenu(QStringLiteral("Appearance"), QStringLiteral("SchemesSubItem"));
+    m_schemesSubItem->menuAction()->setToolTip(QStringLiteral("Color Scheme"));
+    m_schemesSubItem->menuAction()->setStatusTip(QStringLiteral("Color Scheme"));
+    m_schemesSubItem->addMenu(m_seasonalSkinItem);
+    m_schemesSubItem->addMenu(m_office2007SkinItem);
+    m_schemesSubItem->addMenu(m_office2010SkinItem);
+    QToolBar *quickAccess = m_ui->Ribbon->QuickAccessBar();
+    quickAccess->insertAction(Action(QStringLiteral("PrintAction")), m_schemesSubItem->menuAction());
+    if (auto *button = qobject_cast<QToolButton *>(quickAccess->widgetForAction(m_schemesSubItem->menuAction())))
+        button->setPopupMode(QToolButton::InstantPopup);
+
+    // The classic menu bar's "&Appearance" menu; the ribbon layout never
+    // shows that bar.
+    m_skinsSubItem = makeMenu(QStringLiteral("Skins"), QStringLiteral("SkinsSubItem"));
+    m_skinsSubItem->addMenu(m_office2007SkinItem);
+    m_skinsSubItem->addMenu(m_office2010SkinItem);
+    m_skinsSubItem->addMenu(m_seasonalSkinItem);
+    m_interfaceSubItem = makeMenu(QStringLiteral("&Appearance"), QStringLiteral("InterfaceSubItem"));
+
+    auto *styles = new QActionGroup(this);
+    styles->setObjectName(QStringLiteral("InterfaceStyleGroup"));
+    styles->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    const struct {
+        const char *action;
+        TLookAndFeelKind kind;
+        bool headerPanel;
+    } styleActions[] = {
+        {"StandardAction", TLookAndFeelKind::lfStandard, false},
+        {"Office10Action", TLookAndFeelKind::lfUltraFlat, false},
+        {"Office11Action", TLookAndFeelKind::lfOffice11, false},
+        {"Office12Action", TLookAndFeelKind::lfOffice11, true},
+    };
+    for (const auto &entry : styleActions) {
+        QAction *action = Action(QString::fromLatin1(entry.action));
+        action->setCheckable(true);
+        styles->addAction(action);
+        m_interfaceSubItem->addAction(action);
+        connect(action, &QAction::triggered, this, [this, kind = entry.kind, header = entry.headerPanel] {
+            SetHolderPanelHeader(header);
+            SetInterfaceStyle(kind);
+        });
+    }
+    Action(QStringLiteral("Office12Action"))->setVisible(false);
+    m_interfaceSubItem->addMenu(m_skinsSubItem);
+}
+
+void TMainForm::SetHolderPanelHeader(bool header)
+{
+    m_holderHeaderPanel = header;
+    m_ui->HolderPanel->setProperty("HeaderPanel", header);
+}
+
+void TMainForm::UpdateStyleActions()
+{
+    const bool noSkin = m_skinName.isEmpty();
+    const TLookAndFeelKind kind = m_lookAndFeelKind;
+    Action(QStringLiteral("StandardAction"))->setChecked(noSkin && kind == TLookAndFeelKind::lfStandard);
+    Action(QStringLiteral("Office10Action"))->setChecked(noSkin && kind == TLookAndFeelKind::lfUltraFlat);
+    Action(QStringLiteral("Office11Action"))
+        ->setChecked(noSkin && kind == TLookAndFeelKind::lfOffice11 && !m_holderHeaderPanel);
+    Action(QStringLiteral("Office12Action"))
+        ->setChecked(noSkin && kind == TLookAndFeelKind::lfOffice11 && m_holderHeaderPanel);
+}
+
+void TMainForm::RestoreSkin()
+{
+    TApplicationData *data = ApplicationData();
+    if (!data)
+        return;
+    TqelSettings *settings = data->GetSettings();
+    QString skin = settings->GetString(QStringLiteral("InterfaceSkin"), QString::fromUtf16(DefaultSkinName));
+    skin = ApplySeasonalSkin(*settings, SkinToday(), skin);
+    if (!skin.isEmpty()) {
+        ApplySkin(skin);
+        return;
+    }
+    switch (settings->GetInteger(QStringLiteral("InterfaceStyle"), 0)) {
+    case 1:
+        // Directly: the "Office XP" action would also change the panels.
+        SetInterfaceStyle(TLookAndFeelKind::lfUltraFlat);
+        break;
+    case 2:
+        Action(QStringLiteral("Office11Action"))->trigger();
+        break;
+    case 3:
+        Action(QStringLiteral("Office12Action"))->trigger();
+        break;
+    default:
+        SetInterfaceStyle(TLookAndFeelKind::lfStandard);
+        break;
+    }
+}
+
+void TMainForm::ApplySkin(const QString &name)
+{
+    BusyCursorScope busy;
+    MainFormUpdateScope freeze;
+    TLookController &look = TLookController::Instance();
+    if (IsHiddenSkin(name) || !look.SetSkinName(name)) {
+        // Not built in: a skin file, else the look stays as it is.
+        const QString fileName = FindSkinFile(name);
+        if (!fileName.isEmpty()) {
+            try {
+                look.LoadUserSkin(fileName);
+                look.SetSkinName(QString::fromUtf16(UserSkinName));
+            } catch (const Exception &error) {
+                qWarning("korv: %s; the look stays as it was", qUtf8Printable(error.Message()));
+            }
+        }
+    }
+    if (!isVisible() || !m_ui->Ribbon->isHidden())
+        m_ui->Ribbon->setProperty("ColorScheme", look.SkinName());
+    m_skinName = name;
+    const QString caption = GetSkinDisplayName(name);
+    for (QAction *item : std::as_const(m_skinItems))
+        item->setChecked(item->toolTip().compare(caption, Qt::CaseInsensitive) == 0);
+    UpdateStyleActions();
+    UpdatePagesAppearance();
+}
+
+void TMainForm::SetInterfaceStyle(TLookAndFeelKind kind)
+{
+    MainFormUpdateScope freeze;
+    BusyCursorScope busy;
+    TLookController::Instance().SetKind(kind);
+    m_lookAndFeelKind = kind;
+    m_skinName.clear();
+    UpdateStyleActions();
+    update();
+    UpdatePagesAppearance();
+    for (QAction *item : std::as_const(m_skinItems))
+        item->setChecked(false);
+}
+
+void TMainForm::BuildSkinMenus()
+{
+    qDeleteAll(m_skinItems);
+    m_skinItems.clear();
+    delete m_skinSeparator;
+    m_skinSeparator = nullptr;
+    m_seasonalSkinItem->menuAction()->setVisible(false);
+    m_office2007SkinItem->menuAction()->setVisible(false);
+
+    const auto addButton = [this](const QString &name) {
+        const QString caption = GetSkinDisplayName(name);
+        auto *item = new QAction(caption, this);
+        item->setToolTip(caption);
+        item->setStatusTip(caption);
+        item->setCheckable(true);
+        item->setChecked(name.compare(m_skinName, Qt::CaseInsensitive) == 0);
+        // The hint keeps the full caption where the menu shows a short one.
+        connect(item, &QAction::triggered, this, [this, item] { ApplySkin(GetSkinInternalName(item->toolTip())); });
+        m_skinItems << item;
+    };
+    const QStringList builtIn = TLookController::Instance().SkinNames();
+    for (const QString &name : builtIn) {
+        if (!IsHiddenSkin(name))
+            addButton(name);
+    }
+    for (const QString &folder : SkinFolders()) {
+        const QDir dir(folder);
+        if (!dir.exists())
+            continue;
+        const QFileInfoList files = dir.entryInfoList({QStringLiteral("*.skinres")}, QDir::Files, QDir::Name);
+        for (const QFileInfo &file : files) {
+            const QString name = file.completeBaseName();
+            if (IsHiddenSkin(name))
+                continue;
+            const QString caption = GetSkinDisplayName(name);
+            const bool known = std::any_of(m_skinItems.cbegin(), m_skinItems.cend(), [&caption](const QAction *item) {
+                return item->text().compare(caption, Qt::CaseInsensitive) == 0;
+            });
+            if (!known)
+                addButton(name);
+        }
+    }
+    std::stable_sort(m_skinItems.begin(), m_skinItems.end(), [](const QAction *a, const QAction *b) {
+        return a->text().compare(b->text(), Qt::CaseInsensitive) < 0;
+    });
+
+    for (QAction *item : std::as_const(m_skinItems)) {
+        const QString caption = item->text();
+        const QString name = GetSkinInternalName(caption);
+        if (IsSeasonalSkin(name)) {
+            m_seasonalSkinItem->addAction(item);
+            m_seasonalSkinItem->menuAction()->setVisible(true);
+        } else if (name.contains(QStringLiteral("Office2007"), Qt::CaseInsensitive)) {
+            item->setText(WithoutFirst(caption, QStringLiteral("Office 2007")));
+            m_office2007SkinItem->addAction(item);
+            m_office2007SkinItem->menuAction()->setVisible(true);
+        } else if (name.contains(QStringLiteral("Office2010"), Qt::CaseInsensitive)) {
+            item->setText(WithoutFirst(caption, QStringLiteral("Office 2010")));
+            m_office2010SkinItem->addAction(item);
+        } else {
+            m_skinsSubItem->addAction(item);
+            m_schemesSubItem->addAction(item);
+        }
+    }
+    const QList<QAction *> entries = m_schemesSubItem->actions();
+    if (entries.size() > 3)
+        m_skinSeparator = m_schemesSubItem->insertSeparator(entries.at(3));
+}
+
+void TMainForm::SaveInterfaceStyle()
+{
+    TqelSettings *settings = m_applicationData->GetSettings();
+    int style = 0;
+    if (m_lookAndFeelKind == TLookAndFeelKind::lfUltraFlat)
+        style = 1;
+    else if (m_lookAndFeelKind == TLookAndFeelKind::lfOffice11)
+        style = 2;
+    settings->SetInteger(QStringLiteral("InterfaceStyle"), style);
+    settings->SetString(QStringLiteral("InterfaceSkin"), m_skinName);
+}
+
 // Window ------------------------------------------------------------------------
 
 void TMainForm::closeEvent(QCloseEvent *event)
@@ -934,6 +1232,10 @@ void TMainForm::customEvent(QEvent *event)
         return;
     }
     const auto *message = static_cast<PrivateMessageEvent *>(event);
+    if (message->Message() == WM_STARTUP) {
+        HandleStartupMessage();
+        return;
+    }
     if (message->Message() == WM_WININET2_ERROR) {
         // The failing code may have left its form disabled and its busy
         // cursor on when the filter swallowed the error.
@@ -953,6 +1255,36 @@ void TMainForm::showEvent(QShowEvent *event)
         // The splash has done its work once the window is on screen.
         delete SplashForm();
     }
+}
+
+// First activation and the start-up message ---------------------------------------
+
+void TMainForm::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TMainForm::FormActivate()
+{
+    if (!m_firstActivation)
+        return;
+    m_firstActivation = false;
+    // Posted, so that the window is on screen before the checks show
+    // anything.
+    PostPrivateMessage(this, WM_STARTUP);
+}
+
+void TMainForm::HandleStartupMessage()
+{
+    if (!m_applicationData)
+        return;
+    if (m_applicationData->RestoreDefaults())
+        ShowMessageBox(MessageKind::Information,
+                       QStringLiteral("Your default toolbar, data grid, and printer settings have been restored."),
+                       this);
+    m_applicationData->RunStartupChecks();
 }
 
 } // namespace korv

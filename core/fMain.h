@@ -94,6 +94,17 @@ public:
     QString SkinName() const { return m_skinName; }
     TLookAndFeelKind LookAndFeelKind() const { return m_lookAndFeelKind; }
 
+    // Skins and interface styles: the stored choice applied at start (a
+    // seasonal skin once per season and year), a skin or plain style made
+    // the look, the skin menus filled from the built-in skins and the skin
+    // files, and the choice stored at close.
+    void RestoreSkin();
+    void ApplySkin(const QString &name);
+    void SetInterfaceStyle(TLookAndFeelKind kind);
+    void BuildSkinMenus();
+    void SaveInterfaceStyle();
+    QList<QAction *> SkinItems() const { return m_skinItems; }
+
     // The translate panel takes text while "&Translate" is shown.
     bool IsTranslationShown() const;
     void ShowTranslatePanel(const QString &text);
@@ -128,8 +139,15 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void customEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // First activation and the start-up message.
+    void changeEvent(QEvent *event) override;
 
 private:
+    // First activation and the start-up message.
+    void FormActivate();
+    void HandleStartupMessage();
+    bool m_firstActivation = true;
+
     void FormCreate();
     void FormDestroy();
     void CreateActions();
@@ -168,6 +186,21 @@ private:
     QMenu *m_goToMenu = nullptr;
     QString m_skinName;
     TLookAndFeelKind m_lookAndFeelKind = TLookAndFeelKind::lfStandard;
+
+    // Skins and interface styles.
+    void InstallLook();
+    void CreateSkinMenus();
+    void UpdateStyleActions();
+    void SetHolderPanelHeader(bool header);
+    QList<QAction *> m_skinItems;
+    QAction *m_skinSeparator = nullptr;
+    QMenu *m_schemesSubItem = nullptr;
+    QMenu *m_seasonalSkinItem = nullptr;
+    QMenu *m_office2007SkinItem = nullptr;
+    QMenu *m_office2010SkinItem = nullptr;
+    QMenu *m_interfaceSubItem = nullptr;
+    QMenu *m_skinsSubItem = nullptr;
+    bool m_holderHeaderPanel = false;
 };
 
 // The main window while it exists: set first thing in its creation.

@@ -1,5 +1,7 @@
 #include "ROHTTPClient.h"
 
+#include <QIODevice>
+
 #include <curl/curl.h>
 
 #include <cstring>
@@ -92,6 +94,144 @@ TROHTTPClient::Reply TROHTTPClient::Post(const QString &url, const QByteArray &b
     const char *contentType = nullptr;
     if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType)
         reply.ContentType = QByteArray(contentType);
+    return reply;
+}
+
+void TROHTTPClient::EnsureHandle()
+{
+    InitCurlOnce();
+    if (m_handle)
+        return;
+    auto handle = std::make_unique<Handle>();
+    handle->curl = curl_easy_init();
+    if (!handle->curl)
+        throw EROTransportError(QStringLiteral("HTTP support could not be initialised"));
+    m_handle = std::move(handle);
+}
+
+namespace {
+
+struct DownloadState {
+    CURL *curl = nullptr;
+    QIODevice *target = nullptr;
+    const TROHTTPClient::DownloadEvents *events = nullptr;
+    const bool *aborted = nullptr;
+    bool begun = false;
+    bool writeFailed = false;
+    qint64 received = 0;
+
+    void EnsureBegun()
+    {
+        if (begun)
+            return;
+        begun = true;
+        curl_off_t length = -1;
+        curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        if (events->Begin)
+            events->Begin(length > 0 ? qint64(length) : 0);
+    }
+};
+
+size_t WriteToTarget(char *data, size_t size, size_t count, void *user)
+{
+    auto *state = static_cast<DownloadState *>(user);
+    if (*state->aborted)
+        return 0;
+    state->EnsureBegun();
+    const qint64 bytes = qint64(size * count);
+    if (state->target->write(data, bytes) != bytes) {
+        state->writeFailed = true;
+        return 0;
+    }
+    state->received += bytes;
+    return size * count;
+}
+
+int DownloadProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto *state = static_cast<DownloadState *>(user);
+    if (*state->aborted)
+        return 1;
+    if (state->begun && state->events->Work)
+        state->events->Work(state->received);
+    return *state->aborted ? 1 : 0;
+}
+
+} // namespace
+
+TROHTTPClient::DownloadReply TROHTTPClient::Download(const QString &url, QIODevice &target,
+                                                     const QList<QPair<QByteArray, QByteArray>> &headers,
+                                                     const DownloadEvents &events)
+{
+    EnsureHandle();
+    CURL *curl = m_handle->curl;
+    curl_easy_reset(curl);
+
+    const QByteArray address = url.toUtf8();
+    curl_slist *list = nullptr;
+    for (const auto &header : headers)
+        list = curl_slist_append(list, (header.first + ": " + header.second).constData());
+
+    m_aborted = false;
+    DownloadState state;
+    state.curl = curl;
+    state.target = &target;
+    state.events = &events;
+    state.aborted = &m_aborted;
+
+    m_handle->error[0] = '\0';
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, m_handle->error);
+    curl_easy_setopt(curl, CURLOPT_URL, address.constData());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+    if (!m_userAgent.isEmpty())
+        curl_easy_setopt(curl, CURLOPT_USERAGENT, m_userAgent.constData());
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(m_connectTimeout));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(m_stallTimeout));
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteToTarget);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &DownloadProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &state);
+
+    struct Finish {
+        TROHTTPClient *client;
+        curl_slist *list;
+        const DownloadEvents &events;
+        ~Finish()
+        {
+            curl_slist_free_all(list);
+            client->m_downloading = false;
+            if (events.End)
+                events.End();
+        }
+    } finish{this, list, events};
+    m_downloading = true;
+
+    const CURLcode rc = curl_easy_perform(curl);
+    if (rc != CURLE_OK) {
+        QString detail;
+        if (m_aborted)
+            detail = QStringLiteral("the transfer was broken off");
+        else if (state.writeFailed)
+            detail = QStringLiteral("the file could not be written (%1)").arg(target.errorString());
+        else
+            detail = m_handle->error[0] ? QString::fromUtf8(m_handle->error) : QString::fromUtf8(curl_easy_strerror(rc));
+        m_handle.reset();
+        throw EROTransportError(QStringLiteral("Download of %1 failed: %2").arg(url, detail));
+    }
+    state.EnsureBegun();
+    DownloadReply reply;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.Status);
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
+        reply.ContentLength = qint64(length);
+    reply.Received = state.received;
     return reply;
 }
 

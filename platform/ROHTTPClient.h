@@ -7,7 +7,10 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
 #include <memory>
+
+class QIODevice;
 
 namespace korv {
 
@@ -41,12 +44,44 @@ public:
     Reply Post(const QString &url, const QByteArray &body,
                const QList<QPair<QByteArray, QByteArray>> &headers);
 
+    // What a download reports while it runs, on the calling thread:
+    // Begin once the reply's headers are in, with the length the server
+    // announced (0 when it announced none); Work with the bytes received so
+    // far, from libcurl's progress callback, which also runs about once a
+    // second while nothing arrives (so a window can be kept alive there);
+    // End when the transfer is over, whether it succeeded or not.
+    struct DownloadEvents {
+        std::function<void(qint64 total)> Begin;
+        std::function<void(qint64 received)> Work;
+        std::function<void()> End;
+    };
+    struct DownloadReply {
+        long Status = 0;
+        qint64 Received = 0;       // bytes written to the target
+        qint64 ContentLength = -1; // as announced; -1 when none was
+    };
+
+    // GETs the address into the target (the body whatever the status).
+    // Raises EROTransportError when the transfer fails, the target cannot
+    // be written or Abort was called during it; the target then holds what
+    // arrived before.
+    DownloadReply Download(const QString &url, QIODevice &target,
+                           const QList<QPair<QByteArray, QByteArray>> &headers, const DownloadEvents &events);
+    // Breaks off a running download at its next callback (callable from
+    // within the events).
+    void Abort() { m_aborted = true; }
+    bool Downloading() const { return m_downloading; }
+
 private:
     struct Handle;
+    void EnsureHandle();
+
     std::unique_ptr<Handle> m_handle;
     QByteArray m_userAgent;
     int m_connectTimeout = 30;
     int m_stallTimeout = 300;
+    bool m_aborted = false;
+    bool m_downloading = false;
 };
 
 } // namespace korv

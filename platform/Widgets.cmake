@@ -22,6 +22,9 @@ add_library(platform_widgets STATIC
   widgets/ImageManifest.cpp widgets/ImageManifest.h
   widgets/MessageBox.cpp widgets/MessageBox.h
   widgets/NavigationBar.cpp widgets/NavigationBar.h
+  widgets/PrintingSystem.cpp widgets/PrintingSystem.h
+  widgets/PrintStyle.cpp widgets/PrintStyle.h
+  widgets/ReportLink.cpp widgets/ReportLink.h
   widgets/Ribbon.cpp widgets/Ribbon.h
   widgets/RibbonApplicationMenu.cpp widgets/RibbonApplicationMenu.h
   widgets/StatusBar.cpp widgets/StatusBar.h
@@ -29,3 +32,5 @@ add_library(platform_widgets STATIC
 )
 target_include_directories(platform_widgets PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(platform_widgets PUBLIC platform Qt6::Widgets)
+# The printing layer's preview, print dialog and PDF output.
+target_link_libraries(platform_widgets PUBLIC Qt6::PrintSupport)

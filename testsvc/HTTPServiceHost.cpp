@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace korv::testsvc {
@@ -12,6 +13,7 @@ namespace korv::testsvc {
 namespace {
 
 constexpr size_t MaxRequestSize = size_t(256) * 1024 * 1024;
+constexpr qsizetype SampleSetupSize = 192 * 1024;
 
 } // namespace
 
@@ -34,6 +36,22 @@ int THTTPServiceHost::Start(int port)
         response.set_content(reply.Stream.constData(), size_t(reply.Stream.size()),
                              reply.Kind == TROServer::ReplyKind::SOAP ? "text/xml; charset=utf-8"
                                                                       : "application/octet-stream");
+    });
+    http->Get(R"(/updates/Setup\.(bin|sh|msi|exe))", [this](const httplib::Request &, httplib::Response &response) {
+        static const QByteArray setup = SampleSetup();
+        const qint64 cut = m_setupCutShort;
+        if (cut < 0) {
+            response.set_content(setup.constData(), size_t(setup.size()), "application/octet-stream");
+            return;
+        }
+        response.set_content_provider(size_t(setup.size()), "application/octet-stream",
+                                      [cut](size_t offset, size_t length, httplib::DataSink &sink) {
+                                          if (qint64(offset) >= cut)
+                                              return false; // drops the connection
+                                          const size_t count = std::min(length, size_t(cut - qint64(offset)));
+                                          sink.write(setup.constData() + offset, count);
+                                          return true;
+                                      });
     });
     const char *host = "127.0.0.1";
     if (port == 0) {
@@ -61,6 +79,17 @@ void THTTPServiceHost::Stop()
         m_thread.join();
     m_http.reset();
     m_port = 0;
+}
+
+QByteArray THTTPServiceHost::SampleSetup()
+{
+    // A shell script that only says what it is, padded to a size that takes
+    // several reads to arrive.
+    QByteArray setup("#!/bin/sh\necho \"KORV sample setup: nothing is installed.\"\nexit 0\n");
+    while (setup.size() < SampleSetupSize)
+        setup.append("# padding of the sample setup program\n");
+    setup.truncate(SampleSetupSize);
+    return setup;
 }
 
 QString THTTPServiceHost::BaseURL() const

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -17,7 +19,9 @@ namespace korv::testsvc {
 
 // Serves a remoting server over HTTP on 127.0.0.1, on threads of its own:
 // every POST, whatever its path, is one request; the reply goes back with
-// status 200, or 500 for a fault.
+// status 200, or 500 for a fault. GET "/updates/Setup.<ext>" (bin, sh, msi
+// or exe) answers the sample setup program that the test update service
+// offers, with its Content-Length.
 class THTTPServiceHost {
 public:
     explicit THTTPServiceHost(TROServer &server);
@@ -35,11 +39,19 @@ public:
     // "http://127.0.0.1:<port>"
     QString BaseURL() const;
 
+    // The bytes of the sample setup program.
+    static QByteArray SampleSetup();
+    // Test hook: send only the first `bytes` bytes of the setup while still
+    // announcing its whole length, then drop the connection, as a transfer
+    // cut short does; -1 sends everything again.
+    void SetSetupCutShort(qint64 bytes) { m_setupCutShort = bytes; }
+
 private:
     TROServer &m_server;
     std::unique_ptr<httplib::Server> m_http;
     std::thread m_thread;
     int m_port = 0;
+    std::atomic<qint64> m_setupCutShort{-1};
 };
 
 } // namespace korv::testsvc

@@ -2,12 +2,14 @@
 
 #include "AccountService.h"
 #include "ROServer.h"
+#include "UpdateService.h"
 
 namespace korv::testsvc {
 
 void RegisterTestServices(TROServer &server)
 {
-    RegisterAccountService(server);
+    TAccountService &accounts = RegisterAccountService(server);
+    RegisterUpdateService(server, accounts.Accounts());
 }
 
 } // namespace korv::testsvc

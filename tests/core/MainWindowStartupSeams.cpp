@@ -1,5 +1,6 @@
 // The main-window tests run without a server: the internet check passes and
 // the login counts as done. The login itself is tested in test_core_login.
+#include "StartupChecks.h"
 #include "dmApplication.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@ public:
     {
         korv::ApplicationDataSeams().CheckInternetConnection = [] { return true; };
         korv::ApplicationDataSeams().TryLogin = [] { return true; };
+        // Nor is there an update service to ask after the first activation.
+        korv::StartupCheckSeams().CheckForUpdates = [] {};
     }
 };
 

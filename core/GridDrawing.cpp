@@ -1,0 +1,113 @@
+#include "GridDrawing.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QEvent>
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
+#include <QRect>
+
+namespace korv {
+namespace {
+
+constexpr int WatermarkMargin = 4;
+
+} // namespace
+
+QList<THighlightPiece> SplitHighlightedText(const QString &cellText, const QString &searchText)
+{
+    QList<THighlightPiece> pieces;
+    const auto add = [&pieces](const QString &text, bool highlighted) {
+        if (!text.isEmpty())
+            pieces.append({text, highlighted});
+    };
+    qsizetype from = 0;
+    // An empty search text would match everywhere without moving on.
+    if (!searchText.isEmpty()) {
+        for (;;) {
+            const qsizetype match = cellText.indexOf(searchText, from, Qt::CaseInsensitive);
+            if (match < 0)
+                break;
+            add(cellText.mid(from, match - from), false);
+            add(cellText.mid(match, searchText.size()), true);
+            from = match + searchText.size();
+        }
+    }
+    add(cellText.mid(from), false);
+    return pieces;
+}
+
+THighlightColors HighlightColorsFor(const QPalette &palette, bool selected, bool focused)
+{
+    THighlightColors colors;
+    colors.Normal = selected && focused ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text);
+    if (!selected)
+        colors.Highlight = QColor(0x00, 0x00, 0xFF);
+    else if (focused)
+        colors.Highlight = QColor(0xFF, 0xFF, 0x00);
+    else
+        colors.Highlight = palette.color(QPalette::ToolTipBase);
+    return colors;
+}
+
+void PaintHighlightedText(QPainter &painter, const QRect &rect, const QList<THighlightPiece> &pieces,
+                          const THighlightColors &colors)
+{
+    painter.save();
+    QRect remaining = rect;
+    const QFontMetrics metrics = painter.fontMetrics();
+    for (const THighlightPiece &piece : pieces) {
+        if (remaining.width() <= 0)
+            break;
+        painter.setPen(piece.Highlighted ? colors.Highlight : colors.Normal);
+        painter.drawText(remaining, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, piece.Text);
+        remaining.setLeft(remaining.left() + metrics.horizontalAdvance(piece.Text));
+    }
+    painter.restore();
+}
+
+void PaintWatermark(const QPixmap &picture, QPixmap &bitmap, int bottomMargin, int rightMargin)
+{
+    bitmap.fill(QApplication::palette().color(QPalette::Base));
+    if (picture.isNull())
+        return;
+    QPainter painter(&bitmap);
+    const QSize size = picture.deviceIndependentSize().toSize();
+    const QRect target(bitmap.width() - rightMargin - size.width(), bitmap.height() - bottomMargin - size.height(),
+                       size.width(), size.height());
+    painter.drawPixmap(target, picture);
+}
+
+TGridWatermark::TGridWatermark(QAbstractScrollArea *area, const QPixmap &picture)
+    : QObject(area->viewport()), m_area(area), m_picture(picture)
+{
+    area->viewport()->installEventFilter(this);
+    Update();
+}
+
+void TGridWatermark::Update()
+{
+    QWidget *viewport = m_area->viewport();
+    if (viewport->width() <= 0 || viewport->height() <= 0)
+        return;
+    // The scroll bars lie outside the viewport, so the plain margin keeps
+    // the picture clear of them. The bitmap carries an alpha channel: an
+    // opaque background would let the view scroll by copying pixels and
+    // drag the picture along with the rows.
+    QImage canvas(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+    QPixmap bitmap = QPixmap::fromImage(canvas);
+    PaintWatermark(m_picture, bitmap, WatermarkMargin, WatermarkMargin);
+    QPalette palette = viewport->palette();
+    palette.setBrush(QPalette::Base, QBrush(bitmap));
+    viewport->setPalette(palette);
+}
+
+bool TGridWatermark::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_area->viewport() && event->type() == QEvent::Resize)
+        Update();
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace korv

@@ -1,0 +1,282 @@
+#include "LookController.h"
+
+#include "Exception.h"
+#include "qelMiscFuncs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPixmap>
+#include <QProxyStyle>
+#include <QStringDecoder>
+#include <QStyleFactory>
+
+#include <algorithm>
+
+namespace korv {
+
+namespace {
+
+// The colours a look is made of; everything else is derived from them.
+struct LookColors {
+    const char16_t *name;
+    QRgb window;      // frame, tab row, navigation and status bars
+    QRgb windowText;
+    QRgb base;        // lists, grids and editors
+    QRgb text;
+    QRgb highlight;   // selection and hot items
+    QRgb ribbon;      // the ribbon's group area
+};
+
+// The built-in skins in registration order.
+constexpr LookColors BuiltInSkins[] = {
+    {u"Office2010Blue", 0xcfddee, 0x1e395b, 0xffffff, 0x000000, 0x4d82c4, 0xdfe9f5},
+    {u"Office2010Black", 0x5f5f5f, 0xffffff, 0xf2f2f2, 0x000000, 0xe8a33c, 0xc9c9c9},
+    {u"Office2010Silver", 0xe3e7ec, 0x3b3b3b, 0xffffff, 0x000000, 0x8da3c1, 0xf4f6f8},
+    {u"Office2007Blue", 0xbfdbff, 0x15428b, 0xffffff, 0x000000, 0xffbd69, 0xdbe7f7},
+    {u"Office2007Black", 0x535353, 0xffffff, 0xebebeb, 0x000000, 0xffbd69, 0xc8c8c8},
+    {u"Office2007Silver", 0xd0d4dd, 0x4c535c, 0xffffff, 0x000000, 0xffbd69, 0xe8ebef},
+    {u"Office2007Green", 0xc8dcb9, 0x2f4f1f, 0xffffff, 0x000000, 0xffbd69, 0xe2edd8},
+    {u"Office2007Pink", 0xf2cde0, 0x6b1f45, 0xffffff, 0x000000, 0xffbd69, 0xf9e6ef},
+    {u"Xmas2008Blue", 0x9fc3e8, 0x0b2e59, 0xf7fbff, 0x000000, 0xc8102e, 0xd8e8f8},
+    {u"GlassOceans", 0xa9d4e6, 0x0c3c4f, 0xffffff, 0x000000, 0x2f8fb5, 0xd2ecf5},
+    {u"LiquidSky", 0xb7d8f5, 0x10416b, 0xffffff, 0x000000, 0x4aa0e0, 0xdceefc},
+    {u"LondonLiquidSky", 0xc3ced9, 0x23384d, 0xffffff, 0x000000, 0x5a8ab8, 0xe1e8ef},
+    {u"McSkin", 0xe4e4e4, 0x333333, 0xffffff, 0x000000, 0x8f8f8f, 0xf0f0f0},
+    {u"MoneyTwins", 0xc4d6ea, 0x1f3a5c, 0xffffff, 0x000000, 0x6d96c5, 0xe0ebf6},
+    {u"Summer2008", 0xf9e08a, 0x5a3d00, 0xfffdf2, 0x000000, 0xf08c1a, 0xfdf0c4},
+    {u"DarkSide", 0x3c3c3c, 0xe6e6e6, 0x2b2b2b, 0xe6e6e6, 0x6b8fbf, 0x4a4a4a},
+    {u"Valentine", 0xf4c2cf, 0x7a1030, 0xfff7f9, 0x000000, 0xd62d5a, 0xfbe1e8},
+    {u"Pumpkin", 0xf0a04b, 0x3b1d00, 0xfff4e6, 0x000000, 0x2b2b2b, 0xf7c58f},
+    {u"Springtime", 0xcfe8b0, 0x2d4a12, 0xfbfff5, 0x000000, 0x7cb342, 0xe6f4d4},
+};
+
+// The plain looks of the ultra flat (Office XP) and Office 2003 kinds; the
+// standard kind is the style's own palette.
+constexpr LookColors UltraFlatLook = {u"", 0xf5f4f0, 0x000000, 0xffffff, 0x000000, 0xb6bdd2, 0xfcfcf9};
+constexpr LookColors Office2003Look = {u"", 0xc3daf9, 0x000000, 0xffffff, 0x000000, 0xffc47a, 0xe3efff};
+
+// One style sheet for every look made of colours.
+constexpr char16_t StyleSheetTemplate[] = uR"(QWidget#CentralPanel { background-color: @window; }
+QWidget#RibbonBody { background-color: @ribbon; }
+QStatusBar { background-color: @ribbon; color: @windowText; border-top: 1px solid @border; }
+QSplitter::handle { background-color: @window; }
+QMenu::item:selected { background-color: @highlight; color: @highlightText; }
+QToolTip { background-color: @base; color: @text; border: 1px solid @border; }
+)";
+
+QColor Mix(const QColor &a, const QColor &b)
+{
+    return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
+}
+
+QColor HighlightedTextFor(const QColor &highlight)
+{
+    return highlight.lightness() < 140 ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+QPalette MakePalette(const LookColors &colors)
+{
+    const QColor window(colors.window);
+    const QColor windowText(colors.windowText);
+    const QColor base(colors.base);
+    const QColor text(colors.text);
+    const QColor highlight(colors.highlight);
+    QPalette palette(window.lighter(104), window);
+    const auto set = [&palette](QPalette::ColorRole role, const QColor &color, const QColor &disabled) {
+        palette.setColor(QPalette::Active, role, color);
+        palette.setColor(QPalette::Inactive, role, color);
+        palette.setColor(QPalette::Disabled, role, disabled);
+    };
+    set(QPalette::WindowText, windowText, Mix(windowText, window));
+    set(QPalette::ButtonText, windowText, Mix(windowText, window));
+    set(QPalette::Text, text, Mix(text, base));
+    set(QPalette::Base, base, window);
+    set(QPalette::AlternateBase, base.darker(104), window);
+    set(QPalette::Highlight, highlight, Mix(highlight, window));
+    set(QPalette::HighlightedText, HighlightedTextFor(highlight), Mix(text, base));
+    set(QPalette::ToolTipBase, base, base);
+    set(QPalette::ToolTipText, text, text);
+    set(QPalette::PlaceholderText, Mix(text, base), Mix(text, base));
+    return palette;
+}
+
+QString MakeStyleSheet(const LookColors &colors)
+{
+    const QColor window(colors.window);
+    const QColor highlight(colors.highlight);
+    const struct {
+        const char16_t *key;
+        QColor color;
+    } values[] = {
+        {u"@windowText", QColor(colors.windowText)},
+        {u"@window", window},
+        {u"@base", QColor(colors.base)},
+        {u"@text", QColor(colors.text)},
+        {u"@highlightText", HighlightedTextFor(highlight)},
+        {u"@highlight", highlight},
+        {u"@ribbon", QColor(colors.ribbon)},
+        {u"@border", window.darker(125)},
+    };
+    QString sheet = QString::fromUtf16(StyleSheetTemplate);
+    // Longer keys first where one is the start of another ("@window" of "@windowText").
+    for (const auto &value : values)
+        sheet.replace(QString::fromUtf16(value.key), value.color.name());
+    return sheet;
+}
+
+// Fusion, with the disabled images of the program's own image lists.
+class LookStyle : public QProxyStyle {
+public:
+    LookStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap &pixmap, const QStyleOption *option) const override
+    {
+        // Only the disabled look has a rule of its own; the active and
+        // selected looks keep the image as it is (the base style's own).
+        const bool ribbonShown = TLookController::Instance().RibbonShown();
+        if (mode != QIcon::Disabled || (ribbonShown && IsWinVistaOrLater()))
+            return QProxyStyle::generatedIconPixmap(mode, pixmap, option);
+        QPixmap result = QPixmap::fromImage(DisabledImage(pixmap.toImage(), !ribbonShown));
+        result.setDevicePixelRatio(pixmap.devicePixelRatio());
+        return result;
+    }
+};
+
+} // namespace
+
+TLookController &TLookController::Instance()
+{
+    static TLookController controller;
+    return controller;
+}
+
+TLookController::TLookController()
+{
+    for (const LookColors &colors : BuiltInSkins)
+        m_skins.push_back({QString::fromUtf16(colors.name), MakeStyleSheet(colors), MakePalette(colors)});
+}
+
+QStringList TLookController::SkinNames() const
+{
+    QStringList names;
+    for (const Skin &skin : m_skins)
+        names << skin.name;
+    return names;
+}
+
+const TLookController::Skin *TLookController::Find(const QString &name) const
+{
+    const auto it = std::find_if(m_skins.cbegin(), m_skins.cend(), [&name](const Skin &skin) {
+        return skin.name.compare(name, Qt::CaseInsensitive) == 0;
+    });
+    return it == m_skins.cend() ? nullptr : &*it;
+}
+
+bool TLookController::HasSkin(const QString &name) const
+{
+    return !name.isEmpty() && Find(name);
+}
+
+void TLookController::RegisterSkin(const QString &name, const QString &styleSheet,
+                                   const std::optional<QPalette> &palette)
+{
+    UnregisterSkin(name);
+    m_skins.push_back({name, styleSheet, palette});
+    if (m_skinName.compare(name, Qt::CaseInsensitive) == 0)
+        Apply();
+}
+
+void TLookController::UnregisterSkin(const QString &name)
+{
+    std::erase_if(m_skins, [&name](const Skin &skin) { return skin.name.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+void TLookController::LoadUserSkin(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("The skin file %1 cannot be read: %2").arg(fileName, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(bytes);
+    // A binary skin of another program is no style sheet.
+    if (decoder.hasError() || bytes.contains('\0'))
+        throw Exception(QStringLiteral("The skin file %1 is not a style sheet").arg(fileName));
+    RegisterSkin(QString::fromUtf16(UserSkinName), text, std::nullopt);
+}
+
+bool TLookController::SetSkinName(const QString &name)
+{
+    const Skin *skin = Find(name);
+    if (!skin)
+        return false;
+    m_skinName = skin->name;
+    Apply();
+    return true;
+}
+
+void TLookController::SetKind(TLookAndFeelKind kind)
+{
+    m_kind = kind;
+    m_skinName.clear();
+    Apply();
+}
+
+QString TLookController::StyleSheet() const
+{
+    if (const Skin *skin = m_skinName.isEmpty() ? nullptr : Find(m_skinName))
+        return skin->styleSheet;
+    switch (m_kind) {
+    case TLookAndFeelKind::lfUltraFlat:
+        return MakeStyleSheet(UltraFlatLook);
+    case TLookAndFeelKind::lfOffice11:
+        return MakeStyleSheet(Office2003Look);
+    case TLookAndFeelKind::lfStandard:
+        break;
+    }
+    return QString();
+}
+
+void TLookController::Apply()
+{
+    auto *application = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (!application)
+        return;
+    QPalette palette = QApplication::style()->standardPalette();
+    if (const Skin *skin = m_skinName.isEmpty() ? nullptr : Find(m_skinName)) {
+        if (skin->palette)
+            palette = *skin->palette;
+    } else if (m_kind == TLookAndFeelKind::lfUltraFlat) {
+        palette = MakePalette(UltraFlatLook);
+    } else if (m_kind == TLookAndFeelKind::lfOffice11) {
+        palette = MakePalette(Office2003Look);
+    }
+    QApplication::setPalette(palette);
+    const QString sheet = StyleSheet();
+    if (application->styleSheet() != sheet)
+        application->setStyleSheet(sheet);
+}
+
+void TLookController::InstallStyle(std::function<bool()> ribbonShown)
+{
+    m_ribbonShown = std::move(ribbonShown);
+    if (!dynamic_cast<LookStyle *>(QApplication::style()))
+        QApplication::setStyle(new LookStyle);
+}
+
+QImage DisabledImage(const QImage &image, bool blend)
+{
+    QImage result = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < result.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x) {
+            const QRgb pixel = line[x];
+            const int alpha = blend ? qAlpha(pixel) * 180 / 255 : qAlpha(pixel);
+            const int grey = qGray(pixel);
+            line[x] = qRgba(grey, grey, grey, alpha);
+        }
+    }
+    return result;
+}
+
+} // namespace korv

@@ -1,0 +1,90 @@
+#include "fFolderOptions.h"
+#include "ui_fFolderOptions.h"
+
+#include "dmApplication.h"
+#include "qelMiscFuncs.h"
+#include "qelSettings.h"
+#include "widgets/ImageManifest.h"
+
+#include <QFileDialog>
+#include <QToolButton>
+
+namespace korv {
+namespace {
+
+constexpr int PanelImageIndex = 39;
+constexpr int BrowseImageIndex = 40;
+
+TFolderOptionsFrame::TFolderBrowser &FolderBrowser()
+{
+    static TFolderOptionsFrame::TFolderBrowser browser;
+    return browser;
+}
+
+} // namespace
+
+TFolderOptionsFrame::TFolderOptionsFrame(QWidget *parent)
+    : TOptionsBaseFrame(parent), m_ui(std::make_unique<Ui::TFolderOptionsFrame>())
+{
+    m_ui->setupUi(this);
+    m_ui->PanelImage->setPixmap(Images48().Pixmap(PanelImageIndex));
+    m_ui->PanelCaption->setText(
+        m_ui->PanelCaption->text().replace(QStringLiteral("%s"), TApplicationData::GetTitle()));
+    m_ui->CommonBrowseButton->setIcon(Images16().Icon(BrowseImageIndex));
+    m_ui->InstallsBrowseButton->setIcon(Images16().Icon(BrowseImageIndex));
+
+    TApplicationData *data = ApplicationData();
+    m_ui->CommonEdit->setText(data->GetCommonFolder());
+    m_ui->InstallsEdit->setText(data->GetInstallsFolder());
+
+    connect(m_ui->CommonBrowseButton, &QToolButton::clicked, this, &TFolderOptionsFrame::CommonBrowseButtonClick);
+    connect(m_ui->InstallsBrowseButton, &QToolButton::clicked, this,
+            &TFolderOptionsFrame::InstallsBrowseButtonClick);
+}
+
+TFolderOptionsFrame::~TFolderOptionsFrame() = default;
+
+TFolderOptionsFrame::TFolderBrowser TFolderOptionsFrame::SetFolderBrowser(TFolderBrowser browser)
+{
+    TFolderBrowser previous = std::move(FolderBrowser());
+    FolderBrowser() = std::move(browser);
+    return previous;
+}
+
+void TFolderOptionsFrame::BrowseForFolder(QLineEdit *edit)
+{
+    const QString title = QStringLiteral("Browse for Folder");
+    const QString folder = FolderBrowser() ? FolderBrowser()(this, title, edit->text())
+                                           : QFileDialog::getExistingDirectory(this, title, edit->text());
+    if (folder.isEmpty())
+        return;
+    edit->setText(IncludeTrailingPathDelimiter(folder));
+    edit->setFocus();
+}
+
+void TFolderOptionsFrame::CommonBrowseButtonClick()
+{
+    BrowseForFolder(m_ui->CommonEdit);
+}
+
+void TFolderOptionsFrame::InstallsBrowseButtonClick()
+{
+    BrowseForFolder(m_ui->InstallsEdit);
+}
+
+bool TFolderOptionsFrame::ApplyChanges()
+{
+    TqelSettings &settings = *ApplicationData()->GetSettings();
+    settings.SetString(QStringLiteral("CommonFolder"), IncludeTrailingPathDelimiter(m_ui->CommonEdit->text()));
+    settings.SetString(QStringLiteral("InstallsPath"), IncludeTrailingPathDelimiter(m_ui->InstallsEdit->text()));
+    return true;
+}
+
+bool TFolderOptionsFrame::IsModified() const
+{
+    TApplicationData *data = ApplicationData();
+    return m_ui->CommonEdit->text().compare(data->GetCommonFolder(), Qt::CaseInsensitive) != 0
+           || m_ui->InstallsEdit->text().compare(data->GetInstallsFolder(), Qt::CaseInsensitive) != 0;
+}
+
+} // namespace korv

@@ -1,0 +1,255 @@
+#include "fOptions.h"
+#include "ui_fOptions.h"
+
+#include "fConnectionOptions.h"
+#include "fFolderOptions.h"
+#include "fIntegrationOptions.h"
+#include "fInterfaceOptions.h"
+#include "fMain.h"
+#include "fOptionsBase.h"
+#include "fUnitOptions.h"
+#include "qelMiscFuncs.h"
+#include "qelVistaFuncs.h"
+#include "widgets/ImageManifest.h"
+#include "widgets/MessageBox.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCommandLinkButton>
+#include <QTimer>
+
+namespace korv {
+namespace {
+
+constexpr int HeaderImageIndex = 25;
+constexpr int IntegrationImageIndex = 114;
+constexpr int FolderImageIndex = 39;
+constexpr int InterfaceImageIndex = 97;
+constexpr int UnitImageIndex = 92;
+constexpr int ConnectionImageIndex = 78;
+constexpr int ProductImageIndex = 45;
+// How often Apply follows the open page's state, as an idle update would.
+constexpr int ActionUpdateIntervalMs = 250;
+
+TOptionsForm::Answerer &OptionsAnswerer()
+{
+    static TOptionsForm::Answerer answerer;
+    return answerer;
+}
+
+TOptionsForm::THelpHandler &HelpHandler()
+{
+    static TOptionsForm::THelpHandler handler;
+    return handler;
+}
+
+QAction *MainHelpAction()
+{
+    TMainForm *form = MainForm();
+    return form ? form->Action(QStringLiteral("HelpAction")) : nullptr;
+}
+
+// A button that triggers its action and follows its enabled state.
+void BindButton(QAbstractButton *button, QAction *action)
+{
+    QObject::connect(button, &QAbstractButton::clicked, action, &QAction::trigger);
+    QObject::connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
+    button->setEnabled(action->isEnabled());
+}
+
+} // namespace
+
+TOptionsForm::TOptionsForm(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::TOptionsForm>())
+{
+    m_ui->setupUi(this);
+    FormCreate();
+}
+
+TOptionsForm::~TOptionsForm()
+{
+    // The open page goes without being stored.
+    m_frame.reset();
+}
+
+TOptionsForm::Answerer TOptionsForm::SetAnswerer(Answerer answerer)
+{
+    Answerer previous = std::move(OptionsAnswerer());
+    OptionsAnswerer() = std::move(answerer);
+    return previous;
+}
+
+TOptionsForm::THelpHandler TOptionsForm::SetHelpHandler(THelpHandler handler)
+{
+    THelpHandler previous = std::move(HelpHandler());
+    HelpHandler() = std::move(handler);
+    return previous;
+}
+
+void TOptionsForm::FormCreate()
+{
+    SetVistaFonts(this);
+    m_ui->HeaderPanel->setBackgroundRole(QPalette::Base);
+    QFont headerFont = m_ui->HeaderLabel->font();
+    headerFont.setBold(true);
+    m_ui->HeaderLabel->setFont(headerFont);
+    m_ui->HeaderImage->setPixmap(Images48().Pixmap(HeaderImageIndex));
+
+    const struct {
+        QCommandLinkButton *panel;
+        int image;
+    } panels[] = {
+        {m_ui->IntegrationPanel, IntegrationImageIndex}, {m_ui->FolderPanel, FolderImageIndex},
+        {m_ui->InterfacePanel, InterfaceImageIndex},     {m_ui->UnitPanel, UnitImageIndex},
+        {m_ui->ConnectionPanel, ConnectionImageIndex},   {m_ui->ProductPanel, ProductImageIndex},
+    };
+    for (const auto &entry : panels)
+        entry.panel->setIcon(Images48().Icon(entry.image));
+    // The product page lists the catalogue's manufacturers, which this
+    // version cannot load yet.
+    m_ui->ProductPanel->setEnabled(false);
+    m_ui->ProductPanel->setToolTip(QStringLiteral("Product options are not available in this version."));
+
+    connect(m_ui->IntegrationPanel, &QCommandLinkButton::clicked, this,
+            [this] { ShowFrame<TIntegrationOptionsFrame>(); });
+    connect(m_ui->FolderPanel, &QCommandLinkButton::clicked, this, [this] { ShowFrame<TFolderOptionsFrame>(); });
+    connect(m_ui->InterfacePanel, &QCommandLinkButton::clicked, this,
+            [this] { ShowFrame<TInterfaceOptionsFrame>(); });
+    connect(m_ui->UnitPanel, &QCommandLinkButton::clicked, this, [this] { ShowFrame<TUnitOptionsFrame>(); });
+    connect(m_ui->ConnectionPanel, &QCommandLinkButton::clicked, this,
+            [this] { ShowFrame<TConnectionOptionsFrame>(); });
+
+    m_okAction = new QAction(QStringLiteral("OK"), this);
+    m_okAction->setObjectName(QStringLiteral("OkAction"));
+    m_applyAction = new QAction(QStringLiteral("Apply"), this);
+    m_applyAction->setObjectName(QStringLiteral("ApplyAction"));
+    connect(m_okAction, &QAction::triggered, this, &TOptionsForm::OkActionExecute);
+    connect(m_applyAction, &QAction::triggered, this, &TOptionsForm::ApplyActionExecute);
+    BindButton(m_ui->OkButton, m_okAction);
+    BindButton(m_ui->ApplyButton, m_applyAction);
+    connect(m_ui->CancelButton, &QPushButton::clicked, this, &TOptionsForm::CancelButtonClick);
+    connect(m_ui->HelpButton, &QPushButton::clicked, this, &TOptionsForm::HelpButtonClick);
+
+    const QAction *help = MainHelpAction();
+    m_ui->HelpButton->setVisible(help && help->isVisible());
+
+    // Pages take the place of the topics without resizing the dialog.
+    m_ui->ClientArea->setMinimumSize(m_ui->ClientArea->minimumSize().expandedTo(m_ui->ClientArea->sizeHint()));
+
+    auto *updateTimer = new QTimer(this);
+    updateTimer->setInterval(ActionUpdateIntervalMs);
+    connect(updateTimer, &QTimer::timeout, this, &TOptionsForm::ApplyActionUpdate);
+    updateTimer->start();
+    ApplyActionUpdate();
+}
+
+int TOptionsForm::ShowModal()
+{
+    if (const Answerer &answerer = OptionsAnswerer())
+        return answerer(*this);
+    return exec();
+}
+
+bool TOptionsForm::ShowFrame(const TFrameFactory &create)
+{
+    if (m_frame) {
+        // Leaving a page stores it; a page that refuses keeps the user on it
+        // rather than losing the changes without a word.
+        if (!m_frame->ApplyChanges()) {
+            ShowMessageBox(MessageKind::Warning,
+                           QStringLiteral("The changes on this page could not be applied. Correct them, or press "
+                                          "Cancel to discard them, before choosing another topic."),
+                           this);
+            m_frame->setFocus();
+            return false;
+        }
+        FreeFrame();
+    }
+    m_frame.reset(create(m_ui->ClientArea));
+    m_ui->ClientLayout->addWidget(m_frame.get(), 0, 0);
+    m_ui->TopicPanel->hide();
+    m_frame->show();
+    m_frame->setFocus();
+    ApplyActionUpdate();
+    return true;
+}
+
+void TOptionsForm::FreeFrame()
+{
+    m_frame.reset();
+    m_ui->TopicPanel->show();
+    ApplyActionUpdate();
+}
+
+void TOptionsForm::OkActionExecute()
+{
+    if (!m_frame) {
+        accept();
+        return;
+    }
+    bool applied = false;
+    {
+        BusyCursorScope busy;
+        applied = m_frame->ApplyChanges();
+    }
+    if (!applied)
+        return;
+    if (TMainForm *form = MainForm())
+        form->ApplySettings();
+    FreeFrame();
+}
+
+void TOptionsForm::CancelButtonClick()
+{
+    if (m_frame)
+        FreeFrame();
+    else
+        QDialog::reject();
+}
+
+void TOptionsForm::reject()
+{
+    CancelButtonClick();
+}
+
+void TOptionsForm::closeEvent(QCloseEvent *event)
+{
+    m_frame.reset();
+    done(QDialog::Rejected);
+    event->accept();
+}
+
+void TOptionsForm::ApplyActionUpdate()
+{
+    m_applyAction->setEnabled(m_frame && m_frame->IsModified());
+}
+
+void TOptionsForm::ApplyActionExecute()
+{
+    if (!m_frame)
+        return;
+    {
+        BusyCursorScope busy;
+        m_frame->ApplyChanges();
+    }
+    if (TMainForm *form = MainForm())
+        form->ApplySettings();
+    ApplyActionUpdate();
+}
+
+void TOptionsForm::HelpButtonClick()
+{
+    ShowHelp(m_frame ? m_frame->GetHelpContext() : GetHelpContext());
+}
+
+void TOptionsForm::ShowHelp(int context)
+{
+    if (const THelpHandler &handler = HelpHandler()) {
+        handler(context);
+        return;
+    }
+    // The help file opens at its start: it cannot be opened at a context here.
+    if (QAction *help = MainHelpAction())
+        help->trigger();
+}
+
+} // namespace korv

@@ -1,0 +1,264 @@
+#include "PrintingSystem.h"
+
+#include "Registry.h"
+#include "ReportLink.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <algorithm>
+#include <exception>
+
+namespace korv {
+namespace {
+
+constexpr int MaxCopies = 999;
+
+// Reads the values through read() into copies of the options, so that a
+// failure changes nothing; answers false when the key does not exist.
+template <class Read>
+bool ReadKey(const QString &keyPath, const QString &what, Read read)
+{
+    TRegistry reg;
+    if (!reg.OpenKeyReadOnly(keyPath))
+        return false;
+    try {
+        read(reg);
+    } catch (const Exception &e) {
+        throw EPrintingError(QStringLiteral("The %1 cannot be read from the registry: %2").arg(what, e.Message()));
+    }
+    return true;
+}
+
+void OpenForWrite(TRegistry &reg, const QString &keyPath, const QString &what)
+{
+    if (!reg.OpenKey(keyPath, true))
+        throw EPrintingError(QStringLiteral("The %1 cannot be saved to the registry.").arg(what));
+}
+
+} // namespace
+
+TPrintingSeams &PrintingSeams()
+{
+    static TPrintingSeams seams;
+    return seams;
+}
+
+QSize TPrintEngine::PreviewWindowSize() const
+{
+    if (m_registryPath.isEmpty())
+        return QSize();
+    QSize size;
+    try {
+        ReadKey(m_registryPath, QStringLiteral("preview window's size"), [&](TRegistry &reg) {
+            if (reg.ValueExists(QStringLiteral("PreviewWidth")) && reg.ValueExists(QStringLiteral("PreviewHeight")))
+                size = QSize(reg.ReadInteger(QStringLiteral("PreviewWidth")),
+                             reg.ReadInteger(QStringLiteral("PreviewHeight")));
+        });
+    } catch (const EPrintingError &e) {
+        // Only a window size: the preview opens at its own size.
+        qWarning("korv: %s", e.what());
+        return QSize();
+    }
+    return size.width() > 0 && size.height() > 0 ? size : QSize();
+}
+
+void TPrintEngine::StorePreviewWindowSize(const QSize &size)
+{
+    if (m_registryPath.isEmpty() || !size.isValid())
+        return;
+    RegistryBatch batch(HKEY_CURRENT_USER);
+    TRegistry reg;
+    OpenForWrite(reg, m_registryPath, QStringLiteral("preview window's size"));
+    reg.WriteInteger(QStringLiteral("PreviewWidth"), size.width());
+    reg.WriteInteger(QStringLiteral("PreviewHeight"), size.height());
+    batch.Commit();
+}
+
+void TReportExplorer::SaveToRegistry(const QString &keyPath) const
+{
+    RegistryBatch batch(HKEY_CURRENT_USER);
+    TRegistry reg;
+    OpenForWrite(reg, keyPath, QStringLiteral("report explorer's options"));
+    reg.WriteString(QStringLiteral("RootFolder"), m_rootFolder);
+    batch.Commit();
+}
+
+void TReportExplorer::LoadFromRegistry(const QString &keyPath)
+{
+    QString root = m_rootFolder;
+    ReadKey(keyPath, QStringLiteral("report explorer's options"), [&](TRegistry &reg) {
+        if (reg.ValueExists(QStringLiteral("RootFolder")))
+            root = reg.ReadString(QStringLiteral("RootFolder"));
+    });
+    if (!root.isEmpty())
+        m_rootFolder = root;
+}
+
+bool TComponentPrinter::SelectPrinter(const QString &name)
+{
+    if (name.isEmpty() || !InstalledPrinters().contains(name))
+        return false;
+    m_currentPrinter = name;
+    return true;
+}
+
+void TComponentPrinter::SaveToRegistry(const QString &keyPath) const
+{
+    RegistryBatch batch(HKEY_CURRENT_USER);
+    TRegistry reg;
+    OpenForWrite(reg, keyPath, QStringLiteral("printer options"));
+    reg.WriteString(QStringLiteral("PrinterName"), m_currentPrinter);
+    reg.WriteInteger(QStringLiteral("Orientation"), m_orientation == TPrintOrientation::Landscape ? 1 : 0);
+    reg.WriteInteger(QStringLiteral("Copies"), m_copies);
+    batch.Commit();
+}
+
+void TComponentPrinter::LoadFromRegistry(const QString &keyPath)
+{
+    QString printer = m_currentPrinter;
+    TPrintOrientation orientation = m_orientation;
+    int copies = m_copies;
+    ReadKey(keyPath, QStringLiteral("printer options"), [&](TRegistry &reg) {
+        if (reg.ValueExists(QStringLiteral("PrinterName")))
+            printer = reg.ReadString(QStringLiteral("PrinterName"));
+        if (reg.ValueExists(QStringLiteral("Orientation"))) {
+            const int value = reg.ReadInteger(QStringLiteral("Orientation"));
+            if (value != 0 && value != 1)
+                throw EPrintingError(QStringLiteral("unknown orientation %1").arg(value));
+            orientation = value == 1 ? TPrintOrientation::Landscape : TPrintOrientation::Portrait;
+        }
+        if (reg.ValueExists(QStringLiteral("Copies"))) {
+            copies = reg.ReadInteger(QStringLiteral("Copies"));
+            if (copies < 1 || copies > MaxCopies)
+                throw EPrintingError(QStringLiteral("%1 copies").arg(copies));
+        }
+    });
+    m_currentPrinter = printer;
+    m_orientation = orientation;
+    m_copies = copies;
+}
+
+void TComponentPrinter::PreparePrinter(QPrinter &printer, const TReportLink &link) const
+{
+    const TPrinterPage &page = link.EffectivePage();
+    if (!m_currentPrinter.isEmpty() && printer.outputFormat() == QPrinter::NativeFormat)
+        printer.setPrinterName(m_currentPrinter);
+    // The report paints the whole sheet itself, margins included.
+    printer.setFullPage(true);
+    const QPageSize size(QSizeF(page.PageWidth / 1000.0, page.PageHeight / 1000.0), QPageSize::Inch, page.PaperName,
+                         QPageSize::FuzzyMatch);
+    printer.setPageLayout(QPageLayout(size,
+                                      page.Orientation == TPrintOrientation::Landscape ? QPageLayout::Landscape
+                                                                                       : QPageLayout::Portrait,
+                                      QMarginsF(), QPageLayout::Inch));
+    printer.setCopyCount(m_copies);
+    printer.setDocName(link.ReportTitle().isEmpty() ? link.Name() : link.ReportTitle());
+}
+
+int TComponentPrinter::Render(TReportLink &link, QPrinter &printer)
+{
+    const int count = link.PrepareOutput(&printer);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw EPrintingError(QStringLiteral("The report \"%1\" could not be sent to the printer.").arg(link.Name()));
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    for (int page = 0; page < count; ++page) {
+        if (page > 0)
+            printer.newPage();
+        link.PaintPage(painter, page);
+    }
+    if (!painter.end())
+        throw EPrintingError(QStringLiteral("The report \"%1\" could not be finished.").arg(link.Name()));
+    return count;
+}
+
+void TComponentPrinter::Preview(TReportLink &link, QWidget *parent)
+{
+    const TPreviewWindowStyle style = m_engine ? m_engine->PreviewWindowStyle() : TPreviewWindowStyle::Advanced;
+    if (const auto &seam = PrintingSeams().Preview) {
+        seam(link, style);
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    PreparePrinter(printer, link);
+    QPrintPreviewDialog dialog(&printer, parent);
+    if (m_engine && m_engine->PreviewWindowSize().isValid())
+        dialog.resize(m_engine->PreviewWindowSize());
+    // The dialog asks for pages from its own event loop; an error there is
+    // kept and raised once the window is closed.
+    std::exception_ptr error;
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *target) {
+        try {
+            Render(link, *target);
+        } catch (...) {
+            error = std::current_exception();
+            dialog.reject();
+        }
+    });
+    dialog.exec();
+    if (m_engine)
+        m_engine->StorePreviewWindowSize(dialog.size());
+    if (error)
+        std::rethrow_exception(error);
+}
+
+bool TComponentPrinter::Print(TReportLink &link, bool showDialog, QWidget *parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    PreparePrinter(printer, link);
+    if (showDialog) {
+        bool accepted;
+        if (const auto &seam = PrintingSeams().PrintDialog) {
+            accepted = seam(printer);
+        } else {
+            QPrintDialog dialog(&printer, parent);
+            accepted = dialog.exec() == QDialog::Accepted;
+        }
+        if (!accepted)
+            return false;
+        // The orientation chosen in the dialog is the report's from now on.
+        const TPrintOrientation chosen = printer.pageLayout().orientation() == QPageLayout::Landscape
+                                             ? TPrintOrientation::Landscape
+                                             : TPrintOrientation::Portrait;
+        if (TPrintStyle *style = link.CurrentPrintStyle())
+            style->Page().Orientation = chosen;
+        link.PrinterPage().Orientation = chosen;
+        m_orientation = chosen;
+        m_copies = std::clamp(printer.copyCount(), 1, MaxCopies);
+        if (printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty())
+            m_currentPrinter = printer.printerName();
+    }
+    Render(link, printer);
+    return true;
+}
+
+int TComponentPrinter::ExportToPdf(TReportLink &link, const QString &fileName)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fileName);
+    PreparePrinter(printer, link);
+    return Render(link, printer);
+}
+
+QStringList TComponentPrinter::InstalledPrinters()
+{
+    if (const auto &seam = PrintingSeams().InstalledPrinters)
+        return seam();
+    return QPrinterInfo::availablePrinterNames();
+}
+
+QString TComponentPrinter::DefaultPrinter()
+{
+    if (const auto &seam = PrintingSeams().DefaultPrinter)
+        return seam();
+    return QPrinterInfo::defaultPrinterName();
+}
+
+} // namespace korv

@@ -1,0 +1,389 @@
+#include "ReportLink.h"
+
+#include "DataGrid.h"
+#include "Registry.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QHeaderView>
+#include <QLocale>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QTableView>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
+
+namespace korv {
+namespace {
+
+// Screen widths of grid columns are taken at the usual screen resolution.
+constexpr double ScreenDotsPerInch = 96;
+// Room around a cell's text and below the report title, in thousandths of an inch.
+constexpr double CellPadding = 40;
+constexpr double TitleSpacing = 100;
+
+const QColor GridLineColor(0xA0, 0xA0, 0xA0);
+const QColor CaptionFill(0xE6, 0xE6, 0xE6);
+
+struct PageValue {
+    const char *name;
+    int TPrinterPage::*field;
+};
+
+const PageValue PageValues[] = {
+    {"PageWidth", &TPrinterPage::PageWidth},       {"PageHeight", &TPrinterPage::PageHeight},
+    {"MarginLeft", &TPrinterPage::MarginLeft},     {"MarginTop", &TPrinterPage::MarginTop},
+    {"MarginRight", &TPrinterPage::MarginRight},   {"MarginBottom", &TPrinterPage::MarginBottom},
+    {"Header", &TPrinterPage::Header},             {"Footer", &TPrinterPage::Footer},
+};
+
+} // namespace
+
+QString FormatDatePrinted(const QDate &date)
+{
+    return QLocale::system().toString(date, QLocale::ShortFormat);
+}
+
+QString ExpandPageTitle(const QString &text, int page, int pageCount, const QDate &datePrinted)
+{
+    QString result = text;
+    result.replace(QString::fromUtf16(PageOfPagesMacro), QStringLiteral("Page %1 of %2").arg(page).arg(pageCount));
+    result.replace(QString::fromUtf16(DatePrintedMacro), FormatDatePrinted(datePrinted));
+    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    result.replace(u'\r', u'\n');
+    return result;
+}
+
+TReportLink::TReportLink(const QString &name) : m_name(name), m_creationDate(QDateTime::currentDateTime())
+{
+    // The application's font family: a font without one cannot be recorded
+    // by the preview window.
+    m_reportTitleFont.setPointSize(14);
+    m_font.setPointSize(9);
+}
+
+TReportLink::~TReportLink() = default;
+
+void TReportLink::SetComponent(QObject *component)
+{
+    if (component && !AcceptsComponent(component))
+        throw EPrintingError(QStringLiteral("The report \"%1\" cannot print a %2.")
+                                 .arg(m_name, QString::fromLatin1(component->metaObject()->className())));
+    m_component = component;
+}
+
+TPrintStyle *TReportLink::CurrentPrintStyle() const
+{
+    return m_styleManager ? m_styleManager->CurrentStyle() : nullptr;
+}
+
+const TPrinterPage &TReportLink::EffectivePage() const
+{
+    if (const TPrintStyle *style = CurrentPrintStyle())
+        return style->Page();
+    return m_page;
+}
+
+void TReportLink::SaveToRegistry(const QString &keyPath) const
+{
+    RegistryBatch batch(HKEY_CURRENT_USER);
+    TRegistry reg;
+    if (!reg.OpenKey(keyPath, true))
+        throw EPrintingError(QStringLiteral("The page set-up of the report \"%1\" cannot be saved.").arg(m_name));
+    reg.WriteString(QStringLiteral("PaperName"), m_page.PaperName);
+    for (const PageValue &value : PageValues)
+        reg.WriteInteger(QString::fromLatin1(value.name), m_page.*value.field);
+    reg.WriteInteger(QStringLiteral("Orientation"), m_page.Orientation == TPrintOrientation::Landscape ? 1 : 0);
+    batch.Commit();
+}
+
+void TReportLink::LoadFromRegistry(const QString &keyPath)
+{
+    TRegistry reg;
+    if (!reg.OpenKeyReadOnly(keyPath))
+        return;
+    TPrinterPage page = m_page;
+    try {
+        if (reg.ValueExists(QStringLiteral("PaperName")))
+            page.PaperName = reg.ReadString(QStringLiteral("PaperName"));
+        for (const PageValue &value : PageValues) {
+            const QString name = QString::fromLatin1(value.name);
+            if (reg.ValueExists(name))
+                page.*value.field = reg.ReadInteger(name);
+        }
+        if (reg.ValueExists(QStringLiteral("Orientation"))) {
+            const int orientation = reg.ReadInteger(QStringLiteral("Orientation"));
+            if (orientation != 0 && orientation != 1)
+                throw EPrintingError(QStringLiteral("unknown orientation %1").arg(orientation));
+            page.Orientation = orientation == 1 ? TPrintOrientation::Landscape : TPrintOrientation::Portrait;
+        }
+    } catch (const Exception &e) {
+        throw EPrintingError(
+            QStringLiteral("The page set-up of the report \"%1\" cannot be read: %2").arg(m_name, e.Message()));
+    }
+    const QString problem = page.Problem();
+    if (!problem.isEmpty())
+        throw EPrintingError(
+            QStringLiteral("The page set-up of the report \"%1\" cannot be used: %2").arg(m_name, problem));
+    m_page = page;
+}
+
+QRectF TReportLink::ToDevice(double left, double top, double right, double bottom) const
+{
+    return QRectF(QPointF(left * m_dotsX, top * m_dotsY), QPointF(right * m_dotsX, bottom * m_dotsY));
+}
+
+QRectF TReportLink::PageRect() const
+{
+    const TPrinterPage &page = EffectivePage();
+    return ToDevice(0, 0, page.OrientedWidth(), page.OrientedHeight());
+}
+
+QRectF TReportLink::HeaderRect() const
+{
+    const TPrinterPage &page = EffectivePage();
+    return ToDevice(page.MarginLeft, page.Header, page.OrientedWidth() - page.MarginRight, page.MarginTop);
+}
+
+QRectF TReportLink::FooterRect() const
+{
+    const TPrinterPage &page = EffectivePage();
+    const int height = page.OrientedHeight();
+    return ToDevice(page.MarginLeft, height - page.MarginBottom, page.OrientedWidth() - page.MarginRight,
+                    height - page.Footer);
+}
+
+QRectF TReportLink::ContentRect() const
+{
+    const TPrinterPage &page = EffectivePage();
+    return ToDevice(page.MarginLeft, page.MarginTop, page.OrientedWidth() - page.MarginRight,
+                    page.OrientedHeight() - page.MarginBottom);
+}
+
+int TReportLink::PrepareOutput(QPaintDevice *device)
+{
+    const QString problem = EffectivePage().Problem();
+    if (!problem.isEmpty())
+        throw EPrintingError(QStringLiteral("The report \"%1\" cannot be output: %2").arg(m_name, problem));
+    m_dotsX = device->logicalDpiX() / 1000.0;
+    m_dotsY = device->logicalDpiY() / 1000.0;
+    m_datePrinted = QDate::currentDate();
+    m_titleHeight = 0;
+    if (!m_reportTitle.isEmpty()) {
+        const QFontMetricsF metrics(m_reportTitleFont, device);
+        m_titleHeight = metrics.height() * (m_reportTitle.count(u'\n') + 1) + TitleSpacing * m_dotsY;
+    }
+    QSizeF content = ContentRect().size();
+    content.setHeight(std::max(1.0, content.height() - m_titleHeight));
+    m_pageCount = std::max(1, Paginate(device, content));
+    return m_pageCount;
+}
+
+void TReportLink::PaintTitle(QPainter &painter, const TPageTitle &title, const QRectF &rect, int index)
+{
+    painter.setFont(title.Font);
+    painter.setPen(Qt::black);
+    const int flags = Qt::AlignVCenter | Qt::TextWordWrap;
+    const std::pair<const QString *, int> texts[] = {
+        {&title.LeftText, Qt::AlignLeft}, {&title.CenterText, Qt::AlignHCenter}, {&title.RightText, Qt::AlignRight}};
+    for (const auto &[text, alignment] : texts) {
+        if (!text->isEmpty())
+            painter.drawText(rect, flags | alignment, ExpandPageTitle(*text, index + 1, m_pageCount, m_datePrinted));
+    }
+}
+
+void TReportLink::PaintPage(QPainter &painter, int index)
+{
+    painter.save();
+    const TPrintStyle *style = CurrentPrintStyle();
+    QRectF content = ContentRect();
+    if (style && style->BackgroundMode() == TBackgroundMode::Picture && !style->BackgroundPicture().isNull()) {
+        // Centred on the content, shrunk to fit it.
+        const QImage picture = style->BackgroundPicture();
+        QSizeF size = QSizeF(picture.size()) * (m_dotsX * 1000 / ScreenDotsPerInch);
+        if (size.width() > content.width() || size.height() > content.height())
+            size.scale(content.size(), Qt::KeepAspectRatio);
+        QRectF target(QPointF(), size);
+        target.moveCenter(content.center());
+        painter.drawImage(target, picture);
+    }
+    if (style) {
+        painter.setClipRect(PageRect());
+        PaintTitle(painter, style->PageHeader(), HeaderRect(), index);
+        PaintTitle(painter, style->PageFooter(), FooterRect(), index);
+    }
+    if (!m_reportTitle.isEmpty()) {
+        painter.setFont(m_reportTitleFont);
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(content.left(), content.top(), content.width(), m_titleHeight),
+                         Qt::AlignHCenter | Qt::AlignTop, m_reportTitle);
+        content.setTop(content.top() + m_titleHeight);
+    }
+    painter.setClipRect(content);
+    PaintContent(painter, index, content);
+    painter.restore();
+}
+
+QImage TReportLink::RenderPage(int index, int dotsPerInch)
+{
+    const TPrinterPage &page = EffectivePage();
+    QImage image(std::max(1, qRound(page.OrientedWidth() * dotsPerInch / 1000.0)),
+                 std::max(1, qRound(page.OrientedHeight() * dotsPerInch / 1000.0)), QImage::Format_RGB32);
+    const int dotsPerMeter = qRound(dotsPerInch / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    PrepareOutput(&image);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    PaintPage(painter, std::clamp(index, 0, m_pageCount - 1));
+    return image;
+}
+
+TGridReportLink::TGridReportLink(const QString &name, DataGrid *grid) : TReportLink(name)
+{
+    SetComponent(grid);
+}
+
+DataGrid *TGridReportLink::Grid() const
+{
+    return qobject_cast<DataGrid *>(Component());
+}
+
+bool TGridReportLink::AcceptsComponent(QObject *component) const
+{
+    return qobject_cast<DataGrid *>(component) != nullptr;
+}
+
+int TGridReportLink::Paginate(QPaintDevice *device, const QSizeF &contentSize)
+{
+    const DataGrid *grid = Grid();
+    if (!grid)
+        throw EPrintingError(QStringLiteral("The report \"%1\" has no grid to print.").arg(Name()));
+    const QTableView *view = grid->View();
+    const QHeaderView *header = view->horizontalHeader();
+    const QAbstractItemModel *model = view->model();
+
+    m_columns.clear();
+    m_rowCount = model ? model->rowCount() : 0;
+    const double screenToDevice = DotsX() * 1000 / ScreenDotsPerInch;
+    for (int visual = 0; model && visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (header->isSectionHidden(logical))
+            continue;
+        Column column;
+        column.caption = model->headerData(logical, Qt::Horizontal).toString();
+        column.width = std::max(1, header->sectionSize(logical)) * screenToDevice;
+        for (int row = 0; row < m_rowCount; ++row) {
+            const QModelIndex index = model->index(row, logical);
+            column.cells.push_back(index.data().toString());
+            const QVariant alignment = index.data(Qt::TextAlignmentRole);
+            column.alignments.push_back(alignment.isValid() ? alignment.toInt() : int(Qt::AlignLeft));
+        }
+        m_columns.push_back(std::move(column));
+    }
+    if (m_autoWidth && !m_columns.empty()) {
+        double total = 0;
+        for (const Column &column : m_columns)
+            total += column.width;
+        for (Column &column : m_columns)
+            column.width = column.width * contentSize.width() / total;
+    }
+
+    const QFontMetricsF metrics(Font(), device);
+    m_rowHeight = metrics.height() + CellPadding * DotsY();
+    m_rowsPerPage = std::max(1, int(std::floor((contentSize.height() - m_rowHeight) / m_rowHeight)));
+    return std::max(1, (m_rowCount + m_rowsPerPage - 1) / m_rowsPerPage);
+}
+
+void TGridReportLink::PaintContent(QPainter &painter, int index, const QRectF &rect)
+{
+    const int first = index * m_rowsPerPage;
+    const int last = std::min(m_rowCount, first + m_rowsPerPage);
+    const double padding = CellPadding * DotsX();
+    QFont captionFont = Font();
+    captionFont.setBold(true);
+
+    double x = rect.left();
+    for (const Column &column : m_columns) {
+        QRectF cell(x, rect.top(), column.width, m_rowHeight);
+        painter.fillRect(cell, CaptionFill);
+        painter.setFont(captionFont);
+        painter.setPen(Qt::black);
+        const QFontMetricsF captionMetrics(painter.font(), painter.device());
+        painter.drawText(cell.adjusted(padding, 0, -padding, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                         captionMetrics.elidedText(column.caption, Qt::ElideRight, cell.width() - 2 * padding));
+        painter.setFont(Font());
+        const QFontMetricsF metrics(painter.font(), painter.device());
+        for (int row = first; row < last; ++row) {
+            cell.moveTop(rect.top() + (row - first + 1) * m_rowHeight);
+            const int alignment = (column.alignments[size_t(row)] & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+            painter.drawText(cell.adjusted(padding, 0, -padding, 0), alignment,
+                             metrics.elidedText(column.cells[size_t(row)], Qt::ElideRight,
+                                                cell.width() - 2 * padding));
+        }
+        x += column.width;
+    }
+
+    // The grid lines over the cells.
+    QPen pen(GridLineColor);
+    pen.setWidthF(std::max(1.0, 5 * DotsX()));
+    painter.setPen(pen);
+    const double bottom = rect.top() + (last - first + 1) * m_rowHeight;
+    x = rect.left();
+    painter.drawLine(QPointF(x, rect.top()), QPointF(x, bottom));
+    for (const Column &column : m_columns) {
+        x += column.width;
+        painter.drawLine(QPointF(x, rect.top()), QPointF(x, bottom));
+    }
+    for (int line = 0; line <= last - first + 1; ++line) {
+        const double y = rect.top() + line * m_rowHeight;
+        painter.drawLine(QPointF(rect.left(), y), QPointF(x, y));
+    }
+}
+
+TTextReportLink::TTextReportLink(const QString &name, QTextDocument *document) : TReportLink(name)
+{
+    SetComponent(document);
+}
+
+TTextReportLink::~TTextReportLink() = default;
+
+QTextDocument *TTextReportLink::Document() const
+{
+    return qobject_cast<QTextDocument *>(Component());
+}
+
+bool TTextReportLink::AcceptsComponent(QObject *component) const
+{
+    return qobject_cast<QTextDocument *>(component) != nullptr;
+}
+
+int TTextReportLink::Paginate(QPaintDevice *device, const QSizeF &contentSize)
+{
+    const QTextDocument *document = Document();
+    if (!document)
+        throw EPrintingError(QStringLiteral("The report \"%1\" has no document to print.").arg(Name()));
+    m_layout.reset(document->clone());
+    m_layout->documentLayout()->setPaintDevice(device);
+    m_layout->setDefaultFont(Font());
+    m_layout->setPageSize(contentSize);
+    return m_layout->pageCount();
+}
+
+void TTextReportLink::PaintContent(QPainter &painter, int index, const QRectF &rect)
+{
+    if (!m_layout)
+        return;
+    painter.save();
+    painter.translate(rect.left(), rect.top() - index * rect.height());
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = QRectF(0, index * rect.height(), rect.width(), rect.height());
+    context.palette.setColor(QPalette::Text, Qt::black);
+    m_layout->documentLayout()->draw(&painter, context);
+    painter.restore();
+}
+
+} // namespace korv

@@ -1,0 +1,274 @@
+// Stored grid layouts with their revision, and the grid drawing helpers.
+#include "Exception.h"
+#include "GridDrawing.h"
+#include "QStringPrinter.h"
+#include "dmApplication.h"
+#include "qelSettings.h"
+#include "widgets/DataGrid.h"
+#include "widgets/ImageManifest.h"
+#include "widgets/TaskDialog.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QStandardItemModel>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace korv;
+
+namespace {
+
+const QString Revision1 = QStringLiteral("{8E1C0E52-6A43-4C8B-9E0A-2C1B9B3C1D01}");
+const QString Revision2 = QStringLiteral("{8E1C0E52-6A43-4C8B-9E0A-2C1B9B3C1D02}");
+const QString RevisionSetting = QStringLiteral("TestViewRevision");
+
+class GridLayoutTest : public ::testing::Test {
+protected:
+    GridLayoutTest()
+        : m_answerer([this](const TaskDialog &dialog) {
+              m_messages << dialog.Content();
+              return std::optional<TaskDialogResult>(TaskDialogResult{mrOk});
+          })
+    {
+        ApplicationDataSeams() = {};
+        ApplicationDataSeams().CheckInternetConnection = [] { return true; };
+        m_model.setHorizontalHeaderLabels({"Make", "Model", "Year"});
+        for (int row = 0; row < 3; ++row)
+            m_model.appendRow({new QStandardItem("m" + QString::number(row)), new QStandardItem("x"),
+                               new QStandardItem(QString::number(2000 + row))});
+    }
+    ~GridLayoutTest() override { ApplicationDataSeams() = {}; }
+
+    // A page's life: create the grid, load its layout, let the user act,
+    // save when the page goes.
+    void RunPage(TApplicationData &data, const QString &revision, const std::function<void(DataGrid &)> &use = {})
+    {
+        DataGrid grid;
+        grid.SetModel(&m_model);
+        data.LoadGridLayout(&grid, "Test", "Test", revision, RevisionSetting);
+        m_visible = {grid.IsColumnVisible(0), grid.IsColumnVisible(1), grid.IsColumnVisible(2)};
+        if (use)
+            use(grid);
+        data.SaveGridLayout(&grid, "Test", revision, RevisionSetting);
+    }
+
+    static QString ViewFile() { return TApplicationData::GetGridLayoutFolder() + "TestView.dat"; }
+
+    ScopedTaskDialogAnswerer m_answerer;
+    QStringList m_messages;
+    QStandardItemModel m_model;
+    QList<bool> m_visible;
+};
+
+TEST_F(GridLayoutTest, ANewRevisionResetsTheLayoutOnceAndTheNextStartLoadsItAgain)
+{
+    TApplicationData data;
+    data.GetSettings()->SetBoolean("AdvancedGrids", true);
+    const auto hide = [](int column) { return [column](DataGrid &grid) { grid.SetColumnVisible(column, false); }; };
+
+    RunPage(data, Revision1, hide(1));
+    EXPECT_TRUE(QFile::exists(ViewFile()));
+    EXPECT_EQ(data.GetSettings()->GetString(RevisionSetting, ""), Revision1);
+    RunPage(data, Revision1);
+    EXPECT_EQ(m_visible, QList<bool>({true, false, true}));
+    EXPECT_TRUE(m_messages.isEmpty());
+
+    // The page now brings new columns: the stored layout is not used, once.
+    RunPage(data, Revision2, hide(2));
+    EXPECT_EQ(m_visible, QList<bool>({true, true, true}));
+    EXPECT_EQ(m_messages, QStringList{"Your test data grid customizations have been reset to reflect newly added data "
+                                      "grid columns."});
+    RunPage(data, Revision2);
+    EXPECT_EQ(m_visible, QList<bool>({true, true, false}));
+    EXPECT_EQ(m_messages.size(), 1);
+    EXPECT_EQ(data.GetSettings()->GetString(RevisionSetting, ""), Revision2);
+}
+
+TEST_F(GridLayoutTest, WithoutAdvancedGridsTheLayoutIsSavedButNotLoaded)
+{
+    TApplicationData data;
+    data.GetSettings()->SetBoolean("AdvancedGrids", false);
+    RunPage(data, Revision1, [](DataGrid &grid) { grid.SetColumnVisible(0, false); });
+    EXPECT_TRUE(QFile::exists(ViewFile()));
+    RunPage(data, Revision1);
+    EXPECT_EQ(m_visible, QList<bool>({true, true, true}));
+}
+
+TEST_F(GridLayoutTest, ADamagedLayoutFileIsReportedAndKept)
+{
+    TApplicationData data;
+    data.GetSettings()->SetBoolean("AdvancedGrids", true);
+    QFile file(ViewFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{ not a layout");
+    file.close();
+    DataGrid grid;
+    grid.SetModel(&m_model);
+    EXPECT_THROW(data.LoadGridLayout(&grid, "Test", "Test", Revision1, RevisionSetting), Exception);
+    EXPECT_TRUE(grid.IsColumnVisible(0) && grid.IsColumnVisible(1) && grid.IsColumnVisible(2));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "{ not a layout");
+}
+
+TEST_F(GridLayoutTest, FocusFirstDataRowSelectsTheFirstRowWhenThereIsOne)
+{
+    DataGrid grid;
+    QStandardItemModel empty;
+    grid.SetModel(&empty);
+    TApplicationData::FocusFirstDataRow(&grid);
+    EXPECT_FALSE(grid.View()->currentIndex().isValid());
+
+    grid.SetModel(&m_model);
+    grid.View()->selectRow(2);
+    TApplicationData::FocusFirstDataRow(&grid);
+    EXPECT_EQ(grid.View()->currentIndex().row(), 0);
+    const QModelIndexList rows = grid.View()->selectionModel()->selectedRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().row(), 0);
+}
+
+// Drawing ----------------------------------------------------------------------
+
+TEST(GridDrawingTest, TheSearchTextCutsTheCellTextIntoHighlightedPieces)
+{
+    struct Case {
+        QString text;
+        QString search;
+        QList<THighlightPiece> pieces;
+    };
+    const Case cases[] = {
+        {"Front DOOR door", "door", {{"Front ", false}, {"DOOR", true}, {" ", false}, {"door", true}}},
+        {"Front DOOR door", "", {{"Front DOOR door", false}}},
+        {"Front DOOR door", "window", {{"Front DOOR door", false}}},
+        {"doordoor", "DOOR", {{"door", true}, {"door", true}}},
+        {"", "door", {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SplitHighlightedText(c.text, c.search), c.pieces) << c.text.toStdString() << '/' << c.search.toStdString();
+}
+
+// Columns of the image where some pixel is close to the colour.
+QList<int> ColumnsInColour(const QImage &image, const QColor &colour)
+{
+    QList<int> columns;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (qAbs(pixel.red() - colour.red()) < 40 && qAbs(pixel.green() - colour.green()) < 40
+                && qAbs(pixel.blue() - colour.blue()) < 40) {
+                columns << x;
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+TEST(GridDrawingTest, HighlightedPiecesArePaintedInTheHighlightColourOnly)
+{
+    QTableView view;
+    QPalette palette = view.palette();
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xDC));
+    view.setPalette(palette);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(16);
+    const QFontMetrics metrics(font);
+    const QString front = QStringLiteral("Front ");
+    const QString door = QStringLiteral("DOOR");
+
+    QImage image(300, 30, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        TApplicationData::DrawHighlightedText(&view, &painter, false, image.rect(), "door", "Front DOOR door");
+    }
+    const QList<int> blue = ColumnsInColour(image, QColor(0, 0, 255));
+    ASSERT_FALSE(blue.isEmpty());
+    const int doorStart = metrics.horizontalAdvance(front);
+    const int doorEnd = doorStart + metrics.horizontalAdvance(door);
+    const int lastStart = doorEnd + metrics.horizontalAdvance(" ");
+    for (int x : blue)
+        EXPECT_TRUE((x >= doorStart - 1 && x <= doorEnd) || x >= lastStart - 1) << x;
+    EXPECT_LT(blue.first(), doorStart + 4);
+    EXPECT_GE(blue.last(), lastStart);
+    const QList<int> black = ColumnsInColour(image, Qt::black);
+    ASSERT_FALSE(black.isEmpty());
+    EXPECT_LT(black.last(), doorStart);
+
+    // Selected: yellow matches in a focused grid, the tooltip colour without focus.
+    const THighlightColors focused = HighlightColorsFor(palette, true, true);
+    EXPECT_EQ(focused.Highlight, QColor(0xFF, 0xFF, 0x00));
+    EXPECT_EQ(focused.Normal, palette.color(QPalette::HighlightedText));
+    const THighlightColors unfocused = HighlightColorsFor(palette, true, false);
+    EXPECT_EQ(unfocused.Highlight, QColor(0xFF, 0xFF, 0xDC));
+    EXPECT_EQ(unfocused.Normal, Qt::black);
+}
+
+TEST(GridDrawingTest, TheWatermarkSitsTheMarginsAwayFromTheBottomRightCorner)
+{
+    QPixmap picture(20, 10);
+    picture.fill(Qt::red);
+    QPixmap bitmap(100, 80);
+    TApplicationData::DrawWatermark(picture, bitmap, 4, 6);
+    const QImage image = bitmap.toImage();
+    const QColor window = QApplication::palette().color(QPalette::Base);
+    const QRect expected(100 - 6 - 20, 80 - 4 - 10, 20, 10);
+    for (const QPoint &point : {expected.topLeft(), expected.bottomRight()})
+        EXPECT_EQ(image.pixelColor(point), QColor(Qt::red));
+    for (const QPoint &point : {expected.topLeft() - QPoint(1, 1), expected.bottomRight() + QPoint(1, 1), QPoint(0, 0)})
+        EXPECT_EQ(image.pixelColor(point), window);
+
+    // No picture: only the window colour.
+    bitmap.fill(Qt::green);
+    TApplicationData::DrawWatermark(QPixmap(), bitmap, 4, 4);
+    EXPECT_EQ(bitmap.toImage().pixelColor(expected.center()), window);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GridDrawingTest, TheGridWatermarkFollowsTheViewportsCorner)
+{
+    int index = 0;
+    while (index < 200 && Images48().Pixmap(index).isNull())
+        ++index;
+    ASSERT_LT(index, 200);
+    DataGrid grid;
+    grid.resize(300, 200);
+    grid.show();
+    TApplicationData::SetGridWatermark(&grid, index);
+    TApplicationData::SetGridWatermark(&grid, index);
+    QWidget *viewport = grid.View()->viewport();
+    EXPECT_EQ(viewport->findChildren<TGridWatermark *>().size(), 1);
+
+    const auto check = [&] {
+        const QImage background = viewport->palette().brush(QPalette::Base).textureImage();
+        ASSERT_EQ(background.size(), viewport->size());
+        const QColor window = QApplication::palette().color(QPalette::Base);
+        const QRect picture(viewport->width() - 4 - 48, viewport->height() - 4 - 48, 48, 48);
+        bool drawn = false;
+        for (int x = picture.left(); x <= picture.right() && !drawn; ++x) {
+            for (int y = picture.top(); y <= picture.bottom() && !drawn; ++y)
+                drawn = background.pixelColor(x, y) != window;
+        }
+        EXPECT_TRUE(drawn);
+        EXPECT_EQ(background.pixelColor(picture.left() - 1, picture.top() - 1), window);
+        EXPECT_EQ(background.pixelColor(viewport->width() - 1, viewport->height() - 1), window);
+    };
+    check();
+    grid.resize(400, 260);
+    QCoreApplication::processEvents();
+    check();
+}
+
+} // namespace

@@ -1,0 +1,523 @@
+#include "QStringPrinter.h"
+#include "TestEnvironment.h"
+
+#include "Registry.h"
+#include "dmApplication.h"
+#include "qelSettings.h"
+#include "widgets/DataGrid.h"
+#include "widgets/PrintStyle.h"
+#include "widgets/PrintingSystem.h"
+#include "widgets/ReportLink.h"
+#include "widgets/TaskDialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QPicture>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korv::test {
+namespace {
+
+const QString Revision = QStringLiteral("{C1AB965A-2937-4EC5-81BE-F1985AD187C0}");
+const QString ProgramPath = QStringLiteral("\\Software\\Quellton, Inc.\\KORV\\");
+const QString PrinterPath = ProgramPath + QStringLiteral("Printing\\Printer\\");
+const QString EnginePath = ProgramPath + QStringLiteral("Printing\\Engine\\");
+const QString ExplorerPath = ProgramPath + QStringLiteral("Printing\\Explorer\\");
+const QString LinksPath = ProgramPath + QStringLiteral("Printing\\Links\\");
+
+const QString Disclaimer = QStringLiteral(
+    "Note: Quellton, Inc. makes no representation or warranty with respect to the above information including its "
+    "accuracy, completeness,\r\n"
+    "or its freedom from third parties' proprietary rights. Quellton, Inc. disclaims all liability or responsibility "
+    "for errors or omissions therein\r\n"
+    "or any decision made by the recipient in reliance thereon. The installer must verify any circuitry with the "
+    "proper test equipment prior to installation.");
+
+QString StylesFile()
+{
+    return TApplicationData::GetPrintingFolder() + QStringLiteral("PrintStyles2.dat");
+}
+
+// A styles file whose default style has a left margin of 750.
+QByteArray StoredStyles()
+{
+    TPrintStyleManager manager;
+    manager.AddStyle(QStringLiteral("Default"))->Page().MarginLeft = 750;
+    return manager.SaveToData();
+}
+
+struct Message {
+    TaskDialogIcon icon;
+    QString text;
+};
+
+// Starts every test from an empty program key and printing folder, with two
+// installed printers, and records the message boxes instead of showing them.
+class PrintingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ApplicationDataSeams().CheckInternetConnection = [] { return true; };
+        PrintingSeams().InstalledPrinters = [] { return QStringList{"Shop Laser", "Office Inkjet"}; };
+        PrintingSeams().DefaultPrinter = [this] { return m_defaultPrinter; };
+        m_answerer = std::make_unique<ScopedTaskDialogAnswerer>([this](const TaskDialog &dialog) {
+            m_messages.push_back({dialog.MainIcon(), dialog.Content()});
+            return std::optional<TaskDialogResult>(TaskDialogResult{mrOk});
+        });
+        ResetStore();
+    }
+
+    void TearDown() override
+    {
+        m_answerer.reset();
+        PrintingSeams() = TPrintingSeams();
+        ApplicationDataSeams() = TApplicationDataSeams();
+    }
+
+    static void ResetStore()
+    {
+        TRegistry reg;
+        reg.DeleteKey(ProgramPath);
+        QFile::remove(StylesFile());
+    }
+
+    static void WriteValue(const QString &key, const QString &name, const QVariant &value)
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(key, true));
+        if (value.typeId() == QMetaType::Int)
+            reg.WriteInteger(name, value.toInt());
+        else
+            reg.WriteString(name, value.toString());
+    }
+
+    // Stored settings of an earlier run: printer options, styles, explorer.
+    static void StoreEarlierRun(const QString &revision)
+    {
+        if (!revision.isNull())
+            WriteValue(ProgramPath, "PrinterRevision", revision);
+        WriteValue(PrinterPath, "PrinterName", "Office Inkjet");
+        WriteValue(PrinterPath, "Copies", 3);
+        WriteValue(ExplorerPath, "RootFolder", "/srv/reports/");
+        ASSERT_TRUE(QDir().mkpath(TApplicationData::GetPrintingFolder()));
+        QFile file(StylesFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(StoredStyles());
+    }
+
+    QString m_defaultPrinter = QStringLiteral("Shop Laser");
+    std::vector<Message> m_messages;
+    std::unique_ptr<ScopedTaskDialogAnswerer> m_answerer;
+};
+
+TEST_F(PrintingTest, StoredRevisionDecidesWhetherThePrintingSettingsLoad)
+{
+    const struct {
+        const char *name;
+        QString revision;
+        bool restoreDefaults;
+        bool loads;
+        bool resetMessage;
+    } cases[] = {
+        {"no revision stored", QString(), false, true, false},
+        {"this revision in other case", Revision.toLower(), false, true, false},
+        {"another revision", "{00000000-0000-0000-0000-000000000000}", false, false, true},
+        {"defaults restored", Revision, true, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetStore();
+        StoreEarlierRun(c.revision);
+        if (c.restoreDefaults)
+            WriteValue(ProgramPath, "RestoreDefaults", 1);
+        m_messages.clear();
+
+        auto data = std::make_unique<TApplicationData>();
+        ASSERT_TRUE(data->DataSettingsLoaded());
+        if (!c.loads) {
+            // Stored styles bring their own fonts.
+            EXPECT_EQ(data->DefaultPrintStyle()->PageHeader().Font.family(), "Arial");
+            EXPECT_EQ(data->DefaultPrintStyle()->PageFooter().Font.family(), "Arial");
+        }
+        EXPECT_EQ(data->GetComponentPrinter()->Copies(), c.loads ? 3 : 1);
+        EXPECT_EQ(data->GetComponentPrinter()->CurrentPrinter(), c.loads ? "Office Inkjet" : "");
+        EXPECT_EQ(data->DefaultPrintStyle()->Page().MarginLeft, c.loads ? 750 : 500);
+        EXPECT_EQ(data->GetPrintEngine()->RegistryPath(), c.loads ? EnginePath : "");
+        EXPECT_EQ(data->GetPrintExplorer()->RootFolder(),
+                  c.loads ? "/srv/reports/" : TApplicationData::GetReportExplorerRoot());
+        ASSERT_EQ(m_messages.size(), c.resetMessage ? 1u : 0u);
+        if (c.resetMessage) {
+            EXPECT_EQ(m_messages[0].icon, TaskDialogIcon::Information);
+            EXPECT_EQ(m_messages[0].text,
+                      "Your printer settings have been reset to reflect changes to print outs and reports.");
+        }
+        data.reset();
+        // The shutdown stores this program's revision in every case.
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKeyReadOnly(ProgramPath));
+        EXPECT_EQ(reg.ReadString("PrinterRevision"), Revision);
+    }
+}
+
+TEST_F(PrintingTest, ShutdownSavesOptionsStylesAndRevision)
+{
+    {
+        TApplicationData data;
+        data.DefaultPrintStyle()->Page().MarginTop = 640;
+        data.DefaultPrintStyle()->PageHeader().LeftText = "Shop copy";
+        data.GetComponentPrinter()->SelectPrinter("Shop Laser");
+    }
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(ProgramPath));
+    EXPECT_EQ(reg.ReadString("PrinterRevision"), Revision);
+    ASSERT_TRUE(reg.OpenKeyReadOnly(PrinterPath));
+    EXPECT_EQ(reg.ReadString("PrinterName"), "Shop Laser");
+    EXPECT_EQ(reg.ReadInteger("Copies"), 1);
+    ASSERT_TRUE(reg.OpenKeyReadOnly(ExplorerPath));
+    EXPECT_EQ(reg.ReadString("RootFolder"), TApplicationData::GetReportExplorerRoot());
+    // The file alone in the folder: no temporary file is left behind.
+    EXPECT_EQ(QDir(TApplicationData::GetPrintingFolder()).entryList(QDir::Files), QStringList{"PrintStyles2.dat"});
+
+    TApplicationData next;
+    EXPECT_EQ(next.DefaultPrintStyle()->Page().MarginTop, 640);
+    EXPECT_EQ(next.DefaultPrintStyle()->PageHeader().LeftText, "Shop copy");
+    EXPECT_EQ(next.GetComponentPrinter()->CurrentPrinter(), "Shop Laser");
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(PrintingTest, FailedStylesSaveRaisesAndStoresNoRevision)
+{
+    TApplicationData data;
+    // A folder where the file belongs: the file cannot be replaced.
+    ASSERT_TRUE(QDir().mkpath(StylesFile()));
+    EXPECT_THROW(data.SavePrintingSettings(), EPrintingError);
+    data.GetSettings()->Save();
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(ProgramPath));
+    EXPECT_FALSE(reg.ValueExists("PrinterRevision"));
+    QDir(StylesFile()).removeRecursively();
+}
+
+TEST_F(PrintingTest, UnreadableSettingsShowTheErrorAndKeepWhatLoadedBefore)
+{
+    const struct {
+        const char *name;
+        std::function<void()> damage;
+        QString messageStart;
+        bool stylesLoaded;
+    } cases[] = {
+        {"damaged styles file",
+         [] {
+             QFile file(StylesFile());
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write("{\"Format\": \"KORV print st");
+         },
+         "There was an error loading your printer settings:\nEPrintingError: The print styles file \"" + StylesFile()
+             + "\" is damaged: ",
+         false},
+        {"explorer value of the wrong type",
+         [] { WriteValue(ExplorerPath, "RootFolder", 7); },
+         "There was an error loading your printer settings:\nEPrintingError: The report explorer's options cannot "
+         "be read from the registry: ",
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetStore();
+        StoreEarlierRun(Revision);
+        c.damage();
+        m_messages.clear();
+
+        TApplicationData data;
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_EQ(m_messages[0].icon, TaskDialogIcon::Error);
+        EXPECT_TRUE(m_messages[0].text.startsWith(c.messageStart)) << m_messages[0].text.toStdString();
+        // Loaded before the error.
+        EXPECT_EQ(data.GetComponentPrinter()->Copies(), 3);
+        EXPECT_EQ(data.DefaultPrintStyle()->Page().MarginLeft, c.stylesLoaded ? 750 : 500);
+        // Not loaded after it.
+        EXPECT_EQ(data.GetPrintExplorer()->RootFolder(), TApplicationData::GetReportExplorerRoot());
+    }
+}
+
+TEST(PrintStyleManagerTest, DamagedDataRaisesAndChangesNothing)
+{
+    const auto stored = [](const char *key, const QJsonValue &value) {
+        QJsonDocument document = QJsonDocument::fromJson(StoredStyles());
+        QJsonObject root = document.object();
+        QJsonArray styles = root["Styles"].toArray();
+        QJsonObject style = styles[0].toObject();
+        style[key] = value;
+        styles[0] = style;
+        root["Styles"] = styles;
+        return QJsonDocument(root).toJson();
+    };
+    const struct {
+        const char *name;
+        QByteArray data;
+    } cases[] = {
+        {"not JSON", "PrintStyles\x01\x02"},
+        {"another file", R"({"Format": "something else", "Version": 2, "Styles": []})"},
+        {"other version", R"({"Format": "KORV print styles", "Version": 9, "Styles": []})"},
+        {"margin below zero", stored("MarginLeft", -5)},
+        {"margins wider than the paper", stored("MarginRight", 8200)},
+        {"distance not a number", stored("PageWidth", "wide")},
+        {"unknown orientation", stored("Orientation", "Sideways")},
+        {"font missing", stored("PageHeader", QJsonObject{{"Left", ""}, {"Center", ""}, {"Right", ""}})},
+        {"font without family", stored("PageFooter", QJsonObject{{"Left", ""}, {"Center", ""}, {"Right", ""},
+                                                                 {"Font", ",8,-1,5,400,0,0,0,0,0,0,0,0,0,0,1"}})},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TPrintStyleManager manager;
+        TPrintStyle *style = manager.AddStyle("Default");
+        EXPECT_THROW(manager.LoadFromData(c.data), EPrintingError);
+        EXPECT_EQ(style->Page(), TPrinterPage());
+        EXPECT_EQ(manager.Count(), 1);
+    }
+
+    TPrintStyleManager manager;
+    TPrintStyle *style = manager.AddStyle("Default");
+    manager.LoadFromData(StoredStyles());
+    EXPECT_EQ(style->Page().MarginLeft, 750);
+}
+
+TEST_F(PrintingTest, ReportLinkSettingsRoundTrip)
+{
+    DataGrid grid;
+    {
+        TApplicationData data;
+        TGridReportLink link("Installs", &grid);
+        data.ApplyReportLinkStyle(&link);
+        ASSERT_TRUE(data.GetComponentPrinter()->SelectPrinter("Office Inkjet"));
+        EXPECT_FALSE(data.GetComponentPrinter()->SelectPrinter("Not Installed"));
+        link.PrinterPage().MarginLeft = 900;
+        data.DefaultPrintStyle()->Page().Orientation = TPrintOrientation::Landscape;
+        data.SaveReportLinkSettings(&link);
+        EXPECT_EQ(data.GetSettings()->GetString("PrinterName", ""), "Office Inkjet");
+        EXPECT_FALSE(data.GetSettings()->GetBoolean("PrintPortrait", true));
+    }
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(LinksPath + "Installs\\"));
+    EXPECT_EQ(reg.ReadInteger("MarginLeft"), 900);
+
+    TApplicationData data;
+    // A link that has not been given the style manager yet.
+    TGridReportLink link("Installs", &grid);
+    data.DefaultPrintStyle()->Page().Orientation = TPrintOrientation::Portrait;
+    data.GetComponentPrinter()->SelectPrinter("Shop Laser");
+    data.LoadReportLinkSettings(&link);
+    EXPECT_EQ(data.GetComponentPrinter()->CurrentPrinter(), "Office Inkjet");
+    EXPECT_EQ(link.PrinterPage().MarginLeft, 900);
+    EXPECT_EQ(link.PrinterPage().Orientation, TPrintOrientation::Landscape);
+    EXPECT_EQ(data.DefaultPrintStyle()->Page().Orientation, TPrintOrientation::Landscape);
+
+    // Without a default printer the printer name is not stored.
+    m_defaultPrinter.clear();
+    data.GetComponentPrinter()->SelectPrinter("Shop Laser");
+    data.SaveReportLinkSettings(&link);
+    EXPECT_EQ(data.GetSettings()->GetString("PrinterName", ""), "Office Inkjet");
+}
+
+TEST_F(PrintingTest, StoredPrinterThatIsNotInstalledIsNotSelected)
+{
+    WriteValue(ProgramPath, "PrinterName", "Gone Printer");
+    TApplicationData data;
+    DataGrid grid;
+    TGridReportLink link("Installs", &grid);
+    data.LoadReportLinkSettings(&link);
+    EXPECT_EQ(data.GetComponentPrinter()->CurrentPrinter(), "");
+}
+
+TEST_F(PrintingTest, OutputPutsTheComponentBackWhenTheLinkSettingsFail)
+{
+    WriteValue(LinksPath + "Installs\\", "MarginLeft", "wide");
+    TApplicationData data;
+    DataGrid grid;
+    TGridReportLink link("Installs", &grid);
+    bool previewed = false;
+    PrintingSeams().Preview = [&](TReportLink &, TPreviewWindowStyle) { previewed = true; };
+    EXPECT_THROW(data.PreviewReport(&link, true, false), EPrintingError);
+    EXPECT_EQ(link.Component(), &grid);
+    EXPECT_FALSE(previewed);
+}
+
+// The preview window records pages as pictures; a report must survive that.
+TEST(ReportLinkTest, PaintsIntoARecordedPicture)
+{
+    QTextDocument document;
+    document.setPlainText("Recorded");
+    TTextReportLink link("Note", &document);
+    QPicture picture;
+    QPainter painter(&picture);
+    ASSERT_EQ(link.PrepareOutput(&picture), 1);
+    link.PaintPage(painter, 0);
+    painter.end();
+    EXPECT_GT(picture.size(), 0u);
+}
+
+TEST(PrintDisclaimerTest, IsTheFooterTextWithItsLineBreaks)
+{
+    EXPECT_EQ(TApplicationData::GetPrintDisclaimer(), Disclaimer);
+    EXPECT_EQ(ExpandPageTitle(Disclaimer, 1, 1, QDate(2026, 1, 2)).count(u'\n'), 2);
+    EXPECT_FALSE(ExpandPageTitle(Disclaimer, 1, 1, QDate(2026, 1, 2)).contains(u'\r'));
+    EXPECT_EQ(ExpandPageTitle("[Page # of Pages #] - [Date Printed]", 2, 3, QDate(2026, 1, 2)),
+              "Page 2 of 3 - " + FormatDatePrinted(QDate(2026, 1, 2)));
+}
+
+int PdfPageCount(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return int(QString::fromLatin1(file.readAll()).count(QRegularExpression("/Type\\s*/Page(?!s)")));
+}
+
+// The PDF's text, when poppler's pdftotext is installed.
+std::optional<QString> PdfText(const QString &fileName)
+{
+    const QString tool = QStandardPaths::findExecutable("pdftotext");
+    if (tool.isEmpty())
+        return std::nullopt;
+    QProcess process;
+    process.start(tool, {"-layout", fileName, "-"});
+    if (!process.waitForFinished(20000) || process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Share of pixels in the rectangle that are not white.
+double InkIn(const QImage &image, const QRect &rect)
+{
+    int ink = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (image.pixelColor(x, y) != Qt::white)
+                ++ink;
+        }
+    }
+    return double(ink) / (rect.width() * rect.height());
+}
+
+TEST_F(PrintingTest, SampleGridReportPrintsToPdfWithHeaderAndFooter)
+{
+    QStandardItemModel model(80, 3);
+    model.setHorizontalHeaderLabels({"Install", "Vehicle", "Price"});
+    for (int row = 0; row < model.rowCount(); ++row) {
+        model.setItem(row, 0, new QStandardItem(QString("Row %1").arg(row + 1)));
+        model.setItem(row, 1, new QStandardItem(QString("2004 Ford F-150 #%1").arg(row + 1)));
+        model.setItem(row, 2, new QStandardItem(QString("%1.00").arg(100 + row)));
+    }
+    DataGrid grid;
+    grid.SetModel(&model);
+    grid.resize(600, 400);
+
+    TApplicationData data;
+    TGridReportLink link("Installs", &grid);
+    link.SetReportTitle("Installs");
+    const QString pdf = Folders().root + "/installs.pdf";
+    PrintingSeams().PrintDialog = [&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    data.PrintReport(&link, true, false);
+
+    const TPrintStyle *style = data.DefaultPrintStyle();
+    EXPECT_EQ(style->PageHeader().CenterText, "[Page # of Pages #]");
+    EXPECT_EQ(style->PageHeader().RightText, "[Date Printed]");
+    EXPECT_EQ(style->PageFooter().CenterText, Disclaimer);
+    EXPECT_EQ(style->Page().MarginBottom, 790);
+    EXPECT_EQ(style->BackgroundMode(), TBackgroundMode::None);
+    EXPECT_EQ(link.StyleManager(), data.GetPrintStyleManager());
+    EXPECT_TRUE(link.AutoWidth());
+    EXPECT_EQ(link.ReportTitleFont().family(), "Arial");
+    EXPECT_TRUE(link.ReportTitleFont().bold());
+    EXPECT_EQ(link.ReportTitleFont().pointSize(), 14);
+
+    ASSERT_EQ(link.PageCount(), 2);
+    EXPECT_EQ(PdfPageCount(pdf), 2);
+    if (auto text = PdfText(pdf)) {
+        // Lines may wrap where the fonts are wider than the usual ones.
+        *text = text->simplified();
+        const QString date = FormatDatePrinted(QDate::currentDate());
+        EXPECT_TRUE(text->contains("Page 1 of 2")) << text->toStdString();
+        EXPECT_TRUE(text->contains("Page 2 of 2"));
+        EXPECT_EQ(text->count(date), 2);
+        EXPECT_EQ(text->count("makes no representation or warranty"), 2);
+        EXPECT_EQ(text->count("proper test equipment prior to installation."), 2);
+        EXPECT_TRUE(text->contains("Row 1 "));
+        EXPECT_TRUE(text->contains("Row 80 "));
+    }
+    if (const QByteArray keep = qgetenv("KORV_PRINTING_SAMPLE"); !keep.isEmpty()) {
+        QFile::remove(QString::fromLocal8Bit(keep));
+        QFile::copy(pdf, QString::fromLocal8Bit(keep));
+    }
+
+    // The same page through the same paint code: ink in the header band
+    // (page number, date), in the footer band (disclaimer) and in the grid.
+    const QImage page = link.RenderPage(0, 100);
+    EXPECT_EQ(page.size(), QSize(850, 1100));
+    const QRect header = link.HeaderRect().toAlignedRect();
+    const QRect footer = link.FooterRect().toAlignedRect();
+    const QRect content = link.ContentRect().toAlignedRect();
+    EXPECT_GT(InkIn(page, header.adjusted(header.width() / 3, 0, -header.width() / 3, 0)), 0.01);
+    EXPECT_GT(InkIn(page, header.adjusted(header.width() * 3 / 4, 0, 0, 0)), 0.01);
+    EXPECT_GT(InkIn(page, footer), 0.01);
+    EXPECT_GT(InkIn(page, content), 0.01);
+    // Nothing outside the bands and the content.
+    EXPECT_EQ(InkIn(page, QRect(0, 0, page.width(), header.top())), 0);
+    EXPECT_EQ(InkIn(page, QRect(0, footer.bottom() + 1, page.width(), page.height() - footer.bottom() - 1)), 0);
+}
+
+TEST_F(PrintingTest, PreviewWithoutFooterAndWithBackground)
+{
+    QTextDocument document;
+    document.setPlainText("A short note.");
+    TApplicationData data;
+    TTextReportLink link("Note", &document);
+    std::optional<TPreviewWindowStyle> previewStyle;
+    QImage page;
+    PrintingSeams().Preview = [&](TReportLink &shown, TPreviewWindowStyle style) {
+        previewStyle = style;
+        page = shown.RenderPage(0, 60);
+    };
+    data.PreviewReport(&link, true, false);
+    const QImage withoutBackground = page;
+    data.PreviewReport(&link, false, true);
+
+    // Without a main window there is no ribbon.
+    ASSERT_EQ(previewStyle, TPreviewWindowStyle::Advanced);
+    const TPrintStyle *style = data.DefaultPrintStyle();
+    EXPECT_EQ(style->PageFooter().CenterText, "");
+    EXPECT_EQ(style->PageHeader().CenterText, "[Page # of Pages #]");
+    EXPECT_EQ(style->Page().MarginBottom, 500);
+    EXPECT_EQ(style->BackgroundMode(), TBackgroundMode::Picture);
+
+    if (const QByteArray keep = qgetenv("KORV_PRINTING_SAMPLE"); !keep.isEmpty())
+        page.save(QString::fromLocal8Bit(keep) + ".background.png");
+
+    // The watermark shows in the middle of the page only when asked for.
+    const QRect middle(page.width() / 4, page.height() / 3, page.width() / 2, page.height() / 3);
+    EXPECT_EQ(InkIn(withoutBackground, middle), 0);
+    EXPECT_GT(InkIn(page, middle), 0.01);
+    EXPECT_EQ(InkIn(page, link.FooterRect().toAlignedRect()), 0);
+}
+
+} // namespace
+} // namespace korv::test

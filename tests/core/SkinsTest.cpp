@@ -1,0 +1,423 @@
+#include "QStringPrinter.h"
+
+#include "LookController.h"
+#include "Registry.h"
+#include "WindowsFacts.h"
+#include "dmApplication.h"
+#include "fMain.h"
+#include "qelSettings.h"
+#include "uConstants.h"
+#include "uSkins.h"
+#include "widgets/Ribbon.h"
+#include "widgets/TaskDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QStyle>
+#include <QStyleOption>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace korv::test {
+namespace {
+
+TEST(SkinNamesTest, DisplayAndInternalNames)
+{
+    const struct {
+        const char *internal;
+        const char *display;
+    } cases[] = {
+        {"Office2010Blue", "Office 2010 Blue"},
+        {"Office2007Black", "Office 2007 Black"},
+        {"Xmas2008Blue", "Winter Holiday"},
+        {"xmas2008blue", "Winter Holiday"},
+        {"Summer2008", "Summer"},
+        {"LondonLiquidSky", "London Liquid Sky"},
+        {"Caramel", "Caramel"},
+        {"My2008Skin", "My 2008 Skin"},
+    };
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.internal);
+        EXPECT_EQ(GetSkinDisplayName(entry.internal), entry.display);
+        // Back to the internal name, in the substitution table's spelling.
+        EXPECT_EQ(GetSkinInternalName(entry.display).toLower(), QString(entry.internal).toLower());
+    }
+    EXPECT_EQ(GetSkinInternalName("winter holiday"), "Xmas2008Blue");
+    EXPECT_EQ(GetSkinInternalName("  Office  2010 Blue "), "Office2010Blue");
+}
+
+TEST(SkinNamesTest, SeasonalSkinOncePerSeasonAndYear)
+{
+    const struct {
+        QDate today;
+        const char *forced;  // "" when the stored skin stays
+        const char *setting;
+    } cases[] = {
+        {QDate(2010, 12, 1), "Xmas2008Blue", "ChristmasDefaulted2010"},
+        {QDate(2011, 6, 30), "Summer2008", "SummerDefaulted2011"},
+        {QDate(2011, 7, 1), "Summer2008", "SummerDefaulted2011"},
+        {QDate(2012, 2, 14), "Valentine", "ValentineDefaulted2012"},
+        {QDate(2013, 10, 31), "Pumpkin", "HalloweenDefaulted2013"},
+        {QDate(2014, 3, 1), "Springtime", "SpringDefaulted2014"},
+        {QDate(2014, 4, 30), "Springtime", "SpringDefaulted2014"},
+        {QDate(2012, 2, 13), "", ""},
+        {QDate(2013, 10, 30), "", ""},
+        {QDate(2015, 5, 20), "", ""},
+        {QDate(2008, 12, 24), "", ""},
+        {QDate(2008, 10, 31), "", ""},
+    };
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.today.toString(Qt::ISODate).toStdString());
+        TRegistry().DeleteKey("Software\\SkinsTest");
+        TqelSettings settings;
+        settings.SetKeyPath("Software\\SkinsTest\\");
+        const QString forced = QString::fromLatin1(entry.forced);
+        const QString expected = forced.isEmpty() ? QStringLiteral("Caramel") : forced;
+        EXPECT_EQ(ApplySeasonalSkin(settings, entry.today, "Caramel"), expected);
+        if (forced.isEmpty())
+            continue;
+        EXPECT_TRUE(settings.GetBoolean(entry.setting, false));
+        EXPECT_EQ(settings.GetString("InterfaceSkin", ""), forced);
+        // The same season of the same year is not forced again.
+        EXPECT_EQ(ApplySeasonalSkin(settings, entry.today, "Caramel"), "Caramel");
+    }
+}
+
+TEST(SkinNamesTest, DisabledImageIsBlendedAndGrey)
+{
+    QImage image(2, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(255, 0, 0, 255));
+    image.setPixel(1, 0, qRgba(0, 0, 255, 0));
+    const QImage blended = DisabledImage(image, true);
+    EXPECT_EQ(blended.pixel(0, 0), qRgba(qGray(255, 0, 0), qGray(255, 0, 0), qGray(255, 0, 0), 180));
+    EXPECT_EQ(qAlpha(blended.pixel(1, 0)), 0);
+    EXPECT_EQ(qAlpha(DisabledImage(image, false).pixel(0, 0)), 255);
+}
+
+// The real main window, started without a server (the seams of the
+// main-window tests), on a day of no season unless a test sets one.
+class SkinsTest : public ::testing::Test {
+protected:
+    SkinsTest()
+        : m_answerer([](const TaskDialog &) -> std::optional<TaskDialogResult> {
+              TaskDialogResult result;
+              result.modalResult = mrOk;
+              return result;
+          })
+    {
+        SetToday(QDate(2010, 5, 10));
+    }
+    ~SkinsTest() override { SkinSeams().Today = nullptr; }
+
+    static void SetToday(const QDate &today)
+    {
+        SkinSeams().Today = [today] { return today; };
+    }
+    static void WriteStored(const QString &skin, int style)
+    {
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKey(QString::fromUtf16(ProgramKey), true));
+        registry.WriteString("InterfaceSkin", skin);
+        registry.WriteInteger("InterfaceStyle", style);
+    }
+    static QString SkinFolder()
+    {
+        const QString folder = TApplicationData::GetDataFolder() + "Skins/";
+        QDir().mkpath(folder);
+        return folder;
+    }
+    static void WriteSkinFile(const QString &fileName, const QByteArray &contents)
+    {
+        QFile file(SkinFolder() + fileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    }
+
+    void CreateForm() { m_form = std::make_unique<TMainForm>(); }
+    void CloseForm()
+    {
+        m_form->close();
+        m_form.reset();
+    }
+    QMenu *Menu(const QString &name) const { return m_form->findChild<QMenu *>(name); }
+    QStringList Captions(const QString &menu) const
+    {
+        QStringList captions;
+        for (const QAction *action : Menu(menu)->actions())
+            captions << (action->isSeparator() ? QStringLiteral("|") : action->text());
+        return captions;
+    }
+    QList<QAction *> ItemsWithHint(const QString &hint) const
+    {
+        QList<QAction *> items;
+        for (QAction *item : m_form->SkinItems()) {
+            if (item->toolTip() == hint)
+                items << item;
+        }
+        return items;
+    }
+    QAction *Action(const char *name) const { return m_form->Action(QString::fromLatin1(name)); }
+    QStringList CheckedStyles() const
+    {
+        QStringList names;
+        for (const char *name : {"StandardAction", "Office10Action", "Office11Action", "Office12Action"}) {
+            if (Action(name)->isChecked())
+                names << name;
+        }
+        return names;
+    }
+    static QStringList Stored()
+    {
+        TRegistry registry;
+        EXPECT_TRUE(registry.OpenKeyReadOnly(QString::fromUtf16(ProgramKey)));
+        return {registry.ReadString("InterfaceSkin"), QString::number(registry.ReadInteger("InterfaceStyle"))};
+    }
+
+    ScopedTaskDialogAnswerer m_answerer;
+    std::unique_ptr<TMainForm> m_form;
+};
+
+TEST_F(SkinsTest, MenusListTheBuiltInSkinsAndTheSkinFiles)
+{
+    // No seasonal skin anywhere at first.
+    for (const QString &name : SeasonalSkins)
+        TLookController::Instance().UnregisterSkin(name);
+    WriteSkinFile("Office2010Blue.skinres", "QWidget { color: navy; }");
+    WriteSkinFile("ShopFloor.skinres", "QWidget { color: green; }");
+    WriteSkinFile("UserSkin.skinres", "QWidget { color: red; }");
+    WriteSkinFile("Notes.txt", "not a skin");
+    QDir().mkpath(SkinFolder() + "Deeper");
+    QFile deeper(SkinFolder() + "Deeper/Buried.skinres");
+    ASSERT_TRUE(deeper.open(QIODevice::WriteOnly));
+    deeper.close();
+    CreateForm();
+
+    QMenu *appearance = Menu("SchemesSubItem");
+    ASSERT_NE(appearance, nullptr);
+    EXPECT_EQ(appearance->title(), "Appearance");
+    EXPECT_EQ(appearance->menuAction()->toolTip(), "Color Scheme");
+    EXPECT_EQ(Captions("SchemesSubItem"),
+              QStringList({"Seasonal", "Office 2007", "Office 2010", "|", "Dark Side", "Glass Oceans", "Liquid Sky",
+                           "London Liquid Sky", "McSkin", "Money Twins", "ShopFloor"}));
+    EXPECT_EQ(Captions("SkinsSubItem"),
+              QStringList({"Office 2007", "Office 2010", "Seasonal", "Dark Side", "Glass Oceans", "Liquid Sky",
+                           "London Liquid Sky", "McSkin", "Money Twins", "ShopFloor"}));
+    EXPECT_FALSE(Menu("SeasonalSkinItem")->menuAction()->isVisible());
+    EXPECT_TRUE(Menu("Office2007SkinItem")->menuAction()->isVisible());
+    EXPECT_EQ(Captions("Office2007SkinItem"), QStringList({"Black", "Blue", "Green", "Pink", "Silver"}));
+    EXPECT_EQ(Captions("Office2010SkinItem"), QStringList({"Black", "Blue", "Silver"}));
+    // The skin file named like the built-in skin adds no second button.
+    EXPECT_EQ(ItemsWithHint("Office 2010 Blue").size(), 1);
+    EXPECT_TRUE(ItemsWithHint("UserSkin").isEmpty());
+    EXPECT_TRUE(ItemsWithHint("Buried").isEmpty());
+    // The quick access toolbar opens the menu before "&Print".
+    const QList<QAction *> quickAccess = m_form->GetRibbon()->QuickAccessBar()->actions();
+    ASSERT_GE(quickAccess.size(), 2);
+    EXPECT_EQ(quickAccess.at(0), appearance->menuAction());
+    EXPECT_EQ(quickAccess.at(1), Action("PrintAction"));
+    // The classic menu holds the styles ("Office 2007" never shown) and the skins.
+    QMenu *classic = Menu("InterfaceSubItem");
+    ASSERT_NE(classic, nullptr);
+    EXPECT_EQ(Captions("InterfaceSubItem"),
+              QStringList({"&Standard", "&Office XP", "O&ffice 2003", "Office 2007", "Skins"}));
+    EXPECT_FALSE(Action("Office12Action")->isVisible());
+
+    // A skin file named like a seasonal skin brings the "Seasonal" submenu.
+    WriteSkinFile("Pumpkin.skinres", "QWidget { color: orange; }");
+    m_form->BuildSkinMenus();
+    EXPECT_TRUE(Menu("SeasonalSkinItem")->menuAction()->isVisible());
+    EXPECT_EQ(Captions("SeasonalSkinItem"), QStringList({"Pumpkin"}));
+    // Rebuilding replaces the buttons instead of adding to them.
+    EXPECT_EQ(ItemsWithHint("Office 2010 Blue").size(), 1);
+    EXPECT_EQ(Captions("SchemesSubItem").count("|"), 1);
+
+    // The other tests of this process find the skins as they were.
+    QDir(SkinFolder()).removeRecursively();
+    for (const QString &name : SeasonalSkins)
+        TLookController::Instance().RegisterSkin(name, QString(), std::nullopt);
+}
+
+TEST_F(SkinsTest, TheDefaultSkinSitsInOffice2010AndAClickAppliesIt)
+{
+    CreateForm();
+    EXPECT_EQ(m_form->SkinName(), "Office2010Blue");
+    EXPECT_EQ(TLookController::Instance().SkinName(), "Office2010Blue");
+    EXPECT_EQ(m_form->GetRibbon()->property("ColorScheme").toString(), "Office2010Blue");
+    EXPECT_TRUE(CheckedStyles().isEmpty());
+
+    const QList<QAction *> blue = ItemsWithHint("Office 2010 Blue");
+    ASSERT_EQ(blue.size(), 1);
+    EXPECT_EQ(blue.first()->text(), "Blue");
+    EXPECT_TRUE(Menu("Office2010SkinItem")->actions().contains(blue.first()));
+    EXPECT_TRUE(blue.first()->isChecked());
+
+    const QList<QAction *> dark = ItemsWithHint("Dark Side");
+    ASSERT_EQ(dark.size(), 1);
+    dark.first()->trigger();
+    EXPECT_EQ(m_form->SkinName(), "DarkSide");
+    EXPECT_EQ(TLookController::Instance().SkinName(), "DarkSide");
+    EXPECT_NE(qApp->palette().color(QPalette::Window), QColor(0xcfddee));
+    EXPECT_FALSE(blue.first()->isChecked());
+    EXPECT_TRUE(dark.first()->isChecked());
+
+    blue.first()->trigger();
+    EXPECT_EQ(m_form->SkinName(), "Office2010Blue");
+    EXPECT_EQ(qApp->palette().color(QPalette::Window), QColor(0xcfddee));
+    int checked = 0;
+    for (const QAction *item : m_form->SkinItems())
+        checked += item->isChecked() ? 1 : 0;
+    EXPECT_EQ(checked, 1);
+    EXPECT_TRUE(blue.first()->isChecked());
+}
+
+TEST_F(SkinsTest, HalloweenForcesPumpkinOncePerYear)
+{
+    // The user had chosen the Office 2003 style.
+    WriteStored("", 2);
+    SetToday(QDate(2010, 10, 31));
+    CreateForm();
+    EXPECT_EQ(m_form->SkinName(), "Pumpkin");
+    EXPECT_EQ(TLookController::Instance().SkinName(), "Pumpkin");
+    EXPECT_TRUE(ItemsWithHint("Pumpkin").first()->isChecked());
+    // The user goes back to a plain style.
+    Action("StandardAction")->trigger();
+    EXPECT_EQ(m_form->SkinName(), "");
+    EXPECT_EQ(CheckedStyles(), QStringList({"StandardAction"}));
+    EXPECT_FALSE(ItemsWithHint("Pumpkin").first()->isChecked());
+    CloseForm();
+    {
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKeyReadOnly(QString::fromUtf16(ProgramKey)));
+        EXPECT_TRUE(registry.ReadBool("HalloweenDefaulted2010"));
+    }
+    EXPECT_EQ(Stored(), QStringList({"", "0"}));
+
+    // The second start that day keeps the user's choice.
+    CreateForm();
+    EXPECT_EQ(m_form->SkinName(), "");
+    EXPECT_EQ(m_form->LookAndFeelKind(), TLookAndFeelKind::lfStandard);
+    EXPECT_EQ(CheckedStyles(), QStringList({"StandardAction"}));
+}
+
+TEST_F(SkinsTest, NothingIsForcedIn2008)
+{
+    WriteStored("", 2);
+    SetToday(QDate(2008, 10, 31));
+    CreateForm();
+    EXPECT_EQ(m_form->SkinName(), "");
+    EXPECT_EQ(m_form->LookAndFeelKind(), TLookAndFeelKind::lfOffice11);
+    EXPECT_EQ(CheckedStyles(), QStringList({"Office11Action"}));
+    CloseForm();
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKeyReadOnly(QString::fromUtf16(ProgramKey)));
+    EXPECT_FALSE(registry.ValueExists("HalloweenDefaulted2008"));
+}
+
+TEST_F(SkinsTest, ChoosingOffice2003StoresStyleTwoAndNoSkin)
+{
+    CreateForm();
+    Action("Office11Action")->trigger();
+    EXPECT_EQ(m_form->SkinName(), "");
+    EXPECT_EQ(TLookController::Instance().SkinName(), "");
+    EXPECT_EQ(TLookController::Instance().Kind(), TLookAndFeelKind::lfOffice11);
+    EXPECT_EQ(CheckedStyles(), QStringList({"Office11Action"}));
+    // Triggering the checked style again keeps it checked.
+    Action("Office11Action")->trigger();
+    EXPECT_EQ(CheckedStyles(), QStringList({"Office11Action"}));
+    for (const QAction *item : m_form->SkinItems())
+        EXPECT_FALSE(item->isChecked()) << item->toolTip().toStdString();
+    Action("Office10Action")->trigger();
+    EXPECT_EQ(CheckedStyles(), QStringList({"Office10Action"}));
+    Action("Office11Action")->trigger();
+    CloseForm();
+    EXPECT_EQ(Stored(), QStringList({"", "2"}));
+}
+
+TEST_F(SkinsTest, StoredStyleThreeRunsOffice2007AndIsWrittenBackAsTwo)
+{
+    WriteStored("", 3);
+    CreateForm();
+    EXPECT_EQ(m_form->LookAndFeelKind(), TLookAndFeelKind::lfOffice11);
+    EXPECT_EQ(CheckedStyles(), QStringList({"Office12Action"}));
+    EXPECT_TRUE(m_form->findChild<QWidget *>("HolderPanel")->property("HeaderPanel").toBool());
+    CloseForm();
+    EXPECT_EQ(Stored(), QStringList({"", "2"}));
+
+    // Stored style 1 is the ultra flat look.
+    WriteStored("", 1);
+    CreateForm();
+    EXPECT_EQ(m_form->LookAndFeelKind(), TLookAndFeelKind::lfUltraFlat);
+    EXPECT_EQ(CheckedStyles(), QStringList({"Office10Action"}));
+}
+
+TEST_F(SkinsTest, SkinFilesAreLoadedAsTheUserSkin)
+{
+    const QByteArray sheet = "QWidget#HolderPanel { background-color: #123456; }";
+    WriteSkinFile("ShopFloor.skinres", sheet);
+    WriteSkinFile("Broken.skinres", QByteArray("\x01\x00\xff\xfe binary", 12));
+    WriteStored("ShopFloor", 0);
+    CreateForm();
+    EXPECT_EQ(m_form->SkinName(), "ShopFloor");
+    EXPECT_EQ(TLookController::Instance().SkinName(), QString::fromUtf16(UserSkinName));
+    EXPECT_EQ(qApp->styleSheet(), QString::fromLatin1(sheet));
+    EXPECT_TRUE(ItemsWithHint("ShopFloor").first()->isChecked());
+
+    // A file that holds no style sheet leaves the look as it was.
+    m_form->ApplySkin("Broken");
+    EXPECT_EQ(m_form->SkinName(), "Broken");
+    EXPECT_EQ(qApp->styleSheet(), QString::fromLatin1(sheet));
+    // So does a name without a skin, and a name that is no file name.
+    m_form->ApplySkin("../Skins/ShopFloor");
+    EXPECT_EQ(qApp->styleSheet(), QString::fromLatin1(sheet));
+    m_form->ApplySkin("NoSuchSkin");
+    EXPECT_EQ(TLookController::Instance().SkinName(), QString::fromUtf16(UserSkinName));
+    // The unknown name is still what is stored.
+    CloseForm();
+    EXPECT_EQ(Stored(), QStringList({"NoSuchSkin", "0"}));
+}
+
+// The old Windows versions, where a shown ribbon still takes the program's
+// disabled images.
+class OldWindowsFacts : public TWindowsFacts {
+public:
+    int MajorVersion() const override { return 5; }
+};
+
+TEST_F(SkinsTest, DisabledImagesFollowTheRibbon)
+{
+    CreateForm();
+    QPixmap red(4, 4);
+    red.fill(QColor(255, 0, 0));
+    const auto pixel = [&red](QIcon::Mode mode = QIcon::Disabled) {
+        QStyleOption option;
+        option.palette = QApplication::palette();
+        const QImage image = QApplication::style()->generatedIconPixmap(mode, red, &option).toImage();
+        return image.convertToFormat(QImage::Format_ARGB32).pixel(1, 1);
+    };
+    // Grey (a premultiplied round trip may be one off) with the given opacity.
+    const auto isGrey = [](QRgb rgb, int alpha) {
+        return qAlpha(rgb) == alpha && qRed(rgb) == qGreen(rgb) && qGreen(rgb) == qBlue(rgb)
+               && qAbs(qRed(rgb) - qGray(255, 0, 0)) <= 1;
+    };
+    // The ribbon is hidden while the window is created.
+    m_form->GetRibbon()->hide();
+    EXPECT_TRUE(isGrey(pixel(), 180)) << std::hex << pixel();
+    EXPECT_EQ(pixel(QIcon::Active), qRgba(255, 0, 0, 255));
+    {
+        ScopedWindowsFacts facts(std::make_unique<OldWindowsFacts>());
+        m_form->GetRibbon()->show();
+        EXPECT_TRUE(isGrey(pixel(), 255)) << std::hex << pixel();
+    }
+    // With the ribbon shown on later versions the style draws its own.
+    EXPECT_FALSE(isGrey(pixel(), 180));
+    EXPECT_FALSE(isGrey(pixel(), 255));
+}
+
+} // namespace
+} // namespace korv::test
