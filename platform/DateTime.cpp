@@ -5,7 +5,9 @@
 namespace korv {
 namespace {
 
-const QDate kEpoch(1899, 12, 30);
+// Constant-initialised (30 December 1899), so that conversions made while
+// other globals are being set up see it.
+constexpr QDate kEpoch = QDate::fromJulianDay(2415019);
 constexpr double kMsPerDay = 86400000.0;
 
 } // namespace

@@ -62,22 +62,10 @@ TROHTTPClient::Reply TROHTTPClient::Post(const QString &url, const QByteArray &b
     // No "Expect: 100-continue" round trip before larger bodies.
     list = curl_slist_append(list, "Expect:");
 
-    m_handle->error[0] = '\0';
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, m_handle->error);
-    curl_easy_setopt(curl, CURLOPT_URL, target.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    SetCommonOptions(target, list);
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
-    if (!m_userAgent.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_USERAGENT, m_userAgent.constData());
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(m_connectTimeout));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(m_stallTimeout));
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
 
@@ -95,6 +83,26 @@ TROHTTPClient::Reply TROHTTPClient::Post(const QString &url, const QByteArray &b
     if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType)
         reply.ContentType = QByteArray(contentType);
     return reply;
+}
+
+// What every request sets: address, headers, timeouts and verified TLS;
+// only http and https are followed.
+void TROHTTPClient::SetCommonOptions(const QByteArray &address, curl_slist *headers)
+{
+    CURL *curl = m_handle->curl;
+    m_handle->error[0] = '\0';
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, m_handle->error);
+    curl_easy_setopt(curl, CURLOPT_URL, address.constData());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    if (!m_userAgent.isEmpty())
+        curl_easy_setopt(curl, CURLOPT_USERAGENT, m_userAgent.constData());
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(m_connectTimeout));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(m_stallTimeout));
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
 }
 
 void TROHTTPClient::EnsureHandle()
@@ -179,20 +187,8 @@ TROHTTPClient::DownloadReply TROHTTPClient::Download(const QString &url, QIODevi
     state.events = &events;
     state.aborted = &m_aborted;
 
-    m_handle->error[0] = '\0';
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, m_handle->error);
-    curl_easy_setopt(curl, CURLOPT_URL, address.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    SetCommonOptions(address, list);
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
-    if (!m_userAgent.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_USERAGENT, m_userAgent.constData());
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(m_connectTimeout));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(m_stallTimeout));
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteToTarget);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);

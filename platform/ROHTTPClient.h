@@ -11,11 +11,13 @@
 #include <memory>
 
 class QIODevice;
+struct curl_slist;
 
 namespace korv {
 
-// One synchronous HTTP POST at a time over libcurl. Keeps its connection
-// open between posts to the same server. Certificates are verified for https;
+// One synchronous HTTP request at a time over libcurl: a POST of a body, or
+// a GET into a file with progress. Keeps its connection open between
+// requests to the same server. Certificates are verified for https;
 // only http and https are allowed, and redirects are not followed (a request
 // body is never sent on to another address).
 class TROHTTPClient {
@@ -75,6 +77,7 @@ public:
 private:
     struct Handle;
     void EnsureHandle();
+    void SetCommonOptions(const QByteArray &address, curl_slist *headers);
 
     std::unique_ptr<Handle> m_handle;
     QByteArray m_userAgent;

@@ -11,6 +11,7 @@
 #include "ROExceptions.h"
 #include "ROServer.h"
 #include "ServerSettings.h"
+#include "ServerLibraryControl.h"
 #include "SessionPeerService.h"
 #include "kxUsers_Intf.h"
 #include "qelMiscFuncs.h"
@@ -18,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 
 #include <functional>
 #include <memory>
@@ -78,33 +78,11 @@ public:
 // The server library, loaded here as well to reach its copy of the service.
 class LibraryPeer : public Peer {
 public:
-    LibraryPeer()
-    {
-        m_library = dlopen(SESSION_PEER_DLL, RTLD_NOW | RTLD_LOCAL);
-        if (!m_library)
-            throw Exception(QString::fromLocal8Bit(dlerror()));
-        m_control = reinterpret_cast<ControlEntry>(dlsym(m_library, "SessionPeerControl"));
-        if (!m_control)
-            throw Exception(QStringLiteral("SessionPeerControl is missing"));
-    }
-    ~LibraryPeer() override { dlclose(m_library); }
-
     QString Location() const override { return QStringLiteral(SESSION_PEER_DLL); }
-    QString Control(const QString &command) override
-    {
-        QByteArray answer;
-        m_control(command.toUtf8().constData(), &Append, &answer);
-        return QString::fromUtf8(answer);
-    }
+    QString Control(const QString &command) override { return m_control(command); }
 
 private:
-    using ControlEntry = void (*)(const char *, TRODLLReplyWriter, void *);
-    static void Append(void *context, const char *data, size_t size)
-    {
-        static_cast<QByteArray *>(context)->append(data, qsizetype(size));
-    }
-    void *m_library = nullptr;
-    ControlEntry m_control = nullptr;
+    ServerLibraryControl m_control{SESSION_PEER_DLL, "SessionPeerControl"};
 };
 
 // The HTTP host on 127.0.0.1 in this process.

@@ -3,6 +3,7 @@
 // HTTP host of the test services in this process.
 
 #include "QStringPrinter.h"
+#include "ServerLibraryControl.h"
 #include "TestEnvironment.h"
 
 #include "CrashReporter.h"
@@ -42,7 +43,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 
 #include <memory>
 
@@ -58,38 +58,6 @@ public:
     QList<QUrl> Opened;
 public slots:
     void Open(const QUrl &url) { Opened << url; }
-};
-
-// The update service inside the server library, reached through its control entry.
-class LibraryControl {
-public:
-    LibraryControl()
-    {
-        m_library = dlopen(UPDATE_SERVER_DLL, RTLD_NOW | RTLD_LOCAL);
-        if (m_library)
-            m_control = reinterpret_cast<ControlEntry>(dlsym(m_library, "UpdateServiceControl"));
-    }
-    ~LibraryControl()
-    {
-        if (m_library)
-            dlclose(m_library);
-    }
-    QString operator()(const QString &command)
-    {
-        QByteArray answer;
-        if (m_control)
-            m_control(command.toUtf8().constData(), &Append, &answer);
-        return QString::fromUtf8(answer);
-    }
-
-private:
-    using ControlEntry = void (*)(const char *, TRODLLReplyWriter, void *);
-    static void Append(void *context, const char *data, size_t size)
-    {
-        static_cast<QByteArray *>(context)->append(data, qsizetype(size));
-    }
-    void *m_library = nullptr;
-    ControlEntry m_control = nullptr;
 };
 
 class NonAdminFacts : public TWindowsFacts {
@@ -176,7 +144,8 @@ protected:
 
     TROServer m_server;
     testsvc::THTTPServiceHost m_host;
-    LibraryControl m_control;
+    // The update service inside the server library.
+    ServerLibraryControl m_control{UPDATE_SERVER_DLL, "UpdateServiceControl"};
     std::unique_ptr<TApplicationData> m_data;
     UrlRecorder m_opened;
     QStringList m_errors;
