@@ -43,7 +43,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <memory>
 
 namespace korv::test {
