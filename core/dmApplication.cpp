@@ -1,5 +1,6 @@
 #include "dmApplication.h"
 
+#include "AtomicFile.h"
 #include "CrashReporter.h"
 #include "DateTime.h"
 #include "Exception.h"
@@ -42,6 +43,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QPainter>
@@ -717,6 +719,11 @@ QString GridLayoutFile(const QString &name)
     return TApplicationData::GetGridLayoutFolder() + name + QStringLiteral("View.dat");
 }
 
+QString GridFilterFile(const QString &name)
+{
+    return TApplicationData::GetGridLayoutFolder() + name + QStringLiteral("Filter.dat");
+}
+
 } // namespace
 
 DesktopAlert *TApplicationData::GetDesktopAlert()
@@ -850,6 +857,19 @@ void TApplicationData::LoadGridLayout(DataGrid *view, const QString &name, const
     QString error;
     if (view->RestoreLayoutFromFile(GridLayoutFile(name), QString(), &error) == LayoutRestore::Unreadable)
         throw Exception(error);
+    // The filter criteria stored on their own; a damaged file is reported
+    // and leaves the view's filter as the layout gave it.
+    QFile filterFile(GridFilterFile(name));
+    if (filterFile.exists()) {
+        if (!filterFile.open(QIODevice::ReadOnly))
+            throw Exception(QStringLiteral("Cannot read the grid filter \"%1\": %2")
+                                .arg(filterFile.fileName(), filterFile.errorString()));
+        try {
+            view->RestoreFilter(filterFile.readAll());
+        } catch (const Exception &e) {
+            throw Exception(QStringLiteral("\"%1\": %2").arg(filterFile.fileName(), e.Message()));
+        }
+    }
 }
 
 void TApplicationData::SaveGridLayout(DataGrid *view, const QString &name, const QString &revision,
@@ -859,26 +879,38 @@ void TApplicationData::SaveGridLayout(DataGrid *view, const QString &name, const
     QString error;
     if (!view->SaveLayoutToFile(fileName, revision, &error))
         throw Exception(QStringLiteral("The grid layout \"%1\" could not be saved: %2").arg(fileName, error));
+    const QString filterName = GridFilterFile(name);
+    if (!WriteFileAtomically(filterName, view->SaveFilter(), &error))
+        throw Exception(QStringLiteral("The grid filter \"%1\" could not be saved: %2").arg(filterName, error));
     if (!revisionSetting.isEmpty())
         GetSettings()->SetString(revisionSetting, revision);
 }
 
 void TApplicationData::SetGridCustomization(DataGrid *view, bool allowed)
 {
-    // The grid offers column moving and hiding; it has no filter row and
-    // no group-by box to switch.
     view->SetCustomization(allowed);
+    view->SetFilterEnabled(allowed);
+    view->SetGroupingEnabled(allowed);
+    if (!allowed)
+        view->SetGroupByBoxVisible(false);
 }
 
 void TApplicationData::FocusFirstDataRow(DataGrid *view)
 {
-    // The grid has no group rows: the first row is the first data row.
     QAbstractItemModel *model = view->View()->model();
     if (!model || model->rowCount() == 0)
         return;
+    // Open the leading groups, each with all it holds, down to a data row.
+    int row = 0;
+    while (row < model->rowCount() && view->IsGroupRow(row)) {
+        view->SetGroupExpanded(row, true, true);
+        ++row;
+    }
+    if (row >= model->rowCount())
+        return;
     QTableView *table = view->View();
     table->clearSelection();
-    table->selectionModel()->setCurrentIndex(model->index(0, 0),
+    table->selectionModel()->setCurrentIndex(model->index(row, 0),
                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
@@ -1046,12 +1078,19 @@ void TApplicationData::LoadPrintingSettings()
     QString error;
     {
         BusyCursorScope busy;
+        // The store that fails is rewritten at shutdown; the ones after it
+        // were never read and are kept as they are.
+        int read = 0;
         try {
             GetComponentPrinter()->LoadFromRegistry(PrintingKey(QStringLiteral("Printer")));
+            read = 1;
             GetPrintStyleManager()->LoadFromFile(GetPrintingFolder() + PrintStylesFileName);
+            read = 2;
             GetPrintEngine()->SetRegistryPath(PrintingKey(QStringLiteral("Engine")));
             GetPrintExplorer()->LoadFromRegistry(PrintingKey(QStringLiteral("Explorer")));
         } catch (const Exception &e) {
+            m_printStylesUnread = read < 1;
+            m_printExplorerUnread = read < 2;
             QString className = ExceptionClassName(e);
             if (className.startsWith(QLatin1String("korv::")))
                 className.remove(0, 6);
@@ -1068,8 +1107,10 @@ void TApplicationData::SavePrintingSettings()
 {
     BusyCursorScope busy;
     GetComponentPrinter()->SaveToRegistry(PrintingKey(QStringLiteral("Printer")));
-    GetPrintStyleManager()->SaveToFile(GetPrintingFolder() + PrintStylesFileName);
-    GetPrintExplorer()->SaveToRegistry(PrintingKey(QStringLiteral("Explorer")));
+    if (!m_printStylesUnread)
+        GetPrintStyleManager()->SaveToFile(GetPrintingFolder() + PrintStylesFileName);
+    if (!m_printExplorerUnread)
+        GetPrintExplorer()->SaveToRegistry(PrintingKey(QStringLiteral("Explorer")));
     GetSettings()->SetString(QStringLiteral("PrinterRevision"), PrinterRevision);
 }
 

@@ -218,15 +218,19 @@ public:
     void CheckQuickBooksRunning();
 
     // Grid layouts and drawing helpers.
-    // Restores the grid's stored layout "<name>View.dat" when "AdvancedGrids"
-    // is on and the defaults are not being restored; a revision other than
-    // the stored one resets it for this run and says so. File errors pass on.
+    // Restores the grid's stored layout "<name>View.dat" and its filter
+    // "<name>Filter.dat" when "AdvancedGrids" is on and the defaults are not
+    // being restored; a revision other than the stored one resets it for this
+    // run and says so. File errors pass on.
     void LoadGridLayout(DataGrid *view, const QString &name, const QString &captionWord, const QString &revision,
                         const QString &revisionSetting);
-    // Stores the layout (always) and the revision it was written with.
+    // Stores the layout and the filter (always) and the revision it was
+    // written with.
     void SaveGridLayout(DataGrid *view, const QString &name, const QString &revision,
                         const QString &revisionSetting);
+    // Column filtering, grouping and moving; the group-by box goes when not.
     static void SetGridCustomization(DataGrid *view, bool allowed);
+    // Opens the leading groups down to the first data row and selects it.
     static void FocusFirstDataRow(DataGrid *view);
     // Draws the cell text with the matches of the search text highlighted;
     // the view's focus picks the colours.
@@ -275,6 +279,10 @@ private:
     std::unique_ptr<TPrintEngine> m_printEngine;
     std::unique_ptr<TComponentPrinter> m_componentPrinter;
     std::unique_ptr<TReportExplorer> m_printExplorer;
+    // The stores that a read error kept from loading: saving them would
+    // replace intact settings with the defaults.
+    bool m_printStylesUnread = false;
+    bool m_printExplorerUnread = false;
     // Start-up checks and desktop alerts.
     void CheckWeeklyReport(TDateTime now);
     DesktopAlert *m_desktopAlert = nullptr;

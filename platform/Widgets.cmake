@@ -16,7 +16,9 @@ add_library(platform_widgets STATIC
   widgets/FlowPanel.cpp widgets/FlowPanel.h
   widgets/GizmoHeader.cpp widgets/GizmoHeader.h
   widgets/GizmoPanel.cpp widgets/GizmoPanel.h
+  widgets/GridFilter.cpp widgets/GridFilter.h
   widgets/GridFooter.cpp widgets/GridFooter.h
+  widgets/GridGroupingModel.cpp widgets/GridGroupingModel.h
   widgets/GuardedApplication.cpp widgets/GuardedApplication.h
   widgets/IconTheme.cpp widgets/IconTheme.h
   widgets/ImageManifest.cpp widgets/ImageManifest.h

@@ -1,11 +1,24 @@
 #include "DataGrid.h"
 
 #include "AtomicFile.h"
+#include "Exception.h"
 #include "GridFooter.h"
+#include "GridGroupingModel.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSet>
+#include <QToolButton>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMenu>
@@ -23,13 +36,35 @@ namespace {
 
 QString g_defaultEmptyText = QStringLiteral("There are no items to show in this view.");
 
-// The view paints the grid's empty text and, when asked, horizontal lines only.
+constexpr int GroupIndent = 16;
+
+// The expand/collapse mark of a group row.
+QRect GroupMarkRect(const QRect &row, int level)
+{
+    return QRect(row.left() + level * GroupIndent + 5, row.center().y() - 4, 9, 9);
+}
+
+// The view paints the grid's empty text, group rows across its whole width
+// and, when asked, horizontal lines only; group rows open and close by their
+// mark, a double click or the arrow keys.
 class GridTableView : public QTableView {
 public:
     std::function<QString()> emptyText;
     bool horizontalLinesOnly = false;
 
 protected:
+    GridGroupingModel *Grouping() const
+    {
+        auto *grouping = qobject_cast<GridGroupingModel *>(model());
+        return grouping && grouping->IsGrouped() ? grouping : nullptr;
+    }
+
+    void Toggle(int row)
+    {
+        if (GridGroupingModel *grouping = Grouping())
+            grouping->SetExpanded(row, !grouping->IsExpanded(row));
+    }
+
     void paintEvent(QPaintEvent *event) override
     {
         QTableView::paintEvent(event);
@@ -46,13 +81,128 @@ protected:
                 painter.drawLine(0, y, right, y);
             }
         }
+        PaintGroupRows(painter);
         if ((!model() || model()->rowCount() == 0) && emptyText) {
             painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
             painter.drawText(viewport()->rect().adjusted(8, 12, -8, -8), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                              emptyText());
         }
     }
+
+    void PaintGroupRows(QPainter &painter)
+    {
+        GridGroupingModel *grouping = Grouping();
+        if (!grouping)
+            return;
+        QFont bold = font();
+        bold.setBold(true);
+        for (int row = rowAt(0); row >= 0 && row < grouping->rowCount(); ++row) {
+            const int y = rowViewportPosition(row);
+            if (y > viewport()->height())
+                break;
+            if (!grouping->IsGroupRow(row))
+                continue;
+            const QModelIndex index = grouping->index(row, 0);
+            const int level = index.data(GridGroupingModel::GroupLevelRole).toInt();
+            const QRect rect(0, y, viewport()->width(), rowHeight(row));
+            const bool current = currentIndex().row() == row;
+            const QColor background = current ? palette().color(hasFocus() ? QPalette::Active : QPalette::Inactive,
+                                                                  QPalette::Highlight)
+                                              : palette().color(QPalette::Button);
+            painter.fillRect(rect, background);
+            painter.setPen(palette().color(QPalette::Mid));
+            painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+            const QRect mark = GroupMarkRect(rect, level);
+            painter.setPen(palette().color(QPalette::Dark));
+            painter.fillRect(mark, palette().color(QPalette::Base));
+            painter.drawRect(mark.adjusted(0, 0, -1, -1));
+            painter.setPen(palette().color(QPalette::Text));
+            painter.drawLine(mark.left() + 2, mark.center().y(), mark.right() - 2, mark.center().y());
+            if (!index.data(GridGroupingModel::GroupExpandedRole).toBool())
+                painter.drawLine(mark.center().x(), mark.top() + 2, mark.center().x(), mark.bottom() - 2);
+            painter.setFont(bold);
+            painter.setPen(palette().color(current ? QPalette::HighlightedText : QPalette::ButtonText));
+            const QRect textRect = rect.adjusted(mark.right() + 6, 0, -4, 0);
+            painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                             painter.fontMetrics().elidedText(index.data(GridGroupingModel::GroupTextRole).toString(),
+                                                              Qt::ElideRight, textRect.width()));
+        }
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        QTableView::mousePressEvent(event);
+        GridGroupingModel *grouping = Grouping();
+        if (grouping && index.isValid() && grouping->IsGroupRow(index.row())) {
+            const QRect row(0, rowViewportPosition(index.row()), viewport()->width(), rowHeight(index.row()));
+            const QRect mark = GroupMarkRect(row, index.data(GridGroupingModel::GroupLevelRole).toInt());
+            if (mark.adjusted(-4, -4, 4, 4).contains(event->position().toPoint()))
+                Toggle(index.row());
+        }
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        GridGroupingModel *grouping = Grouping();
+        if (grouping && index.isValid() && grouping->IsGroupRow(index.row())) {
+            Toggle(index.row());
+            return;
+        }
+        QTableView::mouseDoubleClickEvent(event);
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        GridGroupingModel *grouping = Grouping();
+        const int row = currentIndex().row();
+        if (grouping && grouping->IsGroupRow(row)) {
+            switch (event->key()) {
+            case Qt::Key_Right:
+            case Qt::Key_Plus:
+                grouping->SetExpanded(row, true);
+                return;
+            case Qt::Key_Left:
+            case Qt::Key_Minus:
+                grouping->SetExpanded(row, false);
+                return;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                Toggle(row);
+                return;
+            default:
+                break;
+            }
+        }
+        QTableView::keyPressEvent(event);
+    }
 };
+
+// The sort proxy filters its rows by the grid's criteria.
+class GridSortProxy : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    std::function<bool(int)> accepts;
+    void Refilter() { invalidateFilter(); }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override
+    {
+        return sourceParent.isValid() || !accepts || accepts(sourceRow);
+    }
+};
+
+int CompareTexts(const QString &a, const QString &b)
+{
+    bool aIsNumber = false;
+    bool bIsNumber = false;
+    const double x = a.toDouble(&aIsNumber);
+    const double y = b.toDouble(&bIsNumber);
+    if (aIsNumber && bIsNumber)
+        return x < y ? -1 : (x > y ? 1 : 0);
+    return QString::localeAwareCompare(a, b);
+}
 
 const char *SummaryName(SummaryKind kind)
 {
@@ -93,21 +243,64 @@ QString DefaultSummaryText(SummaryKind kind, double value)
 } // namespace
 
 DataGrid::DataGrid(QWidget *parent)
-    : QWidget(parent), m_proxy(new QSortFilterProxyModel(this)), m_view(new GridTableView), m_footer(nullptr)
+    : QWidget(parent), m_proxy(new GridSortProxy(this)), m_grouping(new GridGroupingModel(this)),
+      m_view(new GridTableView), m_footer(nullptr)
 {
     m_footer = new GridFooter(m_view);
+
+    m_groupByBox = new QFrame;
+    m_groupByBox->setObjectName(QStringLiteral("GroupByBox"));
+    static_cast<QFrame *>(m_groupByBox)->setFrameShape(QFrame::StyledPanel);
+    m_groupByBox->setBackgroundRole(QPalette::Mid);
+    m_groupByBox->setAutoFillBackground(true);
+    auto *boxLayout = new QHBoxLayout(m_groupByBox);
+    boxLayout->setContentsMargins(6, 4, 6, 4);
+    m_groupByHint = new QLabel(QStringLiteral("Drag a column header here to group by that column"));
+    m_groupByHint->setObjectName(QStringLiteral("GroupByBoxText"));
+    m_groupByHint->setForegroundRole(QPalette::Light);
+    boxLayout->addWidget(m_groupByHint);
+    boxLayout->addStretch(1);
+    m_groupByBox->hide();
+
+    m_filterBar = new QFrame;
+    m_filterBar->setObjectName(QStringLiteral("FilterBar"));
+    static_cast<QFrame *>(m_filterBar)->setFrameShape(QFrame::StyledPanel);
+    auto *barLayout = new QHBoxLayout(m_filterBar);
+    barLayout->setContentsMargins(4, 2, 4, 2);
+    auto *clearButton = new QToolButton;
+    clearButton->setObjectName(QStringLiteral("FilterClearButton"));
+    clearButton->setText(QStringLiteral("\u00D7"));
+    clearButton->setToolTip(QStringLiteral("Clear Filter"));
+    clearButton->setAutoRaise(true);
+    connect(clearButton, &QToolButton::clicked, this, &DataGrid::ClearFilter);
+    m_filterCheck = new QCheckBox;
+    m_filterCheck->setObjectName(QStringLiteral("FilterActiveCheck"));
+    m_filterCheck->setToolTip(QStringLiteral("Switch the filter off and on"));
+    connect(m_filterCheck, &QCheckBox::clicked, this, &DataGrid::SetFilterActive);
+    m_filterLabel = new QLabel;
+    m_filterLabel->setObjectName(QStringLiteral("FilterText"));
+    m_filterLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    barLayout->addWidget(clearButton);
+    barLayout->addWidget(m_filterCheck);
+    barLayout->addWidget(m_filterLabel, 1);
+    m_filterBar->hide();
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(m_groupByBox);
     layout->addWidget(m_view, 1);
     layout->addWidget(m_footer);
+    layout->addWidget(m_filterBar);
     m_footer->hide();
 
+    static_cast<GridSortProxy *>(m_proxy)->accepts = [this](int sourceRow) { return AcceptsRow(sourceRow); };
+    m_grouping->SetSourceModel(m_proxy);
     m_view->setObjectName(QStringLiteral("GridView"));
     static_cast<GridTableView *>(m_view)->emptyText = [this] { return EmptyText(); };
     m_proxy->setSortLocaleAware(true);
     m_proxy->setDynamicSortFilter(true);
-    m_view->setModel(m_proxy);
+    m_view->setModel(m_grouping);
     m_view->setSortingEnabled(true);
     m_view->sortByColumn(-1, Qt::AscendingOrder);
     m_view->verticalHeader()->hide();
@@ -121,6 +314,7 @@ DataGrid::DataGrid(QWidget *parent)
     header->setSectionsMovable(true);
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header, &QHeaderView::customContextMenuRequested, this, &DataGrid::ShowHeaderMenu);
+    header->viewport()->installEventFilter(this);
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
         // A column the user sizes keeps that share of the width.
         if (m_autoWidth && size > 0 && !m_view->horizontalHeader()->isSectionHidden(column)
@@ -144,18 +338,24 @@ void DataGrid::SetModel(QAbstractItemModel *model)
     m_model = model;
     m_proxy->setSourceModel(model);
     m_defaultLayout.reset();
+    ApplyFilter();
+    UpdateGroupByBox();
     UpdateSummaries();
 }
 
 int DataGrid::SourceRow(int viewRow) const
 {
-    return m_proxy->mapToSource(m_proxy->index(viewRow, 0)).row();
+    const int proxyRow = m_grouping->SourceRowOf(viewRow);
+    if (proxyRow < 0)
+        return -1;
+    return m_proxy->mapToSource(m_proxy->index(proxyRow, 0)).row();
 }
 
 void DataGrid::SetValueRole(int role)
 {
     m_valueRole = role;
     m_proxy->setSortRole(role);
+    m_grouping->SetValueRole(role);
     UpdateSummaries();
 }
 
@@ -383,6 +583,12 @@ QJsonObject DataGrid::LayoutObject(const QString &revision) const
                                                  : QStringLiteral("descending"));
         layout.insert(QStringLiteral("sort"), sort);
     }
+    QJsonArray grouping;
+    for (int column : GroupedColumns())
+        grouping.append(ColumnName(column));
+    layout.insert(QStringLiteral("grouping"), grouping);
+    layout.insert(QStringLiteral("groupByBox"), m_groupByBoxShown);
+    layout.insert(QStringLiteral("filter"), m_filter.ToJson());
     return layout;
 }
 
@@ -479,6 +685,25 @@ bool DataGrid::ApplyLayout(const QJsonObject &layout, QString *error)
                                 : Qt::AscendingOrder};
     }
 
+    GridFilter filter;
+    if (layout.contains(QStringLiteral("filter"))) {
+        if (!layout.value(QStringLiteral("filter")).isObject())
+            return fail(QStringLiteral("the filter is not an object"));
+        try {
+            filter = GridFilter::FromJson(layout.value(QStringLiteral("filter")).toObject());
+        } catch (const Exception &e) {
+            return fail(e.Message());
+        }
+    }
+    QList<int> grouping;
+    for (const QJsonValue &value : layout.value(QStringLiteral("grouping")).toArray()) {
+        if (!value.isString())
+            return fail(QStringLiteral("a grouped column is not a name"));
+        const int column = ColumnByName(value.toString());
+        if (column >= 0 && !grouping.contains(column))
+            grouping << column;
+    }
+
     QHeaderView *header = m_view->horizontalHeader();
     std::sort(columns.begin(), columns.end(), [](const Column &a, const Column &b) { return a.position < b.position; });
     int visual = 0;
@@ -497,6 +722,9 @@ bool DataGrid::ApplyLayout(const QJsonObject &layout, QString *error)
         m_view->sortByColumn(sort->first, sort->second);
     else
         SortByColumn(-1, Qt::AscendingOrder);
+    m_groupByBoxShown = layout.value(QStringLiteral("groupByBox")).toBool(false);
+    ApplyGrouping(grouping);
+    SetFilter(filter);
     ApplyAutoWidth();
     UpdateSummaries();
     return true;
@@ -561,23 +789,356 @@ void DataGrid::ApplyAutoWidth()
     header->setProperty("autoSizing", false);
 }
 
+QMenu *DataGrid::CreateHeaderMenu(int column)
+{
+    auto *menu = new QMenu(this);
+    const bool isColumn = column >= 0 && column < m_proxy->columnCount();
+    if (isColumn && m_groupingEnabled) {
+        if (GroupedColumns().contains(column))
+            connect(menu->addAction(QStringLiteral("Remove from Grouping")), &QAction::triggered, this,
+                    [this, column] { UngroupColumn(column); });
+        else
+            connect(menu->addAction(QStringLiteral("Group By This Column")), &QAction::triggered, this,
+                    [this, column] { GroupByColumn(column); });
+    }
+    if (m_groupingEnabled) {
+        QAction *box = menu->addAction(QStringLiteral("Group By Box"));
+        box->setCheckable(true);
+        box->setChecked(IsGroupByBoxVisible());
+        connect(box, &QAction::toggled, this, &DataGrid::SetGroupByBoxVisible);
+    }
+    if (isColumn && m_filterEnabled) {
+        menu->addSeparator();
+        connect(menu->addAction(QStringLiteral("Filter...")), &QAction::triggered, this,
+                [this, column] { OpenFilterPopup(column); });
+        if (m_filter.Column(ColumnName(column)))
+            connect(menu->addAction(QStringLiteral("Clear Column Filter")), &QAction::triggered, this,
+                    [this, column] { SetColumnFilter({ColumnName(column), {}, std::nullopt}); });
+    }
+    if (m_customization) {
+        if (!menu->isEmpty())
+            menu->addSeparator();
+        for (int each = 0; each < m_proxy->columnCount(); ++each) {
+            QAction *action = menu->addAction(ColumnName(each));
+            action->setCheckable(true);
+            action->setChecked(IsColumnVisible(each));
+            connect(action, &QAction::toggled, this, [this, each](bool on) { SetColumnVisible(each, on); });
+        }
+    }
+    return menu;
+}
+
 void DataGrid::ShowHeaderMenu(const QPoint &position)
 {
-    if (!m_customization)
+    QHeaderView *header = m_view->horizontalHeader();
+    QMenu *menu = CreateHeaderMenu(header->logicalIndexAt(position));
+    if (menu->isEmpty()) {
+        delete menu;
         return;
-    auto *menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (int column = 0; column < m_proxy->columnCount(); ++column) {
-        QAction *action = menu->addAction(ColumnName(column));
-        action->setCheckable(true);
-        action->setChecked(IsColumnVisible(column));
-        connect(action, &QAction::toggled, this, [this, column](bool on) { SetColumnVisible(column, on); });
     }
-    menu->popup(m_view->horizontalHeader()->mapToGlobal(position));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(header->mapToGlobal(position));
+}
+
+// Filtering -------------------------------------------------------------------
+
+void DataGrid::SetFilterEnabled(bool enabled)
+{
+    m_filterEnabled = enabled;
+    UpdateFilterBar();
+}
+
+void DataGrid::SetFilter(const GridFilter &filter)
+{
+    m_filter = filter;
+    ApplyFilter();
+}
+
+void DataGrid::SetColumnFilter(const ColumnFilter &filter)
+{
+    m_filter.SetColumn(filter);
+    ApplyFilter();
+}
+
+void DataGrid::ClearFilter()
+{
+    m_filter.Clear();
+    ApplyFilter();
+}
+
+void DataGrid::SetFilterActive(bool active)
+{
+    m_filter.SetEnabled(active);
+    ApplyFilter();
+}
+
+void DataGrid::RestoreFilter(const QByteArray &data)
+{
+    SetFilter(GridFilter::Restore(data));
+}
+
+void DataGrid::ApplyFilter()
+{
+    m_activeFilter.clear();
+    if (m_filter.IsActive()) {
+        for (const ColumnFilter &filter : m_filter.Columns()) {
+            const int column = ColumnByName(filter.column);
+            if (column >= 0)
+                m_activeFilter.append({column, filter});
+        }
+    }
+    // One rebuild of the group rows for the whole change.
+    m_grouping->BeginChange();
+    static_cast<GridSortProxy *>(m_proxy)->Refilter();
+    m_grouping->EndChange();
+    UpdateFilterBar();
+    ScheduleSummaries();
+}
+
+bool DataGrid::AcceptsRow(int sourceRow) const
+{
+    if (!m_model)
+        return true;
+    for (const auto &[column, filter] : m_activeFilter) {
+        const QModelIndex index = m_model->index(sourceRow, column);
+        if (!GridFilter::Matches(filter, index.data(Qt::DisplayRole).toString(), index.data(m_valueRole)))
+            return false;
+    }
+    return true;
+}
+
+void DataGrid::UpdateFilterBar()
+{
+    m_filterBar->setVisible(!m_filter.IsEmpty());
+    m_filterCheck->setChecked(m_filter.IsEnabled());
+    m_filterCheck->setVisible(m_filterEnabled);
+    m_filterBar->findChild<QToolButton *>(QStringLiteral("FilterClearButton"))->setVisible(m_filterEnabled);
+    m_filterLabel->setText(m_filter.Text());
+    m_filterLabel->setToolTip(m_filter.Text());
+    m_filterLabel->setEnabled(m_filter.IsEnabled());
+}
+
+QStringList DataGrid::ColumnValues(int column) const
+{
+    QStringList values;
+    if (!m_model || column < 0 || column >= m_model->columnCount())
+        return values;
+    QSet<QString> seen;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QString text = m_model->index(row, column).data(Qt::DisplayRole).toString();
+        if (!seen.contains(text)) {
+            seen.insert(text);
+            values << text;
+        }
+    }
+    std::sort(values.begin(), values.end(), [](const QString &a, const QString &b) { return CompareTexts(a, b) < 0; });
+    return values;
+}
+
+QWidget *DataGrid::OpenFilterPopup(int column)
+{
+    if (column < 0 || column >= m_proxy->columnCount())
+        return nullptr;
+    const QString name = ColumnName(column);
+    const ColumnFilter *current = m_filter.Column(name);
+
+    auto *popup = new QFrame(this, Qt::Popup);
+    popup->setObjectName(QStringLiteral("FilterPopup"));
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setFrameShape(QFrame::StyledPanel);
+    auto *layout = new QVBoxLayout(popup);
+    layout->addWidget(new QLabel(QStringLiteral("Show rows where %1 is any of:").arg(name)));
+    auto *values = new QListWidget;
+    values->setObjectName(QStringLiteral("FilterValues"));
+    for (const QString &value : ColumnValues(column)) {
+        auto *item = new QListWidgetItem(value.isEmpty() ? QStringLiteral("(Blanks)") : value, values);
+        item->setData(Qt::UserRole, value);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(current && current->values.contains(value) ? Qt::Checked : Qt::Unchecked);
+    }
+    layout->addWidget(values);
+    layout->addWidget(new QLabel(QStringLiteral("and whose value:")));
+    auto *conditionRow = new QHBoxLayout;
+    auto *op = new QComboBox;
+    op->setObjectName(QStringLiteral("FilterOperator"));
+    op->addItem(QStringLiteral("(any value)"), -1);
+    for (FilterOperator each : {FilterOperator::Equals, FilterOperator::NotEquals, FilterOperator::Contains,
+                                FilterOperator::BeginsWith, FilterOperator::Greater, FilterOperator::Less})
+        op->addItem(GridFilter::OperatorText(each), int(each));
+    auto *operand = new QLineEdit;
+    operand->setObjectName(QStringLiteral("FilterOperand"));
+    if (current && current->condition) {
+        op->setCurrentIndex(op->findData(int(current->condition->op)));
+        operand->setText(current->condition->operand);
+    }
+    operand->setEnabled(op->currentData().toInt() >= 0);
+    connect(op, &QComboBox::currentIndexChanged, operand,
+            [op, operand] { operand->setEnabled(op->currentData().toInt() >= 0); });
+    conditionRow->addWidget(op);
+    conditionRow->addWidget(operand, 1);
+    layout->addLayout(conditionRow);
+    auto *buttons = new QHBoxLayout;
+    auto *clear = new QPushButton(QStringLiteral("Clear"));
+    clear->setObjectName(QStringLiteral("FilterClear"));
+    auto *ok = new QPushButton(QStringLiteral("OK"));
+    ok->setObjectName(QStringLiteral("FilterOk"));
+    ok->setDefault(true);
+    buttons->addStretch(1);
+    buttons->addWidget(clear);
+    buttons->addWidget(ok);
+    layout->addLayout(buttons);
+
+    connect(clear, &QPushButton::clicked, popup, [this, popup, name] {
+        SetColumnFilter({name, {}, std::nullopt});
+        popup->close();
+    });
+    connect(ok, &QPushButton::clicked, popup, [this, popup, name, values, op, operand] {
+        ColumnFilter filter{name, {}, std::nullopt};
+        for (int row = 0; row < values->count(); ++row) {
+            if (values->item(row)->checkState() == Qt::Checked)
+                filter.values << values->item(row)->data(Qt::UserRole).toString();
+        }
+        if (op->currentData().toInt() >= 0)
+            filter.condition = FilterCondition{FilterOperator(op->currentData().toInt()), operand->text()};
+        SetColumnFilter(filter);
+        popup->close();
+    });
+
+    QHeaderView *header = m_view->horizontalHeader();
+    popup->move(header->mapToGlobal(QPoint(header->sectionViewportPosition(column), header->height())));
+    popup->show();
+    return popup;
+}
+
+// Grouping --------------------------------------------------------------------
+
+void DataGrid::SetGroupingEnabled(bool enabled)
+{
+    m_groupingEnabled = enabled;
+    UpdateGroupByBox();
+}
+
+void DataGrid::SetGroupByBoxVisible(bool visible)
+{
+    m_groupByBoxShown = visible;
+    UpdateGroupByBox();
+}
+
+bool DataGrid::IsGroupByBoxVisible() const
+{
+    return m_groupingEnabled && m_groupByBoxShown;
+}
+
+void DataGrid::GroupByColumn(int column, int position)
+{
+    QList<int> columns = GroupedColumns();
+    if (column < 0 || column >= m_proxy->columnCount() || columns.contains(column))
+        return;
+    columns.insert(position < 0 || position > columns.size() ? columns.size() : position, column);
+    // The box shows the grouping, which is also where it is undone.
+    m_groupByBoxShown = true;
+    ApplyGrouping(columns);
+}
+
+void DataGrid::UngroupColumn(int column)
+{
+    QList<int> columns = GroupedColumns();
+    if (columns.removeAll(column) > 0)
+        ApplyGrouping(columns);
+}
+
+void DataGrid::ClearGrouping()
+{
+    ApplyGrouping({});
+}
+
+QList<int> DataGrid::GroupedColumns() const
+{
+    return m_grouping->GroupColumns();
+}
+
+bool DataGrid::IsGroupRow(int viewRow) const
+{
+    return m_grouping->IsGroupRow(viewRow);
+}
+
+bool DataGrid::IsGroupExpanded(int viewRow) const
+{
+    return m_grouping->IsExpanded(viewRow);
+}
+
+void DataGrid::SetGroupExpanded(int viewRow, bool expanded, bool recursive)
+{
+    m_grouping->SetExpanded(viewRow, expanded, recursive);
+}
+
+void DataGrid::ApplyGrouping(const QList<int> &columns)
+{
+    if (columns != GroupedColumns())
+        m_grouping->SetGroupColumns(columns);
+    UpdateGroupByBox();
+    m_view->viewport()->update();
+}
+
+void DataGrid::UpdateGroupByBox()
+{
+    const QList<QWidget *> chips = m_groupByBox->findChildren<QWidget *>(QStringLiteral("GroupChip"));
+    for (QWidget *chip : chips)
+        delete chip;
+    const QList<int> columns = GroupedColumns();
+    auto *layout = static_cast<QHBoxLayout *>(m_groupByBox->layout());
+    for (int i = 0; i < columns.size(); ++i) {
+        const int column = columns.at(i);
+        auto *chip = new QFrame;
+        chip->setObjectName(QStringLiteral("GroupChip"));
+        chip->setFrameShape(QFrame::StyledPanel);
+        chip->setBackgroundRole(QPalette::Button);
+        chip->setAutoFillBackground(true);
+        auto *chipLayout = new QHBoxLayout(chip);
+        chipLayout->setContentsMargins(6, 1, 1, 1);
+        chipLayout->setSpacing(2);
+        chipLayout->addWidget(new QLabel(ColumnName(column)));
+        auto *remove = new QToolButton;
+        remove->setObjectName(QStringLiteral("UngroupButton"));
+        remove->setText(QStringLiteral("\u00D7"));
+        remove->setToolTip(QStringLiteral("Remove from Grouping"));
+        remove->setAutoRaise(true);
+        connect(remove, &QToolButton::clicked, this, [this, column] { UngroupColumn(column); });
+        chipLayout->addWidget(remove);
+        // Nested groups step down to the right.
+        chip->setContentsMargins(0, i * 2, 0, 0);
+        layout->insertWidget(i, chip);
+    }
+    m_groupByHint->setVisible(columns.isEmpty());
+    m_groupByBox->setVisible(IsGroupByBoxVisible());
 }
 
 bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
+    // A header dragged onto the group-by box groups by its column.
+    QHeaderView *header = m_view->horizontalHeader();
+    if (watched == header->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            m_pressedSection = mouse->button() == Qt::LeftButton ? header->logicalIndexAt(mouse->position().toPoint())
+                                                                 : -1;
+            m_pressedVisual = m_pressedSection >= 0 ? header->visualIndex(m_pressedSection) : -1;
+        } else if (event->type() == QEvent::MouseButtonRelease && m_pressedSection >= 0) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            const int section = m_pressedSection;
+            const int visual = m_pressedVisual;
+            m_pressedSection = -1;
+            if (IsGroupByBoxVisible()
+                && m_groupByBox->rect().contains(m_groupByBox->mapFromGlobal(mouse->globalPosition().toPoint()))) {
+                QTimer::singleShot(0, this, [this, section, visual] {
+                    QHeaderView *header = m_view->horizontalHeader();
+                    header->moveSection(header->visualIndex(section), visual);
+                    GroupByColumn(section);
+                });
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched == m_view->viewport() && event->type() == QEvent::Resize)
         QTimer::singleShot(0, this, [this] { ApplyAutoWidth(); });
     if ((watched == m_view || watched == m_view->viewport()) && event->type() == QEvent::ContextMenu) {

@@ -10,15 +10,20 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "GridFilter.h"
+
 #include <functional>
 #include <optional>
 
+class QCheckBox;
+class QLabel;
 class QSortFilterProxyModel;
 class QTableView;
 
 namespace korv {
 
 class GridFooter;
+class GridGroupingModel;
 
 enum class SummaryKind { None, Sum, Count, Min, Max, Average };
 
@@ -30,11 +35,12 @@ enum class LayoutRestore {
     Unreadable,       // the stored layout is damaged; the layout is unchanged
 };
 
-// A data grid: a table view over the caller's model, sorted through a proxy,
-// with footer summaries per column, a text while it is empty, one popup
-// menu, columns that can be hidden, moved and sized to the width, and a
-// layout that is saved to a file and restored with a revision (a layout
-// stored under another revision is not used).
+// A data grid: a table view over the caller's model, sorted and filtered
+// through a proxy and grouped through a second one, with footer summaries per
+// column, a text while it is empty, one popup menu, columns that can be
+// hidden, moved and sized to the width, a group-by box above and a filter bar
+// below, and a layout that is saved to a file and restored with a revision
+// (a layout stored under another revision is not used).
 class DataGrid : public QWidget {
     Q_OBJECT
 
@@ -48,7 +54,9 @@ public:
     QAbstractItemModel *Model() const { return m_model; }
     QSortFilterProxyModel *Proxy() const { return m_proxy; }
     QTableView *View() const { return m_view; }
-    // The source row of a row of the view.
+    // The model the view shows: the proxy's rows with group rows among them.
+    GridGroupingModel *GroupingModel() const { return m_grouping; }
+    // The source row of a row of the view; -1 for a group row.
     int SourceRow(int viewRow) const;
 
     // The role whose values are sorted and summed (display unless set).
@@ -96,7 +104,46 @@ public:
     QString ColumnName(int column) const;
     int ColumnByName(const QString &name) const;
 
-    // Layout: visible columns, their order and widths, summaries, sorting.
+    // Filtering: each column's criteria, all of which a row must meet.
+    void SetFilterEnabled(bool enabled);  // whether the user may filter
+    bool IsFilterEnabled() const { return m_filterEnabled; }
+    const GridFilter &Filter() const { return m_filter; }
+    void SetFilter(const GridFilter &filter);
+    void SetColumnFilter(const ColumnFilter &filter);
+    void ClearFilter();
+    // Switches the filter off and on without losing it.
+    void SetFilterActive(bool active);
+    QString FilterText() const { return m_filter.Text(); }
+    // The criteria on their own, as a byte stream; restoring a damaged
+    // stream throws Exception and changes nothing.
+    QByteArray SaveFilter() const { return m_filter.Save(); }
+    void RestoreFilter(const QByteArray &data);
+    // The column's distinct cell texts over all rows, sorted.
+    QStringList ColumnValues(int column) const;
+    // Pops up the column's filter editor; it deletes itself when closed.
+    QWidget *OpenFilterPopup(int column);
+    QWidget *FilterBar() const { return m_filterBar; }
+
+    // Grouping by columns, outermost first.
+    void SetGroupingEnabled(bool enabled);  // whether the user may group
+    bool IsGroupingEnabled() const { return m_groupingEnabled; }
+    // The box shows while grouping is allowed and either asked for or in use.
+    void SetGroupByBoxVisible(bool visible);
+    bool IsGroupByBoxVisible() const;
+    QWidget *GroupByBox() const { return m_groupByBox; }
+    void GroupByColumn(int column, int position = -1);
+    void UngroupColumn(int column);
+    void ClearGrouping();
+    QList<int> GroupedColumns() const;
+    bool IsGroupRow(int viewRow) const;
+    bool IsGroupExpanded(int viewRow) const;
+    void SetGroupExpanded(int viewRow, bool expanded, bool recursive = false);
+
+    // The header's menu for a column (-1: none); the caller owns it.
+    QMenu *CreateHeaderMenu(int column);
+
+    // Layout: visible columns, their order and widths, summaries, sorting,
+    // grouping and the filter.
     QByteArray SaveLayout(const QString &revision) const;
     bool SaveLayoutToFile(const QString &fileName, const QString &revision, QString *error = nullptr) const;
     // An empty revision accepts any stored one. The first restore notes the
@@ -119,10 +166,28 @@ private:
     void UpdateSummaries();
     void ApplyAutoWidth();
     void ShowHeaderMenu(const QPoint &position);
+    void ApplyFilter();
+    bool AcceptsRow(int sourceRow) const;
+    void UpdateFilterBar();
+    void ApplyGrouping(const QList<int> &columns);
+    void UpdateGroupByBox();
 
     QPointer<QAbstractItemModel> m_model;
     QSortFilterProxyModel *m_proxy;
+    GridGroupingModel *m_grouping;
     QTableView *m_view;
+    QWidget *m_groupByBox;
+    QLabel *m_groupByHint;
+    QWidget *m_filterBar;
+    QCheckBox *m_filterCheck;
+    QLabel *m_filterLabel;
+    GridFilter m_filter;
+    QList<std::pair<int, ColumnFilter>> m_activeFilter;  // column, criteria
+    bool m_filterEnabled = true;
+    bool m_groupingEnabled = true;
+    bool m_groupByBoxShown = false;
+    int m_pressedSection = -1;
+    int m_pressedVisual = -1;
     GridFooter *m_footer;
     QHash<int, SummaryKind> m_summaries;
     SummaryFormatter m_formatter;

@@ -106,10 +106,16 @@ void DesktopAlertWindow::FadeOut()
 void DesktopAlertWindow::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        // The action may run a modal loop in which this alert fades out and
+        // is deleted: it runs from a copy, and the alert is closed only if it
+        // is still there.
+        const QPointer<DesktopAlertWindow> self(this);
+        const std::function<void()> action = m_clickAction;
         emit Clicked();
-        if (m_clickAction)
-            m_clickAction();
-        close();
+        if (self && action)
+            action();
+        if (self)
+            close();
         return;
     }
     QFrame::mouseReleaseEvent(event);

@@ -1,8 +1,10 @@
 // Stored grid layouts with their revision, and the grid drawing helpers.
+#include "AtomicFile.h"
 #include "Exception.h"
 #include "GridDrawing.h"
 #include "QStringPrinter.h"
 #include "dmApplication.h"
+#include "qelGridEditFuncs.h"
 #include "qelSettings.h"
 #include "widgets/DataGrid.h"
 #include "widgets/ImageManifest.h"
@@ -10,7 +12,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QStandardItemModel>
@@ -60,6 +64,7 @@ protected:
     }
 
     static QString ViewFile() { return TApplicationData::GetGridLayoutFolder() + "TestView.dat"; }
+    static QString FilterFile() { return TApplicationData::GetGridLayoutFolder() + "TestFilter.dat"; }
 
     ScopedTaskDialogAnswerer m_answerer;
     QStringList m_messages;
@@ -132,6 +137,85 @@ TEST_F(GridLayoutTest, FocusFirstDataRowSelectsTheFirstRowWhenThereIsOne)
     const QModelIndexList rows = grid.View()->selectionModel()->selectedRows();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().row(), 0);
+}
+
+TEST_F(GridLayoutTest, TheFilterIsStoredInItsOwnFileAndReadBack)
+{
+    TApplicationData data;
+    data.GetSettings()->SetBoolean("AdvancedGrids", true);
+    RunPage(data, Revision1, [](DataGrid &grid) { grid.SetColumnFilter({"Make", {"m1"}, std::nullopt}); });
+    ASSERT_TRUE(QFile::exists(FilterFile()));
+    GridFilter loaded;
+    int rows = 0;
+    const auto look = [&](DataGrid &grid) {
+        loaded = grid.Filter();
+        rows = grid.View()->model()->rowCount();
+    };
+    RunPage(data, Revision1, look);
+    EXPECT_EQ(loaded.Text(), "Make is \"m1\"");
+    EXPECT_EQ(rows, 1);
+
+    // The filter file holds the criteria that count.
+    DataGrid other;
+    other.SetModel(&m_model);
+    other.SetColumnFilter({"Year", {}, FilterCondition{FilterOperator::Greater, "2000"}});
+    ASSERT_TRUE(WriteFileAtomically(FilterFile(), other.SaveFilter()));
+    RunPage(data, Revision1, look);
+    EXPECT_EQ(loaded, other.Filter());
+    EXPECT_EQ(rows, 2);
+
+    ASSERT_TRUE(WriteFileAtomically(FilterFile(), "damaged"));
+    DataGrid grid;
+    grid.SetModel(&m_model);
+    EXPECT_THROW(data.LoadGridLayout(&grid, "Test", "Test", Revision1, RevisionSetting), Exception);
+}
+
+TEST_F(GridLayoutTest, CustomizationSwitchesFilteringGroupingAndMoving)
+{
+    DataGrid grid;
+    grid.SetModel(&m_model);
+    grid.show();
+    grid.GroupByColumn(1);
+    ASSERT_TRUE(grid.GroupByBox()->isVisible());
+    TApplicationData::SetGridCustomization(&grid, false);
+    EXPECT_FALSE(grid.GroupByBox()->isVisible());
+    EXPECT_FALSE(grid.IsFilterEnabled());
+    EXPECT_FALSE(grid.IsGroupingEnabled());
+    EXPECT_FALSE(grid.View()->horizontalHeader()->sectionsMovable());
+    std::unique_ptr<QMenu> menu(grid.CreateHeaderMenu(0));
+    EXPECT_TRUE(menu->isEmpty());
+
+    TApplicationData::SetGridCustomization(&grid, true);
+    menu.reset(grid.CreateHeaderMenu(0));
+    QStringList texts;
+    for (const QAction *action : menu->actions())
+        texts << action->text();
+    EXPECT_TRUE(texts.contains("Filter...") && texts.contains("Group By This Column")) << texts.join('|').toStdString();
+    EXPECT_TRUE(grid.View()->horizontalHeader()->sectionsMovable());
+}
+
+TEST_F(GridLayoutTest, FocusFirstDataRowOpensTheLeadingGroupsAndCopySkipsGroupRows)
+{
+    DataGrid grid;
+    grid.SetModel(&m_model);
+    grid.GroupByColumn(1);
+    grid.GroupByColumn(0);
+    QTableView *view = grid.View();
+    ASSERT_EQ(view->model()->rowCount(), 1);
+    view->setCurrentIndex(view->model()->index(0, 0));
+    EXPECT_EQ(GetFocusedCellText(view), "");
+
+    TApplicationData::FocusFirstDataRow(&grid);
+    // "Model: x" and "Make: m0" open, each with everything inside.
+    ASSERT_EQ(view->model()->rowCount(), 7);
+    EXPECT_TRUE(grid.IsGroupRow(1) && grid.IsGroupExpanded(1));
+    EXPECT_TRUE(grid.IsGroupRow(3) && grid.IsGroupExpanded(3));
+    EXPECT_EQ(view->currentIndex().row(), 2);
+    EXPECT_EQ(grid.SourceRow(2), 0);
+    const QModelIndexList rows = view->selectionModel()->selectedRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().row(), 2);
+    EXPECT_EQ(GetFocusedCellText(view), "m0");
 }
 
 // Drawing ----------------------------------------------------------------------

@@ -255,6 +255,34 @@ TEST_F(PrintingTest, UnreadableSettingsShowTheErrorAndKeepWhatLoadedBefore)
     }
 }
 
+// A read error keeps the later stores from loading; closing must not then
+// overwrite them with the defaults. The store that failed is rewritten.
+TEST_F(PrintingTest, StoresNotReadBecauseOfAnErrorAreNotOverwrittenAtShutdown)
+{
+    StoreEarlierRun(Revision);
+    WriteValue(PrinterPath, "Copies", 0);
+    {
+        TApplicationData data;
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_EQ(data.DefaultPrintStyle()->Page().MarginLeft, 500); // not loaded
+    }
+    QFile file(StylesFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), StoredStyles());
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(ExplorerPath));
+    EXPECT_EQ(reg.ReadString("RootFolder"), "/srv/reports/");
+    ASSERT_TRUE(reg.OpenKeyReadOnly(PrinterPath));
+    EXPECT_EQ(reg.ReadInteger("Copies"), 1);
+
+    // The next start reads everything again.
+    m_messages.clear();
+    TApplicationData next;
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(next.DefaultPrintStyle()->Page().MarginLeft, 750);
+    EXPECT_EQ(next.GetPrintExplorer()->RootFolder(), "/srv/reports/");
+}
+
 TEST(PrintStyleManagerTest, DamagedDataRaisesAndChangesNothing)
 {
     const auto stored = [](const char *key, const QJsonValue &value) {

@@ -5,6 +5,9 @@ korv_add_test(test_platform_widgets
     widgets/CrashReporterTest.cpp
     widgets/DataGridTest.cpp
     widgets/DesktopAlertTest.cpp
+    widgets/GridFilterTest.cpp
+    widgets/GridGroupingTest.cpp
+    widgets/GridTestSupport.h
     widgets/ImageManifestTest.cpp
     widgets/NavigationBarTest.cpp
     widgets/PanelsTest.cpp

@@ -1,9 +1,11 @@
 #include "WidgetTestSupport.h"
 #include "widgets/DesktopAlert.h"
 
+#include <QEventLoop>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace korv;
@@ -53,4 +55,37 @@ TEST(DesktopAlert, AClickRunsItsActionAndTheStackClosesUp)
     EXPECT_EQ(upper->geometry().bottom(), lowerPlace.bottom());
     alerts.CloseAll();
     EXPECT_TRUE(upper.isNull());
+}
+
+// A click action may run a modal dialog (the update wizard does); the alert
+// may fade out and go meanwhile, which must not pull the window or its
+// action out from under the click.
+TEST(DesktopAlert, AlertThatGoesWhileItsClickActionRunsIsNotTouchedAgain)
+{
+    DesktopAlert alerts;
+    alerts.SetDuration(60000);
+    alerts.SetFadeDuration(20);
+    QPointer<DesktopAlertWindow> alert;
+    bool goneDuringAction = false;
+    QString captured = QStringLiteral("still here");
+    alert = alerts.Show(QStringLiteral("Updates Available"), QStringLiteral("Click here."), QIcon(),
+                        [&, captured] {
+                            alert->FadeOut();
+                            // A modal loop, as QDialog::exec runs one.
+                            QEventLoop loop;
+                            QTimer poll;
+                            QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+                                if (!alert)
+                                    loop.quit();
+                            });
+                            poll.start(10);
+                            QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+                            loop.exec();
+                            goneDuringAction = alert.isNull();
+                            // The action's own captures are still alive.
+                            EXPECT_EQ(captured, QStringLiteral("still here"));
+                        });
+    QTest::mouseClick(alert, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(goneDuringAction);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alerts.Alerts().isEmpty(); }, 2000));
 }

@@ -1,0 +1,448 @@
+#include "GridGroupingModel.h"
+
+#include <QHash>
+#include <QSortFilterProxyModel>
+
+#include <algorithm>
+#include <numeric>
+
+namespace korv {
+namespace {
+
+const QChar KeySeparator(0x1F);
+
+int CompareGroupValues(const QVariant &a, const QVariant &b)
+{
+    bool aIsNumber = false;
+    bool bIsNumber = false;
+    const double x = a.toDouble(&aIsNumber);
+    const double y = b.toDouble(&bIsNumber);
+    if (aIsNumber && bIsNumber)
+        return x < y ? -1 : (x > y ? 1 : 0);
+    const QPartialOrdering order = QVariant::compare(a, b);
+    if (a.typeId() == b.typeId() && a.typeId() != QMetaType::QString && order != QPartialOrdering::Unordered)
+        return order == QPartialOrdering::Less ? -1 : (order == QPartialOrdering::Greater ? 1 : 0);
+    return QString::localeAwareCompare(a.toString(), b.toString());
+}
+
+} // namespace
+
+GridGroupingModel::GridGroupingModel(QObject *parent) : QAbstractItemModel(parent) {}
+
+void GridGroupingModel::SetSourceModel(QAbstractItemModel *source)
+{
+    beginResetModel();
+    for (const QMetaObject::Connection &connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_connections.clear();
+    m_source = source;
+    ConnectSource();
+    Rebuild();
+    endResetModel();
+}
+
+void GridGroupingModel::ConnectSource()
+{
+    if (!m_source)
+        return;
+    QAbstractItemModel *source = m_source;
+    m_connections << connect(source, &QAbstractItemModel::dataChanged, this, &GridGroupingModel::SourceDataChanged)
+                  << connect(source, &QAbstractItemModel::headerDataChanged, this,
+                             &QAbstractItemModel::headerDataChanged)
+                  << connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                             &GridGroupingModel::SourceRowsAboutToBeInserted)
+                  << connect(source, &QAbstractItemModel::rowsInserted, this, &GridGroupingModel::SourceRowsInserted)
+                  << connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                             &GridGroupingModel::SourceRowsAboutToBeRemoved)
+                  << connect(source, &QAbstractItemModel::rowsRemoved, this, &GridGroupingModel::SourceRowsRemoved)
+                  << connect(source, &QAbstractItemModel::rowsAboutToBeMoved, this, [this] { BeginChange(); })
+                  << connect(source, &QAbstractItemModel::rowsMoved, this, [this] { EndChange(); })
+                  << connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { BeginChange(); })
+                  << connect(source, &QAbstractItemModel::layoutChanged, this, [this] { EndChange(); })
+                  << connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); })
+                  << connect(source, &QAbstractItemModel::modelReset, this,
+                             [this] {
+                                 Rebuild();
+                                 endResetModel();
+                             })
+                  << connect(source, &QAbstractItemModel::columnsAboutToBeInserted, this,
+                             [this](const QModelIndex &parent, int first, int last) {
+                                 if (!parent.isValid())
+                                     beginInsertColumns(QModelIndex(), first, last);
+                             })
+                  << connect(source, &QAbstractItemModel::columnsInserted, this,
+                             [this](const QModelIndex &parent) {
+                                 if (!parent.isValid())
+                                     endInsertColumns();
+                             })
+                  << connect(source, &QAbstractItemModel::columnsAboutToBeRemoved, this,
+                             [this](const QModelIndex &parent, int first, int last) {
+                                 if (!parent.isValid())
+                                     beginRemoveColumns(QModelIndex(), first, last);
+                             })
+                  << connect(source, &QAbstractItemModel::columnsRemoved, this,
+                             [this](const QModelIndex &parent) {
+                                 if (!parent.isValid()) {
+                                     m_groupColumns.removeIf([this](int column) {
+                                         return column >= m_source->columnCount();
+                                     });
+                                     endRemoveColumns();
+                                 }
+                             })
+                  << connect(source, &QAbstractItemModel::columnsAboutToBeMoved, this, [this] { beginResetModel(); })
+                  << connect(source, &QAbstractItemModel::columnsMoved, this, [this] {
+                         Rebuild();
+                         endResetModel();
+                     });
+}
+
+void GridGroupingModel::SetValueRole(int role)
+{
+    BeginChange();
+    m_valueRole = role;
+    EndChange();
+}
+
+void GridGroupingModel::SetGroupColumns(const QList<int> &columns)
+{
+    BeginChange();
+    m_groupColumns = columns;
+    EndChange();
+}
+
+bool GridGroupingModel::IsGroupRow(int row) const
+{
+    return IsGrouped() && row >= 0 && row < m_entries.size() && m_entries.at(row).sourceRow < 0;
+}
+
+int GridGroupingModel::SourceRowOf(int row) const
+{
+    if (!IsGrouped())
+        return m_source && row >= 0 && row < m_source->rowCount() ? row : -1;
+    return row >= 0 && row < m_entries.size() ? m_entries.at(row).sourceRow : -1;
+}
+
+int GridGroupingModel::RowOfSource(int sourceRow) const
+{
+    if (!IsGrouped())
+        return m_source && sourceRow >= 0 && sourceRow < m_source->rowCount() ? sourceRow : -1;
+    return m_rowOfSource.value(sourceRow, -1);
+}
+
+QModelIndex GridGroupingModel::mapToSource(const QModelIndex &index) const
+{
+    if (!m_source || !index.isValid() || index.model() != this)
+        return QModelIndex();
+    const int sourceRow = SourceRowOf(index.row());
+    return sourceRow < 0 ? QModelIndex() : m_source->index(sourceRow, index.column());
+}
+
+QModelIndex GridGroupingModel::mapFromSource(const QModelIndex &sourceIndex) const
+{
+    if (!sourceIndex.isValid() || sourceIndex.model() != m_source || sourceIndex.parent().isValid())
+        return QModelIndex();
+    const int row = RowOfSource(sourceIndex.row());
+    return row < 0 ? QModelIndex() : index(row, sourceIndex.column());
+}
+
+bool GridGroupingModel::IsExpanded(int row) const
+{
+    return IsGroupRow(row) && m_expanded.contains(m_entries.at(row).key);
+}
+
+void GridGroupingModel::SetExpanded(int row, bool expanded, bool recursive)
+{
+    if (!IsGroupRow(row))
+        return;
+    const QString key = m_entries.at(row).key;
+    BeginChange();
+    QStringList keys{key};
+    if (recursive) {
+        const QString prefix = key + KeySeparator;
+        for (const QString &other : std::as_const(m_allGroupKeys)) {
+            if (other.startsWith(prefix))
+                keys << other;
+        }
+    }
+    for (const QString &each : std::as_const(keys)) {
+        if (expanded)
+            m_expanded.insert(each);
+        else
+            m_expanded.remove(each);
+    }
+    EndChange();
+}
+
+void GridGroupingModel::BeginChange()
+{
+    if (m_changeDepth++ > 0)
+        return;
+    emit layoutAboutToBeChanged();
+    m_savedIndexes = persistentIndexList();
+    m_saved.clear();
+    for (const QModelIndex &index : std::as_const(m_savedIndexes)) {
+        Saved saved;
+        saved.column = index.column();
+        if (IsGroupRow(index.row())) {
+            saved.groupKey = m_entries.at(index.row()).key;
+        } else {
+            const int sourceRow = SourceRowOf(index.row());
+            if (sourceRow >= 0)
+                saved.source = m_source->index(sourceRow, 0);
+        }
+        m_saved << saved;
+    }
+}
+
+void GridGroupingModel::EndChange()
+{
+    if (m_changeDepth == 0) {
+        // A source that changed its layout without saying so beforehand.
+        emit layoutAboutToBeChanged();
+        Rebuild();
+        emit layoutChanged();
+        return;
+    }
+    if (--m_changeDepth > 0)
+        return;
+    Rebuild();
+    QHash<QString, int> groupRows;
+    for (int row = 0; row < m_entries.size(); ++row) {
+        if (m_entries.at(row).sourceRow < 0)
+            groupRows.insert(m_entries.at(row).key, row);
+    }
+    QModelIndexList moved;
+    for (const Saved &saved : std::as_const(m_saved)) {
+        int row = -1;
+        if (!saved.groupKey.isEmpty())
+            row = groupRows.value(saved.groupKey, -1);
+        else if (saved.source.isValid())
+            row = RowOfSource(saved.source.row());
+        moved << (row >= 0 ? index(row, saved.column) : QModelIndex());
+    }
+    changePersistentIndexList(m_savedIndexes, moved);
+    m_savedIndexes.clear();
+    m_saved.clear();
+    emit layoutChanged();
+}
+
+void GridGroupingModel::Rebuild()
+{
+    m_entries.clear();
+    m_rowOfSource.clear();
+    m_allGroupKeys.clear();
+    if (m_source)
+        m_groupColumns.removeIf([this](int column) { return column < 0 || column >= m_source->columnCount(); });
+    if (!m_source || m_groupColumns.isEmpty())
+        return;
+    const int count = m_source->rowCount();
+    m_rowOfSource.fill(-1, count);
+    QList<int> rows(count);
+    std::iota(rows.begin(), rows.end(), 0);
+    Build(rows, 0, QString(), true);
+}
+
+void GridGroupingModel::Build(const QList<int> &rows, int level, const QString &parentKey, bool visible)
+{
+    struct Group {
+        QVariant value;
+        QString text;
+        QList<int> rows;
+    };
+    const int column = m_groupColumns.at(level);
+    QList<Group> groups;
+    QHash<QString, int> groupOfValue;
+    for (int row : rows) {
+        const QModelIndex index = m_source->index(row, column);
+        const QVariant value = index.data(m_valueRole);
+        const QString valueKey = value.toString();
+        auto found = groupOfValue.constFind(valueKey);
+        if (found == groupOfValue.cend()) {
+            found = groupOfValue.insert(valueKey, int(groups.size()));
+            groups.append({value, index.data(Qt::DisplayRole).toString(), {}});
+        }
+        groups[*found].rows << row;
+    }
+    // Groups follow their value; the other way round while the grouped
+    // column itself is sorted descending.
+    const auto *sorter = qobject_cast<const QSortFilterProxyModel *>(m_source.data());
+    const bool descending = sorter && sorter->sortColumn() == column && sorter->sortOrder() == Qt::DescendingOrder;
+    std::stable_sort(groups.begin(), groups.end(), [descending](const Group &a, const Group &b) {
+        const int order = CompareGroupValues(a.value, b.value);
+        return descending ? order > 0 : order < 0;
+    });
+    const QString caption = m_source->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    for (const Group &group : std::as_const(groups)) {
+        const QString key = parentKey + KeySeparator + group.value.toString();
+        m_allGroupKeys << key;
+        const bool expanded = m_expanded.contains(key);
+        if (visible) {
+            Entry entry;
+            entry.level = level;
+            entry.count = int(group.rows.size());
+            entry.key = key;
+            entry.text = QStringLiteral("%1: %2 (%3)")
+                             .arg(caption, group.text.isEmpty() ? QStringLiteral("(Blanks)") : group.text)
+                             .arg(group.rows.size());
+            m_entries << entry;
+        }
+        if (level + 1 < m_groupColumns.size()) {
+            Build(group.rows, level + 1, key, visible && expanded);
+        } else if (visible && expanded) {
+            for (int row : group.rows) {
+                m_rowOfSource[row] = int(m_entries.size());
+                Entry entry;
+                entry.sourceRow = row;
+                entry.level = level + 1;
+                m_entries << entry;
+            }
+        }
+    }
+}
+
+void GridGroupingModel::SourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                          const QList<int> &roles)
+{
+    if (topLeft.parent().isValid())
+        return;
+    if (!IsGrouped()) {
+        emit dataChanged(index(topLeft.row(), topLeft.column()), index(bottomRight.row(), bottomRight.column()),
+                         roles);
+        return;
+    }
+    const bool regroup = std::any_of(m_groupColumns.cbegin(), m_groupColumns.cend(), [&](int column) {
+        return column >= topLeft.column() && column <= bottomRight.column();
+    });
+    if (regroup) {
+        BeginChange();
+        EndChange();
+    } else if (!m_entries.isEmpty()) {
+        emit dataChanged(index(0, topLeft.column()), index(int(m_entries.size()) - 1, bottomRight.column()), roles);
+    }
+}
+
+void GridGroupingModel::SourceRowsAboutToBeInserted(const QModelIndex &parent, int first, int last)
+{
+    if (parent.isValid())
+        return;
+    if (!IsGrouped() && m_changeDepth == 0) {
+        m_forwarding = true;
+        beginInsertRows(QModelIndex(), first, last);
+        return;
+    }
+    BeginChange();
+}
+
+void GridGroupingModel::SourceRowsInserted()
+{
+    if (m_forwarding) {
+        m_forwarding = false;
+        endInsertRows();
+        return;
+    }
+    EndChange();
+}
+
+void GridGroupingModel::SourceRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last)
+{
+    if (parent.isValid())
+        return;
+    if (!IsGrouped() && m_changeDepth == 0) {
+        m_forwarding = true;
+        beginRemoveRows(QModelIndex(), first, last);
+        return;
+    }
+    BeginChange();
+}
+
+void GridGroupingModel::SourceRowsRemoved()
+{
+    if (m_forwarding) {
+        m_forwarding = false;
+        endRemoveRows();
+        return;
+    }
+    EndChange();
+}
+
+QModelIndex GridGroupingModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
+        return QModelIndex();
+    return createIndex(row, column);
+}
+
+QModelIndex GridGroupingModel::parent(const QModelIndex &) const
+{
+    return QModelIndex();
+}
+
+int GridGroupingModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() || !m_source)
+        return 0;
+    return IsGrouped() ? int(m_entries.size()) : m_source->rowCount();
+}
+
+int GridGroupingModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !m_source ? 0 : m_source->columnCount();
+}
+
+QVariant GridGroupingModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !m_source)
+        return QVariant();
+    if (IsGroupRow(index.row())) {
+        const Entry &entry = m_entries.at(index.row());
+        switch (role) {
+        case GroupRowRole:
+            return true;
+        case GroupTextRole:
+            return entry.text;
+        case GroupLevelRole:
+            return entry.level;
+        case GroupExpandedRole:
+            return m_expanded.contains(entry.key);
+        case GroupCountRole:
+            return entry.count;
+        default:
+            return QVariant();
+        }
+    }
+    if (role == GroupRowRole)
+        return false;
+    if (role == GroupLevelRole)
+        return IsGrouped() ? m_entries.at(index.row()).level : 0;
+    return mapToSource(index).data(role);
+}
+
+bool GridGroupingModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    const QModelIndex source = mapToSource(index);
+    return source.isValid() && m_source->setData(source, value, role);
+}
+
+QVariant GridGroupingModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (!m_source || (orientation == Qt::Vertical && IsGrouped()))
+        return QVariant();
+    return m_source->headerData(section, orientation, role);
+}
+
+Qt::ItemFlags GridGroupingModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (IsGroupRow(index.row()))
+        return Qt::ItemIsEnabled;
+    return m_source->flags(mapToSource(index));
+}
+
+void GridGroupingModel::sort(int column, Qt::SortOrder order)
+{
+    if (m_source)
+        m_source->sort(column, order);
+}
+
+} // namespace korv

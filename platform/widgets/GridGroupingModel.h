@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QList>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+
+namespace korv {
+
+// A flat table over a (sorted) source model that puts group rows before the
+// rows of each group, nested for each grouped column. Without grouped columns
+// it passes the source through row for row. Group rows have no display data
+// of their own; they answer GroupRowRole and the Group* roles and are not
+// selectable. Groups start collapsed.
+class GridGroupingModel : public QAbstractItemModel {
+    Q_OBJECT
+
+public:
+    static constexpr int GroupRowRole = Qt::UserRole + 0x4700;
+    static constexpr int GroupTextRole = GroupRowRole + 1;
+    static constexpr int GroupLevelRole = GroupRowRole + 2;
+    static constexpr int GroupExpandedRole = GroupRowRole + 3;
+    static constexpr int GroupCountRole = GroupRowRole + 4;
+
+    explicit GridGroupingModel(QObject *parent = nullptr);
+
+    void SetSourceModel(QAbstractItemModel *source);
+    QAbstractItemModel *SourceModel() const { return m_source; }
+    // The role whose values make the groups (display unless set).
+    void SetValueRole(int role);
+
+    void SetGroupColumns(const QList<int> &columns);
+    QList<int> GroupColumns() const { return m_groupColumns; }
+    bool IsGrouped() const { return !m_groupColumns.isEmpty(); }
+
+    bool IsGroupRow(int row) const;
+    // The source row of a data row; -1 for a group row.
+    int SourceRowOf(int row) const;
+    // The row that shows a source row; -1 while its group is collapsed.
+    int RowOfSource(int sourceRow) const;
+    QModelIndex mapToSource(const QModelIndex &index) const;
+    QModelIndex mapFromSource(const QModelIndex &sourceIndex) const;
+
+    bool IsExpanded(int row) const;
+    // Recursive expanding opens every group inside the row's group too.
+    void SetExpanded(int row, bool expanded, bool recursive = false);
+
+    // Source changes while the caller batches them rebuild the rows once.
+    void BeginChange();
+    void EndChange();
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+private:
+    struct Entry {
+        int sourceRow = -1;  // -1 for a group row
+        int level = 0;
+        int count = 0;
+        QString key;  // the group's path
+        QString text;
+    };
+    struct Saved {
+        QPersistentModelIndex source;
+        QString groupKey;
+        int column = 0;
+    };
+
+    void Rebuild();
+    void Build(const QList<int> &rows, int level, const QString &parentKey, bool visible);
+    void ConnectSource();
+
+    void SourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
+    void SourceRowsAboutToBeInserted(const QModelIndex &parent, int first, int last);
+    void SourceRowsInserted();
+    void SourceRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last);
+    void SourceRowsRemoved();
+
+    QPointer<QAbstractItemModel> m_source;
+    QList<QMetaObject::Connection> m_connections;
+    int m_valueRole = Qt::DisplayRole;
+    QList<int> m_groupColumns;
+    QList<Entry> m_entries;        // the rows while grouped
+    QList<int> m_rowOfSource;      // source row -> row, while grouped
+    QStringList m_allGroupKeys;    // every group, collapsed ones included
+    QSet<QString> m_expanded;
+    int m_changeDepth = 0;
+    bool m_forwarding = false;     // a row insert or removal passed through
+    QModelIndexList m_savedIndexes;
+    QList<Saved> m_saved;
+};
+
+} // namespace korv

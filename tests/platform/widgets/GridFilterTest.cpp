@@ -1,0 +1,164 @@
+#include "Exception.h"
+#include "GridTestSupport.h"
+#include "WidgetTestSupport.h"
+#include "widgets/DataGrid.h"
+#include "widgets/GridFilter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace korv;
+using korv::test::InstallsGrid;
+
+namespace {
+
+TEST(GridFilterTest, TheHeaderPopupFiltersByAValueListAndByACondition)
+{
+    InstallsGrid installs;
+    QAction *filterAction = installs.HeaderAction(0, "Filter...");
+    ASSERT_NE(filterAction, nullptr);
+    filterAction->trigger();
+    auto *popup = installs.grid.findChild<QWidget *>("FilterPopup");
+    ASSERT_NE(popup, nullptr);
+    auto *values = popup->findChild<QListWidget *>("FilterValues");
+    ASSERT_EQ(values->count(), 3);
+    EXPECT_EQ(values->item(0)->text(), "Audi");
+    values->item(0)->setCheckState(Qt::Checked);
+    values->item(2)->setCheckState(Qt::Checked);
+    popup->findChild<QPushButton *>("FilterOk")->click();
+    EXPECT_EQ(installs.Shown(), QStringList({"A3", "A4", "Corolla"}));
+    EXPECT_EQ(installs.grid.FilterText(), "Make is any of (\"Audi\", \"Toyota\")");
+
+    // A condition on another column narrows the rows further (AND); prices
+    // compare as numbers, so 50 is not above 200.
+    popup = installs.grid.OpenFilterPopup(3);
+    auto *op = popup->findChild<QComboBox *>("FilterOperator");
+    op->setCurrentIndex(op->findText("is greater than"));
+    popup->findChild<QLineEdit *>("FilterOperand")->setText("200");
+    popup->findChild<QPushButton *>("FilterOk")->click();
+    EXPECT_EQ(installs.Shown(), QStringList({"A4"}));
+    EXPECT_EQ(installs.grid.FilterText(),
+              "Make is any of (\"Audi\", \"Toyota\") and Price is greater than \"200\"");
+
+    // The popup shows the column's criteria again and clears them.
+    popup = installs.grid.OpenFilterPopup(0);
+    EXPECT_EQ(popup->findChild<QListWidget *>("FilterValues")->item(0)->checkState(), Qt::Checked);
+    popup->findChild<QPushButton *>("FilterClear")->click();
+    EXPECT_EQ(installs.Shown(), QStringList({"A4", "Fiesta", "Ranger"}));
+}
+
+TEST(GridFilterTest, ConditionsCompareCellTexts)
+{
+    struct Case {
+        int column;
+        FilterOperator op;
+        QString operand;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {1, FilterOperator::Equals, "focus", {"Focus"}},
+        {0, FilterOperator::NotEquals, "Ford", {"A3", "A4", "Corolla"}},
+        {1, FilterOperator::Contains, "IE", {"Fiesta"}},
+        {1, FilterOperator::BeginsWith, "a", {"A3", "A4"}},
+        {2, FilterOperator::Less, "2019", {"A3", "Ranger"}},
+        {3, FilterOperator::Greater, "250", {"A4", "Ranger"}},
+        {1, FilterOperator::Greater, "Fiesta", {"Focus", "Ranger"}},
+    };
+    for (const Case &each : cases) {
+        InstallsGrid installs;
+        installs.grid.SetColumnFilter(
+            {installs.grid.ColumnName(each.column), {}, FilterCondition{each.op, each.operand}});
+        EXPECT_EQ(installs.Shown(), each.shown) << each.operand.toStdString();
+    }
+}
+
+TEST(GridFilterTest, TheFilterBarShowsSwitchesAndClearsTheFilter)
+{
+    InstallsGrid installs;
+    installs.grid.show();
+    QWidget *bar = installs.grid.FilterBar();
+    EXPECT_FALSE(bar->isVisible());
+    installs.grid.SetColumnFilter({"Make", {"Toyota"}, std::nullopt});
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->findChild<QLabel *>("FilterText")->text(), "Make is \"Toyota\"");
+    EXPECT_EQ(installs.Shown(), QStringList({"Corolla"}));
+
+    auto *check = bar->findChild<QCheckBox *>("FilterActiveCheck");
+    EXPECT_TRUE(check->isChecked());
+    check->click();
+    EXPECT_EQ(installs.Shown().size(), 6);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_FALSE(installs.grid.Filter().IsEnabled());
+    check->click();
+    EXPECT_EQ(installs.Shown(), QStringList({"Corolla"}));
+
+    bar->findChild<QToolButton *>("FilterClearButton")->click();
+    EXPECT_EQ(installs.Shown().size(), 6);
+    EXPECT_TRUE(installs.grid.Filter().IsEmpty());
+    EXPECT_FALSE(bar->isVisible());
+}
+
+TEST(GridFilterTest, TheFilterTravelsInTheLayoutAndAsAStream)
+{
+    InstallsGrid first;
+    first.grid.SetColumnFilter({"Make", {"Ford", ""}, FilterCondition{FilterOperator::BeginsWith, "F"}});
+    first.grid.SetColumnFilter({"Year", {}, FilterCondition{FilterOperator::Greater, "2018"}});
+    first.grid.SetFilterActive(false);
+    const QByteArray layout = first.grid.SaveLayout("r");
+    const QByteArray stream = first.grid.SaveFilter();
+
+    InstallsGrid second;
+    ASSERT_EQ(second.grid.RestoreLayout(layout, "r"), LayoutRestore::Restored);
+    EXPECT_EQ(second.grid.Filter(), first.grid.Filter());
+    EXPECT_EQ(second.Shown().size(), 6);
+    second.grid.SetFilterActive(true);
+    EXPECT_EQ(second.Shown(), QStringList({"Fiesta", "Focus"}));
+
+    InstallsGrid third;
+    third.grid.RestoreFilter(stream);
+    EXPECT_EQ(third.grid.Filter(), first.grid.Filter());
+    EXPECT_EQ(third.grid.FilterBar()->findChild<QLabel *>("FilterText")->text(), first.grid.FilterText());
+
+    // A damaged stream is refused and the filter in place stays.
+    QByteArray badOperator = stream;
+    badOperator[badOperator.size() - 16] = char(0x7F);  // the last condition's operator
+    QByteArray trailing = stream + QByteArray("x");
+    for (const QByteArray &damaged : {stream.left(stream.size() - 3), QByteArray("not a filter"), QByteArray(),
+                                      trailing, badOperator}) {
+        EXPECT_THROW(third.grid.RestoreFilter(damaged), Exception);
+        EXPECT_EQ(third.grid.Filter(), first.grid.Filter());
+    }
+    // So is a layout whose filter is damaged.
+    QByteArray badLayout = layout;
+    badLayout.replace("beginsWith", "sortOf");
+    QString error;
+    EXPECT_EQ(third.grid.RestoreLayout(badLayout, "r", &error), LayoutRestore::Unreadable);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(third.grid.Filter(), first.grid.Filter());
+}
+
+TEST(GridFilterTest, FilteringSwitchedOffLeavesNoWayToFilter)
+{
+    InstallsGrid installs;
+    installs.grid.SetColumnFilter({"Make", {"Audi"}, std::nullopt});
+    installs.grid.SetFilterEnabled(false);
+    installs.grid.show();
+    EXPECT_EQ(installs.HeaderAction(0, "Filter..."), nullptr);
+    EXPECT_FALSE(installs.grid.FilterBar()->findChild<QCheckBox *>("FilterActiveCheck")->isVisible());
+    EXPECT_FALSE(installs.grid.FilterBar()->findChild<QToolButton *>("FilterClearButton")->isVisible());
+    EXPECT_EQ(installs.Shown(), QStringList({"A3", "A4"}));
+    installs.grid.SetFilterEnabled(true);
+    EXPECT_NE(installs.HeaderAction(0, "Filter..."), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,193 @@
+#include "GridTestSupport.h"
+#include "WidgetTestSupport.h"
+#include "widgets/DataGrid.h"
+#include "widgets/GridGroupingModel.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace korv;
+using korv::test::InstallsGrid;
+
+namespace {
+
+QPoint RowPoint(const QTableView *view, int row, int x)
+{
+    return QPoint(x, view->rowViewportPosition(row) + view->rowHeight(row) / 2);
+}
+
+TEST(GridGroupingTest, GroupsByOneColumnWithCountsExpandingAndSortingInside)
+{
+    InstallsGrid installs;
+    installs.grid.show();
+    QTableView *view = installs.grid.View();
+    installs.grid.GroupByColumn(0);
+    EXPECT_EQ(installs.Rows(), QStringList({"Make: Audi (2)", "Make: Ford (3)", "Make: Toyota (1)"}));
+    EXPECT_EQ(view->model()->index(1, 0).data(GridGroupingModel::GroupCountRole).toInt(), 3);
+    EXPECT_EQ(installs.grid.SourceRow(1), -1);
+    EXPECT_FALSE(view->model()->index(1, 0).data(Qt::DisplayRole).isValid());
+
+    // The mark opens a group; the rows inside follow the grid's sorting.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, RowPoint(view, 1, 9));
+    EXPECT_TRUE(installs.grid.IsGroupExpanded(1));
+    EXPECT_EQ(installs.Rows(),
+              QStringList({"Make: Audi (2)", "Make: Ford (3)", "Focus", "Fiesta", "Ranger", "Make: Toyota (1)"}));
+    installs.grid.SortByColumn(2, Qt::AscendingOrder);
+    EXPECT_EQ(installs.Rows(),
+              QStringList({"Make: Audi (2)", "Make: Ford (3)", "Ranger", "Focus", "Fiesta", "Make: Toyota (1)"}));
+    EXPECT_EQ(installs.grid.SourceRow(2), 5);
+    EXPECT_EQ(installs.grid.SourceRow(4), 1);
+
+    // Groups follow their value, backwards while their column sorts descending.
+    installs.grid.SortByColumn(0, Qt::DescendingOrder);
+    EXPECT_EQ(installs.Rows().first(), "Make: Toyota (1)");
+    EXPECT_EQ(installs.Rows().last(), "Make: Audi (2)");
+
+    // A double click closes it again; the keys open and close the current one.
+    const int ford = int(installs.Rows().indexOf("Make: Ford (3)"));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, RowPoint(view, ford, 100));
+    EXPECT_EQ(installs.Rows().size(), 3);
+    view->setCurrentIndex(view->model()->index(0, 0));
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(installs.Rows(), QStringList({"Make: Toyota (1)", "Corolla", "Make: Ford (3)", "Make: Audi (2)"}));
+    QTest::keyClick(view, Qt::Key_Left);
+    EXPECT_EQ(installs.Rows().size(), 3);
+}
+
+TEST(GridGroupingTest, GroupsNestForTwoColumnsAndComeApartAgain)
+{
+    InstallsGrid installs;
+    installs.grid.show();
+    installs.grid.GroupByColumn(0);
+    installs.grid.GroupByColumn(2);
+    installs.grid.SetGroupExpanded(1, true, true);
+    EXPECT_EQ(installs.Rows(),
+              QStringList({"Make: Audi (2)", "Make: Ford (3)", "Year: 2018 (1)", "Ranger", "Year: 2019 (1)", "Focus",
+                           "Year: 2021 (1)", "Fiesta", "Make: Toyota (1)"}));
+    EXPECT_EQ(installs.grid.View()->model()->index(2, 0).data(GridGroupingModel::GroupLevelRole).toInt(), 1);
+    installs.grid.SetGroupExpanded(0, true);
+    EXPECT_EQ(installs.Rows().mid(0, 4),
+              QStringList({"Make: Audi (2)", "Year: 2018 (1)", "Year: 2020 (1)", "Make: Ford (3)"}));
+
+    // The box lists the grouped columns; removing the outer one leaves the inner.
+    QWidget *box = installs.grid.GroupByBox();
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(box->findChild<QLabel *>("GroupByBoxText")->isVisible());
+    const QList<QToolButton *> remove = box->findChildren<QToolButton *>("UngroupButton");
+    ASSERT_EQ(remove.size(), 2);
+    remove.first()->click();
+    EXPECT_EQ(installs.grid.GroupedColumns(), QList<int>({2}));
+    EXPECT_EQ(installs.Rows(), QStringList({"Year: 2018 (2)", "Year: 2019 (2)", "Year: 2020 (1)", "Year: 2021 (1)"}));
+
+    installs.grid.ClearGrouping();
+    EXPECT_TRUE(box->findChild<QLabel *>("GroupByBoxText")->isVisible());
+    EXPECT_EQ(installs.Rows().size(), 6);
+    for (int row = 0; row < 6; ++row)
+        EXPECT_EQ(installs.grid.SourceRow(row), row);
+}
+
+TEST(GridGroupingTest, GroupsFollowRowsAddedChangedAndRemoved)
+{
+    InstallsGrid installs;
+    QTableView *view = installs.grid.View();
+    installs.grid.GroupByColumn(0);
+    installs.grid.SetGroupExpanded(1, true);
+    view->setCurrentIndex(view->model()->index(2, 1));  // Focus
+    installs.Add("Ford", "Puma", 2022, 500);
+    EXPECT_EQ(installs.Rows(), QStringList({"Make: Audi (2)", "Make: Ford (4)", "Focus", "Fiesta", "Ranger", "Puma",
+                                            "Make: Toyota (1)"}));
+    EXPECT_EQ(view->currentIndex().data().toString(), "Focus");
+
+    installs.model.item(2, 0)->setText("BMW");  // A4 changes make
+    EXPECT_EQ(installs.Rows().mid(0, 2), QStringList({"Make: Audi (1)", "Make: BMW (1)"}));
+    EXPECT_EQ(view->currentIndex().data().toString(), "Focus");
+    installs.model.removeRows(0, 2);  // Focus and Fiesta go
+    EXPECT_EQ(installs.Rows(), QStringList({"Make: Audi (1)", "Make: BMW (1)", "Make: Ford (2)", "Ranger", "Puma",
+                                            "Make: Toyota (1)"}));
+    EXPECT_FALSE(view->currentIndex().isValid());
+    installs.model.setRowCount(0);
+    EXPECT_EQ(view->model()->rowCount(), 0);
+}
+
+TEST(GridGroupingTest, TheHeaderGroupsByItsMenuAndByDraggingOntoTheBox)
+{
+    InstallsGrid installs;
+    installs.grid.show();
+    EXPECT_FALSE(installs.grid.GroupByBox()->isVisible());
+    installs.HeaderAction(0, "Group By This Column")->trigger();
+    EXPECT_EQ(installs.grid.GroupedColumns(), QList<int>({0}));
+    EXPECT_TRUE(installs.grid.GroupByBox()->isVisible());
+    EXPECT_NE(installs.HeaderAction(0, "Remove from Grouping"), nullptr);
+    installs.HeaderAction(0, "Remove from Grouping")->trigger();
+    EXPECT_TRUE(installs.grid.GroupedColumns().isEmpty());
+
+    QHeaderView *header = installs.grid.View()->horizontalHeader();
+    QWidget *box = installs.grid.GroupByBox();
+    const QPoint start(header->sectionViewportPosition(1) + 10, header->height() / 2);
+    const QPoint target = header->viewport()->mapFromGlobal(box->mapToGlobal(box->rect().center()));
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(header->viewport(), start + QPoint(30, 0));
+    QTest::mouseMove(header->viewport(), target);
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, target);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(installs.grid.GroupedColumns(), QList<int>({1}));
+    EXPECT_EQ(header->visualIndex(1), 1);
+
+    // The group-by box can be asked for and put away from the header.
+    installs.HeaderAction(-1, "Group By Box")->trigger();
+    EXPECT_FALSE(box->isVisible());
+}
+
+TEST(GridGroupingTest, GroupingIsPartOfTheLayout)
+{
+    InstallsGrid first;
+    first.grid.GroupByColumn(2);
+    first.grid.GroupByColumn(0);
+    const QByteArray layout = first.grid.SaveLayout("r");
+
+    InstallsGrid second;
+    second.grid.show();
+    ASSERT_EQ(second.grid.RestoreLayout(layout, "r"), LayoutRestore::Restored);
+    EXPECT_EQ(second.grid.GroupedColumns(), QList<int>({2, 0}));
+    EXPECT_TRUE(second.grid.GroupByBox()->isVisible());
+    EXPECT_EQ(second.Rows().size(), 4);
+
+    // The default layout brings the plain table back.
+    second.grid.ResetLayout();
+    EXPECT_TRUE(second.grid.GroupedColumns().isEmpty());
+    EXPECT_EQ(second.Rows().size(), 6);
+}
+
+TEST(GridGroupingTest, SummariesAndSelectionCoverDataRowsOnly)
+{
+    InstallsGrid installs;
+    installs.grid.SetSummary(0, SummaryKind::Count);
+    installs.grid.SetSummary(3, SummaryKind::Sum);
+    installs.grid.GroupByColumn(0);
+    installs.grid.SetGroupExpanded(0, true);
+    EXPECT_EQ(installs.grid.SummaryValue(0), 6);
+    EXPECT_EQ(installs.grid.SummaryValue(3), 1220);
+    installs.grid.SetColumnFilter({"Make", {"Ford"}, std::nullopt});
+    EXPECT_EQ(installs.Rows(), QStringList({"Make: Ford (3)"}));
+    EXPECT_EQ(installs.grid.SummaryValue(0), 3);
+    EXPECT_EQ(installs.grid.SummaryValue(3), 750);
+
+    installs.grid.ClearFilter();
+    QTableView *view = installs.grid.View();
+    ASSERT_EQ(installs.Rows().size(), 5);  // Audi open with its two rows
+    view->selectAll();
+    const QModelIndexList selected = view->selectionModel()->selectedIndexes();
+    ASSERT_EQ(selected.size(), 2 * 4);
+    for (const QModelIndex &index : selected)
+        EXPECT_GE(installs.grid.SourceRow(index.row()), 0);
+}
+
+} // namespace
