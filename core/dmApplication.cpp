@@ -1060,6 +1060,19 @@ TReportExplorer *TApplicationData::GetPrintExplorer()
     return m_printExplorer.get();
 }
 
+namespace {
+
+QString PrinterSettingsError(const Exception &e)
+{
+    QString className = ExceptionClassName(e);
+    if (className.startsWith(QLatin1String("korv::")))
+        className.remove(0, 6);
+    return QStringLiteral("There was an error loading your printer settings:\n") + className + QStringLiteral(": ")
+           + e.Message();
+}
+
+} // namespace
+
 void TApplicationData::LoadPrintingSettings()
 {
     TPrintStyle *style = DefaultPrintStyle();
@@ -1091,11 +1104,7 @@ void TApplicationData::LoadPrintingSettings()
         } catch (const Exception &e) {
             m_printStylesUnread = read < 1;
             m_printExplorerUnread = read < 2;
-            QString className = ExceptionClassName(e);
-            if (className.startsWith(QLatin1String("korv::")))
-                className.remove(0, 6);
-            error = QStringLiteral("There was an error loading your printer settings:\n") + className
-                    + QStringLiteral(": ") + e.Message();
+            error = PrinterSettingsError(e);
         }
     }
     // What was loaded before the error stays.
@@ -1180,7 +1189,14 @@ void TApplicationData::LoadReportLinkSettings(TReportLink *link)
         return;
     BusyCursorScope busy;
     GetComponentPrinter()->SelectPrinter(settings->GetString(QStringLiteral("PrinterName"), QString()));
-    link->LoadFromRegistry(PrintingKey(QStringLiteral("Links\\") + link->Name()));
+    // A damaged page set-up is reported and the report prints with the
+    // link's defaults, which the output then stores in its place; otherwise
+    // that report could never be printed again.
+    try {
+        link->LoadFromRegistry(PrintingKey(QStringLiteral("Links\\") + link->Name()));
+    } catch (const Exception &e) {
+        ShowMessageBox(MessageKind::Error, PrinterSettingsError(e), MainForm());
+    }
     const TPrintOrientation orientation = settings->GetBoolean(QStringLiteral("PrintPortrait"), true)
                                               ? TPrintOrientation::Portrait
                                               : TPrintOrientation::Landscape;

@@ -1,6 +1,7 @@
 #include "ReportLink.h"
 
 #include "DataGrid.h"
+#include "GridGroupingModel.h"
 #include "Registry.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -268,6 +269,14 @@ int TGridReportLink::Paginate(QPaintDevice *device, const QSizeF &contentSize)
 
     m_columns.clear();
     m_rowCount = model ? model->rowCount() : 0;
+    // Group rows print as the grid shows them: one line across the page.
+    m_groupRows.assign(size_t(m_rowCount), GroupRow{});
+    for (int row = 0; row < m_rowCount; ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (index.data(GridGroupingModel::GroupRowRole).toBool())
+            m_groupRows[size_t(row)] = {index.data(GridGroupingModel::GroupTextRole).toString(),
+                                        index.data(GridGroupingModel::GroupLevelRole).toInt()};
+    }
     const double screenToDevice = DotsX() * 1000 / ScreenDotsPerInch;
     for (int visual = 0; model && visual < header->count(); ++visual) {
         const int logical = header->logicalIndex(visual);
@@ -298,6 +307,11 @@ int TGridReportLink::Paginate(QPaintDevice *device, const QSizeF &contentSize)
     return std::max(1, (m_rowCount + m_rowsPerPage - 1) / m_rowsPerPage);
 }
 
+bool TGridReportLink::IsGroupRow(int row) const
+{
+    return !m_groupRows[size_t(row)].text.isNull();
+}
+
 void TGridReportLink::PaintContent(QPainter &painter, int index, const QRectF &rect)
 {
     const int first = index * m_rowsPerPage;
@@ -318,6 +332,8 @@ void TGridReportLink::PaintContent(QPainter &painter, int index, const QRectF &r
         painter.setFont(Font());
         const QFontMetricsF metrics(painter.font(), painter.device());
         for (int row = first; row < last; ++row) {
+            if (IsGroupRow(row))
+                continue;
             cell.moveTop(rect.top() + (row - first + 1) * m_rowHeight);
             const int alignment = (column.alignments[size_t(row)] & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
             painter.drawText(cell.adjusted(padding, 0, -padding, 0), alignment,
@@ -327,16 +343,40 @@ void TGridReportLink::PaintContent(QPainter &painter, int index, const QRectF &r
         x += column.width;
     }
 
-    // The grid lines over the cells.
+    const double right = x;
+    QFont groupFont = Font();
+    groupFont.setBold(true);
+    painter.setFont(groupFont);
+    const QFontMetricsF groupMetrics(groupFont, painter.device());
+    for (int row = first; row < last; ++row) {
+        if (!IsGroupRow(row))
+            continue;
+        const GroupRow &group = m_groupRows[size_t(row)];
+        const QRectF line(rect.left(), rect.top() + (row - first + 1) * m_rowHeight, right - rect.left(), m_rowHeight);
+        painter.fillRect(line, CaptionFill);
+        const QRectF text = line.adjusted(padding * (1 + 3 * group.level), 0, -padding, 0);
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                         groupMetrics.elidedText(group.text, Qt::ElideRight, text.width()));
+    }
+    painter.setFont(Font());
+
+    // The grid lines over the cells; column lines stop at group rows.
     QPen pen(GridLineColor);
     pen.setWidthF(std::max(1.0, 5 * DotsX()));
     painter.setPen(pen);
     const double bottom = rect.top() + (last - first + 1) * m_rowHeight;
-    x = rect.left();
-    painter.drawLine(QPointF(x, rect.top()), QPointF(x, bottom));
-    for (const Column &column : m_columns) {
-        x += column.width;
-        painter.drawLine(QPointF(x, rect.top()), QPointF(x, bottom));
+    painter.drawLine(QPointF(rect.left(), rect.top()), QPointF(rect.left(), bottom));
+    painter.drawLine(QPointF(right, rect.top()), QPointF(right, bottom));
+    for (int line = 0; line <= last - first; ++line) {
+        const int row = first + line - 1;
+        if (row >= first && IsGroupRow(row))
+            continue;
+        const double top = rect.top() + line * m_rowHeight;
+        x = rect.left();
+        for (size_t column = 0; column + 1 < m_columns.size(); ++column) {
+            x += m_columns[column].width;
+            painter.drawLine(QPointF(x, top), QPointF(x, top + m_rowHeight));
+        }
     }
     for (int line = 0; line <= last - first + 1; ++line) {
         const double y = rect.top() + line * m_rowHeight;

@@ -158,6 +158,8 @@ protected:
     void PaintContent(QPainter &painter, int index, const QRectF &rect) override;
 
 private:
+    bool IsGroupRow(int row) const;
+
     struct Column {
         QString caption;
         double width = 0;   // device pixels
@@ -166,6 +168,13 @@ private:
     };
     bool m_autoWidth = false;
     std::vector<Column> m_columns;
+    // Rows of a grouped grid: the text and level of each group row; a data
+    // row has a null text.
+    struct GroupRow {
+        QString text;
+        int level = 0;
+    };
+    std::vector<GroupRow> m_groupRows;
     int m_rowCount = 0;
     int m_rowsPerPage = 1;
     double m_rowHeight = 0;

@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QStandardPaths>
 #include <QTextDocument>
 
@@ -372,7 +373,7 @@ TEST_F(PrintingTest, StoredPrinterThatIsNotInstalledIsNotSelected)
     EXPECT_EQ(data.GetComponentPrinter()->CurrentPrinter(), "");
 }
 
-TEST_F(PrintingTest, OutputPutsTheComponentBackWhenTheLinkSettingsFail)
+TEST_F(PrintingTest, DamagedPageSetUpIsReportedAndTheReportStillPrints)
 {
     WriteValue(LinksPath + "Installs\\", "MarginLeft", "wide");
     TApplicationData data;
@@ -380,9 +381,20 @@ TEST_F(PrintingTest, OutputPutsTheComponentBackWhenTheLinkSettingsFail)
     TGridReportLink link("Installs", &grid);
     bool previewed = false;
     PrintingSeams().Preview = [&](TReportLink &, TPreviewWindowStyle) { previewed = true; };
-    EXPECT_THROW(data.PreviewReport(&link, true, false), EPrintingError);
+    data.PreviewReport(&link, true, false);
+    EXPECT_TRUE(previewed);
     EXPECT_EQ(link.Component(), &grid);
-    EXPECT_FALSE(previewed);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_TRUE(m_messages[0].text.startsWith("There was an error loading your printer settings:\n"))
+        << m_messages[0].text.toStdString();
+
+    // The output stored a sound page set-up in place of the damaged one.
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(LinksPath + "Installs\\"));
+    EXPECT_EQ(reg.ReadInteger("MarginLeft"), link.PrinterPage().MarginLeft);
+    m_messages.clear();
+    data.PreviewReport(&link, true, false);
+    EXPECT_TRUE(m_messages.empty());
 }
 
 // The preview window records pages as pictures; a report must survive that.
@@ -511,6 +523,42 @@ TEST_F(PrintingTest, SampleGridReportPrintsToPdfWithHeaderAndFooter)
     // Nothing outside the bands and the content.
     EXPECT_EQ(InkIn(page, QRect(0, 0, page.width(), header.top())), 0);
     EXPECT_EQ(InkIn(page, QRect(0, footer.bottom() + 1, page.width(), page.height() - footer.bottom() - 1)), 0);
+}
+
+TEST_F(PrintingTest, GroupedGridPrintsItsGroupRowsAsTheGridShowsThem)
+{
+    QStandardItemModel model(0, 2);
+    model.setHorizontalHeaderLabels({"Make", "Model"});
+    for (const auto &[make, name] : {std::pair{"Ford", "F-150"}, std::pair{"Ford", "Ranger"},
+                                     std::pair{"Honda", "Civic"}})
+        model.appendRow({new QStandardItem(make), new QStandardItem(name)});
+    DataGrid grid;
+    grid.SetModel(&model);
+    grid.GroupByColumn(0);
+    ASSERT_TRUE(grid.IsGroupRow(0));
+    grid.SetGroupExpanded(0, true);
+    ASSERT_EQ(grid.View()->model()->rowCount(), 4); // Ford, F-150, Ranger, Honda
+
+    TApplicationData data;
+    TGridReportLink link("Installs", &grid);
+    const QString pdf = Folders().root + "/grouped.pdf";
+    PrintingSeams().PrintDialog = [&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    data.PrintReport(&link, false, false);
+    EXPECT_EQ(PdfPageCount(pdf), 1);
+    const auto text = PdfText(pdf);
+    if (!text)
+        GTEST_SKIP() << "pdftotext is not installed";
+    const QString flat = text->simplified();
+    const qsizetype ford = flat.indexOf("Make: Ford (2)");
+    const qsizetype honda = flat.indexOf("Make: Honda (1)");
+    EXPECT_GE(ford, 0) << flat.toStdString();
+    EXPECT_GT(flat.indexOf("Ranger"), ford);
+    EXPECT_GT(honda, flat.indexOf("Ranger"));
+    EXPECT_FALSE(flat.contains("Civic")); // its group is collapsed
 }
 
 TEST_F(PrintingTest, PreviewWithoutFooterAndWithBackground)
