@@ -195,12 +195,8 @@ protected:
 
 int CompareTexts(const QString &a, const QString &b)
 {
-    bool aIsNumber = false;
-    bool bIsNumber = false;
-    const double x = a.toDouble(&aIsNumber);
-    const double y = b.toDouble(&bIsNumber);
-    if (aIsNumber && bIsNumber)
-        return x < y ? -1 : (x > y ? 1 : 0);
+    if (const std::optional<int> order = CompareAsNumbers(a, b))
+        return *order;
     return QString::localeAwareCompare(a, b);
 }
 

@@ -53,12 +53,8 @@ QString Quoted(const QString &text)
 // Numbers compare as numbers, everything else as text.
 int CompareValues(const QString &text, const QVariant &value, const QString &operand)
 {
-    bool valueIsNumber = false;
-    bool operandIsNumber = false;
-    const double number = value.toDouble(&valueIsNumber);
-    const double wanted = operand.trimmed().toDouble(&operandIsNumber);
-    if (valueIsNumber && operandIsNumber)
-        return number < wanted ? -1 : (number > wanted ? 1 : 0);
+    if (const std::optional<int> order = CompareAsNumbers(value, operand.trimmed()))
+        return *order;
     return QString::localeAwareCompare(text, operand);
 }
 
@@ -68,6 +64,17 @@ int CompareValues(const QString &text, const QVariant &value, const QString &ope
 }
 
 } // namespace
+
+std::optional<int> CompareAsNumbers(const QVariant &a, const QVariant &b)
+{
+    bool aIsNumber = false;
+    bool bIsNumber = false;
+    const double x = a.toDouble(&aIsNumber);
+    const double y = b.toDouble(&bIsNumber);
+    if (!aIsNumber || !bIsNumber)
+        return std::nullopt;
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
 
 const ColumnFilter *GridFilter::Column(const QString &column) const
 {

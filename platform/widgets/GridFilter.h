@@ -11,6 +11,10 @@
 
 namespace korv {
 
+// Two cell values that both read as numbers, compared as numbers (-1, 0, 1);
+// nothing when either does not.
+std::optional<int> CompareAsNumbers(const QVariant &a, const QVariant &b);
+
 // A simple condition on one column's value.
 enum class FilterOperator { Equals, NotEquals, Contains, BeginsWith, Greater, Less };
 

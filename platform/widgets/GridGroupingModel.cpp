@@ -1,5 +1,7 @@
 #include "GridGroupingModel.h"
 
+#include "GridFilter.h"
+
 #include <QHash>
 #include <QSortFilterProxyModel>
 
@@ -13,12 +15,8 @@ const QChar KeySeparator(0x1F);
 
 int CompareGroupValues(const QVariant &a, const QVariant &b)
 {
-    bool aIsNumber = false;
-    bool bIsNumber = false;
-    const double x = a.toDouble(&aIsNumber);
-    const double y = b.toDouble(&bIsNumber);
-    if (aIsNumber && bIsNumber)
-        return x < y ? -1 : (x > y ? 1 : 0);
+    if (const std::optional<int> order = CompareAsNumbers(a, b))
+        return *order;
     const QPartialOrdering order = QVariant::compare(a, b);
     if (a.typeId() == b.typeId() && a.typeId() != QMetaType::QString && order != QPartialOrdering::Unordered)
         return order == QPartialOrdering::Less ? -1 : (order == QPartialOrdering::Greater ? 1 : 0);
