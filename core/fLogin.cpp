@@ -4,6 +4,7 @@
 #include "CrashReporter.h"
 #include "MachineSettings.h"
 #include "dmApplication.h"
+#include "fMain.h"
 #include "kxServerManager.h"
 #include "kxSessionManager.h"
 #include "qelMiscFuncs.h"
@@ -218,6 +219,9 @@ TLoginForm::Answerer TLoginForm::SetAnswerer(Answerer answerer)
 
 void TLoginForm::FormCreate()
 {
+    // Shown before the main window, the dialog takes the stored look first.
+    if (TMainForm *form = MainForm(); form && !form->isVisible())
+        form->RestoreSkin();
     SetVistaFonts(this);
     m_serverManager = std::make_unique<TkxServerManager>();
     m_ui->HeaderPanel->setBackgroundRole(QPalette::Base);

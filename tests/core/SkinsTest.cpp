@@ -4,6 +4,7 @@
 #include "Registry.h"
 #include "WindowsFacts.h"
 #include "dmApplication.h"
+#include "fLogin.h"
 #include "fMain.h"
 #include "qelSettings.h"
 #include "uConstants.h"
@@ -303,6 +304,25 @@ TEST_F(SkinsTest, HalloweenForcesPumpkinOncePerYear)
     EXPECT_EQ(m_form->SkinName(), "");
     EXPECT_EQ(m_form->LookAndFeelKind(), TLookAndFeelKind::lfStandard);
     EXPECT_EQ(CheckedStyles(), QStringList({"StandardAction"}));
+}
+
+TEST_F(SkinsTest, TheLoginDialogBeforeTheMainWindowTakesTheStoredLook)
+{
+    WriteStored("Summer2008", 0);
+    CreateForm();
+    ASSERT_EQ(m_form->SkinName(), "Summer2008");
+    m_form->ApplySkin("Office2007Black");
+    {
+        TLoginForm login(m_form.get());
+        EXPECT_EQ(m_form->SkinName(), "Summer2008");
+    }
+    // Once the window is up the dialog leaves the look alone.
+    m_form->show();
+    m_form->ApplySkin("Office2007Black");
+    {
+        TLoginForm login(m_form.get());
+        EXPECT_EQ(m_form->SkinName(), "Office2007Black");
+    }
 }
 
 TEST_F(SkinsTest, NothingIsForcedIn2008)
