@@ -63,6 +63,24 @@ int CompareValues(const QString &text, const QVariant &value, const QString &ope
     throw Exception(QStringLiteral("The grid filter is damaged: %1.").arg(why));
 }
 
+// Reads a text list without trusting its count: Qt's own reader reserves
+// room for as many entries as the stream claims before reading any.
+void ReadTexts(QDataStream &stream, QStringList &texts)
+{
+    quint32 count = 0;
+    stream >> count;
+    // Every text takes at least its four length bytes.
+    if (stream.status() != QDataStream::Ok || count > stream.device()->bytesAvailable() / 4) {
+        stream.setStatus(QDataStream::ReadCorruptData);
+        return;
+    }
+    for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
+        QString text;
+        stream >> text;
+        texts << text;
+    }
+}
+
 } // namespace
 
 std::optional<int> CompareAsNumbers(const QVariant &a, const QVariant &b)
@@ -256,7 +274,9 @@ GridFilter GridFilter::Restore(const QByteArray &data)
     for (qint32 i = 0; i < count; ++i) {
         ColumnFilter column;
         bool hasCondition = false;
-        stream >> column.column >> column.values >> hasCondition;
+        stream >> column.column;
+        ReadTexts(stream, column.values);
+        stream >> hasCondition;
         if (hasCondition) {
             qint32 op = -1;
             QString operand;

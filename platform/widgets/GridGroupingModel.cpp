@@ -69,9 +69,15 @@ void GridGroupingModel::ConnectSource()
                                      beginInsertColumns(QModelIndex(), first, last);
                              })
                   << connect(source, &QAbstractItemModel::columnsInserted, this,
-                             [this](const QModelIndex &parent) {
-                                 if (!parent.isValid())
-                                     endInsertColumns();
+                             [this](const QModelIndex &parent, int first, int last) {
+                                 if (parent.isValid())
+                                     return;
+                                 // The groups stay on their columns; only their numbers move.
+                                 for (int &column : m_groupColumns) {
+                                     if (column >= first)
+                                         column += last - first + 1;
+                                 }
+                                 endInsertColumns();
                              })
                   << connect(source, &QAbstractItemModel::columnsAboutToBeRemoved, this,
                              [this](const QModelIndex &parent, int first, int last) {
@@ -79,13 +85,21 @@ void GridGroupingModel::ConnectSource()
                                      beginRemoveColumns(QModelIndex(), first, last);
                              })
                   << connect(source, &QAbstractItemModel::columnsRemoved, this,
-                             [this](const QModelIndex &parent) {
-                                 if (!parent.isValid()) {
-                                     m_groupColumns.removeIf([this](int column) {
-                                         return column >= m_source->columnCount();
-                                     });
-                                     endRemoveColumns();
+                             [this](const QModelIndex &parent, int first, int last) {
+                                 if (parent.isValid())
+                                     return;
+                                 QList<int> columns;
+                                 for (int column : std::as_const(m_groupColumns)) {
+                                     if (column < first)
+                                         columns << column;
+                                     else if (column > last)
+                                         columns << column - (last - first + 1);
                                  }
+                                 endRemoveColumns();
+                                 // A grouped column that went takes its group rows with
+                                 // it, which changes the rows.
+                                 if (columns != m_groupColumns)
+                                     SetGroupColumns(columns);
                              })
                   << connect(source, &QAbstractItemModel::columnsAboutToBeMoved, this, [this] { beginResetModel(); })
                   << connect(source, &QAbstractItemModel::columnsMoved, this, [this] {

@@ -6,6 +6,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDataStream>
+#include <QFile>
+#include <QIODevice>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +24,20 @@ using namespace korv;
 using korv::test::InstallsGrid;
 
 namespace {
+
+// The process's peak virtual size, which a large reservation raises even when
+// none of it is touched.
+qint64 PeakVirtualKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmPeak:"))
+            return line.mid(7).trimmed().split(' ').first().toLongLong();
+    }
+    return 0;
+}
 
 TEST(GridFilterTest, TheHeaderPopupFiltersByAValueListAndByACondition)
 {
@@ -138,6 +155,29 @@ TEST(GridFilterTest, TheFilterTravelsInTheLayoutAndAsAStream)
         EXPECT_THROW(third.grid.RestoreFilter(damaged), Exception);
         EXPECT_EQ(third.grid.Filter(), first.grid.Filter());
     }
+    // Lengths inside the stream are not trusted: a value list or a text that
+    // claims more than the stream holds is refused before anything is
+    // allocated for it.
+    const auto hostile = [&stream](quint32 textLength, quint32 valueCount) {
+        QByteArray data = stream.left(4 + 2 + 1);  // magic, version, switch
+        QDataStream out(&data, QIODevice::Append);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << qint32(1);
+        if (textLength != 0) {
+            out << textLength << quint16('M');
+            return data;
+        }
+        out << QStringLiteral("Make") << valueCount << QStringLiteral("Ford");
+        return data;
+    };
+    const qint64 peakBefore = PeakVirtualKiB();
+    for (const QByteArray &damaged : {hostile(0, 0xFFFFFFFFu), hostile(0, 0x0FFFFFFFu), hostile(0, 2),
+                                      hostile(0x7FFFFFFEu, 0)}) {
+        EXPECT_THROW(third.grid.RestoreFilter(damaged), Exception);
+        EXPECT_EQ(third.grid.Filter(), first.grid.Filter());
+    }
+    EXPECT_LT(PeakVirtualKiB() - peakBefore, 256 * 1024);
+
     // So is a layout whose filter is damaged.
     QByteArray badLayout = layout;
     badLayout.replace("beginsWith", "sortOf");
