@@ -9,6 +9,8 @@
 #include <QFileDialog>
 #include <QToolButton>
 
+#include <utility>
+
 namespace korv {
 namespace {
 
@@ -46,9 +48,7 @@ TFolderOptionsFrame::~TFolderOptionsFrame() = default;
 
 TFolderOptionsFrame::TFolderBrowser TFolderOptionsFrame::SetFolderBrowser(TFolderBrowser browser)
 {
-    TFolderBrowser previous = std::move(FolderBrowser());
-    FolderBrowser() = std::move(browser);
-    return previous;
+    return std::exchange(FolderBrowser(), std::move(browser));
 }
 
 void TFolderOptionsFrame::BrowseForFolder(QLineEdit *edit)

@@ -21,6 +21,8 @@
 #include <QScreen>
 #include <QSignalBlocker>
 
+#include <utility>
+
 namespace korv {
 namespace {
 
@@ -133,9 +135,7 @@ void ShowUserPassword(const QComboBox *userBox, const TkxServer *server, QCheckB
 
 TBrowseAnswerer SetBrowseAnswerer(TBrowseAnswerer answerer)
 {
-    TBrowseAnswerer previous = std::move(BrowseAnswerer());
-    BrowseAnswerer() = std::move(answerer);
-    return previous;
+    return std::exchange(BrowseAnswerer(), std::move(answerer));
 }
 
 void BrowseForLibrary(QWidget *parent, QComboBox *serverBox)
@@ -212,9 +212,7 @@ TLoginForm::~TLoginForm() = default;
 
 TLoginForm::Answerer TLoginForm::SetAnswerer(Answerer answerer)
 {
-    Answerer previous = std::move(LoginAnswerer());
-    LoginAnswerer() = std::move(answerer);
-    return previous;
+    return std::exchange(LoginAnswerer(), std::move(answerer));
 }
 
 void TLoginForm::FormCreate()

@@ -18,6 +18,8 @@
 #include <QCommandLinkButton>
 #include <QTimer>
 
+#include <utility>
+
 namespace korv {
 namespace {
 
@@ -73,16 +75,12 @@ TOptionsForm::~TOptionsForm()
 
 TOptionsForm::Answerer TOptionsForm::SetAnswerer(Answerer answerer)
 {
-    Answerer previous = std::move(OptionsAnswerer());
-    OptionsAnswerer() = std::move(answerer);
-    return previous;
+    return std::exchange(OptionsAnswerer(), std::move(answerer));
 }
 
 TOptionsForm::THelpHandler TOptionsForm::SetHelpHandler(THelpHandler handler)
 {
-    THelpHandler previous = std::move(HelpHandler());
-    HelpHandler() = std::move(handler);
-    return previous;
+    return std::exchange(HelpHandler(), std::move(handler));
 }
 
 void TOptionsForm::FormCreate()

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace korv {
 
@@ -183,16 +184,12 @@ void TUpdatesForm::FormCreate()
 
 TUpdatesForm::Answerer TUpdatesForm::SetAnswerer(Answerer answerer)
 {
-    Answerer previous = std::move(WizardAnswerer());
-    WizardAnswerer() = std::move(answerer);
-    return previous;
+    return std::exchange(WizardAnswerer(), std::move(answerer));
 }
 
 TUpdatesForm::TVersionSource TUpdatesForm::SetVersionSource(TVersionSource source)
 {
-    TVersionSource previous = std::move(VersionSource());
-    VersionSource() = std::move(source);
-    return previous;
+    return std::exchange(VersionSource(), std::move(source));
 }
 
 void TUpdatesForm::SetPauses(int stepPauseMs, int endPauseMs)

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <unistd.h>
+#include <utility>
 
 namespace korv {
 namespace {
@@ -120,9 +121,7 @@ TWindowsFacts &WindowsFacts()
 
 std::unique_ptr<TWindowsFacts> SetWindowsFacts(std::unique_ptr<TWindowsFacts> facts)
 {
-    auto previous = std::move(Installed());
-    Installed() = std::move(facts);
-    return previous;
+    return std::exchange(Installed(), std::move(facts));
 }
 
 } // namespace korv

@@ -16,6 +16,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace korv {
 namespace {
 
@@ -261,9 +263,7 @@ void TaskDialog::SetOpenLinks(bool open)
 
 TaskDialog::Answerer TaskDialog::SetAnswerer(Answerer answerer)
 {
-    Answerer previous = std::move(GlobalAnswerer());
-    GlobalAnswerer() = std::move(answerer);
-    return previous;
+    return std::exchange(GlobalAnswerer(), std::move(answerer));
 }
 
 TaskDialogResult TaskDialog::Execute(QWidget *parent)
