@@ -1,8 +1,4 @@
-# The server list, the login dialog and the connection options page.
+# The server list.
 target_sources(core PRIVATE
   kxServerManager.cpp kxServerManager.h
-)
-target_sources(core_widgets PRIVATE
-  fConnectionOptions.cpp fConnectionOptions.h fConnectionOptions.ui
-  fLogin.cpp fLogin.h fLogin.ui
 )

@@ -1,23 +1,6 @@
-# Start-up and shutdown, the central data module, the main window with its
-# page shell, the page base classes, the splash and the small visual
-# components.
+# Constants, countries and the XML component check of the start-up.
 target_sources(core PRIVATE
   uConstants.h
   qelCountries.cpp qelCountries.h
   uMSXMLReg.cpp uMSXMLReg.h
 )
-target_sources(core_widgets PRIVATE
-  dmApplication.cpp dmApplication.h
-  fBase.cpp fBase.h
-  fLog.cpp fLog.h
-  fMain.cpp fMain.h fMain.ui
-  fNavigatorBase.cpp fNavigatorBase.h
-  fSplash.cpp fSplash.h fSplash.ui
-  FormSaver.cpp FormSaver.h
-  GridViewDefaults.cpp GridViewDefaults.h
-  ScrollBoxEx.cpp ScrollBoxEx.h
-  uImageEx.cpp uImageEx.h
-  uPageControl.cpp uPageControl.h
-  uStartup.cpp uStartup.h
-)
-target_link_libraries(core_widgets PUBLIC platform_widgets)

@@ -1,4 +1,4 @@
-# Sources of the settings units: target_sources(core|core_widgets PRIVATE ...)
+# Machine-wide and per-user settings.
 target_sources(core PRIVATE
   MachineSettings.cpp MachineSettings.h
   qelRegFuncs.cpp qelRegFuncs.h

@@ -1,5 +1,2 @@
-# The update service's contract client and the update wizard.
+# The update service's contract client.
 target_link_libraries(core PUBLIC contracts_updates)
-target_sources(core_widgets PRIVATE
-  fUpdate.cpp fUpdate.h fUpdate.ui
-)

@@ -1,9 +1,4 @@
-# Sources of the utils units: target_sources(core|core_widgets PRIVATE ...)
+# Program, file and folder helpers.
 target_sources(core PRIVATE
   qelMiscFuncs.cpp qelMiscFuncs.h
-)
-target_sources(core_widgets PRIVATE
-  qelEditFuncs.cpp qelEditFuncs.h
-  qelGridEditFuncs.cpp qelGridEditFuncs.h
-  qelVistaFuncs.cpp qelVistaFuncs.h
 )

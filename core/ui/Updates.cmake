@@ -1,0 +1,4 @@
+# The update wizard.
+target_sources(core_widgets PRIVATE
+  fUpdate.cpp fUpdate.h fUpdate.ui
+)
