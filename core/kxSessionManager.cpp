@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "ROExceptions.h"
+#include "kxServiceCall.h"
 #include "kxUsers_Intf.h"
 #include "qelMiscFuncs.h"
 #include "qelROFuncs.h"
@@ -21,12 +22,7 @@ namespace {
 // so a server that keeps refusing cannot make a call loop.
 constexpr std::uint32_t ReloginGuardMs = 5000;
 
-std::unique_ptr<IkxUserServices> AccountService(const QString &location)
-{
-    TROTransportChannel &channel = GetRemoteChannel(location);
-    TROMessage &message = GetRemoteMessage(location);
-    return CokxUserServices::Create(message, channel);
-}
+using TAccountCall = TkxServiceCall<CokxUserServices>;
 
 QString ErrorMessage(const std::exception &error)
 {
@@ -78,9 +74,7 @@ void TkxSessionManager::CheckLocation() const
 bool TkxSessionManager::Login(const QString &applicationId, const QString &userName, const QString &password)
 {
     CheckLocation();
-    TROTransportChannel &channel = GetRemoteChannel(m_location);
-    TROMessage &message = GetRemoteMessage(m_location);
-    const std::unique_ptr<IkxUserServices> service = CokxUserServices::Create(message, channel);
+    const TAccountCall call(m_location);
 
     kxLoginInfo5 request;
     request.Username = userName;
@@ -89,7 +83,7 @@ bool TkxSessionManager::Login(const QString &applicationId, const QString &userN
     request.ApplicationVersion = GetFileVersionText(GetAppFileName());
 
     std::unique_ptr<kxLoginResult19> received;
-    if (!service->Login25(&request, received))
+    if (!call->Login25(&request, received))
         throw Exception(QStringLiteral("Invalid login for user ") + userName);
 
     // The whole answer is checked before anything of the manager changes, so
@@ -109,7 +103,7 @@ bool TkxSessionManager::Login(const QString &applicationId, const QString &userN
 
     m_loginResult->Assign(received.get());
     if (clientId)
-        message.SetClientID(*clientId);
+        call.Message().SetClientID(*clientId);
     m_applicationId = applicationId;
     m_userName = userName;
     m_password = password;
@@ -122,8 +116,8 @@ bool TkxSessionManager::Logout()
     if (!m_loggedIn)
         return false;
     CheckLocation();
-    const std::unique_ptr<IkxUserServices> service = AccountService(m_location);
-    const bool confirmed = service->Logoff(m_loginResult->SessionId);
+    const TAccountCall call(m_location);
+    const bool confirmed = call->Logoff(m_loginResult->SessionId);
     if (confirmed)
         Reset();
     return confirmed;
@@ -133,13 +127,23 @@ QString TkxSessionManager::GetSessionId()
 {
     if (OnBeforeSession)
         OnBeforeSession(*this);
-    TROTransportChannel &channel = GetRemoteChannel(m_location);
-    channel.OnFailure = [self = std::weak_ptr<TkxSessionManager *>(m_self)](
-                            TROTransportChannel &failed, const std::exception &error, bool &retry) {
+    HookChannel(AcquireRemoteChannel(m_location));
+    return m_loginResult->SessionId;
+}
+
+void TkxSessionManager::HookChannel(const std::shared_ptr<TROTransportChannel> &channel)
+{
+    std::erase_if(m_hookedChannels, [](const auto &hooked) { return hooked.expired(); });
+    for (const auto &hooked : m_hookedChannels) {
+        if (hooked.lock() == channel)
+            return;
+    }
+    channel->OnFailure = [self = std::weak_ptr<TkxSessionManager *>(m_self)](
+                             TROTransportChannel &failed, const std::exception &error, bool &retry) {
         if (const auto manager = self.lock())
             (*manager)->HandleChannelFailure(failed, error, retry);
     };
-    return m_loginResult->SessionId;
+    m_hookedChannels.push_back(channel);
 }
 
 void TkxSessionManager::Relogin()
@@ -148,8 +152,7 @@ void TkxSessionManager::Relogin()
         return;
     const QString userName = m_userName;
     const QString password = m_password;
-    const std::unique_ptr<IkxUserServices> service = AccountService(m_location);
-    const QString sessionId = GetSessionId();
+    const TAccountCall call(*this);
 
     struct InRelogin {
         bool &flag;
@@ -158,7 +161,7 @@ void TkxSessionManager::Relogin()
     } inRelogin(m_inRelogin);
     // The server answers no new session id: the one we have is valid again,
     // or the retried call will tell.
-    service->ReLogin(sessionId, userName, password);
+    call->ReLogin(call.SessionId(), userName, password);
 }
 
 void TkxSessionManager::Reset()

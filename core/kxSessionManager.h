@@ -4,11 +4,11 @@
 // answer of the last login with its session id, and the credentials for
 // logging in again when a server has forgotten the session.
 //
-// Every service call takes the location from here, creates its proxy on the
-// channel and message of that location (qelROFuncs.h) and passes
-// GetSessionId() first among its arguments. GetSessionId hooks
-// HandleChannelFailure onto the channel, so a call whose session the server
-// dropped logs in again (ReLogin) and is sent once more.
+// Every service call goes through TkxServiceCall (kxServiceCall.h): it takes
+// GetSessionId() first, then the channel and message of the location, and
+// passes the session id first among the operation's arguments. The channel
+// carries HandleChannelFailure, so a call whose session the server dropped
+// logs in again (ReLogin) and is sent once more.
 
 #include <QString>
 
@@ -16,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace korv {
 
@@ -66,6 +67,9 @@ public:
     // Fires OnBeforeSession, hooks HandleChannelFailure onto the channel of
     // the location and answers the session id (empty when not logged in).
     QString GetSessionId();
+    // Installs HandleChannelFailure as the channel's OnFailure, once per
+    // channel.
+    void HookChannel(const std::shared_ptr<TROTransportChannel> &channel);
     // Makes the current session id valid again with the stored credentials
     // (ReLogin); its answer is not looked at. Nothing when not logged in.
     void Relogin();
@@ -98,6 +102,8 @@ private:
     // The channels keep the handler after the manager is gone; it then does
     // nothing.
     std::shared_ptr<TkxSessionManager *> m_self;
+    // The channels that carry the handler; a replaced channel drops out.
+    std::vector<std::weak_ptr<TROTransportChannel>> m_hookedChannels;
 };
 
 } // namespace korv

@@ -18,10 +18,10 @@ namespace {
 constexpr qsizetype CompressionBufferSize = 512 * 1024;
 
 struct RemoteObjects {
-    std::unique_ptr<TROWinInetHTTPChannel> httpChannel;
-    std::unique_ptr<TRODLLChannel> dllChannel;
-    std::unique_ptr<TROSOAPMessage> soapMessage;
-    std::unique_ptr<TROBinMessage> binMessage;
+    std::shared_ptr<TROWinInetHTTPChannel> httpChannel;
+    std::shared_ptr<TRODLLChannel> dllChannel;
+    std::shared_ptr<TROSOAPMessage> soapMessage;
+    std::shared_ptr<TROBinMessage> binMessage;
     std::unique_ptr<TROAESEncryptionEnvelope> envelope;
 
     void Free()
@@ -58,32 +58,37 @@ bool IsLibraryLocation(const QString &location)
     return dot >= 0 && QStringView(name).mid(dot).compare(u".DLL", Qt::CaseInsensitive) == 0;
 }
 
-TROTransportChannel &GetRemoteChannel(const QString &location)
+std::shared_ptr<TROTransportChannel> AcquireRemoteChannel(const QString &location)
 {
     RemoteObjects &objects = Objects();
-    TROStreamChannel *channel = nullptr;
+    std::shared_ptr<TROStreamChannel> channel;
     if (IsLibraryLocation(location)) {
         auto &slot = objects.dllChannel;
         if (slot && slot->DLLName().compare(location, Qt::CaseInsensitive) != 0)
             slot.reset();
         if (!slot)
-            slot = std::make_unique<TRODLLChannel>();
+            slot = std::make_shared<TRODLLChannel>();
         slot->SetDLLName(location);
-        channel = slot.get();
+        channel = slot;
     } else {
         auto &slot = objects.httpChannel;
         if (slot && slot->TargetURL().compare(location, Qt::CaseInsensitive) != 0)
             slot.reset();
         if (!slot)
-            slot = std::make_unique<TROWinInetHTTPChannel>();
+            slot = std::make_shared<TROWinInetHTTPChannel>();
         slot->SetTargetURL(location);
-        channel = slot.get();
+        channel = slot;
     }
     DisableChannelEncryption(channel->Encryption());
-    return *channel;
+    return channel;
 }
 
-TROMessage &GetRemoteMessage(const QString &location)
+TROTransportChannel &GetRemoteChannel(const QString &location)
+{
+    return *AcquireRemoteChannel(location);
+}
+
+std::shared_ptr<TROMessage> AcquireRemoteMessage(const QString &location)
 {
     RemoteObjects &objects = Objects();
     if (!objects.envelope) {
@@ -95,21 +100,26 @@ TROMessage &GetRemoteMessage(const QString &location)
         || (location.size() >= 4 && QStringView(location).right(4).compare(u"/BIN", Qt::CaseInsensitive) == 0);
     if (binary) {
         if (!objects.binMessage) {
-            auto message = std::make_unique<TROBinMessage>();
+            auto message = std::make_shared<TROBinMessage>();
             message->SetUseCompression(true);
             message->SetCompressionBufferSize(CompressionBufferSize);
             AddEnvelope(*message);
             objects.binMessage = std::move(message);
         }
-        return *objects.binMessage;
+        return objects.binMessage;
     }
     if (!objects.soapMessage) {
-        auto message = std::make_unique<TROSOAPMessage>();
+        auto message = std::make_shared<TROSOAPMessage>();
         message->SetSerializationOptions(message->SerializationOptions() | xsoSendUntyped);
         AddEnvelope(*message);
         objects.soapMessage = std::move(message);
     }
-    return *objects.soapMessage;
+    return objects.soapMessage;
+}
+
+TROMessage &GetRemoteMessage(const QString &location)
+{
+    return *AcquireRemoteMessage(location);
 }
 
 TROAESEncryptionEnvelope *RemoteEnvelope()

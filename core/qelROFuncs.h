@@ -8,12 +8,19 @@
 // channel is replaced only when a different location of its kind is asked
 // for (compared without regard to case), the messages and their shared AES
 // envelope live for the whole run. Only the user-interface thread uses them.
+//
+// The slots share their objects with whoever holds them: a channel replaced
+// while a call still runs on it (a login inside that call switched servers)
+// is freed when the call lets go of it. Service calls hold them through
+// TkxServiceCall (kxServiceCall.h).
 
 #include "ROChannel.h"
 #include "ROMessage.h"
 #include "uServerWideEncryption.h"
 
 #include <QString>
+
+#include <memory>
 
 namespace korv {
 
@@ -30,6 +37,10 @@ TROTransportChannel &GetRemoteChannel(const QString &location);
 // (any case), else the SOAP message. The first call creates the envelope
 // (password: GetEnvelopePassword), which every message carries once.
 TROMessage &GetRemoteMessage(const QString &location);
+
+// The same objects, shared with the caller for as long as it holds them.
+std::shared_ptr<TROTransportChannel> AcquireRemoteChannel(const QString &location);
+std::shared_ptr<TROMessage> AcquireRemoteMessage(const QString &location);
 
 // The shared envelope, or null before the first GetRemoteMessage.
 TROAESEncryptionEnvelope *RemoteEnvelope();

@@ -5,8 +5,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace korv {
@@ -151,6 +153,41 @@ private:
     HKEY m_rootKey = HKEY_CURRENT_USER;
     TStringSettingList m_strings;
     TStringsSettingList m_stringLists;
+};
+
+// A setting declared once with its name and default, read and written
+// through a TqelSettings (bool, int, double or QString). The settings that
+// several units use are declared in uSettingKeys.h.
+template <class T>
+struct TSettingKey {
+    QStringView Name;
+    T Default;
+
+    QString NameText() const { return Name.toString(); }
+    T Get(TqelSettings &settings) const { return Get(settings, Default); }
+    // For the few settings whose default depends on the machine.
+    T Get(TqelSettings &settings, const T &def) const
+    {
+        if constexpr (std::is_same_v<T, bool>)
+            return settings.GetBoolean(NameText(), def);
+        else if constexpr (std::is_same_v<T, int>)
+            return settings.GetInteger(NameText(), def);
+        else if constexpr (std::is_same_v<T, double>)
+            return settings.GetFloat(NameText(), def);
+        else
+            return settings.GetString(NameText(), def);
+    }
+    void Set(TqelSettings &settings, const T &value) const
+    {
+        if constexpr (std::is_same_v<T, bool>)
+            settings.SetBoolean(NameText(), value);
+        else if constexpr (std::is_same_v<T, int>)
+            settings.SetInteger(NameText(), value);
+        else if constexpr (std::is_same_v<T, double>)
+            settings.SetFloat(NameText(), value);
+        else
+            settings.SetString(NameText(), value);
+    }
 };
 
 } // namespace korv

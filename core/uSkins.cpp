@@ -3,6 +3,7 @@
 #include "qelSettings.h"
 #include "qelStringFuncs.h"
 #include "uConstants.h"
+#include "uSettingKeys.h"
 
 #include <algorithm>
 
@@ -84,7 +85,7 @@ QString ApplySeasonalSkin(TqelSettings &settings, const QDate &today, const QStr
         if (!settings.GetBoolean(name, false)) {
             result = QString::fromUtf16(season.skin);
             settings.SetBoolean(name, true);
-            settings.SetString(QStringLiteral("InterfaceSkin"), result);
+            InterfaceSkinSetting.Set(settings, result);
         }
     }
     return result;

@@ -9,6 +9,9 @@ namespace korv {
 
 class TqelSettings;
 
+// The look-and-feel kinds of the program's controls.
+enum class TLookAndFeelKind { lfStandard, lfUltraFlat, lfOffice11 };
+
 // The skin used when none was ever chosen.
 inline constexpr char16_t DefaultSkinName[] = u"Office2010Blue";
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dmApplication.h"
+#include "uSkins.h"
 
 #include <QImage>
 #include <QPalette>

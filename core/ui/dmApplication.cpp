@@ -11,23 +11,26 @@
 #include "StartupChecks.h"
 #include "WindowsFacts.h"
 #include "GridDrawing.h"
-#include "fLog.h"
 #include "fLogin.h"
-#include "fMain.h"
 #include "fSplash.h"
 #include "fUpdate.h"
-#include "kxUpdates_Intf.h"
 #include "kxUsers_Intf.h"
 #include "kxMessageDispatcher.h"
 #include "kxServerManager.h"
 #include "kxSessionManager.h"
 #include "qelHistory.h"
 #include "qelMiscFuncs.h"
-#include "qelROFuncs.h"
 #include "qelSettings.h"
 #include "qelStringFuncs.h"
 #include "qelVistaFuncs.h"
+#include "uApplicationWindow.h"
+#include "uDataFolders.h"
+#include "uProgramTitle.h"
 #include "uPromptOverrides.h"
+#include "uServiceLocation.h"
+#include "uSettingKeys.h"
+#include "uSupportMail.h"
+#include "uUpdateCheck.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DesktopAlert.h"
 #include "widgets/ImageManifest.h"
@@ -35,7 +38,6 @@
 #include "widgets/PrintStyle.h"
 #include "widgets/PrintingSystem.h"
 #include "widgets/ReportLink.h"
-#include "widgets/Ribbon.h"
 #include "widgets/TaskDialog.h"
 
 #include <QAction>
@@ -57,11 +59,9 @@ namespace {
 
 TApplicationData *g_applicationData = nullptr;
 
-const QString CompanyFolder = QStringLiteral("Quellton, Inc.");
 const QColor Office2003Accent(0x00, 0x3D, 0xB2);
 const QColor PainterAccent(0x00, 0x00, 0xFF);
 
-const QString DefaultServicePath = QStringLiteral("/kxt/carguides/KXHarbor25.dll/BIN");
 constexpr int InternetCheckTimeoutMs = 3000;
 constexpr quint16 DefaultHttpPort = 80;
 const QString OfflineViewingArticle =
@@ -135,11 +135,14 @@ TCommandLineFlags ParseCommandLine(const QStringList &parameters)
     return flags;
 }
 
-TApplicationData::TApplicationData() : m_self(std::make_shared<TApplicationData *>(this))
+TApplicationData::TApplicationData()
+    : m_self(std::make_shared<TApplicationData *>(this)), m_context(std::make_unique<TkxApplicationContext>())
 {
     // Code run below (and the main window, still being created) reaches the
     // data module through the reference.
     g_applicationData = this;
+    m_context->SetLoginPrompt(this);
+    connect(m_context.get(), &TkxApplicationContext::RemoteCallLogged, this, &TApplicationData::LogRemoteCall);
     BusyCursorScope busy;
     // The account contract's types, which every login reads.
     kxUsers_Intf_Initialize();
@@ -149,8 +152,8 @@ TApplicationData::TApplicationData() : m_self(std::make_shared<TApplicationData 
 
     m_commandLineFlags = ParseCommandLine(QCoreApplication::arguments().mid(1));
     // The stored look is in place before anything of the start-up is shown.
-    if (TMainForm *form = MainForm())
-        form->RestoreSkin();
+    if (IApplicationWindow *window = ApplicationWindow())
+        window->RestoreSkin();
 
     SetSplash(QString(), 30);
     m_internetAvailable = EnsureInternetConnection();
@@ -169,22 +172,17 @@ TApplicationData::~TApplicationData()
         qWarning("korv: the data settings were not saved: %s", error.what());
     }
     Logoff();
-    m_destroying = true;
+    m_context->SetDestroying();
     *m_self = nullptr;
     CrashReporter::Instance().RemoveFilter(m_crashFilterId);
-    m_settings.reset();
-    m_rankSettings.reset();
-    m_sessionManager.reset();
-    m_history.reset();
-    m_messageDispatcher.reset();
-    m_promptOverrides.reset();
+    m_context.reset();
     if (g_applicationData == this)
         g_applicationData = nullptr;
 }
 
 QString TApplicationData::GetDefaultServiceLocation()
 {
-    return QStringLiteral("http://") + GetContentHost() + DefaultServicePath;
+    return korv::GetDefaultServiceLocation();
 }
 
 bool TApplicationData::EnsureInternetConnection()
@@ -239,8 +237,8 @@ bool TApplicationData::CheckInternetConnection()
 void TApplicationData::LoadDataSettings()
 {
     TqelSettings *settings = GetSettings();
-    m_restoreDefaults = settings->GetBoolean(QStringLiteral("RestoreDefaults"), false);
-    settings->SetBoolean(QStringLiteral("RestoreDefaults"), false);
+    m_restoreDefaults = RestoreDefaultsSetting.Get(*settings);
+    RestoreDefaultsSetting.Set(*settings, false);
     LoadPrintingSettings();
 
     TPromptOverrideList *prompts = GetPromptOverrides();
@@ -264,7 +262,7 @@ void TApplicationData::SaveDataSettings()
 
 void TApplicationData::ResetPromptAnswers()
 {
-    GetPromptOverrides()->ResetAll(*GetSettings());
+    m_context->ResetPromptAnswers();
 }
 
 bool TApplicationData::TryLogin()
@@ -281,133 +279,40 @@ bool TApplicationData::TryLogin()
         }
     }
     if (!error.isEmpty())
-        ShowMessageBox(MessageKind::Error, error, MainForm());
+        ShowMessageBox(MessageKind::Error, error, ApplicationPopupParent());
     return GetSessionManager()->LoggedIn();
 }
 
 void TApplicationData::Login()
 {
-    TkxSessionManager *session = GetSessionManager();
-    if (session->LoggedIn() || m_destroying)
-        return;
-    TqelSettings *settings = GetSettings();
-    const QString defaultLocation = GetDefaultServiceLocation();
-    const QString stored = settings->GetString(QStringLiteral("ServiceLoc"), defaultLocation);
-    if (stored.trimmed().compare(defaultLocation, Qt::CaseInsensitive) == 0) {
-        settings->SetBoolean(QStringLiteral("DefaultService"), true);
-        settings->SetString(QStringLiteral("ServiceLoc"), QString());
-    }
-    if (settings->GetBoolean(QStringLiteral("LocalService"), false))
-        ImportLocalServiceLogin();
-
-    if (session->Location().trimmed().isEmpty()) {
-        QString location = settings->GetString(QStringLiteral("ServiceLoc"), QString()).trimmed();
-        if (settings->GetBoolean(QStringLiteral("DefaultService"), true) || location.isEmpty())
-            location = defaultLocation;
-        session->SetLocation(location);
-    }
-
-    const QString userName = settings->GetString(QStringLiteral("LastUser"), QString()).trimmed();
-    const QString password = DecryptString(settings->GetString(QStringLiteral("LastPassword"), QString()).trimmed());
-    AttachCallLog(session->Location());
-
-    if (!userName.isEmpty() && !password.isEmpty()) {
-        SetSplash(QStringLiteral("Logging in to web service..."), SplashForm() ? SplashForm()->Progress() : 0);
-        try {
-            session->Login(GetApplicationId(), userName, password);
-        } catch (...) {
-            // The login dialog follows.
-        }
-    }
-
-    if (!session->LoggedIn()) {
-        TLoginForm form(MainForm());
-        form.ShowModal();
-    }
+    m_context->Login();
 }
 
-void TApplicationData::ImportLocalServiceLogin()
+void TApplicationData::LoginStarting()
 {
-    TqelSettings *settings = GetSettings();
-    settings->SetBoolean(QStringLiteral("DefaultService"), true);
-    settings->SetBoolean(QStringLiteral("LocalService"), false);
-    TRegistry reg(HKEY_CURRENT_USER);
-    const QString serverKey = u'\\' + QString::fromUtf16(ServersKey) + QString::fromUtf16(BuiltInServerName) + u'\\';
-    if (!reg.OpenKeyReadOnly(serverKey))
-        return;
-    const QStringList users = reg.GetKeyNames();
-    if (users.isEmpty() || !reg.OpenKeyReadOnly(serverKey + users.first() + u'\\'))
-        return;
-    settings->SetString(QStringLiteral("LastUser"), users.first());
-    settings->SetString(QStringLiteral("LastPassword"),
-                        EncryptString(DecryptString(ReadRegStringDef(reg, QStringLiteral("Password"), QString()))));
+    SetSplash(QStringLiteral("Logging in to web service..."), SplashForm() ? SplashForm()->Progress() : 0);
 }
+
+void TApplicationData::PromptLogin()
+{
+    TLoginForm form(ApplicationPopupParent());
+    form.ShowModal();
+}
+
 
 void TApplicationData::Reconnect()
 {
-    Logoff();
-    TqelSettings *settings = GetSettings();
-    const QString defaultLocation = GetDefaultServiceLocation();
-    const QString stored = settings->GetString(QStringLiteral("ServiceLoc"), defaultLocation);
-    if (stored.compare(defaultLocation, Qt::CaseInsensitive) == 0) {
-        settings->SetBoolean(QStringLiteral("DefaultService"), true);
-        settings->SetString(QStringLiteral("ServiceLoc"), QString());
-    }
-    GetSessionManager()->SetLocation(settings->GetBoolean(QStringLiteral("DefaultService"), true) ? defaultLocation
-                                                                                                 : stored);
-    Login();
+    m_context->Reconnect();
 }
 
 void TApplicationData::Logoff()
 {
-    if (!m_sessionManager || !m_sessionManager->LoggedIn())
-        return;
-    try {
-        m_sessionManager->Logout();
-    } catch (...) {
-    }
+    m_context->Logoff();
 }
 
-void TApplicationData::AttachCallLog(const QString &location)
-{
-    TROMessage &message = GetRemoteMessage(location);
-    std::weak_ptr<TApplicationData *> self = m_self;
-    message.OnInitializeMessage = [self](const QString &interfaceName, const QString &messageName) {
-        if (auto data = self.lock(); data && *data)
-            (*data)->CallLogInitialize(interfaceName, messageName);
-    };
-    message.OnWriteToStream = [self](const QByteArray &stream) {
-        if (auto data = self.lock(); data && *data)
-            (*data)->CallLogWrite(stream.size());
-    };
-    message.OnReadFromStream = [self](const QByteArray &stream) {
-        if (auto data = self.lock(); data && *data)
-            (*data)->CallLogRead(stream.size());
-    };
-}
 
-void TApplicationData::CallLogInitialize(const QString &interfaceName, const QString &messageName)
-{
-    m_callLogMethod = interfaceName + u':' + messageName;
-    m_callLogStart = TkxSessionManager::SystemTickCount();
-}
 
-void TApplicationData::CallLogWrite(qint64 size)
-{
-    m_callLogBytes = size;
-}
 
-void TApplicationData::CallLogRead(qint64 size)
-{
-    if (m_callLogMethod.isEmpty())
-        return;
-    const std::uint32_t duration = TkxSessionManager::SystemTickCount() - m_callLogStart;
-    m_callLogBytes += size;
-    LogRemoteCall(m_callLogMethod, m_callLogBytes, qint64(duration));
-    m_callLogMethod.clear();
-    m_callLogBytes = 0;
-    m_callLogStart = 0;
-}
 
 bool TApplicationData::HandleHttpChannelError(const std::exception &error)
 {
@@ -435,209 +340,125 @@ void TApplicationData::ExecuteWinInet2Dialog()
     dialog.SetDefaultResult(mrOk);
     dialog.SetFooter(QStringLiteral("Click <a href=\"%1\">here</a> for more information on Offline Viewing.")
                          .arg(OfflineViewingArticle.toHtmlEscaped()));
-    dialog.Execute(MainForm());
+    dialog.Execute(ApplicationPopupParent());
 }
 
 QString TApplicationData::GetSupportMailBody()
 {
-    TqelSettings *settings = GetSettings();
-    const auto setting = [settings](const char *name, const char *def) {
-        return settings->GetString(QString::fromLatin1(name), QString::fromLatin1(def));
-    };
-    QStringList lines = {QString(), QString(), QStringLiteral("Sincerely,"), QString()};
-    lines << setting("Contact", "Your Name") << setting("RegCompany", "Your Company Name")
-          << setting("RegAddress1", "Your Address");
-    const QString address2 = setting("RegAddress2", "");
-    if (!address2.isEmpty())
-        lines << address2;
-    lines << setting("RegCity", "Your City") + QStringLiteral(", ") + setting("RegRegion", "State") + u' '
-                 + setting("RegPostalCode", "Postal Code");
-    lines << setting("RegCountry", "Your Country") << QString();
-    lines << QStringLiteral("Phone: ") + setting("RegPhone", "Your Phone Number");
-    const QString fax = setting("RegFax", "");
-    if (!fax.isEmpty())
-        lines << QStringLiteral("Fax: ") + fax;
-    lines << QString();
-    lines << QStringLiteral("Application: ") + GetTitle();
-    lines << QStringLiteral("Application Version: ") + GetFileVersionText(GetAppFileName());
-    QString body;
-    for (const QString &line : lines)
-        body += line + QStringLiteral("\r\n");
-    // Percent-encoded as a whole, so that "&", "?" and "#" in the settings
-    // stay part of the body of the mailto link.
-    return QString::fromLatin1(QUrl::toPercentEncoding(body));
+    return SupportMailBody(*GetSettings());
 }
 
 TkxSessionManager *TApplicationData::GetSessionManager()
 {
-    if (!m_sessionManager) {
-        m_sessionManager = std::make_unique<TkxSessionManager>();
-        std::weak_ptr<TApplicationData *> self = m_self;
-        m_sessionManager->OnBeforeSession = [self](TkxSessionManager &) {
-            if (auto data = self.lock(); data && *data)
-                (*data)->Login();
-        };
-    }
-    return m_sessionManager.get();
+    return m_context->GetSessionManager();
 }
 
 TqelSettings *TApplicationData::GetSettings()
 {
-    if (!m_settings) {
-        m_settings = std::make_unique<TqelSettings>();
-        m_settings->SetRootKey(HKEY_CURRENT_USER);
-        m_settings->SetKeyPath(QString::fromUtf16(ProgramKey));
-    }
-    return m_settings.get();
+    return m_context->GetSettings();
 }
 
 TqelSettings *TApplicationData::GetRankSettings()
 {
-    if (!m_rankSettings) {
-        m_rankSettings = std::make_unique<TqelSettings>();
-        m_rankSettings->SetRootKey(HKEY_CURRENT_USER);
-        m_rankSettings->SetKeyPath(QString::fromUtf16(ProgramKey) + QStringLiteral("Rank\\"));
-    }
-    return m_rankSettings.get();
+    return m_context->GetRankSettings();
 }
 
 TPromptOverrideList *TApplicationData::GetPromptOverrides()
 {
-    if (!m_promptOverrides) {
-        m_promptOverrides = std::make_unique<TPromptOverrideList>();
-        m_promptOverrides->SetRegistryKey(QString::fromUtf16(ProgramKey));
-    }
-    return m_promptOverrides.get();
+    return m_context->GetPromptOverrides();
 }
 
 TqelHistory *TApplicationData::GetHistory()
 {
-    if (!m_history)
-        m_history = std::make_unique<TqelHistory>();
-    return m_history.get();
+    return m_context->GetHistory();
 }
 
 TkxMessageDispatcher *TApplicationData::GetMessageDispatcher()
 {
-    if (!m_messageDispatcher)
-        m_messageDispatcher = std::make_unique<TkxMessageDispatcher>();
-    return m_messageDispatcher.get();
+    return m_context->GetMessageDispatcher();
 }
 
 QString TApplicationData::GetTitle()
 {
-    return QStringLiteral("KORV");
+    return ProgramTitle();
 }
 
 QString TApplicationData::GetShortTitle()
 {
-    return QStringLiteral("KORV");
+    return ProgramShortTitle();
 }
 
 QString TApplicationData::GetTitleForMenu()
 {
-    return GetTitle().replace(u'&', QStringLiteral("&&"));
+    return MenuText(ProgramTitle());
 }
 
 QString TApplicationData::GetShortTitleForMenu()
 {
-    return GetShortTitle().replace(u'&', QStringLiteral("&&"));
+    return MenuText(ProgramShortTitle());
 }
 
 QString TApplicationData::GetProgramBaseName()
 {
-    return QFileInfo(GetAppFileName()).completeBaseName();
+    return ProgramBaseName();
 }
 
 QString TApplicationData::GetDataFolder()
 {
-    QString base;
-    if (ShellFolderExists(ShellFolderKind::LocalAppData))
-        base = GetShellFolder(ShellFolderKind::LocalAppData);
-    else if (ShellFolderExists(ShellFolderKind::AppData))
-        base = GetShellFolder(ShellFolderKind::AppData);
-    if (base.isEmpty())
-        return GetAppDir();
-    const QString folder = base + CompanyFolder + u'/' + GetTitle() + u'/';
-    QDir().mkpath(folder);
-    return folder;
+    return DataFolder();
 }
-
-namespace {
-
-QString ForcedFolder(const QString &folder)
-{
-    QDir().mkpath(folder);
-    return folder;
-}
-
-} // namespace
 
 QString TApplicationData::GetCacheFolder()
 {
-    return ForcedFolder(GetDataFolder() + QStringLiteral("Cache/"));
+    return CacheFolder();
 }
 
 QString TApplicationData::GetPrintingFolder()
 {
-    return ForcedFolder(GetDataFolder() + QStringLiteral("Printing/"));
+    return PrintingFolder();
 }
 
 QString TApplicationData::GetGridLayoutFolder()
 {
-    return ForcedFolder(GetDataFolder() + QStringLiteral("GridViews/"));
+    return GridLayoutFolder();
 }
 
 QString TApplicationData::GetStructureFolder()
 {
-    return ForcedFolder(GetDataFolder() + QStringLiteral("Structure/"));
+    return StructureFolder();
 }
 
 QString TApplicationData::GetInstallsFolder()
 {
-    const QString base = ShellFolderExists(ShellFolderKind::Personal) ? GetShellFolder(ShellFolderKind::Personal)
-                                                                       : GetAppDir();
-    const QString fallback = IncludeTrailingPathDelimiter(base) + QStringLiteral("Custom Installs/");
-    return ForcedFolder(IncludeTrailingPathDelimiter(GetSettings()->GetString(QStringLiteral("InstallsPath"), fallback)));
+    return InstallsFolder(*GetSettings());
 }
 
 QString TApplicationData::GetCommonFolder()
 {
-    const QString folder = GetSettings()->GetString(QStringLiteral("CommonFolder"), GetDataFolder());
-    if (folder.contains(QLatin1String("PROGRAM FILES"), Qt::CaseInsensitive) && IsWindowsVista())
-        return GetDataFolder();
-    return IncludeTrailingPathDelimiter(folder);
+    return CommonFolder(*GetSettings());
 }
 
 QString TApplicationData::GetCommonFilesFolder()
 {
-    return IncludeTrailingPathDelimiter(GetProgramFilesDir()) + QStringLiteral("Common Files/Solvane Technologies, Inc./");
+    return CommonFilesFolder();
 }
 
 QString TApplicationData::GetReportExplorerRoot()
 {
-    return IncludeTrailingPathDelimiter(GetShellFolder(ShellFolderKind::Personal)) + CompanyFolder + u'/' + GetTitle() + u'/';
+    return ReportExplorerRoot();
 }
 
 void TApplicationData::CheckForUpdates()
 {
     BusyCursorScope busy;
-    kxUpdatesRequest request;
-    TUpdatesForm::FillRequest(request);
-    TkxSessionManager *session = GetSessionManager();
-    const QString location = session->Location();
-    const std::unique_ptr<IkxUpdateServices> service =
-        CokxUpdateServices::Create(GetRemoteMessage(location), GetRemoteChannel(location));
-    std::unique_ptr<kxUpdatesResponse> response;
-    if (service->CheckForUpdates(session->GetSessionId(), &request, response) && response) {
-        const kxVersion *version = response->GetVersion();
-        m_updateAddress = response->DownloadUrl;
-        m_updateVersion = QStringLiteral("%1.%2.%3").arg(version->Major).arg(version->Minor).arg(version->Release);
-        m_updateNotes = response->WhatsNew;
-        ShowAlert(3, QStringLiteral("New updates are available for %1. Click here to see what's new and download updates.")
-                         .arg(GetTitle()));
-    }
-    GetSettings()->SetFloat(QStringLiteral("LastUpdateCheck"), Now());
+    const std::optional<TAvailableUpdate> update = RunUpdateCheck(*GetSessionManager(), *GetSettings());
+    if (!update)
+        return;
+    m_updateAddress = update->DownloadUrl;
+    m_updateVersion = update->Version;
+    m_updateNotes = update->WhatsNew;
+    ShowAlert(3, QStringLiteral("New updates are available for %1. Click here to see what's new and download updates.")
+                     .arg(GetTitle()));
 }
 
 void TApplicationData::ShowAvailableUpdate()
@@ -651,7 +472,7 @@ void TApplicationData::ShowAvailableUpdate()
             data->m_updateNotes.clear();
         }
     } forget{this};
-    TUpdatesForm wizard(MainForm());
+    TUpdatesForm wizard(ApplicationPopupParent());
     wizard.ShowAvailableUpdate(m_updateVersion, m_updateAddress, m_updateNotes);
     wizard.ShowModal();
 }
@@ -766,8 +587,8 @@ void TApplicationData::ShowAlert(int item, const QString &text, const QString &c
                     QDesktopServices::openUrl(QUrl::fromLocalFile(help));
                 break;
             case TAlertClick::RunReport:
-                if (TMainForm *form = MainForm()) {
-                    if (QAction *action = form->Action(QStringLiteral("NpdReportAction")))
+                if (IApplicationWindow *window = ApplicationWindow()) {
+                    if (QAction *action = window->Action(QStringLiteral("NpdReportAction")))
                         action->trigger();
                 }
                 break;
@@ -783,7 +604,7 @@ void TApplicationData::RunStartupChecks()
 {
     TqelSettings *settings = GetSettings();
     const TDateTime now = StartupCheckNow();
-    if (IsUpdateCheckDue(settings->GetFloat(QStringLiteral("LastUpdateCheck"), 0), now)) {
+    if (IsUpdateCheckDue(LastUpdateCheckSetting.Get(*settings), now)) {
         // An update service that cannot be reached must not cost the user
         // the other checks: the error is reported as any unhandled one, and
         // the check stays due for the next start.
@@ -843,12 +664,12 @@ void TApplicationData::LoadGridLayout(DataGrid *view, const QString &name, const
                                       const QString &revision, const QString &revisionSetting)
 {
     TqelSettings *settings = GetSettings();
-    if (!settings->GetBoolean(QStringLiteral("AdvancedGrids"), false) || m_restoreDefaults)
+    if (!AdvancedGridsSetting.Get(*settings) || m_restoreDefaults)
         return;
     if (!revisionSetting.isEmpty()) {
         const QString stored = settings->GetString(revisionSetting, QString());
         if (!stored.isEmpty() && stored.compare(revision, Qt::CaseInsensitive) != 0) {
-            ShowMessageBox(MessageKind::Information, GridResetText.arg(captionWord.toLower()), MainForm());
+            ShowMessageBox(MessageKind::Information, GridResetText.arg(captionWord.toLower()), ApplicationPopupParent());
             return;
         }
     }
@@ -949,9 +770,9 @@ void TApplicationData::ApplyEditStyles(QWidget *control)
 QColor TApplicationData::GetAccentColor() const
 {
     // Qt styles always draw themed, with one known colour scheme.
-    const TMainForm *form = MainForm();
-    return AccentColorFor(true, form ? form->LookAndFeelKind() : TLookAndFeelKind::lfStandard, true,
-                          form ? form->SkinName() : QString(), PainterAccent);
+    const IApplicationWindow *window = ApplicationWindow();
+    return AccentColorFor(true, window ? window->LookAndFeelKind() : TLookAndFeelKind::lfStandard, true,
+                          window ? window->SkinName() : QString(), PainterAccent);
 }
 
 QColor TApplicationData::AccentColorFor(bool themesActive, TLookAndFeelKind kind, bool office2003Scheme,
@@ -965,10 +786,10 @@ QColor TApplicationData::AccentColorFor(bool themesActive, TLookAndFeelKind kind
 
 void TApplicationData::LogRemoteCall(const QString &method, qint64 bytes, qint64 duration)
 {
-    if (m_destroying)
+    if (IsDestroying())
         return;
-    if (TMainForm *form = MainForm())
-        form->LogFrame()->InsertCall(method, bytes, duration);
+    if (IApplicationWindow *window = ApplicationWindow())
+        window->LogRemoteCall(method, bytes, duration);
 }
 
 // Printing -----------------------------------------------------------------------
@@ -1085,7 +906,7 @@ void TApplicationData::LoadPrintingSettings()
         ShowMessageBox(MessageKind::Information,
                        QStringLiteral("Your printer settings have been reset to reflect changes to print outs and "
                                       "reports."),
-                       MainForm());
+                       ApplicationPopupParent());
         return;
     }
     QString error;
@@ -1109,7 +930,7 @@ void TApplicationData::LoadPrintingSettings()
     }
     // What was loaded before the error stays.
     if (!error.isEmpty())
-        ShowMessageBox(MessageKind::Error, error, MainForm());
+        ShowMessageBox(MessageKind::Error, error, ApplicationPopupParent());
 }
 
 void TApplicationData::SavePrintingSettings()
@@ -1150,8 +971,8 @@ void TApplicationData::OutputReport(TReportLink *link, bool preview, bool withBa
         style->SetBackgroundMode(withBackground ? TBackgroundMode::Picture : TBackgroundMode::None);
         LoadReportLinkSettings(link);
         ApplyReportLinkStyle(link);
-        const TMainForm *form = MainForm();
-        const bool ribbonVisible = form && form->GetRibbon() && !form->GetRibbon()->isHidden();
+        const IApplicationWindow *window = ApplicationWindow();
+        const bool ribbonVisible = window && window->RibbonVisible();
         GetPrintEngine()->SetPreviewWindowStyle(ribbonVisible ? TPreviewWindowStyle::Ribbon
                                                               : TPreviewWindowStyle::Advanced);
     } catch (...) {
@@ -1160,9 +981,9 @@ void TApplicationData::OutputReport(TReportLink *link, bool preview, bool withBa
     }
     link->SetComponent(component);
     if (preview)
-        GetComponentPrinter()->Preview(*link, MainForm());
+        GetComponentPrinter()->Preview(*link, ApplicationPopupParent());
     else
-        GetComponentPrinter()->Print(*link, true, MainForm());
+        GetComponentPrinter()->Print(*link, true, ApplicationPopupParent());
     SaveReportLinkSettings(link);
 }
 
@@ -1195,7 +1016,7 @@ void TApplicationData::LoadReportLinkSettings(TReportLink *link)
     try {
         link->LoadFromRegistry(PrintingKey(QStringLiteral("Links\\") + link->Name()));
     } catch (const Exception &e) {
-        ShowMessageBox(MessageKind::Error, PrinterSettingsError(e), MainForm());
+        ShowMessageBox(MessageKind::Error, PrinterSettingsError(e), ApplicationPopupParent());
     }
     const TPrintOrientation orientation = settings->GetBoolean(QStringLiteral("PrintPortrait"), true)
                                               ? TPrintOrientation::Portrait

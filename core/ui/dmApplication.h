@@ -1,6 +1,8 @@
 #pragma once
 
 #include "DateTime.h"
+#include "kxApplicationContext.h"
+#include "uSkins.h"
 
 #include <QColor>
 #include <QFlags>
@@ -35,12 +37,6 @@ class TReportLink;
 class TqelHistory;
 class TqelSettings;
 
-// The look-and-feel kinds of the program's controls.
-enum class TLookAndFeelKind { lfStandard, lfUltraFlat, lfOffice11 };
-
-// The program key below HKEY_CURRENT_USER.
-inline constexpr char16_t ProgramKey[] = u"Software\\Quellton, Inc.\\KORV\\";
-
 // The command-line switches the data module reads.
 enum class TCommandLineFlag { LocalHomepage = 0x1, NoInternetCheck = 0x2, Debug = 0x4 };
 Q_DECLARE_FLAGS(TCommandLineFlags, TCommandLineFlag)
@@ -67,11 +63,11 @@ inline constexpr int WM_WININET2_ERROR = 0x807;
 // its own creation and owned by it, reachable through ApplicationData().
 // Its creation checks the internet connection (a refusal with "Abort" ends
 // the start-up) and loads the data settings; the main window then logs in
-// through TryLogin. It owns the program's settings, session manager, message
-// dispatcher, navigation history and prompt overrides, each created on first
-// use, and frees them in a fixed order when it goes (the settings write
-// themselves back then).
-class TApplicationData : public QObject {
+// through TryLogin. It owns the application context (settings, session,
+// message dispatcher, history, prompt overrides) and answers for it with
+// windows: the login dialog, the splash, the remote call log. Printing,
+// grid layouts, start-up checks and desktop alerts are its own.
+class TApplicationData : public QObject, public IkxLoginPrompt {
     Q_OBJECT
 
 public:
@@ -91,6 +87,10 @@ public:
     // True once the data settings step ran; the shutdown saves only what
     // was loaded, so an aborted start leaves the stored settings alone.
     bool DataSettingsLoaded() const { return m_dataSettingsLoaded; }
+
+    // The logic below the windows; later units take it from here or from
+    // ApplicationContext().
+    TkxApplicationContext *GetContext() const { return m_context.get(); }
 
     // Logs in under the busy cursor; an error is shown in an error message
     // box. Answers whether a session exists now.
@@ -168,7 +168,11 @@ public:
     // A new first row of the main window's remote call log.
     void LogRemoteCall(const QString &method, qint64 bytes, qint64 duration);
 
-    bool IsDestroying() const { return m_destroying; }
+    bool IsDestroying() const { return !m_context || m_context->IsDestroying(); }
+
+    // The login's windows: the splash's status and the login dialog.
+    void LoginStarting() override;
+    void PromptLogin() override;
 
     // The weekly update check; an error passes to the caller and leaves
     // "LastUpdateCheck" unchanged.
@@ -247,31 +251,17 @@ private:
     bool CheckInternetConnection();
     void LoadDataSettings();
     void SaveDataSettings();
-    void ImportLocalServiceLogin();
-    void AttachCallLog(const QString &location);
-    void CallLogInitialize(const QString &interfaceName, const QString &messageName);
-    void CallLogWrite(qint64 size);
-    void CallLogRead(qint64 size);
 
     bool m_startupAborted = false;
-    QString m_callLogMethod;
-    qint64 m_callLogBytes = 0;
-    std::uint32_t m_callLogStart = 0;
     bool m_internetAvailable = false;
-    std::unique_ptr<TkxSessionManager> m_sessionManager;
     bool m_restoreDefaults = false;
     TCommandLineFlags m_commandLineFlags;
     bool m_dataSettingsLoaded = false;
-    bool m_destroying = false;
     int m_crashFilterId = 0;
-    // Handlers given to the process-wide messages hold this; it is cleared
-    // when the data module goes, so they then do nothing.
+    // Handlers given to the desktop alerts hold this; it is cleared when the
+    // data module goes, so they then do nothing.
     std::shared_ptr<TApplicationData *> m_self;
-    std::unique_ptr<TqelSettings> m_settings;
-    std::unique_ptr<TqelSettings> m_rankSettings;
-    std::unique_ptr<TqelHistory> m_history;
-    std::unique_ptr<TkxMessageDispatcher> m_messageDispatcher;
-    std::unique_ptr<TPromptOverrideList> m_promptOverrides;
+    std::unique_ptr<TkxApplicationContext> m_context;
     // Printing.
     void CreatePrintingComponents();
     std::unique_ptr<TPrintStyleManager> m_printStyleManager;

@@ -1,11 +1,12 @@
 #include "fConnectionOptions.h"
 #include "ui_fConnectionOptions.h"
 
-#include "dmApplication.h"
-#include "fLogin.h"
+#include "kxApplicationContext.h"
 #include "kxServerManager.h"
 #include "qelSettings.h"
-#include "qelStringFuncs.h"
+#include "uProgramTitle.h"
+#include "uServerChoice.h"
+#include "uServiceLocation.h"
 #include "widgets/ImageManifest.h"
 
 #include <QSignalBlocker>
@@ -27,36 +28,36 @@ TConnectionOptionsFrame::TConnectionOptionsFrame(QWidget *parent)
     m_ui->ServerImage->setPixmap(Images48().Pixmap(ServerImageIndex));
     m_ui->AuthenticationImage->setPixmap(Images48().Pixmap(AuthenticationImageIndex));
     m_ui->BrowseButton->setIcon(Images16().Icon(BrowseImageIndex));
-    const QString title = TApplicationData::GetShortTitle();
+    const QString title = ProgramShortTitle();
     m_ui->ServerCaption->setText(m_ui->ServerCaption->text().replace(QStringLiteral("%s"), title));
     m_ui->AuthenticationCaption->setText(m_ui->AuthenticationCaption->text().replace(QStringLiteral("%s"), title));
 
     TkxServerList &servers = *m_serverManager->Servers();
-    ServerChoice::AddBuiltInServer(servers);
+    AddBuiltInServer(servers);
     m_serverManager->Load(QString::fromUtf16(ServersKey));
     ServerChoice::FillServers(m_ui->ServerComboBox, servers, false);
 
-    TqelSettings &settings = *ApplicationData()->GetSettings();
-    const QString location = ServerChoice::NormalizeServiceLocation(settings);
-    if (settings.GetBoolean(QStringLiteral("DefaultService"), true) || location.isEmpty())
+    TqelSettings &settings = *ApplicationContext()->GetSettings();
+    const TServiceChoice choice = ReadServiceChoice(settings);
+    if (choice.BuiltIn)
         m_ui->DefaultRadioButton->setChecked(true);
     else
         m_ui->OtherRadioButton->setChecked(true);
     {
         const QSignalBlocker blocker(m_ui->ServerComboBox);
-        m_ui->ServerComboBox->setEditText(location);
+        m_ui->ServerComboBox->setEditText(choice.Location);
     }
     EnableServerBox();
 
     ServerChoice::FillUsers(m_ui->UserComboBox, UserServer());
+    const TLastLogin last = ReadLastLogin(settings);
     {
         const QSignalBlocker blocker(m_ui->UserComboBox);
-        m_ui->UserComboBox->setEditText(settings.GetString(QStringLiteral("LastUser"), QString()).trimmed());
+        m_ui->UserComboBox->setEditText(last.UserName);
     }
     ServerChoice::ShowUserPassword(m_ui->UserComboBox, UserServer(), m_ui->SavePasswordCheckBox,
                                    m_ui->PasswordEdit);
-    m_ui->PasswordEdit->setText(
-        DecryptString(settings.GetString(QStringLiteral("LastPassword"), QString()).trimmed()));
+    m_ui->PasswordEdit->setText(last.Password);
 
     connect(m_ui->DefaultRadioButton, &QRadioButton::clicked, this,
             &TConnectionOptionsFrame::DefaultRadioButtonClick);
@@ -80,7 +81,7 @@ TkxServer *TConnectionOptionsFrame::UserServer() const
         }
         return nullptr;
     }
-    const int index = ServerChoice::IndexOfServer(servers, m_ui->ServerComboBox->currentText());
+    const int index = IndexOfServer(servers, m_ui->ServerComboBox->currentText());
     return index >= 0 ? servers.Items(index) : nullptr;
 }
 
@@ -116,24 +117,18 @@ void TConnectionOptionsFrame::UserComboBoxPropertiesChange()
 
 bool TConnectionOptionsFrame::ApplyChanges()
 {
-    TApplicationData *data = ApplicationData();
-    TqelSettings &settings = *data->GetSettings();
+    TkxApplicationContext *context = ApplicationContext();
+    TqelSettings &settings = *context->GetSettings();
     const bool other = m_ui->OtherRadioButton->isChecked();
-    if (other) {
-        settings.SetString(QStringLiteral("ServiceLoc"), m_ui->ServerComboBox->currentText());
-        settings.SetBoolean(QStringLiteral("DefaultService"), false);
-    } else {
-        settings.SetBoolean(QStringLiteral("DefaultService"), true);
-    }
-    settings.SetString(QStringLiteral("LastUser"), m_ui->UserComboBox->currentText().trimmed());
-    settings.SetString(QStringLiteral("LastPassword"), EncryptString(m_ui->PasswordEdit->text().trimmed()));
+    StoreServiceChoice(settings, !other, m_ui->ServerComboBox->currentText());
+    StoreLastLogin(settings, m_ui->UserComboBox->currentText(), m_ui->PasswordEdit->text());
 
-    data->Reconnect();
+    context->Reconnect();
 
     TkxServerList &servers = *m_serverManager->Servers();
     if (other)
-        ServerChoice::StoreServer(servers, m_ui->ServerComboBox->currentText());
-    ServerChoice::StoreUser(UserServer(), m_ui->UserComboBox->currentText(), m_ui->PasswordEdit->text(),
+        StoreServer(servers, m_ui->ServerComboBox->currentText());
+    StoreUser(UserServer(), m_ui->UserComboBox->currentText(), m_ui->PasswordEdit->text(),
                             m_ui->SavePasswordCheckBox->isChecked());
     m_serverManager->Save(QString::fromUtf16(ServersKey));
     return true;

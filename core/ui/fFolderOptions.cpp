@@ -4,6 +4,7 @@
 #include "dmApplication.h"
 #include "qelMiscFuncs.h"
 #include "qelSettings.h"
+#include "uSettingKeys.h"
 #include "widgets/ImageManifest.h"
 
 #include <QFileDialog>
@@ -75,8 +76,8 @@ void TFolderOptionsFrame::InstallsBrowseButtonClick()
 bool TFolderOptionsFrame::ApplyChanges()
 {
     TqelSettings &settings = *ApplicationData()->GetSettings();
-    settings.SetString(QStringLiteral("CommonFolder"), IncludeTrailingPathDelimiter(m_ui->CommonEdit->text()));
-    settings.SetString(QStringLiteral("InstallsPath"), IncludeTrailingPathDelimiter(m_ui->InstallsEdit->text()));
+    CommonFolderSetting.Set(settings, IncludeTrailingPathDelimiter(m_ui->CommonEdit->text()));
+    InstallsPathSetting.Set(settings, IncludeTrailingPathDelimiter(m_ui->InstallsEdit->text()));
     return true;
 }
 

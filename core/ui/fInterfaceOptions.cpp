@@ -4,6 +4,7 @@
 #include "dmApplication.h"
 #include "qelSettings.h"
 #include "uPromptOverrides.h"
+#include "uSettingKeys.h"
 #include "widgets/ImageManifest.h"
 #include "widgets/MessageBox.h"
 
@@ -19,9 +20,6 @@ constexpr int GridsDisabledImage = 57;
 constexpr int RecycleImage = 58;
 constexpr int PromptImage = 59;
 
-const QString AdvancedBarsKey = QStringLiteral("AdvancedBars");
-const QString AdvancedGridsKey = QStringLiteral("AdvancedGrids");
-const QString RestoreDefaultsKey = QStringLiteral("RestoreDefaults");
 
 TqelSettings &Settings()
 {
@@ -48,9 +46,9 @@ TInterfaceOptionsFrame::TInterfaceOptionsFrame(QWidget *parent)
     m_ui->PromptPanel->setIcon(Images48().Icon(PromptImage));
 
     TqelSettings &settings = Settings();
-    m_advancedBars = settings.GetBoolean(AdvancedBarsKey, false);
-    m_advancedGrids = settings.GetBoolean(AdvancedGridsKey, false);
-    if (settings.GetBoolean(RestoreDefaultsKey, false))
+    m_advancedBars = AdvancedBarsSetting.Get(settings);
+    m_advancedGrids = AdvancedGridsSetting.Get(settings);
+    if (RestoreDefaultsSetting.Get(settings))
         GreyOut(m_ui->RecyclePanel);
     UpdatePanel(m_ui->BarPanel, m_advancedBars, BarsEnabledImage, BarsDisabledImage);
     UpdatePanel(m_ui->GridPanel, m_advancedGrids, GridsEnabledImage, GridsDisabledImage);
@@ -119,15 +117,15 @@ void TInterfaceOptionsFrame::ResetPromptOptOuts()
 bool TInterfaceOptionsFrame::ApplyChanges()
 {
     TqelSettings &settings = Settings();
-    settings.SetBoolean(AdvancedBarsKey, m_advancedBars);
-    settings.SetBoolean(AdvancedGridsKey, m_advancedGrids);
-    if (!settings.GetBoolean(RestoreDefaultsKey, false) && RecycleGreyed()) {
+    AdvancedBarsSetting.Set(settings, m_advancedBars);
+    AdvancedGridsSetting.Set(settings, m_advancedGrids);
+    if (!RestoreDefaultsSetting.Get(settings) && RecycleGreyed()) {
         ShowMessageBox(MessageKind::Information,
                        QStringLiteral("Default toolbar, data grid, prompting, and printing options will be restored "
                                       "the next time the application is started."),
                        this);
     }
-    settings.SetBoolean(RestoreDefaultsKey, RecycleGreyed());
+    RestoreDefaultsSetting.Set(settings, RecycleGreyed());
     if (PromptGreyed())
         ResetPromptOptOuts();
     return true;
@@ -136,9 +134,9 @@ bool TInterfaceOptionsFrame::ApplyChanges()
 bool TInterfaceOptionsFrame::IsModified() const
 {
     TqelSettings &settings = Settings();
-    const bool unchanged = RecycleGreyed() == settings.GetBoolean(RestoreDefaultsKey, false)
-                           && m_advancedBars == settings.GetBoolean(AdvancedBarsKey, false)
-                           && m_advancedGrids == settings.GetBoolean(AdvancedGridsKey, false) && !PromptGreyed();
+    const bool unchanged = RecycleGreyed() == RestoreDefaultsSetting.Get(settings)
+                           && m_advancedBars == AdvancedBarsSetting.Get(settings)
+                           && m_advancedGrids == AdvancedGridsSetting.Get(settings) && !PromptGreyed();
     return !unchanged;
 }
 

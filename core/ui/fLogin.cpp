@@ -3,23 +3,20 @@
 
 #include "CrashReporter.h"
 #include "MachineSettings.h"
-#include "dmApplication.h"
-#include "fMain.h"
+#include "kxApplicationContext.h"
 #include "kxServerManager.h"
 #include "kxSessionManager.h"
 #include "qelMiscFuncs.h"
 #include "qelSettings.h"
-#include "qelStringFuncs.h"
 #include "qelVistaFuncs.h"
+#include "uApplicationWindow.h"
+#include "uServerChoice.h"
+#include "uServiceLocation.h"
 #include "widgets/ImageManifest.h"
 #include "widgets/MessageBox.h"
 
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSignalBlocker>
 
 #include <utility>
 
@@ -35,166 +32,7 @@ TLoginForm::Answerer &LoginAnswerer()
     return answerer;
 }
 
-ServerChoice::TBrowseAnswerer &BrowseAnswerer()
-{
-    static ServerChoice::TBrowseAnswerer answerer;
-    return answerer;
-}
-
-// Selects the item equal to the text (without regard to case), else the
-// first item.
-void SelectItem(QComboBox *box, const QString &text)
-{
-    box->setCurrentIndex(-1);
-    int index = box->findText(text, Qt::MatchFixedString);
-    if (index < 0 && box->count() > 0)
-        index = 0;
-    if (index >= 0)
-        box->setCurrentIndex(index);
-}
-
 } // namespace
-
-namespace ServerChoice {
-
-void AddBuiltInServer(TkxServerList &servers)
-{
-    servers.AddServer(QString::fromUtf16(BuiltInServerName),
-                      QStringLiteral("Built in web service hosted by Quellton, Inc."),
-                      TApplicationData::GetDefaultServiceLocation(), true);
-}
-
-int IndexOfServer(const TkxServerList &servers, const QString &text)
-{
-    const QString wanted = text.trimmed();
-    for (int i = 0; i < servers.Count(); ++i) {
-        if (servers.Items(i)->Location.trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    for (int i = 0; i < servers.Count(); ++i) {
-        if (servers.Items(i)->Name().trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
-}
-
-void FillServers(QComboBox *box, const TkxServerList &servers, bool includeBuiltIn)
-{
-    BusyCursorScope busy;
-    const QSignalBlocker blocker(box);
-    const QString text = box->currentText();
-    box->clear();
-    for (int i = 0; i < servers.Count(); ++i) {
-        const TkxServer *server = servers.Items(i);
-        if (server->BuiltIn && !includeBuiltIn)
-            continue;
-        box->addItem(server->BuiltIn ? server->Name() : server->Location, QVariant::fromValue(quintptr(server)));
-    }
-    SelectItem(box, text);
-    if (box->count() == 0)
-        box->setEditText(text);
-}
-
-void FillUsers(QComboBox *box, const TkxServer *server)
-{
-    BusyCursorScope busy;
-    const QSignalBlocker blocker(box);
-    const QString text = box->currentText();
-    box->clear();
-    if (!server) {
-        box->setEditText(text);
-        return;
-    }
-    const TkxUserList *users = server->Users();
-    for (int i = 0; i < users->Count(); ++i)
-        box->addItem(users->Items(i)->Name());
-    // The box lists its users sorted.
-    box->model()->sort(0);
-    SelectItem(box, text);
-    if (box->count() == 0)
-        box->setEditText(text);
-}
-
-void ShowUserPassword(const QComboBox *userBox, const TkxServer *server, QCheckBox *savePassword,
-                      QLineEdit *password)
-{
-    const TkxUser *user = nullptr;
-    if (server) {
-        const int index = server->Users()->IndexOfName(userBox->currentText());
-        if (index >= 0 && userBox->findText(userBox->currentText(), Qt::MatchFixedString) >= 0)
-            user = server->Users()->Items(index);
-    }
-    if (user) {
-        savePassword->setChecked(user->RememberPassword);
-        password->setText(user->Password);
-    } else {
-        savePassword->setChecked(false);
-        password->clear();
-    }
-}
-
-TBrowseAnswerer SetBrowseAnswerer(TBrowseAnswerer answerer)
-{
-    return std::exchange(BrowseAnswerer(), std::move(answerer));
-}
-
-void BrowseForLibrary(QWidget *parent, QComboBox *serverBox)
-{
-    QString folder = QFileInfo(serverBox->currentText().trimmed()).absolutePath();
-    if (serverBox->currentText().trimmed().isEmpty() || !QDir(folder).exists())
-        folder = GetAppDir();
-    QString fileName;
-    if (const TBrowseAnswerer &answerer = BrowseAnswerer()) {
-        fileName = answerer(folder);
-    } else {
-        QFileDialog dialog(parent, QStringLiteral("Open"), folder,
-                           QStringLiteral("Application Extensions (*.dll)"));
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setDefaultSuffix(QStringLiteral("dll"));
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            fileName = dialog.selectedFiles().first();
-    }
-    if (!fileName.isEmpty())
-        serverBox->setEditText(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()));
-}
-
-void StoreServer(TkxServerList &servers, const QString &text)
-{
-    const QString location = text.trimmed();
-    if (location.isEmpty())
-        return;
-    const int index = IndexOfServer(servers, location);
-    TkxServer *server = index >= 0 ? servers.Items(index) : servers.Add();
-    server->SetName(QString(location).replace(u'\\', u'/'));
-    server->Location = location;
-    server->Description = QStringLiteral("Added by ") + TApplicationData::GetTitle();
-}
-
-void StoreUser(TkxServer *server, const QString &userText, const QString &password, bool rememberPassword)
-{
-    const QString name = userText.trimmed();
-    if (name.isEmpty() || !server)
-        return;
-    const int index = server->Users()->IndexOfName(name);
-    TkxUser *user = index >= 0 ? server->Users()->Items(index) : server->Users()->Add();
-    user->SetName(name);
-    user->Password = password;
-    user->RememberPassword = rememberPassword;
-}
-
-QString NormalizeServiceLocation(TqelSettings &settings)
-{
-    const QString defaultLocation = TApplicationData::GetDefaultServiceLocation();
-    const QString stored = settings.GetString(QStringLiteral("ServiceLoc"), defaultLocation);
-    if (stored.trimmed().compare(defaultLocation, Qt::CaseInsensitive) == 0) {
-        settings.SetBoolean(QStringLiteral("DefaultService"), true);
-        settings.SetString(QStringLiteral("ServiceLoc"), QString());
-    }
-    return settings.GetString(QStringLiteral("ServiceLoc"), QString()).trimmed();
-}
-
-} // namespace ServerChoice
 
 TLoginForm::TLoginForm(QWidget *popupParent)
     : QDialog(popupParent && popupParent->isVisible() ? popupParent : nullptr),
@@ -218,8 +56,8 @@ TLoginForm::Answerer TLoginForm::SetAnswerer(Answerer answerer)
 void TLoginForm::FormCreate()
 {
     // Shown before the main window, the dialog takes the stored look first.
-    if (TMainForm *form = MainForm(); form && !form->isVisible())
-        form->RestoreSkin();
+    if (IApplicationWindow *window = ApplicationWindow(); window && !window->PopupParent()->isVisible())
+        window->RestoreSkin();
     SetVistaFonts(this);
     m_serverManager = std::make_unique<TkxServerManager>();
     m_ui->HeaderPanel->setBackgroundRole(QPalette::Base);
@@ -230,27 +68,26 @@ void TLoginForm::FormCreate()
     m_ui->BrowseButton->setIcon(Images16().Icon(BrowseImageIndex));
 
     TkxServerList &servers = *m_serverManager->Servers();
-    ServerChoice::AddBuiltInServer(servers);
+    AddBuiltInServer(servers);
     m_serverManager->Load(QString::fromUtf16(ServersKey));
     ServerChoice::FillServers(m_ui->ServerComboBox, servers, true);
 
-    TqelSettings &settings = *ApplicationData()->GetSettings();
-    const QString location = ServerChoice::NormalizeServiceLocation(settings);
-    if (settings.GetBoolean(QStringLiteral("DefaultService"), true) || location.isEmpty())
+    TqelSettings &settings = *ApplicationContext()->GetSettings();
+    const TServiceChoice choice = ReadServiceChoice(settings);
+    if (choice.BuiltIn)
         m_ui->ServerComboBox->setCurrentIndex(0);
     else
-        m_ui->ServerComboBox->setEditText(location);
+        m_ui->ServerComboBox->setEditText(choice.Location);
 
-    const int index = ServerChoice::IndexOfServer(servers, m_ui->ServerComboBox->currentText());
+    const int index = IndexOfServer(servers, m_ui->ServerComboBox->currentText());
     const TkxServer *server = index >= 0 ? servers.Items(index) : nullptr;
     ServerChoice::FillUsers(m_ui->UserComboBox, server);
-    const QString lastUser = settings.GetString(QStringLiteral("LastUser"), QString()).trimmed();
-    if (!lastUser.isEmpty())
-        m_ui->UserComboBox->setEditText(lastUser);
+    const TLastLogin last = ReadLastLogin(settings);
+    if (!last.UserName.isEmpty())
+        m_ui->UserComboBox->setEditText(last.UserName);
     ServerChoice::ShowUserPassword(m_ui->UserComboBox, server, m_ui->SavePasswordCheckBox, m_ui->PasswordEdit);
-    const QString lastPassword = DecryptString(settings.GetString(QStringLiteral("LastPassword"), QString()).trimmed());
-    if (!lastPassword.isEmpty())
-        m_ui->PasswordEdit->setText(lastPassword);
+    if (!last.Password.isEmpty())
+        m_ui->PasswordEdit->setText(last.Password);
 
     connect(m_ui->ServerComboBox, &QComboBox::editTextChanged, this, &TLoginForm::ServerComboBoxPropertiesChange);
     connect(m_ui->UserComboBox, &QComboBox::editTextChanged, this, &TLoginForm::UserComboBoxPropertiesChange);
@@ -304,26 +141,20 @@ void TLoginForm::OkButtonClick()
     try {
         {
             BusyCursorScope busy;
-            TkxSessionManager *session = ApplicationData()->GetSessionManager();
-            session->SetLocation(builtIn ? TApplicationData::GetDefaultServiceLocation() : serverText);
+            TkxSessionManager *session = ApplicationContext()->GetSessionManager();
+            session->SetLocation(builtIn ? GetDefaultServiceLocation() : serverText);
             session->Login(GetApplicationId(), userName, password);
         }
 
-        TqelSettings &settings = *ApplicationData()->GetSettings();
-        if (builtIn) {
-            settings.SetBoolean(QStringLiteral("DefaultService"), true);
-        } else {
-            settings.SetBoolean(QStringLiteral("DefaultService"), false);
-            settings.SetString(QStringLiteral("ServiceLoc"), serverText);
-        }
-        settings.SetString(QStringLiteral("LastUser"), userName);
-        settings.SetString(QStringLiteral("LastPassword"), EncryptString(password));
+        TqelSettings &settings = *ApplicationContext()->GetSettings();
+        StoreServiceChoice(settings, builtIn, serverText);
+        StoreLastLogin(settings, userName, password);
 
         TkxServerList &servers = *m_serverManager->Servers();
         if (!builtIn)
-            ServerChoice::StoreServer(servers, serverText);
-        const int index = ServerChoice::IndexOfServer(servers, serverText);
-        ServerChoice::StoreUser(index >= 0 ? servers.Items(index) : nullptr, m_ui->UserComboBox->currentText(),
+            StoreServer(servers, serverText);
+        const int index = IndexOfServer(servers, serverText);
+        StoreUser(index >= 0 ? servers.Items(index) : nullptr, m_ui->UserComboBox->currentText(),
                                 m_ui->PasswordEdit->text(), m_ui->SavePasswordCheckBox->isChecked());
         m_serverManager->Save(QString::fromUtf16(ServersKey));
     } catch (...) {
@@ -348,7 +179,7 @@ void TLoginForm::BrowseButtonClick()
 void TLoginForm::ServerComboBoxPropertiesChange()
 {
     const TkxServerList &servers = *m_serverManager->Servers();
-    const int index = ServerChoice::IndexOfServer(servers, m_ui->ServerComboBox->currentText());
+    const int index = IndexOfServer(servers, m_ui->ServerComboBox->currentText());
     ServerChoice::FillUsers(m_ui->UserComboBox, index >= 0 ? servers.Items(index) : nullptr);
     UserComboBoxPropertiesChange();
 }
@@ -356,7 +187,7 @@ void TLoginForm::ServerComboBoxPropertiesChange()
 void TLoginForm::UserComboBoxPropertiesChange()
 {
     const TkxServerList &servers = *m_serverManager->Servers();
-    const int index = ServerChoice::IndexOfServer(servers, m_ui->ServerComboBox->currentText());
+    const int index = IndexOfServer(servers, m_ui->ServerComboBox->currentText());
     ServerChoice::ShowUserPassword(m_ui->UserComboBox, index >= 0 ? servers.Items(index) : nullptr,
                                    m_ui->SavePasswordCheckBox, m_ui->PasswordEdit);
 }

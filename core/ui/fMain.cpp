@@ -21,6 +21,7 @@
 #include "qelStringFuncs.h"
 #include "qelVistaFuncs.h"
 #include "uPageControl.h"
+#include "uSettingKeys.h"
 #include "uSkins.h"
 #include "SafePath.h"
 #include "widgets/DataGrid.h"
@@ -138,6 +139,7 @@ void TMainForm::FormCreate()
 {
     // The data module created below calls back into the window.
     g_mainForm = this;
+    SetApplicationWindow(this);
     SetMainWindowTarget(this);
     RegisterMainFormUpdateLock([this](bool locked) { setUpdatesEnabled(!locked); });
     BusyCursorScope busy;
@@ -233,8 +235,20 @@ void TMainForm::FormDestroy()
     m_applicationData.reset();
     RegisterMainFormUpdateLock({});
     SetMainWindowTarget(nullptr);
+    if (ApplicationWindow() == this)
+        SetApplicationWindow(nullptr);
     if (g_mainForm == this)
         g_mainForm = nullptr;
+}
+
+bool TMainForm::RibbonVisible() const
+{
+    return GetRibbon() && !GetRibbon()->isHidden();
+}
+
+void TMainForm::LogRemoteCall(const QString &method, qint64 bytes, qint64 duration)
+{
+    m_logFrame->InsertCall(method, bytes, duration);
 }
 
 void TMainForm::CreateActions()
@@ -496,7 +510,7 @@ void TMainForm::LoadWindowSettings()
     const QString revision = settings->GetString(QStringLiteral("ToolbarRevision"), QString());
     const QString current = QString::fromUtf16(ToolbarRevision);
     if (revision.isEmpty() || revision.compare(current, Qt::CaseInsensitive) == 0) {
-        if (settings->GetBoolean(QStringLiteral("AdvancedBars"), false) && !m_applicationData->RestoreDefaults()) {
+        if (AdvancedBarsSetting.Get(*settings) && !m_applicationData->RestoreDefaults()) {
             QFile file(TApplicationData::GetDataFolder() + ToolbarsFile);
             if (file.open(QIODevice::ReadOnly)) {
                 const QJsonObject layout = QJsonDocument::fromJson(file.readAll()).object();
@@ -1069,7 +1083,7 @@ void TMainForm::RestoreSkin()
     if (!data)
         return;
     TqelSettings *settings = data->GetSettings();
-    QString skin = settings->GetString(QStringLiteral("InterfaceSkin"), QString::fromUtf16(DefaultSkinName));
+    QString skin = InterfaceSkinSetting.Get(*settings);
     skin = ApplySeasonalSkin(*settings, SkinToday(), skin);
     if (!skin.isEmpty()) {
         ApplySkin(skin);
@@ -1211,7 +1225,7 @@ void TMainForm::SaveInterfaceStyle()
     else if (m_lookAndFeelKind == TLookAndFeelKind::lfOffice11)
         style = 2;
     settings->SetInteger(QStringLiteral("InterfaceStyle"), style);
-    settings->SetString(QStringLiteral("InterfaceSkin"), m_skinName);
+    InterfaceSkinSetting.Set(*settings, m_skinName);
 }
 
 // Window ------------------------------------------------------------------------

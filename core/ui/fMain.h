@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dmApplication.h"
+#include "uApplicationWindow.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -49,7 +50,7 @@ inline constexpr char16_t ToolbarRevision[] = u"{BEC9C77B-06F3-4EEA-9CC2-8E450D1
 
 // The ribbon main window: navigation bar at the left, one tab per open page,
 // the remote call log below the pages (hidden at start).
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public IApplicationWindow {
     Q_OBJECT
 
 public:
@@ -91,14 +92,14 @@ public:
     static TNavigatorBaseFrame *GroupFrame(NavigationGroup *group);
     NavigationGroup *Group(const QString &objectName) const;
 
-    QString SkinName() const { return m_skinName; }
-    TLookAndFeelKind LookAndFeelKind() const { return m_lookAndFeelKind; }
+    QString SkinName() const override { return m_skinName; }
+    TLookAndFeelKind LookAndFeelKind() const override { return m_lookAndFeelKind; }
 
     // Skins and interface styles: the stored choice applied at start (a
     // seasonal skin once per season and year), a skin or plain style made
     // the look, the skin menus filled from the built-in skins and the skin
     // files, and the choice stored at close.
-    void RestoreSkin();
+    void RestoreSkin() override;
     void ApplySkin(const QString &name);
     void SetInterfaceStyle(TLookAndFeelKind kind);
     void BuildSkinMenus();
@@ -120,7 +121,11 @@ public:
     GizmoPanel *LogPanel() const { return m_logPanel; }
     TLogFrame *LogFrame() const { return m_logFrame; }
     TFormSaver *FormSaver() const { return m_formSaver; }
-    QAction *Action(const QString &objectName) const;
+    QAction *Action(const QString &objectName) const override;
+    // The data module's view of the window.
+    QWidget *PopupParent() override { return this; }
+    bool RibbonVisible() const override;
+    void LogRemoteCall(const QString &method, qint64 bytes, qint64 duration) override;
 
     // Enables and checks the actions by the state of the window and its pages.
     void UpdateActions();

@@ -3,13 +3,13 @@
 
 #include "dmApplication.h"
 #include "qelSettings.h"
+#include "uSettingKeys.h"
 #include "widgets/ImageManifest.h"
 
 namespace korv {
 namespace {
 
 constexpr int PanelImageIndex = 92;
-const QString MetricKey = QStringLiteral("Metric");
 
 } // namespace
 
@@ -18,7 +18,7 @@ TUnitOptionsFrame::TUnitOptionsFrame(QWidget *parent)
 {
     m_ui->setupUi(this);
     m_ui->PanelImage->setPixmap(Images48().Pixmap(PanelImageIndex));
-    if (ApplicationData()->GetSettings()->GetBoolean(MetricKey, false))
+    if (MetricSetting.Get(*ApplicationData()->GetSettings()))
         m_ui->MetricRadioButton->setChecked(true);
     else
         m_ui->ImperialRadioButton->setChecked(true);
@@ -28,13 +28,13 @@ TUnitOptionsFrame::~TUnitOptionsFrame() = default;
 
 bool TUnitOptionsFrame::ApplyChanges()
 {
-    ApplicationData()->GetSettings()->SetBoolean(MetricKey, m_ui->MetricRadioButton->isChecked());
+    MetricSetting.Set(*ApplicationData()->GetSettings(), m_ui->MetricRadioButton->isChecked());
     return true;
 }
 
 bool TUnitOptionsFrame::IsModified() const
 {
-    return m_ui->MetricRadioButton->isChecked() != ApplicationData()->GetSettings()->GetBoolean(MetricKey, false);
+    return m_ui->MetricRadioButton->isChecked() != MetricSetting.Get(*ApplicationData()->GetSettings());
 }
 
 } // namespace korv

@@ -8,14 +8,14 @@
 #include "SafePath.h"
 #include "dmApplication.h"
 #include "fMain.h"
+#include "kxApplicationContext.h"
 #include "kxSessionManager.h"
-#include "kxUpdates_Intf.h"
 #include "qelMiscFuncs.h"
-#include "qelROFuncs.h"
 #include "qelSettings.h"
 #include "qelStringFuncs.h"
 #include "qelVistaFuncs.h"
 #include "uImageEx.h"
+#include "uUpdateCheck.h"
 #include "widgets/ImageManifest.h"
 #include "widgets/MessageBox.h"
 
@@ -53,12 +53,6 @@ const char *const PageCaptions[] = {"Welcome", "Checking for Updates", "New Upda
 
 int g_stepPauseMs = 800;
 int g_endPauseMs = 500;
-
-TUpdatesForm::TVersionSource &VersionSource()
-{
-    static TUpdatesForm::TVersionSource source;
-    return source;
-}
 
 TUpdatesForm::Answerer &WizardAnswerer()
 {
@@ -189,7 +183,7 @@ TUpdatesForm::Answerer TUpdatesForm::SetAnswerer(Answerer answerer)
 
 TUpdatesForm::TVersionSource TUpdatesForm::SetVersionSource(TVersionSource source)
 {
-    return std::exchange(VersionSource(), std::move(source));
+    return SetUpdateVersionSource(std::move(source));
 }
 
 void TUpdatesForm::SetPauses(int stepPauseMs, int endPauseMs)
@@ -379,20 +373,7 @@ void TUpdatesForm::ShowHelp()
 
 void TUpdatesForm::FillRequest(kxUpdatesRequest &request)
 {
-    // Every check builds its request here first: the answer's classes must
-    // be known before it arrives.
-    kxUpdates_Intf_Initialize();
-    request.ApplicationId = GetApplicationId();
-    int major = 0, minor = 0, release = 0, build = 0;
-    if (const TVersionSource &source = VersionSource())
-        source(major, minor, release, build);
-    else
-        GetFileVersionNumbers(GetAppFileName(), major, minor, release, build);
-    kxVersion *version = request.GetVersion();
-    version->Major = major;
-    version->Minor = minor;
-    version->Release = release;
-    // The build number is not sent.
+    FillUpdatesRequest(request);
 }
 
 void TUpdatesForm::MarkStep(int step, bool underWay)
@@ -419,44 +400,32 @@ void TUpdatesForm::RunCheck()
     QCoreApplication::processEvents();
     Pause(g_stepPauseMs);
 
-    auto request = std::make_unique<kxUpdatesRequest>();
-    FillRequest(*request);
-    TApplicationData *data = ApplicationData();
-    if (!data)
+    TkxApplicationContext *context = ApplicationContext();
+    if (!context)
         throw Exception(QStringLiteral("The update check needs the program's data module"));
-    TkxSessionManager *session = data->GetSessionManager();
-    const QString location = session->Location();
-    TROTransportChannel &channel = GetRemoteChannel(location);
-    TROMessage &message = GetRemoteMessage(location);
-    const std::unique_ptr<IkxUpdateServices> service = CokxUpdateServices::Create(message, channel);
-
-    MarkStep(1, false);
-    MarkStep(2, true);
-    QCoreApplication::processEvents();
-    Pause(g_stepPauseMs);
-
-    std::unique_ptr<kxUpdatesResponse> response;
-    const bool available = service->CheckForUpdates(session->GetSessionId(), request.get(), response);
+    const std::optional<TAvailableUpdate> update =
+        RunUpdateCheck(*context->GetSessionManager(), *context->GetSettings(), [this] {
+            MarkStep(1, false);
+            MarkStep(2, true);
+            QCoreApplication::processEvents();
+            Pause(g_stepPauseMs);
+        });
 
     MarkStep(2, false);
     MarkStep(3, true);
     QCoreApplication::processEvents();
     Pause(g_stepPauseMs);
 
-    if (available) {
-        if (!response)
-            throw Exception(QStringLiteral("The update server announced an update but did not describe it"));
-        const kxVersion *version = response->GetVersion();
-        SetDownloadUrl(response->DownloadUrl);
-        SetLatestVersion(QStringLiteral("%1.%2.%3").arg(version->Major).arg(version->Minor).arg(version->Release));
-        SetWhatsNew(response->WhatsNew);
+    if (update) {
+        SetDownloadUrl(update->DownloadUrl);
+        SetLatestVersion(update->Version);
+        SetWhatsNew(update->WhatsNew);
         ShowUpdateInfo();
         SetCurrentPage(StartSheet);
     } else {
         ShowNoUpdates();
         SetCurrentPage(FinishSheet);
     }
-    data->GetSettings()->SetFloat(QStringLiteral("LastUpdateCheck"), Now());
 }
 
 void TUpdatesForm::ShowUpdateInfo()

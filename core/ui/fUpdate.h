@@ -11,6 +11,7 @@
 // download is kept and its folder is shown instead.
 
 #include "ROHTTPClient.h"
+#include "uUpdateCheck.h"
 
 #include <QDialog>
 #include <QString>
@@ -109,7 +110,7 @@ public:
     // The pause after each step of the check and at the end of a download.
     static void SetPauses(int stepPauseMs, int endPauseMs);
     // Stands in for GetFileVersionNumbers of the program file.
-    using TVersionSource = std::function<bool(int &major, int &minor, int &release, int &build)>;
+    using TVersionSource = TUpdateVersionSource;
     static TVersionSource SetVersionSource(TVersionSource source);
     // Stands in for the modal loop: given the wizard, answers the result.
     using Answerer = std::function<int(TUpdatesForm &form)>;

@@ -168,3 +168,14 @@ TEST_F(ROFuncsTest, MissingEnvelopePasswordIsAClearErrorAndLeavesNoEnvelope)
     TROMessage &message = GetRemoteMessage("http://host/BIN");
     EXPECT_EQ(message.Envelopes().Count(), 1);
 }
+
+// A call holds the channel it runs on: a location change meanwhile gives
+// others a new channel and frees the held one only when the call lets go.
+TEST_F(ROFuncsTest, HeldChannelOutlivesItsReplacement)
+{
+    std::shared_ptr<TROTransportChannel> held = AcquireRemoteChannel("http://first/BIN");
+    TROTransportChannel &next = GetRemoteChannel("http://second/BIN");
+    EXPECT_NE(held.get(), &next);
+    EXPECT_EQ(AsHTTP(*held)->TargetURL(), "http://first/BIN");
+    EXPECT_EQ(AcquireRemoteChannel("http://second/BIN").get(), &next);
+}

@@ -5,7 +5,9 @@
 
 #include "kxSessionManager.h"
 
+#include "AccountService.h"
 #include "HTTPServiceHost.h"
+#include "HTTPServicePeer.h"
 #include "MachineSettings.h"
 #include "RODLLEntry.h"
 #include "ROExceptions.h"
@@ -13,9 +15,13 @@
 #include "ServerSettings.h"
 #include "ServerLibraryControl.h"
 #include "SessionPeerService.h"
+#include "kxApplicationContext.h"
+#include "kxServiceCall.h"
 #include "kxUsers_Intf.h"
 #include "qelMiscFuncs.h"
 #include "qelROFuncs.h"
+#include "qelSettings.h"
+#include "uServiceLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -116,15 +122,12 @@ std::unique_ptr<Peer> StartPeer(PeerKind kind)
     return nullptr;
 }
 
-// One session-checked call, made as every service call is made: channel and
-// message of the location, a proxy, the session id, the operation.
+// One session-checked call, made as every service call is made.
 QString CompanyName(TkxSessionManager &manager)
 {
-    TROTransportChannel &channel = GetRemoteChannel(manager.Location());
-    TROMessage &message = GetRemoteMessage(manager.Location());
-    const std::unique_ptr<IkxUserServices> service = CokxUserServices::Create(message, channel);
+    const TkxServiceCall<CokxUserServices> call(manager);
     std::unique_ptr<kxCompany23> company;
-    service->GetCompany23(manager.GetSessionId(), testsvc::SampleCompanyId, company);
+    call->GetCompany23(call.SessionId(), testsvc::SampleCompanyId, company);
     return company ? company->CompanyName : QString();
 }
 
@@ -476,6 +479,79 @@ INSTANTIATE_TEST_SUITE_P(Peers, SessionFaultTest,
                                                               PeerKind::HTTPSOAP),
                                             ::testing::Values(FaultForm::SessionNotFound,
                                                               FaultForm::InvalidSession)));
+
+// The session id a call takes may log in on another server first (and the
+// first server go away): the call is sent there, and that server's channel
+// carries the re-login hook.
+TEST(ServiceCall, LoginThatSwitchesServersCarriesTheCall)
+{
+    // The account service is the process's one instance, behind both hosts.
+    testsvc::TSampleAccounts *accounts = nullptr;
+    const auto registerAccounts = [&](TROServer &server) {
+        accounts = &testsvc::RegisterAccountService(server).Accounts();
+    };
+    HTTPServicePeer first(registerAccounts), second(registerAccounts);
+    {
+        TkxSessionManager manager;
+        manager.SetLocation(first.Location());
+        manager.OnBeforeSession = [&](TkxSessionManager &session) {
+            if (session.LoggedIn())
+                return;
+            session.SetLocation(second.Location());
+            session.Login(GetApplicationId(), kUser, kPassword);
+            first.host.Stop();
+        };
+        EXPECT_EQ(CompanyName(manager), QStringLiteral("Harbor Sound & Security"));
+        EXPECT_EQ(manager.Location(), second.Location());
+
+        const int sessions = accounts->OpenSessionCount();
+        accounts->DropSession(manager.LoginResult()->SessionId);
+        EXPECT_EQ(CompanyName(manager), QStringLiteral("Harbor Sound & Security"));
+        EXPECT_EQ(accounts->OpenSessionCount(), sessions);
+    }
+    FreeRemoteObjects();
+}
+
+// The login flow needs no window: the context logs in with the stored
+// account and asks its prompt only when that gives no session.
+TEST(ApplicationContext, LogsInWithTheStoredAccountElseAsksThePrompt)
+{
+    struct Prompt : IkxLoginPrompt {
+        int starting = 0;
+        int prompts = 0;
+        void LoginStarting() override { ++starting; }
+        void PromptLogin() override { ++prompts; }
+    };
+    const struct {
+        const char *name;
+        QString password;
+        int starting;
+        int prompts;
+    } cases[] = {
+        {"stored account", kPassword, 1, 0},
+        {"wrong password", QStringLiteral("wrong"), 1, 1},
+        {"no password: no silent attempt", QString(), 0, 1},
+    };
+    kxUsers_Intf_Initialize();
+    LibraryPeer peer;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TkxApplicationContext context;
+        EXPECT_EQ(ApplicationContext(), &context);
+        Prompt prompt;
+        context.SetLoginPrompt(&prompt);
+        StoreServiceChoice(*context.GetSettings(), false, peer.Location());
+        StoreLastLogin(*context.GetSettings(), kUser, c.password);
+
+        const QString session = context.GetSessionManager()->GetSessionId();
+        EXPECT_EQ(prompt.starting, c.starting);
+        EXPECT_EQ(prompt.prompts, c.prompts);
+        EXPECT_EQ(session.isEmpty(), c.prompts > 0);
+        EXPECT_EQ(context.GetSessionManager()->Location(), peer.Location());
+        context.Logoff();
+    }
+    EXPECT_EQ(ApplicationContext(), nullptr);
+}
 
 TEST(SessionInvalidMessage, MatchesInAnyCase)
 {

@@ -9,14 +9,18 @@
 #include "CrashReporter.h"
 #include "DateTime.h"
 #include "HTTPServiceHost.h"
+#include "HTTPServicePeer.h"
 #include "MachineSettings.h"
 #include "RODLLEntry.h"
 #include "ROServer.h"
+#include "AccountService.h"
 #include "SampleAccounts.h"
 #include "ServerSettings.h"
 #include "WindowsFacts.h"
 #include "StartupChecks.h"
+#include "UpdateService.h"
 #include "dmApplication.h"
+#include "fLogin.h"
 #include "fMain.h"
 #include "fUpdate.h"
 #include "kxSessionManager.h"
@@ -31,8 +35,10 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -515,6 +521,64 @@ TEST_F(UpdatesTest, FailedCheckInTheWizardStaysOnItsPage)
     EXPECT_EQ(LastUpdateCheck(), 1234.5);
     for (const char *button : {"NextButton", "BackButton", "CancelButton"})
         EXPECT_FALSE(Control<QPushButton>(form, button)->isEnabled()) << button;
+}
+
+// An update check that finds no session logs in first; the user picks
+// another HTTP server in the login dialog, which replaces the channel of the
+// first, and the first server goes away. The check must reach the server
+// the user logged in to, on a channel that still exists.
+TEST(UpdateCheckLogin, LoginOnAnotherHttpServerCarriesTheCheckThere)
+{
+    const struct {
+        const char *name;
+        std::function<void(TApplicationData &)> check;
+    } cases[] = {
+        {"background check", [](TApplicationData &data) { data.CheckForUpdates(); }},
+        {"wizard", [](TApplicationData &) {
+             TUpdatesForm form;
+             Control<QPushButton>(form, "NextButton")->click();
+             EXPECT_EQ(form.CurrentPage(), TUpdatesForm::StartSheet);
+         }},
+    };
+    ApplicationDataSeams().CheckInternetConnection = [] { return true; };
+    QStringList errors;
+    CrashReporter::Instance().SetPresenter([&](const CrashReport &report) { errors << report.message; });
+    TUpdatesForm::SetPauses(0, 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The services are the process's one instances, behind both hosts.
+        testsvc::TUpdateService *updates = nullptr;
+        const auto registerServices = [&](TROServer &server) {
+            updates = &testsvc::RegisterUpdateService(server, testsvc::RegisterAccountService(server).Accounts());
+        };
+        HTTPServicePeer first(registerServices), second(registerServices);
+        {
+            TApplicationData data;
+            // No stored password: the login goes to the dialog.
+            data.GetSettings()->SetString(QStringLiteral("LastPassword"), QString());
+            data.GetSessionManager()->SetLocation(first.Location());
+            TLoginForm::SetAnswerer([&](TLoginForm &form) {
+                Control<QComboBox>(form, "ServerComboBox")->setEditText(second.Location());
+                Control<QComboBox>(form, "UserComboBox")->setEditText(QString::fromUtf16(testsvc::SampleUserName));
+                Control<QLineEdit>(form, "PasswordEdit")->setText(QString::fromUtf16(testsvc::SamplePassword));
+                Control<QPushButton>(form, "OkButton")->click();
+                first.host.Stop();
+                return form.result();
+            });
+            const int checks = updates->CheckCount();
+            c.check(data);
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+            EXPECT_EQ(data.GetSessionManager()->Location(), second.Location());
+            EXPECT_EQ(updates->CheckCount(), checks + 1);
+            EXPECT_GT(data.GetSettings()->GetFloat(QStringLiteral("LastUpdateCheck"), 0), 0);
+            TLoginForm::SetAnswerer({});
+        }
+        // The cached HTTP channel keeps its connection open; the hosts wait
+        // for it when they stop.
+        FreeRemoteObjects();
+    }
+    CrashReporter::Instance().SetPresenter({});
+    ApplicationDataSeams() = {};
 }
 
 // The main window's "Check for Updates" opens the wizard on its Welcome

@@ -1,0 +1,36 @@
+#pragma once
+
+// The program settings that more than one unit reads or writes, each
+// declared once with its default. A setting used by one unit only stays
+// with that unit.
+
+#include "qelSettings.h"
+#include "uSkins.h"
+
+namespace korv {
+
+// The server and account korv logs in with (uServiceLocation).
+inline const TSettingKey<bool> DefaultServiceSetting{u"DefaultService", true};
+// Empty when the built-in location is meant.
+inline const TSettingKey<QString> ServiceLocSetting{u"ServiceLoc", QString()};
+inline const TSettingKey<QString> LastUserSetting{u"LastUser", QString()};
+// Encrypted with EncryptString under the default key.
+inline const TSettingKey<QString> LastPasswordSetting{u"LastPassword", QString()};
+
+// When the last update check answered (a TDateTime; 0: never).
+inline const TSettingKey<double> LastUpdateCheckSetting{u"LastUpdateCheck", 0};
+
+// Folders; their defaults depend on the machine (uDataFolders).
+inline const TSettingKey<QString> InstallsPathSetting{u"InstallsPath", QString()};
+inline const TSettingKey<QString> CommonFolderSetting{u"CommonFolder", QString()};
+
+// Interface options.
+inline const TSettingKey<bool> AdvancedBarsSetting{u"AdvancedBars", false};
+inline const TSettingKey<bool> AdvancedGridsSetting{u"AdvancedGrids", false};
+// Set by the options: the next start uses the default layouts, once.
+inline const TSettingKey<bool> RestoreDefaultsSetting{u"RestoreDefaults", false};
+// The seasonal rule of uSkins may replace it once a season.
+inline const TSettingKey<QString> InterfaceSkinSetting{u"InterfaceSkin", QString::fromUtf16(DefaultSkinName)};
+inline const TSettingKey<bool> MetricSetting{u"Metric", false};
+
+} // namespace korv

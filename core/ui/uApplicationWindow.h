@@ -1,0 +1,39 @@
+#pragma once
+
+// What the data module and the dialogs need of the main window, so that
+// they reach it without including it. The main window implements it and
+// registers itself while it exists.
+
+#include "uSkins.h"
+
+#include <QString>
+
+class QAction;
+class QWidget;
+
+namespace korv {
+
+class IApplicationWindow {
+public:
+    virtual ~IApplicationWindow() = default;
+
+    // The parent of the program's dialogs and message boxes.
+    virtual QWidget *PopupParent() = 0;
+    // Puts the stored skin and look in place.
+    virtual void RestoreSkin() = 0;
+    virtual QString SkinName() const = 0;
+    virtual TLookAndFeelKind LookAndFeelKind() const = 0;
+    virtual bool RibbonVisible() const = 0;
+    // The action of that object name, or null.
+    virtual QAction *Action(const QString &objectName) const = 0;
+    // A new first row of the remote call log.
+    virtual void LogRemoteCall(const QString &method, qint64 bytes, qint64 duration) = 0;
+};
+
+// The main window while it exists (null before and after).
+IApplicationWindow *ApplicationWindow();
+void SetApplicationWindow(IApplicationWindow *window);
+// Its popup parent, or null without a main window.
+QWidget *ApplicationPopupParent();
+
+} // namespace korv
