@@ -87,15 +87,6 @@ const TPromptRow PromptRows[] = {
     {"ChangeInstallers", "Prompt to adjust installers for a rescheduled appointment.", 2},
 };
 
-void SetSplash(const QString &status, int progress)
-{
-    if (TSplashForm *splash = SplashForm()) {
-        if (!status.isEmpty())
-            splash->SetStatus(status);
-        splash->SetProgress(progress);
-    }
-}
-
 // A copy of the older server entry under the current name, made once; the
 // older entry stays for older versions of the program.
 void MigrateServerEntry()
@@ -362,9 +353,13 @@ void TApplicationData::Logoff()
 {
     if (!m_sessionManager || !m_sessionManager->LoggedIn())
         return;
+    // The session ends with the program either way; a failure is only noted.
     try {
         m_sessionManager->Logout();
+    } catch (const std::exception &error) {
+        qWarning("korv: the logoff failed: %s", error.what());
     } catch (...) {
+        qWarning("korv: the logoff failed");
     }
 }
 
