@@ -1,6 +1,5 @@
-# Machine-wide and per-user settings.
+# Per-user settings (the machine-wide ones are read by the platform).
 target_sources(core PRIVATE
-  MachineSettings.cpp MachineSettings.h
   qelRegFuncs.cpp qelRegFuncs.h
   qelSettings.cpp qelSettings.h
   uSettingKeys.h

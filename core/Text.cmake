@@ -10,4 +10,4 @@ target_sources(core PRIVATE
   XObjects.cpp XObjects.h
   FileCRC32.cpp FileCRC32.h
 )
-target_link_libraries(core PRIVATE PkgConfig::CRYPTOPP ZLIB::ZLIB)
+target_link_libraries(core PRIVATE ZLIB::ZLIB)

@@ -124,8 +124,11 @@ void TkxApplicationContext::Login()
             m_loginPrompt->LoginStarting();
         try {
             session->Login(GetApplicationId(), last.UserName, last.Password);
-        } catch (...) {
+        } catch (const std::exception &error) {
             // The login prompt follows.
+            qWarning("korv: the automatic login failed: %s", error.what());
+        } catch (...) {
+            qWarning("korv: the automatic login failed");
         }
     }
     if (!session->LoggedIn() && m_loginPrompt)
@@ -143,9 +146,13 @@ void TkxApplicationContext::Logoff()
 {
     if (!m_sessionManager || !m_sessionManager->LoggedIn())
         return;
+    // The session ends with the program either way; a failure is only noted.
     try {
         m_sessionManager->Logout();
+    } catch (const std::exception &error) {
+        qWarning("korv: the logoff failed: %s", error.what());
     } catch (...) {
+        qWarning("korv: the logoff failed");
     }
 }
 

@@ -4,3 +4,6 @@ target_sources(platform PRIVATE
   Registry.cpp Registry.h
   RegistryHive.cpp RegistryHive.h
 )
+# The machine-wide settings that the set-up writes and the programs and test
+# services read.
+target_sources(platform PRIVATE MachineSettings.cpp MachineSettings.h)

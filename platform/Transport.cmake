@@ -5,6 +5,7 @@ target_sources(platform PRIVATE
   ROZlib.cpp ROZlib.h
   ROEnvelope.cpp ROEnvelope.h
   ROAESEnvelope.cpp ROAESEnvelope.h
+  StringCipher.cpp StringCipher.h
   ROSOAPMessage.cpp ROSOAPMessage.h
   ROStreamChannel.cpp ROStreamChannel.h
   ROHTTPClient.cpp ROHTTPClient.h

@@ -7,6 +7,7 @@ target_sources(core_widgets PRIVATE
   fBase.cpp fBase.h
   fLog.cpp fLog.h
   fMain.cpp fMain.h fMain.ui
+  MainFormTables.cpp MainFormTables.h
   fNavigatorBase.cpp fNavigatorBase.h
   fSplash.cpp fSplash.h fSplash.ui
   FormSaver.cpp FormSaver.h

@@ -87,15 +87,6 @@ const TPromptRow PromptRows[] = {
     {"ChangeInstallers", "Prompt to adjust installers for a rescheduled appointment.", 2},
 };
 
-void SetSplash(const QString &status, int progress)
-{
-    if (TSplashForm *splash = SplashForm()) {
-        if (!status.isEmpty())
-            splash->SetStatus(status);
-        splash->SetProgress(progress);
-    }
-}
-
 // A copy of the older server entry under the current name, made once; the
 // older entry stays for older versions of the program.
 void MigrateServerEntry()
@@ -309,10 +300,6 @@ void TApplicationData::Logoff()
 {
     m_context->Logoff();
 }
-
-
-
-
 
 bool TApplicationData::HandleHttpChannelError(const std::exception &error)
 {

@@ -75,15 +75,6 @@ QString ShortClassName(const QMetaObject *meta)
     return QString::fromLatin1(meta->className()).section(QStringLiteral("::"), -1);
 }
 
-void SetSplash(const QString &status, int progress)
-{
-    if (TSplashForm *splash = SplashForm()) {
-        if (!status.isEmpty())
-            splash->SetStatus(status);
-        splash->SetProgress(progress);
-    }
-}
-
 struct ActionRow {
     const char *name;
     const char *caption;
@@ -97,12 +88,6 @@ struct ActionRow {
 TMainForm *MainForm()
 {
     return g_mainForm;
-}
-
-std::vector<TkxPage> &PageTable()
-{
-    static std::vector<TkxPage> table;
-    return table;
 }
 
 void SetProgramWideSwitches()
@@ -222,7 +207,10 @@ void TMainForm::FormDestroy()
         for (TTabSheet *sheet : sheets) {
             try {
                 sheet->FreePage();
+            } catch (const std::exception &error) {
+                qWarning("korv: a page failed as it was freed: %s", error.what());
             } catch (...) {
+                qWarning("korv: a page failed as it was freed");
             }
         }
         m_activationOrder.clear();
@@ -381,47 +369,108 @@ void TMainForm::CreateActions()
     });
 }
 
+namespace {
+
+// The window's own ribbon groups; later subsystems register theirs
+// (MainFormTables.h).
+std::vector<TRibbonGroupRow> CoreRibbonGroups()
+{
+    const auto small = [](TMainForm *form, RibbonGroup *group, const char *action) {
+        return group->AddSmallButton(form->Action(QString::fromLatin1(action)));
+    };
+    const auto large = [](TMainForm *form, RibbonGroup *group, const char *action) {
+        return group->AddLargeButton(form->Action(QString::fromLatin1(action)));
+    };
+    return {
+        {QStringLiteral("HomeTab"), 100, QStringLiteral("NavigationToolBar"), QStringLiteral("Navigation"),
+         [small, large](TMainForm *form, RibbonGroup *group) {
+             QToolButton *back = small(form, group, "BackAction");
+             back->setMenu(form->BackMenu());
+             back->setPopupMode(QToolButton::MenuButtonPopup);
+             QToolButton *forward = small(form, group, "ForwardAction");
+             forward->setMenu(form->ForwardMenu());
+             forward->setPopupMode(QToolButton::MenuButtonPopup);
+             small(form, group, "GoToAction")->setPopupMode(QToolButton::InstantPopup);
+             large(form, group, "RefreshAction");
+         }},
+        {QStringLiteral("HomeTab"), 200, QStringLiteral("AreasBar"), QStringLiteral("Areas"),
+         [small, large](TMainForm *form, RibbonGroup *group) {
+             for (const char *action : {"ViewDocumentsAction", "ViewProductsAction", "InstallsAction", "SolversAction"})
+                 small(form, group, action);
+             large(form, group, "CommunityAction");
+         }},
+        {QStringLiteral("HomeTab"), 300, QStringLiteral("ClipboardBar"), QStringLiteral("Clipboard"),
+         [small, large](TMainForm *form, RibbonGroup *group) {
+             large(form, group, "PasteAction");
+             for (const char *action : {"CutAction", "CopyAction", "UndoAction", "RedoAction"})
+                 small(form, group, action);
+         }},
+        {QStringLiteral("InstallationTab"), 100, QStringLiteral("InstallationAreasBar"),
+         QStringLiteral("Installation Areas"),
+         [large](TMainForm *form, RibbonGroup *group) { large(form, group, "SolversAction"); }},
+        {QStringLiteral("InstallationTab"), 200, QStringLiteral("FavoritesBar"), QStringLiteral("Favorites"),
+         [large](TMainForm *form, RibbonGroup *group) { large(form, group, "OrganizeFavoritesAction"); }},
+        {QStringLiteral("HelpTab"), 100, QStringLiteral("HelpBar"), QStringLiteral("Help"),
+         [large](TMainForm *form, RibbonGroup *group) { large(form, group, "HelpAction"); }},
+    };
+}
+
+// The window's own navigation-bar groups, in their initial order; the
+// frames that fill most of them come with later subsystems, which then
+// register the group themselves.
+std::vector<TNavigationGroupRow> CoreNavigationGroups()
+{
+    const auto row = [](int order, const char *name, const char *caption, int image) {
+        return TNavigationGroupRow{order, QString::fromLatin1(name), QString::fromLatin1(caption), image, nullptr, {}};
+    };
+    std::vector<TNavigationGroupRow> rows = {
+        row(100, "TasksGroup", "KORV Shortcuts", 114),
+        row(400, "VehiclesGroup", "Vehicles", 34),
+        row(500, "DocumentsGroup", "Technical Diagrams", 39),
+        row(600, "ProductsGroup", "Products", 45),
+        row(700, "InstallsGroup", "My Installs", 40),
+        row(800, "CommunityGroup", "Installer Forums", 46),
+        row(900, "SchedulingGroup", "Scheduling", 76),
+        row(1000, "SolversGroup", "Installer Toolbox", 82),
+        row(1100, "FavoritesGroup", "Favorite Vehicles", 17),
+    };
+    rows.front().Fill = [](TMainForm *form, NavigationGroup *tasks) {
+        // "Browse Products" runs "&Products" under the caption the shortcuts use.
+        auto *browseProducts = new QAction(QStringLiteral("Browse Products"), form);
+        browseProducts->setObjectName(QStringLiteral("BrowseProductsLink"));
+        browseProducts->setIcon(Images16().Icon(45));
+        QObject::connect(browseProducts, &QAction::triggered, form->Action(QStringLiteral("ViewProductsAction")),
+                         &QAction::trigger);
+        tasks->AddLink(form->Action(QStringLiteral("ViewDocumentsAction")));
+        tasks->AddLink(browseProducts);
+        tasks->AddLink(form->Action(QStringLiteral("InstallsAction")));
+        tasks->AddLink(form->Action(QStringLiteral("CommunityAction")));
+        tasks->AddLink(form->Action(QStringLiteral("SolversAction")));
+    };
+    return rows;
+}
+
+} // namespace
+
 void TMainForm::CreateRibbon()
 {
     Ribbon *ribbon = m_ui->Ribbon;
     ribbon->SetIconSizes(24, 16);
-    RibbonTab *home = ribbon->AddTab(QStringLiteral("Home"), QStringLiteral("HomeTab"));
+    ribbon->AddTab(QStringLiteral("Home"), QStringLiteral("HomeTab"));
     ribbon->AddTab(QStringLiteral("Sales & Scheduling"), QStringLiteral("SalesTab"));
-    RibbonTab *installation = ribbon->AddTab(QStringLiteral("Installation"), QStringLiteral("InstallationTab"));
-    RibbonTab *helpTab = ribbon->AddTab(QStringLiteral("Help"), QStringLiteral("HelpTab"));
+    ribbon->AddTab(QStringLiteral("Installation"), QStringLiteral("InstallationTab"));
+    ribbon->AddTab(QStringLiteral("Help"), QStringLiteral("HelpTab"));
 
-    RibbonGroup *navigation = home->AddGroup(QStringLiteral("Navigation"), QStringLiteral("NavigationToolBar"));
-    QToolButton *back = navigation->AddSmallButton(Action(QStringLiteral("BackAction")));
-    back->setMenu(m_backMenu);
-    back->setPopupMode(QToolButton::MenuButtonPopup);
-    QToolButton *forward = navigation->AddSmallButton(Action(QStringLiteral("ForwardAction")));
-    forward->setMenu(m_forwardMenu);
-    forward->setPopupMode(QToolButton::MenuButtonPopup);
-    navigation->AddSmallButton(Action(QStringLiteral("GoToAction")))->setPopupMode(QToolButton::InstantPopup);
-    navigation->AddLargeButton(Action(QStringLiteral("RefreshAction")));
-
-    RibbonGroup *areas = home->AddGroup(QStringLiteral("Areas"), QStringLiteral("AreasBar"));
-    areas->AddSmallButton(Action(QStringLiteral("ViewDocumentsAction")));
-    areas->AddSmallButton(Action(QStringLiteral("ViewProductsAction")));
-    areas->AddSmallButton(Action(QStringLiteral("InstallsAction")));
-    areas->AddSmallButton(Action(QStringLiteral("SolversAction")));
-    areas->AddLargeButton(Action(QStringLiteral("CommunityAction")));
-
-    RibbonGroup *clipboard = home->AddGroup(QStringLiteral("Clipboard"), QStringLiteral("ClipboardBar"));
-    clipboard->AddLargeButton(Action(QStringLiteral("PasteAction")));
-    clipboard->AddSmallButton(Action(QStringLiteral("CutAction")));
-    clipboard->AddSmallButton(Action(QStringLiteral("CopyAction")));
-    clipboard->AddSmallButton(Action(QStringLiteral("UndoAction")));
-    clipboard->AddSmallButton(Action(QStringLiteral("RedoAction")));
-
-    RibbonGroup *areasTwo = installation->AddGroup(QStringLiteral("Installation Areas"),
-                                                   QStringLiteral("InstallationAreasBar"));
-    areasTwo->AddLargeButton(Action(QStringLiteral("SolversAction")));
-    RibbonGroup *favorites = installation->AddGroup(QStringLiteral("Favorites"), QStringLiteral("FavoritesBar"));
-    favorites->AddLargeButton(Action(QStringLiteral("OrganizeFavoritesAction")));
-
-    RibbonGroup *helpBar = helpTab->AddGroup(QStringLiteral("Help"), QStringLiteral("HelpBar"));
-    helpBar->AddLargeButton(Action(QStringLiteral("HelpAction")));
+    const QList<RibbonTab *> tabs = ribbon->Tabs();
+    for (const TRibbonGroupRow &row : RibbonGroupsInOrder(CoreRibbonGroups())) {
+        const auto tab = std::find_if(tabs.cbegin(), tabs.cend(),
+                                      [&row](const RibbonTab *candidate) { return candidate->objectName() == row.Tab; });
+        if (tab == tabs.cend())
+            throw Exception(QStringLiteral("Ribbon group %1 names no tab: %2").arg(row.Name, row.Tab));
+        RibbonGroup *group = (*tab)->AddGroup(row.Caption, row.Name);
+        if (row.Fill)
+            row.Fill(this, group);
+    }
 
     ribbon->QuickAccessBar()->addAction(Action(QStringLiteral("PrintAction")));
     RibbonApplicationMenu *menu = ribbon->ApplicationMenu();
@@ -434,37 +483,22 @@ void TMainForm::CreateRibbon()
 
 void TMainForm::CreateNavigationGroups()
 {
-    const struct {
-        const char *name;
-        const char *caption;
-        int image;
-    } groups[] = {
-        {"TasksGroup", "KORV Shortcuts", 114},
-        {"VehiclesGroup", "Vehicles", 34},
-        {"DocumentsGroup", "Technical Diagrams", 39},
-        {"ProductsGroup", "Products", 45},
-        {"InstallsGroup", "My Installs", 40},
-        {"CommunityGroup", "Installer Forums", 46},
-        {"SchedulingGroup", "Scheduling", 76},
-        {"SolversGroup", "Installer Toolbox", 82},
-        {"FavoritesGroup", "Favorite Vehicles", 17},
-    };
     NavigationBar *bar = m_ui->NavigationBar;
     bar->SetMaxVisibleGroupButtons(3);
-    for (const auto &group : groups)
-        bar->AddGroup(QString::fromLatin1(group.caption), Images24().Icon(group.image), QString::fromLatin1(group.name));
-
-    // "Browse Products" runs "&Products" under the caption the shortcuts use.
-    auto *browseProducts = new QAction(QStringLiteral("Browse Products"), this);
-    browseProducts->setObjectName(QStringLiteral("BrowseProductsLink"));
-    browseProducts->setIcon(Images16().Icon(45));
-    connect(browseProducts, &QAction::triggered, Action(QStringLiteral("ViewProductsAction")), &QAction::trigger);
-    NavigationGroup *tasks = Group(QStringLiteral("TasksGroup"));
-    tasks->AddLink(Action(QStringLiteral("ViewDocumentsAction")));
-    tasks->AddLink(browseProducts);
-    tasks->AddLink(Action(QStringLiteral("InstallsAction")));
-    tasks->AddLink(Action(QStringLiteral("CommunityAction")));
-    tasks->AddLink(Action(QStringLiteral("SolversAction")));
+    for (const TNavigationGroupRow &row : NavigationGroupsInOrder(CoreNavigationGroups())) {
+        NavigationGroup *group = bar->AddGroup(row.Caption, Images24().Icon(row.ImageIndex), row.Name);
+        if (row.FrameClass) {
+            QObject *created = row.FrameClass->newInstance(Q_ARG(QWidget *, this));
+            auto *frame = qobject_cast<TNavigatorBaseFrame *>(created);
+            if (!frame) {
+                delete created;
+                throw Exception(QStringLiteral("Frame class %1 cannot be created").arg(ShortClassName(row.FrameClass)));
+            }
+            group->SetFrame(frame);
+        }
+        if (row.Fill)
+            row.Fill(this, group);
+    }
 }
 
 void TMainForm::CreateLogPanel()
@@ -1267,7 +1301,7 @@ void TMainForm::showEvent(QShowEvent *event)
     if (m_firstShow) {
         m_firstShow = false;
         // The splash has done its work once the window is on screen.
-        delete SplashForm();
+        FreeSplash();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MainFormTables.h"
 #include "dmApplication.h"
 #include "uApplicationWindow.h"
 
@@ -31,18 +32,6 @@ class TLogFrame;
 class TNavigatorBaseFrame;
 class TPageControl;
 class TTabSheet;
-
-// One row of the page table: a page class (derived from TBasePage), the
-// caption of its tab and the tab's image.
-struct TkxPage {
-    const QMetaObject *PageClass;
-    QString Caption;
-    int ImageIndex;
-};
-
-// The pages the main window can open, in order. Units that bring a page
-// class add its row.
-std::vector<TkxPage> &PageTable();
 
 // The layout revision of the toolbars: a stored layout of another revision
 // is not used.

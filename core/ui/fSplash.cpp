@@ -17,6 +17,12 @@ namespace {
 
 TSplashForm *g_splash = nullptr;
 
+std::unique_ptr<TSplashForm> &SplashOwner()
+{
+    static std::unique_ptr<TSplashForm> owner;
+    return owner;
+}
+
 // The product's picture in the shared image lists.
 constexpr int ProductImageIndex = 34;
 
@@ -32,6 +38,33 @@ void SetPointSize(QWidget *widget, int points)
 TSplashForm *SplashForm()
 {
     return g_splash;
+}
+
+TSplashForm *ShowSplash()
+{
+    std::unique_ptr<TSplashForm> &owner = SplashOwner();
+    if (!owner) {
+        owner = std::make_unique<TSplashForm>();
+        owner->setWindowFlag(Qt::Tool);
+    }
+    owner->show();
+    // Painted before the main window's creation keeps the loop busy.
+    QCoreApplication::processEvents();
+    return owner.get();
+}
+
+void FreeSplash()
+{
+    SplashOwner().reset();
+}
+
+void SetSplash(const QString &status, int progress)
+{
+    if (TSplashForm *splash = SplashForm()) {
+        if (!status.isEmpty())
+            splash->SetStatus(status);
+        splash->SetProgress(progress);
+    }
 }
 
 TSplashForm::TSplashForm(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::TSplashForm>())

@@ -46,4 +46,13 @@ private:
 // destructor).
 TSplashForm *SplashForm();
 
+// The start-up's splash, owned here: the program shows it, and whichever
+// comes first frees it, the main window's first show or the program's end.
+TSplashForm *ShowSplash();
+void FreeSplash();
+
+// The status text (unless empty) and the progress on the splash, when there
+// is one.
+void SetSplash(const QString &status, int progress);
+
 } // namespace korv

@@ -11,6 +11,19 @@
 #include <QTimer>
 #include <cstdio>
 
+namespace {
+
+// Each later subsystem's widgets target adds its pages, navigation-bar
+// groups and ribbon groups to the main window's tables through one
+// registration function of its own, called here before the window exists
+// (a registration by static initialiser would be dropped with its unused
+// object file by the linker).
+void RegisterSubsystems()
+{
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     // The secrets and ids live in machine-wide settings written by the
@@ -30,6 +43,7 @@ int main(int argc, char *argv[])
     reporter.InstallTerminateHandler();
     korv::InstallCrashDialog();
 
+    RegisterSubsystems();
     korv::TStartupHooks hooks;
     // For the start-up timing tool: note when the window is up, then leave.
     if (qEnvironmentVariableIsSet("KORV_EXIT_WHEN_SHOWN")) {

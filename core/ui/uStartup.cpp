@@ -10,7 +10,6 @@
 #include "widgets/TaskDialog.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QTimer>
 
 namespace korv {
@@ -86,12 +85,7 @@ int RunKorv(const TStartupHooks &hooks)
     QGuiApplication::setApplicationDisplayName(QStringLiteral("KORV 2.0"));
     QuitOnLastWindowScope quitScope;
 
-    // The application object owns the splash until the main window frees it
-    // on its first show.
-    QPointer<TSplashForm> splash = new TSplashForm;
-    splash->setWindowFlag(Qt::Tool);
-    splash->show();
-    QCoreApplication::processEvents();
+    ShowSplash();
 
     int exitCode = 0;
     {
@@ -107,7 +101,8 @@ int RunKorv(const TStartupHooks &hooks)
         exitCode = QCoreApplication::exec();
         // The main window goes first, and with it the data module.
     }
-    delete splash.data();
+    // Still there when the main window never showed.
+    FreeSplash();
     FreeGridPopupMenus();
     return exitCode;
 }

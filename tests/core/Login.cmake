@@ -5,10 +5,9 @@ korv_add_server_library(LoginServer SOURCES LoginServerLibrary.cpp LIBS testsvc_
 
 korv_add_test(test_core_login
   SOURCES LoginTest.cpp ServerManagerTest.cpp
-  LIBS core_widgets
+  LIBS core_widgets testsvc_accounts
   TIMEOUT 60)
 add_dependencies(test_core_login LoginServer)
-target_include_directories(test_core_login PRIVATE ${PROJECT_SOURCE_DIR}/testsvc/accounts)
 target_compile_definitions(test_core_login PRIVATE LOGIN_SERVER_DLL="$<TARGET_FILE:LoginServer>")
 
 # The main-window tests run with the internet check passed and the login done.

@@ -1,7 +1,9 @@
 #include "MachineSettings.h"
 #include "RegFile.h"
 #include "Registry.h"
+#include "SampleAccounts.h"
 #include "TestEnvironment.h"
+#include "kxServerManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,8 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace korv;
 
@@ -135,6 +139,34 @@ TEST(MachineSettings, SetupToolWritesEachValueOnceOnlyWhenAbsent)
     EXPECT_EQ(Text(third, "ApplicationId"), applicationId);
     EXPECT_FALSE(Text(third, "EnvelopePassword").isEmpty());
     EXPECT_NE(Text(third, "EnvelopePassword"), password);
+}
+
+// The set-up writes the sample user without korv's code: korv's own server
+// list must find it under the built-in server, its password readable.
+TEST(MachineSettings, SetupToolOffersTheSampleUserToKorvsServerList)
+{
+    const QString tool = QStringLiteral(KORV_SETUP_TOOL);
+    const QString userName = QString::fromUtf16(testsvc::SampleUserName);
+    const auto load = [] {
+        RegistryHive::ResetAll();
+        auto manager = std::make_unique<TkxServerManager>();
+        manager->Servers()->AddServer(QString::fromUtf16(BuiltInServerName), QString(), QStringLiteral("x.dll"), true);
+        manager->Load(QString::fromUtf16(ServersKey));
+        return manager;
+    };
+
+    for (int run = 0; run < 2; ++run) {
+        const ProgramRun seeded = RunProgram(tool, test::Folders().registry, {"--sample-user"});
+        ASSERT_EQ(seeded.exitCode, 0) << seeded.output.toStdString();
+        const auto manager = load();
+        const TkxUserList *users = manager->Servers()->Items(0)->Users();
+        ASSERT_EQ(users->Count(), 1) << run;
+        const TkxUser *user = users->Items(users->IndexOfName(userName));
+        EXPECT_EQ(user->Name(), userName);
+        EXPECT_TRUE(user->RememberPassword);
+        EXPECT_EQ(user->Password, QString::fromUtf16(testsvc::SamplePassword));
+    }
+    RegistryHive::ResetAll();
 }
 
 TEST(MachineSettings, KorvStopsWhenOneIsMissing)

@@ -11,6 +11,7 @@
 #include "FormSaver.h"
 #include "widgets/GizmoPanel.h"
 #include "widgets/NavigationBar.h"
+#include "widgets/Ribbon.h"
 #include "widgets/StatusBar.h"
 #include "widgets/TaskDialog.h"
 
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace korv::test {
@@ -199,6 +201,86 @@ TEST_F(MainWindowTest, NavigationGroupsAndTheirFrames)
     // The actions that open a group.
     m_form->Action("CommunityAction")->trigger();
     EXPECT_EQ(bar->ActiveGroup(), m_form->Group("CommunityGroup"));
+}
+
+// What a later subsystem's widgets target does at start: its page, its
+// navigation-bar group with a frame and its ribbon group appear in the
+// window, placed by their order keys among the window's own.
+TEST_F(MainWindowTest, RegisteredPagesAndGroupsAppearInTheWindow)
+{
+    RegisterPage<TLoggingPage>("Logging", 47);
+    RegisterNavigationGroup({450, "ToolboxGroup", "Toolbox", 82, &TLoggingFrame::staticMetaObject,
+                             [](TMainForm *form, NavigationGroup *group) {
+                                 group->AddLink(form->Action("SolversAction"));
+                             }});
+    // Equal to the last of the window's own: after it.
+    RegisterNavigationGroup({1100, "LastGroup", "Last", 17, nullptr, {}});
+    RegisterRibbonGroup({"HomeTab", 250, "ToolboxBar", "Toolbox", [](TMainForm *form, RibbonGroup *group) {
+                             group->AddLargeButton(form->Action("SolversAction"));
+                         }});
+    RegisterRibbonGroup({"SalesTab", 100, "SalesToolsBar", "Sales Tools", {}});
+    CreateForm();
+
+    EXPECT_EQ(m_form->ShowPage<TLoggingPage>(), 0);
+    EXPECT_EQ(Pages()->Sheet(0)->Caption(), "Logging");
+    EXPECT_EQ(Pages()->Sheet(0)->ImageIndex(), 47);
+
+    NavigationBar *bar = m_form->GetNavigationBar();
+    QStringList captions;
+    for (NavigationGroup *group : bar->Groups())
+        captions << group->Caption();
+    EXPECT_EQ(captions, QStringList({"KORV Shortcuts", "Scheduling", "Vehicles", "Toolbox", "Technical Diagrams",
+                                     "Products", "My Installs", "Installer Forums", "Installer Toolbox",
+                                     "Favorite Vehicles", "Last"}));
+    NavigationGroup *toolbox = m_form->Group("ToolboxGroup");
+    ASSERT_NE(toolbox, nullptr);
+    EXPECT_EQ(toolbox->Links(), QList<QAction *>({m_form->Action("SolversAction")}));
+    auto *frame = qobject_cast<TLoggingFrame *>(TMainForm::GroupFrame(toolbox));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(toolbox->Control()->isAncestorOf(frame));
+    CallLog().clear();
+    bar->SetActiveGroup(toolbox);
+    EXPECT_EQ(CallLog(), QStringList({"Frame:GroupActivated"}));
+    EXPECT_EQ(TMainForm::GroupFrame(m_form->Group("LastGroup")), nullptr);
+
+    const auto groupCaptions = [this](const char *tab) {
+        QStringList names;
+        for (const RibbonTab *candidate : m_form->GetRibbon()->Tabs()) {
+            if (candidate->objectName() == tab) {
+                for (const RibbonGroup *group : candidate->Groups())
+                    names << group->Caption();
+            }
+        }
+        return names;
+    };
+    EXPECT_EQ(groupCaptions("HomeTab"), QStringList({"Navigation", "Areas", "Toolbox", "Clipboard"}));
+    EXPECT_EQ(groupCaptions("SalesTab"), QStringList({"Sales Tools"}));
+    EXPECT_EQ(groupCaptions("InstallationTab"), QStringList({"Installation Areas", "Favorites"}));
+    const auto *toolboxBar = m_form->GetRibbon()->findChild<RibbonGroup *>("ToolboxBar");
+    ASSERT_NE(toolboxBar, nullptr);
+    EXPECT_NE(toolboxBar->ButtonOf(m_form->Action("SolversAction")), nullptr);
+}
+
+// Two subsystems claiming one name, or a group for a tab that does not
+// exist, are refused instead of showing a half-built window.
+TEST_F(MainWindowTest, ConflictingRegistrationsAreRefused)
+{
+    EXPECT_THROW(RegisterPage<TFirstPage>("Again", 20), Exception);
+    RegisterRibbonGroup({"HomeTab", 100, "ExtraBar", "Extra", {}});
+    EXPECT_THROW(RegisterRibbonGroup({"HelpTab", 100, "ExtraBar", "Extra", {}}), Exception);
+
+    const std::function<void()> conflicts[] = {
+        [] { RegisterNavigationGroup({50, "VehiclesGroup", "Vehicles", 34, nullptr, {}}); },
+        [] { RegisterRibbonGroup({"HomeTab", 50, "ClipboardBar", "Clipboard", {}}); },
+        [] { RegisterRibbonGroup({"ReportsTab", 100, "ReportsBar", "Reports", {}}); },
+        [] { RegisterNavigationGroup({50, "PageGroup", "Page", 1, &TFirstPage::staticMetaObject, {}}); },
+    };
+    for (const auto &conflict : conflicts) {
+        const ScopedMainFormTables tables;
+        conflict();
+        EXPECT_THROW(CreateForm(), Exception);
+        EXPECT_EQ(MainForm(), nullptr);
+    }
 }
 
 TEST_F(MainWindowTest, HistoryMenusListTheNearestEntries)

@@ -91,24 +91,39 @@ public:
     void ApplySettings() override { CallLog() << QStringLiteral("Frame:ApplySettings"); }
 };
 
-// Puts the test pages into the page table for the lifetime of the object.
-class ScopedTestPageTable {
+// The main window's tables are as before once the object goes, whatever
+// was registered meanwhile.
+class ScopedMainFormTables {
+public:
+    ScopedMainFormTables()
+        : m_pages(PageTable()), m_navigationGroups(NavigationGroupTable()), m_ribbonGroups(RibbonGroupTable())
+    {
+    }
+    ~ScopedMainFormTables()
+    {
+        PageTable() = m_pages;
+        NavigationGroupTable() = m_navigationGroups;
+        RibbonGroupTable() = m_ribbonGroups;
+    }
+
+private:
+    std::vector<TkxPage> m_pages;
+    std::vector<TNavigationGroupRow> m_navigationGroups;
+    std::vector<TRibbonGroupRow> m_ribbonGroups;
+};
+
+// Registers the test pages for the lifetime of the object.
+class ScopedTestPageTable : public ScopedMainFormTables {
 public:
     ScopedTestPageTable()
     {
-        m_saved = PageTable();
-        auto &table = PageTable();
-        table.push_back({&TFirstPage::staticMetaObject, QStringLiteral("First"), 20});
-        table.push_back({&TSecondPage::staticMetaObject, QStringLiteral("Second"), 21});
-        table.push_back({&TDerivedPage::staticMetaObject, QStringLiteral("Derived"), 22});
-        table.push_back({&TThirdPage::staticMetaObject, QStringLiteral("Third"), 23});
-        table.push_back({&TFourthPage::staticMetaObject, QStringLiteral("Fourth"), 34});
+        RegisterPage<TFirstPage>(QStringLiteral("First"), 20);
+        RegisterPage<TSecondPage>(QStringLiteral("Second"), 21);
+        RegisterPage<TDerivedPage>(QStringLiteral("Derived"), 22);
+        RegisterPage<TThirdPage>(QStringLiteral("Third"), 23);
+        RegisterPage<TFourthPage>(QStringLiteral("Fourth"), 34);
         CallLog().clear();
     }
-    ~ScopedTestPageTable() { PageTable() = m_saved; }
-
-private:
-    std::vector<TkxPage> m_saved;
 };
 
 } // namespace korv::test

@@ -16,17 +16,22 @@
 #include "MachineSettings.h"
 #include "Registry.h"
 #include "SampleAccounts.h"
-#include "kxServerManager.h"
-#include "qelStringFuncs.h"
+#include "StringCipher.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <QUuid>
 
 #include <cstdio>
 #include <functional>
 
 namespace {
+
+// Where korv keeps the users of its built-in server, and how it stores their
+// passwords (the string cipher under the default key). The set-up links no
+// client code; a login test reads this entry back through korv's server list.
+constexpr char16_t BuiltInServerUsersKey[] = u"\\Software\\Quellton, Inc.\\KORV\\Servers\\Quellton Web Service\\";
 
 QString RandomText(int length)
 {
@@ -54,8 +59,7 @@ void Print(FILE *stream, const QString &text)
 // is there already (its stored password then stays as it is).
 int SeedSampleUser()
 {
-    const QString key = u'\\' + QString::fromUtf16(korv::ServersKey) + QString::fromUtf16(korv::BuiltInServerName)
-                      + u'\\' + QString::fromUtf16(korv::testsvc::SampleUserName);
+    const QString key = QString::fromUtf16(BuiltInServerUsersKey) + QString::fromUtf16(korv::testsvc::SampleUserName);
     korv::TRegistry reg(korv::HKEY_CURRENT_USER);
     if (reg.KeyExists(key)) {
         Print(stdout, QStringLiteral("korv-setup: the sample user is in place."));
@@ -65,7 +69,9 @@ int SeedSampleUser()
     if (!reg.OpenKey(key, true))
         throw korv::ERegistryException(QStringLiteral("Failed to create key %1").arg(key));
     reg.WriteBool(QStringLiteral("RememberPassword"), true);
-    reg.WriteString(QStringLiteral("Password"), korv::EncryptString(QString::fromUtf16(korv::testsvc::SamplePassword)));
+    // As EncryptString stores it: under the default key.
+    reg.WriteString(QStringLiteral("Password"), korv::CipherEncryptString(QString::fromUtf16(korv::testsvc::SamplePassword),
+                                                                          korv::GetCipherKey()));
     batch.Commit();
     Print(stdout, QStringLiteral("korv-setup: the login dialog offers the sample user %1.")
                       .arg(QString::fromUtf16(korv::testsvc::SampleUserName)));
@@ -90,7 +96,7 @@ int main(int argc, char *argv[])
     const Seed seeds[] = {
         {korv::CipherKeySetting, [] { return RandomText(32); }},
         {korv::EnvelopePasswordSetting, [] { return RandomText(64); }},
-        {korv::ApplicationIdSetting, [] { return korv::NewGuidString(); }},
+        {korv::ApplicationIdSetting, [] { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }},
         {korv::ContentHostSetting, [] { return QStringLiteral("127.0.0.1:8377"); }},
     };
 

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+struct QMetaObject;
+
+namespace korv {
+
+class NavigationGroup;
+class RibbonGroup;
+class TMainForm;
+
+// The growth points of the main window. Each subsystem's widgets target
+// registers its pages, navigation-bar groups and ribbon groups in one
+// registration function, which the program calls before the main window
+// exists; the window reads the tables while it is created. Registering a
+// page class or a group name that is already there raises.
+
+// One row of the page table: a page class (derived from TBasePage, with an
+// invokable constructor taking the owner), the caption of its tab and the
+// tab's image.
+struct TkxPage {
+    const QMetaObject *PageClass;
+    QString Caption;
+    int ImageIndex;
+};
+
+// The pages the main window can open, in order.
+std::vector<TkxPage> &PageTable();
+void RegisterPage(const TkxPage &page);
+template <class T>
+void RegisterPage(const QString &caption, int imageIndex)
+{
+    RegisterPage(TkxPage{&T::staticMetaObject, caption, imageIndex});
+}
+
+// One group of the navigation bar. The window adds its own groups and the
+// registered ones in ascending Order (the core's use 100, 200, ...; equal
+// keys keep the core's first, then the order of registration).
+struct TNavigationGroupRow {
+    int Order;
+    QString Name;     // object name, e.g. "VehiclesGroup"
+    QString Caption;
+    int ImageIndex;   // large and small image alike
+    // A TNavigatorBaseFrame class with an invokable constructor taking the
+    // owner; created with the window as owner, it fills the group. None
+    // when null.
+    const QMetaObject *FrameClass = nullptr;
+    // Adds links and the like once the group (and its frame) exists.
+    std::function<void(TMainForm *form, NavigationGroup *group)> Fill;
+};
+
+std::vector<TNavigationGroupRow> &NavigationGroupTable();
+void RegisterNavigationGroup(const TNavigationGroupRow &row);
+// The window's own rows and the registered ones, in order.
+std::vector<TNavigationGroupRow> NavigationGroupsInOrder(std::vector<TNavigationGroupRow> own);
+
+// One group of a ribbon tab, added in ascending Order within its tab (the
+// same rule as the navigation groups).
+struct TRibbonGroupRow {
+    QString Tab;      // object name of the tab: "HomeTab", "SalesTab", "InstallationTab", "HelpTab"
+    int Order;
+    QString Name;     // object name, e.g. "ClipboardBar"
+    QString Caption;
+    // Adds the group's buttons, usually for actions of the window.
+    std::function<void(TMainForm *form, RibbonGroup *group)> Fill;
+};
+
+std::vector<TRibbonGroupRow> &RibbonGroupTable();
+void RegisterRibbonGroup(const TRibbonGroupRow &row);
+std::vector<TRibbonGroupRow> RibbonGroupsInOrder(std::vector<TRibbonGroupRow> own);
+
+} // namespace korv
