@@ -163,6 +163,8 @@ TApplicationData::TApplicationData() : m_self(std::make_shared<TApplicationData 
 
 TApplicationData::~TApplicationData()
 {
+    // All that is saved on the way out reaches the hive file in one write.
+    RegistryBatch shutdownWrites(HKEY_CURRENT_USER);
     try {
         SaveDataSettings();
     } catch (const std::exception &error) {
