@@ -3,39 +3,13 @@
 // Any exception derived from korv::Exception is a clean refusal; a crash, a
 // sanitizer report, a leak or another exception type is a finding.
 
-#include "tstRemoting_Intf.h"
+#include "ContractValues.h"
 
 #include "ROSOAPMessage.h"
 
 #include <cstdint>
 
 using namespace korv;
-
-namespace {
-
-template <class T>
-void ReadStruct(TROSerializer &reader)
-{
-    std::unique_ptr<T> value;
-    reader.ReadStructAs(u"Value", T::ClassInfo, value);
-    if (value) {
-        // Whatever was read must write again.
-        TROSOAPMessage writer;
-        writer.InitializeRequestMessage(nullptr, "L", "S", "Op");
-        writer.Serializer().WriteStruct(u"Value", value.get(), T::ClassInfo);
-        writer.Finalize();
-        writer.WriteToStream();
-    }
-}
-
-template <class T>
-void ReadArray(TROSerializer &reader)
-{
-    std::unique_ptr<T> value;
-    reader.ReadArrayAs(u"Value", T::ClassInfo, value);
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -50,15 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         TROSOAPMessage message;
         message.ReadFromStream(bytes);
-        TROSerializer &reader = message.Serializer();
-        switch (data[0] % 6) {
-        case 0: ReadStruct<tstNode>(reader); break;
-        case 1: ReadStruct<tstAllKinds>(reader); break;
-        case 2: ReadStruct<kxVehicle>(reader); break;
-        case 3: ReadArray<tstNodeArray>(reader); break;
-        case 4: ReadArray<kxStringArray>(reader); break;
-        default: ReadStruct<tstLoginInfo5>(reader); break;
-        }
+        fuzz::ReadValue(message.Serializer(), data[0], [](TROComplexType *value, const TROClassInfo &type) {
+            TROSOAPMessage writer;
+            writer.InitializeRequestMessage(nullptr, "L", "S", "Op");
+            writer.Serializer().WriteStruct(u"Value", value, type);
+            writer.Finalize();
+            writer.WriteToStream();
+        });
     } catch (const Exception &) {
     }
     return 0;

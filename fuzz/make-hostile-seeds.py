@@ -75,12 +75,12 @@ SEEDS = {
                     b'<r a="&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;"/>',
     },
     "soapmessage": {
-        # The first byte picks the type read from the body (see the target).
-        "deep-elements": b"\x00" + soap(b"<Value>" + xml_deep(DEEP) + b"</Value>"),
-        "node-at-limit": b"\x00" + soap(soap_node(90)),
-        "node-past-limit": b"\x00" + soap(soap_node(120)),
+        # The first byte picks the type read from the body (ContractValues.h).
+        "deep-elements": b"\x02" + soap(b"<Value>" + xml_deep(DEEP) + b"</Value>"),
+        "node-at-limit": b"\x02" + soap(soap_node(90)),
+        "node-past-limit": b"\x02" + soap(soap_node(120)),
         "many-items": b"\x04" + soap(b"<Value>" + b"<item>t</item>" * MANY + b"</Value>"),
-        "many-nodes": b"\x03" + soap(b"<Value>" + b"<item><Name>n</Name></item>" * MANY + b"</Value>"),
+        "many-nodes": b"\x06" + soap(b"<Value>" + b"<item><Name>n</Name></item>" * MANY + b"</Value>"),
     },
     "envelope": {
         "nested-markers": b"ROENV\x03AES\x10\x00\x00\x00" * 1000 + b"\x00" * 16,
