@@ -10,6 +10,16 @@
 
 namespace korv::fuzz {
 
+// Registers the contract types, once per process.
+inline void RegisterTypes()
+{
+    static const bool registered = [] {
+        tstRemoting_Intf_Initialize();
+        return true;
+    }();
+    (void)registered;
+}
+
 // Called with each structure read, which must write again.
 using WriteBack = std::function<void(TROComplexType *value, const TROClassInfo &type)>;
 

@@ -25,11 +25,7 @@ void ReadBody(TROBinSerializer &reader, uint8_t selector)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool registered = [] {
-        tstRemoting_Intf_Initialize();
-        return true;
-    }();
-    (void)registered;
+    fuzz::RegisterTypes();
     if (size < 1)
         return 0;
     const uint8_t mode = data[0];

@@ -13,11 +13,7 @@ using namespace korv;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool registered = [] {
-        tstRemoting_Intf_Initialize();
-        return true;
-    }();
-    (void)registered;
+    fuzz::RegisterTypes();
     if (size < 1)
         return 0;
     const QByteArray bytes(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
