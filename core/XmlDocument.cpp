@@ -10,19 +10,47 @@
 namespace korv {
 namespace {
 
-void WriteElement(QXmlStreamWriter &writer, const TXmlElement &element)
+// Depth first with a stack of positions, so that no depth overflows the stack.
+void WriteTree(QXmlStreamWriter &writer, const TXmlElement &root)
 {
-    writer.writeStartElement(element.Name());
-    for (const auto &[name, value] : element.Attributes())
-        writer.writeAttribute(name, value);
-    for (int i = 0; i < element.ChildCount(); ++i)
-        WriteElement(writer, *element.Child(i));
-    writer.writeEndElement();
+    std::vector<std::pair<const TXmlElement *, int>> open;
+    const TXmlElement *next = &root;
+    for (;;) {
+        if (next) {
+            writer.writeStartElement(next->Name());
+            for (const auto &[name, value] : next->Attributes())
+                writer.writeAttribute(name, value);
+            open.emplace_back(next, 0);
+        }
+        auto &[element, child] = open.back();
+        if (child < element->ChildCount()) {
+            next = element->Child(child++);
+            continue;
+        }
+        writer.writeEndElement();
+        open.pop_back();
+        if (open.empty())
+            return;
+        next = nullptr;
+    }
 }
 
 } // namespace
 
 TXmlElement::TXmlElement(QString name, TXmlElement *parent) : m_name(std::move(name)), m_parent(parent) {}
+
+TXmlElement::~TXmlElement()
+{
+    // Each element is emptied of its children before it is destroyed.
+    std::vector<std::unique_ptr<TXmlElement>> pending = std::move(m_children);
+    while (!pending.empty()) {
+        std::unique_ptr<TXmlElement> element = std::move(pending.back());
+        pending.pop_back();
+        for (auto &child : element->m_children)
+            pending.push_back(std::move(child));
+        element->m_children.clear();
+    }
+}
 
 bool TXmlElement::HasAttribute(const QString &name) const
 {
@@ -72,7 +100,7 @@ QByteArray TXmlDocument::ToXml() const
         return xml;
     QByteArray body;
     QXmlStreamWriter writer(&body);
-    WriteElement(writer, *m_root);
+    WriteTree(writer, *m_root);
     if (writer.hasError())
         throw Exception(QStringLiteral("The document holds text that cannot be written as XML."));
     return xml + body;
@@ -81,11 +109,19 @@ QByteArray TXmlDocument::ToXml() const
 void TXmlDocument::LoadXml(const QByteArray &xml)
 {
     QXmlStreamReader reader(xml);
+    // Names are kept as written and namespace declarations as attributes,
+    // so that a document saves as it was loaded.
+    reader.setNamespaceProcessing(false);
     std::unique_ptr<TXmlElement> root;
     TXmlElement *current = nullptr;
+    int depth = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
+            if (++depth > MaxDepth) {
+                reader.raiseError(QStringLiteral("elements are nested deeper than %1 levels").arg(MaxDepth));
+                break;
+            }
             const QString name = reader.qualifiedName().toString();
             if (!current) {
                 root = std::make_unique<TXmlElement>(name);
@@ -99,6 +135,7 @@ void TXmlDocument::LoadXml(const QByteArray &xml)
         }
         case QXmlStreamReader::EndElement:
             current = current->Parent();
+            --depth;
             break;
         default:
             break;

@@ -12,10 +12,12 @@ namespace korv {
 
 // One element of an XML document: its attributes in the order they were
 // first set and its child elements in document order. Text content is not
-// kept; the documents the program writes have none.
+// kept; the documents the program writes have none. Destroying a tree of any
+// depth uses no recursion.
 class TXmlElement {
 public:
     explicit TXmlElement(QString name, TXmlElement *parent = nullptr);
+    ~TXmlElement();
     TXmlElement(const TXmlElement &) = delete;
     TXmlElement &operator=(const TXmlElement &) = delete;
 
@@ -45,6 +47,10 @@ private:
 // declaration 'version="1.0" encoding="utf-8"' and no indentation.
 class TXmlDocument {
 public:
+    // Elements nested deeper than this are refused when loading; the
+    // documents the program writes nest a few levels.
+    static constexpr int MaxDepth = 256;
+
     TXmlDocument() = default;
     TXmlDocument(const TXmlDocument &) = delete;
     TXmlDocument &operator=(const TXmlDocument &) = delete;
@@ -56,7 +62,8 @@ public:
     // Raises korv::Exception when a text cannot be written as XML.
     QByteArray ToXml() const;
     // Raises korv::Exception, naming line and column, for text that is not
-    // well-formed XML; the document is unchanged then.
+    // well-formed XML or nests deeper than MaxDepth; the document is
+    // unchanged then.
     void LoadXml(const QByteArray &xml);
 
     // Written atomically: a failed save leaves the old file.

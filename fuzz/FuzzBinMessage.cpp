@@ -3,7 +3,7 @@
 // types. Any exception derived from korv::Exception is a clean refusal;
 // a crash, a sanitizer report, a leak or another exception type is a finding.
 
-#include "tstRemoting_Intf.h"
+#include "ContractValues.h"
 
 #include "ROBinMessage.h"
 
@@ -13,48 +13,19 @@ using namespace korv;
 
 namespace {
 
-template <class T>
-void ReadStruct(TROBinSerializer &reader)
-{
-    std::unique_ptr<T> value;
-    reader.ReadStructAs(u"Value", T::ClassInfo, value);
-    if (value) {
-        // Whatever was read must write again.
-        TROBinSerializer writer;
-        writer.WriteStruct(u"Value", value.get(), T::ClassInfo);
-    }
-}
-
-template <class T>
-void ReadArray(TROBinSerializer &reader)
-{
-    std::unique_ptr<T> value;
-    reader.ReadArrayAs(u"Value", T::ClassInfo, value);
-}
-
 void ReadBody(TROBinSerializer &reader, uint8_t selector)
 {
-    switch (selector % 8) {
-    case 0: ReadStruct<kxVehicle>(reader); break;
-    case 1: ReadStruct<tstAllKinds>(reader); break;
-    case 2: ReadStruct<tstNode>(reader); break;
-    case 3: ReadArray<kxVehicle2Array>(reader); break;
-    case 4: ReadArray<kxStringArray>(reader); break;
-    case 5: ReadStruct<tstLoginInfo5>(reader); break;
-    case 6: ReadArray<tstNodeArray>(reader); break;
-    default: ReadStruct<tstLoginFlat>(reader); break;
-    }
+    fuzz::ReadValue(reader, selector, [](TROComplexType *value, const TROClassInfo &type) {
+        TROBinSerializer writer;
+        writer.WriteStruct(u"Value", value, type);
+    });
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool registered = [] {
-        tstRemoting_Intf_Initialize();
-        return true;
-    }();
-    (void)registered;
+    fuzz::RegisterTypes();
     if (size < 1)
         return 0;
     const uint8_t mode = data[0];

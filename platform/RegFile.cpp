@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <vector>
+
 namespace korv {
 namespace {
 
@@ -31,7 +33,8 @@ bool DecodeText(const QByteArray &contents, QString &text)
     }
     QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
     text = decoder.decode(bytes);
-    return !decoder.hasError();
+    // Lone surrogates would not survive the file's next write as UTF-8.
+    return !decoder.hasError() && QStringView(text).isValidUtf16();
 }
 
 // Reads a quoted name or string starting at text[pos] == '"'; "\\" and "\""
@@ -143,16 +146,12 @@ void AppendValue(QString &out, const RegValue &value)
     }
 }
 
-void AppendKey(QString &out, const RegKeyNode &node, const QString &path, bool isRoot)
+void AppendSection(QString &out, const RegKeyNode &node, const QString &path)
 {
-    if (!isRoot || !node.values.empty()) {
-        out += u'[' + path + QStringLiteral("]\n");
-        for (const RegValue &value : node.values)
-            AppendValue(out, value);
-        out += u'\n';
-    }
-    for (const auto &key : node.keys)
-        AppendKey(out, *key, path + u'\\' + key->name, false);
+    out += u'[' + path + QStringLiteral("]\n");
+    for (const RegValue &value : node.Values())
+        AppendValue(out, value);
+    out += u'\n';
 }
 
 } // namespace
@@ -201,7 +200,13 @@ bool ParseRegFile(const QByteArray &contents, const QString &rootName, RegKeyNod
             for (const QString &part : parts) {
                 if (part.isEmpty())
                     return Fail(error, lineNumber, QStringLiteral("the key \"%1\" has an empty name in its path").arg(inner));
+                if (part.size() > RegKeyNode::MaxKeyNameLength)
+                    return Fail(error, lineNumber, QStringLiteral("a key name is longer than %1 characters")
+                                                       .arg(RegKeyNode::MaxKeyNameLength));
             }
+            if (parts.size() > RegKeyNode::MaxDepth)
+                return Fail(error, lineNumber, QStringLiteral("a key lies more than %1 levels deep")
+                                                   .arg(RegKeyNode::MaxDepth));
             if (deletion) {
                 if (parts.isEmpty())
                     return Fail(error, lineNumber, QStringLiteral("the root key cannot be deleted"));
@@ -294,7 +299,29 @@ bool ParseRegFile(const QByteArray &contents, const QString &rootName, RegKeyNod
 QByteArray FormatRegFile(const RegKeyNode &tree, const QString &rootName)
 {
     QString out = kHeader + QStringLiteral("\n\n");
-    AppendKey(out, tree, rootName, true);
+    if (!tree.Values().empty())
+        AppendSection(out, tree, rootName);
+    // Depth first with a stack of positions; path holds the current key's path.
+    struct Level {
+        const RegKeyNode *node;
+        size_t next;
+        qsizetype pathLength;
+    };
+    QString path = rootName;
+    std::vector<Level> levels{{&tree, 0, path.size()}};
+    while (!levels.empty()) {
+        Level &level = levels.back();
+        if (level.next == level.node->Keys().size()) {
+            levels.pop_back();
+            continue;
+        }
+        const RegKeyNode &key = *level.node->Keys()[level.next++];
+        path.truncate(level.pathLength);
+        path += u'\\';
+        path += key.Name();
+        AppendSection(out, key, path);
+        levels.push_back({&key, 0, path.size()});
+    }
     return out.toUtf8();
 }
 

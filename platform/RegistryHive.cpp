@@ -12,9 +12,12 @@
 #include <QtEndian>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <map>
+#include <utility>
 
 #include <sys/stat.h>
+#include <zlib.h>
 
 namespace korv {
 
@@ -78,31 +81,153 @@ qint32 RegValue::Integer() const
 
 // ---- RegKeyNode -------------------------------------------------------------
 
-RegKeyNode::RegKeyNode(const RegKeyNode &other) : name(other.name), values(other.values)
+namespace {
+
+// The index key of a name: equal for names that compare equal without case.
+QString Folded(const QString &name)
 {
-    keys.reserve(other.keys.size());
-    for (const auto &key : other.keys)
-        keys.push_back(std::make_unique<RegKeyNode>(*key));
+    return name.toCaseFolded();
+}
+
+} // namespace
+
+void RegKeyNode::CloseGaps() const
+{
+    if (m_valueGaps > 0) {
+        size_t kept = 0;
+        for (size_t i = 0; i < m_values.size(); ++i) {
+            if (m_valueGone[i])
+                continue;
+            if (kept != i) {
+                m_values[kept] = std::move(m_values[i]);
+                m_valueIndex[Folded(m_values[kept].name)] = qsizetype(kept);
+            }
+            ++kept;
+        }
+        m_values.resize(kept);
+        m_valueGone.clear();
+        m_valueGaps = 0;
+    }
+    if (m_keyGaps > 0) {
+        size_t kept = 0;
+        for (size_t i = 0; i < m_keys.size(); ++i) {
+            if (!m_keys[i])
+                continue;
+            if (kept != i) {
+                m_keys[kept] = std::move(m_keys[i]);
+                m_keyIndex[Folded(m_keys[kept]->m_name)] = qsizetype(kept);
+            }
+            ++kept;
+        }
+        m_keys.resize(kept);
+        m_keyGaps = 0;
+    }
+}
+
+const std::vector<RegValue> &RegKeyNode::Values() const
+{
+    CloseGaps();
+    return m_values;
+}
+
+const std::vector<std::unique_ptr<RegKeyNode>> &RegKeyNode::Keys() const
+{
+    CloseGaps();
+    return m_keys;
+}
+
+void RegKeyNode::CopyOwnPart(const RegKeyNode &other)
+{
+    other.CloseGaps();
+    m_name = other.m_name;
+    m_values = other.m_values;
+    m_valueIndex = other.m_valueIndex;
+    m_keyIndex = other.m_keyIndex;
+}
+
+RegKeyNode::RegKeyNode(const RegKeyNode &other)
+{
+    // Level by level with a work list, so that depth costs no stack.
+    std::vector<std::pair<const RegKeyNode *, RegKeyNode *>> pending{{&other, this}};
+    while (!pending.empty()) {
+        const auto [source, target] = pending.back();
+        pending.pop_back();
+        target->CopyOwnPart(*source);
+        target->m_keys.reserve(source->m_keys.size());
+        for (const auto &key : source->m_keys) {
+            target->m_keys.push_back(std::make_unique<RegKeyNode>());
+            pending.emplace_back(key.get(), target->m_keys.back().get());
+        }
+    }
 }
 
 RegKeyNode &RegKeyNode::operator=(const RegKeyNode &other)
 {
+    if (this != &other)
+        *this = RegKeyNode(other);
+    return *this;
+}
+
+RegKeyNode &RegKeyNode::operator=(RegKeyNode &&other) noexcept
+{
     if (this != &other) {
-        RegKeyNode copy(other);
-        name = std::move(copy.name);
-        values = std::move(copy.values);
-        keys = std::move(copy.keys);
+        ClearKeys();
+        m_name = std::move(other.m_name);
+        m_values = std::move(other.m_values);
+        m_valueGone = std::move(other.m_valueGone);
+        m_keys = std::move(other.m_keys);
+        m_valueGaps = std::exchange(other.m_valueGaps, 0);
+        m_keyGaps = std::exchange(other.m_keyGaps, 0);
+        m_valueIndex = std::move(other.m_valueIndex);
+        m_keyIndex = std::move(other.m_keyIndex);
     }
     return *this;
 }
 
+RegKeyNode::~RegKeyNode()
+{
+    ClearKeys();
+}
+
+// Frees the subtree without recursion: every node is emptied of its
+// children before it is destroyed.
+void RegKeyNode::ClearKeys()
+{
+    std::vector<std::unique_ptr<RegKeyNode>> pending = std::move(m_keys);
+    m_keys.clear();
+    m_keyIndex.clear();
+    m_keyGaps = 0;
+    while (!pending.empty()) {
+        std::unique_ptr<RegKeyNode> node = std::move(pending.back());
+        pending.pop_back();
+        if (!node)
+            continue;
+        for (auto &child : node->m_keys)
+            pending.push_back(std::move(child));
+        node->m_keys.clear();
+    }
+}
+
+int RegKeyNode::Height() const
+{
+    int height = 0;
+    std::vector<std::pair<const RegKeyNode *, int>> pending{{this, 0}};
+    while (!pending.empty()) {
+        const auto [node, level] = pending.back();
+        pending.pop_back();
+        height = std::max(height, level);
+        for (const auto &key : node->m_keys) {
+            if (key)
+                pending.emplace_back(key.get(), level + 1);
+        }
+    }
+    return height;
+}
+
 RegKeyNode *RegKeyNode::FindKey(const QString &keyName) const
 {
-    for (const auto &key : keys) {
-        if (key->name.compare(keyName, Qt::CaseInsensitive) == 0)
-            return key.get();
-    }
-    return nullptr;
+    const auto it = m_keyIndex.constFind(Folded(keyName));
+    return it == m_keyIndex.cend() ? nullptr : m_keys[size_t(*it)].get();
 }
 
 RegKeyNode *RegKeyNode::Find(const QStringList &path)
@@ -122,8 +247,9 @@ RegKeyNode *RegKeyNode::Ensure(const QStringList &path)
     for (const QString &part : path) {
         RegKeyNode *child = node->FindKey(part);
         if (!child) {
-            node->keys.push_back(std::make_unique<RegKeyNode>(part));
-            child = node->keys.back().get();
+            node->m_keyIndex.insert(Folded(part), qsizetype(node->m_keys.size()));
+            node->m_keys.push_back(std::make_unique<RegKeyNode>(part));
+            child = node->m_keys.back().get();
         }
         node = child;
     }
@@ -132,27 +258,28 @@ RegKeyNode *RegKeyNode::Ensure(const QStringList &path)
 
 qsizetype RegKeyNode::IndexOfValue(const QString &valueName) const
 {
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (values[i].name.compare(valueName, Qt::CaseInsensitive) == 0)
-            return qsizetype(i);
-    }
-    return -1;
+    CloseGaps();
+    return m_valueIndex.value(Folded(valueName), -1);
 }
 
 const RegValue *RegKeyNode::FindValue(const QString &valueName) const
 {
-    const qsizetype index = IndexOfValue(valueName);
-    return index < 0 ? nullptr : &values[size_t(index)];
+    const auto it = m_valueIndex.constFind(Folded(valueName));
+    return it == m_valueIndex.cend() ? nullptr : &m_values[size_t(*it)];
 }
 
 void RegKeyNode::SetValue(const RegValue &value)
 {
-    const qsizetype index = IndexOfValue(value.name);
-    if (index < 0) {
-        values.push_back(value);
+    const QString folded = Folded(value.name);
+    const auto it = m_valueIndex.constFind(folded);
+    if (it == m_valueIndex.cend()) {
+        m_valueIndex.insert(folded, qsizetype(m_values.size()));
+        m_values.push_back(value);
+        if (m_valueGaps > 0)
+            m_valueGone.push_back(false);
     } else {
         // The name keeps the spelling it was created with.
-        RegValue &existing = values[size_t(index)];
+        RegValue &existing = m_values[size_t(*it)];
         existing.type = value.type;
         existing.data = value.data;
     }
@@ -160,22 +287,46 @@ void RegKeyNode::SetValue(const RegValue &value)
 
 bool RegKeyNode::RemoveValue(const QString &valueName)
 {
-    const qsizetype index = IndexOfValue(valueName);
-    if (index < 0)
+    const auto it = m_valueIndex.constFind(Folded(valueName));
+    if (it == m_valueIndex.cend())
         return false;
-    values.erase(values.begin() + index);
+    const size_t index = size_t(*it);
+    m_valueIndex.erase(it);
+    if (m_valueGaps == 0)
+        m_valueGone.assign(m_values.size(), false);
+    m_valueGone[index] = true;
+    m_values[index] = RegValue();
+    // Closing the gaps once they are half the entries keeps removal constant
+    // in the mean.
+    if (++m_valueGaps > m_values.size() / 2)
+        CloseGaps();
     return true;
 }
 
 bool RegKeyNode::RemoveKey(const QString &keyName)
 {
-    for (auto it = keys.begin(); it != keys.end(); ++it) {
-        if ((*it)->name.compare(keyName, Qt::CaseInsensitive) == 0) {
-            keys.erase(it);
-            return true;
-        }
+    const auto it = m_keyIndex.constFind(Folded(keyName));
+    if (it == m_keyIndex.cend())
+        return false;
+    const size_t index = size_t(*it);
+    m_keyIndex.erase(it);
+    m_keys[index].reset();
+    if (++m_keyGaps > m_keys.size() / 2)
+        CloseGaps();
+    return true;
+}
+
+void RegKeyNode::Merge(const RegKeyNode &source)
+{
+    std::vector<std::pair<const RegKeyNode *, RegKeyNode *>> pending{{&source, this}};
+    while (!pending.empty()) {
+        const auto [from, into] = pending.back();
+        pending.pop_back();
+        for (const RegValue &value : from->Values())
+            into->SetValue(value);
+        for (const auto &key : from->Keys())
+            pending.emplace_back(key.get(), into->Ensure({key->m_name}));
     }
-    return false;
 }
 
 // ---- RegistryHive -----------------------------------------------------------
@@ -198,6 +349,14 @@ QByteArray StampOf(const struct stat &st)
         + ':' + QByteArray::number(qlonglong(st.st_ctim.tv_sec)) + '.' + QByteArray::number(qlonglong(st.st_ctim.tv_nsec));
 }
 
+// Size and CRC-32 of a file's contents.
+QByteArray SumOf(const QByteArray &contents)
+{
+    const uLong crc = crc32_z(crc32_z(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(contents.constData()),
+                              size_t(contents.size()));
+    return QByteArray::number(qlonglong(contents.size())) + '/' + QByteArray::number(qulonglong(crc), 16);
+}
+
 QByteArray StampOfPath(const QString &fileName)
 {
     struct stat st;
@@ -215,20 +374,20 @@ void CheckName(const QString &name, bool isKey)
     }
     if (isKey && name.isEmpty())
         throw ERegistryException(QStringLiteral("A registry key name cannot be empty."));
+    if (isKey && name.size() > RegKeyNode::MaxKeyNameLength)
+        throw ERegistryException(QStringLiteral("The registry key name \"%1...\" is longer than %2 characters.")
+                                     .arg(name.left(40))
+                                     .arg(RegKeyNode::MaxKeyNameLength));
 }
 
-void CheckPath(const QStringList &path)
+// below: levels of keys that the change puts under the path.
+void CheckPath(const QStringList &path, int below = 0)
 {
     for (const QString &part : path)
         CheckName(part, true);
-}
-
-void MergeInto(RegKeyNode &target, const RegKeyNode &source)
-{
-    for (const RegValue &value : source.values)
-        target.SetValue(value);
-    for (const auto &key : source.keys)
-        MergeInto(*target.Ensure({key->name}), *key);
+    if (path.size() + below > RegKeyNode::MaxDepth)
+        throw ERegistryException(QStringLiteral("A registry key cannot lie more than %1 levels deep.")
+                                     .arg(RegKeyNode::MaxDepth));
 }
 
 std::map<quint32, std::unique_ptr<RegistryHive>> &Hives()
@@ -306,9 +465,11 @@ QString RegistryHive::LoadError() const
 bool RegistryHive::ReadFile(RegKeyNode &tree, bool allowSetAside)
 {
     tree = RegKeyNode(m_rootName);
+    m_fileSum.clear();
     QFile file(m_fileName);
     if (!file.exists()) {
         m_fileStamp = QByteArrayLiteral("missing");
+        m_fileSum = m_fileStamp;
         m_damaged = false;
         return true;
     }
@@ -326,6 +487,7 @@ bool RegistryHive::ReadFile(RegKeyNode &tree, bool allowSetAside)
     RegFileError error;
     if (ParseRegFile(contents, m_rootName, tree, &error)) {
         m_fileStamp = stamp;
+        m_fileSum = SumOf(contents);
         m_damaged = false;
         return true;
     }
@@ -339,6 +501,8 @@ bool RegistryHive::ReadFile(RegKeyNode &tree, bool allowSetAside)
     }
     const QString aside = SetAside(reason);
     m_fileStamp = aside.isEmpty() ? stamp : QByteArrayLiteral("missing");
+    if (!aside.isEmpty())
+        m_fileSum = m_fileStamp;
     m_damaged = aside.isEmpty();
     return false;
 }
@@ -361,6 +525,20 @@ QString RegistryHive::SetAside(const QString &reason)
                       .arg(m_fileName, reason);
     qWarning("%s", qPrintable(m_loadError));
     return QString();
+}
+
+// True when the file is the version last read or written: the same inode,
+// size and times, and the same checksum of its bytes (an inode number can
+// come back within one tick of the clock).
+bool RegistryHive::UnchangedSinceRead() const
+{
+    if (m_damaged || m_fileSum.isEmpty() || m_fileStamp.isEmpty() || StampOfPath(m_fileName) != m_fileStamp)
+        return false;
+    if (m_fileStamp == "missing")
+        return m_fileSum == m_fileStamp;
+    QFile file(m_fileName);
+    return file.open(QIODevice::ReadOnly) && SumOf(file.readAll()) == m_fileSum
+        && file.error() == QFileDevice::NoError;
 }
 
 void RegistryHive::Refresh()
@@ -399,7 +577,7 @@ void RegistryHive::Apply(const Change &change, RegKeyNode &tree) const
             parent->RemoveKey(change.path.last());
         break;
     case Change::PutKey:
-        MergeInto(*tree.Ensure(change.path), *change.tree);
+        tree.Ensure(change.path)->Merge(*change.tree);
         break;
     }
 }
@@ -431,18 +609,26 @@ void RegistryHive::FlushLocked()
                 ? QStringLiteral("The registry file \"%1\" stays locked by another program.").arg(m_fileName)
                 : QStringLiteral("Cannot lock the registry file \"%1\".").arg(m_fileName);
         } else {
-            RegKeyNode tree;
-            ReadFile(tree, true);
+            // m_tree is the file as last read with the journal applied; only
+            // when another program changed the file since is it read again.
+            if (!UnchangedSinceRead()) {
+                RegKeyNode tree;
+                ReadFile(tree, true);
+                if (!m_damaged) {
+                    for (const Change &change : m_journal)
+                        Apply(change, tree);
+                    m_tree = std::move(tree);
+                }
+            }
             if (m_damaged) {
                 failure = m_loadError;
             } else {
-                for (const Change &change : m_journal)
-                    Apply(change, tree);
                 const bool ownerOnly = m_rootName == RootName(HKEY_CURRENT_USER);
-                if (WriteFileAtomically(m_fileName, FormatRegFile(tree, m_rootName), &failure, ownerOnly)) {
+                const QByteArray contents = FormatRegFile(m_tree, m_rootName);
+                if (WriteFileAtomically(m_fileName, contents, &failure, ownerOnly)) {
                     m_journal.clear();
-                    m_tree = std::move(tree);
                     m_fileStamp = StampOfPath(m_fileName);
+                    m_fileSum = SumOf(contents);
                     return;
                 }
             }
@@ -479,7 +665,7 @@ QStringList RegistryHive::ValueNames(const QStringList &path)
     Refresh();
     QStringList names;
     if (RegKeyNode *node = m_tree.Find(path)) {
-        for (const RegValue &value : node->values)
+        for (const RegValue &value : node->Values())
             names << value.name;
     }
     return names;
@@ -491,8 +677,8 @@ QStringList RegistryHive::KeyNames(const QStringList &path)
     Refresh();
     QStringList names;
     if (RegKeyNode *node = m_tree.Find(path)) {
-        for (const auto &key : node->keys)
-            names << key->name;
+        for (const auto &key : node->Keys())
+            names << key->Name();
     }
     return names;
 }
@@ -551,7 +737,7 @@ bool RegistryHive::DeleteKey(const QStringList &path)
 
 void RegistryHive::PutKey(const QStringList &path, const RegKeyNode &tree)
 {
-    CheckPath(path);
+    CheckPath(path, tree.Height());
     QMutexLocker locker(&m_mutex);
     Record({Change::PutKey, path, RegValue(), std::make_shared<const RegKeyNode>(tree)});
 }

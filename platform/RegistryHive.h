@@ -3,6 +3,7 @@
 #include "Exception.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -60,32 +61,69 @@ struct RegValue {
 };
 
 // One key of a hive: values and subkeys in the order they were created;
-// names are compared without regard to case.
-struct RegKeyNode {
-    QString name;
-    std::vector<RegValue> values;
-    std::vector<std::unique_ptr<RegKeyNode>> keys;
+// names are compared without regard to case, through an index per key, so
+// that lookups, additions and removals do not grow with the number of names
+// (a removal leaves a gap that is closed when the key is next listed).
+// Copying, destruction and every walk over the tree use no recursion, so a
+// tree of any depth cannot overflow the stack. Not safe for concurrent use,
+// even of const members.
+class RegKeyNode {
+public:
+    // Windows' limits: a key lies at most 512 levels below its root and a
+    // key name has at most 255 characters. Files and changes beyond them are
+    // refused.
+    static constexpr int MaxDepth = 512;
+    static constexpr int MaxKeyNameLength = 255;
 
     RegKeyNode() = default;
-    explicit RegKeyNode(QString keyName) : name(std::move(keyName)) {}
+    explicit RegKeyNode(QString keyName) : m_name(std::move(keyName)) {}
     RegKeyNode(const RegKeyNode &other);
     RegKeyNode &operator=(const RegKeyNode &other);
+    RegKeyNode(RegKeyNode &&) noexcept = default;
+    RegKeyNode &operator=(RegKeyNode &&) noexcept;
+    ~RegKeyNode();
+
+    const QString &Name() const { return m_name; }
+    const std::vector<RegValue> &Values() const;
+    const std::vector<std::unique_ptr<RegKeyNode>> &Keys() const;
+    // Levels of keys below this one (0 without subkeys).
+    int Height() const;
 
     RegKeyNode *FindKey(const QString &keyName) const;
     RegKeyNode *Find(const QStringList &path);      // nullptr when a part is missing
     RegKeyNode *Ensure(const QStringList &path);    // creates the missing parts
-    qsizetype IndexOfValue(const QString &valueName) const;
+    qsizetype IndexOfValue(const QString &valueName) const;   // position in Values(), or -1
     const RegValue *FindValue(const QString &valueName) const;
     void SetValue(const RegValue &value);           // replaces in place, else appends
     bool RemoveValue(const QString &valueName);
     bool RemoveKey(const QString &keyName);
+    // Adds the values and subkeys of source, replacing values of the same name.
+    void Merge(const RegKeyNode &source);
+
+private:
+    void CloseGaps() const;
+    void CopyOwnPart(const RegKeyNode &other);
+    void ClearKeys();
+
+    QString m_name;
+    // Removed entries stay as gaps until CloseGaps: a value marked in
+    // m_valueGone (empty while there is no gap), a null key.
+    mutable std::vector<RegValue> m_values;
+    mutable std::vector<bool> m_valueGone;
+    mutable std::vector<std::unique_ptr<RegKeyNode>> m_keys;
+    mutable size_t m_valueGaps = 0;
+    mutable size_t m_keyGaps = 0;
+    // Case-folded name -> position in m_values / m_keys.
+    mutable QHash<QString, qsizetype> m_valueIndex;
+    mutable QHash<QString, qsizetype> m_keyIndex;
 };
 
 // One hive persisted as a .reg file. Every read first picks up what other
 // processes wrote since (the file is re-read when it changed). Every change
 // is kept in this process's journal and written by Flush: under a lock file
-// the hive file is read again, the journal is applied to what it holds, and
-// the result is written atomically, so that processes sharing a hive keep
+// the hive file is read again when it changed since this process last read
+// it, the journal is applied to what it holds, and the result is written
+// atomically, so that processes sharing a hive keep
 // each other's changes and deletions. Changes are flushed at once unless a
 // batch is open. A file that cannot be parsed is moved aside and reported;
 // it is never overwritten. The current user's hive file is readable by its
@@ -147,6 +185,7 @@ private:
     void Apply(const Change &change, RegKeyNode &tree) const;
     void Record(Change change);
     void FlushLocked();
+    bool UnchangedSinceRead() const;
     bool ReadFile(RegKeyNode &tree, bool allowSetAside);
     QString SetAside(const QString &reason);
 
@@ -156,6 +195,7 @@ private:
     RegKeyNode m_tree;                 // the file's contents with the journal applied
     std::vector<Change> m_journal;
     QByteArray m_fileStamp;            // identity of the file last read
+    QByteArray m_fileSum;              // size and checksum of its contents
     QString m_loadError;
     bool m_damaged = false;            // a damaged file could not be moved aside
     int m_batchDepth = 0;

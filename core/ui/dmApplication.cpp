@@ -157,6 +157,8 @@ TApplicationData::TApplicationData()
 
 TApplicationData::~TApplicationData()
 {
+    // All that is saved on the way out reaches the hive file in one write.
+    RegistryBatch shutdownWrites(HKEY_CURRENT_USER);
     try {
         SaveDataSettings();
     } catch (const std::exception &error) {

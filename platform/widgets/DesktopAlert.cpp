@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace korv {
 namespace {
 
@@ -154,8 +156,10 @@ DesktopAlertWindow *DesktopAlert::Show(const QString &caption, const QString &te
                                          1.0 - m_transparency / 100.0);
     alert->SetClickAction(std::move(onClick));
     connect(alert, &DesktopAlertWindow::Clicked, this, [this, alert] { emit AlertClicked(alert); });
+    // By the time destroyed() arrives the alert is no longer a
+    // DesktopAlertWindow: it is identified by its address as a QObject only.
     connect(alert, &QObject::destroyed, this, [this](QObject *gone) {
-        m_alerts.removeIf([gone](const QPointer<DesktopAlertWindow> &p) { return !p || p.data() == gone; });
+        m_alerts.removeIf([gone](DesktopAlertWindow *p) { return static_cast<QObject *>(p) == gone; });
         Arrange();
     });
     m_alerts << alert;
@@ -167,22 +171,16 @@ DesktopAlertWindow *DesktopAlert::Show(const QString &caption, const QString &te
 QList<DesktopAlertWindow *> DesktopAlert::Alerts() const
 {
     QList<DesktopAlertWindow *> alerts;
-    for (const QPointer<DesktopAlertWindow> &alert : m_alerts) {
-        if (alert)
-            alerts << alert.data();
-    }
-    return alerts;
+    return m_alerts;
 }
 
 void DesktopAlert::CloseAll()
 {
-    for (const QPointer<DesktopAlertWindow> &alert : std::as_const(m_alerts)) {
-        if (alert) {
-            disconnect(alert, nullptr, this, nullptr);
-            delete alert.data();
-        }
+    const QList<DesktopAlertWindow *> alerts = std::exchange(m_alerts, {});
+    for (DesktopAlertWindow *alert : alerts) {
+        disconnect(alert, nullptr, this, nullptr);
+        delete alert;
     }
-    m_alerts.clear();
 }
 
 void DesktopAlert::Arrange()
@@ -192,9 +190,7 @@ void DesktopAlert::Arrange()
         return;
     const QRect area = screen->availableGeometry();
     int bottom = area.bottom() - kMargin;
-    for (const QPointer<DesktopAlertWindow> &alert : std::as_const(m_alerts)) {
-        if (!alert)
-            continue;
+    for (DesktopAlertWindow *alert : std::as_const(m_alerts)) {
         alert->adjustSize();
         const QSize size = alert->size();
         alert->move(area.right() - kMargin - size.width(), bottom - size.height());

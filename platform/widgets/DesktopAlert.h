@@ -77,7 +77,8 @@ signals:
 private:
     void Arrange();
 
-    QList<QPointer<DesktopAlertWindow>> m_alerts;
+    // Each alert leaves the list when it is destroyed.
+    QList<DesktopAlertWindow *> m_alerts;
     int m_duration = 15000;
     int m_fadeDuration = 600;
     int m_transparency = 10;

@@ -16,6 +16,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -206,6 +209,36 @@ TEST(StartupTest, OnWindows9xGhostingStaysAndTheTaskBarIsLeftAlone)
     EXPECT_TRUE(run.windowVisible);
     EXPECT_EQ(ghosting, 0);
     EXPECT_FALSE(MainFormOnTaskBar());
+}
+
+// korv reads the user's hive at every start: a hive it cannot read must not
+// stop it for good.
+TEST(StartupTest, AHiveTooDeepToReadIsKeptAsideAndKorvStarts)
+{
+    const QString hiveFile = RegistryHive::HiveFileName(HKEY_CURRENT_USER);
+    const QByteArray deep = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER"
+        + QByteArray("\\a").repeated(300000) + "]\n";
+    {
+        QFile file(hiveFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(deep), deep.size());
+    }
+    RegistryHive::ResetAll();
+    ScopedWindowsFacts scope(std::make_unique<RecordingFacts>());
+
+    const StartupRun run = RunToMainWindow();
+    EXPECT_TRUE(run.windowVisible);
+    const QString error = RegistryHive::ForRoot(HKEY_CURRENT_USER)->LoadError();
+    EXPECT_TRUE(error.contains(QStringLiteral("levels deep"))) << error.toStdString();
+    const QDir folder = QFileInfo(hiveFile).dir();
+    const QStringList aside = folder.entryList({QFileInfo(hiveFile).fileName() + QStringLiteral(".damaged-*")});
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(folder.filePath(aside.first()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), deep);
+    // This start's settings went to a new hive.
+    TRegistry registry;
+    EXPECT_TRUE(registry.KeyExists(QString::fromUtf16(ProgramKey) + "Position\\MainForm"));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -460,6 +461,47 @@ TEST(XObjects, MalformedFileIsAnErrorBeforeAnythingLoads)
     EXPECT_EQ(document.Root()->Name(), QStringLiteral("Kept"));
     EXPECT_THROW(document.LoadFromFile(fileName + QStringLiteral(".missing")), Exception);
     EXPECT_THROW(document.LoadXml(""), Exception);
+}
+
+TEST(XmlDocument, NestingBeyondTheLimitIsRefusedAndNothingRecurses)
+{
+    const auto nested = [](int levels) {
+        return QByteArray("<a>").repeated(levels) + QByteArray("</a>").repeated(levels);
+    };
+    TXmlDocument document;
+    document.CreateRoot(QStringLiteral("Kept"));
+    for (const int levels : {300000, TXmlDocument::MaxDepth + 1}) {
+        try {
+            document.LoadXml(nested(levels));
+            ADD_FAILURE() << "no error at " << levels;
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("nested deeper than 256 levels"))) << e.what();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("line 1"))) << e.what();
+        }
+        EXPECT_EQ(document.Root()->Name(), QStringLiteral("Kept"));
+    }
+    document.LoadXml(nested(TXmlDocument::MaxDepth));
+    EXPECT_EQ(document.ToXml(), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                  + QByteArray("<a>").repeated(TXmlDocument::MaxDepth - 1) + "<a/>"
+                  + QByteArray("</a>").repeated(TXmlDocument::MaxDepth - 1));
+
+    // A tree that code builds deeper writes and frees without recursion, on
+    // a stack that a recursion through 20,000 levels would overflow.
+    QThread *thread = QThread::create([] {
+        TXmlDocument deep;
+        TXmlElement *element = deep.CreateRoot(QStringLiteral("a"));
+        for (int i = 0; i < 20000; ++i)
+            element = element->AddChild(QStringLiteral("a"));
+        element->SetAttribute(QStringLiteral("leaf"), QStringLiteral("1"));
+        const QByteArray xml = deep.ToXml();
+        EXPECT_TRUE(xml.contains("<a><a leaf=\"1\"/></a></a>"));
+        EXPECT_EQ(xml.count("</a>"), 20000);
+        deep.CreateRoot(QStringLiteral("Small"));
+    });
+    thread->setStackSize(256 * 1024);
+    thread->start();
+    EXPECT_TRUE(thread->wait(60000));
+    delete thread;
 }
 
 TEST(XObjects, TextThatXmlCannotHoldIsAnErrorOnSave)

@@ -1,7 +1,10 @@
 #include "RegFile.h"
 
 #include <QStringDecoder>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace korv;
 
@@ -87,7 +90,7 @@ TEST(RegFile, RoundTripKeepsEveryValueAndOrder)
     ASSERT_NE(korv, nullptr);
     const RegKeyNode *original = const_cast<RegKeyNode &>(tree).Find(
         {QStringLiteral("Software"), QStringLiteral("Quellton, Inc."), QStringLiteral("KORV")});
-    EXPECT_EQ(korv->values, original->values);
+    EXPECT_EQ(korv->Values(), original->Values());
     EXPECT_EQ(korv->FindValue(QStringLiteral("path"))->Text(), QStringLiteral("C:\\Temp\\\"x\""));
     EXPECT_EQ(korv->FindValue(QStringLiteral("Lines"))->Text(), QStringLiteral("one\r\ntwo"));
     EXPECT_EQ(korv->FindValue(QStringLiteral("Home"))->type, quint32(RegValueType::ExpandString));
@@ -123,15 +126,15 @@ TEST(RegFile, ReadsWhatRegeditWrites)
     RegKeyNode tree = Parse(bytes);
     RegKeyNode *key = tree.Find({QStringLiteral("Software"), QStringLiteral("KORV")});
     ASSERT_NE(key, nullptr);
-    ASSERT_EQ(key->values.size(), 4u);
-    EXPECT_EQ(key->values[0].name, QStringLiteral("Name"));   // first spelling kept
-    EXPECT_EQ(key->values[0].Text(), QStringLiteral("second"));
-    EXPECT_EQ(key->values[1].data, QByteArray("\x01\x02\x03\x04"));
-    EXPECT_EQ(key->values[2].name, QString());
-    EXPECT_EQ(key->values[3].Integer(), 5);
+    ASSERT_EQ(key->Values().size(), 4u);
+    EXPECT_EQ(key->Values()[0].name, QStringLiteral("Name"));   // first spelling kept
+    EXPECT_EQ(key->Values()[0].Text(), QStringLiteral("second"));
+    EXPECT_EQ(key->Values()[1].data, QByteArray("\x01\x02\x03\x04"));
+    EXPECT_EQ(key->Values()[2].name, QString());
+    EXPECT_EQ(key->Values()[3].Integer(), 5);
     EXPECT_EQ(tree.Find({QStringLiteral("Software"), QStringLiteral("Old")}), nullptr);
-    EXPECT_EQ(tree.keys.size(), 1u);
-    EXPECT_EQ(tree.keys[0]->keys.size(), 1u);
+    EXPECT_EQ(tree.Keys().size(), 1u);
+    EXPECT_EQ(tree.Keys()[0]->Keys().size(), 1u);
 }
 
 TEST(RegFile, RefusesDamagedText)
@@ -165,5 +168,130 @@ TEST(RegFile, RefusesDamagedText)
     // A blank file is an empty hive, not damage.
     RegKeyNode tree;
     EXPECT_TRUE(ParseRegFile(QByteArray("\n \n"), kRoot, tree));
-    EXPECT_TRUE(tree.keys.empty());
+    EXPECT_TRUE(tree.Keys().empty());
+}
+
+namespace {
+
+// A hand-made hive of one key `levels` deep, each level named `name`.
+QByteArray DeepHive(int levels, const QByteArray &name = "a")
+{
+    QByteArray text = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER";
+    text.reserve(text.size() + qsizetype(levels) * (name.size() + 1) + 16);
+    for (int i = 0; i < levels; ++i)
+        text += '\\' + name;
+    return text + "]\n\"v\"=dword:00000001\n";
+}
+
+} // namespace
+
+TEST(RegFile, RefusesKeysBeyondWindowsLimits)
+{
+    const struct {
+        const char *name;
+        QByteArray text;
+        const char *reason;
+    } cases[] = {
+        {"300,000 levels", DeepHive(300000), "levels deep"},
+        {"one level too many", DeepHive(RegKeyNode::MaxDepth + 1), "levels deep"},
+        {"a name too long", DeepHive(2, QByteArray(RegKeyNode::MaxKeyNameLength + 1, 'n')), "longer than"},
+        {"a deletion too deep", DeepHive(1) + "[-HKEY_CURRENT_USER" + QByteArray("\\a").repeated(300000) + "]\n",
+         "levels deep"},
+    };
+    for (const auto &c : cases) {
+        RegKeyNode tree;
+        RegFileError error;
+        EXPECT_FALSE(ParseRegFile(c.text, kRoot, tree, &error)) << c.name;
+        EXPECT_TRUE(error.message.contains(QLatin1String(c.reason))) << c.name << ": " << error.message.toStdString();
+    }
+
+    // At the limits a file reads and writes back unchanged.
+    const QByteArray longName(RegKeyNode::MaxKeyNameLength, 'n');
+    RegKeyNode deepest = Parse(DeepHive(RegKeyNode::MaxDepth));
+    EXPECT_EQ(deepest.Height(), RegKeyNode::MaxDepth);
+    const QByteArray text = FormatRegFile(deepest, kRoot);
+    EXPECT_EQ(FormatRegFile(Parse(text), kRoot), text);
+    EXPECT_EQ(Parse(DeepHive(3, longName)).Height(), 3);
+}
+
+TEST(RegKeyNode, TreesOfAnyDepthCopyAndFreeWithoutRecursion)
+{
+    // Far deeper than a file may hold (only code builds such a tree), on a
+    // stack that a recursion through 20,000 levels would overflow.
+    const int levels = 20000;
+    QThread *thread = QThread::create([levels] {
+        auto tree = std::make_unique<RegKeyNode>(kRoot);
+        RegKeyNode *node = tree.get();
+        for (int i = 0; i < levels; ++i)
+            node = node->Ensure({QStringLiteral("a")});
+        node->SetValue(RegValue::FromInteger(QStringLiteral("leaf"), 7));
+
+        RegKeyNode copy(*tree);
+        EXPECT_EQ(copy.Height(), levels);
+        RegKeyNode merged(kRoot);
+        merged.Merge(copy);
+        EXPECT_EQ(merged.Height(), levels);
+        tree.reset();
+        copy = RegKeyNode(kRoot);
+        EXPECT_TRUE(merged.RemoveKey(QStringLiteral("A")));
+    });
+    thread->setStackSize(256 * 1024);
+    thread->start();
+    EXPECT_TRUE(thread->wait(60000));
+    delete thread;
+}
+
+// The per-key index: lookups ignore case (beyond ASCII too), insertion order
+// holds, and positions follow removals.
+TEST(RegKeyNode, LookupTableFollowsCaseOrderAndRemoval)
+{
+    RegKeyNode key(kRoot);
+    const int count = 1000;
+    for (int i = 0; i < count; ++i) {
+        key.SetValue(RegValue::FromInteger(QStringLiteral("Wert%1").arg(i), i));
+        key.Ensure({QStringLiteral("Schlüssel%1").arg(i)});
+    }
+    key.SetValue(RegValue::FromInteger(QStringLiteral("Ärger"), -1));
+    key.SetValue(RegValue::FromInteger(QString(), -2));   // the default value
+
+    const struct {
+        QString name;
+        qsizetype index;
+    } lookups[] = {
+        {QStringLiteral("wert0"), 0},
+        {QStringLiteral("WERT999"), 999},
+        {QStringLiteral("äRGER"), count},
+        {QString(), count + 1},
+        {QStringLiteral("Wert1000"), -1},
+        {QStringLiteral("Wert"), -1},
+    };
+    for (const auto &l : lookups)
+        EXPECT_EQ(key.IndexOfValue(l.name), l.index) << l.name.toStdString();
+    ASSERT_NE(key.FindKey(QStringLiteral("SCHLÜSSEL500")), nullptr);
+    EXPECT_EQ(key.FindKey(QStringLiteral("SCHLÜSSEL500"))->Name(), QStringLiteral("Schlüssel500"));
+
+    // A change keeps the first spelling and the place.
+    key.SetValue(RegValue::FromInteger(QStringLiteral("WERT5"), 55));
+    EXPECT_EQ(key.Values()[5].name, QStringLiteral("Wert5"));
+    EXPECT_EQ(key.Values()[5].Integer(), 55);
+
+    // Removals shift what follows; a name added again goes to the end.
+    EXPECT_TRUE(key.RemoveValue(QStringLiteral("wert10")));
+    EXPECT_FALSE(key.RemoveValue(QStringLiteral("Wert10")));
+    EXPECT_TRUE(key.RemoveKey(QStringLiteral("schlüssel10")));
+    EXPECT_EQ(key.IndexOfValue(QStringLiteral("Wert11")), 10);
+    EXPECT_EQ(key.IndexOfValue(QStringLiteral("ärger")), count - 1);
+    EXPECT_EQ(key.Keys()[10]->Name(), QStringLiteral("Schlüssel11"));
+    EXPECT_EQ(key.FindKey(QStringLiteral("Schlüssel999")), key.Keys()[998].get());
+    key.SetValue(RegValue::FromInteger(QStringLiteral("WERT10"), 10));
+    EXPECT_EQ(key.IndexOfValue(QStringLiteral("wert10")), count + 1);
+    EXPECT_EQ(key.Values().back().name, QStringLiteral("WERT10"));
+    for (qsizetype i = 0; i < qsizetype(key.Values().size()); ++i)
+        EXPECT_EQ(key.IndexOfValue(key.Values()[size_t(i)].name), i);
+
+    // A copy carries its own index.
+    RegKeyNode copy(key);
+    key.RemoveValue(QStringLiteral("Wert0"));
+    EXPECT_EQ(copy.IndexOfValue(QStringLiteral("Wert1")), 1);
+    EXPECT_EQ(copy.FindKey(QStringLiteral("schlüssel1")), copy.Keys()[1].get());
 }

@@ -233,28 +233,44 @@ TEST(RegistryHive, TwoProcessesKeepEachOthersChanges)
 
 TEST(RegistryHive, DamagedFileIsKeptAside)
 {
-    const QByteArray damaged = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\"a\"=dword:zz\n";
-    WriteAll(UserHiveFile(), damaged);
-    RegistryHive::ResetAll();
+    const QByteArray header = "Windows Registry Editor Version 5.00\n\n";
+    const struct {
+        const char *name;
+        QByteArray text;
+        const char *reason;
+    } cases[] = {
+        {"a bad dword", header + "[HKEY_CURRENT_USER\\Software]\n\"a\"=dword:zz\n", "line 4"},
+        {"a key 300,000 levels deep", header + "[HKEY_CURRENT_USER" + QByteArray("\\a").repeated(300000) + "]\n",
+         "levels deep"},
+    };
+    const QDir folder(test::Folders().registry);
+    const QStringList pattern{QStringLiteral("HKEY_CURRENT_USER.reg.damaged-*")};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = folder.entryList(pattern, QDir::Files);
+        WriteAll(UserHiveFile(), c.text);
+        RegistryHive::ResetAll();
 
-    TRegistry reg;
-    EXPECT_FALSE(reg.KeyExists(QStringLiteral("Software")));
-    RegistryHive *hive = RegistryHive::ForRoot(HKEY_CURRENT_USER);
-    const QString error = hive->LoadError();
-    EXPECT_TRUE(error.contains(UserHiveFile())) << error.toStdString();
-    EXPECT_TRUE(error.contains(QStringLiteral("line 4"))) << error.toStdString();
+        TRegistry reg;
+        EXPECT_FALSE(reg.KeyExists(QStringLiteral("Software")));
+        EXPECT_FALSE(reg.KeyExists(QStringLiteral("a")));
+        const QString error = RegistryHive::ForRoot(HKEY_CURRENT_USER)->LoadError();
+        EXPECT_TRUE(error.contains(UserHiveFile())) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
 
-    const QStringList aside = QDir(test::Folders().registry)
-                                  .entryList({QStringLiteral("HKEY_CURRENT_USER.reg.damaged-*")}, QDir::Files);
-    ASSERT_EQ(aside.size(), 1);
-    EXPECT_TRUE(error.contains(aside.first()));
-    EXPECT_EQ(ReadAll(QDir(test::Folders().registry).filePath(aside.first())), damaged);
+        QStringList aside = folder.entryList(pattern, QDir::Files);
+        for (const QString &old : before)
+            aside.removeOne(old);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(error.contains(aside.first()));
+        EXPECT_EQ(ReadAll(folder.filePath(aside.first())), c.text);
 
-    // The hive goes on in a new file; the damaged one stays as it was.
-    ASSERT_TRUE(reg.OpenKey(kKey, true));
-    reg.WriteInteger(QStringLiteral("After"), 1);
-    EXPECT_TRUE(ReadAll(UserHiveFile()).contains("\"After\"=dword:00000001"));
-    EXPECT_EQ(ReadAll(QDir(test::Folders().registry).filePath(aside.first())), damaged);
+        // The hive goes on in a new file; the damaged one stays as it was.
+        ASSERT_TRUE(reg.OpenKey(kKey, true));
+        reg.WriteInteger(QStringLiteral("After"), 1);
+        EXPECT_TRUE(ReadAll(UserHiveFile()).contains("\"After\"=dword:00000001"));
+        EXPECT_EQ(ReadAll(folder.filePath(aside.first())), c.text);
+    }
 }
 
 TEST(RegistryHive, FailedWriteRaisesAndLeavesNothingBehind)

@@ -179,6 +179,21 @@ TEST(SOAPMessageTest, RefusesWhatItCannotCarryOrRead)
     EXPECT_THROW(message.Serializer().ReadDateTime(u"W", w), EROStreamError);
 }
 
+TEST(SOAPMessageTest, DeepNestingIsRefusedWithItsReason)
+{
+    const int levels = 300000;
+    const QByteArray deep = QByteArray(EnvelopeStart) + "<Op>" + QByteArray("<a>").repeated(levels)
+        + QByteArray("</a>").repeated(levels) + "</Op>" + EnvelopeEnd;
+    TROSOAPMessage message;
+    try {
+        message.ReadFromStream(deep);
+        ADD_FAILURE() << "no error";
+    } catch (const EROStreamError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Stream read error: elements nested deeper than %1 levels")
+                                   .arg(TROSOAPSerializer::MaxNestingDepth));
+    }
+}
+
 TEST(SOAPMessageTest, ValuesRoundTrip)
 {
     TROSOAPMessage writer;

@@ -1,7 +1,9 @@
 // Cost of one service call over loopback HTTP against a bare libcurl POST of
 // the same bytes to the same server, and the client-side parts of the
 // difference: writing the request, compression, envelope and reading the
-// reply (each both ways where the call does it both ways).
+// reply (each both ways where the call does it both ways). At the end it
+// prints the call's overhead over the bare POST and their ratio.
+//   build/bench/bench_transport [--benchmark_repetitions=5 ...]
 #include "EchoService.h"
 #include "HTTPServiceHost.h"
 #include "ROAESEnvelope.h"
@@ -16,6 +18,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -252,6 +257,41 @@ BENCHMARK(BM_UnwrapReply)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecompressReply)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadReply)->Unit(benchmark::kMicrosecond);
 
+namespace {
+
+// The console output, keeping the mean real time per iteration of each
+// benchmark for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
+                continue;
+            Mean &mean = m_means[run.run_name.function_name];
+            mean.seconds += run.real_accumulated_time / double(run.iterations);
+            ++mean.count;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // Microseconds per iteration; 0 when the benchmark did not run.
+    double Micros(const std::string &name) const
+    {
+        const auto it = m_means.find(name);
+        return it == m_means.end() ? 0 : it->second.seconds / it->second.count * 1e6;
+    }
+
+private:
+    struct Mean {
+        double seconds = 0;
+        int count = 0;
+    };
+    std::map<std::string, Mean> m_means;
+};
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     g_serverPort = StartServerProcess();
@@ -260,7 +300,14 @@ int main(int argc, char **argv)
         return 1;
     }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    const double call = reporter.Micros("BM_Call");
+    const double bare = reporter.Micros("BM_BarePost");
+    if (call > 0 && bare > 0)
+        std::printf("\nCall %.0f us, bare POST of the same bytes %.0f us: overhead %.0f us, "
+                    "%.2f times the bare POST\n",
+                    call, bare, call - bare, (call - bare) / bare);
     return 0;
 }

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds korv and the whole test suite with AddressSanitizer and
+# UndefinedBehaviorSanitizer (clang, with the shared sanitizer runtime that
+# the in-process server libraries need) and runs the suite. Run it before
+# landing a change to a reader of outside bytes, to object lifetimes or to
+# threads:
+#
+#   tools/sanitize.sh                      # build-asan/ next to build/, whole suite
+#   tools/sanitize.sh build-asan -R Registry   # a build folder, then ctest arguments
+#
+# Any sanitizer report fails the test it happens in (the process stops at the
+# first report, which is in the test's output). KORV_JOBS sets the build jobs
+# (default 5), KORV_TEST_JOBS the parallel tests (default 8). Needs the Debian
+# packages clang and libclang-rt-14-dev; the first build takes as long as a
+# normal one.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-$root/build-asan}"
+[ $# -gt 0 ] && shift
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKORV_SANITIZE=ON >/dev/null
+cmake --build "$build" -j "${KORV_JOBS:-5}"
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+ctest --test-dir "$build" --output-on-failure --timeout 480 -j "${KORV_TEST_JOBS:-8}" "$@"
