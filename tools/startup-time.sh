@@ -1,31 +1,58 @@
 #!/usr/bin/env bash
-# Times korv from process start to its main window shown, on the offscreen
-# platform, and prints each run and the median in milliseconds.
-#   tools/startup-time.sh [build folder] [runs]
-# Runs in a private home, registry and data folder; nothing of the user's is read
-# or written. The first run starts without stored settings, the others with
-# the settings the runs before them stored.
+# Times korv from process start to its logged-in main window shown, on the
+# offscreen platform, and prints each run and the median in milliseconds.
+#   tools/startup-time.sh [build folder] [runs] [port]
+# Runs in a private home, registry and data folder; nothing of the user's is
+# read or written. The test services answer on 127.0.0.1:<port> (default
+# 18377) as the content host, and the sample user logs in with its stored
+# password, so no dialog waits for a click. The first run starts without
+# stored window settings, the others with what the runs before them stored.
+# Compare two commits by running it on both builds, alternately.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="${1:-$here/../build}"
 runs="${2:-7}"
+port="${3:-18377}"
 korv="$build/core/korv"
 setup="$build/tools/korv-setup"
-[ -x "$korv" ] && [ -x "$setup" ] || { echo "build korv and korv-setup in $build first" >&2; exit 1; }
+services="$build/testsvc/korv-testsvc"
+for tool in "$korv" "$setup" "$services"; do
+  [ -x "$tool" ] || { echo "build korv, korv-setup and korv-testsvc in $build first" >&2; exit 1; }
+done
 
 tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
+services_pid=
+cleanup() {
+  [ -n "$services_pid" ] && { kill "$services_pid" 2>/dev/null; wait "$services_pid" 2>/dev/null || true; }
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
 export HOME="$tmp/home" KORV_REGISTRY_DIR="$tmp/registry" XDG_DATA_HOME="$tmp/data" \
        XDG_CONFIG_HOME="$tmp/config" XDG_CACHE_HOME="$tmp/cache" XDG_RUNTIME_DIR="$tmp/runtime"
 mkdir -p "$HOME" "$KORV_REGISTRY_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
+
+# The machine hive with the private port as content host, then the sample
+# user; "LocalService" makes the first start log it in from the server list.
 "$setup" >/dev/null
+sed -i "s/127\.0\.0\.1:8377/127.0.0.1:$port/" "$KORV_REGISTRY_DIR/HKEY_LOCAL_MACHINE.reg"
+"$setup" --sample-user >/dev/null
+printf '\n[HKEY_CURRENT_USER\\Software\\Quellton, Inc.\\KORV]\n"LocalService"=dword:00000001\n' \
+  >> "$KORV_REGISTRY_DIR/HKEY_CURRENT_USER.reg"
+
+"$services" --port "$port" >/dev/null 2>&1 &
+services_pid=$!
+for i in $(seq 1 100); do
+  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+  kill -0 "$services_pid" 2>/dev/null || { echo "the test services did not start on port $port" >&2; exit 1; }
+  sleep 0.1
+done
 
 times=()
 for ((i = 1; i <= runs; i++)); do
   start=$(date +%s%3N)
-  output=$(QT_QPA_PLATFORM=offscreen KORV_EXIT_WHEN_SHOWN=1 "$korv" 2>&1) || { echo "$output" >&2; exit 1; }
+  output=$(QT_QPA_PLATFORM=offscreen KORV_EXIT_WHEN_SHOWN=1 timeout 60 "$korv" 2>&1) || { echo "$output" >&2; exit 1; }
   shown=$(sed -n 's/^korv: main window shown \([0-9]*\)$/\1/p' <<<"$output")
   [ -n "$shown" ] || { echo "no start-up marker in korv's output" >&2; echo "$output" >&2; exit 1; }
   times+=($((shown - start)))

@@ -99,6 +99,9 @@ TEST(MachineSettings, SetupToolWritesEachValueOnceOnlyWhenAbsent)
     const QString folder = QDir(test::Folders().root).filePath(QStringLiteral("machine"));
     const QString tool = QStringLiteral(KORV_SETUP_TOOL);
 
+    // A mistyped option is refused before anything is written.
+    EXPECT_EQ(RunProgram(tool, folder, {"--help"}).exitCode, 2);
+    EXPECT_FALSE(QFile::exists(QDir(folder).filePath(QStringLiteral("HKEY_LOCAL_MACHINE.reg"))));
     EXPECT_EQ(RunProgram(tool, folder, {"--check"}).exitCode, 1);
     const ProgramRun first = RunProgram(tool, folder);
     ASSERT_EQ(first.exitCode, 0) << first.output.toStdString();

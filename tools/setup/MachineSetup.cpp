@@ -83,7 +83,14 @@ int SeedSampleUser()
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (app.arguments().contains(QStringLiteral("--sample-user"))) {
+    // An unknown word must not fall through to writing the machine hive.
+    const QStringList options = app.arguments().mid(1);
+    const QStringList known{QStringLiteral("--check"), QStringLiteral("--sample-user")};
+    if (options.size() > 1 || (options.size() == 1 && !known.contains(options.first()))) {
+        Print(stderr, QStringLiteral("usage: korv-setup [--check | --sample-user]"));
+        return 2;
+    }
+    if (options.contains(QStringLiteral("--sample-user"))) {
         try {
             return SeedSampleUser();
         } catch (const korv::Exception &e) {
@@ -91,7 +98,7 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
-    const bool checkOnly = app.arguments().contains(QStringLiteral("--check"));
+    const bool checkOnly = options.contains(QStringLiteral("--check"));
 
     const Seed seeds[] = {
         {korv::CipherKeySetting, [] { return RandomText(32); }},
