@@ -1,5 +1,7 @@
 #include "ROProxy.h"
 
+#include "ROExceptions.h"
+
 namespace korv {
 
 TROProxy::TROProxy(TROMessage &message, TROTransportChannel &channel, const QString &interfaceName)
@@ -23,5 +25,11 @@ TROProxy::CallScope::~CallScope()
 }
 
 TROInvoker::~TROInvoker() = default;
+
+void RaiseNotServed(const char *service, const char *operation)
+{
+    throw EROException(QStringLiteral("Operation \"%1\" of \"%2\" is not served")
+                           .arg(QLatin1StringView(operation), QLatin1StringView(service)));
+}
 
 } // namespace korv

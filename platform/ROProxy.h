@@ -13,6 +13,8 @@
 // the in-parameters, calls the implementation (a class derived from the
 // service interface I<Service>) and writes the reply into the response
 // message. An unknown operation raises EROException "Unknown operation ...".
+// A server that serves only some operations derives from the generated
+// T<Service>_Refusing, whose operations all refuse, and overrides those.
 
 #include "ROChannel.h"
 #include "ROMessage.h"
@@ -73,5 +75,9 @@ public:
     virtual void Invoke(TROMessage &request, TROMessage &response,
                         TROTransportChannel *channel = nullptr) = 0;
 };
+
+// What every operation of a generated T<Service>_Refusing raises: EROException
+// 'Operation "<operation>" of "<service>" is not served'.
+[[noreturn]] void RaiseNotServed(const char *service, const char *operation);
 
 } // namespace korv

@@ -48,6 +48,7 @@ STRUCT_MEMBERS = set('''ClassInfo ClassType ClassName InheritsFrom Assign ReadFr
 FieldValue HeldObject FieldTable'''.split())
 EXCEPTION_MEMBERS = STRUCT_MEMBERS | set('''AssignFrom Raise Message SetMessage what'''.split())
 PROXY_MEMBERS = set('''Message Channel GetInterfaceName InterfaceNameInUse CallScope'''.split())
+WRITER_MEMBERS = set('''ExcludeSender ExcludeSessionList SessionList EventScope'''.split())
 
 IDENT = re.compile(r'^[A-Za-z_][A-Za-z0-9_]*$')
 GUID = re.compile(r'^\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\}$')
@@ -155,6 +156,11 @@ class Service:
         self.unit = unit
 
 
+class EventSink(Service):
+    def events(self):
+        return self.operations
+
+
 class Unit:
     def __init__(self, path):
         self.path = path
@@ -250,6 +256,10 @@ def parse(path, loaded):
             if len(words) != 2:
                 fail(where, 'expected: enum <name>, values on the lines below')
             current = Enum(words[1], where, unit)
+        elif keyword == 'eventsink':
+            if len(words) != 3 or not GUID.match(words[2]):
+                fail(where, 'expected: eventsink <name> {sink id}')
+            current = EventSink(words[1], words[2].upper(), [], where, unit)
         elif keyword == 'service':
             if len(words) < 3 or not GUID.match(words[2]):
                 fail(where, 'expected: service <name> {interface id} [proxyonly]')
@@ -418,13 +428,22 @@ def check(unit):
 
     for decl in unit.decls:
         if isinstance(decl, Service):
+            what = 'event sink' if isinstance(decl, EventSink) else 'service'
             if not unit.library and 'proxyonly' not in decl.options:
-                fail(decl.where, 'service "%s" needs a library line in its file' % decl.name)
+                fail(decl.where, '%s "%s" needs a library line in its file' % (what, decl.name))
             ops = {}
             for op in decl.operations:
                 check_ident(op.name, op.where, 'operation')
                 if op.name.lower() in ops:
-                    fail(op.where, 'duplicate operation "%s" (line %d)' % (op.name, ops[op.name.lower()].where[1]))
+                    fail(op.where, 'duplicate %s "%s" (line %d)' % (
+                        'event' if isinstance(decl, EventSink) else 'operation', op.name, ops[op.name.lower()].where[1]))
+                if isinstance(decl, EventSink):
+                    if op.result_name:
+                        fail(op.where, 'event "%s" has a result; events have none' % op.name)
+                    for p in op.params:
+                        if p.direction != 'in':
+                            fail(p.where, 'parameter "%s" of event "%s" is %s; events take in-parameters only'
+                                 % (p.name, op.name, p.direction))
                 ops[op.name.lower()] = op
                 names = {}
                 for p in op.params:
@@ -566,6 +585,8 @@ class Emitter:
         h += [banner, '#pragma once', '',
               '#include "ROArray.h"', '#include "ROExceptions.h"', '#include "ROProxy.h"',
               '#include "RORegistry.h"']
+        if any(isinstance(d, EventSink) for d in u.decls):
+            h.append('#include "ROEvents.h"')
         for imported in u.imports:
             h.append('#include "%s.h"' % imported.name)
         h += ['', '#include <QString>', '#include <QUuid>', '', '#include <memory>', '', 'namespace korv {', '']
@@ -574,7 +595,8 @@ class Emitter:
         structs = struct_order(u)
         arrays = [d for d in u.decls if isinstance(d, Array)]
         exceptions = exception_order(u)
-        services = [d for d in u.decls if isinstance(d, Service)]
+        services = [d for d in u.decls if type(d) is Service]
+        sinks = [d for d in u.decls if isinstance(d, EventSink)]
 
         for e in enums:
             h.append('enum %s : qint32 {' % e.name)
@@ -593,12 +615,14 @@ class Emitter:
             self.emit_exception(e)
         for s in services:
             self.emit_service(s)
+        for s in sinks:
+            self.emit_sink(s)
         h += ['// Registers the types of this unit (and of the units it imports) with the',
               '// remoting registries; runs once however often it is called, and',
               '// %s_Finalize undoes it when the calls balance.' % u.name,
               'void %s_Initialize();' % u.name,
               'void %s_Finalize();' % u.name, '', '} // namespace korv']
-        self.emit_registration(enums, arrays, services)
+        self.emit_registration(enums, arrays)
 
         cpp_head = [banner, '#include "%s.h"' % u.name, '', '#include "ROBinSerializer.h"', '',
                     'namespace korv {', '']
@@ -830,9 +854,9 @@ class Emitter:
             cpp += ['}', '']
 
     # -- services -------------------------------------------------------
-    def param_decl(self, p):
+    def param_decl(self, p, named=True):
         t = p.type
-        n = cpp_name(p.name)
+        n = cpp_name(p.name) if named else ''
         if p.direction == 'in':
             if is_object(t):
                 return '%s *%s' % (object_class(t), n)
@@ -844,6 +868,9 @@ class Emitter:
             return 'std::unique_ptr<%s> &%s' % (object_class(t), n)
         return '%s &%s' % (cpp_value_type(t), n)
 
+    def param_decls(self, params, named=True):
+        return ', '.join(self.param_decl(p, named) for p in params)
+
     def result_type(self, op):
         if not op.result:
             return 'void'
@@ -851,8 +878,41 @@ class Emitter:
             return 'std::unique_ptr<%s>' % object_class(op.result)
         return cpp_value_type(op.result)
 
-    def signature(self, op):
-        return '%s(%s)' % (cpp_name(op.name, PROXY_MEMBERS), ', '.join(self.param_decl(p) for p in op.params))
+    def signature(self, op, named=True):
+        return '%s(%s)' % (cpp_name(op.name, PROXY_MEMBERS), self.param_decls(op.params, named))
+
+    def read_params(self, params, ser, indent):
+        """Declares a local per parameter and reads those that travel in."""
+        out = []
+        for p in params:
+            n = cpp_name(p.name)
+            if is_object(p.type):
+                out.append('std::unique_ptr<%s> %s;' % (object_class(p.type), n))
+                if p.direction != 'out':
+                    out.append(read_object(ser, u16(p.name), p.type, n))
+            else:
+                out.append('%s %s%s;' % (cpp_value_type(p.type), n, default_init(p.type)))
+                if p.direction != 'out':
+                    out.append(read_value(ser, u16(p.name), p.type, n))
+        return [indent + line for line in out]
+
+    @staticmethod
+    def call_args(params):
+        return ', '.join(('%s.get()' % cpp_name(p.name)) if p.direction == 'in' and is_object(p.type)
+                         else cpp_name(p.name) for p in params)
+
+    def write_params(self, params, ser, indent, owned):
+        """Writes the parameters that travel in; `owned` when objects are held in
+        std::unique_ptr locals or references."""
+        out = []
+        for p in params:
+            n = cpp_name(p.name)
+            if is_object(p.type):
+                ptr = '%s.get()' % n if owned or p.direction != 'in' else n
+                out.append(write_object(ser, u16(p.name), p.type, ptr))
+            else:
+                out.append(write_value(ser, u16(p.name), p.type, n))
+        return [indent + line for line in out]
 
     def emit_service(self, s):
         h, proxy = self.h, self.proxy
@@ -899,15 +959,7 @@ class Emitter:
                       '                                        QStringLiteral("%s"));' % op.name]
             if any(p.direction != 'out' for p in op.params):
                 proxy.append('    TROSerializer &ro_s = ro_message.Serializer();')
-            for p in op.params:
-                if p.direction == 'out':
-                    continue
-                n = cpp_name(p.name)
-                if is_object(p.type):
-                    ptr = n if p.direction == 'in' else '%s.get()' % n
-                    proxy.append('    ' + write_object('ro_s', u16(p.name), p.type, ptr))
-                else:
-                    proxy.append('    ' + write_value('ro_s', u16(p.name), p.type, n))
+            proxy += self.write_params([p for p in op.params if p.direction != 'out'], 'ro_s', '    ', False)
             proxy += ['    ro_message.Finalize();', '    Channel().Dispatch(ro_message);']
             if op.result or any(p.direction != 'in' for p in op.params):
                 proxy.append('    TROSerializer &ro_r = ro_message.Serializer();')
@@ -951,19 +1003,8 @@ class Emitter:
                 '    switch (ro_operation) {']
         for i, op in enumerate(s.operations):
             inv.append('    case %d: { // %s' % (i, op.name))
-            for p in op.params:
-                n = cpp_name(p.name)
-                if is_object(p.type):
-                    inv.append('        std::unique_ptr<%s> %s;' % (object_class(p.type), n))
-                    if p.direction != 'out':
-                        inv.append('        ' + read_object('ro_in', u16(p.name), p.type, n))
-                else:
-                    inv.append('        %s %s%s;' % (cpp_value_type(p.type), n, default_init(p.type)))
-                    if p.direction != 'out':
-                        inv.append('        ' + read_value('ro_in', u16(p.name), p.type, n))
-            args = ', '.join(('%s.get()' % cpp_name(p.name)) if p.direction == 'in' and is_object(p.type)
-                             else cpp_name(p.name) for p in op.params)
-            call = 'm_implementation.%s(%s)' % (cpp_name(op.name, PROXY_MEMBERS), args)
+            inv += self.read_params(op.params, 'ro_in', '        ')
+            call = 'm_implementation.%s(%s)' % (cpp_name(op.name, PROXY_MEMBERS), self.call_args(op.params))
             if op.result:
                 inv.append('        auto ro_result = %s;' % call)
             else:
@@ -979,14 +1020,7 @@ class Emitter:
                     inv.append('        ' + write_object('ro_out', 'u"Result"', op.result, 'ro_result.get()'))
                 else:
                     inv.append('        ' + write_value('ro_out', 'u"Result"', op.result, 'ro_result'))
-            for p in op.params:
-                if p.direction == 'in':
-                    continue
-                n = cpp_name(p.name)
-                if is_object(p.type):
-                    inv.append('        ' + write_object('ro_out', u16(p.name), p.type, '%s.get()' % n))
-                else:
-                    inv.append('        ' + write_value('ro_out', u16(p.name), p.type, n))
+            inv += self.write_params([p for p in op.params if p.direction != 'in'], 'ro_out', '        ', True)
             inv += ['        response.Finalize();', '        return;', '    }']
         inv += ['    default:', '        break;', '    }',
                 '    (void)ro_in;',
@@ -994,7 +1028,65 @@ class Emitter:
                 % name,
                 '}', '']
 
-    def emit_registration(self, enums, arrays, services):
+        ih += ['// I%s with every operation refusing (RaiseNotServed): the base of a' % name,
+               '// server that serves some operations only and overrides those.',
+               'class T%s_Refusing : public I%s {' % (name, name), 'public:']
+        for op in s.operations:
+            ih.append('    %s %s override;' % (self.result_type(op), self.signature(op)))
+        ih += ['};', '']
+        for op in s.operations:
+            inv += ['%s T%s_Refusing::%s' % (self.result_type(op), name, self.signature(op, named=False)), '{',
+                    '    RaiseNotServed("%s", "%s");' % (name, op.name), '}', '']
+
+    # -- event sinks ----------------------------------------------------
+    def event_signature(self, ev, sender):
+        params = self.param_decls(ev.params)
+        if sender:
+            params = 'const QUuid &ro_sender' + (', ' + params if params else '')
+        return '%s(%s)' % (cpp_name(ev.name, WRITER_MEMBERS), params)
+
+    def emit_sink(self, s):
+        h, cpp = self.h, self.cpp
+        name, lib = s.name, self.unit.library
+        h += ['inline constexpr char IID_I%s[] = "%s";' % (name, s.guid),
+              '// The events of %s, implemented by whoever handles them.' % name,
+              'class I%s : public virtual IROEventSink {' % name, 'public:']
+        for ev in s.events():
+            h.append('    virtual void %s = 0;' % self.event_signature(ev, False))
+        h += ['};', '',
+              '// Sends the events of %s from the session ro_sender to the repository.' % name,
+              'class T%s_Writer : public TROEventWriter {' % name, 'public:',
+              '    using TROEventWriter::TROEventWriter;']
+        for ev in s.events():
+            h.append('    void %s;' % self.event_signature(ev, True))
+        h += ['};', '',
+              '// Reads an event of %s and calls it on the handler.' % name,
+              'class T%s_Invoker : public TROEventInvoker {' % name, 'public:',
+              '    QString SinkName() const override { return QStringLiteral("%s"); }' % name,
+              '    void Invoke(TROMessage &message, IROEventSink &handler) override;', '};', '']
+
+        cpp += ['// %s' % name, '']
+        for ev in s.events():
+            cpp += ['void T%s_Writer::%s' % (name, self.event_signature(ev, True)), '{',
+                    '    EventScope ro_scope(*this, "%s", "%s", "%s");' % (lib, name, ev.name)]
+            if ev.params:
+                cpp.append('    TROSerializer &ro_s = ro_scope.Serializer();')
+            cpp += self.write_params(ev.params, 'ro_s', '    ', False)
+            cpp += ['    ro_scope.Send(ro_sender);', '}', '']
+        cpp += ['void T%s_Invoker::Invoke(TROMessage &message, IROEventSink &handler)' % name, '{',
+                '    CheckSink(message);',
+                '    const QString &ro_event = message.MessageName();']
+        if any(ev.params for ev in s.events()):
+            cpp.append('    TROSerializer &ro_in = message.Serializer();')
+        for ev in s.events():
+            cpp.append('    if (ro_event.compare(QLatin1StringView("%s"), Qt::CaseInsensitive) == 0) {' % ev.name)
+            cpp += self.read_params(ev.params, 'ro_in', '        ')
+            cpp += ['        HandlerAs<I%s>(handler, "I%s").%s(%s);' % (
+                        name, name, cpp_name(ev.name, WRITER_MEMBERS), self.call_args(ev.params)),
+                    '        return;', '    }']
+        cpp += ['    RaiseUnknownEvent(message);', '}', '']
+
+    def emit_registration(self, enums, arrays):
         u = self.unit
         cpp = self.cpp
         # Registration follows the file's order, not the C++ order.
@@ -1006,8 +1098,16 @@ class Emitter:
             cpp.append('const TROEnumInfo %s_EnumInfo{"%s", %s_Identifiers, %d};'
                        % (e.name, e.name, e.name, len(e.values)))
             cpp.append('')
-        proxied = services
-        for s in proxied:
+        # Proxies and sinks in the file's order.
+        remote = [d for d in u.decls if isinstance(d, Service)]
+        for s in remote:
+            if isinstance(s, EventSink):
+                cpp += ['static std::unique_ptr<TROEventWriter> Create%s_Writer(TROMessage &message, '
+                        'IROEventRepository &repository)' % s.name, '{',
+                        '    return std::make_unique<T%s_Writer>(message, repository);' % s.name, '}', '',
+                        'static std::unique_ptr<TROEventInvoker> Create%s_Invoker()' % s.name, '{',
+                        '    return std::make_unique<T%s_Invoker>();' % s.name, '}', '']
+                continue
             cpp += ['static std::unique_ptr<TROProxy> Create%s_Proxy(TROMessage &message, TROTransportChannel &channel)'
                     % s.name, '{',
                     '    return std::make_unique<T%s_Proxy>(message, channel);' % s.name, '}', '']
@@ -1026,8 +1126,12 @@ class Emitter:
             cpp.append('    RegisterEnumType(%s_EnumInfo);' % e.name)
             for ident, wire, _ in e.values:
                 cpp.append('    RegisterEnumMapping(u"%s", u"%s", u"%s");' % (e.name, ident, wire))
-        for s in proxied:
-            cpp.append('    RegisterProxyClass(QString::fromLatin1(IID_I%s), &Create%s_Proxy);' % (s.name, s.name))
+        for s in remote:
+            if isinstance(s, EventSink):
+                cpp.append('    RegisterEventWriter(QString::fromLatin1(IID_I%s), &Create%s_Writer);' % (s.name, s.name))
+                cpp.append('    RegisterEventInvoker(QStringLiteral("%s"), &Create%s_Invoker);' % (s.name, s.name))
+            else:
+                cpp.append('    RegisterProxyClass(QString::fromLatin1(IID_I%s), &Create%s_Proxy);' % (s.name, s.name))
         cpp += ['}', '',
                 'void %s_Finalize()' % u.name, '{',
                 '    if (%s_Counter == 0 || --%s_Counter > 0)' % (u.name, u.name), '        return;']
@@ -1040,8 +1144,12 @@ class Emitter:
         for e in enums:
             cpp.append('    RemoveEnumMappings(u"%s");' % e.name)
             cpp.append('    UnregisterEnumType(%s_EnumInfo);' % e.name)
-        for s in proxied:
-            cpp.append('    UnregisterProxyClass(QString::fromLatin1(IID_I%s));' % s.name)
+        for s in remote:
+            if isinstance(s, EventSink):
+                cpp.append('    UnregisterEventWriter(QString::fromLatin1(IID_I%s));' % s.name)
+                cpp.append('    UnregisterEventInvoker(QStringLiteral("%s"));' % s.name)
+            else:
+                cpp.append('    UnregisterProxyClass(QString::fromLatin1(IID_I%s));' % s.name)
         for imported in reversed(u.imports):
             cpp.append('    %s_Finalize();' % imported.name)
         cpp += ['}', '']
