@@ -14,45 +14,41 @@ TROEventWriter::TROEventWriter(TROMessage &message, IROEventRepository &reposito
 
 TROEventWriter::~TROEventWriter() = default;
 
-TROEventWriter::EventScope::EventScope(TROEventWriter &writer, const char *library,
-                                       const char *sink, const char *event)
-    : m_writer(writer)
+void TROEventWriter::WriteEvent(const char *library, const char *sink, const TROOperationInfo &event,
+                                const QUuid &sender, void *const *args)
 {
-    m_writer.m_message.InitializeEventMessage(nullptr, QString::fromLatin1(library),
-                                              QString::fromLatin1(sink), QString::fromLatin1(event));
-}
-
-TROEventWriter::EventScope::~EventScope()
-{
-    m_writer.m_message.FreeStream();
-}
-
-void TROEventWriter::EventScope::Send(const QUuid &sender)
-{
-    TROMessage &message = m_writer.m_message;
-    message.Finalize();
-    const QByteArray event = message.WriteToStream();
-    m_writer.m_repository.StoreEventData(sender, event, m_writer.ExcludeSender,
-                                         m_writer.ExcludeSessionList,
-                                         m_writer.SessionList.join(QLatin1Char(',')));
+    struct FreeStream {
+        TROMessage &message;
+        ~FreeStream() { message.FreeStream(); }
+    } freeStream{m_message};
+    m_message.InitializeEventMessage(nullptr, QString::fromLatin1(library), QString::fromLatin1(sink),
+                                     QString::fromLatin1(event.Name));
+    ro_detail::WriteParams(m_message.Serializer(), event, args, true);
+    m_message.Finalize();
+    const QByteArray data = m_message.WriteToStream();
+    m_repository.StoreEventData(sender, data, ExcludeSender, ExcludeSessionList,
+                                SessionList.join(QLatin1Char(',')));
 }
 
 TROEventInvoker::~TROEventInvoker() = default;
 
-void TROEventInvoker::CheckSink(const TROMessage &message) const
+void TROEventInvoker::InvokeEvent(TROMessage &message, IROEventSink &handler,
+                                  const TROOperationInfo *events, const TROCallRoutine *calls,
+                                  int count) const
 {
     if (message.InterfaceName().compare(SinkName(), Qt::CaseInsensitive) != 0)
         throw EROException(QStringLiteral("The event message of \"%1\" is not for \"%2\"")
                                .arg(message.InterfaceName(), SinkName()));
+    const int index = ro_detail::FindOperation(events, count, message.MessageName());
+    if (index < 0)
+        throw EROException(QStringLiteral("Unknown event \"%1\" of \"%2\"")
+                               .arg(message.MessageName(), SinkName()));
+    ro_detail::TROArguments args(events[index]);
+    ro_detail::ReadParams(message.Serializer(), events[index], args.Slots(), true);
+    calls[index](&handler, args.CallArgs());
 }
 
-void TROEventInvoker::RaiseUnknownEvent(const TROMessage &message) const
-{
-    throw EROException(QStringLiteral("Unknown event \"%1\" of \"%2\"")
-                           .arg(message.MessageName(), SinkName()));
-}
-
-void TROEventInvoker::RaiseNotImplemented(const char *interfaceName)
+void ro_detail::RaiseNotImplemented(const char *interfaceName)
 {
     throw EIntfCastError(QStringLiteral("Interface not supported: the event handler does not implement %1")
                              .arg(QLatin1StringView(interfaceName)));

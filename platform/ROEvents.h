@@ -12,6 +12,7 @@
 
 #include "ROExceptions.h"
 #include "ROMessage.h"
+#include "ROProxy.h"
 
 #include <QByteArray>
 #include <QString>
@@ -61,22 +62,11 @@ public:
     QStringList SessionList;
 
 protected:
-    // Starts an event message and frees the message's stream when it ends,
-    // also after a failure.
-    class EventScope {
-    public:
-        EventScope(TROEventWriter &writer, const char *library, const char *sink, const char *event);
-        ~EventScope();
-        EventScope(const EventScope &) = delete;
-        EventScope &operator=(const EventScope &) = delete;
-
-        TROSerializer &Serializer() { return m_writer.m_message.Serializer(); }
-        // Finishes the message and hands it to the repository.
-        void Send(const QUuid &sender);
-
-    private:
-        TROEventWriter &m_writer;
-    };
+    // Writes the event message (arguments as TROOperationInfo says) and hands
+    // it to the repository; the message's stream is freed afterwards, also
+    // after a failure.
+    void WriteEvent(const char *library, const char *sink, const TROOperationInfo &event,
+                    const QUuid &sender, void *const *args);
 
 private:
     TROMessage &m_message;
@@ -95,20 +85,25 @@ public:
     virtual void Invoke(TROMessage &message, IROEventSink &handler) = 0;
 
 protected:
-    // The handler as the sink interface I.
-    template <class I>
-    static I &HandlerAs(IROEventSink &handler, const char *interfaceName)
-    {
-        if (auto *sink = dynamic_cast<I *>(&handler))
-            return *sink;
-        RaiseNotImplemented(interfaceName);
-    }
-    void CheckSink(const TROMessage &message) const;
-    [[noreturn]] void RaiseUnknownEvent(const TROMessage &message) const;
-
-private:
-    [[noreturn]] static void RaiseNotImplemented(const char *interfaceName);
+    // The generic part of a generated invoker: checks the sink, finds the
+    // event (without regard to case), reads its parameters, calls it on the
+    // handler through its routine in `calls` (which gets the IROEventSink)
+    // and frees what it read.
+    void InvokeEvent(TROMessage &message, IROEventSink &handler, const TROOperationInfo *events,
+                     const TROCallRoutine *calls, int count) const;
 };
+
+namespace ro_detail {
+[[noreturn]] void RaiseNotImplemented(const char *interfaceName);
+// The handler an event call receives, as the sink interface I.
+template <class I>
+I &SinkAs(void *handler, const char *interfaceName)
+{
+    if (auto *sink = dynamic_cast<I *>(static_cast<IROEventSink *>(handler)))
+        return *sink;
+    RaiseNotImplemented(interfaceName);
+}
+} // namespace ro_detail
 
 using TROEventWriterFactory = std::unique_ptr<TROEventWriter> (*)(TROMessage &, IROEventRepository &);
 using TROEventInvokerFactory = std::unique_ptr<TROEventInvoker> (*)();
