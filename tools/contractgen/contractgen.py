@@ -550,15 +550,18 @@ def slot_type(t):
 
 
 def chunks(items, size):
-    """Items in consecutive groups of at most `size` (at least one group)."""
-    return [items[i:i + size] for i in range(0, len(items), size)] or [[]]
+    """Items in as few consecutive groups of at most `size` as will do, of
+    sizes as even as may be (at least one group)."""
+    count = max(1, -(-len(items) // size))
+    bounds = [len(items) * k // count for k in range(count + 1)]
+    return [items[bounds[k]:bounds[k + 1]] for k in range(count)]
 
 
 # Generated units hold at most this many types, or operations: the unit that
 # holds the most then compiles in about the time of an ordinary unit, and the
 # units of a large contract build side by side (tools/measure-build.py).
-TYPES_PER_UNIT = 40
-OPERATIONS_PER_UNIT = 60
+TYPES_PER_UNIT = 60
+OPERATIONS_PER_UNIT = 80
 
 DIRECTIONS = {'in': 'In', 'out': 'Out', 'inout': 'InOut'}
 
