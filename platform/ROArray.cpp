@@ -47,20 +47,143 @@ void TROArray::CheckDeleteIndex(int index) const
         throw EROException(QStringLiteral("Invalid index %1").arg(index));
 }
 
-namespace ro_detail {
+TROObjectArray::~TROObjectArray() = default;
 
-int StructIndexOf(const TROArray &array, QStringView propertyName, const QVariant &value,
-                  int start, bool ignoreCase)
+void *TROObjectArray::GetItemRef(int index)
 {
-    auto &items = const_cast<TROArray &>(array);
-    for (int i = qMax(start, 0); i < array.Count(); ++i) {
-        auto *item = static_cast<const TROComplexType *>(items.GetItemRef(i));
+    return Item(index);
+}
+
+void TROObjectArray::StoreItem(int index, std::unique_ptr<TROComplexType> item)
+{
+    CheckIndex(index);
+    ro_detail::StoreOwned(m_items[index], std::move(item));
+}
+
+int TROObjectArray::AddItem(std::unique_ptr<TROComplexType> item)
+{
+    if (m_count == StorageLength())
+        GrowStorage();
+    m_items[m_count] = std::move(item);
+    return m_count++;
+}
+
+void TROObjectArray::GrowStorage()
+{
+    m_items.resize(GrownLength(StorageLength()));
+}
+
+void TROObjectArray::SetItemRef(int index, void *item)
+{
+    CheckIndex(index);
+    auto *object = static_cast<TROComplexType *>(item);
+    if (object && !object->InheritsFrom(*GetItemClass()))
+        throw EConvertError(QStringLiteral("Cannot assign a %1 to a %2")
+                                .arg(object->ClassName(), GetItemClass()->QName()));
+    StoreItem(index, std::unique_ptr<TROComplexType>(object));
+}
+
+void TROObjectArray::Resize(int count)
+{
+    if (count == m_count)
+        return;
+    const int old = m_count;
+    ResizeForReading(count);
+    for (int i = old; i < count; ++i)
+        m_items[i].reset(static_cast<TROComplexType *>(GetItemClass()->Create()));
+}
+
+void TROObjectArray::ResizeForReading(int count)
+{
+    if (count < 0)
+        count = 0;
+    if (count == m_count && StorageLength() == count)
+        return;
+    for (int i = m_count - 1; i >= count; --i)
+        m_items[i].reset();
+    m_items.resize(count);
+    m_count = count;
+}
+
+void TROObjectArray::Delete(int index)
+{
+    CheckDeleteIndex(index);
+    m_items[index].reset();
+    m_items.erase(m_items.begin() + index);
+    --m_count;
+    m_items.resize(m_count);
+}
+
+void TROObjectArray::Clear()
+{
+    m_items.clear();
+    m_items.shrink_to_fit();
+    m_count = 0;
+}
+
+void TROObjectArray::Assign(const TROObject *source)
+{
+    if (source == this)
+        return;
+    const auto *array = dynamic_cast<const TROArray *>(source);
+    if (!array || !source->InheritsFrom(ClassType())) {
+        TROArray::Assign(source);
+        return;
+    }
+    Clear();
+    for (int i = 0; i < array->Count(); ++i) {
+        auto *item = static_cast<const TROComplexType *>(const_cast<TROArray *>(array)->GetItemRef(i));
+        if (!item) {
+            AddItem(nullptr);
+            continue;
+        }
+        // The copy keeps the item's own class, which may be a later version.
+        std::unique_ptr<TROComplexType> copy(static_cast<TROComplexType *>(item->ClassType().Create()));
+        copy->Assign(item);
+        AddItem(std::move(copy));
+    }
+}
+
+void TROObjectArray::WriteTo(TROSerializer &serializer)
+{
+    const TROClassInfo &itemClass = *GetItemClass();
+    if (TROBinSerializer *bin = serializer.FastBinary()) {
+        for (int i = 0; i < m_count; ++i)
+            bin->WriteStruct({}, m_items[i].get(), itemClass, i);
+        return;
+    }
+    for (int i = 0; i < m_count; ++i) {
+        TROComplexType *item = m_items[i].get();
+        serializer.WriteStruct(serializer.ArrayElementName(TROFieldKind::Struct, &itemClass, item), item,
+                               itemClass, i);
+    }
+}
+
+void TROObjectArray::ReadFrom(TROSerializer &serializer)
+{
+    const TROClassInfo &itemClass = *GetItemClass();
+    if (TROBinSerializer *bin = serializer.FastBinary()) {
+        for (int i = 0; i < m_count; ++i)
+            bin->ReadStructAs({}, itemClass, m_items[i], i);
+        return;
+    }
+    for (int i = 0; i < m_count; ++i)
+        serializer.ReadStructAs(
+            serializer.ArrayElementName(TROFieldKind::Struct, &itemClass, m_items[i].get()), itemClass,
+            m_items[i], i);
+}
+
+int TROObjectArray::IndexOf(QStringView propertyName, const QVariant &value, int start,
+                            bool ignoreCase) const
+{
+    for (int i = qMax(start, 0); i < Count(); ++i) {
+        const TROComplexType *item = m_items[i].get();
         if (!item)
             continue;
         const TROFieldInfo *field = item->ClassType().FindField(propertyName);
         if (!field)
             throw EPropertyError(QStringLiteral("Property %1 does not exist").arg(propertyName));
-        const QVariant itemValue = field->Get ? field->Get(*item) : QVariant();
+        const QVariant itemValue = field->Get ? field->Get(*item, *field) : QVariant();
         const bool match = ignoreCase
             ? itemValue.toString().compare(value.toString(), Qt::CaseInsensitive) == 0
             : itemValue == value;
@@ -70,5 +193,14 @@ int StructIndexOf(const TROArray &array, QStringView propertyName, const QVarian
     return -1;
 }
 
-} // namespace ro_detail
+template class TROSimpleArray<TROFieldKind::Integer>;
+template class TROSimpleArray<TROFieldKind::Int64>;
+template class TROSimpleArray<TROFieldKind::Double>;
+template class TROSimpleArray<TROFieldKind::Currency>;
+template class TROSimpleArray<TROFieldKind::DateTime>;
+template class TROSimpleArray<TROFieldKind::AnsiString>;
+template class TROSimpleArray<TROFieldKind::Utf8String>;
+template class TROSimpleArray<TROFieldKind::WideString>;
+template class TROSimpleArray<TROFieldKind::Guid>;
+
 } // namespace korv

@@ -1,8 +1,8 @@
 #pragma once
 
-// Array classes. TROArray is the platform base; TROStructArray<T> and
-// TROSimpleArray<Kind> implement every array operation for structure arrays
-// and for arrays of values. A generated array class derives from one of them
+// Array classes. TROArray is the platform base; TROObjectArray (with the
+// typed TROStructArray<T> over it) and TROSimpleArray<Kind> implement every
+// array operation for structure arrays and for arrays of values. A generated array class derives from one of them
 // and only adds its static `ClassInfo` (with ItemKind and ItemClass) and
 // ClassType(), e.g.
 //   class kxVehicleArray : public TROStructArray<kxVehicle> { ... };
@@ -70,151 +70,55 @@ protected:
     int m_count = 0;
 };
 
-template <class T>
-class TROStructArray : public TROArray {
+// The storage and every operation of structure arrays, for any item class
+// (TROClassInfo::ItemClass); TROStructArray<T> adds the typed access.
+class TROObjectArray : public TROArray {
 public:
-    using ItemType = T;
-    ~TROStructArray() override = default;
+    ~TROObjectArray() override;
 
-    T *GetItems(int index) const
+    void *GetItemRef(int index) override;
+    void SetItemRef(int index, void *item) override;
+    void Resize(int count) override;
+    void ResizeForReading(int count) override;
+    void Delete(int index) override;
+    void Clear() override;
+    int IndexOf(QStringView propertyName, const QVariant &value, int start = 0,
+                bool ignoreCase = false) const override;
+    void Assign(const TROObject *source) override;
+    void WriteTo(TROSerializer &serializer) override;
+    void ReadFrom(TROSerializer &serializer) override;
+
+protected:
+    TROComplexType *Item(int index) const
     {
         CheckIndex(index);
         return m_items[index].get();
     }
     // Stores item at index, freeing the one held there unless it is the same.
-    void SetItems(int index, std::unique_ptr<T> item)
-    {
-        CheckIndex(index);
-        ro_detail::StoreOwned(m_items[index], std::move(item));
-    }
+    void StoreItem(int index, std::unique_ptr<TROComplexType> item);
     // Appends item (none allowed) and answers its index.
-    int Add(std::unique_ptr<T> item)
-    {
-        if (m_count == StorageLength())
-            Grow();
-        m_items[m_count] = std::move(item);
-        return m_count++;
-    }
-    void Grow() { m_items.resize(GrownLength(StorageLength())); }
-
-    void *GetItemRef(int index) override { return GetItems(index); }
-    void SetItemRef(int index, void *item) override
-    {
-        CheckIndex(index);
-        auto *object = static_cast<TROComplexType *>(item);
-        if (object && !object->InheritsFrom(*GetItemClass()))
-            throw EConvertError(QStringLiteral("Cannot assign a %1 to a %2")
-                                    .arg(object->ClassName(), GetItemClass()->QName()));
-        SetItems(index, std::unique_ptr<T>(static_cast<T *>(object)));
-    }
-
-    void Resize(int count) override
-    {
-        if (count == m_count)
-            return;
-        const int old = m_count;
-        ResizeForReading(count);
-        for (int i = old; i < count; ++i)
-            m_items[i] = std::make_unique<T>();
-    }
-    void ResizeForReading(int count) override
-    {
-        if (count < 0)
-            count = 0;
-        if (count == m_count && StorageLength() == count)
-            return;
-        for (int i = m_count - 1; i >= count; --i)
-            m_items[i].reset();
-        m_items.resize(count);
-        m_count = count;
-    }
-    void Delete(int index) override
-    {
-        CheckDeleteIndex(index);
-        m_items[index].reset();
-        m_items.erase(m_items.begin() + index);
-        --m_count;
-        m_items.resize(m_count);
-    }
-    void Clear() override
-    {
-        m_items.clear();
-        m_items.shrink_to_fit();
-        m_count = 0;
-    }
-    int IndexOf(QStringView propertyName, const QVariant &value, int start = 0,
-                bool ignoreCase = false) const override
-    {
-        return StructIndexOf(propertyName, value, start, ignoreCase);
-    }
-
-    void Assign(const TROObject *source) override
-    {
-        if (source == this)
-            return;
-        const auto *array = dynamic_cast<const TROArray *>(source);
-        if (!array || !source->InheritsFrom(ClassType())) {
-            TROArray::Assign(source);
-            return;
-        }
-        Clear();
-        for (int i = 0; i < array->Count(); ++i) {
-            auto *item = static_cast<const TROComplexType *>(
-                const_cast<TROArray *>(array)->GetItemRef(i));
-            if (!item) {
-                Add(nullptr);
-                continue;
-            }
-            // The copy keeps the item's own class, which may be a later version.
-            std::unique_ptr<T> copy(static_cast<T *>(item->ClassType().Create()));
-            copy->Assign(item);
-            Add(std::move(copy));
-        }
-    }
-
-    void WriteTo(TROSerializer &serializer) override
-    {
-        const TROClassInfo &itemClass = *GetItemClass();
-        if (TROBinSerializer *bin = serializer.FastBinary()) {
-            for (int i = 0; i < m_count; ++i)
-                bin->WriteStruct({}, m_items[i].get(), itemClass, i);
-            return;
-        }
-        for (int i = 0; i < m_count; ++i) {
-            T *item = m_items[i].get();
-            serializer.WriteStruct(
-                serializer.ArrayElementName(TROFieldKind::Struct, &itemClass, item), item,
-                itemClass, i);
-        }
-    }
-    void ReadFrom(TROSerializer &serializer) override
-    {
-        const TROClassInfo &itemClass = *GetItemClass();
-        if (TROBinSerializer *bin = serializer.FastBinary()) {
-            for (int i = 0; i < m_count; ++i)
-                bin->ReadStructAs({}, itemClass, m_items[i], i);
-            return;
-        }
-        for (int i = 0; i < m_count; ++i)
-            serializer.ReadStructAs(
-                serializer.ArrayElementName(TROFieldKind::Struct, &itemClass, m_items[i].get()),
-                itemClass, m_items[i], i);
-    }
-
-protected:
+    int AddItem(std::unique_ptr<TROComplexType> item);
+    void GrowStorage();
     int StorageLength() const override { return static_cast<int>(m_items.size()); }
 
 private:
-    int StructIndexOf(QStringView propertyName, const QVariant &value, int start,
-                      bool ignoreCase) const;
+    std::vector<std::unique_ptr<TROComplexType>> m_items;
+};
 
-    std::vector<std::unique_ptr<T>> m_items;
+template <class T>
+class TROStructArray : public TROObjectArray {
+public:
+    using ItemType = T;
+
+    T *GetItems(int index) const { return static_cast<T *>(Item(index)); }
+    // Stores item at index, freeing the one held there unless it is the same.
+    void SetItems(int index, std::unique_ptr<T> item) { StoreItem(index, std::move(item)); }
+    // Appends item (none allowed) and answers its index.
+    int Add(std::unique_ptr<T> item) { return AddItem(std::move(item)); }
+    void Grow() { GrowStorage(); }
 };
 
 namespace ro_detail {
-int StructIndexOf(const TROArray &array, QStringView propertyName, const QVariant &value,
-                  int start, bool ignoreCase);
-
 template <TROFieldKind K> struct KindTraits;
 template <> struct KindTraits<TROFieldKind::Integer> {
     using Type = qint32;
@@ -267,13 +171,6 @@ template <> struct KindTraits<TROFieldKind::Guid> {
     template <class S> static void Read(S &s, QStringView n, Type &v, int i) { s.ReadGuid(n, v, i); }
 };
 } // namespace ro_detail
-
-template <class T>
-int TROStructArray<T>::StructIndexOf(QStringView propertyName, const QVariant &value, int start,
-                                     bool ignoreCase) const
-{
-    return ro_detail::StructIndexOf(*this, propertyName, value, start, ignoreCase);
-}
 
 // An array of values of one kind (kxStringArray, kxIntegerArray).
 template <TROFieldKind K>
@@ -383,6 +280,17 @@ protected:
 private:
     std::vector<ItemType> m_items;
 };
+
+// Instantiated once, in ROArray.cpp (arrays of Boolean are not supported).
+extern template class TROSimpleArray<TROFieldKind::Integer>;
+extern template class TROSimpleArray<TROFieldKind::Int64>;
+extern template class TROSimpleArray<TROFieldKind::Double>;
+extern template class TROSimpleArray<TROFieldKind::Currency>;
+extern template class TROSimpleArray<TROFieldKind::DateTime>;
+extern template class TROSimpleArray<TROFieldKind::AnsiString>;
+extern template class TROSimpleArray<TROFieldKind::Utf8String>;
+extern template class TROSimpleArray<TROFieldKind::WideString>;
+extern template class TROSimpleArray<TROFieldKind::Guid>;
 
 template <class T>
 T *TROSerializer::ReadArrayAs(QStringView name, const TROClassInfo &declared,

@@ -170,6 +170,91 @@ void TROBinSerializer::WriteBinary(QStringView, TROBinaryMemoryStream *value, in
     WriteRaw(value->Bytes().constData(), value->Size());
 }
 
+void TROBinSerializer::WriteFields(void *base, const TROFieldInfo *const *order, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const TROFieldInfo &f = *order[i];
+        void *at = ro_detail::FieldAt(base, f);
+        switch (f.Kind) {
+        case TROFieldKind::Integer: WriteInt32(*static_cast<const qint32 *>(at)); break;
+        case TROFieldKind::Boolean: WriteInt32(*static_cast<const bool *>(at) ? 1 : 0); break;
+        case TROFieldKind::Int64:
+        case TROFieldKind::Currency: WriteInt64({}, *static_cast<const qint64 *>(at)); break;
+        case TROFieldKind::Double:
+        case TROFieldKind::DateTime: WriteDouble({}, *static_cast<const double *>(at)); break;
+        case TROFieldKind::AnsiString: WriteAnsiString({}, *static_cast<const QString *>(at)); break;
+        case TROFieldKind::Utf8String: WriteUtf8String({}, *static_cast<const QString *>(at)); break;
+        case TROFieldKind::WideString: WriteWideString({}, *static_cast<const QString *>(at)); break;
+        case TROFieldKind::Guid: WriteGuid({}, *static_cast<const QUuid *>(at)); break;
+        case TROFieldKind::Enum: {
+            qint32 ordinal;
+            std::memcpy(&ordinal, at, sizeof ordinal);
+            WriteEnumerated({}, *f.Enum, ordinal);
+            break;
+        }
+        case TROFieldKind::Struct:
+            WriteStruct({}, static_cast<TROComplexType *>(
+                                ro_detail::LazyObject(*static_cast<std::unique_ptr<TROObject> *>(at), *f.Class)),
+                        *f.Class);
+            break;
+        case TROFieldKind::Array:
+            WriteArray({}, static_cast<TROArray *>(
+                               ro_detail::LazyObject(*static_cast<std::unique_ptr<TROObject> *>(at), *f.Class)),
+                       *f.Class);
+            break;
+        case TROFieldKind::Binary:
+            WriteBinary({}, ro_detail::LazyBinary(*static_cast<std::unique_ptr<TROBinaryMemoryStream> *>(at)));
+            break;
+        }
+    }
+}
+
+void TROBinSerializer::ReadFields(void *base, const TROFieldInfo *const *order, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const TROFieldInfo &f = *order[i];
+        void *at = ro_detail::FieldAt(base, f);
+        switch (f.Kind) {
+        case TROFieldKind::Integer: *static_cast<qint32 *>(at) = ReadInt32(); break;
+        case TROFieldKind::Boolean: ReadBoolean({}, *static_cast<bool *>(at)); break;
+        case TROFieldKind::Int64:
+        case TROFieldKind::Currency: ReadInt64({}, *static_cast<qint64 *>(at)); break;
+        case TROFieldKind::Double:
+        case TROFieldKind::DateTime: ReadDouble({}, *static_cast<double *>(at)); break;
+        case TROFieldKind::AnsiString: ReadAnsiString({}, *static_cast<QString *>(at)); break;
+        case TROFieldKind::Utf8String: ReadUtf8String({}, *static_cast<QString *>(at)); break;
+        case TROFieldKind::WideString: ReadWideString({}, *static_cast<QString *>(at)); break;
+        case TROFieldKind::Guid: ReadGuid({}, *static_cast<QUuid *>(at)); break;
+        case TROFieldKind::Enum: {
+            qint32 ordinal;
+            std::memcpy(&ordinal, at, sizeof ordinal);
+            ReadEnumerated({}, *f.Enum, ordinal);
+            std::memcpy(at, &ordinal, sizeof ordinal);
+            break;
+        }
+        case TROFieldKind::Struct: {
+            auto &slot = *static_cast<std::unique_ptr<TROObject> *>(at);
+            auto *current = static_cast<TROComplexType *>(ro_detail::LazyObject(slot, *f.Class));
+            TROComplexType *got = ReadStruct({}, *f.Class, current);
+            if (got != current)
+                slot.reset(got);
+            break;
+        }
+        case TROFieldKind::Array: {
+            auto &slot = *static_cast<std::unique_ptr<TROObject> *>(at);
+            auto *current = static_cast<TROArray *>(ro_detail::LazyObject(slot, *f.Class));
+            TROArray *got = ReadArray({}, *f.Class, current);
+            if (got != current)
+                slot.reset(got);
+            break;
+        }
+        case TROFieldKind::Binary:
+            ReadBinaryInto({}, *static_cast<std::unique_ptr<TROBinaryMemoryStream> *>(at));
+            break;
+        }
+    }
+}
+
 // ---- serializer: reading --------------------------------------------------
 
 void TROBinSerializer::SetReadBuffer(const QByteArray &body, qsizetype position)
@@ -228,7 +313,7 @@ TROComplexType *TROBinSerializer::ReadNewStruct(const TROClassInfo &cls)
 {
     std::unique_ptr<TROComplexType> object(static_cast<TROComplexType *>(cls.Create()));
     Nesting nesting(*this);
-    object->ReadFrom(*this);
+    ReadStructBody(object.get(), cls);
     return object.release();
 }
 
@@ -283,7 +368,7 @@ TROComplexType *TROBinSerializer::ReadStructNamed(const TROClassInfo &declared,
                 .arg(cls->QName(), declared.QName()));
     if (current && &current->ClassType() == cls) {
         Nesting nesting(*this);
-        current->ReadFrom(*this);
+        ReadStructBody(current, *cls);
         return current;
     }
     return ReadNewStruct(*cls);

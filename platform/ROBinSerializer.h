@@ -137,7 +137,7 @@ public:
         out[0] = 1;
         qToLittleEndian<qint32>(static_cast<qint32>(size), out + 1);
         std::memcpy(out + 5, cls.Name, size);
-        value->WriteTo(*this);
+        WriteStructBody(value, cls);
     }
     void WriteArray(QStringView name, TROArray *value, const TROClassInfo &declared,
                     int index = -1) override;
@@ -189,7 +189,7 @@ public:
             m_pos += count;
             if (current && &current->ClassType() == &declared) {
                 Nesting nesting(*this);
-                current->ReadFrom(*this);
+                ReadStructBody(current, declared);
                 return current;
             }
             return ReadNewStruct(declared);
@@ -218,6 +218,13 @@ public:
         return {};
     }
 
+    // A structure's fields in the binary order (TROClassInfo::BinaryOrder)
+    // at their offsets from base, without a virtual call per value. Object
+    // fields are created (of their declared class) first, as their lazy
+    // getters do.
+    void WriteFields(void *base, const TROFieldInfo *const *order, int count);
+    void ReadFields(void *base, const TROFieldInfo *const *order, int count);
+
 private:
     // Counts nesting of structures and arrays while a body is read.
     class Nesting {
@@ -236,6 +243,24 @@ private:
     private:
         TROBinSerializer &m_s;
     };
+
+    // A structure's body: through its class's binary order when it has one
+    // (a generated class, whose WriteTo and ReadFrom do the same), without
+    // the virtual call and the serializer check on the way.
+    void WriteStructBody(TROComplexType *value, const TROClassInfo &cls)
+    {
+        if (cls.BinaryOrder)
+            WriteFields(value, cls.BinaryOrder, cls.BinaryOrderCount);
+        else
+            value->WriteTo(*this);
+    }
+    void ReadStructBody(TROComplexType *value, const TROClassInfo &cls)
+    {
+        if (cls.BinaryOrder)
+            ReadFields(value, cls.BinaryOrder, cls.BinaryOrderCount);
+        else
+            value->ReadFrom(*this);
+    }
 
     // A byte count: negative or larger than the whole body is an invalid length.
     qint32 ReadCount()

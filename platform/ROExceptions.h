@@ -6,9 +6,10 @@
 //     `ClassInfo` whose Create makes an instance from a message text,
 //   - overrides ClassType() and Raise() (throw *this, so the dynamic class is
 //     what the caller catches),
-//   - with fields of its own, also overrides AssignFrom, ReadFrom and WriteTo
-//     and has a copy constructor that copies deeply (exceptions are thrown
-//     by value).
+//   - with fields of its own, describes them in its class (as structures do,
+//     see ROTypes.h), overrides AssignFrom, ReadFrom and WriteTo with one
+//     call each into the generic code below, and has a copy constructor that
+//     copies deeply (exceptions are thrown by value).
 
 #include "Exception.h"
 
@@ -18,12 +19,19 @@ namespace korv {
 
 class TROSerializer;
 class EROException;
+struct TROFieldInfo;
 
-// Description of an exception class: name, parent and factory.
+// Description of an exception class: name, parent, factory and, for classes
+// with fields, its own fields in declared order and those of its chain in
+// the binary order.
 struct TROExceptionClass {
     const char *Name;
     const TROExceptionClass *Parent;
     EROException *(*Create)(const QString &message);
+    const TROFieldInfo *Fields = nullptr;
+    int FieldCount = 0;
+    const TROFieldInfo *const *BinaryOrder = nullptr;
+    int BinaryOrderCount = 0;
 
     QLatin1StringView QName() const { return QLatin1StringView(Name); }
     bool InheritsFrom(const TROExceptionClass &other) const;
@@ -83,6 +91,16 @@ public:
     const TROExceptionClass &ClassType() const override { return ClassInfo; }
     [[noreturn]] void Raise() const override { throw *this; }
 };
+
+namespace ro_detail {
+// The bodies of an exception class's AssignFrom (after its parent's),
+// ReadFrom and WriteTo; `cls` is the class whose override runs. Strict order
+// writes the levels that have fields, each after its exception class marker.
+void AssignExceptionFields(EROException &target, const EROException *source,
+                           const TROExceptionClass &cls);
+void ReadExceptionFields(TROSerializer &serializer, EROException &error, const TROExceptionClass &cls);
+void WriteExceptionFields(TROSerializer &serializer, EROException &error, const TROExceptionClass &cls);
+} // namespace ro_detail
 
 // Assignment between incompatible objects: "Cannot assign a %s to a %s".
 class EConvertError : public Exception {

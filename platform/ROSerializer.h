@@ -101,6 +101,29 @@ protected:
     TROBinSerializer *m_fastBinary = nullptr;
 };
 
+namespace ro_detail {
+// Value and object I/O by kind, shared by the generic structure, exception,
+// parameter and event code. A value lives at `value` as the C++ type of its
+// kind (an enum as its qint32-sized enum type). An object is passed as
+// TROObject * (structures, arrays) or TROBinaryMemoryStream * (blocks), and
+// read into an owning slot: std::unique_ptr<TROObject> or
+// std::unique_ptr<TROBinaryMemoryStream>.
+constexpr bool IsObjectKind(TROFieldKind kind)
+{
+    return kind == TROFieldKind::Struct || kind == TROFieldKind::Array || kind == TROFieldKind::Binary;
+}
+void WriteValue(TROSerializer &serializer, QStringView name, TROFieldKind kind,
+                const TROEnumInfo *enumInfo, const void *value);
+void ReadValue(TROSerializer &serializer, QStringView name, TROFieldKind kind,
+               const TROEnumInfo *enumInfo, void *value);
+void WriteObject(TROSerializer &serializer, QStringView name, TROFieldKind kind,
+                 const TROClassInfo *cls, void *object);
+void ReadObject(TROSerializer &serializer, QStringView name, TROFieldKind kind,
+                const TROClassInfo *cls, void *slot);
+// The object a slot of the kind holds (TROObject * or TROBinaryMemoryStream *).
+void *HeldInSlot(TROFieldKind kind, const void *slot);
+} // namespace ro_detail
+
 // Reads a structure into an owning slot: hands the reader what the slot
 // holds, and when the reader answers another object (or none) frees the old
 // one and keeps the answer.

@@ -1,5 +1,9 @@
 #include "ROTypes.h"
 
+#include "ROSerializer.h"
+
+#include <cstring>
+
 #include "ROExceptions.h"
 
 namespace korv {
@@ -70,13 +74,96 @@ static const TROFieldInfo &FieldOrRaise(const TROComplexType &object, QStringVie
 QVariant TROComplexType::FieldValue(QStringView name) const
 {
     const TROFieldInfo &field = FieldOrRaise(*this, name);
-    return field.Get ? field.Get(*this) : QVariant();
+    return field.Get ? field.Get(*this, field) : QVariant();
 }
 
 const void *TROComplexType::HeldObject(QStringView name) const
 {
     const TROFieldInfo &field = FieldOrRaise(*this, name);
-    return field.Held ? field.Held(*this) : nullptr;
+    return field.Held ? field.Held(*this, field) : nullptr;
 }
+
+namespace ro_detail {
+
+QVariant FieldGet(const TROComplexType &object, const TROFieldInfo &field)
+{
+    const void *value = FieldAt(static_cast<const void *>(&object), field);
+    switch (field.Kind) {
+    case TROFieldKind::Integer: return QVariant::fromValue(*static_cast<const qint32 *>(value));
+    case TROFieldKind::Int64:
+    case TROFieldKind::Currency: return QVariant::fromValue(*static_cast<const qint64 *>(value));
+    case TROFieldKind::Boolean: return QVariant::fromValue(*static_cast<const bool *>(value));
+    case TROFieldKind::Double:
+    case TROFieldKind::DateTime: return QVariant::fromValue(*static_cast<const double *>(value));
+    case TROFieldKind::AnsiString:
+    case TROFieldKind::Utf8String:
+    case TROFieldKind::WideString: return QVariant::fromValue(*static_cast<const QString *>(value));
+    case TROFieldKind::Guid: return QVariant::fromValue(*static_cast<const QUuid *>(value));
+    case TROFieldKind::Enum: {
+        qint32 ordinal;
+        std::memcpy(&ordinal, value, sizeof ordinal);
+        return QVariant::fromValue(ordinal);
+    }
+    case TROFieldKind::Struct:
+    case TROFieldKind::Array:
+    case TROFieldKind::Binary:
+        break;
+    }
+    return QVariant();
+}
+
+const void *FieldHeld(const TROComplexType &object, const TROFieldInfo &field)
+{
+    return HeldInSlot(field.Kind, FieldAt(static_cast<const void *>(&object), field));
+}
+
+void CopyField(void *target, const void *source, const TROFieldInfo &field)
+{
+    void *to = FieldAt(target, field);
+    const void *from = FieldAt(source, field);
+    switch (field.Kind) {
+    case TROFieldKind::Integer: *static_cast<qint32 *>(to) = *static_cast<const qint32 *>(from); return;
+    case TROFieldKind::Int64:
+    case TROFieldKind::Currency: *static_cast<qint64 *>(to) = *static_cast<const qint64 *>(from); return;
+    case TROFieldKind::Boolean: *static_cast<bool *>(to) = *static_cast<const bool *>(from); return;
+    case TROFieldKind::Double:
+    case TROFieldKind::DateTime: *static_cast<double *>(to) = *static_cast<const double *>(from); return;
+    case TROFieldKind::AnsiString:
+    case TROFieldKind::Utf8String:
+    case TROFieldKind::WideString: *static_cast<QString *>(to) = *static_cast<const QString *>(from); return;
+    case TROFieldKind::Guid: *static_cast<QUuid *>(to) = *static_cast<const QUuid *>(from); return;
+    case TROFieldKind::Enum: std::memcpy(to, from, sizeof(qint32)); return;
+    case TROFieldKind::Binary: {
+        auto &slot = *static_cast<std::unique_ptr<TROBinaryMemoryStream> *>(to);
+        const auto &held = *static_cast<const std::unique_ptr<TROBinaryMemoryStream> *>(from);
+        if (held)
+            LazyBinary(slot)->Assign(*held);
+        else
+            slot.reset();
+        return;
+    }
+    case TROFieldKind::Struct:
+    case TROFieldKind::Array: {
+        auto &slot = *static_cast<std::unique_ptr<TROObject> *>(to);
+        const auto &held = *static_cast<const std::unique_ptr<TROObject> *>(from);
+        if (held)
+            LazyObject(slot, *field.Class)->Assign(held.get());
+        else
+            slot.reset();
+        return;
+    }
+    }
+}
+
+void AssignFields(TROComplexType &target, const TROObject *source, const TROClassInfo &cls)
+{
+    if (!source || !source->InheritsFrom(cls))
+        return;
+    const void *from = static_cast<const TROComplexType *>(source);
+    for (int i = 0; i < cls.FieldCount; ++i)
+        CopyField(&target, from, cls.Fields[i]);
+}
+
+} // namespace ro_detail
 
 } // namespace korv

@@ -8,12 +8,15 @@
 //     and returns it from ClassType(),
 //   - keeps value fields as public members named by their wire names and
 //     object fields (structures, arrays, blocks of bytes) as protected
-//     std::unique_ptr members reached through Get<Field> (lazy, never none)
-//     and Set<Field> (takes ownership; frees the object held before unless
-//     it is the same one),
-//   - overrides Assign, ReadFrom and WriteTo with both field orders written
-//     out at generation time.
-// Hand-written subclasses follow the same pattern.
+//     std::unique_ptr members (of TROObject for structures and arrays)
+//     reached through Get<Field> (lazy, never none) and Set<Field> (takes
+//     ownership; frees the object held before unless it is the same one),
+//   - describes its own fields in a constant table (name, kind, class, offset
+//     of the member) and all fields of its chain in the binary order as a
+//     second table, both computed at generation time,
+//   - overrides Assign, ReadFrom and WriteTo with one call each into the
+//     generic code below, which walks the tables.
+// Hand-written subclasses follow the same pattern or add no fields.
 
 #include <QByteArray>
 #include <QLatin1StringView>
@@ -64,16 +67,21 @@ struct TROEnumInfo {
     QLatin1StringView QName() const { return QLatin1StringView(Name); }
 };
 
-// One field of a structure class, in declared order. Get answers the value of
-// a value field (for IndexOf and generic code); Held answers the object an
-// object field holds, without creating one.
+// One field of a structure or exception class, in declared order. Offset is
+// the member's place in the object: the value itself, or for object fields
+// the owning std::unique_ptr (of TROObject for structures and arrays, of
+// TROBinaryMemoryStream for blocks of bytes). Get answers the value of a
+// value field (for IndexOf and generic code); Held answers the object an
+// object field holds, without creating one. Structures set Get on value fields
+// and Held on object fields (ro_detail::FieldGet, ro_detail::FieldHeld).
 struct TROFieldInfo {
     const char16_t *Name;
     TROFieldKind Kind;
     const TROClassInfo *Class;  // Struct and Array fields: the declared class
     const TROEnumInfo *Enum;    // Enum fields
-    QVariant (*Get)(const TROComplexType &);
-    const void *(*Held)(const TROComplexType &);
+    QVariant (*Get)(const TROComplexType &, const TROFieldInfo &);
+    const void *(*Held)(const TROComplexType &, const TROFieldInfo &);
+    quint32 Offset;
 };
 
 // Description of a structure or array class: the C++ stand-in for a class
@@ -87,6 +95,13 @@ struct TROClassInfo {
     TROFieldKind ItemKind;         // arrays: the item kind
     const TROClassInfo *ItemClass; // structure arrays: the item class
     int NameLength = -1;           // strlen(Name) when known ahead
+    // Structures: every field of the chain in the binary order (by name
+    // without regard to case, a prefix first, "Vrenn" ranked as "Na"). The
+    // binary serializer reads and writes a class that has one through it,
+    // without calling ReadFrom or WriteTo: only the generated classes, whose
+    // ReadFrom and WriteTo are the generic ones, set it.
+    const TROFieldInfo *const *BinaryOrder = nullptr;
+    int BinaryOrderCount = 0;
 
     qsizetype NameSize() const { return NameLength >= 0 ? NameLength : qsizetype(qstrlen(Name)); }
     QLatin1StringView QName() const { return QLatin1StringView(Name, NameSize()); }
@@ -173,6 +188,44 @@ void StoreOwned(std::unique_ptr<T> &slot, std::unique_ptr<U> value)
     }
     slot = std::move(value);
 }
+
+// The object a structure or array field holds, created (of the declared
+// class) when it holds none.
+inline TROObject *LazyObject(std::unique_ptr<TROObject> &slot, const TROClassInfo &cls)
+{
+    if (!slot)
+        slot.reset(cls.Create());
+    return slot.get();
+}
+inline TROBinaryMemoryStream *LazyBinary(std::unique_ptr<TROBinaryMemoryStream> &slot)
+{
+    if (!slot)
+        slot = std::make_unique<TROBinaryMemoryStream>();
+    return slot.get();
+}
+
+// The field at its offset in an object.
+inline void *FieldAt(void *object, const TROFieldInfo &field)
+{
+    return static_cast<char *>(object) + field.Offset;
+}
+inline const void *FieldAt(const void *object, const TROFieldInfo &field)
+{
+    return static_cast<const char *>(object) + field.Offset;
+}
+
+// TROFieldInfo::Get and ::Held of every structure field.
+QVariant FieldGet(const TROComplexType &object, const TROFieldInfo &field);
+const void *FieldHeld(const TROComplexType &object, const TROFieldInfo &field);
+
+// The bodies of a structure class's Assign (after its parent's), ReadFrom
+// and WriteTo; `cls` is the class whose override runs.
+void AssignFields(TROComplexType &target, const TROObject *source, const TROClassInfo &cls);
+void ReadStructure(TROSerializer &serializer, TROComplexType &object, const TROClassInfo &cls);
+void WriteStructure(TROSerializer &serializer, TROComplexType &object, const TROClassInfo &cls);
+
+// Copies one field from an object of the same class (objects deeply).
+void CopyField(void *target, const void *source, const TROFieldInfo &field);
 } // namespace ro_detail
 
 } // namespace korv

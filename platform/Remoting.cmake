@@ -1,5 +1,5 @@
 # Sources of the remoting layer: types, registries, serializer, messages,
-# channels and proxies.
+# channels, proxies and event sinks.
 target_sources(platform PRIVATE
   ROTypes.cpp ROTypes.h
   ROArray.cpp ROArray.h
@@ -9,6 +9,7 @@ target_sources(platform PRIVATE
   ROMessage.cpp ROMessage.h
   ROChannel.cpp ROChannel.h
   ROProxy.cpp ROProxy.h
+  ROEvents.cpp ROEvents.h
   ROBinSerializer.cpp ROBinSerializer.h
   ROBinMessage.cpp ROBinMessage.h
 )

@@ -367,6 +367,33 @@ TEST_F(ProxyTest, GeneratedServerAnswersTheGeneratedProxy)
     }
 }
 
+TEST_F(ProxyTest, RefusingBaseRefusesWhatItsServerDoesNotServe)
+{
+    // Serves Ping and CountVehicles only.
+    class PartialServices : public TtstServices_Refusing {
+    public:
+        void Ping() override {}
+        qint32 CountVehicles(const QString &make) override { return make.size(); }
+    } implementation;
+    channel.Server = [&](const QByteArray &request) { return Serve(implementation, request); };
+    auto proxy = CotstServices::Create(message, channel);
+    proxy->Ping();
+    EXPECT_EQ(proxy->CountVehicles(u"Volvo"_s), 5);
+
+    std::unique_ptr<kxVehicle> vehicle;
+    qint32 count = 0;
+    QString note;
+    try {
+        proxy->GetVehicle(u"sid"_s, 5, vehicle, count, note);
+        FAIL() << "no fault raised";
+    } catch (const EROException &e) {
+        EXPECT_EQ(e.Message(),
+                  u"An exception was raised on the server: Operation \"GetVehicle\" of \"tstServices\" is not served"_s);
+    }
+    EXPECT_EQ(vehicle, nullptr);
+    ExpectCleanedUp();
+}
+
 TEST(Registration, RunsOnceAndUndoesWhenBalanced)
 {
     // The test environment has initialised the unit once.
@@ -374,6 +401,8 @@ TEST(Registration, RunsOnceAndUndoesWhenBalanced)
     EXPECT_EQ(FindROClass(u"kxvehicle2array"), &kxVehicle2Array::ClassInfo);
     EXPECT_EQ(FindExceptionClass(u"kxinvalidsession"), &kxInvalidSession::ClassInfo);
     EXPECT_EQ(FindEnumType(u"kxDocumentType"), &kxDocumentType_EnumInfo);
+    EXPECT_NE(FindEventWriter(u"{5E1F2A3B-4C5D-4E6F-8091-A2B3C4D5E6F7}"_s), nullptr);
+    EXPECT_NE(FindEventInvoker(u"TSTEVENTS"_s), nullptr);
 
     tstRemoting_Intf_Initialize();
     EXPECT_EQ(EnumMappingCount(u"kxDocumentType"), 4);
@@ -388,6 +417,8 @@ TEST(Registration, RunsOnceAndUndoesWhenBalanced)
     EXPECT_EQ(FindEnumType(u"kxDocumentType"), nullptr);
     EXPECT_EQ(EnumMappingCount(u"kxDocumentType"), 0);
     EXPECT_EQ(FindProxyClass(u"{9D1A7B2C-0E43-4F55-8A66-1B2C3D4E5F60}"_s), nullptr);
+    EXPECT_EQ(FindEventWriter(u"{5E1F2A3B-4C5D-4E6F-8091-A2B3C4D5E6F7}"_s), nullptr);
+    EXPECT_EQ(FindEventInvoker(u"tstEvents"_s), nullptr);
     EXPECT_NE(FindExceptionClass(u"EROSessionNotFound"), nullptr) << "platform classes stay";
     tstRemoting_Intf_Initialize();
     EXPECT_EQ(FindROClass(u"kxVehicle"), &kxVehicle::ClassInfo);

@@ -61,6 +61,23 @@ class RefusesInconsistentInput(unittest.TestCase):
             ('import missing.contract\n', 'tst.contract:1: imported file "missing.contract" not found'),
             ('  X Integer\n', 'tst.contract:1: indented line outside a declaration'),
             ('strukt A\n', 'tst.contract:1: unknown declaration "strukt"'),
+            ('eventsink E {12345678-1234-1234-1234-123456789012}\n  OnX()\n',
+             'tst.contract:1: event sink "E" needs a library line in its file'),
+            ('library L\neventsink E\n', 'tst.contract:2: expected: eventsink <name> {sink id}'),
+            ('library L\neventsink E {12345678-1234-1234-1234-123456789012} proxyonly\n',
+             'tst.contract:2: expected: eventsink <name> {sink id}'),
+            ('library L\neventsink E {12345678-1234-1234-1234-123456789012}\n  OnX(): Integer\n',
+             'tst.contract:3: event "OnX" has a result; events have none'),
+            ('library L\neventsink E {12345678-1234-1234-1234-123456789012}\n  OnX(out A: Integer)\n',
+             'tst.contract:3: parameter "A" of event "OnX" is out; events take in-parameters only'),
+            ('library L\neventsink E {12345678-1234-1234-1234-123456789012}\n  OnX(inout A: Integer)\n',
+             'parameter "A" of event "OnX" is inout'),
+            ('library L\neventsink E {12345678-1234-1234-1234-123456789012}\n  OnX()\n  onx(A: Integer)\n',
+             'tst.contract:4: duplicate event "onx" (line 3)'),
+            ('library L\neventsink E {12345678-1234-1234-1234-123456789012}\n  OnX(A: Nope)\n',
+             'tst.contract:3: unknown type "Nope"'),
+            ('library L\nstruct E\n  X Integer\neventsink e {12345678-1234-1234-1234-123456789012}\n',
+             'tst.contract:4: duplicate name "e" (first declared at line 2)'),
         ]
         for text, message in cases:
             with self.subTest(message=message):
@@ -80,7 +97,8 @@ class RefusesInconsistentInput(unittest.TestCase):
     def test_consistent_input_generates_every_file(self):
         code, err, files = self.run_generator(
             'library L\nstruct A\n  default Integer\narray AArray of A\n'
-            'service S {12345678-1234-1234-1234-123456789012}\n  Op(inout X: A): A\n')
+            'service S {12345678-1234-1234-1234-123456789012}\n  Op(inout X: A): A\n'
+            'eventsink E {12345678-1234-1234-1234-123456789013}\n  OnX(X: A; Y: AArray)\n  OnY()\n')
         self.assertEqual(code, 0, err)
         self.assertEqual(files, ['tst_Intf.cpp', 'tst_Intf.h', 'tst_Intf_Invoker.cpp',
                                  'tst_Intf_Invoker.h', 'tst_Intf_Proxy.cpp'])

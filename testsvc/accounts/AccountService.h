@@ -3,13 +3,13 @@
 // The test account service: logs users of the sample shop in and out,
 // renews sessions and answers the shop's record to an open session, as the
 // real account server does for the calls korv makes. The other operations
-// of the contract are refused (TAccountServiceBase).
+// of the contract are refused (TkxUserServices_Refusing).
 //
 // Secrets that the contract could carry back (user passwords, the payment
 // gateway's login and key) are never filled in.
 
-#include "AccountServiceBase.h"
 #include "SampleAccounts.h"
+#include "kxUsers_Intf_Invoker.h"
 
 namespace korv {
 class TROServer;
@@ -17,7 +17,7 @@ class TROServer;
 
 namespace korv::testsvc {
 
-class TAccountService : public TAccountServiceBase {
+class TAccountService : public TkxUserServices_Refusing {
 public:
     TSampleAccounts &Accounts() { return m_accounts; }
 

@@ -2,10 +2,13 @@
 """Contract generator: turns a contract definition file into C++.
 
 Usage: contractgen.py <definition file> <output folder>
+       contractgen.py --list <definition file>
 
 Writes <Name>_Intf.h, <Name>_Intf.cpp, <Name>_Intf_Proxy.cpp,
 <Name>_Intf_Invoker.h and <Name>_Intf_Invoker.cpp, where <Name> is the
-definition file's base name. The format is described in README.md beside
+definition file's base name, and for a large contract further units
+<Name>_Intf_<n>.cpp, <Name>_Intf_Proxy_<n>.cpp and <Name>_Intf_Invoker_<n>.cpp;
+--list prints the names of the files it would write, separated by ";". The format is described in README.md beside
 this script. Inconsistent input is refused with "file:line: message".
 """
 
@@ -48,6 +51,7 @@ STRUCT_MEMBERS = set('''ClassInfo ClassType ClassName InheritsFrom Assign ReadFr
 FieldValue HeldObject FieldTable'''.split())
 EXCEPTION_MEMBERS = STRUCT_MEMBERS | set('''AssignFrom Raise Message SetMessage what'''.split())
 PROXY_MEMBERS = set('''Message Channel GetInterfaceName InterfaceNameInUse CallScope'''.split())
+WRITER_MEMBERS = set('''ExcludeSender ExcludeSessionList SessionList EventScope'''.split())
 
 IDENT = re.compile(r'^[A-Za-z_][A-Za-z0-9_]*$')
 GUID = re.compile(r'^\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\}$')
@@ -155,6 +159,11 @@ class Service:
         self.unit = unit
 
 
+class EventSink(Service):
+    def events(self):
+        return self.operations
+
+
 class Unit:
     def __init__(self, path):
         self.path = path
@@ -250,6 +259,10 @@ def parse(path, loaded):
             if len(words) != 2:
                 fail(where, 'expected: enum <name>, values on the lines below')
             current = Enum(words[1], where, unit)
+        elif keyword == 'eventsink':
+            if len(words) != 3 or not GUID.match(words[2]):
+                fail(where, 'expected: eventsink <name> {sink id}')
+            current = EventSink(words[1], words[2].upper(), [], where, unit)
         elif keyword == 'service':
             if len(words) < 3 or not GUID.match(words[2]):
                 fail(where, 'expected: service <name> {interface id} [proxyonly]')
@@ -418,13 +431,22 @@ def check(unit):
 
     for decl in unit.decls:
         if isinstance(decl, Service):
+            what = 'event sink' if isinstance(decl, EventSink) else 'service'
             if not unit.library and 'proxyonly' not in decl.options:
-                fail(decl.where, 'service "%s" needs a library line in its file' % decl.name)
+                fail(decl.where, '%s "%s" needs a library line in its file' % (what, decl.name))
             ops = {}
             for op in decl.operations:
                 check_ident(op.name, op.where, 'operation')
                 if op.name.lower() in ops:
-                    fail(op.where, 'duplicate operation "%s" (line %d)' % (op.name, ops[op.name.lower()].where[1]))
+                    fail(op.where, 'duplicate %s "%s" (line %d)' % (
+                        'event' if isinstance(decl, EventSink) else 'operation', op.name, ops[op.name.lower()].where[1]))
+                if isinstance(decl, EventSink):
+                    if op.result_name:
+                        fail(op.where, 'event "%s" has a result; events have none' % op.name)
+                    for p in op.params:
+                        if p.direction != 'in':
+                            fail(p.where, 'parameter "%s" of event "%s" is %s; events take in-parameters only'
+                                 % (p.name, op.name, p.direction))
                 ops[op.name.lower()] = op
                 names = {}
                 for p in op.params:
@@ -508,74 +530,68 @@ def default_init(t):
     return ''
 
 
-def write_value(ser, name_expr, t, value):
-    """Statement writing a value (not an object)."""
-    if t[0] == 'scalar':
-        return '%s.Write%s(%s, %s);' % (ser, SCALARS[t[1]][3], name_expr, value)
-    if t[0] == 'enum':
-        return '%s.WriteEnumerated(%s, %s_EnumInfo, %s);' % (ser, name_expr, t[1].name, value)
-    raise AssertionError(t)
-
-
-def read_value(ser, name_expr, t, target):
-    if t[0] == 'scalar':
-        return '%s.Read%s(%s, %s);' % (ser, SCALARS[t[1]][3], name_expr, target)
-    if t[0] == 'enum':
-        return ('{ qint32 ro_ordinal = %s; %s.ReadEnumerated(%s, %s_EnumInfo, ro_ordinal); '
-                '%s = static_cast<%s>(ro_ordinal); }' % (target, ser, name_expr, t[1].name, target, t[1].name))
-    raise AssertionError(t)
-
-
-def write_object(ser, name_expr, t, pointer):
-    if t[0] == 'struct':
-        return '%s.WriteStruct(%s, %s, %s::ClassInfo);' % (ser, name_expr, pointer, t[1].name)
-    if t[0] == 'array':
-        return '%s.WriteArray(%s, %s, %s::ClassInfo);' % (ser, name_expr, pointer, t[1].name)
-    return '%s.WriteBinary(%s, %s);' % (ser, name_expr, pointer)
-
-
-def read_object(ser, name_expr, t, slot):
-    if t[0] == 'struct':
-        return '%s.ReadStructAs(%s, %s::ClassInfo, %s);' % (ser, name_expr, t[1].name, slot)
-    if t[0] == 'array':
-        return '%s.ReadArrayAs(%s, %s::ClassInfo, %s);' % (ser, name_expr, t[1].name, slot)
-    return '%s.ReadBinaryInto(%s, %s);' % (ser, name_expr, slot)
-
-
 def kind_of(t):
     if t[0] == 'scalar':
         return SCALARS[t[1]][0]
     return {'binary': 'Binary', 'struct': 'Struct', 'array': 'Array', 'enum': 'Enum'}[t[0]]
 
 
+def class_ref(t):
+    return '&%s::ClassInfo' % t[1].name if t[0] in ('struct', 'array') else 'nullptr'
+
+
+def enum_ref(t):
+    return '&%s_EnumInfo' % t[1].name if t[0] == 'enum' else 'nullptr'
+
+
+def slot_type(t):
+    """C++ type of the member that owns an object field."""
+    return 'std::unique_ptr<TROBinaryMemoryStream>' if t[0] == 'binary' else 'std::unique_ptr<TROObject>'
+
+
+def chunks(items, size):
+    """Items in as few consecutive groups of at most `size` as will do, of
+    sizes as even as may be (at least one group)."""
+    count = max(1, -(-len(items) // size))
+    bounds = [len(items) * k // count for k in range(count + 1)]
+    return [items[bounds[k]:bounds[k + 1]] for k in range(count)]
+
+
+# Generated units hold at most this many types, or operations: the unit that
+# holds the most then compiles in about the time of an ordinary unit, and the
+# units of a large contract build side by side (tools/measure-build.py).
+TYPES_PER_UNIT = 60
+OPERATIONS_PER_UNIT = 80
+
+DIRECTIONS = {'in': 'In', 'out': 'Out', 'inout': 'InOut'}
+
+
 class Emitter:
+    """Writes the generated files of a unit: `files` maps file name to lines."""
+
     def __init__(self, unit):
         self.unit = unit
-        self.h = []
-        self.cpp = []
-        self.proxy = []
-        self.inv_h = []
-        self.inv = []
+        self.files = {}
 
-    # -- header ---------------------------------------------------------
     def emit(self):
         u = self.unit
-        src = os.path.basename(u.path)
-        banner = '// Generated from %s by contractgen; do not edit.' % src
-        h = self.h
-        h += [banner, '#pragma once', '',
-              '#include "ROArray.h"', '#include "ROExceptions.h"', '#include "ROProxy.h"',
-              '#include "RORegistry.h"']
-        for imported in u.imports:
-            h.append('#include "%s.h"' % imported.name)
-        h += ['', '#include <QString>', '#include <QUuid>', '', '#include <memory>', '', 'namespace korv {', '']
-
+        banner = '// Generated from %s by contractgen; do not edit.' % os.path.basename(u.path)
+        self.banner = banner
         enums = [d for d in u.decls if isinstance(d, Enum)]
         structs = struct_order(u)
         arrays = [d for d in u.decls if isinstance(d, Array)]
         exceptions = exception_order(u)
-        services = [d for d in u.decls if isinstance(d, Service)]
+        services = [d for d in u.decls if type(d) is Service and 'proxyonly' not in d.options]
+        sinks = [d for d in u.decls if isinstance(d, EventSink)]
 
+        h = [banner, '#pragma once', '',
+             '#include "ROArray.h"', '#include "ROExceptions.h"', '#include "ROProxy.h"',
+             '#include "RORegistry.h"']
+        if sinks:
+            h.append('#include "ROEvents.h"')
+        for imported in u.imports:
+            h.append('#include "%s.h"' % imported.name)
+        h += ['', '#include <QString>', '#include <QUuid>', '', '#include <memory>', '', 'namespace korv {', '']
         for e in enums:
             h.append('enum %s : qint32 {' % e.name)
             for i, (ident, _, _) in enumerate(e.values):
@@ -586,202 +602,191 @@ class Emitter:
         if structs or arrays:
             h.append('')
         for s in structs:
-            self.emit_struct(s)
+            h += self.struct_header(s)
         for a in arrays:
-            self.emit_array(a)
+            h += self.array_header(a)
         for e in exceptions:
-            self.emit_exception(e)
-        for s in services:
-            self.emit_service(s)
+            h += self.exception_header(e)
+        for d in u.decls:
+            if isinstance(d, EventSink):
+                h += self.sink_header(d)
+            elif isinstance(d, Service):
+                h += self.service_header(d)
         h += ['// Registers the types of this unit (and of the units it imports) with the',
               '// remoting registries; runs once however often it is called, and',
               '// %s_Finalize undoes it when the calls balance.' % u.name,
               'void %s_Initialize();' % u.name,
               'void %s_Finalize();' % u.name, '', '} // namespace korv']
-        self.emit_registration(enums, arrays, services)
+        self.files[u.name + '.h'] = h
 
-        cpp_head = [banner, '#include "%s.h"' % u.name, '', '#include "ROBinSerializer.h"', '',
-                    'namespace korv {', '']
-        self.cpp[:0] = cpp_head
-        self.cpp.append('} // namespace korv')
-        self.proxy[:0] = [banner, '#include "%s.h"' % u.name, '', 'namespace korv {', '']
-        self.proxy.append('} // namespace korv')
-        self.inv_h[:0] = [banner, '#pragma once', '', '#include "%s.h"' % u.name, '', 'namespace korv {', '']
-        self.inv_h.append('} // namespace korv')
-        self.inv[:0] = [banner, '#include "%s_Invoker.h"' % u.name, '', '#include <QHash>', '',
-                        'namespace korv {', '']
-        self.inv.append('} // namespace korv')
+        # Types, in units of TYPES_PER_UNIT; the first also registers.
+        types = [('struct', s) for s in structs] + [('array', a) for a in arrays] + \
+                [('exception', e) for e in exceptions]
+        for index, group in enumerate(chunks(types, TYPES_PER_UNIT)):
+            body = []
+            if index == 0:
+                body += self.enum_infos(enums)
+                for s in sinks:
+                    body += self.sink_code(s)
+            for kind, d in group:
+                body += {'struct': self.struct_code, 'array': self.array_code,
+                         'exception': self.exception_code}[kind](d)
+            if index == 0:
+                body += self.registration(enums, arrays)
+            self.cpp_file(self.numbered(u.name, index), [u.name + '.h'], body)
 
-    def emit_fields_decl(self, decl, h):
+        # Operations, in units of OPERATIONS_PER_UNIT across the services.
+        ops = [(s, i, op) for s in services for i, op in enumerate(s.operations)]
+        op_groups = chunks(ops, OPERATIONS_PER_UNIT)
+        proxied = [d for d in u.decls if type(d) is Service]
+        for index, group in enumerate(op_groups):
+            body = []
+            if index == 0:
+                for s in proxied:
+                    body += self.proxy_tables(s)
+            for s, i, op in group:
+                body += self.proxy_operation(s, i, op)
+            self.cpp_file(self.numbered(u.name + '_Proxy', index), [u.name + '.h'], body)
+
+        ih = [banner, '#pragma once', '', '#include "%s.h"' % u.name, '', 'namespace korv {', '']
+        for s in services:
+            ih += self.invoker_header(s)
+        ih.append('} // namespace korv')
+        self.files[u.name + '_Invoker.h'] = ih
+        # The dispatch and the refusals (one call each) in the first unit; the
+        # call routines too when they fit in one unit, else in units of
+        # OPERATIONS_PER_UNIT after it.
+        body = []
+        for s in services:
+            body += self.invoker_code(s)
+        body += [line for s, i, op in ops for line in self.refusal(s, op)]
+        routines = [[line for s, i, op in group for line in self.call_routine(s, op)] for group in op_groups]
+        if len(routines) == 1:
+            body += routines.pop()
+        self.cpp_file(u.name + '_Invoker.cpp', [u.name + '_Invoker.h'], body)
+        for index, group in enumerate(routines):
+            self.cpp_file('%s_Invoker_%d.cpp' % (u.name, index + 2), [u.name + '_Invoker.h'], group)
+
+    @staticmethod
+    def numbered(base, index):
+        return '%s.cpp' % base if index == 0 else '%s_%d.cpp' % (base, index + 1)
+
+    def cpp_file(self, name, includes, body):
+        lines = [self.banner]
+        lines += ['#include "%s"' % i for i in includes]
+        # Field tables hold member offsets of these single-inheritance classes.
+        lines += ['', '#include <cstddef>', '',
+                  '#pragma GCC diagnostic ignored "-Winvalid-offsetof"', '', 'namespace korv {', '']
+        self.files[name] = lines + body + ['} // namespace korv']
+
+    # -- structures and exceptions ----------------------------------------
+    def fields_decl(self, decl):
+        out = []
         for f in decl.fields:
-            n = f.cpp
             if is_object(f.type):
                 cls = object_class(f.type)
-                h.append('    %s *Get%s();' % (cls, f.name))
-                h.append('    void Set%s(std::unique_ptr<%s> value);' % (f.name, cls))
+                out.append('    %s *Get%s();' % (cls, f.name))
+                out.append('    void Set%s(std::unique_ptr<%s> value);' % (f.name, cls))
             else:
-                h.append('    %s %s%s;' % (cpp_value_type(f.type), n, default_init(f.type)))
+                out.append('    %s %s%s;' % (cpp_value_type(f.type), f.cpp, default_init(f.type)))
+        return out
 
-    def emit_field_storage(self, decl, h):
+    def field_storage(self, decl):
         objects = [f for f in decl.fields if is_object(f.type)]
-        if objects:
-            h.append('protected:')
-            for f in objects:
-                h.append('    std::unique_ptr<%s> m_%s;' % (object_class(f.type), f.name))
+        if not objects:
+            return []
+        return ['protected:'] + ['    %s m_%s;' % (slot_type(f.type), f.name) for f in objects]
 
-    def emit_accessors(self, decl, cpp):
+    def field_tables(self, decl, structure):
+        """The own field table and the chain's binary order; answers the
+        initialiser part "table, count" of each (nullptr, 0 without fields)."""
+        out = []
+        table = ('nullptr', 0)
+        if decl.fields:
+            out.append('const TROFieldInfo %s::FieldTable[] = {' % decl.name)
+            for f in decl.fields:
+                t = f.type
+                member = 'm_' + f.name if is_object(t) else f.cpp
+                get = '&ro_detail::FieldGet' if structure and not is_object(t) else 'nullptr'
+                held = '&ro_detail::FieldHeld' if structure and is_object(t) else 'nullptr'
+                out.append('    {%s, TROFieldKind::%s, %s, %s, %s, %s, offsetof(%s, %s)},' % (
+                    u16(f.name), kind_of(t), class_ref(t), enum_ref(t), get, held, decl.name, member))
+            out += ['};']
+            table = ('FieldTable', len(decl.fields))
+        ordered = sorted(((s, i, f) for s in decl.chain() for i, f in enumerate(s.fields)),
+                         key=lambda x: binary_order_key(x[2].name))
+        order = ('nullptr', 0)
+        if ordered:
+            out.append('static const TROFieldInfo *const %s_BinaryOrder[] = {' % decl.name)
+            out += ['    &%s::FieldTable[%d],' % (s.name, i) for s, i, _ in ordered]
+            out.append('};')
+            order = ('%s_BinaryOrder' % decl.name, len(ordered))
+        return out, table, order
+
+    def accessors(self, decl):
+        out = []
         for f in decl.fields:
             if not is_object(f.type):
                 continue
             cls = object_class(f.type)
-            cpp += ['%s *%s::Get%s()' % (cls, decl.name, f.name), '{',
-                    '    if (!m_%s)' % f.name,
-                    '        m_%s = std::make_unique<%s>();' % (f.name, cls),
-                    '    return m_%s.get();' % f.name, '}', '',
-                    'void %s::Set%s(std::unique_ptr<%s> value)' % (decl.name, f.name, cls), '{',
-                    '    ro_detail::StoreOwned(m_%s, std::move(value));' % f.name, '}', '']
-
-    def emit_field_table(self, decl, cpp):
-        if not decl.fields:
-            return 'nullptr'
-        cpp.append('const TROFieldInfo %s::FieldTable[] = {' % decl.name)
-        for f in decl.fields:
-            t = f.type
-            cls = '&%s::ClassInfo' % t[1].name if t[0] in ('struct', 'array') else 'nullptr'
-            enum = '&%s_EnumInfo' % t[1].name if t[0] == 'enum' else 'nullptr'
-            if is_object(t):
-                get = 'nullptr'
-                held = ('[](const TROComplexType &o) -> const void * { return static_cast<const %s &>(o).m_%s.get(); }'
-                        % (decl.name, f.name))
+            if f.type[0] == 'binary':
+                get = 'return ro_detail::LazyBinary(m_%s);' % f.name
             else:
-                value = 'static_cast<const %s &>(o).%s' % (decl.name, f.cpp)
-                if t[0] == 'enum':
-                    value = 'static_cast<qint32>(%s)' % value
-                get = '[](const TROComplexType &o) { return QVariant::fromValue(%s); }' % value
-                held = 'nullptr'
-            cpp.append('    {%s, TROFieldKind::%s, %s, %s,' % (u16(f.name), kind_of(t), cls, enum))
-            cpp.append('     %s,' % get)
-            cpp.append('     %s},' % held)
-        cpp += ['};', '']
-        return 'FieldTable'
+                get = 'return static_cast<%s *>(ro_detail::LazyObject(m_%s, %s::ClassInfo));' % (cls, f.name, cls)
+            out += ['%s *%s::Get%s() { %s }' % (cls, decl.name, f.name, get),
+                    'void %s::Set%s(std::unique_ptr<%s> value) { ro_detail::StoreOwned(m_%s, std::move(value)); }'
+                    % (decl.name, f.name, cls, f.name)]
+        return out
 
-    def emit_struct(self, s):
-        h, cpp = self.h, self.cpp
+    def struct_header(self, s):
         base = s.parent.name if s.parent else 'TROComplexType'
-        h += ['class %s : public %s {' % (s.name, base), 'public:',
-              '    static const TROClassInfo ClassInfo;',
-              '    const TROClassInfo &ClassType() const override { return ClassInfo; }',
+        h = ['class %s : public %s {' % (s.name, base), 'public:',
+             '    static const TROClassInfo ClassInfo;']
+        if s.fields:
+            h.append('    static const TROFieldInfo FieldTable[];')
+        h += ['    const TROClassInfo &ClassType() const override { return ClassInfo; }',
               '    %s();' % s.name, '    ~%s() override;' % s.name, '']
-        self.emit_fields_decl(s, h)
+        h += self.fields_decl(s)
         h += ['', '    void Assign(const TROObject *source) override;',
               '    void ReadFrom(TROSerializer &serializer) override;',
-              '    void WriteTo(TROSerializer &serializer) override;', '']
-        self.emit_field_storage(s, h)
-        h += ['private:', '    static const TROFieldInfo FieldTable[];'] if s.fields else []
-        h += ['};', '']
+              '    void WriteTo(TROSerializer &serializer) override;']
+        h += self.field_storage(s)
+        return h + ['};', '']
 
-        cpp += ['// %s' % s.name, '',
-                '%s::%s() = default;' % (s.name, s.name),
-                '%s::~%s() = default;' % (s.name, s.name), '']
-        table = self.emit_field_table(s, cpp)
-        parent_info = '&%s::ClassInfo' % base
-        cpp += ['const TROClassInfo %s::ClassInfo{"%s", %s, [] { return static_cast<TROObject *>(new %s()); },'
-                % (s.name, s.name, parent_info, s.name),
-                '                                %s, %d, TROFieldKind::Struct, nullptr, %d};'
-                % (table, len(s.fields), len(s.name)), '']
-        self.emit_accessors(s, cpp)
+    def struct_code(self, s):
+        base = s.parent.name if s.parent else 'TROComplexType'
+        out = ['// %s' % s.name,
+               '%s::%s() = default;' % (s.name, s.name),
+               '%s::~%s() = default;' % (s.name, s.name)]
+        tables, table, order = self.field_tables(s, True)
+        out += tables
+        out += ['const TROClassInfo %s::ClassInfo{"%s", &%s::ClassInfo, [] { return static_cast<TROObject *>(new %s()); },'
+                % (s.name, s.name, base, s.name),
+                '    %s, %d, TROFieldKind::Struct, nullptr, %d, %s, %d};'
+                % (table[0], table[1], len(s.name), order[0], order[1])]
+        out += self.accessors(s)
+        return out + self.generic_overrides(s.name, base, ('Assign', 'TROObject', 'AssignFields'), 'Structure')
 
-        # Assign
-        cpp += ['void %s::Assign(const TROObject *source)' % s.name, '{',
-                '    %s::Assign(source);' % base]
-        if s.fields:
-            cpp += ['    const auto *src = dynamic_cast<const %s *>(source);' % s.name,
-                    '    if (!src)', '        return;']
-            for f in s.fields:
-                cpp += self.assign_field(f)
-        cpp += ['}', '']
+    @staticmethod
+    def generic_overrides(name, base, assign, io):
+        """Assign (after the parent's), ReadFrom and WriteTo of a structure or
+        exception class: one call each into the generic code."""
+        method, source, routine = assign
+        out = ['void %s::%s(const %s *source)' % (name, method, source), '{',
+               '    %s::%s(source);' % (base, method),
+               '    ro_detail::%s(*this, source, ClassInfo);' % routine, '}']
+        for method, routine in (('ReadFrom', 'Read'), ('WriteTo', 'Write')):
+            out.append('void %s::%s(TROSerializer &serializer) { ro_detail::%s%s(serializer, *this, ClassInfo); }'
+                       % (name, method, routine, io))
+        return out + ['']
 
-        # WriteTo / ReadFrom: the binary serializer's inline path, the strict
-        # order, and the binary order for any other serializer.
-        ordered = sorted(s.all_fields(), key=lambda f: binary_order_key(f.name))
-        for write in (True, False):
-            if write:
-                cpp += ['void %s::WriteTo(TROSerializer &serializer)' % s.name, '{']
-            else:
-                cpp += ['void %s::ReadFrom(TROSerializer &serializer)' % s.name, '{']
-            if ordered:
-                cpp.append('    if (TROBinSerializer *bin = serializer.FastBinary()) {')
-                for f in ordered:
-                    cpp.append('        ' + self.field_io(f, write, 'bin->'))
-                cpp += ['        return;', '    }']
-            cpp += ['    if (serializer.StrictOrder()) {']
-            if s.parent:
-                cpp.append('        %s::%s(serializer);' % (s.parent.name, 'WriteTo' if write else 'ReadFrom'))
-            if write:
-                cpp.append('        serializer.ClassMarker(ClassInfo);')
-            for f in s.fields:
-                cpp.append('        ' + self.field_io(f, write))
-            cpp += ['        return;', '    }']
-            for f in ordered:
-                cpp.append('    ' + self.field_io(f, write))
-            cpp += ['}', '']
-
-    def assign_field(self, f):
-        if is_object(f.type):
-            copy = ('Get%s()->Assign(*src->m_%s);' if f.type[0] == 'binary' else 'Get%s()->Assign(src->m_%s.get());') \
-                % (f.name, f.name)
-            return ['    if (src->m_%s)' % f.name, '        ' + copy, '    else',
-                    '        m_%s.reset();' % f.name]
-        return ['    %s = src->%s;' % (f.cpp, f.cpp)]
-
-    def field_io(self, f, write, receiver='serializer.'):
-        """One field's write or read statement, through `receiver` ("serializer."
-        for the virtual interface, "bin->" for the binary serializer's inline path)."""
-        name = u16(f.name)
-        if is_object(f.type):
-            if write:
-                text = write_object('RECV', name, f.type, 'Get%s()' % f.name)
-            else:
-                text = 'Get%s(); %s' % (f.name, read_object('RECV', name, f.type, 'm_%s' % f.name))
-        elif write:
-            text = write_value('RECV', name, f.type, f.cpp)
-        else:
-            text = read_value('RECV', name, f.type, f.cpp)
-        return text.replace('RECV.', receiver)
-
-    def emit_array(self, a):
-        h, cpp = self.h, self.cpp
-        item = a.item
-        if item[0] == 'struct':
-            base = 'TROStructArray<%s>' % item[1].name
-            item_class = '&%s::ClassInfo' % item[1].name
-            kind = 'Struct'
-        else:
-            kind = SCALARS[item[1]][0]
-            base = 'TROSimpleArray<TROFieldKind::%s>' % kind
-            item_class = 'nullptr'
-        h += ['class %s : public %s {' % (a.name, base), 'public:',
-              '    static const TROClassInfo ClassInfo;',
-              '    const TROClassInfo &ClassType() const override { return ClassInfo; }']
-        if 'addnew' in a.options:
-            h += ['    // Appends a new empty item and answers it.',
-                  '    %s *AddNew();' % item[1].name]
-        h += ['};', '']
-        cpp += ['const TROClassInfo %s::ClassInfo{"%s", &TROArray::ClassInfo, [] { return static_cast<TROObject *>(new %s()); },'
-                % (a.name, a.name, a.name),
-                '                                nullptr, 0, TROFieldKind::%s, %s, %d};' % (kind, item_class, len(a.name)), '']
-        if 'addnew' in a.options:
-            cpp += ['%s *%s::AddNew()' % (item[1].name, a.name), '{',
-                    '    auto item = std::make_unique<%s>();' % item[1].name,
-                    '    %s *result = item.get();' % item[1].name,
-                    '    Add(std::move(item));', '    return result;', '}', '']
-
-    def emit_exception(self, e):
-        h, cpp = self.h, self.cpp
+    def exception_header(self, e):
         base = e.parent.name if e.parent else 'EROException'
-        h += ['class %s : public %s {' % (e.name, base), 'public:',
-              '    static const TROExceptionClass ClassInfo;',
-              '    explicit %s(const QString &message = QString());' % e.name]
+        h = ['class %s : public %s {' % (e.name, base), 'public:',
+             '    static const TROExceptionClass ClassInfo;']
+        if e.fields:
+            h.append('    static const TROFieldInfo FieldTable[];')
+        h.append('    explicit %s(const QString &message = QString());' % e.name)
         if e.fields:
             h += ['    %s(const %s &other);' % (e.name, e.name),
                   '    %s &operator=(const %s &) = delete;' % (e.name, e.name),
@@ -790,49 +795,68 @@ class Emitter:
               '    [[noreturn]] void Raise() const override { throw *this; }']
         if e.fields:
             h.append('')
-            self.emit_fields_decl(e, h)
+            h += self.fields_decl(e)
             h += ['', '    void AssignFrom(const EROException *source) override;',
                   '    void ReadFrom(TROSerializer &serializer) override;',
-                  '    void WriteTo(TROSerializer &serializer) override;', '']
-            self.emit_field_storage(e, h)
-        h += ['};', '']
-        cpp += ['// %s' % e.name, '',
-                '%s::%s(const QString &message) : %s(message) {}' % (e.name, e.name, base), '',
-                'const TROExceptionClass %s::ClassInfo{"%s", &%s::ClassInfo, [](const QString &message) {'
-                % (e.name, e.name, base),
-                '    return static_cast<EROException *>(new %s(message)); }};' % e.name, '']
-        if not e.fields:
-            return
-        cpp += ['%s::%s(const %s &other) : %s(other.Message())' % (e.name, e.name, e.name, base), '{',
-                '    AssignFrom(&other);', '}', '',
-                '%s::~%s() = default;' % (e.name, e.name), '']
-        self.emit_accessors(e, cpp)
-        cpp += ['void %s::AssignFrom(const EROException *source)' % e.name, '{',
-                '    %s::AssignFrom(source);' % base,
-                '    const auto *src = dynamic_cast<const %s *>(source);' % e.name,
-                '    if (!src)', '        return;']
-        for f in e.fields:
-            cpp += self.assign_field(f)
-        cpp += ['}', '']
-        for write in (True, False):
-            method = 'WriteTo' if write else 'ReadFrom'
-            cpp += ['void %s::%s(TROSerializer &serializer)' % (e.name, method), '{',
-                    '    if (serializer.StrictOrder()) {']
-            if e.parent:
-                cpp.append('        %s::%s(serializer);' % (e.parent.name, method))
-            if write:
-                cpp.append('        serializer.ExceptionClassMarker(ClassInfo);')
-            for f in e.fields:
-                cpp.append('        ' + self.field_io(f, write))
-            cpp += ['        return;', '    }']
-            for f in sorted(e.all_fields(), key=lambda f: binary_order_key(f.name)):
-                cpp.append('    ' + self.field_io(f, write))
-            cpp += ['}', '']
+                  '    void WriteTo(TROSerializer &serializer) override;']
+            h += self.field_storage(e)
+        return h + ['};', '']
 
-    # -- services -------------------------------------------------------
-    def param_decl(self, p):
+    def exception_code(self, e):
+        base = e.parent.name if e.parent else 'EROException'
+        out = ['// %s' % e.name,
+               '%s::%s(const QString &message) : %s(message) {}' % (e.name, e.name, base)]
+        tables, table, order = self.field_tables(e, False) if e.fields else ([], ('nullptr', 0), ('nullptr', 0))
+        out += tables
+        create = '[](const QString &message) { return static_cast<EROException *>(new %s(message)); }' % e.name
+        if e.fields:
+            out.append('const TROExceptionClass %s::ClassInfo{"%s", &%s::ClassInfo, %s,'
+                       % (e.name, e.name, base, create))
+            out.append('    %s, %d, %s, %d};' % (table[0], table[1], order[0], order[1]))
+        else:
+            out.append('const TROExceptionClass %s::ClassInfo{"%s", &%s::ClassInfo, %s};'
+                       % (e.name, e.name, base, create))
+        if not e.fields:
+            return out + ['']
+        out += ['%s::%s(const %s &other) : %s(other.Message()) { AssignFrom(&other); }'
+                % (e.name, e.name, e.name, base),
+                '%s::~%s() = default;' % (e.name, e.name)]
+        out += self.accessors(e)
+        return out + self.generic_overrides(e.name, base, ('AssignFrom', 'EROException', 'AssignExceptionFields'),
+                                            'ExceptionFields')
+
+    def array_header(self, a):
+        item = a.item
+        if item[0] == 'struct':
+            base = 'TROStructArray<%s>' % item[1].name
+        else:
+            base = 'TROSimpleArray<TROFieldKind::%s>' % SCALARS[item[1]][0]
+        h = ['class %s : public %s {' % (a.name, base), 'public:',
+             '    static const TROClassInfo ClassInfo;',
+             '    const TROClassInfo &ClassType() const override { return ClassInfo; }']
+        if 'addnew' in a.options:
+            h += ['    // Appends a new empty item and answers it.',
+                  '    %s *AddNew();' % item[1].name]
+        return h + ['};', '']
+
+    def array_code(self, a):
+        item = a.item
+        kind = 'Struct' if item[0] == 'struct' else SCALARS[item[1]][0]
+        item_class = '&%s::ClassInfo' % item[1].name if item[0] == 'struct' else 'nullptr'
+        out = ['const TROClassInfo %s::ClassInfo{"%s", &TROArray::ClassInfo, [] { return static_cast<TROObject *>(new %s()); },'
+               % (a.name, a.name, a.name),
+               '    nullptr, 0, TROFieldKind::%s, %s, %d};' % (kind, item_class, len(a.name))]
+        if 'addnew' in a.options:
+            out += ['%s *%s::AddNew()' % (item[1].name, a.name), '{',
+                    '    auto item = std::make_unique<%s>();' % item[1].name,
+                    '    %s *result = item.get();' % item[1].name,
+                    '    Add(std::move(item));', '    return result;', '}']
+        return out + ['']
+
+    # -- operations -----------------------------------------------------
+    def param_decl(self, p, named=True):
         t = p.type
-        n = cpp_name(p.name)
+        n = cpp_name(p.name) if named else ''
         if p.direction == 'in':
             if is_object(t):
                 return '%s *%s' % (object_class(t), n)
@@ -844,6 +868,9 @@ class Emitter:
             return 'std::unique_ptr<%s> &%s' % (object_class(t), n)
         return '%s &%s' % (cpp_value_type(t), n)
 
+    def param_decls(self, params, named=True):
+        return ', '.join(self.param_decl(p, named) for p in params)
+
     def result_type(self, op):
         if not op.result:
             return 'void'
@@ -851,23 +878,168 @@ class Emitter:
             return 'std::unique_ptr<%s>' % object_class(op.result)
         return cpp_value_type(op.result)
 
-    def signature(self, op):
-        return '%s(%s)' % (cpp_name(op.name, PROXY_MEMBERS), ', '.join(self.param_decl(p) for p in op.params))
+    def signature(self, op, named=True):
+        return '%s(%s)' % (cpp_name(op.name, PROXY_MEMBERS), self.param_decls(op.params, named))
 
-    def emit_service(self, s):
-        h, proxy = self.h, self.proxy
-        name = s.name
-        lib = self.unit.library or ''
-        h.append('inline constexpr char IID_I%s[] = "%s";' % (name, s.guid))
+    @staticmethod
+    def param_table(name, op):
+        """The parameter table of an operation or event, or none."""
+        rows = ['    {%s, TROFieldKind::%s, TROParamDirection::%s, %s, %s},'
+                % (u16(p.name), kind_of(p.type), DIRECTIONS[p.direction], class_ref(p.type), enum_ref(p.type))
+                for p in op.params]
+        if op.result:
+            rows.append('    {u"Result", TROFieldKind::%s, TROParamDirection::Result, %s, %s},'
+                        % (kind_of(op.result), class_ref(op.result), enum_ref(op.result)))
+        if not rows:
+            return [], 'nullptr', 0
+        return ['static const TROParamInfo %s[] = {' % name] + rows + ['};'], name, len(rows)
+
+    def operation_table(self, name, prefix, ops, linkage):
+        out, rows = [], []
+        for i, op in enumerate(ops):
+            lines, table, count = self.param_table('%s_Params%d' % (prefix, i), op)
+            out += lines
+            rows.append('    {"%s", %s, %d},' % (op.name, table, count))
+        if not rows:
+            return out
+        return out + ['%sconst TROOperationInfo %s[] = {' % (linkage, name)] + rows + ['};', '']
+
+    @staticmethod
+    def caller_args(op, locals_):
+        """The argument list of a call, as the proxy or the writer passes its
+        own parameters; `locals_` collects the adaptors it needs first."""
+        args = []
+        for k, p in enumerate(op.params):
+            n = cpp_name(p.name)
+            t = p.type
+            if p.direction == 'in':
+                args.append('ro_detail::InObject(%s)' % n if is_object(t) else 'ro_detail::InValue(%s)' % n)
+            elif t[0] in ('struct', 'array'):
+                locals_.append('    ro_detail::ErasedSlot ro_slot%d(%s);' % (k, n))
+                args.append('ro_slot%d.Arg()' % k)
+            else:
+                args.append('&%s' % n)
+        return args
+
+    def proxy_tables(self, s):
         if 'proxyonly' in s.options:
-            h += ['// Proxy registered under its interface id; it offers no operations.',
-                  'class T%s_Proxy : public TROProxy {' % name, 'public:',
-                  '    using TROProxy::TROProxy;',
-                  '    QString GetInterfaceName() const override { return QStringLiteral("%s"); }' % name,
-                  '};', '']
-            return
-        h += ['class I%s {' % name, 'public:',
-              '    virtual ~I%s() = default;' % name]
+            return []
+        out = ['std::unique_ptr<I%s> Co%s::Create(TROMessage &message, TROTransportChannel &channel)'
+               % (s.name, s.name), '{',
+               '    return std::make_unique<T%s_Proxy>(message, channel);' % s.name, '}', '']
+        return out + self.operation_table('%s_Operations' % s.name, s.name, s.operations, '')
+
+    def proxy_operation(self, s, i, op):
+        out = ['%s T%s_Proxy::%s' % (self.result_type(op), s.name, self.signature(op)), '{']
+        locals_ = []
+        args = self.caller_args(op, locals_)
+        out += locals_
+        if op.result:
+            out.append('    %s ro_result{};' % (slot_type(op.result) if is_object(op.result)
+                                                else cpp_value_type(op.result)))
+            args.append('&ro_result')
+        if args:
+            out.append('    void *ro_args[] = {%s};' % ', '.join(args))
+        out.append('    CallOperation("%s", %s_Operations[%d], %s);'
+                   % (self.unit.library, s.name, i, 'ro_args' if args else 'nullptr'))
+        if op.result:
+            if op.result[0] in ('struct', 'array'):
+                out.append('    return ro_detail::Downcast<%s>(std::move(ro_result));' % op.result[1].name)
+            else:
+                out.append('    return ro_result;')
+        return out + ['}', '']
+
+    @staticmethod
+    def callee_args(op, locals_):
+        """The implementation's arguments from the generic argument array."""
+        args = []
+        for k, p in enumerate(op.params):
+            t = p.type
+            a = 'ro_args[%d]' % k
+            if p.direction == 'in':
+                if t[0] in ('struct', 'array'):
+                    args.append('ro_detail::InObjectArg<%s>(%s)' % (t[1].name, a))
+                elif t[0] == 'binary':
+                    args.append('static_cast<TROBinaryMemoryStream *>(%s)' % a)
+                else:
+                    args.append('*static_cast<const %s *>(%s)' % (cpp_value_type(t), a))
+            elif t[0] in ('struct', 'array'):
+                n = 'ro_%d' % k
+                locals_.append('    ro_detail::TypedSlot<%s> %s(%s);' % (t[1].name, n, a))
+                args.append('*' + n)
+            else:
+                args.append('*static_cast<%s *>(%s)' % (
+                    slot_type(t) if t[0] == 'binary' else cpp_value_type(t), a))
+        return args
+
+    def call_expression(self, op, target):
+        locals_ = []
+        args = self.callee_args(op, locals_)
+        call = '%s%s(%s)' % (target, cpp_name(op.name, PROXY_MEMBERS), ', '.join(args))
+        if op.result:
+            t = op.result
+            result = slot_type(t) if is_object(t) else cpp_value_type(t)
+            call = '*static_cast<%s *>(ro_args[%d]) = %s' % (result, len(op.params), call)
+        return locals_ + ['    %s;' % call]
+
+    def invoker_header(self, s):
+        name = s.name
+        ih = ['// Server side of %s: reads a request, calls the implementation and' % name,
+              '// writes the reply.',
+              'class T%s_Invoker : public TROInvoker {' % name, 'public:',
+              '    explicit T%s_Invoker(I%s &implementation) : m_implementation(implementation) {}' % (name, name),
+              '    QString InterfaceName() const override { return QStringLiteral("%s"); }' % name,
+              '    void Invoke(TROMessage &request, TROMessage &response,',
+              '                TROTransportChannel *channel = nullptr) override;', '',
+              'private:', '    I%s &m_implementation;' % name, '};', '',
+              '// I%s with every operation refusing (RaiseNotServed): the base of a' % name,
+              '// server that serves some operations only and overrides those.',
+              'class T%s_Refusing : public I%s {' % (name, name), 'public:']
+        for op in s.operations:
+            ih.append('    %s %s override;' % (self.result_type(op), self.signature(op)))
+        ih += ['};', '']
+        if s.operations:
+            ih += ['// The call routines of the dispatch table, one per operation.',
+                   'namespace ro_calls_%s {' % name]
+            ih += ['void %s(void *implementation, void *const *args);' % op.name for op in s.operations]
+            ih += ['} // namespace ro_calls_%s' % name, '']
+        return ih
+
+    def invoker_code(self, s):
+        name = s.name
+        out = []
+        if s.operations:
+            out.append('static const TROCallRoutine %s_Calls[] = {' % name)
+            out += ['    &ro_calls_%s::%s,' % (name, op.name) for op in s.operations]
+            out.append('};')
+        out += ['void T%s_Invoker::Invoke(TROMessage &request, TROMessage &response, TROTransportChannel *channel)'
+                % name, '{',
+                '    InvokeOperation(request, response, channel, "%s", "%s", %s, %s, %d, &m_implementation);'
+                % (self.unit.library, name, '%s_Operations' % name if s.operations else 'nullptr',
+                   '%s_Calls' % name if s.operations else 'nullptr', len(s.operations)), '}', '']
+        return out
+
+    def call_routine(self, s, op):
+        return (['void ro_calls_%s::%s(void *ro_target, void *const *ro_args)' % (s.name, op.name), '{']
+                + ([] if op.params or op.result else ['    (void)ro_args;'])
+                + self.call_expression(op, 'static_cast<I%s *>(ro_target)->' % s.name)
+                + ['}', ''])
+
+    def refusal(self, s, op):
+        return ['%s T%s_Refusing::%s' % (self.result_type(op), s.name, self.signature(op, named=False)), '{',
+                '    RaiseNotServed("%s", "%s");' % (s.name, op.name), '}', '']
+
+    # -- services and sinks in the header -----------------------------------
+    def service_header(self, s):
+        name = s.name
+        h = ['inline constexpr char IID_I%s[] = "%s";' % (name, s.guid)]
+        if 'proxyonly' in s.options:
+            return h + ['// Proxy registered under its interface id; it offers no operations.',
+                        'class T%s_Proxy : public TROProxy {' % name, 'public:',
+                        '    using TROProxy::TROProxy;',
+                        '    QString GetInterfaceName() const override { return QStringLiteral("%s"); }' % name,
+                        '};', '']
+        h += ['class I%s {' % name, 'public:', '    virtual ~I%s() = default;' % name]
         for op in s.operations:
             h.append('    virtual %s %s = 0;' % (self.result_type(op), self.signature(op)))
         h += ['};', '',
@@ -879,172 +1051,137 @@ class Emitter:
         h += ['};', '',
               'class Co%s {' % name, 'public:',
               '    static std::unique_ptr<I%s> Create(TROMessage &message, TROTransportChannel &channel);' % name,
-              '};', '']
+              '};']
+        if s.operations:
+            h += ['// The operations of %s in interface order, for the proxy and the invoker.' % name,
+                  'extern const TROOperationInfo %s_Operations[];' % name]
+        return h + ['']
 
-        proxy += ['std::unique_ptr<I%s> Co%s::Create(TROMessage &message, TROTransportChannel &channel)'
-                  % (name, name), '{',
-                  '    return std::make_unique<T%s_Proxy>(message, channel);' % name, '}', '']
-        for op in s.operations:
-            proxy += ['%s T%s_Proxy::%s' % (self.result_type(op), name, self.signature(op)), '{']
-            for p in op.params:
-                if p.direction == 'out' and p.type[0] == 'scalar' and SCALARS[p.type[1]][1] == 'QString':
-                    proxy.append('    %s.clear();' % cpp_name(p.name))
-            proxy.append('    CallScope ro_scope(*this);')
-            for p in op.params:
-                if p.direction == 'out' and is_object(p.type):
-                    proxy.append('    %s.reset();' % cpp_name(p.name))
-            proxy += ['    TROMessage &ro_message = Message();',
-                      '    ro_message.InitializeRequestMessage(&Channel(), QStringLiteral("%s"), InterfaceNameInUse(),'
-                      % lib,
-                      '                                        QStringLiteral("%s"));' % op.name]
-            if any(p.direction != 'out' for p in op.params):
-                proxy.append('    TROSerializer &ro_s = ro_message.Serializer();')
-            for p in op.params:
-                if p.direction == 'out':
-                    continue
-                n = cpp_name(p.name)
-                if is_object(p.type):
-                    ptr = n if p.direction == 'in' else '%s.get()' % n
-                    proxy.append('    ' + write_object('ro_s', u16(p.name), p.type, ptr))
-                else:
-                    proxy.append('    ' + write_value('ro_s', u16(p.name), p.type, n))
-            proxy += ['    ro_message.Finalize();', '    Channel().Dispatch(ro_message);']
-            if op.result or any(p.direction != 'in' for p in op.params):
-                proxy.append('    TROSerializer &ro_r = ro_message.Serializer();')
-            if op.result:
-                if is_object(op.result):
-                    proxy += ['    std::unique_ptr<%s> ro_result;' % object_class(op.result),
-                              '    ' + read_object('ro_r', 'u"Result"', op.result, 'ro_result')]
-                else:
-                    proxy += ['    %s ro_result%s;' % (cpp_value_type(op.result), default_init(op.result)),
-                              '    ' + read_value('ro_r', 'u"Result"', op.result, 'ro_result')]
-            for p in op.params:
-                if p.direction == 'in':
-                    continue
-                n = cpp_name(p.name)
-                if is_object(p.type):
-                    proxy.append('    ' + read_object('ro_r', u16(p.name), p.type, n))
-                else:
-                    proxy.append('    ' + read_value('ro_r', u16(p.name), p.type, n))
-            if op.result:
-                proxy.append('    return ro_result;')
-            proxy += ['}', '']
+    def event_signature(self, ev, sender):
+        params = self.param_decls(ev.params)
+        if sender:
+            params = 'const QUuid &ro_sender' + (', ' + params if params else '')
+        return '%s(%s)' % (cpp_name(ev.name, WRITER_MEMBERS), params)
 
-        # server side
-        ih, inv = self.inv_h, self.inv
-        ih += ['// Server side of %s: reads a request, calls the implementation and' % name,
-               '// writes the reply.',
-               'class T%s_Invoker : public TROInvoker {' % name, 'public:',
-               '    explicit T%s_Invoker(I%s &implementation) : m_implementation(implementation) {}' % (name, name),
-               '    QString InterfaceName() const override { return QStringLiteral("%s"); }' % name,
-               '    void Invoke(TROMessage &request, TROMessage &response,',
-               '                TROTransportChannel *channel = nullptr) override;', '',
-               'private:', '    I%s &m_implementation;' % name, '};', '']
-        inv += ['void T%s_Invoker::Invoke(TROMessage &request, TROMessage &response, TROTransportChannel *channel)'
-                % name, '{',
-                '    static const QHash<QString, int> ro_operations = {']
-        for i, op in enumerate(s.operations):
-            inv.append('        {QStringLiteral("%s"), %d},' % (op.name.lower(), i))
-        inv += ['    };',
-                '    const int ro_operation = ro_operations.value(request.MessageName().toLower(), -1);',
-                '    TROSerializer &ro_in = request.Serializer();',
-                '    switch (ro_operation) {']
-        for i, op in enumerate(s.operations):
-            inv.append('    case %d: { // %s' % (i, op.name))
-            for p in op.params:
-                n = cpp_name(p.name)
-                if is_object(p.type):
-                    inv.append('        std::unique_ptr<%s> %s;' % (object_class(p.type), n))
-                    if p.direction != 'out':
-                        inv.append('        ' + read_object('ro_in', u16(p.name), p.type, n))
-                else:
-                    inv.append('        %s %s%s;' % (cpp_value_type(p.type), n, default_init(p.type)))
-                    if p.direction != 'out':
-                        inv.append('        ' + read_value('ro_in', u16(p.name), p.type, n))
-            args = ', '.join(('%s.get()' % cpp_name(p.name)) if p.direction == 'in' and is_object(p.type)
-                             else cpp_name(p.name) for p in op.params)
-            call = 'm_implementation.%s(%s)' % (cpp_name(op.name, PROXY_MEMBERS), args)
-            if op.result:
-                inv.append('        auto ro_result = %s;' % call)
-            else:
-                inv.append('        %s;' % call)
-            inv += ['        response.SetClientID(request.ClientID());',
-                    '        response.InitializeResponseMessage(channel, QStringLiteral("%s"), QStringLiteral("%s"),'
-                    % (lib, name),
-                    '                                           QStringLiteral("%s"));' % op.name]
-            if op.result or any(p.direction != 'in' for p in op.params):
-                inv.append('        TROSerializer &ro_out = response.Serializer();')
-            if op.result:
-                if is_object(op.result):
-                    inv.append('        ' + write_object('ro_out', 'u"Result"', op.result, 'ro_result.get()'))
-                else:
-                    inv.append('        ' + write_value('ro_out', 'u"Result"', op.result, 'ro_result'))
-            for p in op.params:
-                if p.direction == 'in':
-                    continue
-                n = cpp_name(p.name)
-                if is_object(p.type):
-                    inv.append('        ' + write_object('ro_out', u16(p.name), p.type, '%s.get()' % n))
-                else:
-                    inv.append('        ' + write_value('ro_out', u16(p.name), p.type, n))
-            inv += ['        response.Finalize();', '        return;', '    }']
-        inv += ['    default:', '        break;', '    }',
-                '    (void)ro_in;',
-                '    throw EROException(QStringLiteral("Unknown operation \\"%%1\\" of \\"%s\\"").arg(request.MessageName()));'
-                % name,
+    def sink_header(self, s):
+        name = s.name
+        h = ['inline constexpr char IID_I%s[] = "%s";' % (name, s.guid),
+             '// The events of %s, implemented by whoever handles them.' % name,
+             'class I%s : public virtual IROEventSink {' % name, 'public:']
+        for ev in s.events():
+            h.append('    virtual void %s = 0;' % self.event_signature(ev, False))
+        h += ['};', '',
+              '// Sends the events of %s from the session ro_sender to the repository.' % name,
+              'class T%s_Writer : public TROEventWriter {' % name, 'public:',
+              '    using TROEventWriter::TROEventWriter;']
+        for ev in s.events():
+            h.append('    void %s;' % self.event_signature(ev, True))
+        return h + ['};', '',
+                    '// Reads an event of %s and calls it on the handler.' % name,
+                    'class T%s_Invoker : public TROEventInvoker {' % name, 'public:',
+                    '    QString SinkName() const override { return QStringLiteral("%s"); }' % name,
+                    '    void Invoke(TROMessage &message, IROEventSink &handler) override;', '};', '']
+
+    def sink_code(self, s):
+        name, events = s.name, s.events()
+        table = '%s_Events' % name
+        out = ['// %s' % name] + self.operation_table(table, name, events, 'static ')
+        for i, ev in enumerate(events):
+            target = 'ro_detail::SinkAs<I%s>(ro_target, "I%s").' % (name, name)
+            out += ['static void %s_Call%d(void *ro_target, void *const *ro_args)' % (name, i), '{']
+            if not ev.params:
+                out.append('    (void)ro_args;')
+            out += self.call_expression(ev, target) + ['}']
+        if events:
+            out += ['static const TROCallRoutine %s_Calls[] = {' % name]
+            out += ['    &%s_Call%d,' % (name, i) for i in range(len(events))]
+            out += ['};', '']
+        for i, ev in enumerate(events):
+            locals_ = []
+            args = self.caller_args(ev, locals_)
+            out += ['void T%s_Writer::%s' % (name, self.event_signature(ev, True)), '{'] + locals_
+            if args:
+                out.append('    void *ro_args[] = {%s};' % ', '.join(args))
+            out += ['    WriteEvent("%s", "%s", %s[%d], ro_sender, %s);'
+                    % (self.unit.library, name, table, i, 'ro_args' if args else 'nullptr'), '}', '']
+        out += ['void T%s_Invoker::Invoke(TROMessage &message, IROEventSink &handler)' % name, '{',
+                '    InvokeEvent(message, handler, %s, %s, %d);'
+                % (table if events else 'nullptr', '%s_Calls' % name if events else 'nullptr', len(events)),
                 '}', '']
+        return out
 
-    def emit_registration(self, enums, arrays, services):
+    # -- registration ---------------------------------------------------
+    def enum_infos(self, enums):
+        out = []
+        for e in enums:
+            out.append('static const char16_t *const %s_Identifiers[] = {%s};'
+                       % (e.name, ', '.join(u16(v[0]) for v in e.values)))
+            out.append('const TROEnumInfo %s_EnumInfo{"%s", %s_Identifiers, %d};'
+                       % (e.name, e.name, e.name, len(e.values)))
+            out.append('')
+        return out
+
+    def registration(self, enums, arrays):
         u = self.unit
-        cpp = self.cpp
+        out = []
         # Registration follows the file's order, not the C++ order.
         decl_structs = [d for d in u.decls if type(d) is Struct]
         decl_exceptions = [d for d in u.decls if isinstance(d, ExceptionType)]
-        for e in enums:
-            cpp.append('static const char16_t *const %s_Identifiers[] = {%s};'
-                       % (e.name, ', '.join(u16(v[0]) for v in e.values)))
-            cpp.append('const TROEnumInfo %s_EnumInfo{"%s", %s_Identifiers, %d};'
-                       % (e.name, e.name, e.name, len(e.values)))
-            cpp.append('')
-        proxied = services
-        for s in proxied:
-            cpp += ['static std::unique_ptr<TROProxy> Create%s_Proxy(TROMessage &message, TROTransportChannel &channel)'
+        # Proxies and sinks in the file's order.
+        remote = [d for d in u.decls if isinstance(d, Service)]
+        for s in remote:
+            if isinstance(s, EventSink):
+                out += ['static std::unique_ptr<TROEventWriter> Create%s_Writer(TROMessage &message, '
+                        'IROEventRepository &repository)' % s.name, '{',
+                        '    return std::make_unique<T%s_Writer>(message, repository);' % s.name, '}', '',
+                        'static std::unique_ptr<TROEventInvoker> Create%s_Invoker()' % s.name, '{',
+                        '    return std::make_unique<T%s_Invoker>();' % s.name, '}', '']
+                continue
+            out += ['static std::unique_ptr<TROProxy> Create%s_Proxy(TROMessage &message, TROTransportChannel &channel)'
                     % s.name, '{',
                     '    return std::make_unique<T%s_Proxy>(message, channel);' % s.name, '}', '']
-        cpp += ['static int %s_Counter = 0;' % u.name, '',
+        out += ['static int %s_Counter = 0;' % u.name, '',
                 'void %s_Initialize()' % u.name, '{',
                 '    if (%s_Counter++ > 0)' % u.name, '        return;']
         for imported in u.imports:
-            cpp.append('    %s_Initialize();' % imported.name)
+            out.append('    %s_Initialize();' % imported.name)
         for s in decl_structs:
-            cpp.append('    RegisterROClass(%s::ClassInfo);' % s.name)
+            out.append('    RegisterROClass(%s::ClassInfo);' % s.name)
         for a in arrays:
-            cpp.append('    RegisterROClass(%s::ClassInfo);' % a.name)
+            out.append('    RegisterROClass(%s::ClassInfo);' % a.name)
         for e in decl_exceptions:
-            cpp.append('    RegisterExceptionClass(%s::ClassInfo);' % e.name)
+            out.append('    RegisterExceptionClass(%s::ClassInfo);' % e.name)
         for e in enums:
-            cpp.append('    RegisterEnumType(%s_EnumInfo);' % e.name)
+            out.append('    RegisterEnumType(%s_EnumInfo);' % e.name)
             for ident, wire, _ in e.values:
-                cpp.append('    RegisterEnumMapping(u"%s", u"%s", u"%s");' % (e.name, ident, wire))
-        for s in proxied:
-            cpp.append('    RegisterProxyClass(QString::fromLatin1(IID_I%s), &Create%s_Proxy);' % (s.name, s.name))
-        cpp += ['}', '',
+                out.append('    RegisterEnumMapping(u"%s", u"%s", u"%s");' % (e.name, ident, wire))
+        for s in remote:
+            if isinstance(s, EventSink):
+                out.append('    RegisterEventWriter(QString::fromLatin1(IID_I%s), &Create%s_Writer);' % (s.name, s.name))
+                out.append('    RegisterEventInvoker(QStringLiteral("%s"), &Create%s_Invoker);' % (s.name, s.name))
+            else:
+                out.append('    RegisterProxyClass(QString::fromLatin1(IID_I%s), &Create%s_Proxy);' % (s.name, s.name))
+        out += ['}', '',
                 'void %s_Finalize()' % u.name, '{',
                 '    if (%s_Counter == 0 || --%s_Counter > 0)' % (u.name, u.name), '        return;']
         for s in decl_structs:
-            cpp.append('    UnregisterROClass(%s::ClassInfo);' % s.name)
+            out.append('    UnregisterROClass(%s::ClassInfo);' % s.name)
         for a in arrays:
-            cpp.append('    UnregisterROClass(%s::ClassInfo);' % a.name)
+            out.append('    UnregisterROClass(%s::ClassInfo);' % a.name)
         for e in decl_exceptions:
-            cpp.append('    UnregisterExceptionClass(%s::ClassInfo);' % e.name)
+            out.append('    UnregisterExceptionClass(%s::ClassInfo);' % e.name)
         for e in enums:
-            cpp.append('    RemoveEnumMappings(u"%s");' % e.name)
-            cpp.append('    UnregisterEnumType(%s_EnumInfo);' % e.name)
-        for s in proxied:
-            cpp.append('    UnregisterProxyClass(QString::fromLatin1(IID_I%s));' % s.name)
+            out.append('    RemoveEnumMappings(u"%s");' % e.name)
+            out.append('    UnregisterEnumType(%s_EnumInfo);' % e.name)
+        for s in remote:
+            if isinstance(s, EventSink):
+                out.append('    UnregisterEventWriter(QString::fromLatin1(IID_I%s));' % s.name)
+                out.append('    UnregisterEventInvoker(QStringLiteral("%s"));' % s.name)
+            else:
+                out.append('    UnregisterProxyClass(QString::fromLatin1(IID_I%s));' % s.name)
         for imported in reversed(u.imports):
-            cpp.append('    %s_Finalize();' % imported.name)
-        cpp += ['}', '']
+            out.append('    %s_Finalize();' % imported.name)
+        return out + ['}', '']
 
 
 def write_if_changed(path, lines):
@@ -1062,10 +1199,11 @@ def write_if_changed(path, lines):
 
 
 def main(argv):
+    listing = len(argv) == 3 and argv[1] == '--list'
     if len(argv) != 3:
         sys.stderr.write(__doc__)
         return 2
-    definition, out_dir = argv[1], argv[2]
+    definition = argv[2] if listing else argv[1]
     try:
         unit = parse(definition, {})
         check(unit)
@@ -1074,13 +1212,13 @@ def main(argv):
     except DefinitionError as error:
         sys.stderr.write('contractgen: %s\n' % error)
         return 1
+    if listing:
+        sys.stdout.write(';'.join(sorted(e.files)))
+        return 0
+    out_dir = argv[2]
     os.makedirs(out_dir, exist_ok=True)
-    base = os.path.join(out_dir, unit.name)
-    write_if_changed(base + '.h', e.h)
-    write_if_changed(base + '.cpp', e.cpp)
-    write_if_changed(base + '_Proxy.cpp', e.proxy)
-    write_if_changed(base + '_Invoker.h', e.inv_h)
-    write_if_changed(base + '_Invoker.cpp', e.inv)
+    for name, lines in e.files.items():
+        write_if_changed(os.path.join(out_dir, name), lines)
     return 0
 
 

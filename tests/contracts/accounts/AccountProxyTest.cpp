@@ -3,7 +3,6 @@
 // element names written out here from the contract tables; faults of the
 // contract's exception classes; the contract's registration.
 
-#include "AccountServiceBase.h"
 #include "AccountsTestSupport.h"
 #include "RecordingSerializer.h"
 #include "WireBytes.h"
@@ -29,7 +28,7 @@ const QByteArray kClientBytes = QByteArray::fromHex("D4C3B2A111112222" "33445566
 
 // Records what the server side reads and answers fixed values, for the
 // operations the tests call.
-class TRecordingService : public testsvc::TAccountServiceBase {
+class TRecordingService : public TkxUserServices_Refusing {
 public:
     QStringList Received;
 
