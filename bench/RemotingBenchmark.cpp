@@ -1,8 +1,21 @@
 // Writing and reading a kxVehicle2Array of 100,000 items in the binary
 // encoding, against compressing the same bytes with zlib at its default
-// level. Writing plus reading must cost less than a quarter of the
-// compression; the program says so at the end and fails when it does not.
-// Run it on an otherwise idle machine.
+// level. One run reports, side by side:
+//   steady  - as korv runs: the heap as korv's main leaves it (no allocator
+//             settings), the writer reused like a message's, the read
+//             result freed inside the timing (korv frees every answer);
+//   unfreed - the steady read with freeing left out, to show its share;
+//   cold    - memory handed back to the system before each round
+//             (malloc_trim) and a fresh writer and reader;
+//   distinct - the steady figure on a fixture in which no text repeats,
+//             so the reader's text cache gains nothing.
+// The goal: steady write + read (freeing included) below a quarter of the
+// compression; the program says so at the end and fails when it is missed.
+// Run it on an otherwise idle machine. korv's main sets no allocator
+// thresholds; when it does, this program must make the same call, so that
+// "steady" stays what korv sees. The figures with raised thresholds, for
+// comparison:
+//   GLIBC_TUNABLES=glibc.malloc.trim_threshold=1073741824 bench_remoting
 
 #include "kxCommon_Intf.h"
 
@@ -14,6 +27,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,11 +86,20 @@ QByteArray Write(TROBinSerializer &writer, kxVehicle2Array &vehicles)
     return writer.TakeWritten();
 }
 
+std::unique_ptr<kxVehicle2Array> Read(const QByteArray &bytes)
+{
+    TROBinSerializer reader;
+    reader.SetReadBuffer(bytes);
+    std::unique_ptr<kxVehicle2Array> back;
+    reader.ReadArrayAs(u"Vehicles", kxVehicle2Array::ClassInfo, back);
+    return back;
+}
+
 struct Fixture {
-    Fixture()
+    explicit Fixture(bool distinctTexts)
     {
         kxCommon_Intf_Initialize();
-        vehicles = MakeVehicles();
+        vehicles = MakeVehicles(distinctTexts);
         TROBinSerializer writer;
         bytes = Write(writer, *vehicles);
     }
@@ -84,15 +107,24 @@ struct Fixture {
     QByteArray bytes;
 };
 
-Fixture &Data()
+Fixture &Data(bool distinctTexts = false)
 {
-    static Fixture fixture;
-    return fixture;
+    static Fixture repeated(false);
+    if (!distinctTexts)
+        return repeated;
+    static Fixture distinct(true);
+    return distinct;
 }
 
-void BM_WriteVehicle2Array(benchmark::State &state)
+void CheckCount(benchmark::State &state, const kxVehicle2Array *back)
 {
-    Fixture &f = Data();
+    if (!back || back->Count() != kItems)
+        state.SkipWithError("read back the wrong count");
+}
+
+void BM_WriteSteady(benchmark::State &state)
+{
+    Fixture &f = Data(state.range(0) != 0);
     TROBinSerializer writer;
     for (auto _ : state) {
         QByteArray bytes = Write(writer, *f.vehicles);
@@ -101,18 +133,25 @@ void BM_WriteVehicle2Array(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * f.bytes.size());
 }
 
-void BM_ReadVehicle2Array(benchmark::State &state)
+void BM_ReadSteady(benchmark::State &state)
+{
+    Fixture &f = Data(state.range(0) != 0);
+    for (auto _ : state) {
+        std::unique_ptr<kxVehicle2Array> back = Read(f.bytes);
+        CheckCount(state, back.get());
+        benchmark::DoNotOptimize(back.get());
+        back.reset();
+    }
+    state.SetBytesProcessed(state.iterations() * f.bytes.size());
+}
+
+void BM_ReadUnfreed(benchmark::State &state)
 {
     Fixture &f = Data();
     for (auto _ : state) {
-        TROBinSerializer reader;
-        reader.SetReadBuffer(f.bytes);
-        std::unique_ptr<kxVehicle2Array> back;
-        reader.ReadArrayAs(u"Vehicles", kxVehicle2Array::ClassInfo, back);
-        if (!back || back->Count() != kItems)
-            state.SkipWithError("read back the wrong count");
+        std::unique_ptr<kxVehicle2Array> back = Read(f.bytes);
+        CheckCount(state, back.get());
         benchmark::DoNotOptimize(back.get());
-        // Freeing the result is not part of reading it.
         state.PauseTiming();
         back.reset();
         state.ResumeTiming();
@@ -120,9 +159,27 @@ void BM_ReadVehicle2Array(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * f.bytes.size());
 }
 
-void BM_ZlibDefaultLevel(benchmark::State &state)
+// Write and read as the first call after the heap went back to the system.
+void BM_WriteReadCold(benchmark::State &state)
 {
     Fixture &f = Data();
+    for (auto _ : state) {
+        state.PauseTiming();
+        malloc_trim(0);
+        state.ResumeTiming();
+        TROBinSerializer writer;
+        QByteArray bytes = Write(writer, *f.vehicles);
+        std::unique_ptr<kxVehicle2Array> back = Read(bytes);
+        CheckCount(state, back.get());
+        benchmark::DoNotOptimize(back.get());
+        back.reset();
+    }
+    state.SetBytesProcessed(state.iterations() * f.bytes.size());
+}
+
+void BM_Zlib(benchmark::State &state)
+{
+    Fixture &f = Data(state.range(0) != 0);
     QByteArray out(qsizetype(compressBound(uLong(f.bytes.size()))), '\0');
     uLongf size = 0;
     for (auto _ : state) {
@@ -137,33 +194,16 @@ void BM_ZlibDefaultLevel(benchmark::State &state)
     state.counters["compressed_bytes"] = double(size);
 }
 
-// For comparison only (not part of the verdict): no text repeats.
-void BM_ReadVehicle2ArrayDistinctTexts(benchmark::State &state)
-{
-    static const QByteArray bytes = [] {
-        TROBinSerializer writer;
-        return Write(writer, *MakeVehicles(true));
-    }();
-    for (auto _ : state) {
-        TROBinSerializer reader;
-        reader.SetReadBuffer(bytes);
-        std::unique_ptr<kxVehicle2Array> back;
-        reader.ReadArrayAs(u"Vehicles", kxVehicle2Array::ClassInfo, back);
-        benchmark::DoNotOptimize(back.get());
-        state.PauseTiming();
-        back.reset();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
-}
-
-BENCHMARK(BM_WriteVehicle2Array)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadVehicle2Array)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibDefaultLevel)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadVehicle2ArrayDistinctTexts)->Unit(benchmark::kMillisecond);
+// Argument 0: texts repeat as in a real vehicle list; 1: no text repeats.
+BENCHMARK(BM_WriteSteady)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSteady)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadUnfreed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteReadCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zlib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Keeps the median real time per iteration of each benchmark (or the one
-// run's time without repetitions) for the verdict.
+// run's time without repetitions), by name with its argument, for the
+// figures at the end.
 class VerdictReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> seconds;
@@ -175,9 +215,9 @@ public:
             const double time =
                 run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                seconds[run.run_name.function_name] = time;
+                seconds[run.run_name.str()] = time;
             else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
-                seconds[run.run_name.function_name] = time;
+                seconds[run.run_name.str()] = time;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -187,21 +227,8 @@ public:
 
 int main(int argc, char **argv)
 {
-    // The heap stays with the process between rounds, as in a running
-    // program that has held a reply of this size before: otherwise each
-    // round would mostly measure the kernel handing the same pages back
-    // (--cold-heap measures that too).
-    std::vector<char *> args;
-    bool coldHeap = false;
-    for (int i = 0; i < argc; ++i) {
-        if (std::string(argv[i]) == "--cold-heap")
-            coldHeap = true;
-        else
-            args.push_back(argv[i]);
-    }
-    if (!coldHeap)
-        mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    // Five repetitions by default: the verdict takes the medians.
+    std::vector<char *> args(argv, argv + argc);
+    // Five repetitions by default: the figures take the medians.
     std::string repetitions = "--benchmark_repetitions=5";
     std::string aggregates = "--benchmark_report_aggregates_only=true";
     bool given = false;
@@ -220,15 +247,29 @@ int main(int argc, char **argv)
         const auto it = reporter.seconds.find(name);
         return it == reporter.seconds.end() ? -1.0 : it->second;
     };
-    const double write = find("BM_WriteVehicle2Array");
-    const double read = find("BM_ReadVehicle2Array");
-    const double zlib = find("BM_ZlibDefaultLevel");
-    if (write < 0 || read < 0 || zlib < 0)
-        return 0;  // a filter left one out: no verdict
+    const double write = find("BM_WriteSteady/0");
+    const double read = find("BM_ReadSteady/0");
+    const double unfreed = find("BM_ReadUnfreed");
+    const double cold = find("BM_WriteReadCold");
+    const double zlib = find("BM_Zlib/0");
+    const double distinctWrite = find("BM_WriteSteady/1");
+    const double distinctRead = find("BM_ReadSteady/1");
+    const double distinctZlib = find("BM_Zlib/1");
+    if (write < 0 || read < 0 || zlib < 0 || unfreed < 0 || cold < 0 || distinctWrite < 0 || distinctRead < 0 ||
+        distinctZlib < 0)
+        return 0;  // a filter left one out: no figures
     const double ratio = (write + read) / zlib;
-    std::printf("\n%s heap, %d items, %lld bytes: write %.1f ms + read %.1f ms = %.1f ms; zlib %.1f ms; "
-                "ratio %.3f (target < 0.25): %s\n",
-                coldHeap ? "cold" : "warm", kItems, static_cast<long long>(Data().bytes.size()), write * 1e3, read * 1e3,
-                (write + read) * 1e3, zlib * 1e3, ratio, ratio < 0.25 ? "met" : "MISSED");
+    std::printf("\n%d items, %lld bytes; zlib %.1f ms\n", kItems, static_cast<long long>(Data().bytes.size()),
+                zlib * 1e3);
+    std::printf("  steady   write %.1f ms + read %.1f ms (freeing included) = %.1f ms, ratio %.3f  <- the goal\n",
+                write * 1e3, read * 1e3, (write + read) * 1e3, ratio);
+    std::printf("  unfreed  read %.1f ms: freeing is %.0f %% of the steady read\n", unfreed * 1e3,
+                100.0 * (read - unfreed) / read);
+    std::printf("  cold     write + read %.1f ms, ratio %.3f (%.1f times the steady figure)\n", cold * 1e3,
+                cold / zlib, cold / (write + read));
+    std::printf("  distinct write %.1f ms + read %.1f ms = %.1f ms; zlib of its bytes %.1f ms, ratio %.3f\n",
+                distinctWrite * 1e3, distinctRead * 1e3, (distinctWrite + distinctRead) * 1e3, distinctZlib * 1e3,
+                (distinctWrite + distinctRead) / distinctZlib);
+    std::printf("Goal: steady write + read below 0.25 of zlib: %s\n", ratio < 0.25 ? "met" : "MISSED");
     return ratio < 0.25 ? 0 : 1;
 }
