@@ -31,9 +31,13 @@ install_missing() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# With target names, builds only those (the run needs the programs, not the
+# test suite); without, everything.
 configure_and_build() {
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$build" --parallel "$(nproc)"
+  local targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
+  cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"
 }
 
 # Writes the machine-wide settings (cipher key, envelope password, application
@@ -80,6 +84,7 @@ case "$cmd" in
         # The tests bring their own machine hive; korv itself needs this one.
         seed_machine_settings || echo "Machine-wide settings not created; korv will not start until they are." >&2
         run_tests ;;
-  run)  install_missing; configure_and_build; seed_machine_settings; run_korv "$@" ;;
+  run)  install_missing; configure_and_build korv korv-setup korv-testsvc KXHarbor25
+        seed_machine_settings; run_korv "$@" ;;
   *) echo "usage: bash setup.sh test|run" >&2; exit 2 ;;
 esac
