@@ -1,6 +1,7 @@
 #include "LookController.h"
 
 #include "Exception.h"
+#include "widgets/IconTheme.h"
 #include "qelMiscFuncs.h"
 
 #include <QApplication>
@@ -252,6 +253,7 @@ void TLookController::Apply()
         palette = MakePalette(Office2003Look);
     }
     QApplication::setPalette(palette);
+    FollowPaletteWithIconTheme(palette);
     const QString sheet = StyleSheet();
     if (application->styleSheet() != sheet)
         application->setStyleSheet(sheet);

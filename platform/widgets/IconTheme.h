@@ -1,5 +1,7 @@
 #pragma once
 
+class QPalette;
+
 namespace korv {
 
 // Points QIcon at the Breeze icon theme in the XDG data folders. Platforms
@@ -7,5 +9,9 @@ namespace korv {
 // every themed icon empty; the program and the test main call this once after
 // the application object exists.
 void SetUpIconTheme();
+
+// The Breeze icons are monochrome: on a dark window colour they need their
+// dark variant ("breeze-dark") to stay visible, on a light one the plain one.
+void FollowPaletteWithIconTheme(const QPalette &palette);
 
 } // namespace korv

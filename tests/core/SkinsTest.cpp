@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QFile>
 #include <QMenu>
 #include <QStyle>
@@ -264,12 +265,16 @@ TEST_F(SkinsTest, TheDefaultSkinSitsInOffice2010AndAClickAppliesIt)
     EXPECT_EQ(m_form->SkinName(), "DarkSide");
     EXPECT_EQ(TLookController::Instance().SkinName(), "DarkSide");
     EXPECT_NE(qApp->palette().color(QPalette::Window), QColor(0xcfddee));
+    // Monochrome icons stay visible on the dark window colour.
+    EXPECT_EQ(QIcon::themeName(), "breeze-dark");
+    EXPECT_FALSE(QIcon::fromTheme(QStringLiteral("document-open")).isNull());
     EXPECT_FALSE(blue.first()->isChecked());
     EXPECT_TRUE(dark.first()->isChecked());
 
     blue.first()->trigger();
     EXPECT_EQ(m_form->SkinName(), "Office2010Blue");
     EXPECT_EQ(qApp->palette().color(QPalette::Window), QColor(0xcfddee));
+    EXPECT_EQ(QIcon::themeName(), "breeze");
     int checked = 0;
     for (const QAction *item : m_form->SkinItems())
         checked += item->isChecked() ? 1 : 0;
