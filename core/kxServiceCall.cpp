@@ -5,14 +5,14 @@
 
 namespace korv {
 
-TkxServiceHold::TkxServiceHold(TkxSessionManager &session) : m_sessionId(session.GetSessionId())
+// GetSessionId has hooked the channel of the session's location; the
+// location is read after it, since the login behind it may have chosen
+// another server.
+TkxServiceHold::TkxServiceHold(TkxSessionManager &session)
+    : m_sessionId(session.GetSessionId()),
+      m_channel(AcquireRemoteChannel(session.Location())),
+      m_message(AcquireRemoteMessage(session.Location()))
 {
-    // The location is read after the session id: the login behind it may
-    // have chosen another server.
-    const QString location = session.Location();
-    m_channel = AcquireRemoteChannel(location);
-    m_message = AcquireRemoteMessage(location);
-    session.HookChannel(m_channel);
 }
 
 TkxServiceHold::TkxServiceHold(const QString &location)

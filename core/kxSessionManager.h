@@ -67,9 +67,6 @@ public:
     // Fires OnBeforeSession, hooks HandleChannelFailure onto the channel of
     // the location and answers the session id (empty when not logged in).
     QString GetSessionId();
-    // Installs HandleChannelFailure as the channel's OnFailure, once per
-    // channel.
-    void HookChannel(const std::shared_ptr<TROTransportChannel> &channel);
     // Makes the current session id valid again with the stored credentials
     // (ReLogin); its answer is not looked at. Nothing when not logged in.
     void Relogin();
@@ -87,6 +84,10 @@ public:
     static std::uint32_t SystemTickCount();
 
 private:
+    // Installs HandleChannelFailure as the channel's OnFailure, once per
+    // channel.
+    void HookChannel(const std::shared_ptr<TROTransportChannel> &channel);
+
     QString m_applicationId;
     QString m_location;
     bool m_loggedIn = false;
