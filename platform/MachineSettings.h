@@ -15,6 +15,7 @@ inline constexpr char16_t CipherKeySetting[] = u"CipherKey";               // de
 inline constexpr char16_t EnvelopePasswordSetting[] = u"EnvelopePassword"; // password of the encryption envelope (at most 73 characters)
 inline constexpr char16_t ApplicationIdSetting[] = u"ApplicationId";       // the program's application id, a braced GUID
 inline constexpr char16_t ContentHostSetting[] = u"ContentHost";           // host[:port] of the built-in default service location
+inline constexpr char16_t QuickBooksStandInSetting[] = u"QuickBooksStandIn"; // the QuickBooks stand-in's server library
 
 class EMachineSettingMissing : public Exception {
 public:

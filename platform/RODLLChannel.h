@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RODLLLibrary.h"
 #include "ROStreamChannel.h"
 
 #include <QString>
@@ -16,22 +17,16 @@ public:
     TRODLLChannel();
     ~TRODLLChannel() override;
 
-    const QString &DLLName() const { return m_dllName; }
+    const QString &DLLName() const { return m_library.FileName(); }
     void SetDLLName(const QString &fileName);
 
-    bool IsLoaded() const { return m_library != nullptr; }
+    bool IsLoaded() const { return m_library.IsLoaded(); }
 
 protected:
     void IntDispatch(const QByteArray &request, TROMessage &message) override;
 
 private:
-    void Load();
-    void Unload();
-
-    QString m_dllName;
-    QString m_loadedName;
-    void *m_library = nullptr;
-    void *m_entry = nullptr;
+    TRODLLLibrary m_library;
 };
 
 } // namespace korv

@@ -1,5 +1,6 @@
 #include "ROHTTPClient.h"
 
+#include <QFile>
 #include <QIODevice>
 
 #include <curl/curl.h>
@@ -103,6 +104,11 @@ void TROHTTPClient::SetCommonOptions(const QByteArray &address, curl_slist *head
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(m_stallTimeout));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!m_trustedCertificates.isEmpty()) {
+        m_trustedCertificatesPath = QFile::encodeName(m_trustedCertificates);
+        curl_easy_setopt(curl, CURLOPT_CAINFO, m_trustedCertificatesPath.constData());
+        curl_easy_setopt(curl, CURLOPT_CAPATH, static_cast<const char *>(nullptr));
+    }
 }
 
 void TROHTTPClient::EnsureHandle()

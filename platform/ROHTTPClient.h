@@ -40,6 +40,11 @@ public:
     // A transfer that stalls (no byte either way) this long is abandoned.
     int StallTimeoutSeconds() const { return m_stallTimeout; }
     void SetStallTimeoutSeconds(int seconds) { m_stallTimeout = seconds; }
+    // With a file, https trusts only the certificates in it (a pinned
+    // certificate) instead of the system's authorities. Set it before the
+    // first request of the client.
+    const QString &TrustedCertificateFile() const { return m_trustedCertificates; }
+    void SetTrustedCertificateFile(const QString &fileName) { m_trustedCertificates = fileName; }
 
     // Raises EROTransportError with what went wrong and where; any HTTP status is
     // a reply, not an error.
@@ -81,6 +86,8 @@ private:
 
     std::unique_ptr<Handle> m_handle;
     QByteArray m_userAgent;
+    QString m_trustedCertificates;
+    QByteArray m_trustedCertificatesPath;
     int m_connectTimeout = 30;
     int m_stallTimeout = 300;
     bool m_aborted = false;

@@ -11,6 +11,7 @@ target_sources(platform PRIVATE
   ROHTTPClient.cpp ROHTTPClient.h
   ROWinInetHTTPChannel.cpp ROWinInetHTTPChannel.h
   RODLLEntry.h
+  RODLLLibrary.cpp RODLLLibrary.h
   RODLLChannel.cpp RODLLChannel.h
   ROServer.cpp ROServer.h
 )

@@ -7,18 +7,27 @@
 //   korv-setup --sample-user
 //                       for the current user: offer the test services' sample
 //                       user in the login dialog (its entry under the built-in
-//                       server, password saved encrypted), when absent
+//                       server, password saved encrypted), when absent; write
+//                       the QuickBooks stand-in's demo company into korv's data
+//                       folder ("QuickBooks/") when absent and point an empty
+//                       "QBFileName" at it
 //
 // The values go to HKEY_LOCAL_MACHINE "Software\Quellton, Inc.\KORV\" in the
 // machine hive (the system folder, or $KORV_REGISTRY_DIR when set). The
-// secrets are never printed.
+// secrets are never printed. "QuickBooksStandIn" names the stand-in's server
+// library and is written again when its file is gone; beside it the
+// "Software\Intuit\QuickBooks\13.0\" key names the stand-in's QBW32.EXE.
 
 #include "MachineSettings.h"
+#include "QBStandIn.h"
 #include "Registry.h"
 #include "SampleAccounts.h"
+#include "ShellFolders.h"
 #include "StringCipher.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStringList>
 #include <QUuid>
@@ -48,7 +57,16 @@ QString RandomText(int length)
 struct Seed {
     const char16_t *name;
     std::function<QString()> make;
+    bool isFile = false; // written again when the file it names is gone
 };
+
+// The stand-in's files as the build lays them out beside this tool.
+QString StandInFile(const QString &name)
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/" KORV_QB_STANDIN_DIR "/") + name);
+}
+
+constexpr char16_t QuickBooksVersionKey[] = u"Software\\Intuit\\QuickBooks\\13.0\\";
 
 void Print(FILE *stream, const QString &text)
 {
@@ -78,6 +96,30 @@ int SeedSampleUser()
     return 0;
 }
 
+// The demo company in korv's data folder, and "QBFileName" pointing at it
+// when the user has no company file yet.
+int SeedDemoCompany()
+{
+    const QString base = korv::ShellFolderPath(korv::ShellFolderKind::LocalAppData);
+    const QString folder = base + QStringLiteral("/Quellton, Inc./KORV/QuickBooks/");
+    const QString file = folder + QStringLiteral("Harbor Mobile Electronics.qbw");
+    if (!QFileInfo::exists(file)) {
+        if (!QDir().mkpath(folder))
+            throw korv::Exception(QStringLiteral("Cannot create the folder %1").arg(folder));
+        korv::testsvc::TQBStandIn::SeedDemoCompany(file);
+        Print(stdout, QStringLiteral("korv-setup: wrote the demo company %1.").arg(file));
+    }
+    korv::TRegistry reg(korv::HKEY_CURRENT_USER);
+    const QString key = QStringLiteral("\\Software\\Quellton, Inc.\\KORV\\");
+    if (!reg.OpenKey(key, true))
+        throw korv::ERegistryException(QStringLiteral("Failed to create key %1").arg(key));
+    if (reg.ReadString(QStringLiteral("QBFileName")).isEmpty()) {
+        reg.WriteString(QStringLiteral("QBFileName"), file);
+        Print(stdout, QStringLiteral("korv-setup: the back office uses the demo company."));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -92,7 +134,8 @@ int main(int argc, char *argv[])
     }
     if (options.contains(QStringLiteral("--sample-user"))) {
         try {
-            return SeedSampleUser();
+            const int rc = SeedSampleUser();
+            return rc != 0 ? rc : SeedDemoCompany();
         } catch (const korv::Exception &e) {
             Print(stderr, QStringLiteral("korv-setup: %1").arg(e.Message()));
             return 1;
@@ -105,7 +148,10 @@ int main(int argc, char *argv[])
         {korv::EnvelopePasswordSetting, [] { return RandomText(64); }},
         {korv::ApplicationIdSetting, [] { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }},
         {korv::ContentHostSetting, [] { return QStringLiteral("127.0.0.1:8377"); }},
+        {korv::QuickBooksStandInSetting, [] { return StandInFile(QStringLiteral("QBStandIn.dll")); }, true},
     };
+    const QStringList programKey = QString::fromUtf16(QuickBooksVersionKey).split(u'\\', Qt::SkipEmptyParts);
+    const QString program = StandInFile(QStringLiteral("QBW32.EXE"));
 
     korv::RegistryHive *hive = korv::RegistryHive::ForRoot(korv::HKEY_LOCAL_MACHINE);
     const QStringList key = QString::fromUtf16(korv::MachineSettingsKey).split(u'\\', Qt::SkipEmptyParts);
@@ -114,9 +160,14 @@ int main(int argc, char *argv[])
         for (const Seed &seed : seeds) {
             const QString name = QString::fromUtf16(seed.name);
             const auto value = hive->Value(key, name);
-            if (!value || !value->IsText() || value->Text().isEmpty())
+            if (!value || !value->IsText() || value->Text().isEmpty() ||
+                (seed.isFile && !QFileInfo::exists(value->Text())))
                 missing << name;
         }
+        const auto programPath = hive->Value(programKey, QStringLiteral("path"));
+        const bool programMissing = !programPath || !programPath->IsText() || !QFileInfo::exists(programPath->Text());
+        if (programMissing)
+            missing << QStringLiteral("QuickBooks program");
         if (checkOnly) {
             if (!missing.isEmpty())
                 Print(stderr, QStringLiteral("korv-setup: missing in %1: %2").arg(hive->FileName(), missing.join(u", ")));
@@ -133,6 +184,8 @@ int main(int argc, char *argv[])
                 if (missing.contains(name))
                     hive->SetValue(key, korv::RegValue::FromString(name, seed.make()));
             }
+            if (programMissing)
+                hive->SetValue(programKey, korv::RegValue::FromString(QStringLiteral("path"), program));
         } catch (...) {
             hive->DiscardBatch();
             throw;

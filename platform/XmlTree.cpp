@@ -1,0 +1,157 @@
+#include "XmlTree.h"
+
+#include "Exception.h"
+
+#include <QXmlStreamReader>
+
+namespace korv {
+
+QString TXmlNode::Attribute(const QString &name) const
+{
+    for (const auto &[key, value] : m_attributes)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return QString();
+}
+
+void TXmlNode::SetAttribute(const QString &name, const QString &value)
+{
+    for (auto &attribute : m_attributes)
+        if (attribute.first.compare(name, Qt::CaseInsensitive) == 0) {
+            attribute.second = value;
+            return;
+        }
+    m_attributes.append({name, value});
+}
+
+TXmlNode *TXmlNode::FirstChild(const QString &name) const
+{
+    for (const auto &child : m_children)
+        if (child->m_name.compare(name, Qt::CaseInsensitive) == 0)
+            return child.get();
+    return nullptr;
+}
+
+QString TXmlNode::ChildText(const QString &name) const
+{
+    const TXmlNode *child = FirstChild(name);
+    return child ? child->m_text : QString();
+}
+
+TXmlNode *TXmlNode::AddChild(const QString &name, const QString &text)
+{
+    return AddChild(std::make_unique<TXmlNode>(name, text));
+}
+
+TXmlNode *TXmlNode::AddChild(std::unique_ptr<TXmlNode> child)
+{
+    m_children.push_back(std::move(child));
+    return m_children.back().get();
+}
+
+std::unique_ptr<TXmlNode> TXmlNode::TakeChild(int index)
+{
+    auto child = std::move(m_children.at(std::size_t(index)));
+    m_children.erase(m_children.begin() + index);
+    return child;
+}
+
+void TXmlNode::RemoveChildren(const QString &name)
+{
+    std::erase_if(m_children, [&](const auto &child) { return child->m_name.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+std::unique_ptr<TXmlNode> TXmlNode::Clone() const
+{
+    auto copy = std::make_unique<TXmlNode>(m_name, m_text);
+    copy->m_attributes = m_attributes;
+    for (const auto &child : m_children)
+        copy->m_children.push_back(child->Clone());
+    return copy;
+}
+
+QString TXmlNode::InnerXml() const
+{
+    QString xml = XmlEscape(m_text);
+    for (const auto &child : m_children)
+        xml += child->OuterXml();
+    return xml;
+}
+
+QString TXmlNode::OuterXml() const
+{
+    QString xml = u'<' + m_name;
+    for (const auto &[key, value] : m_attributes)
+        xml += QStringLiteral(" %1=\"%2\"").arg(key, XmlEscape(value));
+    return xml + u'>' + InnerXml() + QStringLiteral("</") + m_name + u'>';
+}
+
+QString XmlEscape(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '"': escaped += QStringLiteral("&quot;"); break;
+        case '&': escaped += QStringLiteral("&amp;"); break;
+        case '<': escaped += QStringLiteral("&lt;"); break;
+        case '>': escaped += QStringLiteral("&gt;"); break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::unique_ptr<TXmlNode> ParseXmlTree(const QString &text, int maxDepth)
+{
+    QXmlStreamReader reader(text);
+    std::unique_ptr<TXmlNode> root;
+    std::vector<TXmlNode *> open;
+    const auto fail = [&reader](const QString &what) {
+        throw Exception(QStringLiteral("XML error at line %1, column %2: %3")
+                            .arg(reader.lineNumber())
+                            .arg(reader.columnNumber())
+                            .arg(what));
+    };
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            fail(QStringLiteral("a document type declaration is not accepted"));
+            break;
+        case QXmlStreamReader::EntityReference:
+            fail(QStringLiteral("unknown entity \"%1\"").arg(reader.name().toString()));
+            break;
+        case QXmlStreamReader::StartElement: {
+            if (int(open.size()) >= maxDepth)
+                fail(QStringLiteral("elements nest deeper than %1 levels").arg(maxDepth));
+            auto node = std::make_unique<TXmlNode>(reader.name().toString());
+            for (const QXmlStreamAttribute &attribute : reader.attributes())
+                node->SetAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+            TXmlNode *added = open.empty() ? (root = std::move(node)).get() : open.back()->AddChild(std::move(node));
+            open.push_back(added);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            if (!open.empty()) {
+                TXmlNode *closed = open.back();
+                if (closed->ChildCount() > 0 && closed->Text().trimmed().isEmpty())
+                    closed->SetText(QString());
+                open.pop_back();
+            }
+            break;
+        case QXmlStreamReader::Characters:
+            if (!open.empty())
+                open.back()->SetText(open.back()->Text() + reader.text().toString());
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError())
+        fail(reader.errorString());
+    if (!root)
+        fail(QStringLiteral("no root element"));
+    return root;
+}
+
+} // namespace korv

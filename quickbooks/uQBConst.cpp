@@ -1,0 +1,100 @@
+#include "uQBConst.h"
+
+namespace korv {
+
+const QList<TQBItemType> &QBItemTypes()
+{
+    static const QList<TQBItemType> types{
+        {"ItemServiceRet", "Service"},
+        {"ItemNonInventoryRet", "Non-inventory Part"},
+        {"ItemOtherChargeRet", "Other Charge"},
+        {"ItemInventoryRet", "Inventory Part"},
+        {"ItemInventoryAssemblyRet", "Inventory Assembly"},
+        {"ItemFixedAssetRet", "Fixed Asset"},
+        {"ItemSubtotalRet", "Subtotal"},
+        {"ItemDiscountRet", "Discount"},
+        {"ItemPaymentRet", "Payment"},
+        {"ItemSalesTaxRet", "Sales Tax"},
+        {"ItemSalesTaxGroupRet", "Sales Tax Group"},
+        {"ItemGroupRet", "Item Group"},
+    };
+    return types;
+}
+
+const QStringList QBSalesTaxItemElements{QStringLiteral("ItemSalesTaxRet")};
+const QStringList QBServiceLikeItemElements{QStringLiteral("ItemServiceRet"), QStringLiteral("ItemNonInventoryRet"),
+                                            QStringLiteral("ItemOtherChargeRet"), QStringLiteral("ItemSalesTaxRet")};
+
+const QStringList QBCustomerIncludeElements{
+    QStringLiteral("TimeCreated"), QStringLiteral("TimeModified"), QStringLiteral("IsActive"),
+    QStringLiteral("ListID"), QStringLiteral("FullName"), QStringLiteral("Balance"), QStringLiteral("Name"),
+    QStringLiteral("Phone"), QStringLiteral("AltPhone"), QStringLiteral("Contact"), QStringLiteral("Fax"),
+    QStringLiteral("ParentRef"), QStringLiteral("ParentRef:ListID"), QStringLiteral("ParentRef:FullName"),
+    QStringLiteral("BillAddress"), QStringLiteral("BillAddress:Addr1"), QStringLiteral("BillAddress:Addr2"),
+    QStringLiteral("BillAddress:Addr3"), QStringLiteral("BillAddress:Addr4"), QStringLiteral("BillAddress:City"),
+    QStringLiteral("BillAddress:State"), QStringLiteral("BillAddress:PostalCode"), QStringLiteral("CreditCardInfo"),
+    QStringLiteral("CreditCardInfo:CreditCardNumber"), QStringLiteral("CreditCardInfo:ExpirationMonth"),
+    QStringLiteral("CreditCardInfo:ExpirationYear"), QStringLiteral("CreditCardInfo:NameOnCard"),
+    QStringLiteral("CreditCardInfo:CreditCardAddress"), QStringLiteral("CreditCardInfo:CreditCardPostalCode"),
+    QStringLiteral("PreferredPaymentMethodRef"), QStringLiteral("PreferredPaymentMethodRef:ListID"),
+    QStringLiteral("PreferredPaymentMethodRef:FullName"), QStringLiteral("TermsRef"), QStringLiteral("TermsRef:ListID"),
+    QStringLiteral("TermsRef:FullName"), QStringLiteral("SalesRepRef"), QStringLiteral("SalesRepRef:ListID"),
+    QStringLiteral("SalesRepRef:FullName"), QStringLiteral("SalesTaxCodeRef"), QStringLiteral("ItemSalesTaxRef"),
+    QStringLiteral("ItemSalesTaxRef:ListID"), QStringLiteral("ItemSalesTaxRef:FullName"), QStringLiteral("Email")};
+
+const QStringList QBItemIncludeElements{
+    QStringLiteral("ListID"), QStringLiteral("Name"), QStringLiteral("FullName"), QStringLiteral("ParentRef"),
+    QStringLiteral("SalesTaxCodeRef"), QStringLiteral("SalesDesc"), QStringLiteral("SalesPrice"),
+    QStringLiteral("QuantityOnHand"), QStringLiteral("QuantityOnOrder"), QStringLiteral("QuantityOnSalesOrder"),
+    QStringLiteral("TimeCreated"), QStringLiteral("TimeModified"), QStringLiteral("IsActive"),
+    QStringLiteral("ReorderPoint"), QStringLiteral("PurchaseDesc"), QStringLiteral("PurchaseCost"),
+    QStringLiteral("DataExtRet"), QStringLiteral("SalesOrPurchase"), QStringLiteral("SalesAndPurchase"),
+    QStringLiteral("ItemDesc"), QStringLiteral("PricePercent"), QStringLiteral("TaxRate")};
+
+const QStringList QBItemGroupIncludeElements{QStringLiteral("ListID"), QStringLiteral("TimeCreated"),
+                                             QStringLiteral("TimeModified"), QStringLiteral("Name"),
+                                             QStringLiteral("IsActive"), QStringLiteral("ItemDesc"),
+                                             QStringLiteral("ItemGroupLine")};
+
+const QStringList QBTransactionIncludeElements{QStringLiteral("TxnID"), QStringLiteral("TxnType"),
+                                               QStringLiteral("TxnDate"), QStringLiteral("EntityRef"),
+                                               QStringLiteral("EntityRef:ListID"), QStringLiteral("EntityRef:FullName"),
+                                               QStringLiteral("RefNumber"), QStringLiteral("Amount")};
+
+const QStringList QBReceivedPaymentIncludeElements{QStringLiteral("TxnID"), QStringLiteral("CustomerRef"),
+                                                   QStringLiteral("TxnDate"), QStringLiteral("RefNumber"),
+                                                   QStringLiteral("TotalAmount"), QStringLiteral("PaymentMethodRef"),
+                                                   QStringLiteral("CreditCardTxnInfo"), QStringLiteral("AppliedToTxnRet")};
+
+const QStringList QBSalesTransactionIncludeElements{
+    QStringLiteral("TxnID"), QStringLiteral("TxnDate"), QStringLiteral("CustomerRef"),
+    QStringLiteral("CustomerRef:ListID"), QStringLiteral("CustomerRef:FullName"), QStringLiteral("RefNumber"),
+    QStringLiteral("Subtotal"), QStringLiteral("SalesTaxTotal"), QStringLiteral("BalanceRemaining")};
+
+QString ItemTypeDisplayName(const QString &elementName)
+{
+    for (const TQBItemType &type : QBItemTypes())
+        if (elementName.compare(QLatin1StringView(type.ElementName), Qt::CaseInsensitive) == 0)
+            return QLatin1StringView(type.DisplayName);
+    return QStringLiteral("Unknown");
+}
+
+QString ItemTypeFromDisplayName(const QString &displayName)
+{
+    for (const TQBItemType &type : QBItemTypes())
+        if (displayName.compare(QLatin1StringView(type.DisplayName), Qt::CaseInsensitive) == 0)
+            return QLatin1StringView(type.ElementName);
+    return QStringLiteral("ItemInventoryRet");
+}
+
+bool IsCashPaymentMethod(const QString &name)
+{
+    return name.compare(QStringLiteral("cash"), Qt::CaseInsensitive) == 0;
+}
+
+bool IsCheckPaymentMethod(const QString &name)
+{
+    return name.compare(QStringLiteral("check"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace korv

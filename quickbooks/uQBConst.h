@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace korv {
+
+struct TQBItemType {
+    const char *ElementName;
+    const char *DisplayName;
+};
+
+// The twelve item return elements and their display names, in order.
+const QList<TQBItemType> &QBItemTypes();
+
+// Name lists of the requests; names with ":" stand for sub-elements and are
+// not written.
+extern const QStringList QBSalesTaxItemElements;
+extern const QStringList QBServiceLikeItemElements;
+extern const QStringList QBCustomerIncludeElements;      // 43
+extern const QStringList QBItemIncludeElements;          // 22
+extern const QStringList QBItemGroupIncludeElements;     // 7
+extern const QStringList QBTransactionIncludeElements;   // 8
+extern const QStringList QBReceivedPaymentIncludeElements; // 8
+extern const QStringList QBSalesTransactionIncludeElements; // 9
+
+QString ItemTypeDisplayName(const QString &elementName);  // "Unknown" when not listed
+QString ItemTypeFromDisplayName(const QString &displayName); // "ItemInventoryRet" when not listed
+bool IsCashPaymentMethod(const QString &name);
+bool IsCheckPaymentMethod(const QString &name);
+
+} // namespace korv

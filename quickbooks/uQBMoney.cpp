@@ -1,0 +1,72 @@
+#include "uQBMoney.h"
+
+#include <QRegularExpression>
+
+namespace korv {
+namespace {
+
+enum class TRule { HalfEven, HalfUp, AwayFromZero, Truncate };
+
+qint64 Round(const QString &text, TRule rule)
+{
+    static const QRegularExpression decimal(QStringLiteral("^\\s*([+-]?)(\\d*)(?:\\.(\\d*))?\\s*$"));
+    const QRegularExpressionMatch m = decimal.match(text);
+    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()) || m.captured(2).size() > 15)
+        return 0;
+    const bool negative = m.captured(1) == QStringLiteral("-");
+    const QString fraction = m.captured(3);
+    qint64 cents = m.captured(2).toLongLong() * 100 + (fraction + QStringLiteral("00")).left(2).toLongLong();
+    const QString rest = fraction.mid(2);              // what lies below the cent
+    const bool any = rest.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const QChar first = rest.isEmpty() ? u'0' : rest.at(0);
+    const bool aboveHalf = first > u'5' || (first == u'5' && rest.mid(1).contains(QRegularExpression(QStringLiteral("[1-9]"))));
+    const bool exactHalf = first == u'5' && !aboveHalf;
+    bool up = false;
+    switch (rule) {
+    case TRule::HalfEven: up = aboveHalf || (exactHalf && cents % 2 == 1); break;
+    case TRule::HalfUp: up = aboveHalf || exactHalf; break;
+    case TRule::AwayFromZero: up = any; break;
+    case TRule::Truncate: up = false; break;
+    }
+    if (up)
+        ++cents;
+    return negative ? -cents : cents;
+}
+
+} // namespace
+
+qint64 CentsFromQBAmount(const QString &amount)
+{
+    return Round(amount, TRule::HalfEven);
+}
+
+QString FormatQBAmount(qint64 cents)
+{
+    const qint64 magnitude = cents < 0 ? -cents : cents;
+    return QStringLiteral("%1%2.%3")
+        .arg(cents < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / 100)
+        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
+qint64 CentsRoundHalfUp(const QString &amount)
+{
+    return Round(amount, TRule::HalfUp);
+}
+
+qint64 CentsRoundAwayFromZero(const QString &amount)
+{
+    return Round(amount, TRule::AwayFromZero);
+}
+
+qint64 CentsTruncated(const QString &amount)
+{
+    return Round(amount, TRule::Truncate);
+}
+
+QString FormatQBDecimal(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+} // namespace korv

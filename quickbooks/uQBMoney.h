@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace korv {
+
+// Rounding helpers, each named for its rule. They work on the exact decimal
+// text (digits, one optional "." and sign), so no binary fraction shifts a
+// tie. Texts that are not decimals give 0.
+
+// A qbXML amount in whole cents, ties to the even cent ("10.125" -> 1012).
+qint64 CentsFromQBAmount(const QString &amount);
+// Cents as a qbXML amount: two decimals, "." and a leading "-" ("-12.50").
+QString FormatQBAmount(qint64 cents);
+// Whole cents, halves away from zero, as totals on screen round ("10.135" -> 1014).
+qint64 CentsRoundHalfUp(const QString &amount);
+// Whole cents, any fraction of a cent away from zero (display rates).
+qint64 CentsRoundAwayFromZero(const QString &amount);
+// Whole cents, the fraction of a cent dropped ("1.159" -> 115).
+qint64 CentsTruncated(const QString &amount);
+// A quantity, rate or percent as qbXML writes it: "." and two decimals in any locale.
+QString FormatQBDecimal(double value);
+
+} // namespace korv

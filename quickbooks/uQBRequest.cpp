@@ -1,0 +1,52 @@
+#include "uQBRequest.h"
+
+#include "XmlTree.h"
+#include "ibqComponents.h"
+#include "uQBConnection.h"
+
+namespace korv {
+
+QString QBEscape(const QString &text)
+{
+    return XmlEscape(text);
+}
+
+QString QBIncludeRetElements(const QStringList &names)
+{
+    QString xml;
+    for (const QString &name : names)
+        if (!name.contains(u':'))
+            xml += QStringLiteral("<IncludeRetElement>") + name + QStringLiteral("</IncludeRetElement>");
+    return xml;
+}
+
+QString QBRequestText(const QString &piVersion, const QString &requestElement)
+{
+    return QStringLiteral("<?xml version=\"1.0\" ?><?qbxml version=\"%1\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">")
+               .arg(piVersion) +
+           requestElement + QStringLiteral("</QBXMLMsgsRq></QBXML>");
+}
+
+QString QBSendRequest(const TQBConnection &connection, const QString &version, const QString &text)
+{
+    TibqQBObject object;
+    object.QBConnectionString = connection.ConnectionString();
+    object.QBXMLVersion = version;
+    return object.ProcessQBXMLRequest(text);
+}
+
+void QBWalkResponse(const QString &response, const QString &queryRs,
+                    const std::function<bool(const QString &)> &accept,
+                    const std::function<void(const TXmlNode &)> &visit)
+{
+    const auto document = ParseXmlTree(response);
+    const TXmlNode *messages = document->FirstChild(QStringLiteral("QBXMLMsgsRs"));
+    const TXmlNode *rs = messages ? messages->FirstChild(queryRs) : nullptr;
+    if (!rs)
+        return;
+    for (int i = 0; i < rs->ChildCount(); ++i)
+        if (accept(rs->Child(i)->Name()))
+            visit(*rs->Child(i));
+}
+
+} // namespace korv

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace korv {
+
+class TXmlNode;
+class TQBConnection;
+
+// The program's own qbXML requests: one text without line breaks, one
+// request element, no requestID or iterator.
+
+// Every text put into a request is escaped, ids included (a real id holds
+// none of the four characters and stays as it is).
+QString QBEscape(const QString &text);
+// One IncludeRetElement per name, in order, skipping names with ":".
+QString QBIncludeRetElements(const QStringList &names);
+// The declaration, the processing instruction with piVersion, the message
+// set and one request element (given whole).
+QString QBRequestText(const QString &piVersion, const QString &requestElement);
+// Sent through a new generic object at that qbXML version; its errors pass on.
+QString QBSendRequest(const TQBConnection &connection, const QString &version, const QString &text);
+// The response walk: QBXMLMsgsRs, then the first element named queryRs, then
+// each child whose name passes accept, in document order, handed to visit.
+// A response without those elements, or with an error status, gives nothing.
+void QBWalkResponse(const QString &response, const QString &queryRs,
+                    const std::function<bool(const QString &)> &accept,
+                    const std::function<void(const TXmlNode &)> &visit);
+
+} // namespace korv

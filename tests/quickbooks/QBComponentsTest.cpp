@@ -1,0 +1,312 @@
+#include "QBDemoCompany.h"
+#include "QBStandInFixture.h"
+#include "ibqComponents.h"
+#include "uQBMoney.h"
+
+#include <QLocale>
+
+using namespace korv;
+using korv::testsvc::TQBStandIn;
+namespace demo = korv::testsvc::qbdemo;
+
+namespace {
+
+template <class E, class F> int CodeOf(F &&call)
+{
+    try {
+        call();
+    } catch (const E &e) {
+        EXPECT_TRUE(e.Message().startsWith(QString::number(e.Code()) + QStringLiteral(": "))) << qPrintable(e.Message());
+        return e.Code();
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST_F(QBStandInTest, CustomerAddChangeAndRefusals)
+{
+    TibqCustomer customer;
+    customer.QBConnectionString = Connection();
+    customer.QBXMLVersion = QStringLiteral("4.1");
+    customer.SetProperty("CustomerName", "Baker & Co");
+    customer.Config("FirstName=Ann");
+    customer.Config("LastName=Baker");
+    customer.SetProperty("BillingAddress", "<Addr1>Ann Baker</Addr1><Addr2>1 Oak St</Addr2>");
+    customer.SetProperty("TermsId", "80000060-1262304000");
+    customer.SetCents("CreditLimit", 150000);
+    customer.Config(QStringLiteral("AppendAfter:CreditLimit=<PreferredPaymentMethodRef><ListID>%1</ListID>"
+                                   "</PreferredPaymentMethodRef>")
+                        .arg(QLatin1StringView(demo::PaymentCheck)));
+    customer.Add();
+    const QString id = customer.Property("CustomerId");
+    EXPECT_FALSE(id.isEmpty());
+    EXPECT_EQ(customer.Property("TermsName"), "Net 30");
+    EXPECT_EQ(customer.Property("PreferredPaymentMethodName"), "Check");
+    EXPECT_EQ(customer.Cents("CreditLimit"), 150000);
+    EXPECT_EQ(customer.Config("LastName"), "Baker");
+
+    // Change it through a second reader; the first one's EditSequence is then stale.
+    TibqCustomer other;
+    other.QBConnectionString = Connection();
+    other.GetCustomer(id);
+    other.SetProperty("Phone", "5035550999");
+    other.Update();
+    EXPECT_EQ(other.Property("Phone"), "5035550999");
+    customer.SetProperty("Phone", "1");
+    EXPECT_EQ(CodeOf<EibqCustomer>([&] { customer.Update(); }), 3200);
+
+    TibqCustomer nameless;
+    nameless.QBConnectionString = Connection();
+    EXPECT_EQ(CodeOf<EibqCustomer>([&] { nameless.Add(); }), 201);
+    EXPECT_EQ(Log().size(), 4) << "a customer without a name is not sent";
+
+    TibqCustomer twin;
+    twin.QBConnectionString = Connection();
+    twin.SetProperty("CustomerName", "Smith & Sons");
+    try {
+        twin.Add();
+        FAIL();
+    } catch (const EibqCustomer &e) {
+        EXPECT_EQ(e.Code(), 805);
+        EXPECT_TRUE(e.Message().contains("\"Smith & Sons\" of the list element")) << qPrintable(e.Message());
+    }
+
+    TQBStandIn::SetEditedInQuickBooks(m_file, id, true);
+    other.SetProperty("Fax", "1");
+    EXPECT_EQ(CodeOf<EibqCustomer>([&] { other.Update(); }), 809);
+    EXPECT_EQ(CodeOf<EibqCustomer>([&] { other.GetCustomer("80000099-1262304000"); }), 702);
+}
+
+TEST_F(QBStandInTest, TransactionsWithLinesRoundTripAtEveryVersionTheyUse)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    for (const QString &version : {QStringLiteral("3.0"), QStringLiteral("4.1")}) {
+        SCOPED_TRACE(qPrintable(version));
+        TibqEstimate estimate;
+        TibqSalesOrder order;
+        TibqInvoice invoice;
+        for (TibqTransaction *t : std::initializer_list<TibqTransaction *>{&estimate, &order, &invoice}) {
+            t->QBConnectionString = Connection();
+            t->QBXMLVersion = version;
+            t->SetProperty("CustomerId", QLatin1StringView(demo::CustomerSmith));
+            t->Config(QStringLiteral("ClassId=%1").arg(QLatin1StringView(demo::ClassInstallAudio)));
+            t->SetProperty("TransactionDate", "2010-04-01");
+            t->SetProperty("Memo", "Dash kit & harness");
+            t->SetItemCount(2);
+            t->SetItemProperty(0, "ItemId", QLatin1StringView(demo::ItemRemoteStarter));
+            t->Config(QStringLiteral("Items[0].Quantity=%1").arg(FormatQBDecimal(2)));
+            t->SetItemCents(0, "ItemRate", 19900);
+            t->SetItemProperty(1, "ItemId", QLatin1StringView(demo::ItemInstallLabor));
+            t->Config(QStringLiteral("Items[1].Quantity=%1").arg(FormatQBDecimal(1.5)));
+            t->SetItemCents(1, "ItemRate", 7500);
+            t->Add();
+            EXPECT_FALSE(t->Property("TxnId").isEmpty());
+            EXPECT_EQ(t->Config("Items[0].Quantity"), "2.00");
+            EXPECT_EQ(t->ItemProperty(0, "ItemName"), "Remote Starter RS-200");
+            EXPECT_EQ(t->ItemCents(1, "ItemAmount"), 11250);
+            EXPECT_EQ(t->Cents("Subtotal"), 39800 + 11250);
+            EXPECT_EQ(t->Config("ClassName"), "Install:Audio");
+            EXPECT_EQ(t->Property("Memo"), "Dash kit & harness");
+        }
+        // Read back by id, change a line, update.
+        TibqSalesOrder reread;
+        reread.QBConnectionString = Connection();
+        reread.Get(order.Property("TxnId"));
+        EXPECT_EQ(reread.ItemCount(), 2);
+        reread.Config("Items[1].Quantity=3.00");
+        reread.SetItemProperty(1, "ItemAmount", QString());
+        reread.Update();
+        EXPECT_EQ(reread.ItemCents(1, "ItemAmount"), 22500);
+    }
+    QLocale::setDefault(before);
+    EXPECT_TRUE(Log().contains("EstimateAddRq 3.0 3.0"));
+    EXPECT_TRUE(Log().contains("InvoiceAddRq 4.1 4.1"));
+}
+
+TEST_F(QBStandInTest, QuantityOnSalesOrderCountsEveryOpenOrder)
+{
+    const auto onOrder = [this] {
+        TibqObjSearch search;
+        search.QBConnectionString = Connection();
+        search.QueryType = TibqObjSearch::qtItems;
+        search.NameStartsWith = QStringLiteral("Remote Starter");
+        search.Search();
+        TibqQBObject item;
+        item.SetQBResponseAggregate(search.ResultAggregate(0));
+        return item.Property("QuantityOnSalesOrder").toInt();
+    };
+    EXPECT_EQ(onOrder(), 2) << "the open order counts, the closed and invoiced ones do not";
+    TibqSalesOrder order;
+    order.QBConnectionString = Connection();
+    order.Get(QLatin1StringView(demo::SalesOrderOpen));
+    order.Config("Items[0].Quantity=5");
+    order.SetItemProperty(0, "ItemAmount", QString());
+    order.Update();
+    EXPECT_EQ(onOrder(), 5) << "the order being edited counts with its new quantity";
+}
+
+TEST_F(QBStandInTest, AnInvoiceLinkedToAnOrderOnlyOnce)
+{
+    const auto link = [this](const char *order) {
+        TibqQBObject object;
+        object.QBConnectionString = Connection();
+        object.QBXMLVersion = QStringLiteral("6.0");
+        object.ObjectType = QStringLiteral("Txn");
+        object.ObjectName = QStringLiteral("Invoice");
+        object.SetProperty("CustomerRef", "<FullName>Jill Jones</FullName>");
+        object.SetProperty("LinkToTxnID", QLatin1StringView(order));
+        object.Add();
+        return object.Property("TxnID");
+    };
+    EXPECT_FALSE(link(demo::SalesOrderOpen).isEmpty());
+    EXPECT_EQ(CodeOf<EibqQBObject>([&] { link(demo::SalesOrderOpen); }), 810);
+    EXPECT_EQ(CodeOf<EibqQBObject>([&] { link(demo::SalesOrderInvoiced); }), 810);
+}
+
+TEST_F(QBStandInTest, EachSearchKind)
+{
+    struct Case {
+        int type;
+        const char *special;
+        int count;
+    };
+    const Case cases[] = {
+        {TibqObjSearch::qtCustomers, "", 6},   {TibqObjSearch::qtItems, "", 13},
+        {TibqObjSearch::qtEmployees, "", 2},   {TibqObjSearch::qtEstimates, "", 1},
+        {TibqObjSearch::qtInvoices, "", 2},    {TibqObjSearch::qtSalesOrders, "", 3},
+        {TibqObjSearch::qtPriceLevels, "", 1}, {TibqObjSearch::qtCustomerTypes, "", 2},
+        {TibqObjSearch::qtPaymentMethods, "", 4}, {TibqObjSearch::qtShipMethods, "", 2},
+        {TibqObjSearch::qtSpecial, "SalesRep", 1}, {TibqObjSearch::qtSpecial, "StandardTerms", 2},
+        {TibqObjSearch::qtSpecial, "DateDrivenTerms", 1}, {TibqObjSearch::qtSpecial, "SalesTaxCode", 2},
+        {TibqObjSearch::qtSpecial, "ItemSalesTax", 1}, {TibqObjSearch::qtSpecial, "CustomerMsg", 2},
+        {TibqObjSearch::qtSpecial, "Class", 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        SCOPED_TRACE(c.special);
+        TibqObjSearch search;
+        search.QBConnectionString = Connection();
+        search.QBXMLVersion = QStringLiteral("2.1");
+        search.QueryType = c.type;
+        search.SpecialQueryType = QLatin1StringView(c.special);
+        search.Search();
+        EXPECT_EQ(search.ResultCount(), c.count);
+    }
+
+    TibqObjSearch search;
+    search.QBConnectionString = Connection();
+    search.QueryType = TibqObjSearch::qtCustomers;
+    search.ActiveStatus = TibqObjSearch::asActiveOnly;
+    search.NameRangeEnd = QStringLiteral("A");
+    search.Search();
+    ASSERT_EQ(search.ResultCount(), 1) << "names before \"A\"";
+    EXPECT_TRUE(search.ResultAggregate(0).contains("4 Wheel Outfitters"));
+
+    search.Reset();
+    search.QueryType = TibqObjSearch::qtInvoices;
+    search.EntityName = QStringLiteral("Jill Jones");
+    search.PaidStatus = TibqObjSearch::psUnpaid;
+    search.Search();
+    ASSERT_EQ(search.ResultCount(), 1);
+    TibqInvoice invoice;
+    invoice.SetQBResponseAggregate(search.ResultAggregate(0));
+    EXPECT_EQ(invoice.Cents("BalanceRemaining"), 15000);
+
+    // Transaction searches by customer or number that find nothing: 702; date searches: nothing.
+    search.Reset();
+    search.QueryType = TibqObjSearch::qtSalesOrders;
+    search.RefNumber = QStringLiteral("9999");
+    EXPECT_EQ(CodeOf<EibqObjSearch>([&] { search.Search(); }), 702);
+    search.Reset();
+    search.QueryType = TibqObjSearch::qtInvoices;
+    search.EntityName = QStringLiteral("Allen Audio");
+    EXPECT_EQ(CodeOf<EibqObjSearch>([&] { search.Search(); }), 702);
+    search.Reset();
+    search.QueryType = TibqObjSearch::qtSalesOrders;
+    search.TransactionDateStart = QStringLiteral("2011-01-01");
+    search.Search();
+    EXPECT_EQ(search.ResultCount(), 0);
+
+    TQBStandIn::SetEmployeeAccess(m_file, false);
+    search.Reset();
+    search.QueryType = TibqObjSearch::qtEmployees;
+    EXPECT_EQ(CodeOf<EibqObjSearch>([&] { search.Search(); }), 817);
+}
+
+TEST_F(QBStandInTest, ConnectionRefusalsAndInjectedCodes)
+{
+    const auto probe = [this](const QString &connection, const QString &version = QStringLiteral("2.0")) {
+        TibqCompany company;
+        company.QBConnectionString = connection;
+        company.QBXMLVersion = version;
+        return CodeOf<EibqCompany>([&] { company.GetCompanyInfo(); });
+    };
+    EXPECT_EQ(probe(Connection(), QStringLiteral("14.0")), 751);
+
+    for (const int code : {606, 851, 602, 809}) {
+        TQBStandIn::InjectError(m_file, QStringLiteral("CompanyQueryRq"), code, QStringLiteral("injected"));
+        EXPECT_EQ(probe(Connection()), code);
+    }
+    TQBStandIn::InjectError(m_file, QStringLiteral("CompanyQueryRq"), 0, QString());
+
+    TQBStandIn::SetDialogOpen(m_file, true);
+    EXPECT_EQ(probe(Connection()), 608);
+    TQBStandIn::SetDialogOpen(m_file, false);
+
+    TQBStandIn::SetAllowEveryApplication(m_file, false);
+    EXPECT_EQ(probe(Connection(QStringLiteral("Newcomer"))), 611);
+    EXPECT_EQ(probe(Connection(QStringLiteral("Newcomer"))), 0) << "allowed from the next try";
+    TQBStandIn::SetAllowEveryApplication(m_file, true);
+
+    // A kept connection holds its file; another file is refused meanwhile.
+    TibqQBObject kept;
+    kept.QBConnectionString = Connection();
+    kept.OpenQBConnection();
+    const QString otherFile = m_file + QStringLiteral(".other.qbw");
+    TQBStandIn::SeedDemoCompany(otherFile);
+    EXPECT_EQ(probe(QStringLiteral("ApplicationName = \"KORV\" CompanyFile = \"%1\"").arg(otherFile)), 602);
+    kept.CloseQBConnection();
+    EXPECT_EQ(probe(QStringLiteral("ApplicationName = \"KORV\" CompanyFile = \"%1\"").arg(otherFile)), 0);
+}
+
+TEST_F(QBStandInTest, PaymentsApplyToInvoicesAndAddressesSplit)
+{
+    TibqReceivePayment payment;
+    payment.QBConnectionString = Connection();
+    payment.QBXMLVersion = QStringLiteral("4.1");
+    payment.SetProperty("CustomerName", "Jill Jones");
+    payment.SetCents("Amount", 10000);
+    payment.SetProperty("PaymentMethodId", QLatin1StringView(demo::PaymentCheck));
+    payment.SetProperty("TransactionDate", "2010-04-02");
+    payment.SetProperty("RefNumber", "1234");
+    payment.ApplyTo = TibqReceivePayment::atCustom;
+    payment.Config(QStringLiteral("AppliedToTransactionDetails=<AppliedToTxnAdd><TxnID>%1</TxnID><PaymentAmount>100.00"
+                                  "</PaymentAmount></AppliedToTxnAdd>")
+                       .arg(QLatin1StringView(demo::InvoiceUnpaid)));
+    payment.Add();
+    EXPECT_FALSE(payment.Property("TxnId").isEmpty());
+
+    TibqInvoice invoice;
+    invoice.QBConnectionString = Connection();
+    invoice.Get(QLatin1StringView(demo::InvoiceUnpaid));
+    EXPECT_EQ(invoice.Cents("BalanceRemaining"), 5000);
+    EXPECT_EQ(invoice.Cents("AppliedAmount"), -10000);
+
+    TibqCustomer customer;
+    customer.QBConnectionString = Connection();
+    customer.GetCustomer(QLatin1StringView(demo::CustomerSmith));
+    TibqAddress address;
+    address.SetQBResponseAggregate(customer.Property("BillingAddress"));
+    EXPECT_EQ(address.Property("Addr1"), "Smith & Sons");
+    EXPECT_EQ(address.Property("City"), "Portland");
+    EXPECT_EQ(customer.Property("CreditCardNumber"), "4111111111111111");
+
+    TibqCompany company;
+    company.QBConnectionString = Connection();
+    company.GetCompanyInfo();
+    EXPECT_EQ(company.Property("CompanyName"), QLatin1StringView(demo::CompanyName));
+    address.SetQBResponseAggregate(company.Property("Address"));
+    EXPECT_EQ(address.Property("PostalCode"), "97201");
+}

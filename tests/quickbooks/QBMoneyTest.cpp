@@ -1,0 +1,49 @@
+#include "uQBMoney.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+using namespace korv;
+
+TEST(QBMoney, EachRuleRoundsTheExactText)
+{
+    struct Case {
+        const char *text;
+        qint64 halfEven, halfUp, awayFromZero, truncated;
+    };
+    const Case cases[] = {
+        {"10.125", 1012, 1013, 1013, 1012},
+        {"10.135", 1014, 1014, 1014, 1013},
+        {"-12.5", -1250, -1250, -1250, -1250},
+        {"1.15", 115, 115, 115, 115},
+        {"1.159", 116, 116, 116, 115},
+        {"-0.005", 0, -1, -1, 0},
+        {"0.0051", 1, 1, 1, 0},
+        {"7", 700, 700, 700, 700},
+        {".5", 50, 50, 50, 50},
+        {"2.675", 268, 268, 268, 267}, // a binary double would make this 2.67499...
+        {"abc", 0, 0, 0, 0},
+        {"", 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CentsFromQBAmount(QString::fromLatin1(c.text)), c.halfEven);
+        EXPECT_EQ(CentsRoundHalfUp(QString::fromLatin1(c.text)), c.halfUp);
+        EXPECT_EQ(CentsRoundAwayFromZero(QString::fromLatin1(c.text)), c.awayFromZero);
+        EXPECT_EQ(CentsTruncated(QString::fromLatin1(c.text)), c.truncated);
+    }
+}
+
+TEST(QBMoney, AmountsAndQuantitiesAreWrittenWithAPointInAnyLocale)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(FormatQBAmount(-1250), "-12.50");
+    EXPECT_EQ(FormatQBAmount(5), "0.05");
+    EXPECT_EQ(FormatQBAmount(0), "0.00");
+    EXPECT_EQ(FormatQBAmount(123456), "1234.56");
+    EXPECT_EQ(FormatQBDecimal(2), "2.00");
+    EXPECT_EQ(FormatQBDecimal(1.5), "1.50");
+    QLocale::setDefault(before);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// Fixed ids of the stand-in's demo company (demo-company.sql), for tests and
+// other test services.
+
+namespace korv::testsvc::qbdemo {
+
+inline constexpr char CompanyName[] = "Harbor Mobile Electronics";
+
+// Customers and jobs
+inline constexpr char CustomerSmith[] = "80000001-1262304000";      // "Smith & Sons", Visa on file
+inline constexpr char CustomerJones[] = "80000002-1262304000";      // "Jill Jones", MasterCard on file
+inline constexpr char JobJonesTruck[] = "80000003-1262304000";      // "Jill Jones:Truck Remote Start"
+inline constexpr char CustomerFourWheel[] = "80000004-1262304000";  // "4 Wheel Outfitters" (before "A")
+inline constexpr char CustomerAllen[] = "80000005-1262304000";      // "Allen Audio"
+inline constexpr char CustomerInactive[] = "80000006-1262304000";   // "Zed Inactive", inactive
+
+// Items, one of each kind
+inline constexpr char ItemInstallLabor[] = "80000010-1262304000";   // ItemService "Install Labor", 75.00
+inline constexpr char ItemWireKit[] = "80000011-1262304000";        // ItemNonInventory "Wire Kit"
+inline constexpr char ItemShopSupplies[] = "80000012-1262304000";   // ItemOtherCharge "Shop Supplies"
+inline constexpr char ItemRemoteStarter[] = "80000013-1262304000";  // ItemInventory "Remote Starter RS-200"
+inline constexpr char ItemAmpRack[] = "80000014-1262304000";        // ItemInventoryAssembly "Amp Rack"
+inline constexpr char ItemBayLift[] = "80000015-1262304000";        // ItemFixedAsset "Bay Lift"
+inline constexpr char ItemSubtotal[] = "80000016-1262304000";       // ItemSubtotal "Subtotal"
+inline constexpr char ItemDiscount[] = "80000017-1262304000";       // ItemDiscount "Loyalty Discount"
+inline constexpr char ItemPayment[] = "80000018-1262304000";        // ItemPayment "Deposit"
+inline constexpr char ItemSalesTax[] = "80000019-1262304000";       // ItemSalesTax "State Tax", 7.25 %
+inline constexpr char ItemTaxGroup[] = "8000001A-1262304000";       // ItemSalesTaxGroup "Combined Tax"
+inline constexpr char ItemStarterPackage[] = "8000001B-1262304000"; // ItemGroup "Remote Start Package" (1.5 hours labor)
+inline constexpr char ItemOldSpeaker[] = "8000001C-1262304000";     // ItemInventory "Old Speaker", inactive
+
+// Other lists
+inline constexpr char TaxCodeTaxable[] = "80000020-1262304000";     // SalesTaxCode "Tax"
+inline constexpr char TaxCodeNonTaxable[] = "80000021-1262304000";  // SalesTaxCode "Non"
+inline constexpr char PaymentCash[] = "80000030-1262304000";
+inline constexpr char PaymentCheck[] = "80000031-1262304000";
+inline constexpr char PaymentVisa[] = "80000032-1262304000";
+inline constexpr char PaymentMasterCard[] = "80000033-1262304000";
+inline constexpr char EmployeeTech[] = "80000040-1262304000";       // "Tom Tech"
+inline constexpr char ClassInstall[] = "80000050-1262304000";       // "Install"
+inline constexpr char ClassInstallAudio[] = "80000051-1262304000";  // "Install:Audio"
+
+// Transactions
+inline constexpr char EstimateSmith[] = "10001-1262304000";         // Estimate 1001
+inline constexpr char SalesOrderOpen[] = "10002-1262304000";        // SalesOrder 2001, open, 2 remote starters
+inline constexpr char SalesOrderClosed[] = "10003-1262304000";      // SalesOrder 2002, manually closed
+inline constexpr char SalesOrderInvoiced[] = "10004-1262304000";    // SalesOrder 2003, invoiced by 3001
+inline constexpr char InvoicePaid[] = "10005-1262304000";           // Invoice 3001, paid by card
+inline constexpr char InvoiceUnpaid[] = "10006-1262304000";         // Invoice 3002, 150.00 open
+inline constexpr char PaymentByCard[] = "10007-1262304000";         // ReceivePayment of 3001
+
+} // namespace korv::testsvc::qbdemo

@@ -1,0 +1,1128 @@
+#include "QBStandIn.h"
+
+#include "Exception.h"
+#include "XmlTree.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QVersionNumber>
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace korv::testsvc {
+
+extern const char *QBStandInSchemaSql;
+extern const char *QBDemoCompanySql;
+
+namespace {
+
+// qbXML statuses the stand-in answers with (QuickBooks' own numbers).
+constexpr int StatusNoMatch = 1;           // a query found nothing
+constexpr int StatusNotFound = 500;        // an id that the file does not hold
+constexpr int StatusNameInUse = 3100;      // a list name taken
+constexpr int StatusMissingElement = 3120; // a required element is empty
+constexpr int StatusInUse = 3175;          // open in a QuickBooks window
+constexpr int StatusAlreadyLinked = 3180;  // a sales order invoiced already
+constexpr int StatusEditSequence = 3200;   // edited since it was read
+constexpr int StatusNotAllowed = 3250;     // access to the data refused
+constexpr int StatusBadRequest = 3000;     // a request the stand-in does not know
+
+using TRets = std::vector<std::unique_ptr<TXmlNode>>;
+
+struct EStatus {
+    int Code;
+    QString Message;
+};
+
+// ---- the company file ----
+
+class TDatabase {
+public:
+    explicit TDatabase(const QString &fileName, bool create = false)
+    {
+        if (!create && !QFile::exists(fileName))
+            throw Exception(QStringLiteral("The company file \"%1\" does not exist.").arg(fileName));
+        const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+        if (sqlite3_open_v2(QFile::encodeName(fileName).constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+            const QString reason = QString::fromUtf8(sqlite3_errmsg(m_db));
+            sqlite3_close(m_db);
+            throw Exception(QStringLiteral("Cannot open the company file \"%1\": %2").arg(fileName, reason));
+        }
+        sqlite3_busy_timeout(m_db, 5000);
+    }
+    ~TDatabase() { sqlite3_close(m_db); }
+    TDatabase(const TDatabase &) = delete;
+    TDatabase &operator=(const TDatabase &) = delete;
+
+    // The one place that runs SQL scripts (the schema and the fixtures).
+    void RunScript(const QString &script)
+    {
+        char *error = nullptr;
+        if (sqlite3_exec(m_db, script.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+            const QString reason = QString::fromUtf8(error ? error : "unknown error");
+            sqlite3_free(error);
+            throw Exception(QStringLiteral("Company file script failed: %1").arg(reason));
+        }
+    }
+
+    using TRow = QList<QString>;
+    QList<TRow> Query(const QString &sql, const QStringList &args = {})
+    {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
+            throw Exception(QStringLiteral("Company file query failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> guard(statement, sqlite3_finalize);
+        QList<QByteArray> bound;
+        for (int i = 0; i < args.size(); ++i) {
+            bound << args[i].toUtf8();
+            sqlite3_bind_text(statement, i + 1, bound.last().constData(), int(bound.last().size()), SQLITE_TRANSIENT);
+        }
+        QList<TRow> rows;
+        int rc;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            TRow row;
+            for (int c = 0; c < sqlite3_column_count(statement); ++c)
+                row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, c)));
+            rows << row;
+        }
+        if (rc != SQLITE_DONE)
+            throw Exception(QStringLiteral("Company file query failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+        return rows;
+    }
+    void Exec(const QString &sql, const QStringList &args = {}) { Query(sql, args); }
+    QString Value(const QString &sql, const QStringList &args = {})
+    {
+        const auto rows = Query(sql, args);
+        return rows.isEmpty() || rows.first().isEmpty() ? QString() : rows.first().first();
+    }
+
+    QString Setting(const QString &key) { return Value(QStringLiteral("SELECT value FROM standin WHERE key = ?"), {key}); }
+    void SetSetting(const QString &key, const QString &value)
+    {
+        Exec(QStringLiteral("INSERT OR REPLACE INTO standin(key, value) VALUES (?, ?)"), {key, value});
+    }
+    QString NextId(const QString &counter)
+    {
+        Exec(QStringLiteral("UPDATE counters SET value = value + 1 WHERE name = ?"), {counter});
+        const QString value = Value(QStringLiteral("SELECT value FROM counters WHERE name = ?"), {counter});
+        return QStringLiteral("%1-1262304000").arg(value.toLongLong(), 8, 16, QLatin1Char('0')).toUpper();
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+QString Now()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
+// ---- amounts: whole hundredths from decimal text ----
+
+qint64 Hundredths(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    const bool negative = t.startsWith(u'-');
+    const QString digits = negative || t.startsWith(u'+') ? t.mid(1) : t;
+    const qsizetype dot = digits.indexOf(u'.');
+    const QString whole = dot < 0 ? digits : digits.left(dot);
+    QString fraction = dot < 0 ? QString() : digits.mid(dot + 1);
+    qint64 value = whole.toLongLong() * 100 + (fraction + QStringLiteral("00")).left(2).toLongLong();
+    if (fraction.size() > 2 && fraction.at(2) >= u'5')
+        ++value;
+    return negative ? -value : value;
+}
+
+QString Decimal(qint64 hundredths)
+{
+    const QString sign = hundredths < 0 ? QStringLiteral("-") : QString();
+    const qint64 a = hundredths < 0 ? -hundredths : hundredths;
+    return QStringLiteral("%1%2.%3").arg(sign).arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0'));
+}
+
+qint64 MulRound(qint64 a, qint64 b, qint64 divisor)
+{
+    const qint64 product = a * b;
+    return (product >= 0 ? product + divisor / 2 : product - divisor / 2) / divisor;
+}
+
+// ---- list and transaction kinds ----
+
+struct TKind {
+    QString Name;  // "Customer", "ItemService", "Estimate", ...
+    bool IsTxn;
+};
+
+bool IsItemKind(const QString &kind)
+{
+    return kind.startsWith(QStringLiteral("Item"));
+}
+
+// The query request names and the kinds they read.
+QStringList KindsOfQuery(const QString &request)
+{
+    static const QHash<QString, QStringList> map = {
+        {QStringLiteral("customerqueryrq"), {QStringLiteral("Customer")}},
+        {QStringLiteral("employeequeryrq"), {QStringLiteral("Employee")}},
+        {QStringLiteral("itemgroupqueryrq"), {QStringLiteral("ItemGroup")}},
+        {QStringLiteral("salesrepqueryrq"), {QStringLiteral("SalesRep")}},
+        {QStringLiteral("standardtermsqueryrq"), {QStringLiteral("StandardTerms")}},
+        {QStringLiteral("datedriventermsqueryrq"), {QStringLiteral("DateDrivenTerms")}},
+        {QStringLiteral("termsqueryrq"), {QStringLiteral("StandardTerms"), QStringLiteral("DateDrivenTerms")}},
+        {QStringLiteral("salestaxcodequeryrq"), {QStringLiteral("SalesTaxCode")}},
+        {QStringLiteral("itemsalestaxqueryrq"), {QStringLiteral("ItemSalesTax")}},
+        {QStringLiteral("customermsgqueryrq"), {QStringLiteral("CustomerMsg")}},
+        {QStringLiteral("classqueryrq"), {QStringLiteral("Class")}},
+        {QStringLiteral("paymentmethodqueryrq"), {QStringLiteral("PaymentMethod")}},
+        {QStringLiteral("customertypequeryrq"), {QStringLiteral("CustomerType")}},
+        {QStringLiteral("pricelevelqueryrq"), {QStringLiteral("PriceLevel")}},
+        {QStringLiteral("shipmethodqueryrq"), {QStringLiteral("ShipMethod")}},
+        {QStringLiteral("estimatequeryrq"), {QStringLiteral("Estimate")}},
+        {QStringLiteral("salesorderqueryrq"), {QStringLiteral("SalesOrder")}},
+        {QStringLiteral("invoicequeryrq"), {QStringLiteral("Invoice")}},
+        {QStringLiteral("receivepaymentqueryrq"), {QStringLiteral("ReceivePayment")}},
+    };
+    return map.value(request.toLower());
+}
+
+const QStringList &TxnKinds()
+{
+    static const QStringList kinds{QStringLiteral("Estimate"), QStringLiteral("SalesOrder"), QStringLiteral("Invoice"),
+                                   QStringLiteral("ReceivePayment")};
+    return kinds;
+}
+
+bool IsTxnKind(const QString &kind)
+{
+    return TxnKinds().contains(kind, Qt::CaseInsensitive);
+}
+
+QString CanonicalKind(const QString &kind)
+{
+    for (const QString &k : TxnKinds())
+        if (k.compare(kind, Qt::CaseInsensitive) == 0)
+            return k;
+    return kind;
+}
+
+// ---- the engine ----
+
+class TEngine {
+public:
+    explicit TEngine(TDatabase &db) : m_db(db) {}
+
+    QString Process(const TXmlNode &request);
+
+private:
+    // Lists
+    std::unique_ptr<TXmlNode> ListRet(const TDatabase::TRow &row, bool withDataExt);
+    QString ListQuery(const TXmlNode &rq, const QStringList &kinds);
+    QString ListAddMod(const TXmlNode &rq, const QString &kind, bool add);
+    // Transactions
+    std::unique_ptr<TXmlNode> TxnRet(const TDatabase::TRow &row, bool withLines, bool withLinked);
+    QString TxnQuery(const TXmlNode &rq, const QString &kind);
+    QString TxnAddMod(const TXmlNode &rq, const QString &kind, bool add);
+    QString TransactionQuery(const TXmlNode &rq);
+    QString CompanyQuery(const TXmlNode &rq);
+    QString HostQuery(const TXmlNode &rq);
+
+    void ResolveRefs(TXmlNode &node);
+    void ComputeTotals(TXmlNode &body, const QString &kind);
+    qint64 QuantityOnSalesOrder(const QString &itemListId);
+    static void ApplyIncludes(TXmlNode &ret, const TXmlNode &rq);
+    QString Response(const TXmlNode &rq, const TRets &rets, int status = 0,
+                     const QString &message = QString());
+
+    TDatabase &m_db;
+};
+
+QString StatusText(int status)
+{
+    return status == 0 ? QStringLiteral("Status OK")
+           : status == StatusNoMatch ? QStringLiteral("A query request did not find a matching object in QuickBooks")
+                                     : QString();
+}
+
+QString TEngine::Response(const TXmlNode &rq, const TRets &rets, int status,
+                          const QString &message)
+{
+    QString name = rq.Name();
+    name.chop(2);
+    TXmlNode rs(name + QStringLiteral("Rs"));
+    rs.SetAttribute(QStringLiteral("statusCode"), QString::number(status));
+    rs.SetAttribute(QStringLiteral("statusSeverity"), status == 0 || status == StatusNoMatch ? QStringLiteral("Info")
+                                                                                           : QStringLiteral("Error"));
+    rs.SetAttribute(QStringLiteral("statusMessage"), message.isEmpty() ? StatusText(status) : message);
+    for (const auto &ret : rets)
+        rs.AddChild(ret->Clone());
+    return rs.OuterXml();
+}
+
+void TEngine::ApplyIncludes(TXmlNode &ret, const TXmlNode &rq)
+{
+    QStringList includes;
+    for (int i = 0; i < rq.ChildCount(); ++i)
+        if (rq.Child(i)->Name().compare(QStringLiteral("IncludeRetElement"), Qt::CaseInsensitive) == 0)
+            includes << rq.Child(i)->Text().trimmed().toLower();
+    if (includes.isEmpty())
+        return;
+    for (int i = ret.ChildCount() - 1; i >= 0; --i)
+        if (!includes.contains(ret.Child(i)->Name().toLower()))
+            ret.TakeChild(i);
+}
+
+bool ActiveStatusAllows(const TXmlNode &rq, bool isActive)
+{
+    const QString status = rq.ChildText(QStringLiteral("ActiveStatus")).trimmed();
+    if (status.compare(QStringLiteral("ActiveOnly"), Qt::CaseInsensitive) == 0)
+        return isActive;
+    if (status.compare(QStringLiteral("InactiveOnly"), Qt::CaseInsensitive) == 0)
+        return !isActive;
+    return true;
+}
+
+std::unique_ptr<TXmlNode> TEngine::ListRet(const TDatabase::TRow &row, bool withDataExt)
+{
+    // kind, list_id, name, full_name, parent_id, is_active, edit_seq, time_created, time_modified, body
+    auto ret = std::make_unique<TXmlNode>(row[0] + QStringLiteral("Ret"));
+    ret->AddChild(QStringLiteral("ListID"), row[1]);
+    ret->AddChild(QStringLiteral("TimeCreated"), row[7]);
+    ret->AddChild(QStringLiteral("TimeModified"), row[8]);
+    ret->AddChild(QStringLiteral("EditSequence"), row[6]);
+    ret->AddChild(QStringLiteral("Name"), row[2]);
+    if (row[0] == QStringLiteral("Customer") || row[0] == QStringLiteral("Class") || IsItemKind(row[0]))
+        ret->AddChild(QStringLiteral("FullName"), row[3]);
+    ret->AddChild(QStringLiteral("IsActive"), row[5] == QStringLiteral("1") ? QStringLiteral("true")
+                                                                          : QStringLiteral("false"));
+    if (!row[4].isEmpty()) {
+        TXmlNode *parent = ret->AddChild(QStringLiteral("ParentRef"));
+        parent->AddChild(QStringLiteral("ListID"), row[4]);
+        parent->AddChild(QStringLiteral("FullName"),
+                         m_db.Value(QStringLiteral("SELECT full_name FROM lists WHERE list_id = ?"), {row[4]}));
+        ret->AddChild(QStringLiteral("Sublevel"), QString::number(row[3].count(u':')));
+    }
+    const auto body = ParseXmlTree(QStringLiteral("<b>") + row[9] + QStringLiteral("</b>"));
+    while (body->ChildCount() > 0) {
+        auto child = body->TakeChild(0);
+        if (!withDataExt && child->Name() == QStringLiteral("DataExtRet"))
+            continue;
+        ret->AddChild(std::move(child));
+    }
+    if (row[0] == QStringLiteral("ItemInventory")) {
+        ret->RemoveChildren(QStringLiteral("QuantityOnSalesOrder"));
+        ret->AddChild(QStringLiteral("QuantityOnSalesOrder"), QString::number(QuantityOnSalesOrder(row[1]) / 100));
+    }
+    return ret;
+}
+
+qint64 TEngine::QuantityOnSalesOrder(const QString &itemListId)
+{
+    qint64 total = 0;
+    const auto rows = m_db.Query(QStringLiteral("SELECT body FROM txns WHERE kind = 'SalesOrder' AND is_closed = 0"));
+    for (const auto &row : rows) {
+        const auto body = ParseXmlTree(QStringLiteral("<b>") + row[0] + QStringLiteral("</b>"));
+        for (int i = 0; i < body->ChildCount(); ++i) {
+            const TXmlNode *line = body->Child(i);
+            const TXmlNode *item = line->FirstChild(QStringLiteral("ItemRef"));
+            if (line->Name() == QStringLiteral("SalesOrderLineRet") && item &&
+                item->ChildText(QStringLiteral("ListID")).compare(itemListId, Qt::CaseInsensitive) == 0)
+                total += Hundredths(line->ChildText(QStringLiteral("Quantity")));
+        }
+    }
+    return total;
+}
+
+QString TEngine::ListQuery(const TXmlNode &rq, const QStringList &kinds)
+{
+    if (kinds.contains(QStringLiteral("Employee")) && m_db.Setting(QStringLiteral("EmployeeAccess")) == QStringLiteral("0"))
+        return Response(rq, {}, StatusNotAllowed,
+                        QStringLiteral("Access to employee data is not allowed for this application."));
+    QStringList ids, names;
+    for (int i = 0; i < rq.ChildCount(); ++i) {
+        const TXmlNode *c = rq.Child(i);
+        if (c->Name().compare(QStringLiteral("ListID"), Qt::CaseInsensitive) == 0)
+            ids << c->Text().trimmed();
+        else if (c->Name().compare(QStringLiteral("FullName"), Qt::CaseInsensitive) == 0)
+            names << c->Text().trimmed();
+    }
+    const TXmlNode *nameFilter = rq.FirstChild(QStringLiteral("NameFilter"));
+    const TXmlNode *rangeFilter = rq.FirstChild(QStringLiteral("NameRangeFilter"));
+    const bool withDataExt = rq.ChildText(QStringLiteral("OwnerID")).trimmed() == QStringLiteral("0");
+    TRets rets;
+    const auto rows = m_db.Query(QStringLiteral("SELECT kind, list_id, name, full_name, parent_id, is_active, edit_seq, "
+                                                "time_created, time_modified, body FROM lists ORDER BY full_name COLLATE NOCASE"));
+    for (const auto &row : rows) {
+        const bool kindMatches = kinds.isEmpty() ? IsItemKind(row[0]) : kinds.contains(row[0]);
+        if (!kindMatches)
+            continue;
+        if (!ids.isEmpty() && !ids.contains(row[1], Qt::CaseInsensitive))
+            continue;
+        if (!names.isEmpty() && !names.contains(row[3], Qt::CaseInsensitive))
+            continue;
+        if (ids.isEmpty() && names.isEmpty() && !ActiveStatusAllows(rq, row[5] == QStringLiteral("1")))
+            continue;
+        if (nameFilter) {
+            const QString name = nameFilter->ChildText(QStringLiteral("Name"));
+            const QString how = nameFilter->ChildText(QStringLiteral("MatchCriterion")).trimmed().toLower();
+            const bool hit = how == QStringLiteral("contains")   ? row[3].contains(name, Qt::CaseInsensitive)
+                             : how == QStringLiteral("endswith") ? row[3].endsWith(name, Qt::CaseInsensitive)
+                                                                 : row[3].startsWith(name, Qt::CaseInsensitive);
+            if (!hit)
+                continue;
+        }
+        if (rangeFilter) {
+            const QString from = rangeFilter->ChildText(QStringLiteral("FromName"));
+            const QString to = rangeFilter->ChildText(QStringLiteral("ToName"));
+            if (!from.isEmpty() && row[3].compare(from, Qt::CaseInsensitive) < 0)
+                continue;
+            if (!to.isEmpty() && row[3].compare(to, Qt::CaseInsensitive) > 0)
+                continue;
+        }
+        auto ret = ListRet(row, withDataExt);
+        ApplyIncludes(*ret, rq);
+        rets.push_back(std::move(ret));
+    }
+    if (rets.empty() && (!ids.isEmpty() || !names.isEmpty()))
+        return Response(rq, {}, StatusNotFound,
+                        QStringLiteral("The query request has not been fully completed. There was a required element "
+                                       "(\"%1\") that could not be found in QuickBooks.")
+                            .arg(ids.isEmpty() ? names.first() : ids.first()));
+    return Response(rq, rets, rets.empty() ? StatusNoMatch : 0);
+}
+
+void TEngine::ResolveRefs(TXmlNode &node)
+{
+    for (int i = 0; i < node.ChildCount(); ++i) {
+        TXmlNode *child = node.Child(i);
+        if (child->Name().endsWith(QStringLiteral("Ref")) && child->Name() != QStringLiteral("LinkToTxnID")) {
+            const QString id = child->ChildText(QStringLiteral("ListID")).trimmed();
+            const QString name = child->ChildText(QStringLiteral("FullName")).trimmed();
+            const auto rows =
+                id.isEmpty() ? m_db.Query(QStringLiteral("SELECT list_id, full_name FROM lists WHERE full_name = ? COLLATE NOCASE"), {name})
+                             : m_db.Query(QStringLiteral("SELECT list_id, full_name FROM lists WHERE list_id = ?"), {id});
+            if (rows.isEmpty()) {
+                if (id.isEmpty() && name.isEmpty()) {
+                    node.TakeChild(i--);
+                    continue;
+                }
+                throw EStatus{StatusNotFound, QStringLiteral("There is an invalid reference to QuickBooks %1 \"%2\" in "
+                                                             "the request.")
+                                                  .arg(child->Name(), id.isEmpty() ? name : id)};
+            }
+            child->RemoveChildren(QStringLiteral("ListID"));
+            child->RemoveChildren(QStringLiteral("FullName"));
+            child->AddChild(QStringLiteral("ListID"), rows.first()[0]);
+            child->AddChild(QStringLiteral("FullName"), rows.first()[1]);
+        } else if (child->ChildCount() > 0 && !child->Name().endsWith(QStringLiteral("Address"))) {
+            ResolveRefs(*child);
+        }
+    }
+}
+
+QString TEngine::ListAddMod(const TXmlNode &rq, const QString &kind, bool add)
+{
+    const TXmlNode *data = rq.FirstChild(kind + (add ? QStringLiteral("Add") : QStringLiteral("Mod")));
+    if (!data)
+        return Response(rq, {}, StatusBadRequest, QStringLiteral("The request has no %1 element.").arg(kind));
+    auto body = data->Clone();
+    ResolveRefs(*body);
+    const QString listId = add ? m_db.NextId(QStringLiteral("list")) : body->ChildText(QStringLiteral("ListID")).trimmed();
+    TDatabase::TRow row;
+    if (!add) {
+        const auto rows = m_db.Query(QStringLiteral("SELECT kind, list_id, name, full_name, parent_id, is_active, edit_seq, "
+                                                    "time_created, time_modified, body FROM lists WHERE list_id = ? AND kind = ?"),
+                                     {listId, kind});
+        if (rows.isEmpty())
+            throw EStatus{StatusNotFound, QStringLiteral("There is an invalid reference to QuickBooks %1 \"%2\" in the "
+                                                         "request.").arg(kind, listId)};
+        row = rows.first();
+        if (!m_db.Value(QStringLiteral("SELECT id FROM edit_locks WHERE id = ?"), {listId}).isEmpty())
+            throw EStatus{StatusInUse, QStringLiteral("The object \"%1\" cannot be edited because it is in use by "
+                                                      "someone else.").arg(row[3])};
+        if (body->ChildText(QStringLiteral("EditSequence")).trimmed() != row[6])
+            throw EStatus{StatusEditSequence, QStringLiteral("The provided edit sequence \"%1\" is out-of-date.")
+                                                  .arg(body->ChildText(QStringLiteral("EditSequence")))};
+    } else {
+        row = {kind, listId, QString(), QString(), QString(), QStringLiteral("1"), QStringLiteral("0"), Now(), Now(),
+               QString()};
+    }
+    const TXmlNode *nameNode = body->FirstChild(QStringLiteral("Name"));
+    QString name = nameNode ? nameNode->Text().trimmed() : row[2];
+    if (name.isEmpty())
+        throw EStatus{StatusMissingElement, QStringLiteral("There is a missing element: \"Name\".")};
+    QString parentId = row[4];
+    if (const TXmlNode *parent = body->FirstChild(QStringLiteral("ParentRef")))
+        parentId = parent->ChildText(QStringLiteral("ListID"));
+    const QString parentName =
+        parentId.isEmpty() ? QString() : m_db.Value(QStringLiteral("SELECT full_name FROM lists WHERE list_id = ?"), {parentId});
+    const QString fullName = parentName.isEmpty() ? name : parentName + u':' + name;
+    const QString taken = m_db.Value(QStringLiteral("SELECT list_id FROM lists WHERE full_name = ? COLLATE NOCASE "
+                                                    "AND list_id <> ?"),
+                                     {fullName, listId});
+    if (!taken.isEmpty())
+        throw EStatus{StatusNameInUse, QStringLiteral("The name \"%1\" of the list element is already in use.").arg(fullName)};
+    if (const TXmlNode *active = body->FirstChild(QStringLiteral("IsActive")))
+        row[5] = active->Text().trimmed().compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0 ? QStringLiteral("0")
+                                                                                                   : QStringLiteral("1");
+    // The stored body: what the old one held, with the elements the request names replaced.
+    auto stored = ParseXmlTree(QStringLiteral("<b>") + row[9] + QStringLiteral("</b>"));
+    static const QStringList bookkeeping{QStringLiteral("ListID"), QStringLiteral("EditSequence"), QStringLiteral("Name"),
+                                         QStringLiteral("IsActive"), QStringLiteral("ParentRef")};
+    for (int i = 0; i < body->ChildCount(); ++i) {
+        const TXmlNode *c = body->Child(i);
+        if (bookkeeping.contains(c->Name(), Qt::CaseInsensitive))
+            continue;
+        stored->RemoveChildren(c->Name());
+    }
+    for (int i = 0; i < body->ChildCount(); ++i) {
+        const TXmlNode *c = body->Child(i);
+        if (!bookkeeping.contains(c->Name(), Qt::CaseInsensitive))
+            stored->AddChild(c->Clone());
+    }
+    row[2] = name;
+    row[3] = fullName;
+    row[4] = parentId;
+    row[6] = QString::number(row[6].toLongLong() + 1);
+    row[8] = Now();
+    row[9] = stored->InnerXml();
+    m_db.Exec(QStringLiteral("INSERT OR REPLACE INTO lists(kind, list_id, name, full_name, parent_id, is_active, edit_seq, "
+                             "time_created, time_modified, body) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+              row);
+    TRets rets;
+    rets.push_back(ListRet(row, false));
+    return Response(rq, rets);
+}
+
+// ---- transactions ----
+
+std::unique_ptr<TXmlNode> TEngine::TxnRet(const TDatabase::TRow &row, bool withLines, bool withLinked)
+{
+    // kind, txn_id, ref_number, customer_id, txn_date, edit_seq, time_created, time_modified, is_closed, body
+    auto ret = std::make_unique<TXmlNode>(row[0] + QStringLiteral("Ret"));
+    ret->AddChild(QStringLiteral("TxnID"), row[1]);
+    ret->AddChild(QStringLiteral("TimeCreated"), row[6]);
+    ret->AddChild(QStringLiteral("TimeModified"), row[7]);
+    ret->AddChild(QStringLiteral("EditSequence"), row[5]);
+    const auto body = ParseXmlTree(QStringLiteral("<b>") + row[9] + QStringLiteral("</b>"));
+    while (body->ChildCount() > 0) {
+        auto child = body->TakeChild(0);
+        if (!withLines && child->Name().contains(QStringLiteral("LineRet")))
+            continue;
+        if (!withLinked && child->Name() == QStringLiteral("LinkedTxn"))
+            continue;
+        ret->AddChild(std::move(child));
+    }
+    return ret;
+}
+
+bool IsTrue(const QString &text)
+{
+    return text.trimmed().compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+}
+
+QString TEngine::TxnQuery(const TXmlNode &rq, const QString &kind)
+{
+    QStringList ids, refs;
+    for (int i = 0; i < rq.ChildCount(); ++i) {
+        const TXmlNode *c = rq.Child(i);
+        if (c->Name().compare(QStringLiteral("TxnID"), Qt::CaseInsensitive) == 0)
+            ids << c->Text().trimmed();
+        else if (c->Name().compare(QStringLiteral("RefNumber"), Qt::CaseInsensitive) == 0)
+            refs << c->Text().trimmed();
+    }
+    const TXmlNode *refFilter = rq.FirstChild(QStringLiteral("RefNumberFilter"));
+    const TXmlNode *dates = rq.FirstChild(QStringLiteral("TxnDateRangeFilter"));
+    const TXmlNode *entity = rq.FirstChild(QStringLiteral("EntityFilter"));
+    const QString paid = rq.ChildText(QStringLiteral("PaidStatus")).trimmed().toLower();
+    const bool withLines = IsTrue(rq.ChildText(QStringLiteral("IncludeLineItems")));
+    const bool withLinked = IsTrue(rq.ChildText(QStringLiteral("IncludeLinkedTxns")));
+    TRets rets;
+    const auto rows = m_db.Query(QStringLiteral("SELECT kind, txn_id, ref_number, customer_id, txn_date, edit_seq, "
+                                                "time_created, time_modified, is_closed, body FROM txns WHERE kind = ? "
+                                                "ORDER BY txn_date, ref_number"),
+                                 {kind});
+    for (const auto &row : rows) {
+        if (!ids.isEmpty() && !ids.contains(row[1], Qt::CaseInsensitive))
+            continue;
+        if (!refs.isEmpty() && !refs.contains(row[2], Qt::CaseInsensitive))
+            continue;
+        if (refFilter) {
+            const QString text = refFilter->ChildText(QStringLiteral("RefNumber"));
+            const QString how = refFilter->ChildText(QStringLiteral("MatchCriterion")).trimmed().toLower();
+            const bool hit = how == QStringLiteral("contains")   ? row[2].contains(text, Qt::CaseInsensitive)
+                             : how == QStringLiteral("endswith") ? row[2].endsWith(text, Qt::CaseInsensitive)
+                                                                 : row[2].startsWith(text, Qt::CaseInsensitive);
+            if (!hit)
+                continue;
+        }
+        if (dates) {
+            const QString from = dates->ChildText(QStringLiteral("FromTxnDate")).trimmed();
+            const QString to = dates->ChildText(QStringLiteral("ToTxnDate")).trimmed();
+            if ((!from.isEmpty() && row[4] < from) || (!to.isEmpty() && row[4] > to))
+                continue;
+        }
+        auto ret = TxnRet(row, withLines, withLinked);
+        if (entity) {
+            const QString id = entity->ChildText(QStringLiteral("ListID")).trimmed();
+            const QString name = entity->ChildText(QStringLiteral("FullName")).trimmed();
+            const TXmlNode *customer = ret->FirstChild(QStringLiteral("CustomerRef"));
+            const QString customerName = customer ? customer->ChildText(QStringLiteral("FullName")) : QString();
+            if ((!id.isEmpty() && id.compare(row[3], Qt::CaseInsensitive) != 0) ||
+                (!name.isEmpty() && name.compare(customerName, Qt::CaseInsensitive) != 0))
+                continue;
+        }
+        if (!paid.isEmpty() && paid != QStringLiteral("all")) {
+            const bool isPaid = IsTrue(ret->ChildText(QStringLiteral("IsPaid")));
+            if ((paid == QStringLiteral("paidonly") && !isPaid) || (paid == QStringLiteral("notpaidonly") && isPaid))
+                continue;
+        }
+        ApplyIncludes(*ret, rq);
+        rets.push_back(std::move(ret));
+    }
+    if (rets.empty() && !ids.isEmpty())
+        return Response(rq, {}, StatusNotFound,
+                        QStringLiteral("The query request has not been fully completed. There was a required element "
+                                       "(\"%1\") that could not be found in QuickBooks.")
+                            .arg(ids.first()));
+    return Response(rq, rets, rets.empty() ? StatusNoMatch : 0);
+}
+
+void TEngine::ComputeTotals(TXmlNode &body, const QString &kind)
+{
+    if (kind == QStringLiteral("ReceivePayment"))
+        return;
+    const QString lineName = kind + QStringLiteral("LineRet");
+    qint64 subtotal = 0, taxable = 0;
+    for (int i = 0; i < body.ChildCount(); ++i) {
+        TXmlNode *line = body.Child(i);
+        if (line->Name() != lineName)
+            continue;
+        if (line->ChildText(QStringLiteral("Amount")).trimmed().isEmpty()) {
+            line->RemoveChildren(QStringLiteral("Amount"));
+            const qint64 amount = MulRound(Hundredths(line->ChildText(QStringLiteral("Quantity"))),
+                                           Hundredths(line->ChildText(QStringLiteral("Rate"))), 100);
+            line->AddChild(QStringLiteral("Amount"), Decimal(amount));
+        }
+        const qint64 amount = Hundredths(line->ChildText(QStringLiteral("Amount")));
+        subtotal += amount;
+        const TXmlNode *code = line->FirstChild(QStringLiteral("SalesTaxCodeRef"));
+        if (code && m_db.Value(QStringLiteral("SELECT body FROM lists WHERE list_id = ?"),
+                               {code->ChildText(QStringLiteral("ListID"))})
+                        .contains(QStringLiteral("<IsTaxable>true</IsTaxable>")))
+            taxable += amount;
+    }
+    qint64 ratePercent = 0; // hundredths of a percent
+    if (const TXmlNode *tax = body.FirstChild(QStringLiteral("ItemSalesTaxRef"))) {
+        const auto item = ParseXmlTree(QStringLiteral("<b>") +
+                                       m_db.Value(QStringLiteral("SELECT body FROM lists WHERE list_id = ?"),
+                                                  {tax->ChildText(QStringLiteral("ListID"))}) +
+                                       QStringLiteral("</b>"));
+        ratePercent = Hundredths(item->ChildText(QStringLiteral("TaxRate")));
+        body.RemoveChildren(QStringLiteral("SalesTaxPercentage"));
+        body.AddChild(QStringLiteral("SalesTaxPercentage"), item->ChildText(QStringLiteral("TaxRate")));
+    }
+    const qint64 tax = MulRound(taxable, ratePercent, 10000);
+    for (const QString &name : {QStringLiteral("Subtotal"), QStringLiteral("SalesTaxTotal"), QStringLiteral("TotalAmount")})
+        body.RemoveChildren(name);
+    body.AddChild(QStringLiteral("Subtotal"), Decimal(subtotal));
+    body.AddChild(QStringLiteral("SalesTaxTotal"), Decimal(tax));
+    body.AddChild(QStringLiteral("TotalAmount"), Decimal(subtotal + tax));
+    if (kind == QStringLiteral("Invoice")) {
+        const qint64 applied = Hundredths(body.ChildText(QStringLiteral("AppliedAmount")));
+        body.RemoveChildren(QStringLiteral("AppliedAmount"));
+        body.RemoveChildren(QStringLiteral("BalanceRemaining"));
+        body.RemoveChildren(QStringLiteral("IsPaid"));
+        body.AddChild(QStringLiteral("AppliedAmount"), Decimal(applied));
+        body.AddChild(QStringLiteral("BalanceRemaining"), Decimal(subtotal + tax + applied));
+        body.AddChild(QStringLiteral("IsPaid"), subtotal + tax + applied <= 0 ? QStringLiteral("true")
+                                                                             : QStringLiteral("false"));
+    }
+}
+
+QString TEngine::TxnAddMod(const TXmlNode &rq, const QString &kind, bool add)
+{
+    const TXmlNode *data = rq.FirstChild(kind + (add ? QStringLiteral("Add") : QStringLiteral("Mod")));
+    if (!data)
+        return Response(rq, {}, StatusBadRequest, QStringLiteral("The request has no %1 element.").arg(kind));
+    auto request = data->Clone();
+    ResolveRefs(*request);
+    TDatabase::TRow row;
+    const QString txnId = add ? m_db.NextId(QStringLiteral("txn")) : request->ChildText(QStringLiteral("TxnID")).trimmed();
+    std::unique_ptr<TXmlNode> stored;
+    if (add) {
+        row = {kind, txnId, QString(), QString(), QString(), QStringLiteral("0"), Now(), Now(), QStringLiteral("0"), QString()};
+        stored = std::make_unique<TXmlNode>(QStringLiteral("b"));
+    } else {
+        const auto rows = m_db.Query(QStringLiteral("SELECT kind, txn_id, ref_number, customer_id, txn_date, edit_seq, "
+                                                    "time_created, time_modified, is_closed, body FROM txns WHERE txn_id = ? "
+                                                    "AND kind = ?"),
+                                     {txnId, kind});
+        if (rows.isEmpty())
+            throw EStatus{StatusNotFound, QStringLiteral("There is an invalid reference to QuickBooks %1 \"%2\" in the "
+                                                         "request.").arg(kind, txnId)};
+        row = rows.first();
+        if (!m_db.Value(QStringLiteral("SELECT id FROM edit_locks WHERE id = ?"), {txnId}).isEmpty())
+            throw EStatus{StatusInUse, QStringLiteral("The transaction \"%1\" cannot be edited because it is in use by "
+                                                      "someone else.").arg(row[2])};
+        if (request->ChildText(QStringLiteral("EditSequence")).trimmed() != row[5])
+            throw EStatus{StatusEditSequence, QStringLiteral("The provided edit sequence \"%1\" is out-of-date.")
+                                                  .arg(request->ChildText(QStringLiteral("EditSequence")))};
+        stored = ParseXmlTree(QStringLiteral("<b>") + row[9] + QStringLiteral("</b>"));
+    }
+    // A new invoice linked to a sales order: that order must not be invoiced yet.
+    QString linkedOrder;
+    if (const TXmlNode *link = request->FirstChild(QStringLiteral("LinkToTxnID"))) {
+        linkedOrder = link->Text().trimmed();
+        const auto orders = m_db.Query(QStringLiteral("SELECT body, ref_number FROM txns WHERE txn_id = ?"), {linkedOrder});
+        if (orders.isEmpty())
+            throw EStatus{StatusNotFound, QStringLiteral("There is an invalid reference to QuickBooks transaction \"%1\" in "
+                                                         "the request.").arg(linkedOrder)};
+        if (orders.first()[0].contains(QStringLiteral("<TxnType>Invoice</TxnType>")))
+            throw EStatus{StatusAlreadyLinked, QStringLiteral("The sales order \"%1\" already has a linked invoice.")
+                                                   .arg(orders.first()[1])};
+    }
+    const QString lineAdd = kind + QStringLiteral("LineAdd"), lineMod = kind + QStringLiteral("LineMod");
+    bool linesGiven = false;
+    for (int i = 0; i < request->ChildCount(); ++i) {
+        const QString name = request->Child(i)->Name();
+        if (name == lineAdd || name == lineMod)
+            linesGiven = true;
+    }
+    if (linesGiven)
+        stored->RemoveChildren(kind + QStringLiteral("LineRet"));
+    static const QStringList bookkeeping{QStringLiteral("TxnID"), QStringLiteral("EditSequence"),
+                                         QStringLiteral("LinkToTxnID")};
+    for (int i = 0; i < request->ChildCount(); ++i) {
+        const TXmlNode *c = request->Child(i);
+        if (bookkeeping.contains(c->Name(), Qt::CaseInsensitive) || c->Name() == lineAdd || c->Name() == lineMod)
+            continue;
+        stored->RemoveChildren(c->Name());
+        stored->AddChild(c->Clone());
+    }
+    for (int i = 0; i < request->ChildCount(); ++i) {
+        const TXmlNode *c = request->Child(i);
+        if (c->Name() != lineAdd && c->Name() != lineMod)
+            continue;
+        auto line = c->Clone();
+        line->SetName(kind + QStringLiteral("LineRet"));
+        if (line->ChildText(QStringLiteral("TxnLineID")).isEmpty() || line->ChildText(QStringLiteral("TxnLineID")) == QStringLiteral("-1")) {
+            line->RemoveChildren(QStringLiteral("TxnLineID"));
+            line->AddChild(QStringLiteral("TxnLineID"), m_db.NextId(QStringLiteral("line")));
+        }
+        if (const TXmlNode *item = line->FirstChild(QStringLiteral("ItemRef"))) {
+            const auto items = m_db.Query(QStringLiteral("SELECT body FROM lists WHERE list_id = ?"),
+                                          {item->ChildText(QStringLiteral("ListID"))});
+            const QString itemBody = items.isEmpty() ? QString() : items.first()[0];
+            if (!line->FirstChild(QStringLiteral("SalesTaxCodeRef")) && !itemBody.isEmpty()) {
+                const auto parsed = ParseXmlTree(QStringLiteral("<b>") + itemBody + QStringLiteral("</b>"));
+                if (const TXmlNode *code = parsed->FirstChild(QStringLiteral("SalesTaxCodeRef")))
+                    line->AddChild(code->Clone());
+            }
+        }
+        stored->AddChild(std::move(line));
+    }
+    if (!linkedOrder.isEmpty()) {
+        TXmlNode *linked = stored->AddChild(QStringLiteral("LinkedTxn"));
+        linked->AddChild(QStringLiteral("TxnID"), linkedOrder);
+        linked->AddChild(QStringLiteral("TxnType"), QStringLiteral("SalesOrder"));
+    }
+    if (kind == QStringLiteral("ReceivePayment")) {
+        // Apply the payment to the invoices it names.
+        stored->RemoveChildren(QStringLiteral("AppliedToTxnAdd"));
+        for (int i = 0; i < request->ChildCount(); ++i) {
+            const TXmlNode *applied = request->Child(i);
+            if (applied->Name() != QStringLiteral("AppliedToTxnAdd"))
+                continue;
+            const QString invoiceId = applied->ChildText(QStringLiteral("TxnID")).trimmed();
+            const auto invoices = m_db.Query(QStringLiteral("SELECT body, ref_number, txn_date, edit_seq FROM txns "
+                                                            "WHERE txn_id = ? AND kind = 'Invoice'"),
+                                             {invoiceId});
+            if (invoices.isEmpty())
+                throw EStatus{StatusNotFound, QStringLiteral("There is an invalid reference to QuickBooks invoice \"%1\" "
+                                                             "in the request.").arg(invoiceId)};
+            auto invoice = ParseXmlTree(QStringLiteral("<b>") + invoices.first()[0] + QStringLiteral("</b>"));
+            const qint64 amount = Hundredths(applied->ChildText(QStringLiteral("PaymentAmount")));
+            const qint64 before = Hundredths(invoice->ChildText(QStringLiteral("AppliedAmount")));
+            invoice->RemoveChildren(QStringLiteral("AppliedAmount"));
+            invoice->AddChild(QStringLiteral("AppliedAmount"), Decimal(before - amount));
+            ComputeTotals(*invoice, QStringLiteral("Invoice"));
+            m_db.Exec(QStringLiteral("UPDATE txns SET body = ?, edit_seq = edit_seq + 1 WHERE txn_id = ?"),
+                      {invoice->InnerXml(), invoiceId});
+            TXmlNode *ret = stored->AddChild(QStringLiteral("AppliedToTxnRet"));
+            ret->AddChild(QStringLiteral("TxnID"), invoiceId);
+            ret->AddChild(QStringLiteral("TxnType"), QStringLiteral("Invoice"));
+            ret->AddChild(QStringLiteral("TxnDate"), invoices.first()[2]);
+            ret->AddChild(QStringLiteral("RefNumber"), invoices.first()[1]);
+            ret->AddChild(QStringLiteral("BalanceRemaining"), invoice->ChildText(QStringLiteral("BalanceRemaining")));
+            ret->AddChild(QStringLiteral("Amount"), Decimal(amount));
+        }
+    }
+    ComputeTotals(*stored, kind);
+    if (!stored->FirstChild(QStringLiteral("TxnDate")))
+        stored->AddChild(QStringLiteral("TxnDate"), QDate::currentDate().toString(Qt::ISODate));
+    if (add && stored->ChildText(QStringLiteral("RefNumber")).isEmpty() && kind != QStringLiteral("ReceivePayment")) {
+        const QString next = QString::number(m_db.Value(QStringLiteral("SELECT COUNT(*) FROM txns WHERE kind = ?"), {kind}).toInt() + 1001);
+        stored->AddChild(QStringLiteral("RefNumber"), next);
+    }
+    const TXmlNode *customer = stored->FirstChild(QStringLiteral("CustomerRef"));
+    row[2] = stored->ChildText(QStringLiteral("RefNumber"));
+    row[3] = customer ? customer->ChildText(QStringLiteral("ListID")) : QString();
+    row[4] = stored->ChildText(QStringLiteral("TxnDate"));
+    row[5] = QString::number(row[5].toLongLong() + 1);
+    row[7] = Now();
+    row[8] = IsTrue(stored->ChildText(QStringLiteral("IsManuallyClosed"))) ||
+                     IsTrue(stored->ChildText(QStringLiteral("IsFullyInvoiced")))
+                 ? QStringLiteral("1")
+                 : QStringLiteral("0");
+    row[9] = stored->InnerXml();
+    m_db.Exec(QStringLiteral("INSERT OR REPLACE INTO txns(kind, txn_id, ref_number, customer_id, txn_date, edit_seq, "
+                             "time_created, time_modified, is_closed, body) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+              row);
+    if (!linkedOrder.isEmpty()) {
+        // The order now carries its invoice and counts as invoiced.
+        auto order = ParseXmlTree(QStringLiteral("<b>") +
+                                  m_db.Value(QStringLiteral("SELECT body FROM txns WHERE txn_id = ?"), {linkedOrder}) +
+                                  QStringLiteral("</b>"));
+        TXmlNode *linked = order->AddChild(QStringLiteral("LinkedTxn"));
+        linked->AddChild(QStringLiteral("TxnID"), txnId);
+        linked->AddChild(QStringLiteral("TxnType"), QStringLiteral("Invoice"));
+        order->RemoveChildren(QStringLiteral("IsFullyInvoiced"));
+        order->AddChild(QStringLiteral("IsFullyInvoiced"), QStringLiteral("true"));
+        m_db.Exec(QStringLiteral("UPDATE txns SET body = ?, is_closed = 1, edit_seq = edit_seq + 1 WHERE txn_id = ?"),
+                  {order->InnerXml(), linkedOrder});
+    }
+    TRets rets;
+    rets.push_back(TxnRet(row, true, true));
+    return Response(rq, rets);
+}
+
+QString TEngine::TransactionQuery(const TXmlNode &rq)
+{
+    QStringList types;
+    if (const TXmlNode *filter = rq.FirstChild(QStringLiteral("TransactionTypeFilter")))
+        for (int i = 0; i < filter->ChildCount(); ++i)
+            types << filter->Child(i)->Text().trimmed();
+    const QString ref = rq.ChildText(QStringLiteral("RefNumber")).trimmed();
+    const TXmlNode *entity = rq.FirstChild(QStringLiteral("TransactionEntityFilter"));
+    const QString entityName = entity ? entity->ChildText(QStringLiteral("FullName")).trimmed() : QString();
+    const TXmlNode *dates = rq.FirstChild(QStringLiteral("TransactionDateRangeFilter"));
+    TRets rets;
+    const auto rows = m_db.Query(QStringLiteral("SELECT kind, txn_id, ref_number, txn_date, body FROM txns "
+                                                "ORDER BY txn_date, ref_number"));
+    for (const auto &row : rows) {
+        if (!types.isEmpty() && !types.contains(row[0], Qt::CaseInsensitive))
+            continue;
+        if (!ref.isEmpty() && ref.compare(row[2], Qt::CaseInsensitive) != 0)
+            continue;
+        const auto body = ParseXmlTree(QStringLiteral("<b>") + row[4] + QStringLiteral("</b>"));
+        const TXmlNode *customer = body->FirstChild(QStringLiteral("CustomerRef"));
+        if (!entityName.isEmpty() &&
+            (!customer || entityName.compare(customer->ChildText(QStringLiteral("FullName")), Qt::CaseInsensitive) != 0))
+            continue;
+        if (dates) {
+            const QString from = dates->ChildText(QStringLiteral("FromTxnDate")).trimmed();
+            const QString to = dates->ChildText(QStringLiteral("ToTxnDate")).trimmed();
+            if ((!from.isEmpty() && row[3] < from) || (!to.isEmpty() && row[3] > to))
+                continue;
+        }
+        auto ret = std::make_unique<TXmlNode>(QStringLiteral("TransactionRet"));
+        ret->AddChild(QStringLiteral("TxnType"), row[0]);
+        ret->AddChild(QStringLiteral("TxnID"), row[1]);
+        ret->AddChild(QStringLiteral("TxnDate"), row[3]);
+        if (customer) {
+            auto entityRef = customer->Clone();
+            entityRef->SetName(QStringLiteral("EntityRef"));
+            ret->AddChild(std::move(entityRef));
+        }
+        ret->AddChild(QStringLiteral("RefNumber"), row[2]);
+        ret->AddChild(QStringLiteral("Amount"), body->ChildText(row[0] == QStringLiteral("ReceivePayment")
+                                                                    ? QStringLiteral("TotalAmount")
+                                                                    : QStringLiteral("TotalAmount")));
+        ret->AddChild(QStringLiteral("Memo"), body->ChildText(QStringLiteral("Memo")));
+        ApplyIncludes(*ret, rq);
+        rets.push_back(std::move(ret));
+    }
+    return Response(rq, rets, rets.empty() ? StatusNoMatch : 0);
+}
+
+QString TEngine::CompanyQuery(const TXmlNode &rq)
+{
+    auto ret = ParseXmlTree(m_db.Setting(QStringLiteral("CompanyRet")));
+    TRets rets;
+    rets.push_back(std::move(ret));
+    return Response(rq, rets);
+}
+
+QString TEngine::HostQuery(const TXmlNode &rq)
+{
+    auto ret = std::make_unique<TXmlNode>(QStringLiteral("HostRet"));
+    ret->AddChild(QStringLiteral("ProductName"), QStringLiteral("QuickBooks stand-in"));
+    const QVersionNumber highest = QVersionNumber::fromString(m_db.Setting(QStringLiteral("HighestVersion")));
+    for (const char *v : {"1.0", "1.1", "2.0", "2.1", "3.0", "4.0", "4.1", "5.0", "6.0", "7.0", "8.0", "9.0", "10.0",
+                          "11.0", "12.0", "13.0"})
+        if (QVersionNumber::fromString(QLatin1StringView(v)) <= highest)
+            ret->AddChild(QStringLiteral("SupportedQBXMLVersion"), QLatin1StringView(v));
+    TRets rets;
+    rets.push_back(std::move(ret));
+    return Response(rq, rets);
+}
+
+QString TEngine::Process(const TXmlNode &rq)
+{
+    const QString name = rq.Name();
+    try {
+        if (name.compare(QStringLiteral("CompanyQueryRq"), Qt::CaseInsensitive) == 0)
+            return CompanyQuery(rq);
+        if (name.compare(QStringLiteral("HostQueryRq"), Qt::CaseInsensitive) == 0)
+            return HostQuery(rq);
+        if (name.compare(QStringLiteral("TransactionQueryRq"), Qt::CaseInsensitive) == 0)
+            return TransactionQuery(rq);
+        if (name.compare(QStringLiteral("ItemQueryRq"), Qt::CaseInsensitive) == 0)
+            return ListQuery(rq, {});
+        const QStringList kinds = KindsOfQuery(name);
+        if (!kinds.isEmpty())
+            return IsTxnKind(kinds.first()) ? TxnQuery(rq, kinds.first()) : ListQuery(rq, kinds);
+        for (const char *suffix : {"AddRq", "ModRq"}) {
+            if (!name.endsWith(QLatin1StringView(suffix), Qt::CaseInsensitive))
+                continue;
+            const QString kind = CanonicalKind(name.left(name.size() - 5));
+            const bool add = suffix[0] == 'A';
+            if (IsTxnKind(kind))
+                return TxnAddMod(rq, kind, add);
+            if (kind.compare(QStringLiteral("Customer"), Qt::CaseInsensitive) == 0)
+                return ListAddMod(rq, QStringLiteral("Customer"), add);
+        }
+        return Response(rq, {}, StatusBadRequest, QStringLiteral("The stand-in does not answer \"%1\".").arg(name));
+    } catch (const EStatus &status) {
+        return Response(rq, {}, status.Code, status.Message);
+    }
+}
+
+// ---- serving ----
+
+QMutex &KeptMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QString &KeptCompany()
+{
+    static QString company;
+    return company;
+}
+
+QString TextVersion(const QString &text)
+{
+    static const QString marker = QStringLiteral("<?qbxml version=\"");
+    const qsizetype at = text.indexOf(marker, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return QString();
+    const qsizetype end = text.indexOf(u'"', at + marker.size());
+    return end < 0 ? QString() : text.mid(at + marker.size(), end - at - marker.size());
+}
+
+TQBStandInReply Refuse(int code, const QString &message)
+{
+    return {code, QStringLiteral("%1: %2").arg(code).arg(message)};
+}
+
+TQBStandInReply ServeFile(TDatabase &db, const TQBStandInRequest &request)
+{
+    // The request's kind: its first request element, or the connection action.
+    QString kind = request.Action;
+    std::unique_ptr<TXmlNode> document;
+    if (kind.isEmpty()) {
+        try {
+            document = ParseXmlTree(request.Text);
+        } catch (const Exception &e) {
+            return Refuse(StatusBadRequest, QStringLiteral("The request is not well-formed qbXML: %1").arg(e.Message()));
+        }
+        const TXmlNode *messages = document->FirstChild(QStringLiteral("QBXMLMsgsRq"));
+        kind = messages && messages->ChildCount() > 0 ? messages->Child(0)->Name() : QStringLiteral("(none)");
+    }
+    const QString textVersion = TextVersion(request.Text);
+    db.Exec(QStringLiteral("INSERT INTO request_log(kind, version, text_version) VALUES (?, ?, ?)"),
+            {kind, request.Version, textVersion});
+
+    const auto injected = db.Query(QStringLiteral("SELECT code, message FROM injections WHERE kind = ? COLLATE NOCASE"), {kind});
+    if (!injected.isEmpty())
+        return Refuse(injected.first()[0].toInt(), injected.first()[1]);
+    const QVersionNumber highest = QVersionNumber::fromString(db.Setting(QStringLiteral("HighestVersion")));
+    for (const QString &version : {request.Version, textVersion})
+        if (!version.isEmpty() && QVersionNumber::fromString(version) > highest)
+            return Refuse(751, QStringLiteral("Unsupported qbXML version %1; this QuickBooks accepts up to %2.")
+                                   .arg(version, highest.toString()));
+    {
+        QMutexLocker lock(&KeptMutex());
+        if (!KeptCompany().isEmpty() && KeptCompany() != request.CompanyFile)
+            return Refuse(602, QStringLiteral("A different company file is open in QuickBooks."));
+    }
+    if (db.Setting(QStringLiteral("DialogOpen")) == QStringLiteral("1"))
+        return Refuse(608, QStringLiteral("A QuickBooks dialog is open and prevents the connection."));
+    if (db.Setting(QStringLiteral("AllowEveryApplication")) != QStringLiteral("1") &&
+        db.Value(QStringLiteral("SELECT name FROM applications WHERE name = ? COLLATE NOCASE"), {request.Application}).isEmpty()) {
+        db.Exec(QStringLiteral("INSERT INTO applications(name) VALUES (?)"), {request.Application});
+        return Refuse(611, QStringLiteral("This application has not accessed this QuickBooks company file before."));
+    }
+    if (request.Action == QStringLiteral("open")) {
+        QMutexLocker lock(&KeptMutex());
+        KeptCompany() = request.CompanyFile;
+        return {0, QString()};
+    }
+    if (request.Action == QStringLiteral("close")) {
+        QMutexLocker lock(&KeptMutex());
+        KeptCompany().clear();
+        return {0, QString()};
+    }
+
+    TEngine engine(db);
+    QString answers;
+    const TXmlNode *messages = document->FirstChild(QStringLiteral("QBXMLMsgsRq"));
+    if (messages) {
+        const bool stopOnError =
+            messages->Attribute(QStringLiteral("onError")).compare(QStringLiteral("continueOnError"), Qt::CaseInsensitive) != 0;
+        for (int i = 0; i < messages->ChildCount(); ++i) {
+            db.Exec(QStringLiteral("SAVEPOINT request"));
+            const QString answer = engine.Process(*messages->Child(i));
+            db.Exec(QStringLiteral("RELEASE request"));
+            answers += answer;
+            const bool failed = !answer.contains(QStringLiteral("statusCode=\"0\"")) &&
+                                !answer.contains(QStringLiteral("statusCode=\"1\""));
+            if (failed && stopOnError)
+                break;
+        }
+    }
+    return {0, QStringLiteral("<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs>") + answers +
+                   QStringLiteral("</QBXMLMsgsRs></QBXML>")};
+}
+
+} // namespace
+
+TQBStandInReply TQBStandIn::Serve(const TQBStandInRequest &request)
+{
+    try {
+        TDatabase db(request.CompanyFile);
+        return ServeFile(db, request);
+    } catch (const Exception &e) {
+        return Refuse(600, QStringLiteral("QuickBooks could not open the company file: %1").arg(e.Message()));
+    }
+}
+
+void TQBStandIn::SeedDemoCompany(const QString &fileName)
+{
+    if (QFile::exists(fileName))
+        throw Exception(QStringLiteral("The company file \"%1\" exists already.").arg(fileName));
+    try {
+        TDatabase db(fileName, true);
+        db.RunScript(QString::fromUtf8(QBStandInSchemaSql));
+        db.RunScript(QString::fromUtf8(QBDemoCompanySql));
+    } catch (...) {
+        QFile::remove(fileName);
+        throw;
+    }
+}
+
+void TQBStandIn::RunSql(const QString &fileName, const QString &script)
+{
+    TDatabase(fileName).RunScript(script);
+}
+
+void TQBStandIn::SetHighestVersion(const QString &fileName, const QString &version)
+{
+    TDatabase(fileName).SetSetting(QStringLiteral("HighestVersion"), version);
+}
+
+void TQBStandIn::SetAllowEveryApplication(const QString &fileName, bool allow)
+{
+    TDatabase(fileName).SetSetting(QStringLiteral("AllowEveryApplication"), allow ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TQBStandIn::SetDialogOpen(const QString &fileName, bool open)
+{
+    TDatabase(fileName).SetSetting(QStringLiteral("DialogOpen"), open ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TQBStandIn::SetEmployeeAccess(const QString &fileName, bool allowed)
+{
+    TDatabase(fileName).SetSetting(QStringLiteral("EmployeeAccess"), allowed ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TQBStandIn::InjectError(const QString &fileName, const QString &kind, int code, const QString &message)
+{
+    TDatabase db(fileName);
+    db.Exec(QStringLiteral("DELETE FROM injections WHERE kind = ? COLLATE NOCASE"), {kind});
+    if (code != 0)
+        db.Exec(QStringLiteral("INSERT INTO injections(kind, code, message) VALUES (?, ?, ?)"),
+                {kind, QString::number(code), message});
+}
+
+void TQBStandIn::SetEditedInQuickBooks(const QString &fileName, const QString &id, bool edited)
+{
+    TDatabase db(fileName);
+    db.Exec(edited ? QStringLiteral("INSERT OR IGNORE INTO edit_locks(id) VALUES (?)")
+                   : QStringLiteral("DELETE FROM edit_locks WHERE id = ?"),
+            {id});
+}
+
+QStringList TQBStandIn::RequestLog(const QString &fileName)
+{
+    QStringList log;
+    for (const auto &row : TDatabase(fileName).Query(QStringLiteral("SELECT kind, version, text_version FROM request_log ORDER BY id")))
+        log << row.join(u' ').trimmed();
+    return log;
+}
+
+void TQBStandIn::ClearRequestLog(const QString &fileName)
+{
+    TDatabase(fileName).Exec(QStringLiteral("DELETE FROM request_log"));
+}
+
+TQBStandInRequest TQBStandIn::DecodeRequest(const QByteArray &frame)
+{
+    TQBStandInRequest request;
+    const qsizetype split = frame.indexOf("\n\n");
+    if (!frame.startsWith("QBSTANDIN 1\n") || split < 0)
+        return request;
+    for (const QByteArray &line : frame.left(split).split('\n').mid(1)) {
+        const qsizetype colon = line.indexOf(": ");
+        if (colon < 0)
+            continue;
+        const QByteArray key = line.left(colon);
+        const QString value = QString::fromUtf8(line.mid(colon + 2));
+        if (key == "Company")
+            request.CompanyFile = value;
+        else if (key == "Application")
+            request.Application = value;
+        else if (key == "Version")
+            request.Version = value;
+        else if (key == "Action")
+            request.Action = value;
+    }
+    request.Text = QString::fromUtf8(frame.mid(split + 2));
+    return request;
+}
+
+QByteArray TQBStandIn::EncodeReply(const TQBStandInReply &reply)
+{
+    return (reply.Error == 0 ? QStringLiteral("OK\n") + reply.Text
+                             : QStringLiteral("ERROR %1\n%2").arg(reply.Error).arg(reply.Text))
+        .toUtf8();
+}
+
+void TQBStandIn::ResetKeptConnection()
+{
+    QMutexLocker lock(&KeptMutex());
+    KeptCompany().clear();
+}
+
+} // namespace korv::testsvc

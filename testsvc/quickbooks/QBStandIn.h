@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace korv::testsvc {
+
+// One request to the QuickBooks stand-in, as the transport frames it
+// (docs/quickbooks.md): the company file, the application, the qbXML version
+// of the connection and the qbXML text. Action "open" and "close" hold and
+// let go of a kept connection; an empty one sends the text.
+struct TQBStandInRequest {
+    QString CompanyFile;
+    QString Application;
+    QString Version;
+    QString Action;
+    QString Text;
+};
+
+// Error 0: Text is the qbXML answer. Otherwise the connection-level code
+// (751, 611, 608, 602 or an injected one) and its message in Text.
+struct TQBStandInReply {
+    int Error = 0;
+    QString Text;
+};
+
+// The stand-in of the QuickBooks desktop program: answers qbXML requests
+// from a company file, which is a SQLite database (".qbw") seeded from SQL
+// fixtures. The file also holds the stand-in's own settings (highest
+// version, allowed applications, open dialog, injected errors, objects open
+// in QuickBooks) and the request log, so every host of the same file (in
+// process, server library, connector) behaves alike and a test can steer
+// and read it.
+class TQBStandIn {
+public:
+    // Serves one request; never raises (a broken file becomes an error reply).
+    static TQBStandInReply Serve(const TQBStandInRequest &request);
+
+    // Writes the demo company into a new file; refuses an existing one.
+    static void SeedDemoCompany(const QString &fileName);
+    // Runs a script of SQL statements against the company file.
+    static void RunSql(const QString &fileName, const QString &script);
+
+    // Settings of a company file.
+    static void SetHighestVersion(const QString &fileName, const QString &version);
+    static void SetAllowEveryApplication(const QString &fileName, bool allow);
+    static void SetDialogOpen(const QString &fileName, bool open);
+    static void SetEmployeeAccess(const QString &fileName, bool allowed);
+    // The next requests of that kind (a request element such as
+    // "CustomerQueryRq", or "open") fail with the code; 0 removes it.
+    static void InjectError(const QString &fileName, const QString &kind, int code, const QString &message);
+    // An object (ListID or TxnID) that a QuickBooks window holds open.
+    static void SetEditedInQuickBooks(const QString &fileName, const QString &id, bool edited);
+
+    // The request log: "kind version textVersion" per request, oldest first.
+    static QStringList RequestLog(const QString &fileName);
+    static void ClearRequestLog(const QString &fileName);
+
+    // Forgets the kept connection of this process.
+    static void ResetKeptConnection();
+
+    // The frame of docs/quickbooks.md, as the server library and the
+    // connector read requests and write replies. A frame that cannot be
+    // read gives a request with an empty company file.
+    static TQBStandInRequest DecodeRequest(const QByteArray &frame);
+    static QByteArray EncodeReply(const TQBStandInReply &reply);
+};
+
+} // namespace korv::testsvc
