@@ -41,7 +41,7 @@ configure_and_build() {
 }
 
 # Writes the machine-wide settings (cipher key, envelope password, application
-# id, content host) once; they go to the system folder, so this needs root
+# id, content host, the QuickBooks stand-in) once; they go to the system folder, so this needs root
 # unless KORV_REGISTRY_DIR points elsewhere. Values already there are kept.
 seed_machine_settings() {
   local tool="$build/tools/korv-setup"
@@ -84,7 +84,7 @@ case "$cmd" in
         # The tests bring their own machine hive; korv itself needs this one.
         seed_machine_settings || echo "Machine-wide settings not created; korv will not start until they are." >&2
         run_tests ;;
-  run)  install_missing; configure_and_build korv korv-setup korv-testsvc KXHarbor25
+  run)  install_missing; configure_and_build korv korv-setup korv-testsvc KXHarbor25 QBStandIn QBW32 korv-quickbooks
         seed_machine_settings; run_korv "$@" ;;
   *) echo "usage: bash setup.sh test|run" >&2; exit 2 ;;
 esac
