@@ -235,6 +235,10 @@ private:
     QString CompanyQuery(const TXmlNode &rq);
     QString HostQuery(const TXmlNode &rq);
 
+    // The stored row of an object a modify request names, once it may be
+    // changed: it exists, no QuickBooks window holds it, its EditSequence is current.
+    TDatabase::TRow EditableRow(const QString &sql, const QString &kind, const QString &id, const TXmlNode &request,
+                                int editSeqColumn, int nameColumn);
     void ResolveRefs(TXmlNode &node);
     void ComputeTotals(TXmlNode &body, const QString &kind);
     qint64 QuantityOnSalesOrder(const QString &itemListId);
@@ -399,6 +403,24 @@ QString TEngine::ListQuery(const TXmlNode &rq, const QStringList &kinds)
     return Response(rq, rets, rets.empty() ? StatusNoMatch : 0);
 }
 
+TDatabase::TRow TEngine::EditableRow(const QString &sql, const QString &kind, const QString &id,
+                                     const TXmlNode &request, int editSeqColumn, int nameColumn)
+{
+    const auto rows = m_db.Query(sql, {id, kind});
+    if (rows.isEmpty())
+        throw EStatus{StatusNotFound,
+                      QStringLiteral("There is an invalid reference to QuickBooks %1 \"%2\" in the request.").arg(kind, id)};
+    const TDatabase::TRow &row = rows.first();
+    if (!m_db.Value(QStringLiteral("SELECT id FROM edit_locks WHERE id = ?"), {id}).isEmpty())
+        throw EStatus{StatusInUse, QStringLiteral("The object \"%1\" cannot be edited because it is in use by someone "
+                                                  "else.").arg(row[nameColumn])};
+    const QString editSequence = request.ChildText(QStringLiteral("EditSequence")).trimmed();
+    if (editSequence != row[editSeqColumn])
+        throw EStatus{StatusEditSequence,
+                      QStringLiteral("The provided edit sequence \"%1\" is out-of-date.").arg(editSequence)};
+    return row;
+}
+
 void TEngine::ResolveRefs(TXmlNode &node)
 {
     for (int i = 0; i < node.ChildCount(); ++i) {
@@ -438,19 +460,9 @@ QString TEngine::ListAddMod(const TXmlNode &rq, const QString &kind, bool add)
     const QString listId = add ? m_db.NextId(QStringLiteral("list")) : body->ChildText(QStringLiteral("ListID")).trimmed();
     TDatabase::TRow row;
     if (!add) {
-        const auto rows = m_db.Query(QStringLiteral("SELECT kind, list_id, name, full_name, parent_id, is_active, edit_seq, "
-                                                    "time_created, time_modified, body FROM lists WHERE list_id = ? AND kind = ?"),
-                                     {listId, kind});
-        if (rows.isEmpty())
-            throw EStatus{StatusNotFound, QStringLiteral("There is an invalid reference to QuickBooks %1 \"%2\" in the "
-                                                         "request.").arg(kind, listId)};
-        row = rows.first();
-        if (!m_db.Value(QStringLiteral("SELECT id FROM edit_locks WHERE id = ?"), {listId}).isEmpty())
-            throw EStatus{StatusInUse, QStringLiteral("The object \"%1\" cannot be edited because it is in use by "
-                                                      "someone else.").arg(row[3])};
-        if (body->ChildText(QStringLiteral("EditSequence")).trimmed() != row[6])
-            throw EStatus{StatusEditSequence, QStringLiteral("The provided edit sequence \"%1\" is out-of-date.")
-                                                  .arg(body->ChildText(QStringLiteral("EditSequence")))};
+        row = EditableRow(QStringLiteral("SELECT kind, list_id, name, full_name, parent_id, is_active, edit_seq, "
+                                         "time_created, time_modified, body FROM lists WHERE list_id = ? AND kind = ?"),
+                          kind, listId, *body, 6, 3);
     } else {
         row = {kind, listId, QString(), QString(), QString(), QStringLiteral("1"), QStringLiteral("0"), Now(), Now(),
                QString()};
@@ -662,20 +674,9 @@ QString TEngine::TxnAddMod(const TXmlNode &rq, const QString &kind, bool add)
         row = {kind, txnId, QString(), QString(), QString(), QStringLiteral("0"), Now(), Now(), QStringLiteral("0"), QString()};
         stored = std::make_unique<TXmlNode>(QStringLiteral("b"));
     } else {
-        const auto rows = m_db.Query(QStringLiteral("SELECT kind, txn_id, ref_number, customer_id, txn_date, edit_seq, "
-                                                    "time_created, time_modified, is_closed, body FROM txns WHERE txn_id = ? "
-                                                    "AND kind = ?"),
-                                     {txnId, kind});
-        if (rows.isEmpty())
-            throw EStatus{StatusNotFound, QStringLiteral("There is an invalid reference to QuickBooks %1 \"%2\" in the "
-                                                         "request.").arg(kind, txnId)};
-        row = rows.first();
-        if (!m_db.Value(QStringLiteral("SELECT id FROM edit_locks WHERE id = ?"), {txnId}).isEmpty())
-            throw EStatus{StatusInUse, QStringLiteral("The transaction \"%1\" cannot be edited because it is in use by "
-                                                      "someone else.").arg(row[2])};
-        if (request->ChildText(QStringLiteral("EditSequence")).trimmed() != row[5])
-            throw EStatus{StatusEditSequence, QStringLiteral("The provided edit sequence \"%1\" is out-of-date.")
-                                                  .arg(request->ChildText(QStringLiteral("EditSequence")))};
+        row = EditableRow(QStringLiteral("SELECT kind, txn_id, ref_number, customer_id, txn_date, edit_seq, "
+                                         "time_created, time_modified, is_closed, body FROM txns WHERE txn_id = ? AND kind = ?"),
+                          kind, txnId, *request, 5, 2);
         stored = ParseXmlTree(QStringLiteral("<b>") + row[9] + QStringLiteral("</b>"));
     }
     // A new invoice linked to a sales order: that order must not be invoiced yet.
