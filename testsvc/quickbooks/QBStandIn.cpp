@@ -845,9 +845,7 @@ QString TEngine::TransactionQuery(const TXmlNode &rq)
             ret->AddChild(std::move(entityRef));
         }
         ret->AddChild(QStringLiteral("RefNumber"), row[2]);
-        ret->AddChild(QStringLiteral("Amount"), body->ChildText(row[0] == QStringLiteral("ReceivePayment")
-                                                                    ? QStringLiteral("TotalAmount")
-                                                                    : QStringLiteral("TotalAmount")));
+        ret->AddChild(QStringLiteral("Amount"), body->ChildText(QStringLiteral("TotalAmount")));
         ret->AddChild(QStringLiteral("Memo"), body->ChildText(QStringLiteral("Memo")));
         ApplyIncludes(*ret, rq);
         rets.push_back(std::move(ret));
