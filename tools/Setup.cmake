@@ -5,5 +5,5 @@
 # It links no client code: the machine-wide settings and the string cipher
 # come from the platform, the sample user from the test services.
 add_executable(korv-setup setup/MachineSetup.cpp)
-target_link_libraries(korv-setup PRIVATE platform testsvc_accounts Qt6::Core)
+target_link_libraries(korv-setup PRIVATE platform testsvc_accounts chat Qt6::Core)
 korv_service_target(korv-setup)

@@ -9,10 +9,13 @@
 //                       user in the login dialog (its entry under the built-in
 //                       server, password saved encrypted), when absent
 //
-// The values go to HKEY_LOCAL_MACHINE "Software\Quellton, Inc.\KORV\" in the
-// machine hive (the system folder, or $KORV_REGISTRY_DIR when set). The
+// korv's values go to HKEY_LOCAL_MACHINE "Software\Quellton, Inc.\KORV\",
+// parlochat's installation values (chat host, mail server, support
+// recipients, customer identifier, about address, remote-control gateway,
+// support hours) to "Software\Drennik\DK Support Chat\", in the machine hive (the system folder, or $KORV_REGISTRY_DIR when set). The
 // secrets are never printed.
 
+#include "ChatSettings.h"
 #include "MachineSettings.h"
 #include "Registry.h"
 #include "SampleAccounts.h"
@@ -46,9 +49,15 @@ QString RandomText(int length)
 }
 
 struct Seed {
+    const char16_t *key;
     const char16_t *name;
     std::function<QString()> make;
 };
+
+QString Fixed(const char16_t *text)
+{
+    return QString::fromUtf16(text);
+}
 
 void Print(FILE *stream, const QString &text)
 {
@@ -100,20 +109,31 @@ int main(int argc, char *argv[])
     }
     const bool checkOnly = options.contains(QStringLiteral("--check"));
 
+    using namespace korv::chat;
+    const char16_t *korvKey = korv::MachineSettingsKey;
     const Seed seeds[] = {
-        {korv::CipherKeySetting, [] { return RandomText(32); }},
-        {korv::EnvelopePasswordSetting, [] { return RandomText(64); }},
-        {korv::ApplicationIdSetting, [] { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }},
-        {korv::ContentHostSetting, [] { return QStringLiteral("127.0.0.1:8377"); }},
+        {korvKey, korv::CipherKeySetting, [] { return RandomText(32); }},
+        {korvKey, korv::EnvelopePasswordSetting, [] { return RandomText(64); }},
+        {korvKey, korv::ApplicationIdSetting, [] { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }},
+        {korvKey, korv::ContentHostSetting, [] { return QStringLiteral("127.0.0.1:8377"); }},
+        // parlochat's: the local test services stand in for the chat service.
+        {ChatSettingsKey, ChatHostSetting, [] { return QStringLiteral("127.0.0.1:8099"); }},
+        {ChatSettingsKey, SMTPServerSetting, [] { return QStringLiteral("127.0.0.1:25"); }},
+        {ChatSettingsKey, SupportRecipientsSetting, [] { return QStringLiteral("support@quellton.example"); }},
+        {ChatSettingsKey, CustomerIdSetting, [] { return Fixed(DefaultCustomerId); }},
+        {ChatSettingsKey, AboutURLSetting, [] { return QStringLiteral("https://www.quellton.example/"); }},
+        {ChatSettingsKey, GatewayAddressSetting, [] { return QStringLiteral("127.0.0.1"); }},
+        {ChatSettingsKey, SupportHoursSetting,
+         [] { return QStringLiteral("Monday-Friday, 9:00 AM to 6:00 PM EST (closed for major holidays)"); }},
     };
 
     korv::RegistryHive *hive = korv::RegistryHive::ForRoot(korv::HKEY_LOCAL_MACHINE);
-    const QStringList key = QString::fromUtf16(korv::MachineSettingsKey).split(u'\\', Qt::SkipEmptyParts);
+    const auto keyOf = [](const Seed &seed) { return QString::fromUtf16(seed.key).split(u'\\', Qt::SkipEmptyParts); };
     try {
         QStringList missing;
         for (const Seed &seed : seeds) {
             const QString name = QString::fromUtf16(seed.name);
-            const auto value = hive->Value(key, name);
+            const auto value = hive->Value(keyOf(seed), name);
             if (!value || !value->IsText() || value->Text().isEmpty())
                 missing << name;
         }
@@ -131,7 +151,7 @@ int main(int argc, char *argv[])
             for (const Seed &seed : seeds) {
                 const QString name = QString::fromUtf16(seed.name);
                 if (missing.contains(name))
-                    hive->SetValue(key, korv::RegValue::FromString(name, seed.make()));
+                    hive->SetValue(keyOf(seed), korv::RegValue::FromString(name, seed.make()));
             }
         } catch (...) {
             hive->DiscardBatch();
