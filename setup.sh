@@ -12,7 +12,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
   libcurl4-openssl-dev libcrypto++-dev libzip-dev zipcmp zipmerge ziptool zlib1g-dev
   libjpeg62-turbo-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  breeze-icon-theme fonts-dejavu-core xvfb xauth poppler-utils
+  breeze-icon-theme fonts-dejavu-core xvfb xauth poppler-utils python3-aiosmtpd
 )
 
 install_missing() {
@@ -41,7 +41,7 @@ configure_and_build() {
 }
 
 # Writes the machine-wide settings (cipher key, envelope password, application
-# id, content host, the QuickBooks stand-in) once; they go to the system folder, so this needs root
+# id, content host, the QuickBooks stand-in, parlochat's installation values) once; they go to the system folder, so this needs root
 # unless KORV_REGISTRY_DIR points elsewhere. Values already there are kept.
 seed_machine_settings() {
   local tool="$build/tools/korv-setup"
@@ -62,10 +62,10 @@ run_tests() {
 
 # korv's built-in default location is the content host of the machine-wide
 # settings (127.0.0.1:8377 as the set-up writes it): the test services answer
-# there while korv runs. The login dialog offers their sample user.
+# there while korv runs, and the chat test service on 8099 for parlochat. The login dialog offers their sample user.
 run_korv() {
   "$build/tools/korv-setup" --sample-user
-  "$build/testsvc/korv-testsvc" --port 8377 &
+  "$build/testsvc/korv-testsvc" --port 8377 --chat-port 8099 &
   services_pid=$!
   trap 'kill "$services_pid" 2>/dev/null; wait "$services_pid" 2>/dev/null || true' EXIT
   local i
@@ -84,7 +84,7 @@ case "$cmd" in
         # The tests bring their own machine hive; korv itself needs this one.
         seed_machine_settings || echo "Machine-wide settings not created; korv will not start until they are." >&2
         run_tests ;;
-  run)  install_missing; configure_and_build korv korv-setup korv-testsvc KXHarbor25 QBStandIn QBW32 korv-quickbooks
+  run)  install_missing; configure_and_build korv parlochat korv-setup korv-testsvc KXHarbor25 QBStandIn QBW32 korv-quickbooks
         seed_machine_settings; run_korv "$@" ;;
   *) echo "usage: bash setup.sh test|run" >&2; exit 2 ;;
 esac

@@ -107,6 +107,16 @@ TROServer::Reply TROServer::Process(const QByteArray &request)
     out->SetClientID(in->ClientID());
     bool fault = false;
     try {
+        auto *binary = dynamic_cast<TROBinMessage *>(in.get());
+        if (binary && binary->MessageType() == TROMessageType::Poll) {
+            const TROPollRequest poll = ReadPollRequest(*binary);
+            WritePollResponse(static_cast<TROBinMessage &>(*out),
+                              m_events.Take(poll.ClientID, poll.MaxMessages));
+            QByteArray reply = out->WriteToStream();
+            for (auto it = opened.rbegin(); it != opened.rend(); ++it)
+                reply = (*it)->Wrap(reply);
+            return {reply, kind, false};
+        }
         TROInvoker *service = FindService(in->InterfaceName());
         if (!service && kind == ReplyKind::SOAP && in->InterfaceName().isEmpty() && m_services.size() == 1)
             service = m_services.front().get();

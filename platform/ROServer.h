@@ -5,9 +5,11 @@
 // the operation on the service registered under the request's interface
 // name, and answers the reply or the fault in the same kind, wrapped in the
 // same envelopes as the request. Used by the test services, in a server
-// library and behind an HTTP host alike.
+// library and behind an HTTP host alike. A binary poll request (type 0x80)
+// is answered from the server's event queue (ROEventPolling.h).
 
 #include "ROEnvelope.h"
+#include "ROEventPolling.h"
 #include "ROProxy.h"
 
 #include <QByteArray>
@@ -48,6 +50,10 @@ public:
     // one at a time, so services need no locks of their own.
     Reply ProcessRequest(const QByteArray &request);
 
+    // Where the services' event writers store events, and which sessions
+    // receive them (services add a session at log-in, remove it at log-out).
+    TROEventQueue &EventQueue() { return m_events; }
+
     // The client id of the request being handled (for the services, which
     // see only their parameters); null outside a request.
     static QUuid CurrentClientID();
@@ -60,6 +66,7 @@ private:
     QHash<QString, TROInvoker *> m_byName;
     std::vector<std::unique_ptr<TROMessageEnvelope>> m_ownedEnvelopes;
     TROMessageEnvelopes m_envelopes;
+    TROEventQueue m_events;
 };
 
 } // namespace korv

@@ -10,6 +10,8 @@ target_sources(platform PRIVATE
   ROChannel.cpp ROChannel.h
   ROProxy.cpp ROProxy.h
   ROEvents.cpp ROEvents.h
+  ROEventPolling.cpp ROEventPolling.h
+  ROEventReceiver.cpp ROEventReceiver.h
   ROBinSerializer.cpp ROBinSerializer.h
   ROBinMessage.cpp ROBinMessage.h
 )

@@ -1,10 +1,13 @@
 // korv-testsvc: the test services over HTTP on 127.0.0.1 until interrupted.
-//   korv-testsvc [--port <n>]     (without a port, a free one is chosen)
+//   korv-testsvc [--port <n>] [--chat-port <n>]
+// Without a port, a free one is chosen. The chat service listens on a
+// listener of its own, on the chat port.
 
 #include "HTTPServiceHost.h"
 #include "ROServer.h"
 #include "ServerSettings.h"
 #include "TestServices.h"
+#include "ChatService.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -16,13 +19,17 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     int port = 0;
+    int chatPort = 0;
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
         bool ok = false;
-        if (args[i] == QLatin1StringView("--port") && i + 1 < args.size())
-            port = args[++i].toInt(&ok);
-        if (!ok || port < 0 || port > 65535) {
-            std::fprintf(stderr, "usage: korv-testsvc [--port <n>]\n");
+        int *target = args[i] == QLatin1StringView("--port")        ? &port
+                      : args[i] == QLatin1StringView("--chat-port") ? &chatPort
+                                                                     : nullptr;
+        if (target && i + 1 < args.size())
+            *target = args[++i].toInt(&ok);
+        if (!ok || *target < 0 || *target > 65535) {
+            std::fprintf(stderr, "usage: korv-testsvc [--port <n>] [--chat-port <n>]\n");
             return 2;
         }
     }
@@ -38,17 +45,25 @@ int main(int argc, char **argv)
     korv::testsvc::ConfigureServerEnvelope(server);
     korv::testsvc::RegisterTestServices(server);
     korv::testsvc::THTTPServiceHost host(server);
+    // parlochat's messages carry no envelope: the chat service has a server
+    // of its own.
+    korv::TROServer chatServer;
+    const std::unique_ptr<korv::testsvc::TChatService> chat = korv::testsvc::RegisterChatService(chatServer);
+    korv::testsvc::THTTPServiceHost chatHost(chatServer);
     try {
         host.Start(port);
+        chatHost.Start(chatPort);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "korv-testsvc: %s\n", error.what());
         return 1;
     }
     std::printf("korv test services listening on %s/\n", qPrintable(host.BaseURL()));
+    std::printf("chat test service listening on %s/bin\n", qPrintable(chatHost.BaseURL()));
     std::fflush(stdout);
 
     int signal = 0;
     sigwait(&stopSignals, &signal);
+    chatHost.Stop();
     host.Stop();
     return 0;
 }

@@ -12,12 +12,16 @@
 //                       folder ("QuickBooks/") when absent and point an empty
 //                       "QBFileName" at it
 //
-// The values go to HKEY_LOCAL_MACHINE "Software\Quellton, Inc.\KORV\" in the
-// machine hive (the system folder, or $KORV_REGISTRY_DIR when set). The
-// secrets are never printed. "QuickBooksStandIn" names the stand-in's server
-// library and is written again when its file is gone; beside it the
+// korv's values go to HKEY_LOCAL_MACHINE "Software\Quellton, Inc.\KORV\",
+// parlochat's installation values (chat host, mail server, support
+// recipients, customer identifier, about address, remote-control gateway,
+// support hours) to "Software\Drennik\DK Support Chat\", in the machine
+// hive (the system folder, or $KORV_REGISTRY_DIR when set). The secrets are
+// never printed. "QuickBooksStandIn" names the stand-in's server library and
+// is written again when its file is gone; beside it the
 // "Software\Intuit\QuickBooks\13.0\" key names the stand-in's QBW32.EXE.
 
+#include "ChatSettings.h"
 #include "MachineSettings.h"
 #include "QBStandIn.h"
 #include "Registry.h"
@@ -55,6 +59,7 @@ QString RandomText(int length)
 }
 
 struct Seed {
+    const char16_t *key;
     const char16_t *name;
     std::function<QString()> make;
     bool isFile = false; // written again when the file it names is gone
@@ -67,6 +72,11 @@ QString StandInFile(const QString &name)
 }
 
 constexpr char16_t QuickBooksVersionKey[] = u"Software\\Intuit\\QuickBooks\\13.0\\";
+
+QString Fixed(const char16_t *text)
+{
+    return QString::fromUtf16(text);
+}
 
 void Print(FILE *stream, const QString &text)
 {
@@ -143,23 +153,34 @@ int main(int argc, char *argv[])
     }
     const bool checkOnly = options.contains(QStringLiteral("--check"));
 
+    using namespace korv::chat;
+    const char16_t *korvKey = korv::MachineSettingsKey;
     const Seed seeds[] = {
-        {korv::CipherKeySetting, [] { return RandomText(32); }},
-        {korv::EnvelopePasswordSetting, [] { return RandomText(64); }},
-        {korv::ApplicationIdSetting, [] { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }},
-        {korv::ContentHostSetting, [] { return QStringLiteral("127.0.0.1:8377"); }},
-        {korv::QuickBooksStandInSetting, [] { return StandInFile(QStringLiteral("QBStandIn.dll")); }, true},
+        {korvKey, korv::CipherKeySetting, [] { return RandomText(32); }},
+        {korvKey, korv::EnvelopePasswordSetting, [] { return RandomText(64); }},
+        {korvKey, korv::ApplicationIdSetting, [] { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }},
+        {korvKey, korv::ContentHostSetting, [] { return QStringLiteral("127.0.0.1:8377"); }},
+        {korvKey, korv::QuickBooksStandInSetting, [] { return StandInFile(QStringLiteral("QBStandIn.dll")); }, true},
+        // parlochat's: the local test services stand in for the chat service.
+        {ChatSettingsKey, ChatHostSetting, [] { return QStringLiteral("127.0.0.1:8099"); }},
+        {ChatSettingsKey, SMTPServerSetting, [] { return QStringLiteral("127.0.0.1:25"); }},
+        {ChatSettingsKey, SupportRecipientsSetting, [] { return QStringLiteral("support@quellton.example"); }},
+        {ChatSettingsKey, CustomerIdSetting, [] { return Fixed(DefaultCustomerId); }},
+        {ChatSettingsKey, AboutURLSetting, [] { return QStringLiteral("https://www.quellton.example/"); }},
+        {ChatSettingsKey, GatewayAddressSetting, [] { return QStringLiteral("127.0.0.1"); }},
+        {ChatSettingsKey, SupportHoursSetting,
+         [] { return QStringLiteral("Monday-Friday, 9:00 AM to 6:00 PM EST (closed for major holidays)"); }},
     };
     const QStringList programKey = QString::fromUtf16(QuickBooksVersionKey).split(u'\\', Qt::SkipEmptyParts);
     const QString program = StandInFile(QStringLiteral("QBW32.EXE"));
 
     korv::RegistryHive *hive = korv::RegistryHive::ForRoot(korv::HKEY_LOCAL_MACHINE);
-    const QStringList key = QString::fromUtf16(korv::MachineSettingsKey).split(u'\\', Qt::SkipEmptyParts);
+    const auto keyOf = [](const Seed &seed) { return QString::fromUtf16(seed.key).split(u'\\', Qt::SkipEmptyParts); };
     try {
         QStringList missing;
         for (const Seed &seed : seeds) {
             const QString name = QString::fromUtf16(seed.name);
-            const auto value = hive->Value(key, name);
+            const auto value = hive->Value(keyOf(seed), name);
             if (!value || !value->IsText() || value->Text().isEmpty() ||
                 (seed.isFile && !QFileInfo::exists(value->Text())))
                 missing << name;
@@ -182,7 +203,7 @@ int main(int argc, char *argv[])
             for (const Seed &seed : seeds) {
                 const QString name = QString::fromUtf16(seed.name);
                 if (missing.contains(name))
-                    hive->SetValue(key, korv::RegValue::FromString(name, seed.make()));
+                    hive->SetValue(keyOf(seed), korv::RegValue::FromString(name, seed.make()));
             }
             if (programMissing)
                 hive->SetValue(programKey, korv::RegValue::FromString(QStringLiteral("path"), program));

@@ -1,0 +1,121 @@
+#include "ChatSession.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace korv::chat {
+
+TChatSession::TChatSession(IROEventSink &handler, QObject *parent)
+    : QObject(parent), m_handler(handler), m_service(m_message, m_channel)
+{
+    ChatLibrary_Intf_Initialize();
+    m_message.SetUseCompression(false);
+    LogoutPause = [](int ms) { QThread::msleep(ulong(ms)); };
+    SendPause = [](int ms) {
+        const QDeadlineTimer deadline(ms);
+        while (!deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, int(std::max<qint64>(1, deadline.remainingTime())));
+    };
+}
+
+TChatSession::~TChatSession()
+{
+    m_receiver.Deactivate();
+    m_receiver.UnregisterEventHandlers(SinkNames(), &m_handler);
+    ChatLibrary_Intf_Finalize();
+}
+
+QStringList TChatSession::SinkNames()
+{
+    return {QStringLiteral("ChatEvents"), QStringLiteral("ChatServerEvents")};
+}
+
+void TChatSession::LogIn(const QString &url, const QString &nickname, const QString &userType)
+{
+    m_channel.SetTargetURL(url);
+    m_message.SetClientID(QUuid());
+    const QString id = m_service.Login(nickname, userType);
+    const QUuid clientID(id.trimmed());
+    if (clientID.isNull())
+        throw EROException(QStringLiteral("The chat service answered \"%1\", which is no client id").arg(id));
+    m_message.SetClientID(clientID);
+    std::unique_ptr<TUserInfoArray> users = m_service.GetLoggedUsers();
+    m_users = users ? std::move(users) : std::make_unique<TUserInfoArray>();
+    m_nickname = nickname;
+    m_receiver.SetTargetURL(url);
+    m_receiver.SetClientID(clientID);
+    m_receiver.RegisterEventHandlers(SinkNames(), &m_handler);
+    m_receiver.Activate();
+    m_loggedIn = true;
+}
+
+bool TChatSession::LogOut()
+{
+    m_receiver.Deactivate();
+    bool done = false;
+    for (int failures = 0; !done && failures < ChatCallTries;) {
+        try {
+            m_receiver.UnregisterEventHandlers(SinkNames(), &m_handler);
+            m_service.Logout();
+            done = true;
+        } catch (const std::exception &) {
+            if (++failures < ChatCallTries)
+                LogoutPause(LogoutRetryPause);
+        }
+    }
+    m_users.reset();
+    m_loggedIn = false;
+    return done;
+}
+
+bool TChatSession::Send(const QString &destination, const QString &text)
+{
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
+    for (int failures = 0; failures < ChatCallTries;) {
+        try {
+            m_service.SendMessage(text, destination);
+            return true;
+        } catch (const std::exception &) {
+            const qint64 left = SendRetryWindow - sinceFirst.elapsed();
+            if (++failures < ChatCallTries && left > 0)
+                SendPause(int(left) + 1);
+        }
+    }
+    return false;
+}
+
+void TChatSession::AddUser(const TUserInfo &user)
+{
+    if (!m_users)
+        return;
+    RemoveUser(user.UserID);
+    auto copy = std::make_unique<TUserInfo>();
+    copy->Assign(&user);
+    m_users->Add(std::move(copy));
+}
+
+bool TChatSession::RemoveUser(const QString &userId)
+{
+    bool removed = false;
+    for (int i = m_users ? m_users->Count() - 1 : -1; i >= 0; --i) {
+        if (m_users->GetItems(i)->UserID.compare(userId, Qt::CaseInsensitive) == 0) {
+            m_users->Delete(i);
+            removed = true;
+        }
+    }
+    return removed;
+}
+
+const TUserInfo *TChatSession::FindUser(const QString &userId) const
+{
+    for (int i = 0; m_users && i < m_users->Count(); ++i) {
+        if (m_users->GetItems(i)->UserID.compare(userId, Qt::CaseInsensitive) == 0)
+            return m_users->GetItems(i);
+    }
+    return nullptr;
+}
+
+} // namespace korv::chat

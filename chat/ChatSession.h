@@ -1,0 +1,78 @@
+#pragma once
+
+// The chat session: the service proxy on its message and HTTP channel
+// (binary messages, no envelope), the event receiver on the same address,
+// log in, log out with its retries, sends with theirs, and the list of
+// logged users while logged in.
+
+#include "ChatLibrary_Intf.h"
+#include "ROBinMessage.h"
+#include "ROEventReceiver.h"
+#include "ROWinInetHTTPChannel.h"
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+
+namespace korv::chat {
+
+// Tries of a log-out and of a send before giving up.
+inline constexpr int ChatCallTries = 41;
+inline constexpr int LogoutRetryPause = 250;   // ms between log-out tries
+inline constexpr int SendRetryWindow = 500;    // ms after the first send try
+
+class TChatSession : public QObject {
+    Q_OBJECT
+public:
+    // The handler of both sinks (not owned).
+    explicit TChatSession(IROEventSink &handler, QObject *parent = nullptr);
+    ~TChatSession() override;
+
+    // Waits between tries; tests shorten them. LogoutPause blocks; SendPause
+    // keeps the window's events running.
+    std::function<void(int milliseconds)> LogoutPause;
+    std::function<void(int milliseconds)> SendPause;
+
+    // Logs in at the address under the nickname: the returned client id goes
+    // on every later request and poll, the logged users are fetched and the
+    // receiver polls. A failure raises and leaves the session logged out.
+    void LogIn(const QString &url, const QString &nickname, const QString &userType);
+    // Stops the receiver and logs out, up to 41 tries; the session is logged
+    // out afterwards in any case. Answers whether a try succeeded.
+    bool LogOut();
+    // Sends to one or more session ids (comma-separated), up to 41 tries.
+    // Answers whether a try succeeded.
+    bool Send(const QString &destination, const QString &text);
+
+    bool LoggedIn() const { return m_loggedIn; }
+    QUuid ClientID() const { return m_message.ClientID(); }
+    QString Nickname() const { return m_nickname; }
+
+    // The logged users (null while logged out); the session owns them.
+    TUserInfoArray *Users() const { return m_users.get(); }
+    // One entry per user id, compared without regard to case: a new entry
+    // replaces the old one.
+    void AddUser(const TUserInfo &user);
+    // Answers whether an entry was removed.
+    bool RemoveUser(const QString &userId);
+    const TUserInfo *FindUser(const QString &userId) const;
+
+    TROEventReceiver &Receiver() { return m_receiver; }
+
+    static QStringList SinkNames();
+
+private:
+    IROEventSink &m_handler;
+    TROBinMessage m_message;
+    TROWinInetHTTPChannel m_channel;
+    TChatService_Proxy m_service;
+    TROEventReceiver m_receiver;
+    std::unique_ptr<TUserInfoArray> m_users;
+    bool m_loggedIn = false;
+    QString m_nickname;
+};
+
+} // namespace korv::chat

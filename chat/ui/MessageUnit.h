@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QPushButton;
+class QSplitter;
+
+namespace korv::chat {
+
+class IRemoteControl;
+class TClientForm;
+class TSFRichEdit;
+
+// The panel along the bottom of a conversation, clicked like a button.
+class TAllowControlPanel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};
+
+// One conversation: what was said, the input with its Send button, and the
+// panel that lets a technician control this computer.
+class TMessageFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit TMessageFrame(QWidget *parent = nullptr);
+    ~TMessageFrame() override;
+
+    void SetClientForm(TClientForm *form);
+
+    // "[MM/DD/YYYY HH:MM] name: " in blue (outgoing) or green (incoming),
+    // the text in black, and the text alone into the peer's log.
+    bool AddChatLine(const QString &name, const QString &text, bool outgoing);
+    // A notice in the conversation that goes to no log.
+    void AddNotice(const QString &text);
+    static void WriteLogLine(const QString &text, const QString &userId);
+
+    // The peer (the tab's caption).
+    QString PeerName() const;
+
+    void SendButtonClick();
+    void AllowControlPanelClick();
+
+    TSFRichEdit *ChatRichEdit = nullptr;
+    TSFRichEdit *MessageRichEdit = nullptr;
+    QPushButton *SendButton = nullptr;
+    TAllowControlPanel *AllowControlPanel = nullptr;
+
+    static const QString AllowCaption;
+    static const QString DisableCaption;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void PClientLogIn();
+    void PClientError(const QString &message);
+
+    QPointer<TClientForm> m_form;
+    std::unique_ptr<IRemoteControl> m_remote;
+    bool m_hasLines = false;
+};
+
+} // namespace korv::chat

@@ -1,0 +1,113 @@
+#include "SFRichEdit.h"
+
+#include <QDesktopServices>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QSyntaxHighlighter>
+#include <QTextBlock>
+#include <QUrl>
+
+namespace korv::chat {
+
+namespace {
+
+const QRegularExpression &LinkPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral(R"((?:https?://|www\.)[^\s<>"]+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+class LinkHighlighter : public QSyntaxHighlighter {
+public:
+    using QSyntaxHighlighter::QSyntaxHighlighter;
+
+protected:
+    void highlightBlock(const QString &text) override
+    {
+        QTextCharFormat link;
+        link.setFontUnderline(true);
+        link.setForeground(QColor(0, 0, 238));
+        for (auto it = LinkPattern().globalMatch(text); it.hasNext();) {
+            const auto match = it.next();
+            setFormat(int(match.capturedStart()), int(match.capturedLength()), link);
+        }
+    }
+};
+
+TSFRichEdit::Opener &CurrentOpener()
+{
+    static TSFRichEdit::Opener opener = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    return opener;
+}
+
+} // namespace
+
+TSFRichEdit::TSFRichEdit(QWidget *parent) : QTextEdit(parent)
+{
+    new LinkHighlighter(document());
+    viewport()->setMouseTracking(true);
+}
+
+TSFRichEdit::Opener TSFRichEdit::SetOpener(Opener opener)
+{
+    Opener previous = std::move(CurrentOpener());
+    CurrentOpener() = std::move(opener);
+    return previous;
+}
+
+QUrl TSFRichEdit::LinkTarget(const QString &url)
+{
+    QString text = url;
+    // A sentence's full stop or comma is no part of the link.
+    while (!text.isEmpty() && QStringLiteral(".,;:!?)").contains(text.back()))
+        text.chop(1);
+    if (text.startsWith(u"www.", Qt::CaseInsensitive))
+        text.prepend(QStringLiteral("http://"));
+    const QUrl target(text, QUrl::StrictMode);
+    const QString scheme = target.scheme().toLower();
+    if (!target.isValid() || (scheme != u"http" && scheme != u"https") || target.host().isEmpty())
+        return {};
+    return target;
+}
+
+QString TSFRichEdit::UrlAt(const QPoint &viewportPos) const
+{
+    const QTextCursor cursor = cursorForPosition(viewportPos);
+    const QTextBlock block = cursor.block();
+    const int offset = cursor.position() - block.position();
+    for (auto it = LinkPattern().globalMatch(block.text()); it.hasNext();) {
+        const auto match = it.next();
+        if (offset >= match.capturedStart() && offset < match.capturedEnd())
+            return match.captured();
+    }
+    return {};
+}
+
+void TSFRichEdit::DoURLClick(const QString &url)
+{
+    emit OnURLClick(url);
+    const QUrl target = LinkTarget(url);
+    if (target.isValid() && CurrentOpener())
+        CurrentOpener()(target);
+}
+
+void TSFRichEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTextEdit::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || textCursor().hasSelection())
+        return;
+    const QString url = UrlAt(event->position().toPoint());
+    if (!url.isEmpty())
+        DoURLClick(url);
+}
+
+void TSFRichEdit::mouseMoveEvent(QMouseEvent *event)
+{
+    QTextEdit::mouseMoveEvent(event);
+    viewport()->setCursor(UrlAt(event->position().toPoint()).isEmpty()
+                              ? (isReadOnly() ? Qt::ArrowCursor : Qt::IBeamCursor)
+                              : Qt::PointingHandCursor);
+}
+
+} // namespace korv::chat

@@ -1,0 +1,602 @@
+#include "fClientForm.h"
+
+#include "About.h"
+#include "ChatImages.h"
+#include "ChatLog.h"
+#include "ChatSession.h"
+#include "ChatSettings.h"
+#include "EmailUnit.h"
+#include "MessageUnit.h"
+#include "RemoteControl.h"
+#include "SFRichEdit.h"
+#include "SettingsUnit.h"
+#include "widgets/MessageBox.h"
+#include "widgets/TaskDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace korv::chat {
+
+namespace {
+
+TClientForm::NicknameAsker &CurrentNicknameAsker()
+{
+    static TClientForm::NicknameAsker asker = [](QWidget *parent) -> std::optional<QString> {
+        bool ok = false;
+        const QString text = QInputDialog::getText(parent, QStringLiteral("User Nickname required"),
+                                                   QStringLiteral("Enter Nickname"), QLineEdit::Normal, QString(), &ok);
+        return ok ? std::optional<QString>(text) : std::nullopt;
+    };
+    return asker;
+}
+
+// The hourglass for the time of a scope.
+struct WaitCursor {
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+QString ErrorText(const std::exception &error)
+{
+    if (auto *korvError = dynamic_cast<const Exception *>(&error))
+        return korvError->Message();
+    return QString::fromUtf8(error.what());
+}
+
+QListWidget *NewListView(const QString &name, QWidget *parent)
+{
+    auto *list = new QListWidget(parent);
+    list->setObjectName(name);
+    list->setIconSize(QSize(32, 32));
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return list;
+}
+
+} // namespace
+
+TClientForm::NicknameAsker TClientForm::SetNicknameAsker(NicknameAsker asker)
+{
+    NicknameAsker previous = std::move(CurrentNicknameAsker());
+    CurrentNicknameAsker() = std::move(asker);
+    return previous;
+}
+
+TClientForm::TClientForm(QWidget *parent) : QMainWindow(parent), m_session(std::make_unique<TChatSession>(*this))
+{
+    setObjectName(QStringLiteral("ClientForm"));
+    setWindowTitle(QString::fromUtf16(ProgramTitle));
+    setWindowIcon(ChatImage(0));
+    setMinimumSize(475, 350);
+    resize(640, 480);
+
+    MainPageControl = new QTabWidget(this);
+    MainPageControl->setObjectName(QStringLiteral("MainPageControl"));
+    MainPageControl->setTabsClosable(true);
+    MainPageControl->setMovable(false);
+    MainPageControl->setDocumentMode(true);
+
+    TechsTabSheet = new QWidget;
+    TechsTabSheet->setObjectName(QStringLiteral("TechsTabSheet"));
+    auto *techsLayout = new QVBoxLayout(TechsTabSheet);
+    TechsListView = NewListView(QStringLiteral("TechsListView"), TechsTabSheet);
+    techsLayout->addWidget(TechsListView);
+    auto *picture = new QLabel(TechsTabSheet);
+    picture->setPixmap(ChatImage(0).pixmap(48, 48));
+    picture->setAlignment(Qt::AlignRight);
+    techsLayout->addWidget(picture);
+    MainPageControl->addTab(TechsTabSheet, ChatImage(0), QStringLiteral("Support Techs"));
+
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    auto *systemLayout = new QVBoxLayout(TabSheet1);
+    ChatRzRichEdit = new TSFRichEdit(TabSheet1);
+    ChatRzRichEdit->setObjectName(QStringLiteral("ChatRzRichEdit"));
+    ChatRzRichEdit->setReadOnly(true);
+    systemLayout->addWidget(ChatRzRichEdit);
+    MainPageControl->addTab(TabSheet1, QStringLiteral("System Messages"));
+    MainPageControl->setTabVisible(1, false);
+
+    UsersTabSheet = new QWidget;
+    UsersTabSheet->setObjectName(QStringLiteral("UsersTabSheet"));
+    auto *usersLayout = new QVBoxLayout(UsersTabSheet);
+    UsersListView = NewListView(QStringLiteral("UsersListView"), UsersTabSheet);
+    usersLayout->addWidget(UsersListView);
+    MainPageControl->addTab(UsersTabSheet, QStringLiteral("All Users"));
+    MainPageControl->setTabVisible(2, false);
+    // The fixed tabs have no close button.
+    for (int i = 0; i < 3; ++i)
+        MainPageControl->tabBar()->setTabButton(i, QTabBar::RightSide, nullptr);
+    setCentralWidget(MainPageControl);
+
+    StatusPanel = new QLabel(this);
+    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    statusBar()->addWidget(StatusPanel, 1);
+
+    CheckTimer = new QTimer(this);
+    CheckTimer->setInterval(60000);
+    connect(CheckTimer, &QTimer::timeout, this, &TClientForm::CheckTimerTimer);
+
+    CreateActions();
+
+    connect(TechsListView, &QListWidget::itemDoubleClicked, this, &TClientForm::TechsListViewDblClick);
+    connect(UsersListView, &QListWidget::itemDoubleClicked, this, &TClientForm::TechsListViewDblClick);
+    connect(MainPageControl, &QTabWidget::tabCloseRequested, this, &TClientForm::MainPageControlCanClose);
+    connect(&m_session->Receiver(), &TROEventReceiver::EventFailed, this, &TClientForm::ShowError);
+
+    if (TrayAvailable()) {
+        SysTrayIcon = new QSystemTrayIcon(ChatImage(0), this);
+        connect(SysTrayIcon, &QSystemTrayIcon::activated, this, &TClientForm::SysTrayIconRestoreApp);
+    }
+    // FormCreate
+    MainPageControl->setCurrentWidget(TechsTabSheet);
+    SetHideToTray(TChatSettings::HideToTray());
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TClientForm::~TClientForm()
+{
+    // The conversations go before the session they talk through.
+    while (MainPageControl->count() > 3) {
+        QWidget *page = MainPageControl->widget(3);
+        MainPageControl->removeTab(3);
+        delete page;
+    }
+}
+
+void TClientForm::CreateActions()
+{
+    ViewSettingsAction = new QAction(ChatImage(2), QStringLiteral("View Settings"), this);
+    ShowHistoryAction = new QAction(ChatImage(3), QStringLiteral("View History"), this);
+    CloseAction = new QAction(ChatImage(4), QStringLiteral("&Close"), this);
+    AwayAction = new QAction(ChatImage(5), QStringLiteral("Set Status Away"), this);
+    BackAction = new QAction(ChatImage(6), QStringLiteral("Set Status Back"), this);
+    ShowAboutAction = new QAction(ChatImage(7), QStringLiteral("&About"), this);
+    ViewSettingsAction->setObjectName(QStringLiteral("ViewSettingsAction"));
+    ShowHistoryAction->setObjectName(QStringLiteral("ShowHistoryAction"));
+    CloseAction->setObjectName(QStringLiteral("CloseAction"));
+    AwayAction->setObjectName(QStringLiteral("AwayAction"));
+    BackAction->setObjectName(QStringLiteral("BackAction"));
+    ShowAboutAction->setObjectName(QStringLiteral("ShowAboutAction"));
+
+    connect(ViewSettingsAction, &QAction::triggered, this, &TClientForm::OpenSettingsTab);
+    connect(ShowHistoryAction, &QAction::triggered, this, &TClientForm::ShowHistoryActionExecute);
+    connect(CloseAction, &QAction::triggered, this, &QWidget::close);
+    connect(AwayAction, &QAction::triggered, this, [this] { LogOutFromServer(); });
+    connect(BackAction, &QAction::triggered, this, [this] { LogInToServer(); });
+    connect(ShowAboutAction, &QAction::triggered, this, &TClientForm::ShowAboutActionExecute);
+
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(ViewSettingsAction);
+    file->addAction(ShowHistoryAction);
+    QMenu *status = file->addMenu(QStringLiteral("Status"));
+    status->addAction(AwayAction);
+    status->addAction(BackAction);
+    file->addSeparator();
+    file->addAction(CloseAction);
+    menuBar()->addMenu(QStringLiteral("&Help"))->addAction(ShowAboutAction);
+
+    QToolBar *bar = addToolBar(QStringLiteral("Tools"));
+    bar->setObjectName(QStringLiteral("ToolBar"));
+    bar->setMovable(false);
+    bar->setIconSize(QSize(32, 32));
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->addAction(ViewSettingsAction);
+    bar->addAction(ShowHistoryAction);
+    StatusBarButton = new QToolButton(bar);
+    StatusBarButton->setObjectName(QStringLiteral("StatusBarButton"));
+    StatusBarButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    StatusBarButton->setIconSize(QSize(32, 32));
+    StatusBarButton->setText(QStringLiteral("Set Status Away"));
+    StatusBarButton->setIcon(ChatImage(5));
+    bar->addWidget(StatusBarButton);
+    bar->addAction(CloseAction);
+    bar->addAction(ShowAboutAction);
+    // Without the away action on it, the button logs in.
+    connect(StatusBarButton, &QToolButton::clicked, this, [this] {
+        if (m_statusAway)
+            LogOutFromServer();
+        else
+            LogInToServer();
+    });
+}
+
+void TClientForm::SetStatusButtonAway(bool away)
+{
+    m_statusAway = away;
+    QAction *action = away ? AwayAction : BackAction;
+    StatusBarButton->setText(action->text());
+    StatusBarButton->setIcon(action->icon());
+}
+
+std::unique_ptr<IRemoteControl> TClientForm::CreateRemoteControl() const
+{
+    if (RemoteControlFactory)
+        return RemoteControlFactory();
+    return std::make_unique<TUnavailableRemoteControl>();
+}
+
+bool TClientForm::LoggedIn() const
+{
+    return m_session->LoggedIn();
+}
+
+void TClientForm::ShowError(const QString &message)
+{
+    ShowMessageBox(MessageKind::Error, message, this);
+}
+
+bool TClientForm::LogInToServer()
+{
+    bool done = false;
+    QString failure;
+    {
+        WaitCursor wait;
+        try {
+            const QString url = TChatSettings::ChatServiceURL();
+            const QString userType = GetUserType();
+            const QString nickname = GetNickname();
+            m_session->LogIn(url, nickname, userType);
+            StatusPanel->setText(QStringLiteral("Connected - Nickname: ") + nickname);
+            SetStatusButtonAway(true);
+            CheckTimer->start();
+            done = true;
+        } catch (const std::exception &error) {
+            failure = ErrorText(error);
+        }
+    }
+    RebuildUserLists();
+    if (!done)
+        ShowError(failure);
+    return done;
+}
+
+bool TClientForm::LogOutFromServer()
+{
+    m_firstLook = false;
+    {
+        WaitCursor wait;
+        m_session->LogOut();
+        SetStatusButtonAway(false);
+        CheckTimer->stop();
+        StatusPanel->setText(QStringLiteral("Disconnected"));
+    }
+    RebuildUserLists();
+    return false;
+}
+
+void TClientForm::CheckTimerTimer()
+{
+    if (IsLogoutDue(TChatSettings::LogoutTime(), Now().time()))
+        LogOutFromServer();
+}
+
+void TClientForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_activated) {
+        m_activated = true;
+        // After the window is up, as its first activation.
+        QTimer::singleShot(0, this, &TClientForm::FormActivate);
+    }
+}
+
+void TClientForm::FormActivate()
+{
+    StatusPanel->setText(QStringLiteral("Connecting to chat server..."));
+    QCoreApplication::processEvents();
+    if (!LoggedIn())
+        LogInToServer();
+    MainPageControl->setCurrentIndex(0);
+}
+
+void TClientForm::closeEvent(QCloseEvent *event)
+{
+    if (LoggedIn())
+        LogOutFromServer();
+    QMainWindow::closeEvent(event);
+}
+
+QString TClientForm::GetNickname()
+{
+    QString nickname = TChatSettings::UserID();
+    while (!TChatSettings::IsValidNickname(nickname)) {
+        const NicknameAsker &ask = CurrentNicknameAsker();
+        nickname = ask ? ask(this).value_or(QString()) : QString();
+    }
+    TChatSettings::SetUserID(nickname);
+    return nickname;
+}
+
+QString TClientForm::GetCustomerId() const
+{
+    return TChatSettings::CustomerId();
+}
+
+QString TClientForm::GetUserType()
+{
+    const QString type = TChatSettings::UserType();
+    if (TChatSettings::IsTechnicianType(type))
+        MainPageControl->setTabVisible(MainPageControl->indexOf(UsersTabSheet), true);
+    return type;
+}
+
+void TClientForm::RebuildUserLists()
+{
+    {
+        WaitCursor wait;
+        TechsListView->clear();
+        UsersListView->clear();
+        const TUserInfoArray *users = m_session->Users();
+        for (int i = 0; users && i < users->Count(); ++i) {
+            const TUserInfo *user = users->GetItems(i);
+            const bool tech = TChatSettings::IsTechnicianType(user->UserType);
+            auto *item = new QListWidgetItem(ChatImage(tech ? 0 : 1), user->UserID);
+            item->setData(Qt::UserRole, user->SessionID);
+            (tech ? TechsListView : UsersListView)->addItem(item);
+        }
+    }
+    if (TechsListView->count() == 0)
+        ShowAfterHoursPrompt();
+}
+
+bool TClientForm::IsTechnician(const QString &name) const
+{
+    const TUserInfo *user = m_session->FindUser(name);
+    return user && TChatSettings::IsTechnicianType(user->UserType);
+}
+
+int TClientForm::OpenConversation(const QString &name)
+{
+    auto *frame = new TMessageFrame;
+    const int index = MainPageControl->addTab(frame, ChatImage(IsTechnician(name) ? 0 : 1), name);
+    frame->SetClientForm(this);
+    MainPageControl->setCurrentIndex(index);
+    frame->MessageRichEdit->setFocus();
+    frame->AllowControlPanel->setVisible(!TChatSettings::IsTechnicianType(TChatSettings::UserType()));
+    return index;
+}
+
+TMessageFrame *TClientForm::ConversationOf(const QString &caption) const
+{
+    for (int i = 3; i < MainPageControl->count(); ++i) {
+        if (MainPageControl->tabText(i) == caption)
+            if (auto *frame = qobject_cast<TMessageFrame *>(MainPageControl->widget(i)))
+                return frame;
+    }
+    return nullptr;
+}
+
+QString TClientForm::TabCaptionOf(const QWidget *frame) const
+{
+    const int index = MainPageControl->indexOf(const_cast<QWidget *>(frame));
+    return index < 0 ? QString() : MainPageControl->tabText(index);
+}
+
+void TClientForm::ShowAfterHoursPrompt()
+{
+    if (!m_firstLook)
+        return;
+    m_firstLook = false;
+    TaskDialog dialog;
+    dialog.SetTitle(QStringLiteral("Technicians Unavailable"));
+    dialog.SetInstruction(QStringLiteral("Technicians are currently unavailable"));
+    dialog.SetContent(QStringLiteral("The technician you are attempting to chat with is either currently unavailable "
+                                     "or you have reached us after hours. \nWould you like to email your question or "
+                                     "concern and a technician will return your correspondence as soon as possible?"),
+                      Qt::PlainText);
+    dialog.SetCommonButtons(TaskDialogButton::Yes | TaskDialogButton::No);
+    dialog.SetMainIcon(TaskDialogIcon::Confirmation);
+    const QString hours = TChatSettings::Installation(QString::fromUtf16(SupportHoursSetting));
+    if (!hours.isEmpty())
+        dialog.SetFooter(QStringLiteral("Parlo Live hours of operation are ") + hours, TaskDialogIcon::Information);
+    if (dialog.Execute(this).modalResult == mrYes)
+        ShowEmailForm();
+}
+
+void TClientForm::ShowEmailForm()
+{
+    TEmailForm form(this);
+    form.exec();
+}
+
+void TClientForm::OpenSettingsTab()
+{
+    auto *frame = new TSettingsFrame(this);
+    const int index = MainPageControl->addTab(frame, ChatImage(2), QStringLiteral("Settings"));
+    frame->LoadSettings();
+    MainPageControl->setCurrentIndex(index);
+}
+
+void TClientForm::ReceiveMessage(int kind, const QString &sender, bool isPrivate, const QString &text)
+{
+    if (kind == 1) {
+        ChatRzRichEdit->append(QStringLiteral("SYSTEM: ") + text);
+        return;
+    }
+    if (!isPrivate)
+        return;
+    if (m_minimizedToTray) {
+        SysTrayIconRestoreApp();
+        QApplication::beep();
+    }
+    bool found = false;
+    for (int i = 3; i < MainPageControl->count(); ++i) {
+        if (MainPageControl->tabText(i) != sender)
+            continue;
+        if (auto *frame = qobject_cast<TMessageFrame *>(MainPageControl->widget(i))) {
+            frame->AddChatLine(sender, text, false);
+            MainPageControl->setCurrentIndex(i);
+            found = true;
+        }
+    }
+    if (found)
+        return;
+    const int index = OpenConversation(sender);
+    static_cast<TMessageFrame *>(MainPageControl->widget(index))->AddChatLine(sender, text, false);
+    const QString response = TChatSettings::Response();
+    if (!response.isEmpty())
+        SendMessage(sender, response);
+}
+
+bool TClientForm::SendMessage(const QString &userName, const QString &text)
+{
+    WaitCursor wait;
+    if (!LoggedIn() && !LogInToServer())
+        return false;
+    QString destination;
+    bool matched = false;
+    for (QListWidget *list : {UsersListView, TechsListView}) {
+        for (int i = 0; !matched && i < list->count(); ++i) {
+            if (list->item(i)->text() == userName) {
+                destination = list->item(i)->data(Qt::UserRole).toString();
+                matched = true;
+            }
+        }
+    }
+    if (!matched) {
+        if (auto *frame = qobject_cast<TMessageFrame *>(MainPageControl->currentWidget()))
+            frame->AddChatLine(userName, QStringLiteral("This user is no longer online..."), true);
+        return false;
+    }
+    const bool delivered = m_session->Send(destination, text);
+    for (int i = 3; i < MainPageControl->count(); ++i) {
+        if (MainPageControl->tabText(i) != userName)
+            continue;
+        if (auto *frame = qobject_cast<TMessageFrame *>(MainPageControl->widget(i))) {
+            frame->AddChatLine(m_session->Nickname(), text, true);
+            if (!delivered)
+                frame->AddNotice(QStringLiteral("This message was not delivered: the chat server did not take it."));
+        }
+    }
+    return false;
+}
+
+void TClientForm::TechsListViewDblClick(QListWidgetItem *item)
+{
+    if (!item)
+        return;
+    bool matched = false;
+    for (int i = 3; i < MainPageControl->count(); ++i) {
+        if (MainPageControl->tabText(i) == item->text()) {
+            MainPageControl->setCurrentIndex(i);
+            if (auto *frame = qobject_cast<TMessageFrame *>(MainPageControl->widget(i)))
+                frame->MessageRichEdit->setFocus();
+            matched = true;
+        }
+    }
+    if (!matched)
+        OpenConversation(item->text());
+}
+
+void TClientForm::MainPageControlCanClose(int index)
+{
+    QWidget *page = MainPageControl->widget(index);
+    if (page == TechsTabSheet || page == UsersTabSheet || page == TabSheet1)
+        return;
+    MainPageControl->removeTab(index);
+    page->deleteLater();
+}
+
+void TClientForm::ShowHistoryActionExecute()
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(TChatLog::ChatLogFolder()));
+}
+
+void TClientForm::ShowAboutActionExecute()
+{
+    auto *about = new TAboutForm(this);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->exec();
+}
+
+void TClientForm::OnLogin(TUserInfo *aUserInfo)
+{
+    if (!aUserInfo)
+        return;
+    ReceiveMessage(1, QString(), false, QStringLiteral("User ") + aUserInfo->UserID + QStringLiteral(" just logged in"));
+    m_session->AddUser(*aUserInfo);
+    RebuildUserLists();
+}
+
+void TClientForm::OnLogout(const QString &aUserID)
+{
+    ReceiveMessage(1, QString(), false, QStringLiteral("User ") + aUserID + QStringLiteral(" logged out"));
+    if (m_session->RemoveUser(aUserID))
+        RebuildUserLists();
+}
+
+void TClientForm::OnSendMessage(const QString &aSenderUserID, const QString &aMessage, bool aIsPrivateMessage)
+{
+    ReceiveMessage(0, aSenderUserID, aIsPrivateMessage, aMessage);
+}
+
+void TClientForm::OnSystemShutdown(qint32 aShutdownDelay, const QString &aReason)
+{
+    ShowMessageBox(MessageKind::Warning,
+                   QStringLiteral("The server will be shut down in %1 minutes.\nReason: %2").arg(aShutdownDelay).arg(aReason),
+                   this);
+}
+
+void TClientForm::OnMandatoryClose(const QString &aClientID, const QString &aReason)
+{
+    if (aClientID != m_session->ClientID().toString(QUuid::WithBraces).toUpper())
+        return;
+    ShowMessageBox(MessageKind::Warning, QStringLiteral("You've been disconnected from the server.\nReason: ") + aReason,
+                   this);
+    close();
+}
+
+bool TClientForm::TrayAvailable() const
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void TClientForm::SetHideToTray(bool hide)
+{
+    m_hideToTray = hide && SysTrayIcon;
+    if (SysTrayIcon)
+        SysTrayIcon->setVisible(m_hideToTray);
+}
+
+void TClientForm::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && m_hideToTray && isMinimized()) {
+        m_minimizedToTray = true;
+        QTimer::singleShot(0, this, &QWidget::hide);
+    }
+}
+
+void TClientForm::SysTrayIconRestoreApp()
+{
+    m_minimizedToTray = false;
+    showNormal();
+    raise();
+    activateWindow();
+    if (SysTrayIcon)
+        SysTrayIcon->setIcon(ChatImage(0));
+}
+
+} // namespace korv::chat

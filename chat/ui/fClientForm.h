@@ -1,0 +1,124 @@
+#pragma once
+
+#include "ChatLibrary_Intf.h"
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QTime>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QSystemTrayIcon;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+
+namespace korv::chat {
+
+class IRemoteControl;
+class TChatSession;
+class TMessageFrame;
+class TSFRichEdit;
+
+// parlochat's main window: who is online, one tab per conversation, the
+// session with the chat service and its events.
+class TClientForm : public QMainWindow, public IChatEvents, public IChatServerEvents {
+    Q_OBJECT
+public:
+    explicit TClientForm(QWidget *parent = nullptr);
+    ~TClientForm() override;
+
+    // Seams. The clock (log-out time, chat lines); the remote control of a
+    // new conversation (none on this system by default); the nickname box.
+    std::function<QDateTime()> Clock;
+    std::function<std::unique_ptr<IRemoteControl>()> RemoteControlFactory;
+    using NicknameAsker = std::function<std::optional<QString>(QWidget *parent)>;
+    static NicknameAsker SetNicknameAsker(NicknameAsker asker);
+
+    QDateTime Now() const { return Clock ? Clock() : QDateTime::currentDateTime(); }
+    std::unique_ptr<IRemoteControl> CreateRemoteControl() const;
+    TChatSession &Session() { return *m_session; }
+
+    bool LogInToServer();
+    bool LogOutFromServer();
+    void CheckTimerTimer();
+    bool LoggedIn() const;
+
+    QString GetNickname();
+    QString GetCustomerId() const;
+    QString GetUserType();
+
+    void RebuildUserLists();
+    bool IsTechnician(const QString &name) const;
+    int OpenConversation(const QString &name);
+    void ShowAfterHoursPrompt();
+    void ShowEmailForm();
+    void OpenSettingsTab();
+    void ReceiveMessage(int kind, const QString &sender, bool isPrivate, const QString &text);
+    bool SendMessage(const QString &userName, const QString &text);
+
+    // The conversation frame on a tab of this caption, or null.
+    TMessageFrame *ConversationOf(const QString &caption) const;
+    QString TabCaptionOf(const QWidget *frame) const;
+    bool FirstLook() const { return m_firstLook; }
+
+    // IChatEvents, IChatServerEvents
+    void OnLogin(TUserInfo *aUserInfo) override;
+    void OnLogout(const QString &aUserID) override;
+    void OnSendMessage(const QString &aSenderUserID, const QString &aMessage, bool aIsPrivateMessage) override;
+    void OnSystemShutdown(qint32 aShutdownDelay, const QString &aReason) override;
+    void OnMandatoryClose(const QString &aClientID, const QString &aReason) override;
+
+    QTabWidget *MainPageControl = nullptr;
+    QWidget *TechsTabSheet = nullptr;
+    QWidget *TabSheet1 = nullptr;
+    QWidget *UsersTabSheet = nullptr;
+    QListWidget *TechsListView = nullptr;
+    QListWidget *UsersListView = nullptr;
+    TSFRichEdit *ChatRzRichEdit = nullptr;
+    QLabel *StatusPanel = nullptr;
+    QToolButton *StatusBarButton = nullptr;
+    QAction *ViewSettingsAction = nullptr;
+    QAction *ShowHistoryAction = nullptr;
+    QAction *CloseAction = nullptr;
+    QAction *AwayAction = nullptr;
+    QAction *BackAction = nullptr;
+    QAction *ShowAboutAction = nullptr;
+    QTimer *CheckTimer = nullptr;
+    QSystemTrayIcon *SysTrayIcon = nullptr;
+
+    // Whether minimising hides the window (only with a tray host).
+    void SetHideToTray(bool hide);
+    bool TrayAvailable() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void CreateActions();
+    void FormActivate();
+    void ShowError(const QString &message);
+    void SetStatusButtonAway(bool away);
+    void TechsListViewDblClick(QListWidgetItem *item);
+    void MainPageControlCanClose(int index);
+    void ShowHistoryActionExecute();
+    void ShowAboutActionExecute();
+    void SysTrayIconRestoreApp();
+
+    std::unique_ptr<TChatSession> m_session;
+    bool m_firstLook = true;
+    bool m_activated = false;
+    bool m_statusAway = false;
+    bool m_hideToTray = false;
+    bool m_minimizedToTray = false;
+};
+
+} // namespace korv::chat

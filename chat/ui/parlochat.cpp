@@ -1,0 +1,27 @@
+// parlochat: the live chat client that korv starts from its menu.
+
+#include "ChatLog.h"
+#include "CrashReporter.h"
+#include "SingleInstance.h"
+#include "fClientForm.h"
+#include "widgets/CrashDialog.h"
+#include "widgets/GuardedApplication.h"
+#include "widgets/IconTheme.h"
+
+int main(int argc, char *argv[])
+{
+    korv::GuardedApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quellton, Inc"));
+    QCoreApplication::setApplicationName(QStringLiteral("parlochat"));
+    // A second start leaves at once: the first one is the user's chat.
+    korv::chat::TSingleInstance instance;
+    if (!instance.Claim())
+        return 0;
+    korv::SetUpIconTheme();
+    korv::CrashReporter::Instance().InstallTerminateHandler();
+    korv::InstallCrashDialog();
+
+    korv::chat::TClientForm form;
+    form.show();
+    return app.exec();
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+// The client side of event polling: while active, polls the server for the
+// client id's events every Interval milliseconds, on a thread and an HTTP
+// channel of its own (binary messages, no envelope), and hands each event to
+// the thread the receiver lives on (the user-interface thread), in the order
+// the server queued them. There the generated invoker of the event's sink
+// reads it and calls the handler registered for that sink.
+
+#include "ROEvents.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <memory>
+
+class QThread;
+
+namespace korv {
+
+class TROEventPoller;
+
+class TROEventReceiver : public QObject {
+    Q_OBJECT
+public:
+    explicit TROEventReceiver(QObject *parent = nullptr);
+    ~TROEventReceiver() override;
+
+    // Take effect at the next activation.
+    QString TargetURL() const { return m_targetURL; }
+    void SetTargetURL(const QString &url) { m_targetURL = url; }
+    QUuid ClientID() const { return m_clientID; }
+    void SetClientID(const QUuid &id) { m_clientID = id; }
+    int Interval() const { return m_interval; }
+    void SetInterval(int milliseconds) { m_interval = milliseconds; }
+
+    // The handler of events of these sinks (by sink name, without regard to
+    // case); not owned. Events of a sink without a handler are dropped.
+    void RegisterEventHandlers(const QStringList &sinkNames, IROEventSink *handler);
+    void UnregisterEventHandlers(const QStringList &sinkNames, IROEventSink *handler);
+
+    // Activation starts the polls (the first at once); deactivation stops
+    // them and drops events polled but not yet delivered.
+    void Activate();
+    void Deactivate();
+    bool Active() const { return m_thread != nullptr; }
+
+signals:
+    // A poll failed (the receiver keeps polling).
+    void PollFailed(const QString &message);
+    // An event could not be read or its handler raised.
+    void EventFailed(const QString &message);
+
+private:
+    void Deliver(quint64 generation, const QByteArray &event);
+
+    QString m_targetURL;
+    QUuid m_clientID;
+    int m_interval = 2000;
+    QHash<QString, IROEventSink *> m_handlers;  // by case-folded sink name
+    quint64 m_generation = 0;
+    QThread *m_thread = nullptr;
+    TROEventPoller *m_poller = nullptr;
+};
+
+} // namespace korv

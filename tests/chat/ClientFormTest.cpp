@@ -1,0 +1,345 @@
+// parlochat's main window, driven offscreen against the chat test service:
+// conversations, the first line, sends that fail, the log-out time, the
+// after-hours prompt with the e-mail form, the settings tab and the
+// remote-control panel.
+
+#include "ChatSession.h"
+#include "ChatSettings.h"
+#include "ChatTestSupport.h"
+#include "EmailUnit.h"
+#include "MessageUnit.h"
+#include "RemoteControl.h"
+#include "SFRichEdit.h"
+#include "SettingsUnit.h"
+#include "fClientForm.h"
+#include "ui_EmailUnit.h"
+#include "ui_SettingsUnit.h"
+#include "widgets/TaskDialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace korv;
+using namespace korv::chat;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString Tech = QString::fromUtf16(testsvc::SampleTechnicianName);
+
+// Answers every task dialog and message box, noting what each said.
+struct DialogLog {
+    QStringList Seen;
+    int Answer = mrNo;  // for the questions with Yes and No
+    ScopedTaskDialogAnswerer answerer{[this](const TaskDialog &dialog) -> std::optional<TaskDialogResult> {
+        Seen << (dialog.Title() + u" | "_s + dialog.Instruction() + u" | "_s + dialog.Content() + u" | "_s + dialog.FooterText());
+        TaskDialogResult result;
+        result.modalResult = dialog.CommonButtons().testFlag(TaskDialogButton::Yes) ? Answer : mrOk;
+        return result;
+    }};
+    int Count(const QString &part) const { return int(Seen.filter(part).size()); }
+};
+
+class ClientFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::ClearChatUserSettings();
+        TChatSettings::SetUserID(u"Pat"_s);
+        form = std::make_unique<TClientForm>();
+        form->Session().Receiver().SetInterval(50);
+        form->Clock = [this] { return now; };
+    }
+    void TearDown() override
+    {
+        form.reset();
+    }
+
+    QString ClientId() const { return form->Session().ClientID().toString(QUuid::WithBraces).toUpper(); }
+    QString Conversation(const QString &peer) const
+    {
+        TMessageFrame *frame = form->ConversationOf(peer);
+        return frame ? frame->ChatRichEdit->toPlainText() : QString();
+    }
+
+    test::ChatServiceHost host;
+    DialogLog dialogs;
+    QDateTime now{QDate(2024, 3, 5), QTime(10, 30, 15)};
+    std::unique_ptr<TClientForm> form;
+};
+
+TEST_F(ClientFormTest, PrivateMessageOpensATabAndTheAutomaticResponseGoesOnce)
+{
+    TChatSettings::WriteString(u"GENERAL"_s, u"RESPONSE"_s, u"I will be right back"_s);
+    ASSERT_TRUE(form->LogInToServer());
+    EXPECT_EQ(form->StatusPanel->text(), u"Connected - Nickname: Pat"_s);
+    ASSERT_EQ(form->TechsListView->count(), 1);
+    EXPECT_EQ(dialogs.Count(u"Technicians Unavailable"_s), 0);
+
+    host.Service().TechnicianSends(ClientId(), u"Hello, can I help?"_s, true);
+    ASSERT_TRUE(test::WaitFor([&] { return Conversation(Tech).contains(u"Hello, can I help?"_s); }));
+    EXPECT_EQ(form->MainPageControl->currentWidget(), form->ConversationOf(Tech));
+    EXPECT_TRUE(Conversation(Tech).startsWith(u"[03/05/2024 10:30] "_s + Tech + u": Hello"_s));
+    // The automatic response went to the technician, who answers it.
+    ASSERT_TRUE(test::WaitFor([&] { return Conversation(Tech).contains(u"I have your message"_s); }));
+
+    host.Service().TechnicianSends(ClientId(), u"Still there?"_s, true);
+    host.Service().TechnicianSends(ClientId(), u"A notice for everybody"_s, false);
+    host.Service().TechnicianSends(ClientId(), u"marker"_s, true);
+    ASSERT_TRUE(test::WaitFor([&] { return Conversation(Tech).contains(u"marker"_s); }));
+    EXPECT_FALSE(Conversation(Tech).contains(u"A notice for everybody"_s)) << "not private: not shown";
+    EXPECT_EQ(form->MainPageControl->count(), 4) << "one tab per peer";
+    const auto received = host.Service().Received();
+    ASSERT_EQ(received.size(), 1) << "the response goes once";
+    EXPECT_EQ(received[0].Text, u"I will be right back"_s);
+}
+
+TEST_F(ClientFormTest, TheFirstLineCarriesTheCustomerIdentifierAndTheTime)
+{
+    ASSERT_TRUE(form->LogInToServer());
+    form->TechsListView->itemDoubleClicked(form->TechsListView->item(0));
+    TMessageFrame *frame = form->ConversationOf(Tech);
+    ASSERT_NE(frame, nullptr);
+    frame->MessageRichEdit->setPlainText(u"\n\n"_s);
+    frame->SendButtonClick();
+    EXPECT_EQ(dialogs.Count(u"You must enter your message first."_s), 1) << "line breaks alone are empty";
+
+    frame->MessageRichEdit->setPlainText(u"My remote starter\n will not pair"_s);
+    frame->SendButtonClick();
+    frame->MessageRichEdit->setPlainText(u"Second"_s);
+    frame->SendButtonClick();
+    const auto received = host.Service().Received();
+    ASSERT_EQ(received.size(), 3);
+    EXPECT_EQ(received[0].Text, u"[DEZEZADE] Started on: 03/05/2024 10:30:15"_s);
+    EXPECT_EQ(received[1].Text, u"My remote starter will not pair"_s);
+    EXPECT_EQ(received[2].Text, u"Second"_s);
+    EXPECT_EQ(received[0].Destination, QString::fromUtf16(testsvc::SampleTechnicianSession));
+    EXPECT_TRUE(Conversation(Tech).contains(u"Pat: [DEZEZADE] Started on:"_s));
+}
+
+TEST_F(ClientFormTest, WithTheServiceStoppedASendShowsTheNoticeAndLogOutEndsLoggedOut)
+{
+    ASSERT_TRUE(form->LogInToServer());
+    form->Session().SendPause = [](int) {};
+    int logoutPauses = 0;
+    form->Session().LogoutPause = [&](int) { ++logoutPauses; };
+    form->OpenConversation(Tech);
+    host.Stop();
+    form->SendMessage(Tech, u"Anyone?"_s);
+    EXPECT_TRUE(Conversation(Tech).contains(u"Pat: Anyone?"_s));
+    EXPECT_TRUE(Conversation(Tech).contains(u"This message was not delivered"_s));
+
+    form->AwayAction->trigger();
+    EXPECT_EQ(logoutPauses, 40);
+    EXPECT_FALSE(form->LoggedIn());
+    EXPECT_EQ(form->TechsListView->count(), 0);
+    EXPECT_EQ(form->StatusBarButton->text(), u"Set Status Back"_s);
+    EXPECT_EQ(dialogs.Count(u"Technicians Unavailable"_s), 0) << "never after a log-out";
+}
+
+TEST_F(ClientFormTest, TheLogOutTimeLogsOutAtTheFirstCheckAfterIt)
+{
+    TChatSettings::WriteString(u"GENERAL"_s, u"LOGOUTTIME"_s, u"6:05 PM"_s);
+    ASSERT_TRUE(form->LogInToServer());
+    EXPECT_TRUE(form->CheckTimer->isActive());
+    now.setTime(QTime(18, 5));
+    form->CheckTimerTimer();
+    EXPECT_TRUE(form->LoggedIn());
+    now.setTime(QTime(18, 6));
+    form->CheckTimerTimer();
+    EXPECT_FALSE(form->LoggedIn());
+    EXPECT_FALSE(form->CheckTimer->isActive());
+    EXPECT_EQ(host.Service().LogoutCount(), 1);
+}
+
+TEST_F(ClientFormTest, AfterHoursPromptShowsOnceAndYesMailsTheQuestion)
+{
+    test::SmtpServer smtp;
+    ASSERT_TRUE(smtp.Started());
+    test::SetChatInstallation(QString::fromUtf16(SMTPServerSetting), u"127.0.0.1:%1"_s.arg(smtp.Port()));
+    test::SetChatInstallation(QString::fromUtf16(SupportRecipientsSetting), u"help@quellton.example"_s);
+    test::SetChatInstallation(QString::fromUtf16(SupportHoursSetting), u"Monday-Friday, 9 to 5"_s);
+    host.Service().SetTechnicianOnline(false);
+    dialogs.Answer = mrYes;
+
+    // The e-mail form opens modally: fill it in once it is up.
+    bool formSeen = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto *email = qobject_cast<TEmailForm *>(QApplication::activeModalWidget());
+        if (!email || formSeen)
+            return;
+        formSeen = true;
+        email->ui->EmailRzEdit->setText(u"no address"_s);
+        EXPECT_FALSE(email->SendButtonClick());
+        email->ui->EmailRzEdit->setText(u"pat@shop.example"_s);
+        EXPECT_FALSE(email->SendButtonClick());
+        email->ui->MessageRzMemo->setPlainText(u"Which relay for a 2004 sedan?"_s);
+        EXPECT_TRUE(email->SendButtonClick());
+    });
+    driver.start(20);
+    form->LogInToServer();
+    EXPECT_TRUE(formSeen);
+    ASSERT_EQ(dialogs.Count(u"Technicians Unavailable"_s), 1);
+    EXPECT_TRUE(dialogs.Seen.filter(u"Technicians Unavailable"_s).front().endsWith(
+        u"Parlo Live hours of operation are Monday-Friday, 9 to 5"_s));
+    EXPECT_EQ(dialogs.Count(u"Please specify your email address."_s), 1);
+    EXPECT_EQ(dialogs.Count(u"Please specify your question or concern."_s), 1);
+    EXPECT_EQ(dialogs.Count(u"Your message was sent successfully."_s), 1);
+    ASSERT_TRUE(test::WaitFor([&] { return smtp.Messages().size() == 1; }));
+    const QString message = smtp.Messages().front();
+    EXPECT_TRUE(message.contains(u"Subject: Parlo Question"_s));
+    EXPECT_TRUE(message.contains(u"X-MailFrom: pat@shop.example"_s));
+    EXPECT_TRUE(message.contains(u"X-RcptTo: help@quellton.example"_s));
+    EXPECT_TRUE(message.contains(u"Which relay for a 2004 sedan?"_s));
+
+    // Once per run.
+    form->RebuildUserLists();
+    form->LogOutFromServer();
+    form->LogInToServer();
+    EXPECT_EQ(dialogs.Count(u"Technicians Unavailable"_s), 1);
+}
+
+TEST_F(ClientFormTest, AFailedMailKeepsTheFormOpenWithTheQuestion)
+{
+    test::SetChatInstallation(QString::fromUtf16(SMTPServerSetting), u"127.0.0.1:1"_s);
+    test::SetChatInstallation(QString::fromUtf16(SupportRecipientsSetting), u"help@quellton.example"_s);
+    TEmailForm email(form.get());
+    email.ui->EmailRzEdit->setText(u"pat@shop.example"_s);
+    email.ui->MessageRzMemo->setPlainText(u"Keep me"_s);
+    EXPECT_FALSE(email.SendButtonClick());
+    EXPECT_EQ(email.result(), QDialog::Rejected);
+    EXPECT_EQ(email.ui->MessageRzMemo->toPlainText(), u"Keep me"_s);
+    EXPECT_TRUE(email.ui->SendButton->isEnabled());
+    EXPECT_EQ(dialogs.Count(u"could not be sent"_s), 1);
+}
+
+TEST_F(ClientFormTest, SettingsTabRefusesABadPortAndASaveLogsInAgainUnderTheNewNickname)
+{
+    ASSERT_TRUE(form->LogInToServer());
+    form->ViewSettingsAction->trigger();
+    auto *frame = qobject_cast<TSettingsFrame *>(form->MainPageControl->currentWidget());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->ui->NickNameTextEdit->text(), u"Pat"_s);
+    EXPECT_EQ(frame->ui->LogOutTimeEdit->text(), u"6:05 PM"_s);
+    EXPECT_EQ(frame->ui->RemotePortEdit->text(), u"3000"_s);
+    EXPECT_FALSE(frame->ui->HideToTrayCheckBox->isEnabled()) << "no tray host here";
+
+    frame->ui->NickNameTextEdit->setText(u"Patricia"_s);
+    frame->ui->RemotePortEdit->setText(u""_s);
+    EXPECT_FALSE(frame->SaveSettings());
+    EXPECT_EQ(TChatSettings::UserID(), u"Pat"_s) << "nothing written";
+    EXPECT_EQ(TChatSettings::LogoutTime(), QString());
+    frame->ui->NickNameTextEdit->setText(u"User"_s);
+    frame->ui->RemotePortEdit->setText(u"3100"_s);
+    EXPECT_FALSE(frame->SaveSettings());
+    EXPECT_EQ(dialogs.Count(u"You must enter a valid Nickname"_s), 1);
+
+    const QUuid before = form->Session().ClientID();
+    frame->ui->NickNameTextEdit->setText(u"Patricia"_s);
+    EXPECT_TRUE(frame->SaveSettings());
+    EXPECT_TRUE(form->LoggedIn());
+    EXPECT_NE(form->Session().ClientID(), before);
+    EXPECT_EQ(form->StatusPanel->text(), u"Connected - Nickname: Patricia"_s);
+    EXPECT_EQ(host.Service().LoggedUserIds(), QStringList{u"Patricia"_s});
+    EXPECT_EQ(TChatSettings::PortalPort(), 3100);
+    EXPECT_EQ(form->MainPageControl->count(), 3) << "the settings tab closed";
+}
+
+class FakeGateway : public IRemoteControl {
+public:
+    QString Address;
+    int Port = 0;
+    QString UserName;
+    int Activations = 0;
+    int Deactivations = 0;
+    bool Available() const override { return true; }
+    void SetGateway(const QString &address, int port) override
+    {
+        Address = address;
+        Port = port;
+    }
+    void SetUserName(const QString &userName) override { UserName = userName; }
+    void Activate() override { ++Activations; }
+    void Deactivate() override { ++Deactivations; }
+    void LogIn() { emit LoggedIn(); }
+};
+
+TEST_F(ClientFormTest, RemoteControlPanelAsksThenLogsInToTheGatewayAndSwitchesBack)
+{
+    // The program itself has no gateway.
+    form->OpenConversation(u"Someone"_s);
+    EXPECT_EQ(form->ConversationOf(u"Someone"_s)->AllowControlPanel->text(),
+              QString::fromUtf16(RemoteControlUnavailableText));
+
+    FakeGateway *gateway = nullptr;
+    form->RemoteControlFactory = [&] {
+        auto fake = std::make_unique<FakeGateway>();
+        gateway = fake.get();
+        return std::unique_ptr<IRemoteControl>(std::move(fake));
+    };
+    test::SetChatInstallation(QString::fromUtf16(GatewayAddressSetting), u"gateway.example"_s);
+    form->OpenConversation(Tech);
+    TMessageFrame *frame = form->ConversationOf(Tech);
+    ASSERT_NE(gateway, nullptr);
+    EXPECT_EQ(frame->AllowControlPanel->text(), TMessageFrame::AllowCaption);
+
+    dialogs.Answer = mrNo;
+    frame->AllowControlPanelClick();
+    EXPECT_EQ(dialogs.Count(u"Remote Control | Please read"_s), 1);
+    EXPECT_EQ(gateway->Activations, 0);
+
+    dialogs.Answer = mrYes;
+    frame->AllowControlPanelClick();
+    EXPECT_EQ(gateway->Activations, 1);
+    EXPECT_EQ(gateway->Address, u"gateway.example"_s);
+    EXPECT_EQ(gateway->Port, 3000);
+    EXPECT_EQ(gateway->UserName, u"Pat DEZEZADE"_s);
+    EXPECT_EQ(frame->AllowControlPanel->text(), TMessageFrame::AllowCaption) << "allowed once logged in";
+    gateway->LogIn();
+    EXPECT_EQ(frame->AllowControlPanel->property("tag").toInt(), 1);
+    EXPECT_EQ(frame->AllowControlPanel->text(), TMessageFrame::DisableCaption);
+
+    frame->AllowControlPanelClick();
+    EXPECT_EQ(gateway->Deactivations, 1);
+    EXPECT_EQ(frame->AllowControlPanel->property("tag").toInt(), 0);
+    EXPECT_EQ(frame->AllowControlPanel->text(), TMessageFrame::AllowCaption);
+}
+
+TEST_F(ClientFormTest, ServerEventsWarnAndAMandatoryCloseForThisClientCloses)
+{
+    ASSERT_TRUE(form->LogInToServer());
+    form->show();
+    host.Service().QueueMandatoryClose(u"{00000000-0000-0000-0000-000000000001}"_s, u"not you"_s);
+    host.Service().QueueSystemShutdown(10, u"update"_s);
+    host.Service().QueueMandatoryClose(ClientId(), u"policy"_s);
+    ASSERT_TRUE(test::WaitFor([&] { return !form->isVisible(); }));
+    EXPECT_EQ(dialogs.Count(u"The server will be shut down in 10 minutes.\nReason: update"_s), 1);
+    EXPECT_EQ(dialogs.Count(u"You've been disconnected from the server.\nReason: policy"_s), 1);
+    EXPECT_EQ(dialogs.Count(u"not you"_s), 0);
+    EXPECT_FALSE(form->LoggedIn());
+}
+
+TEST(SFRichEditTest, OnlyWebLinksOpen)
+{
+    QList<QUrl> opened;
+    const TSFRichEdit::Opener previous = TSFRichEdit::SetOpener([&](const QUrl &url) { opened << url; });
+    TSFRichEdit edit;
+    for (const QString &link : {u"https://example.com/a."_s, u"www.example.com"_s, u"file:///etc/passwd"_s,
+                                u"javascript:alert(1)"_s, u"http://"_s})
+        edit.DoURLClick(link);
+    TSFRichEdit::SetOpener(previous);
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl(u"https://example.com/a"_s), QUrl(u"http://www.example.com"_s)}));
+}
+
+} // namespace

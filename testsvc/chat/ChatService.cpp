@@ -1,0 +1,228 @@
+#include "ChatService.h"
+
+#include "ROServer.h"
+
+#include <QMutexLocker>
+
+#include <memory>
+
+namespace korv::testsvc {
+
+namespace {
+
+QString Text(const char16_t *text)
+{
+    return QString::fromUtf16(text);
+}
+
+QString SessionText(const QUuid &id)
+{
+    return id.toString(QUuid::WithBraces).toUpper();
+}
+
+std::unique_ptr<TUserInfo> UserInfo(const QString &userId, const QString &sessionId, const QString &userType)
+{
+    auto info = std::make_unique<TUserInfo>();
+    info->UserID = userId;
+    info->SessionID = sessionId;
+    info->UserType = userType;
+    return info;
+}
+
+} // namespace
+
+TChatService::TChatService(TROServer &server) : m_server(server)
+{
+    m_eventMessage.SetUseCompression(false);
+}
+
+TChatService::~TChatService() = default;
+
+QString TChatService::TechnicianSession() const
+{
+    return Text(SampleTechnicianSession);
+}
+
+QString TChatService::TechnicianAnswer(const QString &userId, const QString &text)
+{
+    return QStringLiteral("Hello %1, this is %2. I have your message: \"%3\"")
+        .arg(userId, Text(SampleTechnicianName), text);
+}
+
+void TChatService::CheckFailure(const QString &operation)
+{
+    int &left = m_failures[operation.toLower()];
+    if (left > 0) {
+        --left;
+        throw EROException(QStringLiteral("The chat service failed %1 on purpose").arg(operation));
+    }
+}
+
+const TChatService::Session &TChatService::Caller() const
+{
+    const auto it = m_sessions.constFind(TROServer::CurrentClientID());
+    if (it == m_sessions.constEnd())
+        throw EROException(QStringLiteral("Unknown chat session"));
+    return *it;
+}
+
+QString TChatService::Login(const QString &aUserID, const QString &aUserType)
+{
+    QMutexLocker lock(&m_mutex);
+    CheckFailure(QStringLiteral("Login"));
+    if (aUserID.trimmed().isEmpty())
+        throw EROException(QStringLiteral("A user id is required"));
+    const QUuid id = QUuid::createUuid();
+    m_sessions.insert(id, {aUserID, aUserType});
+    m_order.append(id);
+    m_server.EventQueue().AddSession(id);
+    TChatEvents_Writer writer(m_eventMessage, m_server.EventQueue());
+    writer.ExcludeSender = true;
+    writer.ExcludeSessionList = true;
+    writer.OnLogin(id, UserInfo(aUserID, SessionText(id), aUserType).get());
+    return SessionText(id);
+}
+
+void TChatService::Logout()
+{
+    QMutexLocker lock(&m_mutex);
+    CheckFailure(QStringLiteral("Logout"));
+    const QUuid id = TROServer::CurrentClientID();
+    const QString userId = Caller().UserID;
+    m_sessions.remove(id);
+    m_order.removeOne(id);
+    m_server.EventQueue().RemoveSession(id);
+    ++m_logouts;
+    TChatEvents_Writer writer(m_eventMessage, m_server.EventQueue());
+    writer.ExcludeSessionList = true;
+    writer.OnLogout(id, userId);
+}
+
+void TChatService::SendMessage(const QString &aMessageText, const QString &aDestination)
+{
+    QMutexLocker lock(&m_mutex);
+    CheckFailure(QStringLiteral("SendMessage"));
+    const QUuid sender = TROServer::CurrentClientID();
+    const QString senderId = Caller().UserID;
+    m_received.append({senderId, aMessageText, aDestination});
+    const QStringList destinations = aDestination.split(u',', Qt::SkipEmptyParts);
+    TChatEvents_Writer writer(m_eventMessage, m_server.EventQueue());
+    writer.SessionList = destinations;
+    writer.OnSendMessage(sender, senderId, aMessageText, true);
+
+    bool toTechnician = false;
+    for (const QString &destination : destinations)
+        toTechnician = toTechnician || QUuid(destination.trimmed()) == QUuid(TechnicianSession());
+    if (toTechnician && m_technicianOnline) {
+        TChatEvents_Writer answer(m_eventMessage, m_server.EventQueue());
+        answer.SessionList = {SessionText(sender)};
+        answer.OnSendMessage(QUuid(TechnicianSession()), Text(SampleTechnicianName),
+                             TechnicianAnswer(senderId, aMessageText), true);
+    }
+}
+
+std::unique_ptr<TUserInfoArray> TChatService::GetLoggedUsers()
+{
+    QMutexLocker lock(&m_mutex);
+    CheckFailure(QStringLiteral("GetLoggedUsers"));
+    const QUuid caller = TROServer::CurrentClientID();
+    Caller();
+    auto users = std::make_unique<TUserInfoArray>();
+    if (m_technicianOnline)
+        users->Add(UserInfo(Text(SampleTechnicianName), TechnicianSession(), QStringLiteral("TECH")));
+    for (const QUuid &id : std::as_const(m_order)) {
+        if (id != caller)
+            users->Add(UserInfo(m_sessions[id].UserID, SessionText(id), m_sessions[id].UserType));
+    }
+    return users;
+}
+
+void TChatService::SetTechnicianOnline(bool online)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_technicianOnline == online)
+        return;
+    m_technicianOnline = online;
+    TChatEvents_Writer writer(m_eventMessage, m_server.EventQueue());
+    writer.ExcludeSessionList = true;
+    if (online)
+        writer.OnLogin(QUuid(TechnicianSession()),
+                       UserInfo(Text(SampleTechnicianName), TechnicianSession(), QStringLiteral("TECH")).get());
+    else
+        writer.OnLogout(QUuid(TechnicianSession()), Text(SampleTechnicianName));
+}
+
+void TChatService::FailNextCalls(const QString &operation, int count)
+{
+    QMutexLocker lock(&m_mutex);
+    m_failures[operation.toLower()] = count;
+}
+
+void TChatService::QueueSystemShutdown(qint32 delay, const QString &reason)
+{
+    QMutexLocker lock(&m_mutex);
+    TChatServerEvents_Writer writer(m_eventMessage, m_server.EventQueue());
+    writer.ExcludeSender = false;
+    writer.ExcludeSessionList = true;
+    writer.OnSystemShutdown(QUuid(), delay, reason);
+}
+
+void TChatService::QueueMandatoryClose(const QString &clientId, const QString &reason)
+{
+    QMutexLocker lock(&m_mutex);
+    TChatServerEvents_Writer writer(m_eventMessage, m_server.EventQueue());
+    writer.ExcludeSender = false;
+    writer.ExcludeSessionList = true;
+    writer.OnMandatoryClose(QUuid(), clientId, reason);
+}
+
+void TChatService::TechnicianSends(const QString &sessionId, const QString &text, bool isPrivate)
+{
+    QMutexLocker lock(&m_mutex);
+    TChatEvents_Writer writer(m_eventMessage, m_server.EventQueue());
+    writer.SessionList = {sessionId};
+    writer.OnSendMessage(QUuid(TechnicianSession()), Text(SampleTechnicianName), text, isPrivate);
+}
+
+QString TChatService::AddUser(const QString &userId, const QString &userType)
+{
+    QMutexLocker lock(&m_mutex);
+    const QUuid id = QUuid::createUuid();
+    m_sessions.insert(id, {userId, userType});
+    m_order.append(id);
+    TChatEvents_Writer writer(m_eventMessage, m_server.EventQueue());
+    writer.ExcludeSessionList = true;
+    writer.OnLogin(id, UserInfo(userId, SessionText(id), userType).get());
+    return SessionText(id);
+}
+
+QList<TReceivedChatMessage> TChatService::Received() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_received;
+}
+
+QStringList TChatService::LoggedUserIds() const
+{
+    QMutexLocker lock(&m_mutex);
+    QStringList ids;
+    for (const QUuid &id : m_order)
+        ids << m_sessions[id].UserID;
+    return ids;
+}
+
+int TChatService::LogoutCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_logouts;
+}
+
+std::unique_ptr<TChatService> RegisterChatService(TROServer &server)
+{
+    ChatLibrary_Intf_Initialize();
+    auto service = std::make_unique<TChatService>(server);
+    server.RegisterService(std::make_unique<TChatService_Invoker>(*service));
+    return service;
+}
+
+} // namespace korv::testsvc

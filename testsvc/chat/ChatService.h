@@ -1,0 +1,88 @@
+#pragma once
+
+// The test chat service: every log-in gets a new client id; messages go to
+// their session ids as OnSendMessage events, log-ins and log-outs to the
+// other users. One sample technician is always online (unless a test takes
+// him away) and answers each private message he receives. Hooks let tests
+// make an operation fail and send the server's own events.
+
+#include "ChatLibrary_Intf_Invoker.h"
+#include "ROBinMessage.h"
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QUuid>
+
+#include <memory>
+
+namespace korv {
+class TROServer;
+}
+
+namespace korv::testsvc {
+
+inline constexpr char16_t SampleTechnicianName[] = u"Sam (Support)";
+inline constexpr char16_t SampleTechnicianSession[] = u"{0C6D7A21-54B8-4E0F-9C1D-7E5A3F2B8C90}";
+
+// What the service received through SendMessage, for tests.
+struct TReceivedChatMessage {
+    QString Sender;       // user id of the sending session
+    QString Text;
+    QString Destination;  // as sent
+};
+
+class TChatService : public TChatService_Refusing {
+public:
+    explicit TChatService(TROServer &server);
+    ~TChatService() override;
+
+    QString Login(const QString &aUserID, const QString &aUserType) override;
+    void Logout() override;
+    void SendMessage(const QString &aMessageText, const QString &aDestination) override;
+    std::unique_ptr<TUserInfoArray> GetLoggedUsers() override;
+
+    // Hooks.
+    void SetTechnicianOnline(bool online);
+    // The next `count` calls of the operation (by name) fail.
+    void FailNextCalls(const QString &operation, int count);
+    void QueueSystemShutdown(qint32 delay, const QString &reason);
+    void QueueMandatoryClose(const QString &clientId, const QString &reason);
+    // The technician sends to a session, privately or not.
+    void TechnicianSends(const QString &sessionId, const QString &text, bool isPrivate);
+    // Another user logs in (no client behind it): answers its session id.
+    QString AddUser(const QString &userId, const QString &userType);
+
+    QList<TReceivedChatMessage> Received() const;
+    QStringList LoggedUserIds() const;
+    int LogoutCount() const;
+
+    // The technician's answer to a text.
+    static QString TechnicianAnswer(const QString &userId, const QString &text);
+
+private:
+    struct Session {
+        QString UserID;
+        QString UserType;
+    };
+    void CheckFailure(const QString &operation);
+    const Session &Caller() const;
+    QString TechnicianSession() const;
+
+    TROServer &m_server;
+    mutable QMutex m_mutex;
+    TROBinMessage m_eventMessage;
+    QHash<QUuid, Session> m_sessions;
+    QList<QUuid> m_order;
+    bool m_technicianOnline = true;
+    QHash<QString, int> m_failures;  // by lower-case operation name
+    QList<TReceivedChatMessage> m_received;
+    int m_logouts = 0;
+};
+
+// Registers the chat contract and a new chat service with the server. The
+// caller keeps the service until the server no longer serves.
+std::unique_ptr<TChatService> RegisterChatService(TROServer &server);
+
+} // namespace korv::testsvc
