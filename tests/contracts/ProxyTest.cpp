@@ -394,6 +394,50 @@ TEST_F(ProxyTest, RefusingBaseRefusesWhatItsServerDoesNotServe)
     ExpectCleanedUp();
 }
 
+// A derived service serves the operations of its base and its own, under
+// its own name, on both sides.
+TEST_F(ProxyTest, DerivedServiceInheritsTheOperationsOfItsBase)
+{
+    class MoreServices : public TtstMoreServices_Refusing {
+    public:
+        qint32 CountVehicles(const QString &make) override { return make.size(); }
+        QString Echo(const QString &text, qint32 &times) override
+        {
+            times = 2;
+            return text + text;
+        }
+    } implementation;
+    channel.Server = [&](const QByteArray &request) {
+        TROBinMessage server;
+        TtstMoreServices_Invoker invoker(implementation);
+        try {
+            server.ReadFromStream(request);
+            invoker.Invoke(server, server);
+        } catch (const std::exception &e) {
+            server.WriteException(e);
+        }
+        return server.WriteToStream();
+    };
+    std::unique_ptr<ItstMoreServices> proxy = CotstMoreServices::Create(message, channel);
+    EXPECT_EQ(proxy->CountVehicles(u"Volvo"_s), 5);
+    EXPECT_TRUE(channel.Request.contains("tstMoreServices"));
+    qint32 times = 0;
+    EXPECT_EQ(proxy->Echo(u"ab"_s, times), u"abab"_s);
+    EXPECT_EQ(times, 2);
+
+    // The interface is usable as its base's.
+    ItstServices &base = *proxy;
+    try {
+        base.Ping();
+        FAIL() << "no fault raised";
+    } catch (const EROException &e) {
+        EXPECT_EQ(e.Message(),
+                  u"An exception was raised on the server: Operation \"Ping\" of \"tstMoreServices\" is not served"_s);
+    }
+    ExpectCleanedUp();
+    EXPECT_NE(FindProxyClass(QString::fromLatin1(IID_ItstMoreServices)), nullptr);
+}
+
 TEST(Registration, RunsOnceAndUndoesWhenBalanced)
 {
     // The test environment has initialised the unit once.
