@@ -114,24 +114,37 @@ QString ContentFolder(kxDocumentType kind)
 
 // --- Vehicle tree --------------------------------------------------------
 
+// The answer values of a "Down" operation: the levels below the one it is
+// given, down to the steering sides.
 struct TVehicleService::Branch {
-    std::unique_ptr<kxVehicleModelArray> Models;
-    std::unique_ptr<kxIntegerArray> Years;
-    std::unique_ptr<kxVehicleBodyTypeArray> BodyTypes;
-    std::unique_ptr<kxStringArray> Trims;
-    std::unique_ptr<kxSteeringSideArray> SteeringSides;
+    std::unique_ptr<kxVehicleModelArray> *Models = nullptr;
+    std::unique_ptr<kxIntegerArray> *Years = nullptr;
+    std::unique_ptr<kxVehicleBodyTypeArray> *BodyTypes = nullptr;
+    std::unique_ptr<kxStringArray> *Trims = nullptr;
+    std::unique_ptr<kxSteeringSideArray> *SteeringSides = nullptr;
 };
 
 // Fills the levels of a branch below the given ones; a level not given is
 // the first entry of the level above. A level that comes out empty leaves
 // the ones below it empty.
-void TVehicleService::LoadBranch(Branch &b, qint32 makeId, qint32 modelId, std::optional<qint32> year,
+void TVehicleService::LoadBranch(const Branch &b, qint32 makeId, qint32 modelId, std::optional<qint32> year,
                                  std::optional<qint32> bodyTypeId, std::optional<QString> trim)
 {
     QMutexLocker lock(&m_content.Lock());
-    b.SteeringSides = std::make_unique<kxSteeringSideArray>();
+    // Every answer value is an empty array at least.
+    if (b.Models)
+        *b.Models = std::make_unique<kxVehicleModelArray>();
+    if (b.Years)
+        *b.Years = std::make_unique<kxIntegerArray>();
+    if (b.BodyTypes)
+        *b.BodyTypes = std::make_unique<kxVehicleBodyTypeArray>();
+    if (b.Trims)
+        *b.Trims = std::make_unique<kxStringArray>();
+    *b.SteeringSides = std::make_unique<kxSteeringSideArray>();
     if (modelId == 0) {
-        b.Models = std::make_unique<kxVehicleModelArray>();
+        if (!b.Models)
+            return; // no model of id 0
+
         m_content.Select("SELECT d.model_id, d.name, EXISTS (SELECT 1 FROM vehicles v WHERE v.model_id = d.model_id)"
                          " FROM models d WHERE d.make_id = ?1 ORDER BY d.name, d.model_id",
                          {makeId}, [&](const TSampleRow &row) {
@@ -139,23 +152,21 @@ void TVehicleService::LoadBranch(Branch &b, qint32 makeId, qint32 modelId, std::
                              model->ModelID = row.Int(0);
                              model->Model = row.Text(1);
                              model->HasVehicles = row.Bool(2);
-                             b.Models->Add(std::move(model));
+                             (*b.Models)->Add(std::move(model));
                          });
-        if (b.Models->Count() == 0)
+        if ((*b.Models)->Count() == 0)
             return;
-        modelId = b.Models->GetItems(0)->ModelID;
+        modelId = (*b.Models)->GetItems(0)->ModelID;
     }
     if (!year) {
-        b.Years = std::make_unique<kxIntegerArray>();
         m_content.Select("SELECT DISTINCT v.year FROM vehicles v JOIN models d ON d.model_id = v.model_id"
                          " WHERE d.make_id = ?1 AND v.model_id = ?2 ORDER BY v.year DESC",
-                         {makeId, modelId}, [&](const TSampleRow &row) { b.Years->Add(row.Int(0)); });
-        if (b.Years->Count() == 0)
+                         {makeId, modelId}, [&](const TSampleRow &row) { (*b.Years)->Add(row.Int(0)); });
+        if ((*b.Years)->Count() == 0)
             return;
-        year = b.Years->GetItems(0);
+        year = (*b.Years)->GetItems(0);
     }
     if (!bodyTypeId) {
-        b.BodyTypes = std::make_unique<kxVehicleBodyTypeArray>();
         m_content.Select("SELECT DISTINCT t.body_type_id, t.name FROM vehicles v"
                          " JOIN models d ON d.model_id = v.model_id JOIN body_types t ON t.body_type_id = v.body_type_id"
                          " WHERE d.make_id = ?1 AND v.model_id = ?2 AND v.year = ?3 ORDER BY t.name, t.body_type_id",
@@ -163,21 +174,20 @@ void TVehicleService::LoadBranch(Branch &b, qint32 makeId, qint32 modelId, std::
                              auto type = std::make_unique<kxVehicleBodyType>();
                              type->BodyTypeID = row.Int(0);
                              type->BodyType = row.Text(1);
-                             b.BodyTypes->Add(std::move(type));
+                             (*b.BodyTypes)->Add(std::move(type));
                          });
-        if (b.BodyTypes->Count() == 0)
+        if ((*b.BodyTypes)->Count() == 0)
             return;
-        bodyTypeId = b.BodyTypes->GetItems(0)->BodyTypeID;
+        bodyTypeId = (*b.BodyTypes)->GetItems(0)->BodyTypeID;
     }
     if (!trim) {
-        b.Trims = std::make_unique<kxStringArray>();
         m_content.Select("SELECT DISTINCT v.trim FROM vehicles v JOIN models d ON d.model_id = v.model_id"
                          " WHERE d.make_id = ?1 AND v.model_id = ?2 AND v.year = ?3 AND v.body_type_id = ?4"
                          " ORDER BY upper(v.trim)",
-                         {makeId, modelId, *year, *bodyTypeId}, [&](const TSampleRow &row) { b.Trims->Add(row.Text(0)); });
-        if (b.Trims->Count() == 0)
+                         {makeId, modelId, *year, *bodyTypeId}, [&](const TSampleRow &row) { (*b.Trims)->Add(row.Text(0)); });
+        if ((*b.Trims)->Count() == 0)
             return;
-        trim = b.Trims->GetItems(0);
+        trim = (*b.Trims)->GetItems(0);
     }
     // The trim as the client's tree keeps it: trimmed and in upper case.
     m_content.Select("SELECT v.vehicle_id, v.right_hand_drive FROM vehicles v JOIN models d ON d.model_id = v.model_id"
@@ -187,7 +197,7 @@ void TVehicleService::LoadBranch(Branch &b, qint32 makeId, qint32 modelId, std::
                          auto side = std::make_unique<kxSteeringSide>();
                          side->VehicleId = row.Int(0);
                          side->RightHandDrive = row.Bool(1);
-                         b.SteeringSides->Add(std::move(side));
+                         (*b.SteeringSides)->Add(std::move(side));
                      });
 }
 
@@ -214,14 +224,9 @@ void TVehicleService::GetVehicleMakesDown3(const QString &SessionId, std::unique
                                            std::unique_ptr<kxSteeringSideArray> &SteeringSides)
 {
     GetVehicleMakes3(SessionId, Makes);
-    Branch b;
-    if (Makes->Count() > 0)
-        LoadBranch(b, Makes->GetItems(0)->MakeID, 0, {}, {}, {});
-    Models = std::move(b.Models);
-    Years = std::move(b.Years);
-    BodyTypes = std::move(b.BodyTypes);
-    Trims = std::move(b.Trims);
-    SteeringSides = std::move(b.SteeringSides);
+    // No make: the levels below are empty (a make id of 0 has no models).
+    LoadBranch({&Models, &Years, &BodyTypes, &Trims, &SteeringSides},
+               Makes->Count() > 0 ? Makes->GetItems(0)->MakeID : 0, 0, {}, {}, {});
 }
 
 void TVehicleService::GetVehicleModelsDown3(const QString &SessionId, qint32 MakeId,
@@ -232,13 +237,7 @@ void TVehicleService::GetVehicleModelsDown3(const QString &SessionId, qint32 Mak
                                             std::unique_ptr<kxSteeringSideArray> &SteeringSides)
 {
     m_accounts.CheckSession(SessionId);
-    Branch b;
-    LoadBranch(b, MakeId, 0, {}, {}, {});
-    Models = std::move(b.Models);
-    Years = std::move(b.Years);
-    BodyTypes = std::move(b.BodyTypes);
-    Trims = std::move(b.Trims);
-    SteeringSides = std::move(b.SteeringSides);
+    LoadBranch({&Models, &Years, &BodyTypes, &Trims, &SteeringSides}, MakeId, 0, {}, {}, {});
 }
 
 void TVehicleService::GetVehicleYearsDown2(const QString &SessionId, qint32 MakeId, qint32 ModelId,
@@ -248,13 +247,7 @@ void TVehicleService::GetVehicleYearsDown2(const QString &SessionId, qint32 Make
                                            std::unique_ptr<kxSteeringSideArray> &SteeringSides)
 {
     m_accounts.CheckSession(SessionId);
-    Branch b;
-    if (ModelId != 0)
-        LoadBranch(b, MakeId, ModelId, {}, {}, {});
-    Years = std::move(b.Years);
-    BodyTypes = std::move(b.BodyTypes);
-    Trims = std::move(b.Trims);
-    SteeringSides = std::move(b.SteeringSides);
+    LoadBranch({nullptr, &Years, &BodyTypes, &Trims, &SteeringSides}, MakeId, ModelId, {}, {}, {});
 }
 
 void TVehicleService::GetVehicleBodyTypesDown2(const QString &SessionId, qint32 MakeId, qint32 ModelId, qint32 Year,
@@ -263,12 +256,7 @@ void TVehicleService::GetVehicleBodyTypesDown2(const QString &SessionId, qint32 
                                                std::unique_ptr<kxSteeringSideArray> &SteeringSides)
 {
     m_accounts.CheckSession(SessionId);
-    Branch b;
-    if (ModelId != 0)
-        LoadBranch(b, MakeId, ModelId, Year, {}, {});
-    BodyTypes = std::move(b.BodyTypes);
-    Trims = std::move(b.Trims);
-    SteeringSides = std::move(b.SteeringSides);
+    LoadBranch({nullptr, nullptr, &BodyTypes, &Trims, &SteeringSides}, MakeId, ModelId, Year, {}, {});
 }
 
 void TVehicleService::GetVehicleTrims3(const QString &SessionId, qint32 MakeId, qint32 ModelId, qint32 Year,
@@ -283,11 +271,7 @@ void TVehicleService::GetVehicleTrimsDown(const QString &SessionId, qint32 MakeI
                                           std::unique_ptr<kxSteeringSideArray> &SteeringSides)
 {
     m_accounts.CheckSession(SessionId);
-    Branch b;
-    if (ModelId != 0)
-        LoadBranch(b, MakeId, ModelId, Year, BodyTypeId, {});
-    Trims = std::move(b.Trims);
-    SteeringSides = std::move(b.SteeringSides);
+    LoadBranch({nullptr, nullptr, nullptr, &Trims, &SteeringSides}, MakeId, ModelId, Year, BodyTypeId, {});
 }
 
 void TVehicleService::GetVehicleSteeringSides(const QString &SessionId, qint32 MakeId, qint32 ModelId, qint32 Year,
@@ -295,10 +279,7 @@ void TVehicleService::GetVehicleSteeringSides(const QString &SessionId, qint32 M
                                               std::unique_ptr<kxSteeringSideArray> &SteeringSides)
 {
     m_accounts.CheckSession(SessionId);
-    Branch b;
-    if (ModelId != 0)
-        LoadBranch(b, MakeId, ModelId, Year, BodyTypeId, Trim);
-    SteeringSides = std::move(b.SteeringSides);
+    LoadBranch({nullptr, nullptr, nullptr, nullptr, &SteeringSides}, MakeId, ModelId, Year, BodyTypeId, Trim);
 }
 
 void TVehicleService::GetVehicleBrowse4(const QString &SessionId, qint32 MakeId,
@@ -370,12 +351,9 @@ void FillGroups(const TSampleDatabase &db, kxAttributeGroupArray &groups, qint32
         group->HasAttributes = count > 0;
         groups.Add(std::move(group));
     };
-    if (parentGroup)
-        db.Select("SELECT group_id, name, sort_order FROM attribute_groups WHERE parent_group_id = ?1"
-                  " ORDER BY sort_order, group_id", {*parentGroup}, add);
-    else
-        db.Select("SELECT group_id, name, sort_order FROM attribute_groups WHERE category_id = ?1"
-                  " AND parent_group_id IS NULL ORDER BY sort_order, group_id", {categoryId}, add);
+    db.Select("SELECT group_id, name, sort_order FROM attribute_groups WHERE category_id = ?1"
+              " AND parent_group_id IS ?2 ORDER BY sort_order, group_id",
+              {categoryId, parentGroup ? QVariant(*parentGroup) : QVariant()}, add);
 }
 
 void FillAttributeCategories(const TSampleDatabase &db, kxAttributeCategoryArray &categories,
@@ -402,12 +380,8 @@ void FillAttributeCategories(const TSampleDatabase &db, kxAttributeCategoryArray
         category->HasAttributes = count > 0;
         categories.Add(std::move(category));
     };
-    if (parent.isNull())
-        db.Select("SELECT category_id, name, sort_order FROM attribute_categories WHERE parent_id IS NULL"
-                  " ORDER BY sort_order, category_id", {}, add);
-    else
-        db.Select("SELECT category_id, name, sort_order FROM attribute_categories WHERE parent_id = ?1"
-                  " ORDER BY sort_order, category_id", {parent}, add);
+    db.Select("SELECT category_id, name, sort_order FROM attribute_categories WHERE parent_id IS ?1"
+              " ORDER BY sort_order, category_id", {parent}, add);
 }
 
 void FillDocumentCategories(const TSampleDatabase &db, kxDocumentCategory2Array &categories, const QVariant &parent)
@@ -424,13 +398,10 @@ void FillDocumentCategories(const TSampleDatabase &db, kxDocumentCategory2Array 
         category->HasCategories = category->GetCategories()->Count() > 0;
         categories.Add(std::move(category));
     };
-    constexpr char columns[] = "SELECT c.category_id, c.parent_id, c.name, c.create_date, c.update_date,"
-                               " EXISTS (SELECT 1 FROM documents d WHERE d.category_id = c.category_id)"
-                               " FROM document_categories c";
-    if (parent.isNull())
-        db.Select((std::string(columns) + " WHERE c.parent_id IS NULL ORDER BY c.name").c_str(), {}, add);
-    else
-        db.Select((std::string(columns) + " WHERE c.parent_id = ?1 ORDER BY c.name").c_str(), {parent}, add);
+    db.Select("SELECT c.category_id, c.parent_id, c.name, c.create_date, c.update_date,"
+              " EXISTS (SELECT 1 FROM documents d WHERE d.category_id = c.category_id)"
+              " FROM document_categories c WHERE c.parent_id IS ?1 ORDER BY c.name",
+              {parent}, add);
 }
 
 void FillProductCategories(const TSampleDatabase &db, kxProductCategory4Array &categories, const QVariant &parent,
@@ -448,15 +419,12 @@ void FillProductCategories(const TSampleDatabase &db, kxProductCategory4Array &c
         category->HasCategories = category->GetCategories()->Count() > 0;
         categories.Add(std::move(category));
     };
-    constexpr char columns[] =
-        "SELECT c.category_id, c.parent_id, c.name,"
-        " EXISTS (SELECT 1 FROM category_manufacturers m WHERE m.category_id = c.category_id),"
-        " EXISTS (SELECT 1 FROM category_manufacturers m WHERE m.category_id = c.category_id AND m.non_universal = 1)"
-        " FROM product_categories c";
-    if (parent.isNull())
-        db.Select((std::string(columns) + " WHERE c.parent_id IS NULL ORDER BY c.name").c_str(), {}, add);
-    else
-        db.Select((std::string(columns) + " WHERE c.parent_id = ?1 ORDER BY c.name").c_str(), {parent}, add);
+    db.Select("SELECT c.category_id, c.parent_id, c.name,"
+              " EXISTS (SELECT 1 FROM category_manufacturers m WHERE m.category_id = c.category_id),"
+              " EXISTS (SELECT 1 FROM category_manufacturers m WHERE m.category_id = c.category_id"
+              " AND m.non_universal = 1)"
+              " FROM product_categories c WHERE c.parent_id IS ?1 ORDER BY c.name",
+              {parent}, add);
 }
 
 constexpr char OverallMap[] = "SELECT category_id, manufacturer_id FROM category_manufacturers"

@@ -83,7 +83,7 @@ public:
 
 private:
     struct Branch;
-    void LoadBranch(Branch &branch, qint32 makeId, qint32 modelId, std::optional<qint32> year,
+    void LoadBranch(const Branch &branch, qint32 makeId, qint32 modelId, std::optional<qint32> year,
                     std::optional<qint32> bodyTypeId, std::optional<QString> trim);
     bool VehicleAndAttributeExist(qint32 vehicleId, qint32 attributeId) const;
 

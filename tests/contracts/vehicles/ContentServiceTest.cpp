@@ -205,6 +205,10 @@ TEST_P(ContentServiceTest, WalksTheTreeToARightHandDriveChassisAndReadsItsValues
     EXPECT_EQ(sides->GetItems(0)->VehicleId, 104);
     call->GetVehicleYearsDown2(call.SessionId(), ford, f150, years, bodies, trims, sides);
     EXPECT_EQ(years->GetItems(1), 2004);
+    // An unknown level answers empty arrays below it.
+    call->GetVehicleYearsDown2(call.SessionId(), ford, 0, years, bodies, trims, sides);
+    EXPECT_EQ(years->Count() + bodies->Count() + trims->Count() + sides->Count(), 0);
+    call->GetVehicleYearsDown2(call.SessionId(), ford, f150, years, bodies, trims, sides);
     call->GetVehicleBodyTypesDown2(call.SessionId(), ford, f150, 2004, bodies, trims, sides);
     ASSERT_EQ(bodies->Count(), 1);
     EXPECT_EQ(bodies->GetItems(0)->BodyType, u"Pickup"_s);
