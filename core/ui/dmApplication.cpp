@@ -14,7 +14,9 @@
 #include "fLogin.h"
 #include "fSplash.h"
 #include "fUpdate.h"
+#include "kxDocuments_Intf.h"
 #include "kxUsers_Intf.h"
+#include "kxVehicles_Intf.h"
 #include "kxMessageDispatcher.h"
 #include "kxServerManager.h"
 #include "kxSessionManager.h"
@@ -135,8 +137,11 @@ TApplicationData::TApplicationData()
     m_context->SetLoginPrompt(this);
     connect(m_context.get(), &TkxApplicationContext::RemoteCallLogged, this, &TApplicationData::LogRemoteCall);
     BusyCursorScope busy;
-    // The account contract's types, which every login reads.
+    // The account contract's types, which every login reads, and those of
+    // the vehicle and document services.
     kxUsers_Intf_Initialize();
+    kxVehicles_Intf_Initialize();
+    kxDocuments_Intf_Initialize();
     MigrateServerEntry();
     m_crashFilterId = CrashReporter::Instance().AddFilter(&TApplicationData::HandleHttpChannelError);
     SetSplash(QString(), 25);

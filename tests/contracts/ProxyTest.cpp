@@ -295,10 +295,11 @@ public:
 
 // Reads the request into a server-side message, invokes, and answers the
 // reply or the fault, as the server dispatcher does.
-QByteArray Serve(ItstServices &implementation, const QByteArray &request)
+template <class Invoker = TtstServices_Invoker, class Implementation>
+QByteArray Serve(Implementation &implementation, const QByteArray &request)
 {
     TROBinMessage server;
-    TtstServices_Invoker invoker(implementation);
+    Invoker invoker(implementation);
     try {
         server.ReadFromStream(request);
         invoker.Invoke(server, server);
@@ -392,6 +393,42 @@ TEST_F(ProxyTest, RefusingBaseRefusesWhatItsServerDoesNotServe)
     }
     EXPECT_EQ(vehicle, nullptr);
     ExpectCleanedUp();
+}
+
+// A derived service serves the operations of its base and its own, under
+// its own name, on both sides.
+TEST_F(ProxyTest, DerivedServiceInheritsTheOperationsOfItsBase)
+{
+    class MoreServices : public TtstMoreServices_Refusing {
+    public:
+        qint32 CountVehicles(const QString &make) override { return make.size(); }
+        QString Echo(const QString &text, qint32 &times) override
+        {
+            times = 2;
+            return text + text;
+        }
+    } implementation;
+    channel.Server = [&](const QByteArray &request) {
+        return Serve<TtstMoreServices_Invoker>(implementation, request);
+    };
+    std::unique_ptr<ItstMoreServices> proxy = CotstMoreServices::Create(message, channel);
+    EXPECT_EQ(proxy->CountVehicles(u"Volvo"_s), 5);
+    EXPECT_TRUE(channel.Request.contains("tstMoreServices"));
+    qint32 times = 0;
+    EXPECT_EQ(proxy->Echo(u"ab"_s, times), u"abab"_s);
+    EXPECT_EQ(times, 2);
+
+    // The interface is usable as its base's.
+    ItstServices &base = *proxy;
+    try {
+        base.Ping();
+        FAIL() << "no fault raised";
+    } catch (const EROException &e) {
+        EXPECT_EQ(e.Message(),
+                  u"An exception was raised on the server: Operation \"Ping\" of \"tstMoreServices\" is not served"_s);
+    }
+    ExpectCleanedUp();
+    EXPECT_NE(FindProxyClass(QString::fromLatin1(IID_ItstMoreServices)), nullptr);
 }
 
 TEST(Registration, RunsOnceAndUndoesWhenBalanced)

@@ -83,6 +83,33 @@ class RefusesInconsistentInput(unittest.TestCase):
             with self.subTest(message=message):
                 self.assertRefused(text, message)
 
+    def test_base_services(self):
+        g1, g2, g3 = ('{12345678-1234-1234-1234-12345678901%d}' % i for i in range(3))
+        cases = [
+            ('library L\nservice S %s : B\n' % g1, 'tst.contract:2: base service "B" of "S" is not declared'),
+            ('library L\nstruct B\n  X Integer\nservice S %s : B\n' % g1,
+             'tst.contract:4: base "B" of "S" is not a service'),
+            ('library L\neventsink B %s\n  OnX()\nservice S %s : B\n' % (g1, g2),
+             'tst.contract:4: base "B" of "S" is not a service'),
+            ('library L\nservice B %s proxyonly\nservice S %s : B\n' % (g1, g2),
+             'tst.contract:3: base service "B" of "S" is proxyonly'),
+            ('library L\nservice B %s\n  Op()\nservice S %s : B proxyonly\n' % (g1, g2),
+             'tst.contract:4: a proxyonly service names no base service'),
+            ('library L\nservice B %s\n  Op()\nservice S %s : B\n  OP(X: Integer)\n' % (g1, g2),
+             'tst.contract:5: operation "OP" repeats "Op" of its base service (tst.contract:3)'),
+            ('library L\nservice A %s : C\nservice C %s : A\n' % (g1, g2), 'descends from itself'),
+            ('library L\nservice S %s : \n' % g1, 'tst.contract:2: expected: service <name> {interface id}'),
+        ]
+        for text, message in cases:
+            with self.subTest(message=message):
+                self.assertRefused(text, message)
+        # An inherited operation repeated two levels down, the base in an
+        # imported file.
+        self.assertRefused('import base.contract\nlibrary L\nservice M %s : B\n  Mid()\n'
+                           'service S %s : M\n  Op()\n' % (g2, g3),
+                           'tst.contract:6: operation "Op" repeats "Op" of its base service (base.contract:3)',
+                           {'base.contract': 'library K\nservice B %s\n  Op()\n' % g1})
+
     def test_names_clash_across_imports(self):
         base = 'struct kxVehicle\n  VehicleID Integer\n'
         self.assertRefused('import base.contract\nstruct KXVEHICLE\n  X Integer\n',

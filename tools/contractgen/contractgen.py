@@ -150,13 +150,19 @@ class Operation:
 
 
 class Service:
-    def __init__(self, name, guid, options, where, unit):
+    def __init__(self, name, guid, options, where, unit, base=None):
         self.name = name
         self.guid = guid
         self.options = options
-        self.operations = []
+        self.operations = []  # its own, in file order
         self.where = where
         self.unit = unit
+        self.base_name = base
+        self.base = None
+
+    def all_operations(self):
+        """The inherited operations (the base's base first), then its own."""
+        return (self.base.all_operations() if self.base else []) + self.operations
 
 
 class EventSink(Service):
@@ -264,12 +270,14 @@ def parse(path, loaded):
                 fail(where, 'expected: eventsink <name> {sink id}')
             current = EventSink(words[1], words[2].upper(), [], where, unit)
         elif keyword == 'service':
-            if len(words) < 3 or not GUID.match(words[2]):
-                fail(where, 'expected: service <name> {interface id} [proxyonly]')
-            for option in words[3:]:
+            m = re.match(r'^service\s+(\w+)\s+(\S+)(?:\s*:\s*(\w+))?((?:\s+\w+)*)$', text)
+            if not m or not GUID.match(m.group(2)):
+                fail(where, 'expected: service <name> {interface id} [: <base service>] [proxyonly]')
+            options = m.group(4).split()
+            for option in options:
                 if option not in ('proxyonly',):
                     fail(where, 'unknown service option "%s"' % option)
-            current = Service(words[1], words[2].upper(), words[3:], where, unit)
+            current = Service(m.group(1), m.group(2).upper(), options, where, unit, m.group(3))
         else:
             fail(where, 'unknown declaration "%s"' % keyword)
         if current is not None:
@@ -460,6 +468,34 @@ def check(unit):
                     op.result = resolve(op.result_name, op.where)
             if 'proxyonly' in decl.options and decl.operations:
                 fail(decl.where, 'a proxyonly service declares no operations')
+            if decl.base_name:
+                base = known.get(decl.base_name.lower())
+                if base is None or base.name != decl.base_name:
+                    fail(decl.where, 'base service "%s" of "%s" is not declared' % (decl.base_name, decl.name))
+                if type(base) is not Service:
+                    fail(decl.where, 'base "%s" of "%s" is not a service' % (decl.base_name, decl.name))
+                if 'proxyonly' in decl.options:
+                    fail(decl.where, 'a proxyonly service names no base service')
+                if 'proxyonly' in base.options:
+                    fail(decl.where, 'base service "%s" of "%s" is proxyonly: it has no operations to inherit'
+                         % (base.name, decl.name))
+                decl.base = base
+
+    # Base chains: no cycles, and no operation declared again below its base.
+    for decl in unit.decls:
+        if type(decl) is Service and decl.base:
+            seen, p = set(), decl
+            while p:
+                if id(p) in seen:
+                    fail(decl.where, 'service "%s" descends from itself' % decl.name)
+                seen.add(id(p))
+                p = p.base
+            inherited = {op.name.lower(): (b, op) for b in [decl.base] for op in b.all_operations()}
+            for op in decl.operations:
+                if op.name.lower() in inherited:
+                    b, other = inherited[op.name.lower()]
+                    fail(op.where, 'operation "%s" repeats "%s" of its base service (%s:%d)'
+                         % (op.name, other.name, os.path.basename(other.where[0]), other.where[1]))
 
 
 # ---------------------------------------------------------------------------
@@ -636,7 +672,7 @@ class Emitter:
             self.cpp_file(self.numbered(u.name, index), [u.name + '.h'], body)
 
         # Operations, in units of OPERATIONS_PER_UNIT across the services.
-        ops = [(s, i, op) for s in services for i, op in enumerate(s.operations)]
+        ops = [(s, i, op) for s in services for i, op in enumerate(s.all_operations())]
         op_groups = chunks(ops, OPERATIONS_PER_UNIT)
         proxied = [d for d in u.decls if type(d) is Service]
         for index, group in enumerate(op_groups):
@@ -927,7 +963,7 @@ class Emitter:
         out = ['std::unique_ptr<I%s> Co%s::Create(TROMessage &message, TROTransportChannel &channel)'
                % (s.name, s.name), '{',
                '    return std::make_unique<T%s_Proxy>(message, channel);' % s.name, '}', '']
-        return out + self.operation_table('%s_Operations' % s.name, s.name, s.operations, '')
+        return out + self.operation_table('%s_Operations' % s.name, s.name, s.all_operations(), '')
 
     def proxy_operation(self, s, i, op):
         out = ['%s T%s_Proxy::%s' % (self.result_type(op), s.name, self.signature(op)), '{']
@@ -995,28 +1031,30 @@ class Emitter:
               '// I%s with every operation refusing (RaiseNotServed): the base of a' % name,
               '// server that serves some operations only and overrides those.',
               'class T%s_Refusing : public I%s {' % (name, name), 'public:']
-        for op in s.operations:
+        operations = s.all_operations()
+        for op in operations:
             ih.append('    %s %s override;' % (self.result_type(op), self.signature(op)))
         ih += ['};', '']
-        if s.operations:
+        if operations:
             ih += ['// The call routines of the dispatch table, one per operation.',
                    'namespace ro_calls_%s {' % name]
-            ih += ['void %s(void *implementation, void *const *args);' % op.name for op in s.operations]
+            ih += ['void %s(void *implementation, void *const *args);' % op.name for op in operations]
             ih += ['} // namespace ro_calls_%s' % name, '']
         return ih
 
     def invoker_code(self, s):
         name = s.name
+        operations = s.all_operations()
         out = []
-        if s.operations:
+        if operations:
             out.append('static const TROCallRoutine %s_Calls[] = {' % name)
-            out += ['    &ro_calls_%s::%s,' % (name, op.name) for op in s.operations]
+            out += ['    &ro_calls_%s::%s,' % (name, op.name) for op in operations]
             out.append('};')
         out += ['void T%s_Invoker::Invoke(TROMessage &request, TROMessage &response, TROTransportChannel *channel)'
                 % name, '{',
                 '    InvokeOperation(request, response, channel, "%s", "%s", %s, %s, %d, &m_implementation);'
-                % (self.unit.library, name, '%s_Operations' % name if s.operations else 'nullptr',
-                   '%s_Calls' % name if s.operations else 'nullptr', len(s.operations)), '}', '']
+                % (self.unit.library, name, '%s_Operations' % name if operations else 'nullptr',
+                   '%s_Calls' % name if operations else 'nullptr', len(operations)), '}', '']
         return out
 
     def call_routine(self, s, op):
@@ -1039,20 +1077,23 @@ class Emitter:
                         '    using TROProxy::TROProxy;',
                         '    QString GetInterfaceName() const override { return QStringLiteral("%s"); }' % name,
                         '};', '']
-        h += ['class I%s {' % name, 'public:', '    virtual ~I%s() = default;' % name]
+        # A derived interface declares its own operations; its proxy, invoker
+        # and refusing base serve the inherited ones too.
+        h += ['class I%s%s {' % (name, ' : public I%s' % s.base.name if s.base else ''), 'public:',
+              '    virtual ~I%s() = default;' % name]
         for op in s.operations:
             h.append('    virtual %s %s = 0;' % (self.result_type(op), self.signature(op)))
         h += ['};', '',
               'class T%s_Proxy : public TROProxy, public I%s {' % (name, name), 'public:',
               '    using TROProxy::TROProxy;',
               '    QString GetInterfaceName() const override { return QStringLiteral("%s"); }' % name]
-        for op in s.operations:
+        for op in s.all_operations():
             h.append('    %s %s override;' % (self.result_type(op), self.signature(op)))
         h += ['};', '',
               'class Co%s {' % name, 'public:',
               '    static std::unique_ptr<I%s> Create(TROMessage &message, TROTransportChannel &channel);' % name,
               '};']
-        if s.operations:
+        if s.all_operations():
             h += ['// The operations of %s in interface order, for the proxy and the invoker.' % name,
                   'extern const TROOperationInfo %s_Operations[];' % name]
         return h + ['']
