@@ -10,6 +10,7 @@
 #include <QLayout>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QScreen>
 #include <QPaintEvent>
 
 namespace korv {
@@ -45,7 +46,11 @@ TSplashForm *ShowSplash()
     std::unique_ptr<TSplashForm> &owner = SplashOwner();
     if (!owner) {
         owner = std::make_unique<TSplashForm>();
-        owner->setWindowFlag(Qt::Tool);
+        // A splash window: no title bar or border from the window manager.
+        owner->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
+        owner->adjustSize();
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            owner->move(screen->availableGeometry().center() - owner->rect().center());
     }
     owner->show();
     // Painted before the main window's creation keeps the loop busy.
