@@ -215,6 +215,8 @@ void RibbonGroup::SetReduced(bool reduced)
             break;
         }
     }
+    // The group's hint changes at once, before the posted relayout.
+    layout()->invalidate();
     updateGeometry();
 }
 

@@ -206,7 +206,7 @@ TEST_F(OptionsTest, OkStoresThePageAndCancelStoresNothing)
         // OK with a page returns to the topics; the dialog stays open.
         EXPECT_EQ(form.Frame(), nullptr);
         EXPECT_EQ(form.result(), 0);
-        Settings().Save();
+        // In the registry at once: a program killed now keeps it.
         EXPECT_EQ(ReadSetting(setting), c.changed);
 
         Click(form, "OkButton");
@@ -230,6 +230,7 @@ TEST_F(OptionsTest, ApplyStoresAndKeepsThePageAndTheWindowReappliesSettings)
     Click(form, "ApplyButton");
     EXPECT_EQ(form.Frame(), page);
     EXPECT_TRUE(settings.GetBoolean("Metric", false));
+    EXPECT_EQ(ReadSetting("Metric"), "1");
     EXPECT_EQ(CallLog(), QStringList({"First:ApplySettings"}));
     EXPECT_FALSE(ApplyEnabled(form));
 
@@ -237,6 +238,7 @@ TEST_F(OptionsTest, ApplyStoresAndKeepsThePageAndTheWindowReappliesSettings)
     Click(*page, "ImperialRadioButton");
     Click(form, "OkButton");
     EXPECT_FALSE(settings.GetBoolean("Metric", true));
+    EXPECT_EQ(ReadSetting("Metric"), "0");
     EXPECT_EQ(CallLog(), QStringList({"First:ApplySettings"}));
 }
 
