@@ -46,8 +46,10 @@ TSplashForm *ShowSplash()
     std::unique_ptr<TSplashForm> &owner = SplashOwner();
     if (!owner) {
         owner = std::make_unique<TSplashForm>();
-        // A splash window: no title bar or border from the window manager.
-        owner->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
+        // A tool window without the window manager's frame. Not the splash
+        // window type, which some window managers keep above every other
+        // window: the login dialog and messages show while it is up.
+        owner->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
         owner->adjustSize();
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             owner->move(screen->availableGeometry().center() - owner->rect().center());

@@ -275,12 +275,11 @@ TEST(StartupTest, ADamagedMachineHiveStopsTheStartWithAMessage)
     EXPECT_TRUE(message.contains("cannot start")) << message.toStdString();
 }
 
-// The splash is a frameless splash window, centred on the screen.
+// The splash is a frameless window, centred on the screen.
 TEST(StartupTest, TheSplashIsFramelessAndCentred)
 {
     TSplashForm *splash = ShowSplash();
     EXPECT_TRUE(splash->windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_EQ(splash->windowType(), Qt::SplashScreen);
     const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
     EXPECT_LE((splash->geometry().center() - centre).manhattanLength(), 2);
     FreeSplash();
