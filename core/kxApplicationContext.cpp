@@ -100,6 +100,16 @@ TkxMessageDispatcher *TkxApplicationContext::GetMessageDispatcher()
     return m_messageDispatcher.get();
 }
 
+void TkxApplicationContext::SaveSettings()
+{
+    RegistryBatch batch(HKEY_CURRENT_USER);
+    if (m_settings)
+        m_settings->Save();
+    if (m_rankSettings)
+        m_rankSettings->Save();
+    batch.Commit();
+}
+
 void TkxApplicationContext::ResetPromptAnswers()
 {
     GetPromptOverrides()->ResetAll(*GetSettings());
@@ -119,20 +129,25 @@ void TkxApplicationContext::Login()
 
     const TLastLogin last = ReadLastLogin(settings);
     AttachCallLog(session->Location());
+    QString failure;
     if (!last.UserName.isEmpty() && !last.Password.isEmpty()) {
         if (m_loginPrompt)
             m_loginPrompt->LoginStarting();
         try {
             session->Login(GetApplicationId(), last.UserName, last.Password);
         } catch (const std::exception &error) {
-            // The login prompt follows.
+            // The login prompt follows and says why.
             qWarning("korv: the automatic login failed: %s", error.what());
+            failure = QString::fromUtf8(error.what()).simplified();
+            if (failure.isEmpty())
+                failure = QStringLiteral("The automatic login failed.");
         } catch (...) {
             qWarning("korv: the automatic login failed");
+            failure = QStringLiteral("The automatic login failed.");
         }
     }
     if (!session->LoggedIn() && m_loginPrompt)
-        m_loginPrompt->PromptLogin();
+        m_loginPrompt->PromptLogin(failure);
 }
 
 void TkxApplicationContext::Reconnect()

@@ -30,8 +30,9 @@ public:
     virtual ~IkxLoginPrompt() = default;
     // The automatic login with the stored account is about to start.
     virtual void LoginStarting() = 0;
-    // No session resulted: the user logs in (the login dialog).
-    virtual void PromptLogin() = 0;
+    // No session resulted: the user logs in (the login dialog). reason is
+    // why the automatic login failed, empty when none was tried.
+    virtual void PromptLogin(const QString &reason) = 0;
 };
 
 class TkxApplicationContext : public QObject {
@@ -62,6 +63,10 @@ public:
     void Reconnect();
     // Logs off when logged in; errors are ignored.
     void Logoff();
+    // Writes both settings objects to the registry in one batch, after a
+    // change the user confirmed (raises ERegistryException when it cannot);
+    // they save again as the context goes.
+    void SaveSettings();
     // Forgets every remembered prompt answer.
     void ResetPromptAnswers();
 

@@ -16,7 +16,7 @@ void CheckName(const QString &name, const char *message)
 }
 
 template <class List, class Value>
-void Store(List &list, const QString &name, const Value &value)
+void Store(List &list, const QString &name, const Value &value, bool changed)
 {
     int index = list.IndexOf(name);
     if (index < 0) {
@@ -24,6 +24,50 @@ void Store(List &list, const QString &name, const Value &value)
         index = list.Count() - 1;
     }
     list.Items(index)->Value = value;
+    list.Items(index)->Changed = list.Items(index)->Changed || changed;
+}
+
+// Whether the key holds the value as Save writes it; a value held in
+// another type or form is rewritten at the next save even when only read.
+bool HeldAsWritten(TRegistry &reg, const QString &name, TRegDataType type, int size = -1)
+{
+    if (!reg.ValueExists(name))
+        return true;   // Save adds it
+    try {
+        return reg.GetDataType(name) == type && (size < 0 || reg.GetDataSize(name) == size);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool BooleanHeldAsWritten(TRegistry &reg, const QString &name)
+{
+    if (!HeldAsWritten(reg, name, rdInteger))
+        return false;
+    try {
+        const int stored = reg.ValueExists(name) ? reg.ReadInteger(name) : 0;
+        return stored == 0 || stored == 1;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// Writes the entries of a list that are due (see TBaseSetting::Changed).
+template <class List, class Write>
+void SaveList(TRegistry &reg, const List &list, Write write)
+{
+    for (int i = 0; i < list.Count(); ++i) {
+        const auto *entry = list.Items(i);
+        if (entry->Changed || !reg.ValueExists(entry->Name))
+            write(*entry);
+    }
+}
+
+template <class List>
+void MarkSaved(const List &list)
+{
+    for (int i = 0; i < list.Count(); ++i)
+        list.Items(i)->Changed = false;
 }
 
 } // namespace
@@ -71,7 +115,7 @@ bool TqelSettings::GetBoolean(const QString &name, bool def)
     if (!OpenForRead(reg))
         return def;
     const bool value = ReadRegBoolDef(reg, name, def);
-    Store(m_booleans, name, value);
+    Store(m_booleans, name, value, !BooleanHeldAsWritten(reg, name));
     return value;
 }
 
@@ -85,7 +129,7 @@ int TqelSettings::GetInteger(const QString &name, int def)
     if (!OpenForRead(reg))
         return def;
     const int value = ReadRegIntegerDef(reg, name, def);
-    Store(m_integers, name, value);
+    Store(m_integers, name, value, !HeldAsWritten(reg, name, rdInteger));
     return value;
 }
 
@@ -99,7 +143,7 @@ double TqelSettings::GetFloat(const QString &name, double def)
     if (!OpenForRead(reg))
         return def;
     const double value = ReadRegFloatDef(reg, name, def);
-    Store(m_floats, name, value);
+    Store(m_floats, name, value, !HeldAsWritten(reg, name, rdBinary, 8));
     return value;
 }
 
@@ -113,39 +157,40 @@ QString TqelSettings::GetString(const QString &name, const QString &def)
     if (!OpenForRead(reg))
         return def;
     const QString value = ReadRegStringDef(reg, name, def);
-    Store(m_strings, name, value);
+    Store(m_strings, name, value,
+          !HeldAsWritten(reg, name, rdString) && !HeldAsWritten(reg, name, rdExpandString));
     return value;
 }
 
 void TqelSettings::SetBoolean(const QString &name, bool value)
 {
     CheckName(name, "No BooleanSetting name specified.");
-    Store(m_booleans, name, value);
+    Store(m_booleans, name, value, true);
 }
 
 void TqelSettings::SetInteger(const QString &name, int value)
 {
     CheckName(name, "No IntegerSetting name specified.");
-    Store(m_integers, name, qint32(value));
+    Store(m_integers, name, qint32(value), true);
 }
 
 void TqelSettings::SetFloat(const QString &name, double value)
 {
     CheckName(name, "No FloatSetting name specified.");
-    Store(m_floats, name, value);
+    Store(m_floats, name, value, true);
 }
 
 void TqelSettings::SetString(const QString &name, const QString &value)
 {
     CheckName(name, "No StringSetting name specified.");
-    Store(m_strings, name, value);
+    Store(m_strings, name, value, true);
 }
 
 void TqelSettings::SetCardinal(const QString &name, quint32 value)
 {
     CheckName(name, "No CardinalSetting name specified.");
     // Its readers use GetInteger under the same name: keep the same 32 bits there.
-    Store(m_integers, name, qint32(value));
+    Store(m_integers, name, qint32(value), true);
 }
 
 void TqelSettings::Save()
@@ -155,23 +200,22 @@ void TqelSettings::Save()
     TRegistry reg(m_rootKey);
     if (!reg.OpenKey(KeyWithDelimiter(), true))
         throw ERegistryException(QStringLiteral("Failed to create key %1").arg(KeyWithDelimiter()));
-    for (int i = 0; i < m_strings.Count(); ++i)
-        reg.WriteString(m_strings.Items(i)->Name, m_strings.Items(i)->Value);
-    for (int i = 0; i < m_stringLists.Count(); ++i) {
-        const QStringList &lines = m_stringLists.Items(i)->Value;
-        reg.WriteString(m_stringLists.Items(i)->Name,
-                        lines.isEmpty() ? QString() : lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-    }
-    for (int i = 0; i < m_integers.Count(); ++i)
-        reg.WriteInteger(m_integers.Items(i)->Name, m_integers.Items(i)->Value);
-    for (int i = 0; i < m_floats.Count(); ++i)
-        reg.WriteFloat(m_floats.Items(i)->Name, m_floats.Items(i)->Value);
-    for (int i = 0; i < m_booleans.Count(); ++i)
-        reg.WriteBool(m_booleans.Items(i)->Name, m_booleans.Items(i)->Value);
-    for (int i = 0; i < m_fonts.Count(); ++i)
-        WriteRegFont(reg, m_fonts.Items(i)->Name, m_fonts.Items(i)->Value);
+    SaveList(reg, m_strings, [&reg](const TStringSetting &e) { reg.WriteString(e.Name, e.Value); });
+    SaveList(reg, m_stringLists, [&reg](const TStringsSetting &e) {
+        reg.WriteString(e.Name, e.Value.isEmpty() ? QString() : e.Value.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    });
+    SaveList(reg, m_integers, [&reg](const TIntegerSetting &e) { reg.WriteInteger(e.Name, e.Value); });
+    SaveList(reg, m_floats, [&reg](const TFloatSetting &e) { reg.WriteFloat(e.Name, e.Value); });
+    SaveList(reg, m_booleans, [&reg](const TBooleanSetting &e) { reg.WriteBool(e.Name, e.Value); });
+    SaveList(reg, m_fonts, [&reg](const TFontSetting &e) { WriteRegFont(reg, e.Name, e.Value); });
     reg.CloseKey();
     batch.Commit();
+    MarkSaved(m_strings);
+    MarkSaved(m_stringLists);
+    MarkSaved(m_integers);
+    MarkSaved(m_floats);
+    MarkSaved(m_booleans);
+    MarkSaved(m_fonts);
 }
 
 void TqelSettings::Clear(bool save)

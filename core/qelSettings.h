@@ -17,6 +17,10 @@ class TBaseSetting {
 public:
     virtual ~TBaseSetting() = default;
     QString Name;
+    // Set since the last save, or read from a value of another type or
+    // form. A value only read is otherwise saved only where the key lacks
+    // it, so that another running copy's later change stays.
+    bool Changed = false;
 };
 
 class TBooleanSetting : public TBaseSetting {
@@ -96,8 +100,11 @@ using TFontSettingList = TSettingListBase<TFontSetting>;
 
 // A typed cache in front of one registry key. A value is read from the key
 // the first time it is asked for and then served from memory; set values
-// stay in memory until Save writes the whole cache back in one go. Once the
-// key exists, every setting read is cached and saved, defaults included.
+// stay in memory until Save writes the cache back in one go. Once the key
+// exists, every setting read is cached and saved, defaults included: Save
+// writes the values set since the last save, and the values only read where
+// the key does not hold them yet (so it never undoes what another running
+// copy saved meanwhile).
 //
 // Unsigned settings are kept as the integer setting of the same name (the
 // same 32 bits), so GetInteger returns them and Save stores them as 32-bit

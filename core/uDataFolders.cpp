@@ -1,5 +1,6 @@
 #include "uDataFolders.h"
 
+#include "ShellFolders.h"
 #include "WindowsFacts.h"
 #include "qelMiscFuncs.h"
 #include "uProgramTitle.h"
@@ -61,7 +62,9 @@ QString StructureFolder()
 
 QString InstallsFolder(TqelSettings &settings)
 {
-    const QString base = ShellFolderExists(ShellFolderKind::Personal) ? GetShellFolder(ShellFolderKind::Personal)
+    // A fresh account may lack its documents folder: it is created as the
+    // user folders' rules ask before the program folder stands in.
+    const QString base = CreateShellFolder(ShellFolderKind::Personal) ? GetShellFolder(ShellFolderKind::Personal)
                                                                        : GetAppDir();
     const QString fallback = IncludeTrailingPathDelimiter(base) + QStringLiteral("Custom Installs/");
     return ForcedFolder(IncludeTrailingPathDelimiter(InstallsPathSetting.Get(settings, fallback)));

@@ -28,6 +28,28 @@ QString Demangle(const char *mangled)
     return QString::fromUtf8(status == 0 && name ? name.get() : mangled);
 }
 
+// A line of backtrace_symbols, "file(symbol+offset) [address]", with the
+// symbol demangled.
+QString DemangledFrame(const char *line)
+{
+    QString text = QString::fromLocal8Bit(line);
+    const qsizetype open = text.indexOf(QLatin1Char('('));
+    if (open < 0)
+        return text;
+    qsizetype end = open + 1;
+    while (end < text.size() && text.at(end) != QLatin1Char('+') && text.at(end) != QLatin1Char(')'))
+        ++end;
+    if (end == open + 1 || end >= text.size())
+        return text;
+    const QByteArray mangled = text.mid(open + 1, end - open - 1).toLocal8Bit();
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(mangled.constData(), nullptr, nullptr, &status),
+                                                     &std::free);
+    if (status != 0 || !name)
+        return text;
+    return text.replace(open + 1, end - open - 1, QString::fromUtf8(name.get()));
+}
+
 QStringList CaptureBacktrace()
 {
     void *frames[64];
@@ -36,7 +58,7 @@ QStringList CaptureBacktrace()
     std::unique_ptr<char *, decltype(&std::free)> symbols(::backtrace_symbols(frames, count), &std::free);
     // The first frames are the reporter's own.
     for (int i = 2; i < count; ++i)
-        lines << (symbols ? QString::fromLocal8Bit(symbols.get()[i])
+        lines << (symbols ? DemangledFrame(symbols.get()[i])
                           : QStringLiteral("0x%1").arg(quintptr(frames[i]), 0, 16));
     return lines;
 }
@@ -48,6 +70,7 @@ void Describe(std::exception_ptr error, CrashReport &report)
     } catch (const std::exception &e) {
         report.exceptionClass = ExceptionClassName(e);
         report.message = QString::fromUtf8(e.what());
+        report.expected = IsExpectedError(e);
     } catch (...) {
         const std::type_info *type = abi::__cxa_current_exception_type();
         report.exceptionClass = Demangle(type ? type->name() : nullptr);
@@ -169,8 +192,32 @@ bool CrashReporter::HandleException(std::exception_ptr error) noexcept
         return false;
     if (AskFilters(error))
         return true;
-    Report(error);
+    CrashReport report;
+    try {
+        report.time = QDateTime::currentDateTime();
+        report.programVersion = m_programVersion;
+        Describe(error, report);
+    } catch (...) {
+    }
+    if (report.expected)
+        Present(report);
+    else
+        Report(error);
     return false;
+}
+
+void CrashReporter::Present(const CrashReport &report) noexcept
+{
+    // An error raised while the dialog of an earlier one is open is not
+    // shown again on top of it.
+    if (!m_presenter || m_presenting)
+        return;
+    m_presenting = true;
+    try {
+        m_presenter(report);
+    } catch (...) {
+    }
+    m_presenting = false;
 }
 
 CrashReport CrashReporter::Report(std::exception_ptr error) noexcept
@@ -181,21 +228,14 @@ CrashReport CrashReporter::Report(std::exception_ptr error) noexcept
         report.programVersion = m_programVersion;
         if (error)
             Describe(error, report);
+        // Written to a report, it is a fault whatever its class.
+        report.expected = false;
         report.backtrace = CaptureBacktrace();
         const QString folder = ReportFolder();
         const QString name = UniqueReportName(folder, report.time);
         if (WriteFileAtomically(name, report.Text().toUtf8(), &report.saveError))
             report.fileName = name;
-        // An error raised while the dialog of an earlier one is open is saved
-        // but not shown again on top of it.
-        if (m_presenter && !m_presenting) {
-            m_presenting = true;
-            try {
-                m_presenter(report);
-            } catch (...) {
-            }
-            m_presenting = false;
-        }
+        Present(report);
     } catch (...) {
     }
     return report;
@@ -209,6 +249,14 @@ void CrashReporter::InstallTerminateHandler()
 QString ExceptionClassName(const std::exception &error)
 {
     return Demangle(typeid(error).name());
+}
+
+bool IsExpectedError(const std::exception &error)
+{
+    const auto *own = dynamic_cast<const Exception *>(&error);
+    if (!own || own->Message().trimmed().isEmpty())
+        return false;
+    return !dynamic_cast<const EInvalidOperation *>(&error);
 }
 
 bool IgnoreDisabledFocusError(const std::exception &error)

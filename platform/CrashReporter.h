@@ -21,6 +21,9 @@ struct CrashReport {
     QStringList backtrace;
     QString fileName;   // where the report was saved; empty when saving failed
     QString saveError;  // why it could not be saved
+    // An error the program raises itself with a message for the user (see
+    // IsExpectedError): shown as a message, with no report file.
+    bool expected = false;
 
     QString Text() const;
 };
@@ -32,9 +35,10 @@ using ExceptionFilter = std::function<bool(const std::exception &)>;
 
 // The one handler of exceptions that nothing else caught: those escaping an
 // event handler (see GuardedApplication) and those ending in std::terminate.
-// Registered filters are asked first, in the order of registration; an
-// exception none of them handles is written to a report file in the report
-// folder and handed to the presenter (the crash dialog in the program).
+// Registered filters are asked first, in the order of registration. An
+// expected error none of them handles goes to the presenter as it is; any
+// other exception is a fault: it is written to a report file in the report
+// folder and then handed to the presenter (the crash dialog in the program).
 class CrashReporter {
 public:
     static CrashReporter &Instance();
@@ -84,6 +88,7 @@ public:
 private:
     CrashReporter() = default;
     bool AskFilters(std::exception_ptr error) noexcept;
+    void Present(const CrashReport &report) noexcept;
 
     struct Entry {
         int id;
@@ -99,6 +104,12 @@ private:
 
 // The demangled class name of the exception's dynamic type.
 QString ExceptionClassName(const std::exception &error);
+
+// Whether the error is one the program raises to tell the user something
+// (a refused login, a transport or server fault, a registry or file error):
+// a korv::Exception with a message, other than the framework's complaints
+// about misuse, which are faults of the program.
+bool IsExpectedError(const std::exception &error);
 
 // The program's first filter: swallows the framework's complaint about
 // focusing a disabled window (an EInvalidOperation whose message contains

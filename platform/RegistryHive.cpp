@@ -459,6 +459,12 @@ QString RegistryHive::LoadError() const
     return m_loadError;
 }
 
+QString RegistryHive::KeptAsideAs() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_keptAside;
+}
+
 // Reads the hive file into tree. A file that cannot be parsed is moved aside
 // (the caller holds the lock when allowSetAside is true); when that fails the
 // hive stays marked damaged and refuses changes.
@@ -514,6 +520,7 @@ QString RegistryHive::SetAside(const QString &reason)
     for (int n = 2; QFile::exists(aside); ++n)
         aside = m_fileName + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
     if (QFile::rename(m_fileName, aside)) {
+        m_keptAside = aside;
         m_loadError = QStringLiteral("The registry file \"%1\" is damaged (%2). It was kept as \"%3\" and the "
                                      "settings in it are not used.")
                           .arg(m_fileName, reason, aside);

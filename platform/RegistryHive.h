@@ -155,6 +155,8 @@ public:
     // The last failure to read the hive file (and where the damaged file was
     // kept), empty when none happened.
     QString LoadError() const;
+    // Where the damaged file was moved to, empty when none was.
+    QString KeptAsideAs() const;
 
     bool KeyExists(const QStringList &path);
     std::optional<RegValue> Value(const QStringList &path, const QString &name);
@@ -197,6 +199,7 @@ private:
     QByteArray m_fileStamp;            // identity of the file last read
     QByteArray m_fileSum;              // size and checksum of its contents
     QString m_loadError;
+    QString m_keptAside;
     bool m_damaged = false;            // a damaged file could not be moved aside
     int m_batchDepth = 0;
 };

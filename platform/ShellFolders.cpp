@@ -1,6 +1,7 @@
 #include "ShellFolders.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -99,6 +100,29 @@ QString ShellFolderPath(ShellFolderKind kind)
         break;
     }
     return {};
+}
+
+bool CreateShellFolder(ShellFolderKind kind)
+{
+    const QString path = ShellFolderPath(kind);
+    if (path.isEmpty())
+        return false;
+    const QString target = QDir::cleanPath(QDir(path).absolutePath());
+    if (QFileInfo(target).isDir())
+        return true;
+    // The missing components, outermost first.
+    QStringList missing;
+    for (QString folder = target; !folder.isEmpty() && !QFileInfo::exists(folder);
+         folder = QFileInfo(folder).path()) {
+        missing.prepend(folder);
+        if (QFileInfo(folder).path() == folder)
+            break;
+    }
+    for (const QString &folder : std::as_const(missing)) {
+        if (!QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) && !QFileInfo(folder).isDir())
+            return false;
+    }
+    return QFileInfo(target).isDir();
 }
 
 } // namespace korv

@@ -56,4 +56,9 @@ enum class ShellFolderKind {
 // The folder need not exist.
 QString ShellFolderPath(ShellFolderKind kind);
 
+// Creates the folder of a kind when it is missing, as the freedesktop rules
+// ask: the folders it adds are the user's alone (mode 0700). True when the
+// folder exists afterwards; false for kinds without a folder.
+bool CreateShellFolder(ShellFolderKind kind);
+
 } // namespace korv

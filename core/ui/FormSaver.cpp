@@ -5,8 +5,11 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+#include <QWindowStateChangeEvent>
 
 #include <limits>
 
@@ -25,6 +28,22 @@ qint64 Distance(const QRect &a, const QRect &b)
     const qint64 dx = qMax<qint64>(0, qMax(b.left() - (a.left() + a.width()), a.left() - (b.left() + b.width())));
     const qint64 dy = qMax<qint64>(0, qMax(b.top() - (a.top() + a.height()), a.top() - (b.top() + b.height())));
     return dx * dx + dy * dy;
+}
+
+// The frame margins last seen on a framed window: the best guess for a
+// window the window manager has not framed yet.
+QMargins &LastFrameMargins()
+{
+    static QMargins margins;
+    return margins;
+}
+
+QMargins MarginsOf(const QWidget *window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                    frame.bottom() - client.bottom());
 }
 
 } // namespace
@@ -102,7 +121,7 @@ void TFormSaver::CaptureBounds()
     }
 }
 
-QRect TFormSaver::ClampToScreens(const QRect &bounds) const
+QRect TFormSaver::ClampToScreens(const QRect &bounds, const QMargins &frame) const
 {
     QList<QRect> workAreas;
     const QList<QScreen *> screens = QGuiApplication::screens();
@@ -110,7 +129,51 @@ QRect TFormSaver::ClampToScreens(const QRect &bounds) const
         workAreas << screen->availableGeometry();
     if (workAreas.isEmpty())
         return bounds;
-    return ClampToWorkArea(bounds, NearestWorkArea(bounds, workAreas));
+    return ClampFrameToWorkArea(bounds, frame, NearestWorkArea(bounds.marginsAdded(frame), workAreas));
+}
+
+QMargins TFormSaver::FrameMargins() const
+{
+    if (m_owner->isVisible()) {
+        const QMargins margins = MarginsOf(m_owner);
+        if (!margins.isNull()) {
+            LastFrameMargins() = margins;
+            return margins;
+        }
+    }
+    return LastFrameMargins();
+}
+
+void TFormSaver::KeepFrameOnScreen()
+{
+    if (!m_keepOnScreen || !m_owner->isVisible()
+        || (m_owner->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+        return;
+    const QMargins margins = MarginsOf(m_owner);
+    if (margins.isNull())
+        return;   // not framed (yet)
+    LastFrameMargins() = margins;
+    const QRect client = m_owner->geometry();
+    const QRect kept = ClampToScreens(client, margins);
+    if (kept == client)
+        return;
+    if (kept.size() != client.size())
+        m_owner->resize(kept.size());
+    // move() places the frame.
+    m_owner->move(kept.topLeft() - QPoint(margins.left(), margins.top()));
+}
+
+void TFormSaver::ScheduleFrameCheck()
+{
+    // The window manager frames and places the window a moment after the
+    // request; look again once it has.
+    QPointer<TFormSaver> self(this);
+    for (const int delay : {0, 150, 500}) {
+        QTimer::singleShot(delay, this, [self] {
+            if (self)
+                self->KeepFrameOnScreen();
+        });
+    }
 }
 
 void TFormSaver::ApplyBounds()
@@ -118,7 +181,7 @@ void TFormSaver::ApplyBounds()
     const bool updates = m_owner->updatesEnabled();
     m_owner->setUpdatesEnabled(false);
     if (m_keepOnScreen)
-        m_bounds = ClampToScreens(m_bounds);
+        m_bounds = ClampToScreens(m_bounds, FrameMargins());
     // Normal bounds first: Qt returns a maximized window to them on restore.
     m_owner->setWindowState(m_owner->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
     m_owner->setGeometry(m_bounds);
@@ -179,6 +242,11 @@ QRect TFormSaver::ClampToWorkArea(const QRect &bounds, const QRect &workArea)
     return QRect(left, top, width, height);
 }
 
+QRect TFormSaver::ClampFrameToWorkArea(const QRect &client, const QMargins &frame, const QRect &workArea)
+{
+    return ClampToWorkArea(client.marginsAdded(frame), workArea).marginsRemoved(frame);
+}
+
 bool TFormSaver::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_owner && m_automatic) {
@@ -186,6 +254,16 @@ bool TFormSaver::eventFilter(QObject *watched, QEvent *event)
             Load();
         else if (event->type() == QEvent::Close)
             Save();
+    }
+    if (watched == m_owner) {
+        if (event->type() == QEvent::Show) {
+            ScheduleFrameCheck();
+        } else if (event->type() == QEvent::WindowStateChange) {
+            const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+            if ((change->oldState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+                && !(m_owner->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+                ScheduleFrameCheck();
+        }
     }
     return QObject::eventFilter(watched, event);
 }

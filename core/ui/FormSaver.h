@@ -3,6 +3,7 @@
 #include "Registry.h"
 
 #include <QList>
+#include <QMargins>
 #include <QObject>
 #include <QRect>
 #include <QString>
@@ -16,6 +17,11 @@ namespace korv {
 // Path + Key. A restored window is kept on the screens (KeepOnScreen), and a
 // window closed while maximized keeps the normal bounds it had before, so
 // that it opens maximized and its first restore returns to them.
+//
+// The stored bounds are the client area's; keeping a window on the screen
+// keeps its frame there, title bar included. The window manager adds the
+// frame only after the window is shown, so the frame is checked again then
+// and after each return from the maximized state.
 class TFormSaver : public QObject {
     Q_OBJECT
 
@@ -51,6 +57,9 @@ public:
     static QRect NearestWorkArea(const QRect &bounds, const QList<QRect> &workAreas);
     // Moves the rectangle into the work area, shrinking it where it is larger.
     static QRect ClampToWorkArea(const QRect &bounds, const QRect &workArea);
+    // The same for a client area whose frame has these margins: the frame
+    // ends up inside the work area.
+    static QRect ClampFrameToWorkArea(const QRect &client, const QMargins &frame, const QRect &workArea);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -59,7 +68,12 @@ private:
     QString FullKeyPath() const;
     void ApplyBounds();
     void CaptureBounds();
-    QRect ClampToScreens(const QRect &bounds) const;
+    QRect ClampToScreens(const QRect &bounds, const QMargins &frame) const;
+    QMargins FrameMargins() const;
+    // Once the window manager has framed the window: its frame back inside
+    // the screen when it lies outside.
+    void KeepFrameOnScreen();
+    void ScheduleFrameCheck();
 
     QWidget *m_owner;
     bool m_automatic = true;

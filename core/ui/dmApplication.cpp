@@ -291,9 +291,10 @@ void TApplicationData::LoginStarting()
     SetSplash(QStringLiteral("Logging in to web service..."), SplashForm() ? SplashForm()->Progress() : 0);
 }
 
-void TApplicationData::PromptLogin()
+void TApplicationData::PromptLogin(const QString &reason)
 {
     TLoginForm form(ApplicationPopupParent());
+    form.SetReason(reason);
     form.ShowModal();
 }
 
@@ -548,6 +549,9 @@ DesktopAlert *TApplicationData::GetDesktopAlert()
         m_desktopAlert->SetDuration(15000);
         m_desktopAlert->SetTransparency(10);
     }
+    // The alerts stack above the main window's status bar, not over its panels.
+    if (IApplicationWindow *window = ApplicationWindow(); window && window->PopupParent())
+        m_desktopAlert->SetKeepClearOf(window->PopupParent()->findChild<QWidget *>(QStringLiteral("StatusBar")));
     return m_desktopAlert;
 }
 

@@ -172,7 +172,7 @@ public:
 
     // The login's windows: the splash's status and the login dialog.
     void LoginStarting() override;
-    void PromptLogin() override;
+    void PromptLogin(const QString &reason) override;
 
     // The weekly update check; an error passes to the caller and leaves
     // "LastUpdateCheck" unchanged.

@@ -16,7 +16,8 @@ namespace korv {
 namespace {
 
 constexpr int PanelImageIndex = 39;
-constexpr int BrowseImageIndex = 40;
+// The open folder, as on the other browse buttons.
+constexpr int BrowseImageIndex = 38;
 
 TFolderOptionsFrame::TFolderBrowser &FolderBrowser()
 {

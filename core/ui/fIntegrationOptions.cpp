@@ -3,6 +3,7 @@
 
 #include "AtomicFile.h"
 #include "Exception.h"
+#include "ShellFolders.h"
 #include "dmApplication.h"
 #include "qelMiscFuncs.h"
 #include "widgets/ImageManifest.h"
@@ -82,8 +83,10 @@ TIntegrationOptionsFrame::TIntegrationOptionsFrame(QWidget *parent)
 
     for (const TShortcutPlace &place : Places())
         place.box->setChecked(ShortcutPresent(place));
-    m_ui->QuickLaunchCheckBox->setEnabled(ShellFolderExists(ShellFolderKind::QuickLaunch));
-    m_ui->StartupCheckBox->setEnabled(ShellFolderExists(ShellFolderKind::Startup));
+    // A missing desktop or autostart folder is created when a shortcut goes
+    // there; only a place this system lacks altogether stays off.
+    m_ui->QuickLaunchCheckBox->setEnabled(!ShellFolderPath(ShellFolderKind::QuickLaunch).isEmpty());
+    m_ui->StartupCheckBox->setEnabled(!ShellFolderPath(ShellFolderKind::Startup).isEmpty());
 }
 
 TIntegrationOptionsFrame::~TIntegrationOptionsFrame() = default;
@@ -145,12 +148,14 @@ QByteArray TIntegrationOptionsFrame::FillShellLink()
 
 void TIntegrationOptionsFrame::ApplyShortcut(const TShortcutPlace &place)
 {
-    if (!ShellFolderExists(place.userFolder))
+    if (ShellFolderPath(place.userFolder).isEmpty())
         return;
     const QString fileName = ShortcutFileName(place.userFolder);
     if (place.box->isChecked()) {
         if (ShortcutPresent(place))
             return;
+        if (!CreateShellFolder(place.userFolder))
+            throw Exception(QStringLiteral("Cannot create the folder %1.").arg(GetShellFolder(place.userFolder)));
         const QString folder = ShortcutFolder(place.userFolder);
         if (!QDir().mkpath(folder))
             throw Exception(QStringLiteral("Cannot create the folder %1.").arg(folder));

@@ -14,7 +14,9 @@
 #include "uServiceLocation.h"
 #include "widgets/ImageManifest.h"
 #include "widgets/MessageBox.h"
+#include "widgets/TaskDialog.h"
 
+#include <QBoxLayout>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -67,6 +69,24 @@ void TLoginForm::FormCreate()
     m_ui->HeaderImage->setPixmap(Images48().Pixmap(HeaderImageIndex));
     m_ui->BrowseButton->setIcon(Images16().Icon(BrowseImageIndex));
 
+    // The reason row under the header, hidden until there is a reason.
+    m_reasonRow = new QWidget(this);
+    m_reasonRow->setObjectName(QStringLiteral("ReasonPanel"));
+    auto *reasonLayout = new QHBoxLayout(m_reasonRow);
+    reasonLayout->setContentsMargins(12, 6, 12, 0);
+    auto *reasonIcon = new QLabel(m_reasonRow);
+    reasonIcon->setPixmap(TaskDialogIconImage(TaskDialogIcon::Warning).pixmap(16, 16));
+    reasonLayout->addWidget(reasonIcon, 0, Qt::AlignTop);
+    m_reasonLabel = new QLabel(m_reasonRow);
+    m_reasonLabel->setObjectName(QStringLiteral("ReasonLabel"));
+    m_reasonLabel->setTextFormat(Qt::PlainText);
+    // One line that never widens the dialog; the whole text is in the hint.
+    m_reasonLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    reasonLayout->addWidget(m_reasonLabel, 1);
+    if (auto *mainLayout = qobject_cast<QBoxLayout *>(layout()))
+        mainLayout->insertWidget(mainLayout->indexOf(m_ui->HeaderLine) + 1, m_reasonRow);
+    m_reasonRow->hide();
+
     TkxServerList &servers = *m_serverManager->Servers();
     AddBuiltInServer(servers);
     m_serverManager->Load(QString::fromUtf16(ServersKey));
@@ -96,6 +116,20 @@ void TLoginForm::FormCreate()
     connect(m_ui->CancelButton, &QPushButton::clicked, this, &TLoginForm::CancelButtonClick);
 }
 
+void TLoginForm::SetReason(const QString &reason)
+{
+    m_reason = reason.simplified();
+    m_reasonRow->setVisible(!m_reason.isEmpty());
+    m_reasonLabel->setToolTip(m_reason);
+    ShowReason();
+}
+
+void TLoginForm::ShowReason()
+{
+    const int width = m_reasonLabel->width() > 50 ? m_reasonLabel->width() : m_ui->FieldsLayout->sizeHint().width();
+    m_reasonLabel->setText(m_reasonLabel->fontMetrics().elidedText(m_reason, Qt::ElideMiddle, width));
+}
+
 int TLoginForm::ShowModal()
 {
     if (const Answerer &answerer = LoginAnswerer()) {
@@ -108,6 +142,7 @@ int TLoginForm::ShowModal()
 void TLoginForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    ShowReason();
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     FormActivate();
@@ -157,6 +192,7 @@ void TLoginForm::OkButtonClick()
         StoreUser(index >= 0 ? servers.Items(index) : nullptr, m_ui->UserComboBox->currentText(),
                                 m_ui->PasswordEdit->text(), m_ui->SavePasswordCheckBox->isChecked());
         m_serverManager->Save(QString::fromUtf16(ServersKey));
+        ApplicationContext()->SaveSettings();
     } catch (...) {
         // A refused login is the user's to read; the dialog stays open for
         // another try.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QLabel>
 #include <QString>
 
 #include <functional>
@@ -33,6 +34,11 @@ public:
 
     TkxServerManager *ServerManager() const { return m_serverManager.get(); }
 
+    // Why the dialog came up (the automatic login's failure), shown on one
+    // line above the fields; empty hides it.
+    void SetReason(const QString &reason);
+    QString Reason() const { return m_reason; }
+
     void OkButtonClick();
     void CancelButtonClick();
     void BrowseButtonClick();
@@ -51,9 +57,13 @@ private:
     void FormCreate();
     void FormActivate();
     bool IsBuiltInText(const QString &text) const;
+    void ShowReason();
 
     std::unique_ptr<Ui::TLoginForm> m_ui;
     std::unique_ptr<TkxServerManager> m_serverManager;
+    QWidget *m_reasonRow = nullptr;
+    QLabel *m_reasonLabel = nullptr;
+    QString m_reason;
 };
 
 } // namespace korv

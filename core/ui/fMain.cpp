@@ -37,6 +37,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QDir>
+#include <QScopedValueRollback>
 #include <QPointer>
 #include <QApplication>
 #include <QCloseEvent>
@@ -1087,6 +1088,8 @@ void TMainForm::CreateSkinMenus()
         connect(action, &QAction::triggered, this, [this, kind = entry.kind, header = entry.headerPanel] {
             SetHolderPanelHeader(header);
             SetInterfaceStyle(kind);
+            if (!m_restoringLook)
+                SaveLookChoice();
         });
     }
     Action(QStringLiteral("Office12Action"))->setVisible(false);
@@ -1123,6 +1126,7 @@ void TMainForm::RestoreSkin()
         ApplySkin(skin);
         return;
     }
+    const QScopedValueRollback restoring(m_restoringLook, true);
     switch (settings->GetInteger(QStringLiteral("InterfaceStyle"), 0)) {
     case 1:
         // Directly: the "Office XP" action would also change the panels.
@@ -1198,7 +1202,10 @@ void TMainForm::BuildSkinMenus()
         item->setCheckable(true);
         item->setChecked(name.compare(m_skinName, Qt::CaseInsensitive) == 0);
         // The hint keeps the full caption where the menu shows a short one.
-        connect(item, &QAction::triggered, this, [this, item] { ApplySkin(GetSkinInternalName(item->toolTip())); });
+        connect(item, &QAction::triggered, this, [this, item] {
+            ApplySkin(GetSkinInternalName(item->toolTip()));
+            SaveLookChoice();
+        });
         m_skinItems << item;
     };
     const QStringList builtIn = TLookController::Instance().SkinNames();
@@ -1248,6 +1255,15 @@ void TMainForm::BuildSkinMenus()
     const QList<QAction *> entries = m_schemesSubItem->actions();
     if (entries.size() > 3)
         m_skinSeparator = m_schemesSubItem->insertSeparator(entries.at(3));
+}
+
+void TMainForm::SaveLookChoice()
+{
+    if (!m_applicationData)
+        return;
+    // Kept at once, not only at shutdown.
+    SaveInterfaceStyle();
+    m_applicationData->GetContext()->SaveSettings();
 }
 
 void TMainForm::SaveInterfaceStyle()

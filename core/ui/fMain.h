@@ -93,6 +93,8 @@ public:
     void SetInterfaceStyle(TLookAndFeelKind kind);
     void BuildSkinMenus();
     void SaveInterfaceStyle();
+    // The skin or style the user chose, written to the registry at once.
+    void SaveLookChoice();
     QList<QAction *> SkinItems() const { return m_skinItems; }
 
     // The translate panel takes text while "&Translate" is shown.
@@ -169,6 +171,7 @@ private:
     bool m_showMainForm = false;
     bool m_windowSettingsLoaded = false;
     bool m_firstShow = true;
+    bool m_restoringLook = false;
     QList<QAction *> m_backItems;
     QList<QAction *> m_forwardItems;
     QList<QAction *> m_goToItems;

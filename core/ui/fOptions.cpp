@@ -8,6 +8,7 @@
 #include "fMain.h"
 #include "fOptionsBase.h"
 #include "fUnitOptions.h"
+#include "kxApplicationContext.h"
 #include "qelMiscFuncs.h"
 #include "qelVistaFuncs.h"
 #include "widgets/ImageManifest.h"
@@ -160,6 +161,7 @@ bool TOptionsForm::ShowFrame(const TFrameFactory &create)
             m_frame->setFocus();
             return false;
         }
+        SaveConfirmedSettings();
         FreeFrame();
     }
     m_frame.reset(create(m_ui->ClientArea));
@@ -193,6 +195,7 @@ void TOptionsForm::OkActionExecute()
         return;
     if (TMainForm *form = MainForm())
         form->ApplySettings();
+    SaveConfirmedSettings();
     FreeFrame();
 }
 
@@ -231,7 +234,16 @@ void TOptionsForm::ApplyActionExecute()
     }
     if (TMainForm *form = MainForm())
         form->ApplySettings();
+    SaveConfirmedSettings();
     ApplyActionUpdate();
+}
+
+void TOptionsForm::SaveConfirmedSettings()
+{
+    // At once, not only at shutdown: a killed program keeps what the user
+    // confirmed.
+    if (TkxApplicationContext *context = ApplicationContext())
+        context->SaveSettings();
 }
 
 void TOptionsForm::HelpButtonClick()

@@ -75,6 +75,7 @@ protected:
 private:
     void FormCreate();
     void FreeFrame();
+    void SaveConfirmedSettings();
 
     std::unique_ptr<Ui::TOptionsForm> m_ui;
     QAction *m_okAction = nullptr;

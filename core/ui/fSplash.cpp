@@ -10,6 +10,7 @@
 #include <QLayout>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QScreen>
 #include <QPaintEvent>
 
 namespace korv {
@@ -45,7 +46,13 @@ TSplashForm *ShowSplash()
     std::unique_ptr<TSplashForm> &owner = SplashOwner();
     if (!owner) {
         owner = std::make_unique<TSplashForm>();
-        owner->setWindowFlag(Qt::Tool);
+        // A tool window without the window manager's frame. Not the splash
+        // window type, which some window managers keep above every other
+        // window: the login dialog and messages show while it is up.
+        owner->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+        owner->adjustSize();
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            owner->move(screen->availableGeometry().center() - owner->rect().center());
     }
     owner->show();
     // Painted before the main window's creation keeps the loop busy.

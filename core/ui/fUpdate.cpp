@@ -42,6 +42,14 @@ namespace {
 
 const QString EmptyLine = QStringLiteral("\n\n");
 
+// A long path wraps at its separators, not anywhere in a name: a
+// zero-width space after each separator is where a line may break.
+QString BreakableAtSeparators(const QString &path)
+{
+    QString text = path;
+    return text.replace(QDir::separator(), QString(QDir::separator()) + QChar(0x200B));
+}
+
 // The wizard's own pictures (0 step under way, 1 step done, 2 Next, 3
 // Finish) as indexes of the program's image lists.
 constexpr int WizardImages[] = {19, 130, 19, 103};
@@ -306,11 +314,21 @@ void TUpdatesForm::NextActionExecute()
         } catch (const std::exception &) {
             // Setups install without it.
         }
-        m_closeMainWindow = true;
-        QDesktopServices::openUrl(QUrl::fromLocalFile(m_setupFileName));
+        if (QDesktopServices::openUrl(QUrl::fromLocalFile(m_setupFileName)))
+            m_closeMainWindow = true;
+        else
+            ShowMessageBox(MessageKind::Warning,
+                           QStringLiteral("The setup program could not be started. It is %1.")
+                               .arg(QDir::toNativeSeparators(m_setupFileName)),
+                           this);
     } else if (!m_downloadedFileName.isEmpty() && QFileInfo::exists(m_downloadedFileName)) {
         // Not started: the user may look at it and decide.
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(m_downloadedFileName).absolutePath()));
+        const QString folder = QFileInfo(m_downloadedFileName).absolutePath();
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+            ShowMessageBox(MessageKind::Information,
+                           QStringLiteral("The folder could not be opened. The downloaded update is %1.")
+                               .arg(QDir::toNativeSeparators(m_downloadedFileName)),
+                           this);
     }
     done(Accepted);
 }
@@ -605,7 +623,7 @@ void TUpdatesForm::DownloadSetup()
         m_ui->FinishedLabel->setText(
             QStringLiteral("Updates for your application have been downloaded to %1, but the setup program will not be "
                            "started because %2.")
-                .arg(QDir::toNativeSeparators(folder), m_notStartedReason)
+                .arg(BreakableAtSeparators(QDir::toNativeSeparators(folder)), m_notStartedReason)
             + EmptyLine + QStringLiteral("Click the Finish button below to open that folder and exit the wizard."));
     }
     SetCurrentPage(FinishSheet);

@@ -1,11 +1,13 @@
 #include "CrashReporter.h"
 #include "MachineSettings.h"
+#include "RegistryHive.h"
 #include "fMain.h"
 #include "qelMiscFuncs.h"
 #include "uStartup.h"
 #include "widgets/CrashDialog.h"
 #include "widgets/GuardedApplication.h"
 #include "widgets/IconTheme.h"
+#include "widgets/MessageBox.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -26,18 +28,26 @@ void RegisterSubsystems()
 
 int main(int argc, char *argv[])
 {
+    korv::GuardedApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quellton, Inc."));
+    QCoreApplication::setApplicationName(QStringLiteral("KORV"));
+    korv::SetUpIconTheme();
+
     // The secrets and ids live in machine-wide settings written by the
     // set-up; without them nothing can talk to the services.
+    const QString damaged = korv::DamagedMachineSettings();
+    if (!damaged.isEmpty()) {
+        std::fprintf(stderr, "korv: %s\n", qPrintable(damaged));
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("KORV 2.0"));
+        korv::ShowDetailedMessage(korv::MessageKind::Error, damaged,
+                                  korv::RegistryHive::ForRoot(korv::HKEY_LOCAL_MACHINE)->LoadError());
+        return 1;
+    }
     const QString missing = korv::CheckMachineSettings();
     if (!missing.isEmpty()) {
         std::fprintf(stderr, "korv: %s\n", qPrintable(missing));
         return 1;
     }
-
-    korv::GuardedApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Quellton, Inc."));
-    QCoreApplication::setApplicationName(QStringLiteral("KORV"));
-    korv::SetUpIconTheme();
     korv::CrashReporter &reporter = korv::CrashReporter::Instance();
     reporter.SetProgramVersion(korv::GetFileVersionText(korv::GetAppFileName()));
     reporter.InstallTerminateHandler();

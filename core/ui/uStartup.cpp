@@ -7,6 +7,8 @@
 #include "fSplash.h"
 #include "qelMiscFuncs.h"
 #include "uMSXMLReg.h"
+#include "RegistryHive.h"
+#include "widgets/MessageBox.h"
 #include "widgets/TaskDialog.h"
 
 #include <QApplication>
@@ -65,6 +67,42 @@ void ShowMissingGdiPlusDialog()
     dialog.Execute();
 }
 
+void NoticeDamagedSettings()
+{
+    RegistryHive *hive = RegistryHive::ForRoot(HKEY_CURRENT_USER);
+    if (!hive)
+        return;
+    // The first read sets a damaged file aside.
+    hive->KeyExists({});
+    const QString error = hive->LoadError();
+    if (error.isEmpty())
+        return;
+    const QString kept = hive->KeptAsideAs();
+    const QString text =
+        kept.isEmpty()
+            ? QStringLiteral("Your settings file \"%1\" is damaged and could not be kept aside. The settings start "
+                             "afresh for this session, and changes are not saved.")
+                  .arg(hive->FileName())
+            : QStringLiteral("Your settings file was damaged. It was kept as \"%1\", and the settings start afresh.")
+                  .arg(kept);
+    ShowDetailedMessage(MessageKind::Warning, text, error);
+}
+
+QString DamagedMachineSettings()
+{
+    RegistryHive *hive = RegistryHive::ForRoot(HKEY_LOCAL_MACHINE);
+    if (!hive)
+        return QString();
+    hive->KeyExists({});
+    const QString error = hive->LoadError();
+    if (error.isEmpty())
+        return QString();
+    const QString kept = hive->KeptAsideAs();
+    return (kept.isEmpty() ? QStringLiteral("The machine settings file \"%1\" is damaged.").arg(hive->FileName())
+                           : QStringLiteral("The machine settings file was damaged. It was kept as \"%1\".").arg(kept))
+        + QStringLiteral(" KORV cannot start until the set-up (korv-setup) has written it again.");
+}
+
 int RunKorv(const TStartupHooks &hooks)
 {
     TMSXMLReg::RegisterLibraries();
@@ -84,6 +122,8 @@ int RunKorv(const TStartupHooks &hooks)
 
     QGuiApplication::setApplicationDisplayName(QStringLiteral("KORV 2.0"));
     QuitOnLastWindowScope quitScope;
+
+    NoticeDamagedSettings();
 
     ShowSplash();
 

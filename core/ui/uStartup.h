@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 namespace korv {
@@ -17,6 +19,13 @@ struct TStartupHooks {
 // the splash, the main window created hidden and shown by the loop, and the
 // loop until the main window closes. Returns the exit code.
 int RunKorv(const TStartupHooks &hooks = {});
+
+// Tells the user, before anything else is shown, that the settings file was
+// damaged: which file was kept aside and that the settings start afresh.
+void NoticeDamagedSettings();
+// The message that stops the start when the machine settings file is
+// damaged; empty when it is sound.
+QString DamagedMachineSettings();
 
 // The "Missing Component" dialog, shown modally.
 void ShowMissingGdiPlusDialog();

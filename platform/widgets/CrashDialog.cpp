@@ -1,5 +1,6 @@
 #include "CrashDialog.h"
 
+#include "MessageBox.h"
 #include "TaskDialog.h"
 
 #include <QApplication>
@@ -7,17 +8,44 @@
 
 namespace korv {
 
+namespace {
+
+// What the details show: the class and the circumstances. The backtrace
+// stays in the report file.
+QString Details(const CrashReport &report)
+{
+    QStringList lines;
+    lines << QStringLiteral("Error class: %1").arg(report.exceptionClass);
+    if (!report.expected)
+        lines << QStringLiteral("Date/time: %1").arg(report.time.toString(Qt::ISODate));
+    if (!report.programVersion.isEmpty())
+        lines << QStringLiteral("Program version: %1").arg(report.programVersion);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
 void ShowCrashDialog(const CrashReport &report)
 {
+    QString message = report.message.trimmed();
+    if (report.expected) {
+        ShowErrorMessage(message, Details(report), QApplication::activeWindow());
+        return;
+    }
+    if (message.isEmpty() || message == QLatin1String("(no message)"))
+        message = QStringLiteral("An error occurred in the application.");
     TaskDialog dialog;
     dialog.setObjectName(QStringLiteral("CrashDialog"));
     dialog.SetTitle(QApplication::applicationDisplayName());
     dialog.SetMainIcon(TaskDialogIcon::Error);
-    dialog.SetInstruction(QStringLiteral("An error occurred in the application."));
-    dialog.SetContent(QStringLiteral("%1: %2").arg(report.exceptionClass, report.message), Qt::PlainText);
-    dialog.SetExpandedText(report.Text().toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+    dialog.SetInstruction(message);
+    dialog.SetContent(QStringLiteral("The program met an error it did not expect. Save your work and restart the "
+                                     "program if it does not work as it should."),
+                      Qt::PlainText);
+    dialog.SetExpandedText(Details(report).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+    dialog.SetExpandCaptions(QStringLiteral("Details"), QStringLiteral("Details"));
     if (!report.fileName.isEmpty()) {
-        dialog.SetFooter(QStringLiteral("The report was saved as <a href=\"%1\">%2</a>.")
+        dialog.SetFooter(QStringLiteral("A report was saved as <a href=\"%1\">%2</a>.")
                              .arg(QUrl::fromLocalFile(report.fileName).toString(QUrl::FullyEncoded),
                                   report.fileName.toHtmlEscaped()),
                          TaskDialogIcon::Information);

@@ -4,8 +4,10 @@
 
 namespace korv {
 
-// Shows a crash report as an error task dialog (through the task dialog's
-// answerer, like every dialog).
+// Shows what the crash reporter hands on (through the task dialog's
+// answerer, like every dialog): an expected error as an error message with
+// its class in the details, a fault as the crash dialog headed by the
+// error's message and pointing to the report file.
 void ShowCrashDialog(const CrashReport &report);
 
 // Makes ShowCrashDialog the crash reporter's presenter.

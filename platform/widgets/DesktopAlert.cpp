@@ -190,6 +190,11 @@ void DesktopAlert::Arrange()
         return;
     const QRect area = screen->availableGeometry();
     int bottom = area.bottom() - kMargin;
+    if (m_keepClearOf && m_keepClearOf->isVisible()) {
+        const QRect bar(m_keepClearOf->mapToGlobal(QPoint(0, 0)), m_keepClearOf->size());
+        if (bar.intersects(QRect(area.left(), area.top(), area.width(), bottom - area.top() + 1)))
+            bottom = qMin(bottom, bar.top() - kMargin);
+    }
     for (DesktopAlertWindow *alert : std::as_const(m_alerts)) {
         alert->adjustSize();
         const QSize size = alert->size();

@@ -65,6 +65,9 @@ public:
     void SetFadeDuration(int milliseconds) { m_fadeDuration = milliseconds; }
     // Transparency in per cent (0 opaque).
     void SetTransparency(int percent) { m_transparency = qBound(0, percent, 90); }
+    // A bar the alerts stay clear of while it is visible (the main window's
+    // status bar, whose panels they would cover): they stack above it.
+    void SetKeepClearOf(QWidget *bar) { m_keepClearOf = bar; }
 
     DesktopAlertWindow *Show(const QString &caption, const QString &text, const QIcon &icon = QIcon(),
                              std::function<void()> onClick = {});
@@ -76,6 +79,7 @@ signals:
 
 private:
     void Arrange();
+    QPointer<QWidget> m_keepClearOf;
 
     // Each alert leaves the list when it is destroyed.
     QList<DesktopAlertWindow *> m_alerts;

@@ -18,5 +18,12 @@ enum class MessageKind { Information, Warning, Error, Confirmation };
 void ShowMessageBox(MessageKind kind, const QString &text, QWidget *parent = nullptr);
 int AskMessageBox(MessageKind kind, const QString &text, TaskDialogButtons buttons, int defaultResult = mrNone,
                   QWidget *parent = nullptr);
+// A message with one OK button and, when details are given, a "Details"
+// expander that shows them (plain text, scrolling when long).
+void ShowDetailedMessage(MessageKind kind, const QString &text, const QString &details, QWidget *parent = nullptr);
+inline void ShowErrorMessage(const QString &text, const QString &details, QWidget *parent = nullptr)
+{
+    ShowDetailedMessage(MessageKind::Error, text, details, parent);
+}
 
 } // namespace korv

@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolBar>
@@ -26,6 +28,44 @@ QString TabText(const QString &caption)
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+// The text shortened to whole words followed by an ellipsis; a first word
+// that does not fit alone is shortened in its turn.
+QString ElideWords(const QString &text, const QFontMetrics &metrics, int width)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const QString ellipsis(QChar(0x2026));
+    QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    while (words.size() > 1) {
+        words.removeLast();
+        const QString candidate = words.join(QLatin1Char(' ')) + ellipsis;
+        if (metrics.horizontalAdvance(candidate) <= width)
+            return candidate;
+    }
+    return metrics.elidedText(text, Qt::ElideRight, width);
+}
+
+// A group caption: as wide as its text when there is room, shortened by
+// words when the group is narrower.
+class GroupCaptionLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize minimumSizeHint() const override
+    {
+        return QSize(fontMetrics().horizontalAdvance(QChar(0x2026)) * 2, QLabel::minimumSizeHint().height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QRect area = contentsRect();
+        painter.drawText(area, int(alignment()), ElideWords(text(), fontMetrics(), area.width()));
+    }
+};
+
 } // namespace
 
 QString RibbonScreenTip(const QString &header, const QString &text, const QString &footer)
@@ -37,7 +77,7 @@ QString RibbonScreenTip(const QString &header, const QString &text, const QStrin
 }
 
 RibbonGroup::RibbonGroup(const QString &caption, QWidget *parent)
-    : QFrame(parent), m_items(new QHBoxLayout), m_caption(new QLabel(caption))
+    : QFrame(parent), m_items(new QHBoxLayout), m_caption(new GroupCaptionLabel(caption))
 {
     setFrameShape(QFrame::NoFrame);
     auto *layout = new QVBoxLayout(this);
@@ -88,28 +128,52 @@ QToolButton *RibbonGroup::MakeButton(QAction *action, bool large)
         button->setPopupMode(QToolButton::MenuButtonPopup);
     if (!action->objectName().isEmpty())
         button->setObjectName(action->objectName() + QStringLiteral("Button"));
-    if (large) {
-        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-        button->setMinimumWidth(48);
-    } else {
+    if (large)
+        ShapeLarge(button, m_reduced);
+    else
         button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
     m_buttons << button;
     ++m_itemCount;
     return button;
 }
 
+void RibbonGroup::ShapeLarge(QToolButton *button, bool reduced)
+{
+    if (reduced) {
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setIconSize(QSize(m_smallIconSize, m_smallIconSize));
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        button->setMinimumWidth(0);
+    } else {
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setIconSize(QSize(m_largeIconSize, m_largeIconSize));
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        button->setMinimumWidth(48);
+    }
+}
+
+void RibbonGroup::PlaceLarge(QToolButton *button)
+{
+    if (m_reduced) {
+        AddStacked(button);
+    } else {
+        m_column = nullptr;
+        m_items->addWidget(button);
+    }
+}
+
 QToolButton *RibbonGroup::AddLargeButton(QAction *action)
 {
     QToolButton *button = MakeButton(action, true);
-    m_column = nullptr;
-    m_items->addWidget(button);
+    m_placed.append({button, ItemKind::Large});
+    PlaceLarge(button);
     return button;
 }
 
 QToolButton *RibbonGroup::AddSmallButton(QAction *action)
 {
     QToolButton *button = MakeButton(action, false);
+    m_placed.append({button, ItemKind::Stacked});
     AddStacked(button);
     return button;
 }
@@ -117,7 +181,43 @@ QToolButton *RibbonGroup::AddSmallButton(QAction *action)
 void RibbonGroup::AddWidget(QWidget *widget)
 {
     ++m_itemCount;
+    m_placed.append({widget, ItemKind::Stacked});
     AddStacked(widget);
+}
+
+void RibbonGroup::SetReduced(bool reduced)
+{
+    if (m_reduced == reduced)
+        return;
+    m_reduced = reduced;
+    // Take every item out, keeping the widgets, and place them again.
+    while (QLayoutItem *item = m_items->takeAt(0)) {
+        if (QLayout *column = item->layout()) {
+            while (QLayoutItem *inner = column->takeAt(0))
+                delete inner;
+        }
+        delete item;
+    }
+    m_column = nullptr;
+    m_columnCount = 0;
+    for (const Item &item : std::as_const(m_placed)) {
+        switch (item.kind) {
+        case ItemKind::Large:
+            ShapeLarge(static_cast<QToolButton *>(item.widget), reduced);
+            PlaceLarge(static_cast<QToolButton *>(item.widget));
+            break;
+        case ItemKind::Stacked:
+            AddStacked(item.widget);
+            break;
+        case ItemKind::Separator:
+            m_items->addWidget(item.widget);
+            m_column = nullptr;
+            break;
+        }
+    }
+    // The group's hint changes at once, before the posted relayout.
+    layout()->invalidate();
+    updateGeometry();
 }
 
 void RibbonGroup::AddStacked(QWidget *widget)
@@ -140,6 +240,7 @@ void RibbonGroup::AddSeparator()
     auto *line = new QFrame;
     line->setFrameShape(QFrame::VLine);
     line->setFrameShadow(QFrame::Sunken);
+    m_placed.append({line, ItemKind::Separator});
     m_items->addWidget(line);
     m_column = nullptr;
 }
@@ -157,6 +258,7 @@ void RibbonGroup::Clear()
         delete item;
     }
     m_buttons.clear();
+    m_placed.clear();
     m_column = nullptr;
     m_columnCount = 0;
     m_itemCount = 0;
@@ -177,6 +279,39 @@ RibbonTab::RibbonTab(const QString &caption, QWidget *parent)
     m_groups->setContentsMargins(2, 0, 2, 0);
     m_groups->setSpacing(0);
     m_groups->addStretch();
+}
+
+void RibbonTab::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    FitGroups();
+}
+
+void RibbonTab::FitGroups()
+{
+    if (m_fitting)
+        return;
+    m_fitting = true;
+    const QList<RibbonGroup *> groups = Groups();
+    const auto fits = [this] {
+        m_groups->invalidate();
+        return m_groups->sizeHint().width() <= width();
+    };
+    // Give back full size, leftmost reduced group first, while it fits.
+    for (RibbonGroup *group : groups) {
+        if (!group->Reduced())
+            continue;
+        group->SetReduced(false);
+        if (!fits()) {
+            group->SetReduced(true);
+            break;
+        }
+    }
+    // Reduce, rightmost first, until it fits.
+    for (auto it = groups.crbegin(); it != groups.crend() && !fits(); ++it)
+        (*it)->SetReduced(true);
+    m_groups->invalidate();
+    m_fitting = false;
 }
 
 void RibbonTab::SetCaption(const QString &caption)

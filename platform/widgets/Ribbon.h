@@ -21,7 +21,9 @@ class RibbonApplicationMenu;
 
 // One group of a ribbon tab: large buttons (image above the caption) and
 // small buttons stacked three to a column, each bound to an action, with the
-// group's caption along the bottom.
+// group's caption along the bottom. A reduced group shows its large buttons
+// as small ones, stacked like them, to take less width; a caption that still
+// does not fit is shortened by whole words.
 class RibbonGroup : public QFrame {
     Q_OBJECT
 
@@ -45,9 +47,20 @@ public:
     int ItemCount() const { return m_itemCount; }
     void SetIconSizes(int large, int small);
 
+    bool Reduced() const { return m_reduced; }
+    void SetReduced(bool reduced);
+
 private:
+    enum class ItemKind { Large, Stacked, Separator };
+    struct Item {
+        QWidget *widget;
+        ItemKind kind;
+    };
+
     QToolButton *MakeButton(QAction *action, bool large);
     void AddStacked(QWidget *widget);
+    void PlaceLarge(QToolButton *button);
+    void ShapeLarge(QToolButton *button, bool reduced);
 
     QHBoxLayout *m_items;
     QVBoxLayout *m_column = nullptr;  // the small-item column being filled
@@ -57,6 +70,8 @@ private:
     int m_itemCount = 0;
     int m_largeIconSize = 24;
     int m_smallIconSize = 16;
+    QList<Item> m_placed;  // every item in order, for re-placing
+    bool m_reduced = false;
 };
 
 // One tab of the ribbon: its groups from left to right.
@@ -76,13 +91,21 @@ public:
     RibbonGroup *Group(int index) const;
     RibbonGroup *FindGroup(const QString &caption) const;
 
+    // Reduces groups, the rightmost first, until the tab's width holds them;
+    // runs on every resize.
+    void FitGroups();
+
 signals:
     void CaptionChanged(const QString &caption);
     void GroupAdded(RibbonGroup *group);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QString m_caption;
     QHBoxLayout *m_groups;
+    bool m_fitting = false;
 };
 
 // The ribbon across the top of the main window: the application button

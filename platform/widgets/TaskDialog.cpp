@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QToolButton>
 #include <QUrl>
@@ -58,6 +60,38 @@ QLabel *WrappedLabel(const QString &name)
     return label;
 }
 
+// Details can be long (a report, a server's fault): they scroll inside the
+// dialog instead of growing it past the screen.
+QScrollArea *ExpandedArea(QLabel *label)
+{
+    auto *area = new QScrollArea;
+    area->setObjectName(QStringLiteral("ExpandedArea"));
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setBackgroundRole(QPalette::Base);
+    area->viewport()->setBackgroundRole(QPalette::Base);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    area->setWidget(label);
+    return area;
+}
+
+// The height a window may take on its screen, less an allowance for the
+// frame the window manager adds.
+int AvailableHeight(const QWidget *window)
+{
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return QWIDGETSIZE_MAX;
+    const QMargins frame = window->isVisible() ? QMargins(window->geometry().left() - window->frameGeometry().left(),
+                                                          window->geometry().top() - window->frameGeometry().top(),
+                                                          window->frameGeometry().right() - window->geometry().right(),
+                                                          window->frameGeometry().bottom() - window->geometry().bottom())
+                                               : QMargins();
+    const int allowance = frame.top() + frame.bottom() > 0 ? frame.top() + frame.bottom() : 40;
+    return qMax(200, screen->availableGeometry().height() - allowance);
+}
+
 } // namespace
 
 QIcon TaskDialogIconImage(TaskDialogIcon icon)
@@ -101,6 +135,7 @@ public:
     QLabel *instruction = nullptr;
     QLabel *content = nullptr;
     QLabel *expanded = nullptr;
+    QScrollArea *expandedArea = nullptr;
     QToolButton *expandButton = nullptr;
     QProgressBar *progress = nullptr;
     QCheckBox *verification = nullptr;
@@ -408,6 +443,8 @@ void TaskDialog::BuildWindow(QWidget *parent)
     mainLayout->addLayout(column, 1);
 
     window->instruction = WrappedLabel(QStringLiteral("InstructionLabel"));
+    // The instruction may be an error's own message: never markup.
+    window->instruction->setTextFormat(Qt::PlainText);
     QFont instructionFont = window->instruction->font();
     if (instructionFont.pointSizeF() > 0)
         instructionFont.setPointSizeF(instructionFont.pointSizeF() * 1.3);
@@ -424,7 +461,8 @@ void TaskDialog::BuildWindow(QWidget *parent)
     if (!m_expandedInFooter) {
         window->expanded = WrappedLabel(QStringLiteral("ExpandedLabel"));
         connect(window->expanded, &QLabel::linkActivated, this, &TaskDialog::OnLink);
-        column->addWidget(window->expanded);
+        window->expandedArea = ExpandedArea(window->expanded);
+        column->addWidget(window->expandedArea);
     }
 
     window->progress = new QProgressBar;
@@ -521,7 +559,8 @@ void TaskDialog::BuildWindow(QWidget *parent)
     if (m_expandedInFooter) {
         window->expanded = WrappedLabel(QStringLiteral("ExpandedLabel"));
         connect(window->expanded, &QLabel::linkActivated, this, &TaskDialog::OnLink);
-        footerColumn->addWidget(window->expanded);
+        window->expandedArea = ExpandedArea(window->expanded);
+        footerColumn->addWidget(window->expandedArea);
     }
     footerRow->addLayout(footerColumn, 1);
     footerOuter->addLayout(footerRow);
@@ -541,9 +580,48 @@ void TaskDialog::BuildWindow(QWidget *parent)
     UpdateWindow();
     window->layout()->activate();
     const int width = m_width > 0 ? m_width : qMax(420, window->sizeHint().width());
-    const int height = window->layout()->hasHeightForWidth() ? window->layout()->totalHeightForWidth(width)
-                                                              : window->sizeHint().height();
+    window->resize(width, window->height());
+    FitWindow();
+}
+
+void TaskDialog::FitWindow()
+{
+    auto *window = static_cast<TaskDialogWindow *>(m_window.data());
+    if (!window)
+        return;
+    const int width = window->width();
+    QLayout *layout = window->layout();
+    const auto heightOf = [&] {
+        layout->invalidate();
+        layout->activate();
+        return layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : window->sizeHint().height();
+    };
+    const int limit = AvailableHeight(window);
+    if (window->expandedArea && window->expandedArea->isVisibleTo(window)) {
+        // The rest of the dialog first; the details get what is left.
+        window->expandedArea->setVisible(false);
+        const int rest = heightOf();
+        window->expandedArea->setMinimumHeight(0);
+        window->expandedArea->setMaximumHeight(QWIDGETSIZE_MAX);
+        window->expandedArea->setVisible(true);
+        heightOf();
+        const int scrollBar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const int textWidth = qMax(100, window->expandedArea->width() - scrollBar);
+        const int wanted = window->expanded->heightForWidth(textWidth) + 2;
+        const int room = qMax(window->fontMetrics().height() * 3, limit - rest - 8);
+        window->expandedArea->setFixedHeight(qMin(wanted, room));
+    }
+    const int height = qMin(heightOf(), limit);
     window->resize(width, height);
+    // Grown below the screen's bottom: back up so that the buttons show.
+    if (window->isVisible()) {
+        if (const QScreen *screen = window->screen()) {
+            const QRect available = screen->availableGeometry();
+            const QRect frame = window->frameGeometry();
+            if (frame.bottom() > available.bottom())
+                window->move(window->x(), qMax(available.top(), window->y() - (frame.bottom() - available.bottom())));
+        }
+    }
 }
 
 void TaskDialog::UpdateWindow()
@@ -556,9 +634,13 @@ void TaskDialog::UpdateWindow()
     window->content->setTextFormat(m_contentFormat);
     window->content->setText(m_content);
     window->content->setVisible(!m_content.isEmpty());
+    bool refit = false;
     if (window->expanded) {
         window->expanded->setText(m_expandedText);
-        window->expanded->setVisible(m_expanded && !m_expandedText.isEmpty());
+        const bool show = m_expanded && !m_expandedText.isEmpty();
+        refit = show != window->expandedArea->isVisibleTo(window);
+        window->expanded->setVisible(show);
+        window->expandedArea->setVisible(show);
     }
     if (window->expandButton) {
         window->expandButton->setText(m_expanded ? m_collapseCaption : m_expandCaption);
@@ -577,6 +659,8 @@ void TaskDialog::UpdateWindow()
     if (m_footerIcon != TaskDialogIcon::None)
         window->footerIcon->setPixmap(TaskDialogIconImage(m_footerIcon).pixmap(16, 16));
     window->footerArea->setVisible(!m_footerText.isEmpty() || footerExpanded);
+    if (refit && window->isVisible())
+        FitWindow();
 }
 
 } // namespace korv

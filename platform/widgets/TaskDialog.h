@@ -75,6 +75,7 @@ public:
 
     void SetTitle(const QString &title);
     QString Title() const { return m_title; }
+    // Plain text.
     void SetInstruction(const QString &instruction);
     QString Instruction() const { return m_instruction; }
     // Plain text, or rich text (links as <a href="...">) when it looks like
@@ -151,6 +152,8 @@ private:
     friend class TaskDialogWindow;
     void BuildWindow(QWidget *parent);
     void UpdateWindow();
+    // Sizes the window to its contents, never taller than its screen.
+    void FitWindow();
     void Finish(const TaskDialogResult &result);
     void EndWindow(int modalResult);
     void Cancel();

@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -79,16 +81,22 @@ TEST(ApplicationDataTest, FoldersInTheDataFolderAndTheirSettings)
         EXPECT_TRUE(QDir(folder).exists()) << folder.toStdString();
     }
 
-    // Custom installs: the documents folder while it exists, else the program folder.
+    // Custom installs: the documents folder, created (the user's alone) on
+    // an account that lacks it; the program folder only when it cannot be.
     const QString documents = GetShellFolder(ShellFolderKind::Personal);
     ASSERT_TRUE(documents.startsWith(Folders().root)) << documents.toStdString();
-    QDir().mkpath(documents);
+    QDir(documents).removeRecursively();
     EXPECT_EQ(data.GetInstallsFolder(), documents + "Custom Installs/");
     EXPECT_TRUE(QDir(documents + "Custom Installs").exists());
+    EXPECT_EQ(QFileInfo(documents).permissions().toInt() & 0x0077, 0) << "group and others have no access";
     QDir(documents).removeRecursively();
-    ASSERT_FALSE(ShellFolderExists(ShellFolderKind::Personal));
+    {
+        QFile blocker(QDir::cleanPath(documents));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
     EXPECT_EQ(data.GetInstallsFolder(), GetAppDir() + "Custom Installs/");
     QDir(GetAppDir() + "Custom Installs").removeRecursively();
+    QFile::remove(QDir::cleanPath(documents));
     data.GetSettings()->SetString("InstallsPath", Folders().root + "/installs");
     EXPECT_EQ(data.GetInstallsFolder(), Folders().root + "/installs/");
 

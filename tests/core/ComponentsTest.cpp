@@ -65,6 +65,29 @@ TEST(FormSaverTest, ClampsIntoTheWorkArea)
     EXPECT_EQ(TFormSaver::NearestWorkArea(QRect(3000, 100, 300, 300), screens), screens.at(1));
 }
 
+// The stored bounds are the client area's; the window manager's frame
+// around them, title bar included, must land on the screen too.
+TEST(FormSaverTest, KeepsTheFrameInsideTheWorkArea)
+{
+    const QRect work(0, 24, 1600, 976);   // a panel across the top
+    const QMargins frame(4, 28, 4, 4);
+    const struct {
+        QRect client;
+        QRect expected;
+    } cases[] = {
+        {{100, 100, 800, 600}, {100, 100, 800, 600}},     // frame inside: unchanged
+        {{100, 24, 800, 600}, {100, 52, 800, 600}},       // client at the top: title bar above it
+        {{2, -30, 800, 600}, {4, 52, 800, 600}},          // frame above and left of the screen
+        {{900, 500, 800, 600}, {796, 396, 800, 600}},     // beyond the right and bottom edges
+        {{0, 0, 1700, 1100}, {4, 52, 1592, 944}},         // larger than the work area
+    };
+    for (const auto &c : cases) {
+        const QRect kept = TFormSaver::ClampFrameToWorkArea(c.client, frame, work);
+        EXPECT_EQ(kept, c.expected) << c.client.x() << "," << c.client.y();
+        EXPECT_TRUE(work.contains(kept.marginsAdded(frame)));
+    }
+}
+
 TEST(FormSaverTest, APositionOffEveryScreenIsBroughtBack)
 {
     const QString path = QStringLiteral("Software\\Quellton, Inc.\\KORV\\Position\\");

@@ -16,12 +16,19 @@
 #include "qelSettings.h"
 #include "qelStringFuncs.h"
 #include "uPromptOverrides.h"
+#include "uServiceLocation.h"
 #include "uStartup.h"
+#include "widgets/CrashDialog.h"
 #include "widgets/TaskDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLabel>
+#include <QScreen>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -177,6 +184,112 @@ TEST_F(LoginTest, AWrongPasswordIsReportedAndTheDialogStaysOpen)
     EXPECT_EQ(resultAfterWrong, 0);
     ASSERT_EQ(m_reported.size(), 1);
     EXPECT_EQ(m_reported.first(), "Invalid login for user " + UserName);
+}
+
+// What the user saw of one message box, read off the real window.
+struct SeenMessage {
+    QString objectName;
+    QString text;
+    QString details;
+    int heightWithDetails = 0;
+    int availableHeight = 0;
+    bool buttonsVisible = false;
+};
+
+// Opens the details of the message box that is about to show, notes what it
+// shows and closes it with OK.
+void ReadNextMessageBox(SeenMessage &seen)
+{
+    QTimer::singleShot(0, [&seen] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        seen.objectName = box->objectName();
+        if (auto *content = box->findChild<QLabel *>(QStringLiteral("ContentLabel")))
+            seen.text = content->text();
+        if (auto *expand = box->findChild<QToolButton *>(QStringLiteral("ExpandButton")))
+            expand->click();
+        QCoreApplication::processEvents();
+        if (auto *details = box->findChild<QLabel *>(QStringLiteral("ExpandedLabel")))
+            seen.details = details->text();
+        seen.heightWithDetails = box->frameGeometry().height();
+        seen.availableHeight = box->screen()->availableGeometry().height();
+        auto *ok = box->findChild<QDialogButtonBox *>(QStringLiteral("ButtonBox"))->button(QDialogButtonBox::Ok);
+        seen.buttonsVisible = ok->isVisible() && box->rect().contains(ok->geometry().bottomRight());
+        ok->click();
+    });
+    QTimer::singleShot(5000, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->done(0);
+    });
+}
+
+// A refused login and a service that cannot be reached are the user's to
+// read: a plain message in the error's own words, its class only in the
+// details, no report file, and the box within the screen with details open.
+TEST_F(LoginTest, RefusedAndUnreachableLoginsShowPlainMessagesThatFitTheScreen)
+{
+    const QString reports = Folders().root + QStringLiteral("/reports");
+    CrashReporter::Instance().SetReportFolder(reports);
+    InstallCrashDialog();
+    const struct {
+        const char *what;
+        QString server;
+        QString password;
+        QString words;
+    } cases[] = {
+        {"refused", ServerLibrary, QStringLiteral("not the password"), "Invalid login for user " + UserName},
+        {"unreachable", QStringLiteral("http://127.0.0.1:9/kxt/BIN"), Password, QStringLiteral("127.0.0.1")},
+    };
+    for (const auto &c : cases) {
+        SeenMessage seen;
+        TLoginForm::SetAnswerer([&](TLoginForm &form) {
+            ReadNextMessageBox(seen);
+            EXPECT_EQ(FillAndPressOk(form, c.server, UserName, c.password), 0) << c.what;
+            return int(QDialog::Rejected);
+        });
+        TApplicationData data;
+        EXPECT_FALSE(data.TryLogin()) << c.what;
+        EXPECT_EQ(seen.objectName, "MessageBox") << c.what;
+        EXPECT_TRUE(seen.text.contains(c.words)) << c.what << ": " << seen.text.toStdString();
+        EXPECT_FALSE(seen.text.contains("::")) << c.what << ": " << seen.text.toStdString();
+        EXPECT_TRUE(seen.details.contains("korv::")) << c.what << ": " << seen.details.toStdString();
+        EXPECT_GT(seen.heightWithDetails, 0) << c.what;
+        EXPECT_LE(seen.heightWithDetails, seen.availableHeight) << c.what;
+        EXPECT_TRUE(seen.buttonsVisible) << c.what;
+    }
+    EXPECT_FALSE(QDir(reports).exists() && !QDir(reports).isEmpty());
+    CrashReporter::Instance().SetReportFolder(QString());
+}
+
+// When the automatic login fails the dialog says why on one line, and a
+// first start's dialog has no such line.
+TEST_F(LoginTest, TheDialogSaysWhyTheAutomaticLoginFailed)
+{
+    QString reason;
+    bool reasonShown = false;
+    TLoginForm::SetAnswerer([&](TLoginForm &form) {
+        reason = form.Reason();
+        reasonShown = !Control<QLabel>(form, "ReasonLabel")->isHidden() && !form.findChild<QWidget *>("ReasonPanel")->isHidden();
+        return int(QDialog::Rejected);
+    });
+    {
+        TApplicationData data;
+        EXPECT_FALSE(data.TryLogin());
+        EXPECT_TRUE(reason.isEmpty());
+        EXPECT_FALSE(reasonShown);
+    }
+    {
+        TApplicationData data;
+        TqelSettings &settings = *data.GetSettings();
+        StoreServiceChoice(settings, false, QStringLiteral("http://127.0.0.1:9/kxt/BIN"));
+        StoreLastLogin(settings, UserName, Password);
+    }
+    TApplicationData data;
+    EXPECT_FALSE(data.TryLogin());
+    EXPECT_TRUE(reasonShown);
+    EXPECT_TRUE(reason.contains("127.0.0.1")) << reason.toStdString();
+    EXPECT_FALSE(reason.contains('\n'));
 }
 
 TEST_F(LoginTest, CancellingTheDialogLeavesNoSessionAndStoresNoServer)

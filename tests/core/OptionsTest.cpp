@@ -206,7 +206,7 @@ TEST_F(OptionsTest, OkStoresThePageAndCancelStoresNothing)
         // OK with a page returns to the topics; the dialog stays open.
         EXPECT_EQ(form.Frame(), nullptr);
         EXPECT_EQ(form.result(), 0);
-        Settings().Save();
+        // In the registry at once: a program killed now keeps it.
         EXPECT_EQ(ReadSetting(setting), c.changed);
 
         Click(form, "OkButton");
@@ -230,6 +230,7 @@ TEST_F(OptionsTest, ApplyStoresAndKeepsThePageAndTheWindowReappliesSettings)
     Click(form, "ApplyButton");
     EXPECT_EQ(form.Frame(), page);
     EXPECT_TRUE(settings.GetBoolean("Metric", false));
+    EXPECT_EQ(ReadSetting("Metric"), "1");
     EXPECT_EQ(CallLog(), QStringList({"First:ApplySettings"}));
     EXPECT_FALSE(ApplyEnabled(form));
 
@@ -237,6 +238,7 @@ TEST_F(OptionsTest, ApplyStoresAndKeepsThePageAndTheWindowReappliesSettings)
     Click(*page, "ImperialRadioButton");
     Click(form, "OkButton");
     EXPECT_FALSE(settings.GetBoolean("Metric", true));
+    EXPECT_EQ(ReadSetting("Metric"), "0");
     EXPECT_EQ(CallLog(), QStringList({"First:ApplySettings"}));
 }
 
@@ -427,9 +429,9 @@ TEST_F(ShortcutTest, CreatesAndRemovesTheUsersShortcuts)
     auto *menu = Control<QCheckBox>(*page, "StartMenuCheckBox");
     EXPECT_FALSE(desktop->isChecked());
     EXPECT_FALSE(menu->isChecked());
-    // There is no Quick Launch here, and no autostart folder yet.
+    // There is no Quick Launch here; the autostart folder is made when asked for.
     EXPECT_FALSE(Control<QCheckBox>(*page, "QuickLaunchCheckBox")->isEnabled());
-    EXPECT_FALSE(Control<QCheckBox>(*page, "StartupCheckBox")->isEnabled());
+    EXPECT_TRUE(Control<QCheckBox>(*page, "StartupCheckBox")->isEnabled());
     EXPECT_FALSE(page->IsModified());
 
     desktop->setChecked(true);
@@ -457,6 +459,24 @@ TEST_F(ShortcutTest, CreatesAndRemovesTheUsersShortcuts)
     EXPECT_FALSE(QFileInfo::exists(menuShortcut));
     EXPECT_FALSE(QFileInfo::exists(CompanyMenu(ShellFolderKind::Programs) + "KORV"));
     EXPECT_TRUE(QFileInfo(CompanyMenu(ShellFolderKind::Programs)).isDir());
+}
+
+// A fresh account has neither a desktop nor an autostart folder: asking for
+// a shortcut there creates them, the user's alone.
+TEST_F(ShortcutTest, MissingDesktopAndAutostartFoldersAreCreatedForTheShortcut)
+{
+    QDir(GetShellFolder(ShellFolderKind::Desktop)).removeRecursively();
+    ASSERT_FALSE(ShellFolderExists(ShellFolderKind::Startup));
+    TOptionsForm form;
+    auto *page = OpenTopic<TIntegrationOptionsFrame>(form, "IntegrationPanel");
+    Control<QCheckBox>(*page, "DesktopCheckBox")->setChecked(true);
+    Control<QCheckBox>(*page, "StartupCheckBox")->setChecked(true);
+    Click(form, "OkButton");
+    for (const ShellFolderKind kind : {ShellFolderKind::Desktop, ShellFolderKind::Startup}) {
+        const QString folder = GetShellFolder(kind);
+        EXPECT_TRUE(QFileInfo::exists(folder + "KORV.desktop")) << folder.toStdString();
+        EXPECT_EQ(QFileInfo(folder).permissions().toInt() & 0x0077, 0) << folder.toStdString();
+    }
 }
 
 TEST_F(ShortcutTest, StartupShortcutWhenTheAutostartFolderExists)

@@ -520,7 +520,7 @@ TEST(ApplicationContext, LogsInWithTheStoredAccountElseAsksThePrompt)
         int starting = 0;
         int prompts = 0;
         void LoginStarting() override { ++starting; }
-        void PromptLogin() override { ++prompts; }
+        void PromptLogin(const QString &) override { ++prompts; }
     };
     const struct {
         const char *name;

@@ -75,6 +75,34 @@ TEST(TqelSettings, ExistingKeyCachesEvenTheDefault)
     EXPECT_EQ(reg.ReadString(QStringLiteral("LastUser")), QStringLiteral("nobody"));
 }
 
+// Two running copies: what one saves is not undone by the other's save of a
+// value it only read; what it changed itself wins.
+TEST(TqelSettings, ASaveKeepsWhatAnotherCopySavedOfValuesItOnlyRead)
+{
+    TRegistry reg;
+    Key(reg).WriteInteger(QStringLiteral("Zoom"), 100);
+    auto first = MakeSettings();
+    auto second = MakeSettings();
+    EXPECT_EQ(first->GetInteger(QStringLiteral("Zoom"), 0), 100);
+    EXPECT_EQ(first->GetString(QStringLiteral("Skin"), QStringLiteral("Blue")), QStringLiteral("Blue"));
+    first->SetBoolean(QStringLiteral("Metric"), true);
+
+    second->SetInteger(QStringLiteral("Zoom"), 150);
+    second->SetString(QStringLiteral("Skin"), QStringLiteral("Dark Side"));
+    second->SetBoolean(QStringLiteral("Metric"), false);
+    second->Save();
+    first->Save();
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("Zoom")), 150);
+    EXPECT_EQ(reg.ReadString(QStringLiteral("Skin")), QStringLiteral("Dark Side"));
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("Metric")), 1);
+
+    // Saved once, a change is not written again over a later one.
+    second->SetInteger(QStringLiteral("Zoom"), 175);
+    second->Save();
+    first.reset();
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("Zoom")), 175);
+}
+
 TEST(TqelSettings, ValueOfTheWrongTypeReadsAsDefaultAndIsOverwritten)
 {
     TRegistry reg;

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -225,10 +226,24 @@ TEST(StartupTest, AHiveTooDeepToReadIsKeptAsideAndKorvStarts)
     }
     RegistryHive::ResetAll();
     ScopedWindowsFacts scope(std::make_unique<RecordingFacts>());
+    QStringList notices;
+    bool splashUp = true;
+    ScopedTaskDialogAnswerer answerer([&](const TaskDialog &dialog) -> std::optional<TaskDialogResult> {
+        notices << dialog.Content() + QStringLiteral(" | ") + dialog.ExpandedText();
+        splashUp = SplashForm() != nullptr;
+        return TaskDialogResult{mrOk, -1, -1, false};
+    });
 
     const StartupRun run = RunToMainWindow();
     EXPECT_TRUE(run.windowVisible);
     const QString error = RegistryHive::ForRoot(HKEY_CURRENT_USER)->LoadError();
+    // Said on screen before anything else of the start-up shows.
+    const QString keptAs = RegistryHive::ForRoot(HKEY_CURRENT_USER)->KeptAsideAs();
+    ASSERT_EQ(notices.size(), 1) << notices.join("\n").toStdString();
+    EXPECT_FALSE(splashUp);
+    EXPECT_TRUE(notices.first().contains("It was kept as \"" + keptAs + "\", and the settings start afresh."))
+        << notices.first().toStdString();
+    EXPECT_TRUE(notices.first().contains("levels deep"));
     EXPECT_TRUE(error.contains(QStringLiteral("levels deep"))) << error.toStdString();
     const QDir folder = QFileInfo(hiveFile).dir();
     const QStringList aside = folder.entryList({QFileInfo(hiveFile).fileName() + QStringLiteral(".damaged-*")});
@@ -239,6 +254,35 @@ TEST(StartupTest, AHiveTooDeepToReadIsKeptAsideAndKorvStarts)
     // This start's settings went to a new hive.
     TRegistry registry;
     EXPECT_TRUE(registry.KeyExists(QString::fromUtf16(ProgramKey) + "Position\\MainForm"));
+}
+
+// A damaged machine hive stops the start with a message naming what was
+// kept; a sound one gives none.
+TEST(StartupTest, ADamagedMachineHiveStopsTheStartWithAMessage)
+{
+    EXPECT_TRUE(DamagedMachineSettings().isEmpty());
+    const QString hiveFile = RegistryHive::HiveFileName(HKEY_LOCAL_MACHINE);
+    {
+        QFile file(hiveFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Software]\n\"x\"=dword:nothex\n");
+    }
+    RegistryHive::ResetAll();
+    const QString message = DamagedMachineSettings();
+    const QString kept = RegistryHive::ForRoot(HKEY_LOCAL_MACHINE)->KeptAsideAs();
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_TRUE(message.contains("It was kept as \"" + kept + "\"")) << message.toStdString();
+    EXPECT_TRUE(message.contains("cannot start")) << message.toStdString();
+}
+
+// The splash is a frameless window, centred on the screen.
+TEST(StartupTest, TheSplashIsFramelessAndCentred)
+{
+    TSplashForm *splash = ShowSplash();
+    EXPECT_TRUE(splash->windowFlags().testFlag(Qt::FramelessWindowHint));
+    const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE((splash->geometry().center() - centre).manhattanLength(), 2);
+    FreeSplash();
 }
 
 } // namespace

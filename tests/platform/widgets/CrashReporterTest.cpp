@@ -6,8 +6,13 @@
 #include "widgets/CrashDialog.h"
 #include "widgets/TaskDialog.h"
 
+#include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -42,9 +47,16 @@ QStringList ReportFiles(const QString &folder)
     return QDir(folder).entryList({QStringLiteral("BugReport-*.txt")}, QDir::Files);
 }
 
+// What one shown dialog said.
+struct Shown {
+    QString kind;         // the dialog's object name
+    QString headline;     // the message box's text, the crash dialog's instruction
+    QString details;
+};
+
 struct CrashFixture : ::testing::Test {
     QString folder = test::Folders().data + QStringLiteral("/Quellton, Inc./KORV/CrashReports");
-    QList<QString> shownContents;
+    QList<Shown> shown;
     std::optional<ScopedTaskDialogAnswerer> answerer;
 
     void SetUp() override
@@ -56,8 +68,8 @@ struct CrashFixture : ::testing::Test {
         InstallCrashDialog();
         reporter.AddFilter(&IgnoreDisabledFocusError);
         answerer.emplace([this](const TaskDialog &dialog) -> std::optional<TaskDialogResult> {
-            EXPECT_EQ(dialog.objectName(), QStringLiteral("CrashDialog"));
-            shownContents << dialog.Content();
+            const bool crash = dialog.objectName() == QStringLiteral("CrashDialog");
+            shown << Shown{dialog.objectName(), crash ? dialog.Instruction() : dialog.Content(), dialog.ExpandedText()};
             return TaskDialogResult{mrOk, -1, -1, false};
         });
     }
@@ -102,30 +114,90 @@ TEST(IgnoreDisabledFocusError, SwallowsOnlyTheInvalidOperationAboutFocus)
 TEST_F(CrashFixture, TheFocusErrorFromAnEventHandlerIsSwallowedWithoutAReport)
 {
     EXPECT_FALSE(Deliver([] { throw EInvalidOperation(QStringLiteral("Cannot Focus A Disabled or invisible window")); }));
-    EXPECT_TRUE(shownContents.isEmpty());
+    EXPECT_TRUE(shown.isEmpty());
     EXPECT_TRUE(ReportFiles(folder).isEmpty());
 }
 
-TEST_F(CrashFixture, OtherErrorsAreReportedToAFileAndShown)
+// The program's own errors with a message are the user's to read: a plain
+// message in their own words, the class only in the details, no report.
+TEST_F(CrashFixture, ExpectedErrorsShowAPlainMessageWithoutAReport)
 {
     Deliver([] { throw Exception(QStringLiteral("Cannot focus a disabled or invisible window")); });
+    Deliver([] { throw ERemoteError(QStringLiteral("HTTP request to http://127.0.0.1:9/BIN failed: Couldn't connect")); });
+
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].kind, QStringLiteral("MessageBox"));
+    EXPECT_EQ(shown[0].headline, QStringLiteral("Cannot focus a disabled or invisible window"));
+    EXPECT_TRUE(shown[0].details.contains(QStringLiteral("korv::Exception")));
+    EXPECT_EQ(shown[1].kind, QStringLiteral("MessageBox"));
+    EXPECT_FALSE(shown[1].headline.contains(QStringLiteral("::")));
+    EXPECT_TRUE(shown[1].details.contains(QStringLiteral("ERemoteError")));
+    EXPECT_TRUE(ReportFiles(folder).isEmpty());
+}
+
+// Faults (a misused framework, a thrown object of an unknown kind, a
+// standard library error) are written to a report and shown in the crash
+// dialog, headed by their message; the backtrace stays in the file.
+TEST_F(CrashFixture, FaultsAreReportedToAFileAndShown)
+{
     Deliver([] { throw EInvalidOperation(QStringLiteral("Control has no parent window")); });
     Deliver([] { throw 42; });
+    Deliver([] { throw std::logic_error("bad index"); });
+    Deliver([] { throw Exception(QString()); });
 
-    ASSERT_EQ(shownContents.size(), 3);
-    EXPECT_EQ(shownContents[0], QStringLiteral("korv::Exception: Cannot focus a disabled or invisible window"));
-    EXPECT_EQ(shownContents[1], QStringLiteral("korv::EInvalidOperation: Control has no parent window"));
-    EXPECT_TRUE(shownContents[2].startsWith(QStringLiteral("int:")));
+    ASSERT_EQ(shown.size(), 4);
+    for (const Shown &s : shown) {
+        EXPECT_EQ(s.kind, QStringLiteral("CrashDialog"));
+        EXPECT_FALSE(s.headline.contains(QStringLiteral("::"))) << s.headline.toStdString();
+        EXPECT_FALSE(s.details.contains(QStringLiteral("Backtrace")));
+    }
+    EXPECT_EQ(shown[0].headline, QStringLiteral("Control has no parent window"));
+    EXPECT_TRUE(shown[0].details.contains(QStringLiteral("korv::EInvalidOperation")));
+    EXPECT_EQ(shown[1].headline, QStringLiteral("An error occurred in the application."));
+    EXPECT_TRUE(shown[1].details.contains(QStringLiteral("int")));
+    EXPECT_EQ(shown[2].headline, QStringLiteral("bad index"));
     const QStringList files = ReportFiles(folder);
-    ASSERT_EQ(files.size(), 3);
+    ASSERT_EQ(files.size(), 4);
     QFile report(QDir(folder).filePath(files.first()));
     ASSERT_TRUE(report.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(report.readAll());
-    EXPECT_TRUE(text.contains(QStringLiteral("Exception class: korv::Exception"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Exception message: Cannot focus a disabled or invisible window")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Exception class: korv::EInvalidOperation"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Exception message: Control has no parent window")));
     EXPECT_TRUE(text.contains(QStringLiteral("Program version: 2.0.0.0")));
     EXPECT_TRUE(text.contains(QStringLiteral("Date/time: ")));
     EXPECT_TRUE(text.contains(QStringLiteral("Backtrace:\n  ")));
+    // Symbols the backtrace names are demangled.
+    EXPECT_FALSE(text.contains(QStringLiteral("(_Z"))) << text.toStdString();
+}
+
+// The crash dialog's details scroll inside it: opened, they never make it
+// taller than the screen, and its OK button stays on the screen.
+TEST_F(CrashFixture, LongDetailsScrollInsideADialogThatFitsTheScreen)
+{
+    answerer.reset();
+    CrashReport report;
+    report.exceptionClass = QStringLiteral("korv::ESomething");
+    report.message = QStringLiteral("A fault");
+    report.programVersion = QStringLiteral("2.0.0.0");
+    for (int i = 0; i < 400; ++i)
+        report.exceptionClass += QStringLiteral(" line %1\n").arg(i);
+    int height = 0;
+    int available = 0;
+    bool okOnScreen = false;
+    test::OnModalDialog([&](QWidget *window) {
+        window->findChild<QToolButton *>(QStringLiteral("ExpandButton"))->click();
+        QCoreApplication::processEvents();
+        height = window->frameGeometry().height();
+        const QRect screen = window->screen()->availableGeometry();
+        available = screen.height();
+        auto *ok = window->findChild<QDialogButtonBox *>(QStringLiteral("ButtonBox"))->button(QDialogButtonBox::Ok);
+        okOnScreen = screen.contains(ok->mapToGlobal(ok->rect().bottomRight()));
+        ok->click();
+    });
+    ShowCrashDialog(report);
+    EXPECT_GT(height, 0);
+    EXPECT_LE(height, available);
+    EXPECT_TRUE(okOnScreen);
 }
 
 TEST_F(CrashFixture, AFilterCanPostAPrivateMessageToTheMainWindowInstead)
@@ -155,7 +227,7 @@ TEST_F(CrashFixture, AFilterCanPostAPrivateMessageToTheMainWindowInstead)
     EXPECT_TRUE(received.isEmpty());  // posted, not sent
     QCoreApplication::processEvents();
     EXPECT_EQ(received, QList<int>{0x807});
-    EXPECT_TRUE(shownContents.isEmpty());
+    EXPECT_TRUE(shown.isEmpty());
     SetMainWindowTarget(nullptr);
 }
 
@@ -168,7 +240,9 @@ TEST_F(CrashFixture, AnUnsavableReportIsStillShown)
     const CrashReport report = CrashReporter::Instance().Report(std::make_exception_ptr(std::logic_error("bad")));
     EXPECT_TRUE(report.fileName.isEmpty());
     EXPECT_FALSE(report.saveError.isEmpty());
-    EXPECT_EQ(shownContents, QList<QString>{QStringLiteral("std::logic_error: bad")});
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].kind, QStringLiteral("CrashDialog"));
+    EXPECT_EQ(shown[0].headline, QStringLiteral("bad"));
 }
 
 TEST_F(CrashFixture, TerminateWritesAReportBeforeTheProgramEnds)

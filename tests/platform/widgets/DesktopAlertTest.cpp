@@ -2,6 +2,8 @@
 #include "widgets/DesktopAlert.h"
 
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -32,6 +34,25 @@ TEST(DesktopAlert, StacksUpwardsThenFadesAndClosesByItself)
     EXPECT_TRUE(QTest::qWaitFor([&] { return alerts.Alerts().isEmpty(); }, 3000));
     EXPECT_TRUE(first.isNull());
     EXPECT_TRUE(second.isNull());
+}
+
+// The main window's status bar at the bottom of the screen keeps its
+// panels: the alerts stack above it.
+TEST(DesktopAlert, AlertsStayClearOfTheStatusBar)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.setGeometry(area);
+    auto *bar = new QWidget(&window);
+    bar->setGeometry(0, area.height() - 24, area.width(), 24);
+    window.show();
+    QCoreApplication::processEvents();
+    DesktopAlert alerts;
+    alerts.SetKeepClearOf(bar);
+    QPointer<DesktopAlertWindow> alert = alerts.Show(QStringLiteral("Updates Available"), QStringLiteral("New updates."));
+    ASSERT_TRUE(alert);
+    EXPECT_LT(alert->frameGeometry().bottom(), bar->mapToGlobal(QPoint(0, 0)).y());
+    alerts.CloseAll();
 }
 
 TEST(DesktopAlert, AClickRunsItsActionAndTheStackClosesUp)

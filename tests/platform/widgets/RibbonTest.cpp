@@ -148,3 +148,45 @@ TEST_F(RibbonFixture, ApplicationMenuRunsACommandAndCloses)
     menu->ClearExtraPane();
     EXPECT_TRUE(menu->ExtraPaneActions().isEmpty());
 }
+
+// A tab too narrow for its groups shows the rightmost ones' large buttons as
+// small stacked ones first; given the room back, they return to large.
+TEST_F(RibbonFixture, NarrowTabsReduceTheirRightmostGroupsFirst)
+{
+    RibbonTab *tab = ribbon.Tab(0);
+    QAction organize{QStringLiteral("Organize Favorites")};
+    QAction add{QStringLiteral("Add Favorite Vehicle")};
+    RibbonGroup *favorites = tab->AddGroup(QStringLiteral("Favorite Vehicles"));
+    favorites->AddLargeButton(&organize);
+    favorites->AddLargeButton(&add);
+    RibbonGroup *navigation = tab->Group(0);
+    QCoreApplication::processEvents();   // the new group shows
+    // The tab takes the ribbon's width, less its frame.
+    const auto setTabWidth = [&](int width) {
+        ribbon.resize(ribbon.width() - tab->width() + width, ribbon.height());
+        QCoreApplication::processEvents();
+    };
+    const int needed = tab->sizeHint().width();
+    setTabWidth(needed + 50);
+    EXPECT_FALSE(navigation->Reduced());
+    EXPECT_FALSE(favorites->Reduced());
+
+    // Room for the favourites only once they are reduced.
+    const int full = favorites->sizeHint().width();
+    favorites->SetReduced(true);
+    const int saved = full - favorites->sizeHint().width();
+    favorites->SetReduced(false);
+    ASSERT_GT(saved, 20);
+    setTabWidth(needed - saved / 2);
+    EXPECT_FALSE(navigation->Reduced());
+    EXPECT_TRUE(favorites->Reduced());
+    QToolButton *organizeButton = favorites->ButtonOf(&organize);
+    EXPECT_EQ(organizeButton->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    // Stacked: the second button sits below the first.
+    EXPECT_EQ(favorites->ButtonOf(&add)->x(), organizeButton->x());
+    EXPECT_GT(favorites->ButtonOf(&add)->y(), organizeButton->y());
+
+    setTabWidth(needed + 50);
+    EXPECT_FALSE(favorites->Reduced());
+    EXPECT_EQ(organizeButton->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+}
