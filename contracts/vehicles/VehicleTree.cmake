@@ -2,4 +2,5 @@
 # the vehicle service or grouped from flat vehicle rows.
 target_sources(vehicles PRIVATE
   kxVehicleList.cpp kxVehicleList.h
+  uAnswerArrays.h
 )

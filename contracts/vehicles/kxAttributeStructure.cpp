@@ -1,29 +1,12 @@
 #include "kxAttributeStructure.h"
 
-#include "Exception.h"
 #include "kxCommon_Intf.h"
 #include "kxVehicles_Intf.h"
 #include "qelMiscFuncs.h"
 #include "qelStringFuncs.h"
+#include "uAnswerArrays.h"
 
 namespace korv {
-namespace {
-
-int CountOf(const TROArray *array)
-{
-    return array ? array->Count() : 0;
-}
-
-template <class Array>
-auto &ItemOf(Array *array, int index)
-{
-    auto *item = array->GetItems(index);
-    if (!item)
-        throw Exception(QStringLiteral("The attribute structure holds an empty item (%1)").arg(index));
-    return *item;
-}
-
-} // namespace
 
 // ---- types ------------------------------------------------------------
 
@@ -40,20 +23,20 @@ void TkxAttributeTypeList::LoadFromArray(kxAttributeTypeArray *types)
 {
     BusyCursorScope busy;
     Clear();
-    const int count = CountOf(types);
+    const int count = ArrayCount(types);
     SetCapacity(count);
     for (int i = 0; i < count; ++i) {
-        kxAttributeType &source = ItemOf(types, i);
+        kxAttributeType &source = ArrayItem(types, i);
         TkxAttributeType *type = Add();
         type->AttributeTypeId = source.AttributeTypeID;
         type->AttributeType = source.AttributeType;
         type->Caption = source.Caption;
         type->DefaultValue = source.DefaultValue;
         kxAttributePickItemArray *pickItems = source.GetPickItems();
-        const int pickCount = CountOf(pickItems);
+        const int pickCount = ArrayCount(pickItems);
         type->PickList()->SetCapacity(pickCount);
         for (int j = 0; j < pickCount; ++j) {
-            const kxAttributePickItem &pickSource = ItemOf(pickItems, j);
+            const kxAttributePickItem &pickSource = ArrayItem(pickItems, j);
             TkxAttributePickItem *pickItem = type->PickList()->Add();
             pickItem->PickItemId = pickSource.PickItemID;
             pickItem->PickItem = pickSource.PickItem;
@@ -87,10 +70,10 @@ void TkxAttributeList::LoadFromArray(kxAttributeArray *attributes)
 {
     BusyCursorScope busy;
     Clear();
-    const int count = CountOf(attributes);
+    const int count = ArrayCount(attributes);
     SetCapacity(count);
     for (int i = 0; i < count; ++i) {
-        const kxAttribute &source = ItemOf(attributes, i);
+        const kxAttribute &source = ArrayItem(attributes, i);
         TkxAttribute *attribute = Add();
         attribute->AttributeId = source.AttributeID;
         attribute->ParentCategoryId = ParentCategoryId;
@@ -243,10 +226,10 @@ void TkxAttributeGroupList::LoadFromArray(kxAttributeGroupArray *groups)
 {
     BusyCursorScope busy;
     Clear();
-    const int count = CountOf(groups);
+    const int count = ArrayCount(groups);
     SetCapacity(count);
     for (int i = 0; i < count; ++i) {
-        kxAttributeGroup &source = ItemOf(groups, i);
+        kxAttributeGroup &source = ArrayItem(groups, i);
         TkxAttributeGroup *group = Add();
         group->GroupId = source.GroupID;
         group->ParentCategoryId = ParentCategoryId;
@@ -435,10 +418,10 @@ void TkxAttributeCategoryList::LoadFromArray(kxAttributeCategoryArray *categorie
 {
     BusyCursorScope busy;
     Clear();
-    const int count = CountOf(categories);
+    const int count = ArrayCount(categories);
     SetCapacity(count);
     for (int i = 0; i < count; ++i) {
-        kxAttributeCategory &source = ItemOf(categories, i);
+        kxAttributeCategory &source = ArrayItem(categories, i);
         TkxAttributeCategory *category = Add();
         category->CategoryId = source.CategoryID;
         category->Categories()->ParentCategoryId = category->CategoryId;
@@ -542,16 +525,16 @@ void TkxAttributeCategoryList::ApplyValue(int attributeId, const QString &value,
 
 void TkxAttributeCategoryList::ApplyValues(kxAttributeValueArray *values)
 {
-    for (int i = 0; i < CountOf(values); ++i) {
-        const kxAttributeValue &value = ItemOf(values, i);
+    for (int i = 0; i < ArrayCount(values); ++i) {
+        const kxAttributeValue &value = ArrayItem(values, i);
         ApplyValue(value.AttributeID, value.Value, false);
     }
 }
 
 void TkxAttributeCategoryList::ApplyLocalValues(kxAttributeValueArray *values)
 {
-    for (int i = 0; i < CountOf(values); ++i) {
-        const kxAttributeValue &value = ItemOf(values, i);
+    for (int i = 0; i < ArrayCount(values); ++i) {
+        const kxAttributeValue &value = ArrayItem(values, i);
         ApplyValue(value.AttributeID, value.Value, true);
     }
 }

@@ -6,6 +6,7 @@
 #include "kxVehicles_Intf.h"
 #include "qelMiscFuncs.h"
 #include "qelStringFuncs.h"
+#include "uAnswerArrays.h"
 
 namespace korv {
 namespace {
@@ -19,56 +20,61 @@ TkxSessionManager &SessionOf(TkxSessionManager *session)
     return *session;
 }
 
-// An array the answer left out counts as empty.
-int CountOf(const TROArray *array)
-{
-    return array ? array->Count() : 0;
-}
-
-template <class Array>
-auto &ItemOf(Array *array, int index)
-{
-    auto *item = array->GetItems(index);
-    if (!item)
-        throw Exception(QStringLiteral("The vehicle service answered an empty item (%1)").arg(index));
-    return *item;
-}
+// The six arrays of a "Down" answer; a call fills those of its level and
+// below.
+struct TDownAnswer {
+    std::unique_ptr<kxVehicleMakeArray> Makes;
+    std::unique_ptr<kxVehicleModelArray> Models;
+    std::unique_ptr<kxIntegerArray> Years;
+    std::unique_ptr<kxVehicleBodyTypeArray> BodyTypes;
+    std::unique_ptr<kxStringArray> Trims;
+    std::unique_ptr<kxSteeringSideArray> Sides;
+};
 
 // The "Down" chain below a level: each step tests the count of its answer
 // array and fills the first entry of the level above.
-void FillTrimsDown(TkxTrimList &trims, kxStringArray *trimTexts, kxSteeringSideArray *sides)
+void FillTrimsDown(TkxTrimList &trims, const TDownAnswer &answer)
 {
-    if (CountOf(trimTexts) == 0)
+    if (ArrayCount(answer.Trims.get()) == 0)
         return;
-    trims.AssignTrims(trimTexts);
-    trims.GetItem(0)->GetChassis()->AssignSteeringSides(sides);
+    trims.AssignTrims(answer.Trims.get());
+    trims.GetItem(0)->GetChassis()->AssignSteeringSides(answer.Sides.get());
 }
 
-void FillBodyTypesDown(TkxBodyTypeList &bodyTypes, kxVehicleBodyTypeArray *bodyTypeRows, kxStringArray *trims,
-                       kxSteeringSideArray *sides)
+void FillBodyTypesDown(TkxBodyTypeList &bodyTypes, const TDownAnswer &answer)
 {
-    if (CountOf(bodyTypeRows) == 0)
+    if (ArrayCount(answer.BodyTypes.get()) == 0)
         return;
-    bodyTypes.AssignBodyTypes(bodyTypeRows);
-    FillTrimsDown(*bodyTypes.GetItem(0)->GetTrims(), trims, sides);
+    bodyTypes.AssignBodyTypes(answer.BodyTypes.get());
+    FillTrimsDown(*bodyTypes.GetItem(0)->GetTrims(), answer);
 }
 
-void FillYearsDown(TkxYearList &years, kxIntegerArray *yearValues, kxVehicleBodyTypeArray *bodyTypes,
-                   kxStringArray *trims, kxSteeringSideArray *sides)
+void FillYearsDown(TkxYearList &years, const TDownAnswer &answer)
 {
-    if (CountOf(yearValues) == 0)
+    if (ArrayCount(answer.Years.get()) == 0)
         return;
-    years.AssignYears(yearValues);
-    FillBodyTypesDown(*years.GetItem(0)->GetBodyTypes(), bodyTypes, trims, sides);
+    years.AssignYears(answer.Years.get());
+    FillBodyTypesDown(*years.GetItem(0)->GetBodyTypes(), answer);
 }
 
-void FillModelsDown(TkxModelList &models, kxVehicleModelArray *modelRows, kxIntegerArray *years,
-                    kxVehicleBodyTypeArray *bodyTypes, kxStringArray *trims, kxSteeringSideArray *sides)
+void FillModelsDown(TkxModelList &models, const TDownAnswer &answer)
 {
-    if (CountOf(modelRows) == 0)
+    if (ArrayCount(answer.Models.get()) == 0)
         return;
-    models.AssignModels(modelRows);
-    FillYearsDown(*models.GetItem(0)->GetYears(), years, bodyTypes, trims, sides);
+    models.AssignModels(answer.Models.get());
+    FillYearsDown(*models.GetItem(0)->GetYears(), answer);
+}
+
+// The frame of every loader: under the busy cursor, the level emptied
+// before the call (so a failed call leaves it empty), the answer used
+// while the call is held.
+template <class Level, class Use>
+void LoadLevel(Level &level, Use &&use)
+{
+    BusyCursorScope busy;
+    level.Clear();
+    TVehicleServiceCall call(SessionOf(level.GetSessionManager()));
+    use(call);
 }
 
 // One vehicle of a flat answer, below the make.
@@ -175,27 +181,22 @@ QString NormalizeVehicleName(const QString &name)
 
 // ---- chassis ----------------------------------------------------------
 
-TkxChassis *TkxChassisList::AddNew()
-{
-    return m_items.Append(std::make_unique<TkxChassis>());
-}
-
 void TkxChassisList::Load()
 {
-    BusyCursorScope busy;
-    Clear();
-    std::unique_ptr<kxSteeringSideArray> sides;
-    TVehicleServiceCall call(SessionOf(m_sessionManager));
-    call->GetVehicleSteeringSides(call.SessionId(), m_makeId, m_modelId, m_year, m_bodyTypeId, m_trim, sides);
-    AssignSteeringSides(sides.get());
+    LoadLevel(*this, [this](TVehicleServiceCall &call) {
+        std::unique_ptr<kxSteeringSideArray> sides;
+        call->GetVehicleSteeringSides(call.SessionId(), m_keys.MakeId, m_keys.ModelId, m_keys.Year,
+                                      m_keys.BodyTypeId, m_trim, sides);
+        AssignSteeringSides(sides.get());
+    });
 }
 
 void TkxChassisList::AssignSteeringSides(kxSteeringSideArray *sides)
 {
-    const int count = CountOf(sides);
+    const int count = ArrayCount(sides);
     SetCapacity(GetCount() + count);
     for (int i = 0; i < count; ++i) {
-        const kxSteeringSide &side = ItemOf(sides, i);
+        const kxSteeringSide &side = ArrayItem(sides, i);
         TkxChassis *chassis = AddNew();
         chassis->RightHandDrive = side.RightHandDrive;
         chassis->VehicleId = side.VehicleId;
@@ -205,79 +206,42 @@ void TkxChassisList::AssignSteeringSides(kxSteeringSideArray *sides)
 
 // ---- trims ------------------------------------------------------------
 
-TkxTrim::TkxTrim() : m_chassis(std::make_unique<TkxChassisList>()) {}
-
-void TkxTrim::SetSessionManager(TkxSessionManager *session)
-{
-    m_sessionManager = session;
-    m_chassis->SetSessionManager(session);
-}
-
-void TkxTrim::SetMakeId(int id)
-{
-    m_makeId = id;
-    m_chassis->SetMakeId(id);
-}
-
-void TkxTrim::SetModelId(int id)
-{
-    m_modelId = id;
-    m_chassis->SetModelId(id);
-}
-
-void TkxTrim::SetYear(int year)
-{
-    m_year = year;
-    m_chassis->SetYear(year);
-}
-
-void TkxTrim::SetBodyTypeId(int id)
-{
-    m_bodyTypeId = id;
-    m_chassis->SetBodyTypeId(id);
-}
-
 void TkxTrim::SetName(const QString &name)
 {
-    m_name = NormalizeVehicleName(name);
-    m_chassis->SetTrim(m_name);
+    TkxVehicleNode::SetName(name);
+    GetChassis()->SetTrim(m_name);
 }
 
 TkxTrim *TkxTrimList::Add()
 {
-    TkxTrim *trim = m_items.Append(std::make_unique<TkxTrim>());
+    TkxTrim *trim = AppendEntry();
     trim->SetSessionManager(m_sessionManager);
-    trim->SetMakeId(m_makeId);
-    trim->SetModelId(m_modelId);
-    trim->SetYear(m_year);
-    trim->SetBodyTypeId(m_bodyTypeId);
     return trim;
 }
 
 void TkxTrimList::Load()
 {
-    BusyCursorScope busy;
-    Clear();
-    std::unique_ptr<kxStringArray> trims;
-    TVehicleServiceCall call(SessionOf(m_sessionManager));
-    call->GetVehicleTrims3(call.SessionId(), m_makeId, m_modelId, m_year, m_bodyTypeId, trims);
-    AssignTrims(trims.get());
+    LoadLevel(*this, [this](TVehicleServiceCall &call) {
+        std::unique_ptr<kxStringArray> trims;
+        call->GetVehicleTrims3(call.SessionId(), m_keys.MakeId, m_keys.ModelId, m_keys.Year, m_keys.BodyTypeId,
+                               trims);
+        AssignTrims(trims.get());
+    });
 }
 
 void TkxTrimList::LoadDown()
 {
-    BusyCursorScope busy;
-    Clear();
-    std::unique_ptr<kxStringArray> trims;
-    std::unique_ptr<kxSteeringSideArray> sides;
-    TVehicleServiceCall call(SessionOf(m_sessionManager));
-    call->GetVehicleTrimsDown(call.SessionId(), m_makeId, m_modelId, m_year, m_bodyTypeId, trims, sides);
-    FillTrimsDown(*this, trims.get(), sides.get());
+    LoadLevel(*this, [this](TVehicleServiceCall &call) {
+        TDownAnswer answer;
+        call->GetVehicleTrimsDown(call.SessionId(), m_keys.MakeId, m_keys.ModelId, m_keys.Year, m_keys.BodyTypeId,
+                                  answer.Trims, answer.Sides);
+        FillTrimsDown(*this, answer);
+    });
 }
 
 void TkxTrimList::AssignTrims(kxStringArray *trims)
 {
-    const int count = CountOf(trims);
+    const int count = ArrayCount(trims);
     SetCapacity(GetCount() + count);
     for (int i = 0; i < count; ++i)
         Add()->SetName(trims->GetItems(i));
@@ -286,65 +250,27 @@ void TkxTrimList::AssignTrims(kxStringArray *trims)
 
 // ---- body types -------------------------------------------------------
 
-TkxBodyType::TkxBodyType() : m_trims(std::make_unique<TkxTrimList>()) {}
-
-void TkxBodyType::SetSessionManager(TkxSessionManager *session)
-{
-    m_sessionManager = session;
-    m_trims->SetSessionManager(session);
-}
-
-void TkxBodyType::SetMakeId(int id)
-{
-    m_makeId = id;
-    m_trims->SetMakeId(id);
-}
-
-void TkxBodyType::SetModelId(int id)
-{
-    m_modelId = id;
-    m_trims->SetModelId(id);
-}
-
-void TkxBodyType::SetYear(int year)
-{
-    m_year = year;
-    m_trims->SetYear(year);
-}
-
-void TkxBodyType::SetBodyTypeId(int id)
-{
-    m_bodyTypeId = id;
-    m_trims->SetBodyTypeId(id);
-}
-
 TkxBodyType *TkxBodyTypeList::AddNew()
 {
-    TkxBodyType *bodyType = m_items.Append(std::make_unique<TkxBodyType>());
-    bodyType->SetMakeId(m_makeId);
-    bodyType->SetModelId(m_modelId);
-    bodyType->SetYear(m_year);
-    return bodyType;
+    return AppendEntry();
 }
 
 void TkxBodyTypeList::LoadDown()
 {
-    BusyCursorScope busy;
-    Clear();
-    std::unique_ptr<kxVehicleBodyTypeArray> bodyTypes;
-    std::unique_ptr<kxStringArray> trims;
-    std::unique_ptr<kxSteeringSideArray> sides;
-    TVehicleServiceCall call(SessionOf(m_sessionManager));
-    call->GetVehicleBodyTypesDown2(call.SessionId(), m_makeId, m_modelId, m_year, bodyTypes, trims, sides);
-    FillBodyTypesDown(*this, bodyTypes.get(), trims.get(), sides.get());
+    LoadLevel(*this, [this](TVehicleServiceCall &call) {
+        TDownAnswer answer;
+        call->GetVehicleBodyTypesDown2(call.SessionId(), m_keys.MakeId, m_keys.ModelId, m_keys.Year,
+                                       answer.BodyTypes, answer.Trims, answer.Sides);
+        FillBodyTypesDown(*this, answer);
+    });
 }
 
 void TkxBodyTypeList::AssignBodyTypes(kxVehicleBodyTypeArray *bodyTypes)
 {
-    const int count = CountOf(bodyTypes);
+    const int count = ArrayCount(bodyTypes);
     SetCapacity(GetCount() + count);
     for (int i = 0; i < count; ++i) {
-        const kxVehicleBodyType &row = ItemOf(bodyTypes, i);
+        const kxVehicleBodyType &row = ArrayItem(bodyTypes, i);
         TkxBodyType *bodyType = AddNew();
         bodyType->SetSessionManager(m_sessionManager);
         bodyType->SetBodyTypeId(row.BodyTypeID);
@@ -355,56 +281,24 @@ void TkxBodyTypeList::AssignBodyTypes(kxVehicleBodyTypeArray *bodyTypes)
 
 // ---- years ------------------------------------------------------------
 
-TkxYear::TkxYear() : m_bodyTypes(std::make_unique<TkxBodyTypeList>()) {}
-
-void TkxYear::SetSessionManager(TkxSessionManager *session)
-{
-    m_sessionManager = session;
-    m_bodyTypes->SetSessionManager(session);
-}
-
-void TkxYear::SetMakeId(int id)
-{
-    m_makeId = id;
-    m_bodyTypes->SetMakeId(id);
-}
-
-void TkxYear::SetModelId(int id)
-{
-    m_modelId = id;
-    m_bodyTypes->SetModelId(id);
-}
-
-void TkxYear::SetYear(int year)
-{
-    m_year = year;
-    m_bodyTypes->SetYear(year);
-}
-
 TkxYear *TkxYearList::AddNew()
 {
-    TkxYear *year = m_items.Append(std::make_unique<TkxYear>());
-    year->SetMakeId(m_makeId);
-    year->SetModelId(m_modelId);
-    return year;
+    return AppendEntry();
 }
 
 void TkxYearList::LoadDown()
 {
-    BusyCursorScope busy;
-    Clear();
-    std::unique_ptr<kxIntegerArray> years;
-    std::unique_ptr<kxVehicleBodyTypeArray> bodyTypes;
-    std::unique_ptr<kxStringArray> trims;
-    std::unique_ptr<kxSteeringSideArray> sides;
-    TVehicleServiceCall call(SessionOf(m_sessionManager));
-    call->GetVehicleYearsDown2(call.SessionId(), m_makeId, m_modelId, years, bodyTypes, trims, sides);
-    FillYearsDown(*this, years.get(), bodyTypes.get(), trims.get(), sides.get());
+    LoadLevel(*this, [this](TVehicleServiceCall &call) {
+        TDownAnswer answer;
+        call->GetVehicleYearsDown2(call.SessionId(), m_keys.MakeId, m_keys.ModelId, answer.Years, answer.BodyTypes,
+                                   answer.Trims, answer.Sides);
+        FillYearsDown(*this, answer);
+    });
 }
 
 void TkxYearList::AssignYears(kxIntegerArray *years)
 {
-    const int count = CountOf(years);
+    const int count = ArrayCount(years);
     SetCapacity(GetCount() + count);
     for (int i = 0; i < count; ++i) {
         TkxYear *year = AddNew();
@@ -416,46 +310,21 @@ void TkxYearList::AssignYears(kxIntegerArray *years)
 
 // ---- models -----------------------------------------------------------
 
-TkxModel::TkxModel() : m_years(std::make_unique<TkxYearList>()) {}
-
-void TkxModel::SetSessionManager(TkxSessionManager *session)
-{
-    m_sessionManager = session;
-    m_years->SetSessionManager(session);
-}
-
-void TkxModel::SetMakeId(int id)
-{
-    m_makeId = id;
-    m_years->SetMakeId(id);
-}
-
-void TkxModel::SetModelId(int id)
-{
-    m_modelId = id;
-    m_years->SetModelId(id);
-}
-
 TkxModel *TkxModelList::Add()
 {
-    TkxModel *model = m_items.Append(std::make_unique<TkxModel>());
+    TkxModel *model = AppendEntry();
     model->SetSessionManager(m_sessionManager);
-    model->SetMakeId(m_makeId);
     return model;
 }
 
 void TkxModelList::LoadDown()
 {
-    BusyCursorScope busy;
-    Clear();
-    std::unique_ptr<kxVehicleModelArray> models;
-    std::unique_ptr<kxIntegerArray> years;
-    std::unique_ptr<kxVehicleBodyTypeArray> bodyTypes;
-    std::unique_ptr<kxStringArray> trims;
-    std::unique_ptr<kxSteeringSideArray> sides;
-    TVehicleServiceCall call(SessionOf(m_sessionManager));
-    call->GetVehicleModelsDown3(call.SessionId(), m_makeId, models, years, bodyTypes, trims, sides);
-    FillModelsDown(*this, models.get(), years.get(), bodyTypes.get(), trims.get(), sides.get());
+    LoadLevel(*this, [this](TVehicleServiceCall &call) {
+        TDownAnswer answer;
+        call->GetVehicleModelsDown3(call.SessionId(), m_keys.MakeId, answer.Models, answer.Years, answer.BodyTypes,
+                                    answer.Trims, answer.Sides);
+        FillModelsDown(*this, answer);
+    });
 }
 
 void TkxModelList::LoadBrowse()
@@ -463,11 +332,11 @@ void TkxModelList::LoadBrowse()
     BusyCursorScope busy;
     std::unique_ptr<kxVehicleBrowse5Array> rows;
     TVehicleServiceCall call(SessionOf(m_sessionManager));
-    call->GetVehicleBrowse4(call.SessionId(), m_makeId, rows);
+    call->GetVehicleBrowse4(call.SessionId(), m_keys.MakeId, rows);
     // Built aside, so that views holding entries of the old tree keep them
     // when the call or the grouping fails.
     TkxModelList fresh;
-    fresh.SetMakeId(m_makeId);
+    fresh.SetMakeId(m_keys.MakeId);
     fresh.SetSessionManager(m_sessionManager);
     fresh.AssignBrowse(rows.get());
     m_items.Swap(fresh.m_items);
@@ -475,10 +344,10 @@ void TkxModelList::LoadBrowse()
 
 void TkxModelList::AssignModels(kxVehicleModelArray *models)
 {
-    const int count = CountOf(models);
+    const int count = ArrayCount(models);
     SetCapacity(GetCount() + count);
     for (int i = 0; i < count; ++i) {
-        const kxVehicleModel &row = ItemOf(models, i);
+        const kxVehicleModel &row = ArrayItem(models, i);
         TkxModel *model = Add();
         model->SetModelId(row.ModelID);
         model->SetName(row.Model);
@@ -490,11 +359,11 @@ void TkxModelList::AssignModels(kxVehicleModelArray *models)
 void TkxModelList::AssignBrowse(kxVehicleBrowse5Array *rows)
 {
     Clear();
-    const int count = CountOf(rows);
+    const int count = ArrayCount(rows);
     SetCapacity(count);
     TVehicleGrouping grouping;
     for (int i = 0; i < count; ++i) {
-        const kxVehicleBrowse5 &row = ItemOf(rows, i);
+        const kxVehicleBrowse5 &row = ArrayItem(rows, i);
         grouping.Add(*this, {row.ModelId, row.Model, row.Year, row.BodyTypeId, row.BodyType, row.Trim, row.VehicleID,
                              row.CreateDate, row.UpdateDate, row.RightHandDrive, row.Publish});
     }
@@ -503,61 +372,41 @@ void TkxModelList::AssignBrowse(kxVehicleBrowse5Array *rows)
 
 // ---- makes ------------------------------------------------------------
 
-TkxMake::TkxMake() : m_models(std::make_unique<TkxModelList>()) {}
-
-void TkxMake::SetSessionManager(TkxSessionManager *session)
-{
-    m_sessionManager = session;
-    m_models->SetSessionManager(session);
-}
-
-void TkxMake::SetMakeId(int id)
-{
-    m_makeId = id;
-    m_models->SetMakeId(id);
-}
-
 TkxMake *TkxMakeList::Add()
 {
-    TkxMake *make = m_items.Append(std::make_unique<TkxMake>());
+    TkxMake *make = AppendEntry();
     make->SetSessionManager(m_sessionManager);
     return make;
 }
 
 void TkxMakeList::Load()
 {
-    BusyCursorScope busy;
-    Clear();
-    std::unique_ptr<kxVehicleMakeArray> makes;
-    TVehicleServiceCall call(SessionOf(m_sessionManager));
-    call->GetVehicleMakes3(call.SessionId(), makes);
-    AssignMakes(makes.get());
+    LoadLevel(*this, [this](TVehicleServiceCall &call) {
+        std::unique_ptr<kxVehicleMakeArray> makes;
+        call->GetVehicleMakes3(call.SessionId(), makes);
+        AssignMakes(makes.get());
+    });
 }
 
 void TkxMakeList::LoadDown()
 {
-    BusyCursorScope busy;
-    Clear();
-    std::unique_ptr<kxVehicleMakeArray> makes;
-    std::unique_ptr<kxVehicleModelArray> models;
-    std::unique_ptr<kxIntegerArray> years;
-    std::unique_ptr<kxVehicleBodyTypeArray> bodyTypes;
-    std::unique_ptr<kxStringArray> trims;
-    std::unique_ptr<kxSteeringSideArray> sides;
-    TVehicleServiceCall call(SessionOf(m_sessionManager));
-    call->GetVehicleMakesDown3(call.SessionId(), makes, models, years, bodyTypes, trims, sides);
-    if (CountOf(makes.get()) == 0)
-        return;
-    AssignMakes(makes.get());
-    FillModelsDown(*GetItem(0)->GetModels(), models.get(), years.get(), bodyTypes.get(), trims.get(), sides.get());
+    LoadLevel(*this, [this](TVehicleServiceCall &call) {
+        TDownAnswer answer;
+        call->GetVehicleMakesDown3(call.SessionId(), answer.Makes, answer.Models, answer.Years, answer.BodyTypes,
+                                   answer.Trims, answer.Sides);
+        if (ArrayCount(answer.Makes.get()) == 0)
+            return;
+        AssignMakes(answer.Makes.get());
+        FillModelsDown(*GetItem(0)->GetModels(), answer);
+    });
 }
 
 void TkxMakeList::AssignMakes(kxVehicleMakeArray *makes)
 {
-    const int count = CountOf(makes);
+    const int count = ArrayCount(makes);
     SetCapacity(GetCount() + count);
     for (int i = 0; i < count; ++i) {
-        const kxVehicleMake &row = ItemOf(makes, i);
+        const kxVehicleMake &row = ArrayItem(makes, i);
         TkxMake *make = Add();
         make->SetMakeId(row.MakeID);
         make->SetName(row.Make);
@@ -581,12 +430,12 @@ void TkxVehicleList::SetSessionManager(TkxSessionManager *session)
 void TkxVehicleList::LoadFromVehicles(kxVehicle2Array *vehicles)
 {
     m_makes->Clear();
-    const int count = CountOf(vehicles);
+    const int count = ArrayCount(vehicles);
     m_makes->SetCapacity(count);
     TVehicleGrouping grouping;
     TkxMake *make = nullptr;
     for (int i = 0; i < count; ++i) {
-        kxVehicle2 &row = ItemOf(vehicles, i);
+        kxVehicle2 &row = ArrayItem(vehicles, i);
         kxVehicleMake &rowMake = *row.GetMake();
         if (!make || rowMake.MakeID != make->GetMakeId()) {
             grouping.StartMake();

@@ -38,7 +38,15 @@ class kxVehicleModelArray;
 // Trimmed of characters up to code 32, a to z upper-cased.
 QString NormalizeVehicleName(const QString &name);
 
-// The entries of one level of the tree, owned.
+// The keys of a place in the tree; a level uses those above it.
+struct TkxVehicleKeys {
+    int MakeId = 0;
+    int ModelId = 0;
+    int Year = 0;
+    int BodyTypeId = 0;
+};
+
+// The entries of one level of the tree, owned, with the keys of the level.
 template <class T>
 class TkxVehicleLevel {
 public:
@@ -50,10 +58,86 @@ public:
     // Room for `capacity` entries; not above the count, trims the storage.
     void SetCapacity(int capacity) { m_items.SetCapacity(capacity); }
     TkxSessionManager *GetSessionManager() const { return m_sessionManager; }
+    void SetSessionManager(TkxSessionManager *session) { m_sessionManager = session; }
+
+    int GetMakeId() const { return m_keys.MakeId; }
+    void SetMakeId(int id) { m_keys.MakeId = id; }
+    int GetModelId() const { return m_keys.ModelId; }
+    void SetModelId(int id) { m_keys.ModelId = id; }
+    int GetYear() const { return m_keys.Year; }
+    void SetYear(int year) { m_keys.Year = year; }
+    int GetBodyTypeId() const { return m_keys.BodyTypeId; }
+    void SetBodyTypeId(int id) { m_keys.BodyTypeId = id; }
 
 protected:
+    // A new last entry with the list's keys (entries that have keys).
+    T *AppendEntry()
+    {
+        T *entry = m_items.Append(std::make_unique<T>());
+        if constexpr (requires { entry->SetMakeId(0); }) {
+            entry->SetMakeId(m_keys.MakeId);
+            entry->SetModelId(m_keys.ModelId);
+            entry->SetYear(m_keys.Year);
+            entry->SetBodyTypeId(m_keys.BodyTypeId);
+        }
+        return entry;
+    }
+
     TOwnedList<T> m_items;
     TkxSessionManager *m_sessionManager = nullptr;
+    TkxVehicleKeys m_keys;
+};
+
+// A node above the chassis: its keys and session manager, which setting
+// passes on to its child list.
+template <class List>
+class TkxVehicleNode {
+public:
+    TkxVehicleNode() : m_children(std::make_unique<List>()) {}
+
+    TkxSessionManager *GetSessionManager() const { return m_sessionManager; }
+    void SetSessionManager(TkxSessionManager *session)
+    {
+        m_sessionManager = session;
+        m_children->SetSessionManager(session);
+    }
+    int GetMakeId() const { return m_keys.MakeId; }
+    void SetMakeId(int id)
+    {
+        m_keys.MakeId = id;
+        m_children->SetMakeId(id);
+    }
+    int GetModelId() const { return m_keys.ModelId; }
+    void SetModelId(int id)
+    {
+        m_keys.ModelId = id;
+        m_children->SetModelId(id);
+    }
+    int GetYear() const { return m_keys.Year; }
+    void SetYear(int year)
+    {
+        m_keys.Year = year;
+        m_children->SetYear(year);
+    }
+    int GetBodyTypeId() const { return m_keys.BodyTypeId; }
+    void SetBodyTypeId(int id)
+    {
+        m_keys.BodyTypeId = id;
+        m_children->SetBodyTypeId(id);
+    }
+    // Names (of makes, models, body types and trims) as stored.
+    const QString &GetName() const { return m_name; }
+    void SetName(const QString &name) { m_name = NormalizeVehicleName(name); }
+
+protected:
+    List *Children() const { return m_children.get(); }
+
+    QString m_name;
+
+private:
+    std::unique_ptr<List> m_children;
+    TkxSessionManager *m_sessionManager = nullptr;
+    TkxVehicleKeys m_keys;
 };
 
 class TkxChassis {
@@ -67,16 +151,7 @@ public:
 
 class TkxChassisList : public TkxVehicleLevel<TkxChassis> {
 public:
-    TkxChassis *AddNew();
-    void SetSessionManager(TkxSessionManager *session) { m_sessionManager = session; }
-    int GetMakeId() const { return m_makeId; }
-    void SetMakeId(int id) { m_makeId = id; }
-    int GetModelId() const { return m_modelId; }
-    void SetModelId(int id) { m_modelId = id; }
-    int GetYear() const { return m_year; }
-    void SetYear(int year) { m_year = year; }
-    int GetBodyTypeId() const { return m_bodyTypeId; }
-    void SetBodyTypeId(int id) { m_bodyTypeId = id; }
+    TkxChassis *AddNew() { return AppendEntry(); }
     const QString &GetTrim() const { return m_trim; }
     void SetTrim(const QString &trim) { m_trim = trim; }
 
@@ -86,190 +161,72 @@ public:
     void AssignSteeringSides(kxSteeringSideArray *sides);
 
 private:
-    int m_makeId = 0;
-    int m_modelId = 0;
-    int m_year = 0;
-    int m_bodyTypeId = 0;
     QString m_trim;
 };
 
-class TkxTrim {
-public:
-    TkxTrim();
-    TkxChassisList *GetChassis() const { return m_chassis.get(); }
-    TkxSessionManager *GetSessionManager() const { return m_sessionManager; }
-    void SetSessionManager(TkxSessionManager *session);
-    int GetMakeId() const { return m_makeId; }
-    void SetMakeId(int id);
-    int GetModelId() const { return m_modelId; }
-    void SetModelId(int id);
-    int GetYear() const { return m_year; }
-    void SetYear(int year);
-    int GetBodyTypeId() const { return m_bodyTypeId; }
-    void SetBodyTypeId(int id);
-    // The trim text; also the chassis list's Trim.
-    const QString &GetName() const { return m_name; }
-    void SetName(const QString &name);
-
-private:
-    std::unique_ptr<TkxChassisList> m_chassis;
-    TkxSessionManager *m_sessionManager = nullptr;
-    int m_makeId = 0;
-    int m_modelId = 0;
-    int m_year = 0;
-    int m_bodyTypeId = 0;
-    QString m_name;
-};
+class TkxTrim;
 
 class TkxTrimList : public TkxVehicleLevel<TkxTrim> {
 public:
     // With the list's keys and session manager.
     TkxTrim *Add();
     TkxTrim *AddNew() { return Add(); }
-    void SetSessionManager(TkxSessionManager *session) { m_sessionManager = session; }
-    int GetMakeId() const { return m_makeId; }
-    void SetMakeId(int id) { m_makeId = id; }
-    int GetModelId() const { return m_modelId; }
-    void SetModelId(int id) { m_modelId = id; }
-    int GetYear() const { return m_year; }
-    void SetYear(int year) { m_year = year; }
-    int GetBodyTypeId() const { return m_bodyTypeId; }
-    void SetBodyTypeId(int id) { m_bodyTypeId = id; }
 
     // "GetVehicleTrims3": the trims only.
     void Load();
     // "GetVehicleTrimsDown": the trims and the steering sides of the first.
     void LoadDown();
     void AssignTrims(kxStringArray *trims);
-
-private:
-    int m_makeId = 0;
-    int m_modelId = 0;
-    int m_year = 0;
-    int m_bodyTypeId = 0;
 };
 
-class TkxBodyType {
+class TkxTrim : public TkxVehicleNode<TkxChassisList> {
 public:
-    TkxBodyType();
-    TkxTrimList *GetTrims() const { return m_trims.get(); }
-    TkxSessionManager *GetSessionManager() const { return m_sessionManager; }
-    void SetSessionManager(TkxSessionManager *session);
-    int GetMakeId() const { return m_makeId; }
-    void SetMakeId(int id);
-    int GetModelId() const { return m_modelId; }
-    void SetModelId(int id);
-    int GetYear() const { return m_year; }
-    void SetYear(int year);
-    int GetBodyTypeId() const { return m_bodyTypeId; }
-    void SetBodyTypeId(int id);
-    const QString &GetName() const { return m_name; }
-    void SetName(const QString &name) { m_name = NormalizeVehicleName(name); }
-
-private:
-    std::unique_ptr<TkxTrimList> m_trims;
-    TkxSessionManager *m_sessionManager = nullptr;
-    int m_makeId = 0;
-    int m_modelId = 0;
-    int m_year = 0;
-    int m_bodyTypeId = 0;
-    QString m_name;
+    TkxChassisList *GetChassis() const { return Children(); }
+    // The trim text; also the chassis list's Trim.
+    void SetName(const QString &name);
 };
+
+class TkxBodyType;
 
 class TkxBodyTypeList : public TkxVehicleLevel<TkxBodyType> {
 public:
     // With the list's keys, without a session manager.
     TkxBodyType *AddNew();
-    void SetSessionManager(TkxSessionManager *session) { m_sessionManager = session; }
-    int GetMakeId() const { return m_makeId; }
-    void SetMakeId(int id) { m_makeId = id; }
-    int GetModelId() const { return m_modelId; }
-    void SetModelId(int id) { m_modelId = id; }
-    int GetYear() const { return m_year; }
-    void SetYear(int year) { m_year = year; }
 
     // "GetVehicleBodyTypesDown2": the body types and the first branch below.
     void LoadDown();
     void AssignBodyTypes(kxVehicleBodyTypeArray *bodyTypes);
-
-private:
-    int m_makeId = 0;
-    int m_modelId = 0;
-    int m_year = 0;
 };
 
-class TkxYear {
+class TkxBodyType : public TkxVehicleNode<TkxTrimList> {
 public:
-    TkxYear();
-    TkxBodyTypeList *GetBodyTypes() const { return m_bodyTypes.get(); }
-    TkxSessionManager *GetSessionManager() const { return m_sessionManager; }
-    void SetSessionManager(TkxSessionManager *session);
-    int GetMakeId() const { return m_makeId; }
-    void SetMakeId(int id);
-    int GetModelId() const { return m_modelId; }
-    void SetModelId(int id);
-    int GetYear() const { return m_year; }
-    void SetYear(int year);
-
-private:
-    std::unique_ptr<TkxBodyTypeList> m_bodyTypes;
-    TkxSessionManager *m_sessionManager = nullptr;
-    int m_makeId = 0;
-    int m_modelId = 0;
-    int m_year = 0;
+    TkxTrimList *GetTrims() const { return Children(); }
 };
+
+class TkxYear;
 
 class TkxYearList : public TkxVehicleLevel<TkxYear> {
 public:
     // With the list's keys, without a session manager.
     TkxYear *AddNew();
-    void SetSessionManager(TkxSessionManager *session) { m_sessionManager = session; }
-    int GetMakeId() const { return m_makeId; }
-    void SetMakeId(int id) { m_makeId = id; }
-    int GetModelId() const { return m_modelId; }
-    void SetModelId(int id) { m_modelId = id; }
 
     // "GetVehicleYearsDown2": the years and the first branch below.
     void LoadDown();
     void AssignYears(kxIntegerArray *years);
-
-private:
-    int m_makeId = 0;
-    int m_modelId = 0;
 };
 
-class TkxModel {
+class TkxYear : public TkxVehicleNode<TkxBodyTypeList> {
 public:
-    TkxModel();
-    TkxYearList *GetYears() const { return m_years.get(); }
-    TkxSessionManager *GetSessionManager() const { return m_sessionManager; }
-    void SetSessionManager(TkxSessionManager *session);
-    int GetMakeId() const { return m_makeId; }
-    void SetMakeId(int id);
-    int GetModelId() const { return m_modelId; }
-    void SetModelId(int id);
-    bool GetHasVehicles() const { return m_hasVehicles; }
-    void SetHasVehicles(bool hasVehicles) { m_hasVehicles = hasVehicles; }
-    const QString &GetName() const { return m_name; }
-    void SetName(const QString &name) { m_name = NormalizeVehicleName(name); }
-
-private:
-    std::unique_ptr<TkxYearList> m_years;
-    TkxSessionManager *m_sessionManager = nullptr;
-    int m_makeId = 0;
-    int m_modelId = 0;
-    bool m_hasVehicles = false;
-    QString m_name;
+    TkxBodyTypeList *GetBodyTypes() const { return Children(); }
 };
+
+class TkxModel;
 
 class TkxModelList : public TkxVehicleLevel<TkxModel> {
 public:
     // With the list's key and session manager.
     TkxModel *Add();
     TkxModel *AddNew() { return Add(); }
-    void SetSessionManager(TkxSessionManager *session) { m_sessionManager = session; }
-    int GetMakeId() const { return m_makeId; }
-    void SetMakeId(int id) { m_makeId = id; }
 
     // "GetVehicleModelsDown3": the models and the first branch below.
     void LoadDown();
@@ -281,49 +238,46 @@ public:
     // Replaces the list by the tree the browse rows give (see
     // TkxVehicleList::LoadFromVehicles).
     void AssignBrowse(kxVehicleBrowse5Array *rows);
-
-private:
-    int m_makeId = 0;
 };
 
-class TkxMake {
+class TkxModel : public TkxVehicleNode<TkxYearList> {
 public:
-    TkxMake();
-    TkxModelList *GetModels() const { return m_models.get(); }
-    TkxSessionManager *GetSessionManager() const { return m_sessionManager; }
-    void SetSessionManager(TkxSessionManager *session);
-    int GetMakeId() const { return m_makeId; }
-    void SetMakeId(int id);
+    TkxYearList *GetYears() const { return Children(); }
     bool GetHasVehicles() const { return m_hasVehicles; }
     void SetHasVehicles(bool hasVehicles) { m_hasVehicles = hasVehicles; }
-    const QString &GetName() const { return m_name; }
-    void SetName(const QString &name) { m_name = NormalizeVehicleName(name); }
-    // 1 once the browse page has loaded the make's whole tree; nothing in
-    // the tree reads or clears it.
-    int GetBrowseLoaded() const { return m_browseLoaded; }
-    void SetBrowseLoaded(int loaded) { m_browseLoaded = loaded; }
 
 private:
-    std::unique_ptr<TkxModelList> m_models;
-    TkxSessionManager *m_sessionManager = nullptr;
-    int m_makeId = 0;
     bool m_hasVehicles = false;
-    QString m_name;
-    int m_browseLoaded = 0;
 };
+
+class TkxMake;
 
 class TkxMakeList : public TkxVehicleLevel<TkxMake> {
 public:
     // With the list's session manager.
     TkxMake *Add();
     TkxMake *AddNew() { return Add(); }
-    void SetSessionManager(TkxSessionManager *session) { m_sessionManager = session; }
 
     // "GetVehicleMakes3": the makes only.
     void Load();
     // "GetVehicleMakesDown3": the makes and the first branch below.
     void LoadDown();
     void AssignMakes(kxVehicleMakeArray *makes);
+};
+
+class TkxMake : public TkxVehicleNode<TkxModelList> {
+public:
+    TkxModelList *GetModels() const { return Children(); }
+    bool GetHasVehicles() const { return m_hasVehicles; }
+    void SetHasVehicles(bool hasVehicles) { m_hasVehicles = hasVehicles; }
+    // 1 once the browse page has loaded the make's whole tree; nothing in
+    // the tree reads or clears it.
+    int GetBrowseLoaded() const { return m_browseLoaded; }
+    void SetBrowseLoaded(int loaded) { m_browseLoaded = loaded; }
+
+private:
+    bool m_hasVehicles = false;
+    int m_browseLoaded = 0;
 };
 
 class TkxVehicleList {

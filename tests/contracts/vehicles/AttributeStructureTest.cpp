@@ -3,6 +3,7 @@
 // the value rules, moving groups and the XML round trip.
 
 #include "QStringPrinter.h"
+#include "VehicleModelsTestSupport.h"
 
 #include "XmlDocument.h"
 #include "kxAttributeStructure.h"
@@ -16,16 +17,6 @@
 
 namespace korv::test {
 namespace {
-
-QString ErrorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    }
-    return QString();
-}
 
 TkxAttributeCategory *AddCategory(TkxAttributeCategoryList *list, int id, const char *caption)
 {

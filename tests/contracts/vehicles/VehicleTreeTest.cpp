@@ -5,6 +5,7 @@
 
 #include "HTTPServicePeer.h"
 #include "QStringPrinter.h"
+#include "VehicleModelsTestSupport.h"
 
 #include "Exception.h"
 #include "kxSessionManager.h"
@@ -21,16 +22,6 @@
 
 namespace korv::test {
 namespace {
-
-QString ErrorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    }
-    return QString();
-}
 
 std::unique_ptr<kxVehicleMakeArray> Makes(std::initializer_list<std::pair<int, const char *>> rows)
 {
@@ -150,34 +141,6 @@ std::unique_ptr<kxVehicle2Array> VehicleRows(std::initializer_list<Row> rows)
     return array;
 }
 
-// The tree below a model list as text: "model/year/body/trim:vehicles",
-// one line per trim.
-QStringList Shape(const TkxModelList &models)
-{
-    QStringList lines;
-    for (int m = 0; m < models.GetCount(); ++m) {
-        const TkxModel *model = models.GetItem(m);
-        for (int y = 0; y < model->GetYears()->GetCount(); ++y) {
-            const TkxYear *year = model->GetYears()->GetItem(y);
-            for (int b = 0; b < year->GetBodyTypes()->GetCount(); ++b) {
-                const TkxBodyType *bodyType = year->GetBodyTypes()->GetItem(b);
-                for (int t = 0; t < bodyType->GetTrims()->GetCount(); ++t) {
-                    const TkxTrim *trim = bodyType->GetTrims()->GetItem(t);
-                    QStringList vehicles;
-                    for (int c = 0; c < trim->GetChassis()->GetCount(); ++c)
-                        vehicles << QString::number(trim->GetChassis()->GetItem(c)->VehicleId);
-                    lines << QStringLiteral("%1/%2/%3/%4:%5")
-                                 .arg(model->GetModelId())
-                                 .arg(year->GetYear())
-                                 .arg(bodyType->GetBodyTypeId())
-                                 .arg(trim->GetName(), vehicles.join(u','));
-                }
-            }
-        }
-    }
-    return lines;
-}
-
 // ---- names and assigning ------------------------------------------------
 
 TEST(VehicleTreeTest, NamesAreTrimmedAndUpperCasedForAToZOnly)
@@ -252,8 +215,8 @@ TEST(VehicleTreeTest, BrowseRowsGroupByComparingWithThePreviousRow)
         {3, "", 10, 2011, 6, "", 8, true},  // model 10 again: a second node
     }).get());
 
-    EXPECT_EQ(Shape(models), QStringList({"10/2010/5/:1,2", "10/2010/5/LX:3,4", "10/2010/6/:5", "10/2011/6/:6",
-                                          "11/2011/6/:7", "10/2011/6/:8"}));
+    EXPECT_EQ(Branches(models), QStringList({"10/2010/5/:1L 2L", "10/2010/5/LX:3L 4L", "10/2010/6/:5L", "10/2011/6/:6L",
+                                             "11/2011/6/:7L", "10/2011/6/:8R"}));
     ASSERT_EQ(models.GetCount(), 3);
     EXPECT_EQ(models.Capacity(), 3);
     const TkxModel *model = models.GetItem(0);
@@ -278,8 +241,6 @@ TEST(VehicleTreeTest, BrowseRowsGroupByComparingWithThePreviousRow)
     EXPECT_EQ(chassis->CreateDate, u"2009-05-01");
     EXPECT_EQ(chassis->UpdateDate, u"2011-02-03");
     EXPECT_TRUE(chassis->Publish);
-    EXPECT_TRUE(models.GetItem(2)->GetYears()->GetItem(0)->GetBodyTypes()->GetItem(0)->GetTrims()->GetItem(0)
-                    ->GetChassis()->GetItem(0)->RightHandDrive);
 
     models.AssignBrowse(BrowseRows({}).get());
     EXPECT_EQ(models.GetCount(), 0);
@@ -299,12 +260,12 @@ TEST(VehicleTreeTest, VehicleRowsGroupIntoMakesInArrivalOrder)
     EXPECT_EQ(makes->GetItem(1)->GetName(), u"TOYOTA");
     EXPECT_TRUE(makes->GetItem(1)->GetHasVehicles());
     EXPECT_EQ(makes->GetItem(1)->GetModels()->GetItem(0)->GetMakeId(), 2);
-    EXPECT_EQ(Shape(*makes->GetItem(0)->GetModels()), QStringList({"10/2010/5/XL:101"}));
-    EXPECT_EQ(Shape(*makes->GetItem(1)->GetModels()), QStringList({"20/2010/5/:102"}));
-    EXPECT_EQ(Shape(*makes->GetItem(2)->GetModels()), QStringList({"10/2010/5/XL:205"}));
+    EXPECT_EQ(Branches(*makes->GetItem(0)->GetModels()), QStringList({"10/2010/5/XL:101L"}));
+    EXPECT_EQ(Branches(*makes->GetItem(1)->GetModels()), QStringList({"20/2010/5/:102L"}));
+    EXPECT_EQ(Branches(*makes->GetItem(2)->GetModels()), QStringList({"10/2010/5/XL:205L"}));
     // A make starts its model level afresh, even with the same model id.
     tree.LoadFromVehicles(VehicleRows({{1, "a", 10, 2010, 5, "", 1}, {2, "b", 10, 2010, 5, "", 2}}).get());
-    EXPECT_EQ(Shape(*tree.GetMakes()->GetItem(1)->GetModels()), QStringList({"10/2010/5/:2"}));
+    EXPECT_EQ(Branches(*tree.GetMakes()->GetItem(1)->GetModels()), QStringList({"10/2010/5/:2L"}));
 }
 
 // ---- loaders against a scripted service --------------------------------
@@ -458,7 +419,7 @@ TEST_F(VehicleTreeServiceTest, DownLoadFillsTheFirstBranchWithKeysAndSession)
     ASSERT_EQ(MakeList().GetCount(), 2);
     TkxMake *ford = MakeList().GetItem(0);
     EXPECT_EQ(ford->GetName(), u"FORD");
-    EXPECT_EQ(Shape(*ford->GetModels()), QStringList({"10/2011/5/XLT:101,205", "10/2011/5/LARIAT:"}));
+    EXPECT_EQ(Branches(*ford->GetModels()), QStringList({"10/2011/5/XLT:101L 205R", "10/2011/5/LARIAT:"}));
     EXPECT_EQ(MakeList().GetItem(1)->GetModels()->GetCount(), 0);
 
     // Every level below knows its keys and the session manager.
@@ -540,7 +501,7 @@ TEST_F(VehicleTreeServiceTest, BrowseLoadReplacesTheModelsOnlyWhenItSucceeds)
     m_service.Browse = BrowseRows({{2, "", 20, 2010, 5, "ex", 301}, {2, "", 20, 2010, 5, "ex", 302, true}});
     models->LoadBrowse();
     EXPECT_EQ(m_service.Calls.last(), u"GetVehicleBrowse4 2");
-    EXPECT_EQ(Shape(*models), QStringList({"20/2010/5/EX:301,302"}));
+    EXPECT_EQ(Branches(*models), QStringList({"20/2010/5/EX:301L 302R"}));
     const TkxModel *kept = models->GetItem(0);
     EXPECT_EQ(kept->GetSessionManager(), &m_session);
 
