@@ -7,7 +7,7 @@ target_sources(core PRIVATE
   qelHistory.cpp qelHistory.h
   uPromptOverrides.cpp uPromptOverrides.h
   XmlDocument.cpp XmlDocument.h
-  XObjects.cpp XObjects.h
+  XObjects.cpp XObjects.h OwnedList.h
   FileCRC32.cpp FileCRC32.h
 )
 target_link_libraries(core PRIVATE ZLIB::ZLIB)

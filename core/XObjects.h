@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OwnedList.h"
 #include "XmlDocument.h"
 
 #include <QObject>
@@ -53,7 +54,7 @@ public:
 };
 
 // A list that owns items of one class. A concrete list derives from it and
-// declares Q_OBJECT.
+// declares Q_OBJECT; one whose items know their list overrides NewItem.
 template <class T>
 class TXObjectList : public TXList {
 public:
@@ -62,18 +63,20 @@ public:
     TXObject *NewItem() override
     {
         static_assert(std::is_base_of_v<TXObject, T>);
-        m_items.push_back(std::make_unique<T>());
-        return m_items.back().get();
+        return m_items.Append(std::make_unique<T>());
     }
+    // Raises "List index out of bounds (%d)" outside 0..GetCount-1.
     TXObject *GetItem(int position) const override { return Items(position); }
-    int GetCount() const override { return static_cast<int>(m_items.size()); }
-    void Clear() override { m_items.clear(); }
+    int GetCount() const override { return m_items.Count(); }
+    void Clear() override { m_items.Clear(); }
 
-    T *Items(int position) const { return m_items.at(static_cast<std::size_t>(position)).get(); }
+    T *Items(int position) const { return m_items.At(position); }
     T *Add() { return static_cast<T *>(NewItem()); }
+    void SetCapacity(int capacity) { m_items.SetCapacity(capacity); }
+    int Capacity() const { return m_items.Capacity(); }
 
-private:
-    std::vector<std::unique_ptr<T>> m_items;
+protected:
+    TOwnedList<T> m_items;
 };
 
 } // namespace korv

@@ -1,6 +1,6 @@
 #include "qelHistory.h"
 
-#include "Exception.h"
+#include "OwnedList.h"
 
 #include <algorithm>
 
@@ -47,7 +47,7 @@ int TqelHistory::GoForward()
 THistoryItem *TqelHistory::Items(int position) const
 {
     if (position < 0 || position >= Count())
-        throw Exception(QStringLiteral("List index out of bounds (%1)").arg(position));
+        ThrowListIndexError(position);
     return m_items[static_cast<std::size_t>(position)].get();
 }
 

@@ -25,13 +25,6 @@ bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 QChar UpChar(QChar c) { return IsAsciiLower(c) ? QChar(c.unicode() - 32) : c; }
 QChar LowChar(QChar c) { return IsAsciiUpper(c) ? QChar(c.unicode() + 32) : c; }
 
-QString UpText(QString text)
-{
-    for (QChar &c : text)
-        c = UpChar(c);
-    return text;
-}
-
 // ---- dates --------------------------------------------------------------
 
 constexpr qint64 kMsPerDay = 86400000;
@@ -211,6 +204,24 @@ QString CountPairs(std::initializer_list<std::pair<qint64, const char *>> pairs)
 
 } // namespace
 
+QString UpperCase(QString text)
+{
+    for (QChar &c : text)
+        c = UpChar(c);
+    return text;
+}
+
+QString TrimText(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) <= u' ')
+        ++begin;
+    while (end > begin && text.at(end - 1) <= u' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 qsizetype CountChar(const QString &text, QChar c)
 {
     return text.count(c);
@@ -236,7 +247,7 @@ QString ProperCaseWords(const QString &text)
     while (tokenizer.HasMoreTokens()) {
         QString word = ProperCaseWord(tokenizer.NextToken());
         if (CountChar(word, u'.') >= word.size() / 2)
-            word = UpText(word);
+            word = UpperCase(word);
         if (!word.isEmpty())
             word[0] = UpChar(word.at(0));
         words << word;
@@ -347,15 +358,7 @@ QString SpaceSymbols(const QString &text)
             result += c;
         }
     }
-    // Only blanks are trimmed, as the 8-bit trim does with characters up to
-    // the blank.
-    qsizetype begin = 0;
-    qsizetype end = result.size();
-    while (begin < end && result.at(begin) <= u' ')
-        ++begin;
-    while (end > begin && result.at(end - 1) <= u' ')
-        --end;
-    return result.mid(begin, end - begin);
+    return TrimText(result);
 }
 
 QString DigitsOnly(const QString &text)
@@ -381,7 +384,7 @@ QString StripNonAscii(const QString &text)
 QString FormatStateText(const QString &text)
 {
     if (text.size() == 2)
-        return UpText(text);
+        return UpperCase(text);
     if (text.isEmpty())
         return text;
     return ProperCaseWord(text);

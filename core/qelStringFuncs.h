@@ -11,6 +11,10 @@ namespace korv {
 // every other character passes through as it is.
 
 qsizetype CountChar(const QString &text, QChar c);
+// Exactly a to z become A to Z.
+QString UpperCase(QString text);
+// Without the characters up to the blank (code 32) at both ends.
+QString TrimText(const QString &text);
 
 // Letters that start a word upper-cased, the rest lower-cased; a final "'s"
 // stays lower-case ("JOHN'S" gives "John's").

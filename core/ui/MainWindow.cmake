@@ -17,5 +17,6 @@ target_sources(core_widgets PRIVATE
   uPageControl.cpp uPageControl.h
   uStartup.cpp uStartup.h
 )
-# The data module registers the vehicle and document contracts when created.
-target_link_libraries(core_widgets PUBLIC contracts_vehicles)
+# The data module registers the vehicle and document contracts when created
+# and owns their client-side models.
+target_link_libraries(core_widgets PUBLIC contracts_vehicles vehicles)

@@ -14,8 +14,10 @@
 #include "fLogin.h"
 #include "fSplash.h"
 #include "fUpdate.h"
+#include "kxAttributeStructure.h"
 #include "kxDocuments_Intf.h"
 #include "kxUsers_Intf.h"
+#include "kxVehicleList.h"
 #include "kxVehicles_Intf.h"
 #include "kxMessageDispatcher.h"
 #include "kxServerManager.h"
@@ -173,6 +175,8 @@ TApplicationData::~TApplicationData()
     m_context->SetDestroying();
     *m_self = nullptr;
     CrashReporter::Instance().RemoveFilter(m_crashFilterId);
+    m_attributeStructure.reset();
+    m_vehicleList.reset();
     m_context.reset();
     if (g_applicationData == this)
         g_applicationData = nullptr;
@@ -371,6 +375,25 @@ TqelHistory *TApplicationData::GetHistory()
 TkxMessageDispatcher *TApplicationData::GetMessageDispatcher()
 {
     return m_context->GetMessageDispatcher();
+}
+
+TkxVehicleList *TApplicationData::GetVehicleList()
+{
+    if (!m_vehicleList) {
+        m_vehicleList = std::make_unique<TkxVehicleList>();
+        m_vehicleList->SetSessionManager(GetSessionManager());
+    }
+    return m_vehicleList.get();
+}
+
+TkxAttributeStructure *TApplicationData::GetAttributeStructure()
+{
+    if (!m_attributeStructure) {
+        m_attributeStructure = std::make_unique<TkxAttributeStructure>();
+        m_attributeStructure->SetSessionManager(GetSessionManager());
+        m_attributeStructure->Categories()->Add()->Category = QStringLiteral("Vehicle Information");
+    }
+    return m_attributeStructure.get();
 }
 
 QString TApplicationData::GetTitle()

@@ -24,6 +24,8 @@ namespace korv {
 
 class DataGrid;
 class DesktopAlert;
+class TkxAttributeStructure;
+class TkxVehicleList;
 class TkxMessageDispatcher;
 class TkxSessionManager;
 class TPromptOverrideList;
@@ -121,6 +123,11 @@ public:
     TPromptOverrideList *GetPromptOverrides();
     TqelHistory *GetHistory();
     TkxMessageDispatcher *GetMessageDispatcher();
+    // The client-side models, made on first use with the session manager
+    // and freed with the data module, before the session.
+    TkxVehicleList *GetVehicleList();
+    // Made with one root category, "Vehicle Information".
+    TkxAttributeStructure *GetAttributeStructure();
 
     // The program title "KORV": it names the data folder and appears in
     // captions and messages. The menu forms double every "&".
@@ -262,6 +269,8 @@ private:
     // data module goes, so they then do nothing.
     std::shared_ptr<TApplicationData *> m_self;
     std::unique_ptr<TkxApplicationContext> m_context;
+    std::unique_ptr<TkxAttributeStructure> m_attributeStructure;
+    std::unique_ptr<TkxVehicleList> m_vehicleList;
     // Printing.
     void CreatePrintingComponents();
     std::unique_ptr<TPrintStyleManager> m_printStyleManager;

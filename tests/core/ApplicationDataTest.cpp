@@ -5,6 +5,8 @@
 #include "Registry.h"
 #include "WindowsFacts.h"
 #include "dmApplication.h"
+#include "kxAttributeStructure.h"
+#include "kxVehicleList.h"
 #include "kxMessageDispatcher.h"
 #include "qelHistory.h"
 #include "qelMiscFuncs.h"
@@ -49,6 +51,28 @@ TEST(ApplicationDataTest, OwnsItsObjectsAndWritesTheSettingsBackWhenFreed)
     EXPECT_EQ(registry.ReadString("LastUser"), "shop");
     ASSERT_TRUE(registry.OpenKeyReadOnly("\\Software\\Quellton, Inc.\\KORV\\Rank"));
     EXPECT_EQ(registry.ReadInteger("Audio"), 3);
+}
+
+TEST(ApplicationDataTest, VehicleModelsAreMadeOnFirstUseWithTheSessionManager)
+{
+    TApplicationData data;
+    TkxVehicleList *vehicles = data.GetVehicleList();
+    EXPECT_EQ(data.GetVehicleList(), vehicles);
+    EXPECT_EQ(vehicles->GetSessionManager(), data.GetSessionManager());
+    EXPECT_EQ(vehicles->GetMakes()->GetSessionManager(), data.GetSessionManager());
+    EXPECT_EQ(vehicles->GetMakes()->GetCount(), 0);
+
+    TkxAttributeStructure *structure = data.GetAttributeStructure();
+    EXPECT_EQ(data.GetAttributeStructure(), structure);
+    EXPECT_EQ(structure->GetSessionManager(), data.GetSessionManager());
+    EXPECT_EQ(structure->AttributeTypes()->GetCount(), 0);
+    ASSERT_EQ(structure->Categories()->GetCount(), 1);
+    const TkxAttributeCategory *root = structure->Categories()->Items(0);
+    EXPECT_EQ(root->Category, "Vehicle Information");
+    EXPECT_EQ(root->CategoryId, 0);
+    EXPECT_EQ(root->GetSessionManager(), data.GetSessionManager());
+    EXPECT_EQ(root->Categories()->GetCount() + root->Groups()->GetCount() + root->Attributes()->GetCount(), 0);
+    EXPECT_EQ(structure->Categories()->CountAttributes(), 0);
 }
 
 TEST(ApplicationDataTest, DataFolderFallsBackFromLocalToRoamingToProgramFolder)
