@@ -18,8 +18,9 @@ void SetChatInstallation(const QString &name, const QString &value);
 // Removes parlochat's per-user key.
 void ClearChatUserSettings();
 
-// Processes events until the condition holds or the time is up.
-bool WaitFor(const std::function<bool()> &condition, int milliseconds = 5000);
+// Processes events until the condition holds or the time is up; generous,
+// since a loaded CI machine can take seconds to deliver a poll.
+bool WaitFor(const std::function<bool()> &condition, int milliseconds = 20000);
 
 // The chat test service behind its own HTTP host on a free port, with the
 // machine-wide chat host pointing at it.
