@@ -216,6 +216,16 @@ qsizetype CountChar(const QString &text, QChar c)
     return text.count(c);
 }
 
+QString UpperCaseAscii(const QString &text)
+{
+    return UpText(text);
+}
+
+int CompareTextAscii(const QString &a, const QString &b)
+{
+    return UpText(a).compare(UpText(b), Qt::CaseSensitive);
+}
+
 QString ProperCaseWord(const QString &text)
 {
     QString result = text;

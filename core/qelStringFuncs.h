@@ -11,6 +11,10 @@ namespace korv {
 // every other character passes through as it is.
 
 qsizetype CountChar(const QString &text, QChar c);
+// Only a-z upper-cased; CompareTextAscii compares two texts so upper-cased,
+// character by character (below 0, 0 or above 0).
+QString UpperCaseAscii(const QString &text);
+int CompareTextAscii(const QString &a, const QString &b);
 
 // Letters that start a word upper-cased, the rest lower-cased; a final "'s"
 // stays lower-case ("JOHN'S" gives "John's").
