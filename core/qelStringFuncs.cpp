@@ -227,6 +227,11 @@ qsizetype CountChar(const QString &text, QChar c)
     return text.count(c);
 }
 
+int CompareTextAscii(const QString &a, const QString &b)
+{
+    return UpperCase(a).compare(UpperCase(b), Qt::CaseSensitive);
+}
+
 QString ProperCaseWord(const QString &text)
 {
     QString result = text;

@@ -15,6 +15,9 @@ qsizetype CountChar(const QString &text, QChar c);
 QString UpperCase(QString text);
 // Without the characters up to the blank (code 32) at both ends.
 QString TrimText(const QString &text);
+// Compares two texts upper-cased as UpperCase does, character by character
+// (below 0, 0 or above 0).
+int CompareTextAscii(const QString &a, const QString &b);
 
 // Letters that start a word upper-cased, the rest lower-cased; a final "'s"
 // stays lower-case ("JOHN'S" gives "John's").

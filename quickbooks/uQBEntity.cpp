@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "ibqComponents.h"
+#include "qelMiscFuncs.h"
 #include "qelStringFuncs.h"
 
 #include <QTimer>
@@ -69,6 +70,23 @@ void TQBTimedList::MarkFresh()
 void TQBTimedList::TimerExpired()
 {
     m_timer->Stop();
+}
+
+void TQBTimedList::RunRefill(const std::function<void()> &fill)
+{
+    if (m_refilling)
+        return;
+    TRefillGuard guard(*this);
+    BusyCursorScope busy;
+    Clear();
+    MarkFresh();
+    try {
+        fill();
+    } catch (...) {
+        Clear();
+        TimerExpired();
+        throw;
+    }
 }
 
 bool QBBoolean(const QString &text)

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace korv {
 
@@ -42,10 +43,53 @@ public:
     // Starts the fresh period; a running one is not restarted.
     void MarkFresh();
     void TimerExpired();
+    // Frees the entries; every list with entries overrides it.
+    virtual void Clear() {}
+
+    // A QuickBooks call can run a nested event loop, in which a timer or a
+    // message may ask for the same refill again: that call returns at once
+    // and the running refill completes the list.
+    bool IsRefilling() const { return m_refilling; }
+    class TRefillGuard {
+    public:
+        explicit TRefillGuard(TQBTimedList &list) : m_list(list) { m_list.m_refilling = true; }
+        ~TRefillGuard() { m_list.m_refilling = false; }
+        TRefillGuard(const TRefillGuard &) = delete;
+        TRefillGuard &operator=(const TRefillGuard &) = delete;
+
+    private:
+        TQBTimedList &m_list;
+    };
+
+protected:
+    // One refill under the busy cursor: cleared and fresh from its start.
+    // One that raises leaves the list empty and stale, so the next use asks
+    // again, and passes the error on. Nothing when a refill is running.
+    void RunRefill(const std::function<void()> &fill);
 
 private:
     int m_refreshInterval = 300000;
+    bool m_refilling = false;
     std::unique_ptr<IQBRefreshTimer> m_timer;
+};
+
+// A timed list (or a descendant given as TBase) that owns its entries;
+// clearing or freeing it frees them.
+template <class T, class TBase = TQBTimedList> class TQBOwnedList : public TBase {
+public:
+    using TBase::TBase;
+    int Count() const { return int(m_items.size()); }
+    T *GetItem(int index) const { return m_items.at(std::size_t(index)).get(); }
+    T *AddNew()
+    {
+        m_items.push_back(std::make_unique<T>());
+        return m_items.back().get();
+    }
+    void Clear() override { m_items.clear(); }
+    void SetCapacity(int count) { m_items.reserve(std::size_t(count)); }
+
+private:
+    std::vector<std::unique_ptr<T>> m_items;
 };
 
 // Base of the list entries.

@@ -31,7 +31,8 @@ QString QBSendRequest(const TQBConnection &connection, const QString &version, c
 {
     TibqQBObject object;
     object.QBConnectionString = connection.ConnectionString();
-    object.QBXMLVersion = version;
+    if (!version.isEmpty())
+        object.QBXMLVersion = version;
     return object.ProcessQBXMLRequest(text);
 }
 
@@ -47,6 +48,22 @@ void QBWalkResponse(const QString &response, const QString &queryRs,
     for (int i = 0; i < rs->ChildCount(); ++i)
         if (accept(rs->Child(i)->Name()))
             visit(*rs->Child(i));
+}
+
+bool QBIsElement(const QString &name, const char *expected)
+{
+    return name.compare(QLatin1StringView(expected), Qt::CaseInsensitive) == 0;
+}
+
+void QBReadRef(const TXmlNode &ref, QString &listId, QString &fullName)
+{
+    for (int i = 0; i < ref.ChildCount(); ++i) {
+        const TXmlNode &c = *ref.Child(i);
+        if (QBIsElement(c.Name(), "ListID"))
+            listId = c.Text();
+        else if (QBIsElement(c.Name(), "FullName"))
+            fullName = c.Text();
+    }
 }
 
 } // namespace korv

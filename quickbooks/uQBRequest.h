@@ -21,7 +21,8 @@ QString QBIncludeRetElements(const QStringList &names);
 // The declaration, the processing instruction with piVersion, the message
 // set and one request element (given whole).
 QString QBRequestText(const QString &piVersion, const QString &requestElement);
-// Sent through a new generic object at that qbXML version; its errors pass on.
+// Sent through a new generic object at that qbXML version (empty: the
+// integrator's default); its errors pass on.
 QString QBSendRequest(const TQBConnection &connection, const QString &version, const QString &text);
 // The response walk: QBXMLMsgsRs, then the first element named queryRs, then
 // each child whose name passes accept, in document order, handed to visit.
@@ -29,5 +30,10 @@ QString QBSendRequest(const TQBConnection &connection, const QString &version, c
 void QBWalkResponse(const QString &response, const QString &queryRs,
                     const std::function<bool(const QString &)> &accept,
                     const std::function<void(const TXmlNode &)> &visit);
+// Element names of the answers compare without regard to case.
+bool QBIsElement(const QString &name, const char *expected);
+// The ListID and FullName children of a reference element; absent ones
+// leave their fields as they are.
+void QBReadRef(const TXmlNode &ref, QString &listId, QString &fullName);
 
 } // namespace korv

@@ -173,12 +173,12 @@ TEST_F(QBStandInTest, EachSearchKind)
         int count;
     };
     const Case cases[] = {
-        {TibqObjSearch::qtCustomers, "", 6},   {TibqObjSearch::qtItems, "", 13},
+        {TibqObjSearch::qtCustomers, "", 7},   {TibqObjSearch::qtItems, "", 14},
         {TibqObjSearch::qtEmployees, "", 2},   {TibqObjSearch::qtEstimates, "", 1},
         {TibqObjSearch::qtInvoices, "", 2},    {TibqObjSearch::qtSalesOrders, "", 3},
         {TibqObjSearch::qtPriceLevels, "", 1}, {TibqObjSearch::qtCustomerTypes, "", 2},
         {TibqObjSearch::qtPaymentMethods, "", 4}, {TibqObjSearch::qtShipMethods, "", 2},
-        {TibqObjSearch::qtSpecial, "SalesRep", 1}, {TibqObjSearch::qtSpecial, "StandardTerms", 2},
+        {TibqObjSearch::qtSpecial, "SalesRep", 1}, {TibqObjSearch::qtSpecial, "StandardTerms", 3},
         {TibqObjSearch::qtSpecial, "DateDrivenTerms", 1}, {TibqObjSearch::qtSpecial, "SalesTaxCode", 2},
         {TibqObjSearch::qtSpecial, "ItemSalesTax", 1}, {TibqObjSearch::qtSpecial, "CustomerMsg", 2},
         {TibqObjSearch::qtSpecial, "Class", 3},

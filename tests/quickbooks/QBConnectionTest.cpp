@@ -61,33 +61,10 @@ TEST_F(QBStandInTest, AProbeThatFailsOtherwiseRaisesAndIsAskedAgain)
     EXPECT_EQ(Probes(Log(), QStringLiteral("4.1")), 2);
 }
 
-namespace {
-
-class TFakeTimer : public IQBRefreshTimer {
-public:
-    static inline QList<TFakeTimer *> All;
-    TFakeTimer() { All << this; }
-    ~TFakeTimer() override { All.removeOne(this); }
-    void SetInterval(int milliseconds) override { Interval = milliseconds; }
-    void Start() override
-    {
-        Active = true;
-        ++Starts;
-    }
-    void Stop() override { Active = false; }
-    bool IsActive() const override { return Active; }
-    void SetHandler(std::function<void()> handler) override { Fire = std::move(handler); }
-    int Interval = 0, Starts = 0;
-    bool Active = false;
-    std::function<void()> Fire;
-};
-
-} // namespace
-
 TEST(QBTimedList, FreshForOneIntervalFromTheStartOfARefill)
 {
-    SetQBRefreshTimerFactory([] { return std::make_unique<TFakeTimer>(); });
     {
+        TFakeTimers timers;
         TQBTimedList list;
         TFakeTimer *timer = TFakeTimer::All.last();
         EXPECT_FALSE(list.IsFresh()) << "a new list is stale";
@@ -104,7 +81,6 @@ TEST(QBTimedList, FreshForOneIntervalFromTheStartOfARefill)
         timer->Fire();
         EXPECT_FALSE(list.IsFresh());
     }
-    SetQBRefreshTimerFactory({});
 }
 
 TEST(QBConst, LookupsIgnoreCaseAndFallBack)

@@ -134,7 +134,7 @@ TEST_F(QBConnectorTest, HttpsTrustsOnlyThePinnedCertificate)
     TibqObjSearch search;
     search.QBConnectionString = Remote(port, "pw", dir + "/server.pem");
     search.QueryType = TibqObjSearch::qtCustomers;
-    search.NameStartsWith = QStringLiteral("s");
+    search.NameStartsWith = QStringLiteral("sm");
     search.Search();
     ASSERT_EQ(search.ResultCount(), 1);
     EXPECT_TRUE(search.ResultAggregate(0).contains("Smith &amp; Sons"));

@@ -50,4 +50,11 @@ inline constexpr char InvoicePaid[] = "10005-1262304000";           // Invoice 3
 inline constexpr char InvoiceUnpaid[] = "10006-1262304000";         // Invoice 3002, 150.00 open
 inline constexpr char PaymentByCard[] = "10007-1262304000";         // ReceivePayment of 3001
 
+// Further list entries
+inline constexpr char TermsSpecialOrder[] = "80000360-1262304000";  // StandardTerms "Special order", StdDueDays empty
+inline constexpr char CustomerCredit[] = "80000361-1262304000";     // "Sandy Credit", a balance of -12.5
+inline constexpr char ItemFuseCheck[] = "80000362-1262304000";      // ItemService "Fuse Check", 10.5
+inline constexpr char SalesRepTom[] = "80000063-1262304000";        // SalesRep "TT", Tom Tech
+inline constexpr char VendorTaxAgency[] = "8000006B-1262304000";    // "Oregon Dept. of Revenue", the tax vendor
+
 } // namespace korv::testsvc::qbdemo

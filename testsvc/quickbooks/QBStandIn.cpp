@@ -303,7 +303,8 @@ std::unique_ptr<TXmlNode> TEngine::ListRet(const TDatabase::TRow &row, bool with
     ret->AddChild(QStringLiteral("TimeModified"), row[8]);
     ret->AddChild(QStringLiteral("EditSequence"), row[6]);
     ret->AddChild(QStringLiteral("Name"), row[2]);
-    if (row[0] == QStringLiteral("Customer") || row[0] == QStringLiteral("Class") || IsItemKind(row[0]))
+    const bool hierarchic = row[0] == QStringLiteral("Customer") || row[0] == QStringLiteral("Class") || IsItemKind(row[0]);
+    if (hierarchic)
         ret->AddChild(QStringLiteral("FullName"), row[3]);
     ret->AddChild(QStringLiteral("IsActive"), row[5] == QStringLiteral("1") ? QStringLiteral("true")
                                                                           : QStringLiteral("false"));
@@ -312,8 +313,10 @@ std::unique_ptr<TXmlNode> TEngine::ListRet(const TDatabase::TRow &row, bool with
         parent->AddChild(QStringLiteral("ListID"), row[4]);
         parent->AddChild(QStringLiteral("FullName"),
                          m_db.Value(QStringLiteral("SELECT full_name FROM lists WHERE list_id = ?"), {row[4]}));
-        ret->AddChild(QStringLiteral("Sublevel"), QString::number(row[3].count(u':')));
     }
+    // As QuickBooks does, top-level entries of a hierarchy at sublevel 0.
+    if (hierarchic)
+        ret->AddChild(QStringLiteral("Sublevel"), QString::number(row[3].count(u':')));
     const auto body = ParseXmlTree(QStringLiteral("<b>") + row[9] + QStringLiteral("</b>"));
     while (body->ChildCount() > 0) {
         auto child = body->TakeChild(0);

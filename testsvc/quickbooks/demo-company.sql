@@ -29,6 +29,8 @@ INSERT INTO lists (kind, list_id, name, full_name, body) VALUES
 INSERT INTO lists (kind, list_id, name, full_name, parent_id, body) VALUES
  ('Class', '80000051-1262304000', 'Audio', 'Install:Audio', '80000050-1262304000', ''),
  ('Class', '80000052-1262304000', 'Security', 'Install:Security', '80000050-1262304000', '');
+INSERT INTO lists (kind, list_id, name, full_name, body) VALUES
+ ('StandardTerms', '80000360-1262304000', 'Special order', 'Special order', '<StdDueDays></StdDueDays><DiscountPct>n/a</DiscountPct>');
 
 -- Items: the twelve kinds, each with its data extensions; one inactive part
 INSERT INTO lists (kind, list_id, name, full_name, is_active, body) VALUES
@@ -45,6 +47,8 @@ INSERT INTO lists (kind, list_id, name, full_name, is_active, body) VALUES
  ('ItemSalesTaxGroup', '8000001A-1262304000', 'Combined Tax', 'Combined Tax', 1, '<ItemDesc>State and city</ItemDesc><ItemSalesTaxRef><ListID>80000019-1262304000</ListID><FullName>State Tax</FullName></ItemSalesTaxRef>'),
  ('ItemGroup', '8000001B-1262304000', 'Remote Start Package', 'Remote Start Package', 1, '<ItemDesc>Remote starter installed</ItemDesc><IsPrintItemsInGroup>true</IsPrintItemsInGroup><ItemGroupLine><ItemRef><ListID>80000013-1262304000</ListID><FullName>Remote Starter RS-200</FullName></ItemRef><Quantity>1</Quantity></ItemGroupLine><ItemGroupLine><ItemRef><ListID>80000010-1262304000</ListID><FullName>Install Labor</FullName></ItemRef><Quantity>1.5</Quantity></ItemGroupLine><ItemGroupLine><ItemRef><ListID>80000011-1262304000</ListID><FullName>Wire Kit</FullName></ItemRef></ItemGroupLine>'),
  ('ItemInventory', '8000001C-1262304000', 'Old Speaker', 'Old Speaker', 0, '<SalesTaxCodeRef><ListID>80000020-1262304000</ListID><FullName>Tax</FullName></SalesTaxCodeRef><SalesDesc>Discontinued speaker</SalesDesc><SalesPrice>49.00</SalesPrice><QuantityOnHand>0</QuantityOnHand>');
+INSERT INTO lists (kind, list_id, name, full_name, is_active, body) VALUES
+ ('ItemService', '80000362-1262304000', 'Fuse Check', 'Fuse Check', 1, '<SalesTaxCodeRef><ListID>80000021-1262304000</ListID><FullName>Non</FullName></SalesTaxCodeRef><SalesOrPurchase><Desc>Fuse and relay check</Desc><Price>10.5</Price></SalesOrPurchase>');
 
 -- Customers and a job; names before "A" and with "&"; test card numbers only
 INSERT INTO lists (kind, list_id, name, full_name, parent_id, is_active, body) VALUES
@@ -54,6 +58,8 @@ INSERT INTO lists (kind, list_id, name, full_name, parent_id, is_active, body) V
  ('Customer', '80000004-1262304000', '4 Wheel Outfitters', '4 Wheel Outfitters', '', 1, '<CompanyName>4 Wheel Outfitters</CompanyName><Phone>5035550188</Phone><Balance>0.00</Balance><CustomerTypeRef><ListID>80000067-1262304000</ListID><FullName>Dealer</FullName></CustomerTypeRef><PriceLevelRef><ListID>80000068-1262304000</ListID><FullName>Dealer 10% off</FullName></PriceLevelRef>'),
  ('Customer', '80000005-1262304000', 'Allen Audio', 'Allen Audio', '', 1, '<CompanyName>Allen Audio</CompanyName><Balance>0.00</Balance>'),
  ('Customer', '80000006-1262304000', 'Zed Inactive', 'Zed Inactive', '', 0, '<Balance>0.00</Balance>');
+INSERT INTO lists (kind, list_id, name, full_name, parent_id, is_active, body) VALUES
+ ('Customer', '80000361-1262304000', 'Sandy Credit', 'Sandy Credit', '', 1, '<FirstName>Sandy</FirstName><LastName>Credit</LastName><Phone>5035550199</Phone><Balance>-12.5</Balance>');
 
 -- Transactions: an estimate, open, closed and invoiced sales orders, a paid and an unpaid invoice, a card payment
 INSERT INTO txns (kind, txn_id, ref_number, customer_id, txn_date, is_closed, body) VALUES
