@@ -7,7 +7,8 @@
 //   korv-setup --sample-user
 //                       for the current user: offer the test services' sample
 //                       user in the login dialog (its entry under the built-in
-//                       server, password saved encrypted), when absent
+//                       server, password saved encrypted) and the sample
+//                       manufacturer ranking ("Ranked", "Rank\\"), when absent
 //
 // The values go to HKEY_LOCAL_MACHINE "Software\Quellton, Inc.\KORV\" in the
 // machine hive (the system folder, or $KORV_REGISTRY_DIR when set). The
@@ -32,6 +33,15 @@ namespace {
 // passwords (the string cipher under the default key). The set-up links no
 // client code; a login test reads this entry back through korv's server list.
 constexpr char16_t BuiltInServerUsersKey[] = u"\\Software\\Quellton, Inc.\\KORV\\Servers\\Quellton Web Service\\";
+constexpr char16_t ProgramKey[] = u"\\Software\\Quellton, Inc.\\KORV\\";
+
+// The sample manufacturer ranking of the test services' catalogue: ranking
+// on, three makers ranked (by id), all of them shown.
+struct SampleRank {
+    int manufacturerId;
+    int rank;
+};
+constexpr SampleRank SampleRanks[] = {{1, 1}, {3, 2}, {2, 3}};
 
 QString RandomText(int length)
 {
@@ -55,17 +65,41 @@ void Print(FILE *stream, const QString &text)
     std::fputs(qPrintable(text + u'\n'), stream);
 }
 
+// "Ranked" and the sample ranks under "Rank\\", each only when absent.
+void SeedSampleRanks(korv::TRegistry &reg)
+{
+    const QString program = QString::fromUtf16(ProgramKey);
+    if (!reg.OpenKey(program, true))
+        throw korv::ERegistryException(QStringLiteral("Failed to create key %1").arg(program));
+    if (!reg.ValueExists(QStringLiteral("Ranked")))
+        reg.WriteBool(QStringLiteral("Ranked"), true);
+    reg.CloseKey();
+    if (!reg.OpenKey(program + QStringLiteral("Rank\\"), true))
+        throw korv::ERegistryException(QStringLiteral("Failed to create key %1Rank\\").arg(program));
+    for (const SampleRank &r : SampleRanks) {
+        const QString id = QString::number(r.manufacturerId);
+        if (!reg.ValueExists(id))
+            reg.WriteInteger(id, r.rank);
+        if (!reg.ValueExists(id + QStringLiteral("chk")))
+            reg.WriteBool(id + QStringLiteral("chk"), true);
+    }
+    reg.CloseKey();
+}
+
 // Writes the sample user's entry below the built-in server unless that user
-// is there already (its stored password then stays as it is).
+// is there already (its stored password then stays as it is), and the
+// sample ranking where it is missing.
 int SeedSampleUser()
 {
     const QString key = QString::fromUtf16(BuiltInServerUsersKey) + QString::fromUtf16(korv::testsvc::SampleUserName);
     korv::TRegistry reg(korv::HKEY_CURRENT_USER);
+    korv::RegistryBatch batch(korv::HKEY_CURRENT_USER);
+    SeedSampleRanks(reg);
     if (reg.KeyExists(key)) {
+        batch.Commit();
         Print(stdout, QStringLiteral("korv-setup: the sample user is in place."));
         return 0;
     }
-    korv::RegistryBatch batch(korv::HKEY_CURRENT_USER);
     if (!reg.OpenKey(key, true))
         throw korv::ERegistryException(QStringLiteral("Failed to create key %1").arg(key));
     reg.WriteBool(QStringLiteral("RememberPassword"), true);

@@ -265,8 +265,13 @@ TEST_P(ContentServiceTest, WalksTheTreeToARightHandDriveChassisAndReadsItsValues
     EXPECT_EQ(structures->GetDocumentCategories()->GetItems(0)->GetCategories()->Count(), 2);
     EXPECT_EQ(structures->GetProductCategories()->GetItems(0)->GetCategories()->GetItems(0)->FlattenedName,
               u"Remote Starters > 1-Way Remote Starters"_s);
-    EXPECT_EQ(Map(structures->GetProductCategoryManufacturers()), u"11:1,2 12:1 21:3"_s);
-    EXPECT_EQ(Map(structures->GetProductCategoryNonUniversalManufacturers()), u"11:2 21:3"_s);
+    EXPECT_EQ(Map(structures->GetProductCategoryManufacturers()), u"11:1,2 12:1 21:3,5 111:4"_s);
+    EXPECT_EQ(Map(structures->GetProductCategoryNonUniversalManufacturers()), u"11:2 21:3,5"_s);
+    kxProductCategory4Array *productCategories = structures->GetProductCategories();
+    ASSERT_EQ(productCategories->Count(), 3);
+    EXPECT_FALSE(productCategories->GetItems(2)->GetCategories()->GetItems(0)->HasProducts) << "Video > Headrest Monitors";
+    EXPECT_EQ(productCategories->GetItems(0)->GetCategories()->GetItems(0)->GetCategories()->GetItems(0)->FlattenedName,
+              u"Remote Starters > 1-Way Remote Starters > Digital Remote Starters"_s);
 
     // Asked for nothing, the structures come back empty.
     kxStructureRequest3 nothing;
@@ -284,13 +289,22 @@ TEST_P(ContentServiceTest, RequestFlagsChooseTheAnswer)
     std::unique_ptr<kxVehicleRequest9> request = KorvRequest(101, true);
     call->GetVehicleValues14(call.SessionId(), request.get(), values);
     EXPECT_EQ(Map(values->GetProductCategoryManufacturers()), u"11:1,2 21:3"_s);
-    EXPECT_EQ(Map(values->GetProductCategoryNonUniversalManufacturers()), u"21:3"_s);
+    EXPECT_EQ(Map(values->GetProductCategoryNonUniversalManufacturers()), u"11:2 21:3"_s);
+    // The vehicle's products, universal ones included, and its topics.
+    QStringList parts;
+    for (int i = 0; i < values->GetProducts()->Count(); ++i)
+        parts << values->GetProducts()->GetItems(i)->PartNumber;
+    EXPECT_EQ(parts.join(u' '), u"VL-4200 VL-BP1 CV-TH4 BL-65C"_s);
+    ASSERT_EQ(values->GetForumTopics()->Count(), 2);
+    EXPECT_TRUE(values->GetForumTopics()->GetItems(1)->Subject.startsWith(u"[FORD F-150 2004]"_s));
     EXPECT_EQ(Values(values->GetLocalValues()), u"1002=Behind the knee panel"_s);
     EXPECT_EQ(values->GetOtherCompaniesValues()->Count(), 0);
 
     // The flags korv's request once left false: both maps empty.
     request->ProductCategoryManufacturers = request->ProductCategoryNonUniversalManufacturers = false;
     request->AttributeValues = request->Documents = request->VehicleDetails = false;
+    request->UniversalProducts = request->ForumTopics = false;
+    request->ProductCategoryIds = true;
     request->AllAttributes = false;
     request->OtherCompaniesValues = request->DocumentVehicles = true;
     request->GetAttributeIds()->Add(std::make_unique<kxAttributeValue>());
@@ -301,6 +315,9 @@ TEST_P(ContentServiceTest, RequestFlagsChooseTheAnswer)
     EXPECT_EQ(values->GetAttributeValues()->Count(), 0);
     EXPECT_EQ(values->GetDocuments()->Count(), 0);
     EXPECT_EQ(values->GetVehicleDetails()->VehicleID, 0);
+    EXPECT_EQ(values->GetProducts()->Count(), 2) << "the universal ones were not asked";
+    EXPECT_EQ(values->GetForumTopics()->Count(), 0);
+    EXPECT_EQ(values->GetProductCategoryIds()->Count(), 2);
     EXPECT_EQ(Values(values->GetLocalValues()), u"1002=Behind the knee panel"_s);
     ASSERT_EQ(values->GetOtherCompaniesValues()->Count(), 1);
     EXPECT_EQ(values->GetOtherCompaniesValues()->GetItems(0)->Company, u"Northgate Mobile Audio"_s);
