@@ -12,6 +12,7 @@
 #include "SampleAccounts.h"
 #include "ServerLibraryControl.h"
 #include "ServerSettings.h"
+#include "TestText.h"
 #include "kxForumStructure.h"
 #include "kxForums_Intf.h"
 #include "kxProducts_Intf.h"
@@ -36,17 +37,6 @@ enum class Route { Library, HTTPSOAP };
 void PrintTo(Route route, std::ostream *out)
 {
     *out << (route == Route::Library ? "Library" : "HTTPSOAP");
-}
-
-template <class F>
-QString ErrorOf(F &&f)
-{
-    try {
-        f();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return {};
 }
 
 class CatalogServiceTest : public ::testing::TestWithParam<Route> {

@@ -3,13 +3,14 @@
 // wire names of requests as SOAP writes them.
 
 #include "RecordingSerializer.h"
+#include "TestText.h"
 #include "kxForums_Intf.h"
 #include "kxProducts_Intf.h"
 #include "kxScheduling_Intf.h"
 
+#include "ROBinMessage.h"
+#include "RORegistry.h"
 #include "ROSOAPMessage.h"
-
-#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -17,22 +18,12 @@
 
 using namespace korv;
 using namespace Qt::Literals::StringLiterals;
+using korv::test::Names;
 using korv::test::ReadFields;
+using korv::test::SoapParameters;
 using korv::test::WrittenFields;
 
 namespace {
-
-QStringList Names(const char *spaced)
-{
-    QStringList names;
-    for (const QString &word : QString::fromLatin1(spaced).split(u' ', Qt::SkipEmptyParts)) {
-        if (!names.isEmpty() && names.last() == u"marker")
-            names.last() += u' ' + word;
-        else
-            names << word;
-    }
-    return names;
-}
 
 class CatalogEnvironment : public ::testing::Environment {
 public:
@@ -175,27 +166,6 @@ public:
     }
 };
 
-// The operation's element and the names below it.
-QStringList SoapElements(const QByteArray &request)
-{
-    QXmlStreamReader xml(request);
-    QStringList names;
-    int depth = 0, operationDepth = -1;
-    while (!xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            ++depth;
-            if (operationDepth < 0 && xml.name() == u"Body")
-                operationDepth = depth + 1;
-            else if (depth == operationDepth || depth == operationDepth + 1)
-                names << xml.name().toString();
-        } else if (token == QXmlStreamReader::EndElement) {
-            --depth;
-        }
-    }
-    return names;
-}
-
 } // namespace
 
 TEST(CatalogWireNames, SessionNamesAndParameterOrdersAsTheServiceSpellsThem)
@@ -206,7 +176,7 @@ TEST(CatalogWireNames, SessionNamesAndParameterOrdersAsTheServiceSpellsThem)
     const auto sent = [&](const std::function<void()> &call) {
         EXPECT_THROW(call(), Exception);
         EXPECT_EQ(message.Attribute(u"SerializeInitializedStructValues"_s), QString());
-        return SoapElements(channel.Request).join(u' ');
+        return SoapParameters(channel.Request, true).join(u' ');
     };
     std::unique_ptr<kxProductManufacturerArray> manufacturers;
     EXPECT_EQ(sent([&] { products->GetAllProductManufacturers(u"s"_s, manufacturers); }),
@@ -238,4 +208,89 @@ TEST(CatalogWireNames, SessionNamesAndParameterOrdersAsTheServiceSpellsThem)
 
     std::unique_ptr<IkxSchedulingServices> scheduling = CokxSchedulingServices::Create(message, channel);
     EXPECT_EQ(sent([&] { scheduling->AddNPDSubmission(u"s"_s); }), u"AddNPDSubmission SessionId"_s);
+}
+
+namespace {
+
+// A catalogue entry that counts its living instances: the invoker must free
+// what it read, whatever the handler does.
+class CountedEntry : public kxCatalogVehicleProducts {
+public:
+    static const TROClassInfo ClassInfo;
+    static inline int Alive = 0;
+    CountedEntry() { ++Alive; }
+    ~CountedEntry() override { --Alive; }
+    const TROClassInfo &ClassType() const override { return ClassInfo; }
+};
+const TROClassInfo CountedEntry::ClassInfo{"tstCountedEntry", &kxCatalogVehicleProducts::ClassInfo,
+                                           [] { return static_cast<TROObject *>(new CountedEntry()); },
+                                           nullptr, 0, TROFieldKind::Struct, nullptr};
+
+class Repository : public IROEventRepository {
+public:
+    QByteArray Event;
+    void StoreEventData(const QUuid &, const QByteArray &event, bool, bool, const QString &) override { Event = event; }
+};
+
+class CatalogHandler : public IkxProductEventSink {
+public:
+    QUuid Key;
+    QString Makes;
+    int AliveInside = 0;
+    bool Fail = false;
+    void CatalogComplete(const QUuid &CatalogKey, kxCatalogVehicleProductsArray *Catalog) override
+    {
+        Key = CatalogKey;
+        for (int i = 0; Catalog && i < Catalog->Count(); ++i)
+            Makes += Catalog->GetItems(i)->GetVehicle()->Make;
+        AliveInside = CountedEntry::Alive;
+        if (Fail)
+            throw Exception(u"handler failed"_s);
+    }
+};
+
+} // namespace
+
+TEST(CatalogEvent, KeyBeforeCatalogWhichIsFreedAfterTheHandler)
+{
+    RegisterROClass(CountedEntry::ClassInfo);
+    TROBinMessage message;
+    message.SetUseCompression(false);
+    Repository repository;
+    const TROEventWriterFactory create = FindEventWriter(QString::fromLatin1(IID_IkxProductEventSink));
+    ASSERT_NE(create, nullptr);
+    std::unique_ptr<TROEventWriter> writer = create(message, repository);
+    const QUuid key(u"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}"_s);
+    {
+        kxCatalogVehicleProductsArray catalog;
+        for (const char16_t *make : {u"Ford", u"Toyota"}) {
+            auto entry = std::make_unique<CountedEntry>();
+            entry->GetVehicle()->Make = QString::fromUtf16(make);
+            catalog.Add(std::move(entry));
+        }
+        dynamic_cast<TkxProductEventSink_Writer &>(*writer).CatalogComplete(QUuid(), key, &catalog);
+    }
+    ASSERT_EQ(CountedEntry::Alive, 0);
+    // The last eight bytes of a GUID are the same in either byte order.
+    const qsizetype keyAt = repository.Event.indexOf(key.toRfc4122().right(8));
+    EXPECT_GE(keyAt, 0);
+    EXPECT_LT(keyAt, repository.Event.indexOf("tstCountedEntry")) << "CatalogKey before Catalog";
+
+    for (const bool fail : {false, true}) {
+        TROBinMessage received;
+        received.ReadFromStream(repository.Event);
+        CatalogHandler handler;
+        handler.Fail = fail;
+        const TROEventInvokerFactory invoker = FindEventInvoker(u"KXPRODUCTEVENTSINK"_s);
+        ASSERT_NE(invoker, nullptr);
+        if (fail)
+            EXPECT_THROW(invoker()->Invoke(received, handler), Exception);
+        else
+            invoker()->Invoke(received, handler);
+        EXPECT_EQ(handler.Key, key);
+        EXPECT_EQ(handler.Makes, u"FordToyota"_s);
+        EXPECT_EQ(handler.AliveInside, 2);
+        EXPECT_EQ(CountedEntry::Alive, 0) << (fail ? "after a failing handler" : "after the handler");
+    }
+    UnregisterROClass(CountedEntry::ClassInfo);
 }

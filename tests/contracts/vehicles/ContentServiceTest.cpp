@@ -11,6 +11,7 @@
 #include "ROServer.h"
 #include "ServerLibraryControl.h"
 #include "ServerSettings.h"
+#include "TestText.h"
 #include "kxDocuments_Intf.h"
 #include "kxServiceCall.h"
 #include "kxSessionManager.h"
@@ -18,7 +19,6 @@
 #include "qelROFuncs.h"
 
 #include <QBuffer>
-#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -40,17 +40,6 @@ void PrintTo(Route route, std::ostream *out)
 const QString kUser = QString::fromUtf16(testsvc::SampleUserName);
 const QString kPassword = QString::fromUtf16(testsvc::SamplePassword);
 
-template <class F>
-QString ErrorOf(F &&f)
-{
-    try {
-        f();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return {};
-}
-
 // Records the request a message sends before handing it to the real channel.
 class TapChannel : public TROTransportChannel {
 public:
@@ -67,27 +56,6 @@ public:
 private:
     TROTransportChannel &m_inner;
 };
-
-// The element names below the operation element of a SOAP request.
-QStringList SoapParameters(const QByteArray &request)
-{
-    QXmlStreamReader xml(request);
-    QStringList names;
-    int depth = 0, operationDepth = -1;
-    while (!xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            ++depth;
-            if (operationDepth < 0 && xml.name() == u"Body")
-                operationDepth = depth + 1;
-            else if (depth == operationDepth + 1)
-                names << xml.name().toString();
-        } else if (token == QXmlStreamReader::EndElement) {
-            --depth;
-        }
-    }
-    return names;
-}
 
 std::unique_ptr<kxVehicleRequest9> KorvRequest(qint32 vehicleId, bool localValues)
 {
