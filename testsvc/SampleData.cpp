@@ -30,6 +30,9 @@ void Bind(sqlite3 *db, sqlite3_stmt *statement, int index, const QVariant &value
     case QMetaType::LongLong:
         rc = sqlite3_bind_int64(statement, index, value.toLongLong());
         break;
+    case QMetaType::Double:
+        rc = sqlite3_bind_double(statement, index, value.toDouble());
+        break;
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
         rc = sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
@@ -67,6 +70,11 @@ Statement Prepare(sqlite3 *db, const char *sql, std::initializer_list<QVariant> 
 qint32 TSampleRow::Int(int column) const
 {
     return qint32(sqlite3_column_int64(m_statement, column));
+}
+
+double TSampleRow::Real(int column) const
+{
+    return sqlite3_column_double(m_statement, column);
 }
 
 QString TSampleRow::Text(int column) const
@@ -147,7 +155,7 @@ int TSampleDatabase::Execute(const char *sql, std::initializer_list<QVariant> pa
 std::vector<QByteArray> SampleContentScripts()
 {
     std::vector<QByteArray> scripts;
-    for (const char16_t *path : {u"schema.sql", u"content.sql"})
+    for (const char16_t *path : {u"schema.sql", u"content.sql", u"catalog.sql"})
         scripts.push_back(SampleFixture(QStringView(path)).toByteArray());
     return scripts;
 }

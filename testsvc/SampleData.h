@@ -33,6 +33,7 @@ public:
     explicit TSampleRow(sqlite3_stmt *statement) : m_statement(statement) {}
     qint32 Int(int column) const;
     bool Bool(int column) const { return Int(column) != 0; }
+    double Real(int column) const;
     QString Text(int column) const;
     QByteArray Blob(int column) const;
     bool IsNull(int column) const;
@@ -55,7 +56,7 @@ public:
     TSampleDatabase &operator=(const TSampleDatabase &) = delete;
 
     // Runs one fixed statement; parameters bind to ?1, ?2, ... (an int,
-    // bool, QString, QByteArray, or a null QVariant). Select calls `row`
+    // bool, double, QString, QByteArray, or a null QVariant). Select calls `row`
     // for each result row and answers the row count; Execute answers the
     // number of rows changed.
     int Select(const char *sql, std::initializer_list<QVariant> parameters,

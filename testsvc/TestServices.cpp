@@ -1,6 +1,7 @@
 #include "TestServices.h"
 
 #include "AccountService.h"
+#include "CatalogServices.h"
 #include "ContentServices.h"
 #include "ROServer.h"
 #include "UpdateService.h"
@@ -11,7 +12,8 @@ void RegisterTestServices(TROServer &server)
 {
     TAccountService &accounts = RegisterAccountService(server);
     RegisterUpdateService(server, accounts.Accounts());
-    RegisterContentServices(server, accounts.Accounts());
+    TContentServices &content = RegisterContentServices(server, accounts.Accounts());
+    RegisterCatalogServices(server, accounts.Accounts(), content);
 }
 
 } // namespace korv::testsvc

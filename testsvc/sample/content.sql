@@ -124,9 +124,3 @@ INSERT INTO product_categories VALUES
   (2, NULL, 'Speakers'), (21, 2, 'Coaxial Speakers');
 INSERT INTO manufacturers VALUES
   (1, 'Voltline'), (2, 'Corvane'), (3, 'Basslund');
-INSERT INTO category_manufacturers VALUES
-  (11, 1, 0), (11, 2, 0), (12, 1, 0), (21, 3, 0),
-  (11, 2, 1), (21, 3, 1);
-INSERT INTO vehicle_category_manufacturers VALUES
-  (101, 11, 1, 0), (101, 11, 2, 0), (101, 21, 3, 0), (101, 21, 3, 1),
-  (205, 12, 1, 0), (205, 12, 1, 1);

@@ -131,9 +131,9 @@ CREATE TABLE document_vehicles (
   PRIMARY KEY (document_id, vehicle_id)
 );
 
--- Products: the category tree and the manufacturers that have products in
--- a category, overall and for a vehicle; non_universal marks the entries
--- of the map restricted to non-universal products.
+-- Products: the category tree. The products, their manufacturers' details
+-- and the maps of the manufacturers with products in a category come with
+-- the catalogue (catalog.sql).
 CREATE TABLE product_categories (
   category_id   INTEGER PRIMARY KEY,
   parent_id     INTEGER REFERENCES product_categories,
@@ -142,17 +142,4 @@ CREATE TABLE product_categories (
 CREATE TABLE manufacturers (
   manufacturer_id INTEGER PRIMARY KEY,
   name            TEXT NOT NULL
-);
-CREATE TABLE category_manufacturers (
-  category_id     INTEGER NOT NULL REFERENCES product_categories,
-  manufacturer_id INTEGER NOT NULL REFERENCES manufacturers,
-  non_universal   INTEGER NOT NULL,
-  PRIMARY KEY (category_id, manufacturer_id, non_universal)
-);
-CREATE TABLE vehicle_category_manufacturers (
-  vehicle_id      INTEGER NOT NULL REFERENCES vehicles,
-  category_id     INTEGER NOT NULL REFERENCES product_categories,
-  manufacturer_id INTEGER NOT NULL REFERENCES manufacturers,
-  non_universal   INTEGER NOT NULL,
-  PRIMARY KEY (vehicle_id, category_id, manufacturer_id, non_universal)
 );

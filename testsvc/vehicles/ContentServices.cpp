@@ -101,6 +101,86 @@ void AddDocumentExtras(const TSampleDatabase &db, kxDocument6 &document, bool ve
 
 } // namespace
 
+// --- Products and forum topics, shared with the catalogue services ----------
+
+const char ProductSelect[] =
+    "SELECT p.product_id, p.category_id, p.manufacturer_id, m.name, p.part_number, p.description, p.create_date,"
+    " p.update_date, p.link, p.image, p.instructions, p.universal, p.application_notes, p.large_description"
+    " FROM catalog_products p JOIN manufacturers m ON m.manufacturer_id = p.manufacturer_id";
+
+void FillProduct(const TSampleDatabase &db, kxProduct4 &product, const TSampleRow &row)
+{
+    product.ProductID = row.Int(0);
+    product.CategoryID = row.Int(1);
+    product.ManufacturerID = row.Int(2);
+    product.Manufacturer = row.Text(3);
+    product.PartNumber = row.Text(4);
+    product.Description = row.Text(5);
+    product.CreateDate = row.Text(6);
+    product.Updatedate = row.Text(7);
+    product.Link = row.Text(8);
+    product.Image = row.Text(9);
+    product.Instructions = row.Text(10);
+    product.Universal = row.Bool(11);
+    product.ApplicationNotes = row.Text(12);
+    db.Select("SELECT group_id FROM product_attribute_groups WHERE product_id = ?1 ORDER BY group_id",
+              {product.ProductID}, [&](const TSampleRow &g) { product.GetAttributeGroups()->Add(g.Int(0)); });
+    if (auto *p8 = dynamic_cast<kxProduct8 *>(&product)) {
+        p8->LargeDescription = row.Text(13);
+        p8->Active = true;
+        db.Select("SELECT spec_id, spec, sort_order FROM product_specs WHERE product_id = ?1 ORDER BY sort_order",
+                  {product.ProductID}, [&](const TSampleRow &s) {
+                      auto spec = std::make_unique<kxProductSpec>();
+                      spec->ProductSpecId = s.Int(0);
+                      spec->ProductSpec = s.Text(1);
+                      spec->Order = s.Int(2);
+                      p8->GetSpecs()->Add(std::move(spec));
+                  });
+    }
+}
+
+const char TopicSelect[] =
+    "SELECT t.topic_id, t.forum_id, f.name, t.subject, a.name, t.num_views, t.locked, t.moved, t.poll_id,"
+    " t.priority, t.sticky,"
+    " (SELECT count(*) - 1 FROM forum_posts p WHERE p.topic_id = t.topic_id),"
+    " (SELECT min(p.create_date) FROM forum_posts p WHERE p.topic_id = t.topic_id),"
+    " (SELECT CASE WHEN count(*) > 1 THEN max(p.create_date) ELSE '' END FROM forum_posts p"
+    "  WHERE p.topic_id = t.topic_id)"
+    " FROM forum_topics t JOIN forums f ON f.forum_id = t.forum_id JOIN forum_authors a ON a.author_id = t.author_id";
+
+std::unique_ptr<kxForumTopic> TopicAt(const TSampleRow &row)
+{
+    auto topic = std::make_unique<kxForumTopic>();
+    topic->TopicId = row.Int(0);
+    topic->ForumId = row.Int(1);
+    topic->Forum = row.Text(2);
+    topic->Subject = row.Text(3);
+    topic->Author = row.Text(4);
+    topic->NumViews = row.Int(5);
+    topic->Locked = row.Bool(6);
+    topic->Moved = row.Bool(7);
+    topic->PollId = row.Int(8);
+    topic->Priority = row.Int(9);
+    topic->Sticky = row.Bool(10);
+    topic->NumReplies = qMax(row.Int(11), 0);
+    topic->CreateDate = row.Text(12);
+    topic->LastPostDate = row.Text(13);
+    return topic;
+}
+
+void FillVehicleTopics(const TSampleDatabase &db, kxForumTopicArray &topics, qint32 vehicleId)
+{
+    // A topic about the vehicle begins with "[MAKE MODEL YEAR]".
+    QString prefix;
+    db.Select("SELECT upper(k.name || ' ' || d.name || ' ' || v.year) FROM vehicles v"
+              " JOIN models d ON d.model_id = v.model_id JOIN makes k ON k.make_id = d.make_id WHERE v.vehicle_id = ?1",
+              {vehicleId}, [&](const TSampleRow &row) { prefix = u'[' + row.Text(0) + u']'; });
+    if (prefix.isEmpty())
+        return;
+    db.Select((std::string(TopicSelect) + " WHERE substr(t.subject, 1, length(?1)) = ?1 ORDER BY t.topic_id").c_str(),
+              {prefix}, [&](const TSampleRow &row) { topics.Add(TopicAt(row)); });
+}
+
 QString ContentFolder(kxDocumentType kind)
 {
     switch (kind) {
@@ -420,17 +500,20 @@ void FillProductCategories(const TSampleDatabase &db, kxProductCategory4Array &c
         categories.Add(std::move(category));
     };
     db.Select("SELECT c.category_id, c.parent_id, c.name,"
-              " EXISTS (SELECT 1 FROM category_manufacturers m WHERE m.category_id = c.category_id),"
-              " EXISTS (SELECT 1 FROM category_manufacturers m WHERE m.category_id = c.category_id"
-              " AND m.non_universal = 1)"
+              " EXISTS (SELECT 1 FROM catalog_products p WHERE p.category_id = c.category_id),"
+              " EXISTS (SELECT 1 FROM catalog_products p WHERE p.category_id = c.category_id AND p.universal = 0)"
               " FROM product_categories c WHERE c.parent_id IS ?1 ORDER BY c.name",
               {parent}, add);
 }
 
-constexpr char OverallMap[] = "SELECT category_id, manufacturer_id FROM category_manufacturers"
-                              " WHERE non_universal = ?1 ORDER BY category_id, manufacturer_id";
-constexpr char VehicleMap[] = "SELECT category_id, manufacturer_id FROM vehicle_category_manufacturers"
-                              " WHERE vehicle_id = ?1 AND non_universal = ?2 ORDER BY category_id, manufacturer_id";
+// The manufacturers with products in a category, overall or among a
+// vehicle's products; with ?1 (?2) set, of non-universal products only.
+constexpr char OverallMap[] = "SELECT DISTINCT category_id, manufacturer_id FROM catalog_products"
+                              " WHERE ?1 = 0 OR universal = 0 ORDER BY category_id, manufacturer_id";
+constexpr char VehicleMap[] = "SELECT DISTINCT p.category_id, p.manufacturer_id FROM catalog_products p"
+                              " JOIN product_vehicles v ON v.product_id = p.product_id"
+                              " WHERE v.vehicle_id = ?1 AND (?2 = 0 OR p.universal = 0)"
+                              " ORDER BY p.category_id, p.manufacturer_id";
 
 } // namespace
 
@@ -547,14 +630,29 @@ void TVehicleService::GetVehicleValues14(const QString &SessionId, kxVehicleRequ
                              result->GetDocuments()->Add(std::move(document));
                          });
     }
-    // Products (and so their universal and sized kinds) and forum topics
-    // come with the product and forum data.
+    // The vehicle's products: the ones made for it, and with UniversalProducts
+    // the universal ones listed for it (the sample data has no sized ones).
+    if (request.Products || request.UniversalProducts) {
+        m_content.Select((std::string(ProductSelect) + " JOIN product_vehicles v ON v.product_id = p.product_id"
+                                                       " WHERE v.vehicle_id = ?1 AND ((p.universal = 0 AND ?2)"
+                                                       " OR (p.universal = 1 AND ?3)) ORDER BY p.product_id")
+                             .c_str(),
+                         {vehicleId, bool(request.Products), bool(request.UniversalProducts)},
+                         [&](const TSampleRow &row) {
+                             auto product = std::make_unique<kxProduct6>();
+                             FillProduct(m_content, *product, row);
+                             result->GetProducts()->Add(std::move(product));
+                         });
+    }
+    if (request.ForumTopics)
+        FillVehicleTopics(m_content, *result->GetForumTopics(), vehicleId);
     const auto ids = [&](kxIntegerArray &target, const char *sql) {
         m_content.Select(sql, {vehicleId}, [&](const TSampleRow &row) { target.Add(row.Int(0)); });
     };
     if (request.ProductCategoryIds)
-        ids(*result->GetProductCategoryIds(), "SELECT DISTINCT category_id FROM vehicle_category_manufacturers"
-                                              " WHERE vehicle_id = ?1 ORDER BY category_id");
+        ids(*result->GetProductCategoryIds(),
+            "SELECT DISTINCT p.category_id FROM catalog_products p JOIN product_vehicles v"
+            " ON v.product_id = p.product_id WHERE v.vehicle_id = ?1 ORDER BY p.category_id");
     if (request.DocumentCategoryIds)
         ids(*result->GetDocumentCategoryIds(),
             "SELECT DISTINCT d.category_id FROM documents d JOIN document_vehicles v ON v.document_id = d.document_id"

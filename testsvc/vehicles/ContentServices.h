@@ -134,6 +134,18 @@ TContentServices &RegisterContentServices(TROServer &server, TSampleAccounts &ac
 // The content services once registered in this process, else nullptr.
 TContentServices *ContentServices();
 
+// Products and forum topics as the vehicle and catalogue services answer
+// them: the columns of ProductSelect (a catalogue product "p" with its
+// manufacturer), read into a product of any version from kxProduct4 on (its
+// attribute groups, and from kxProduct8 on its specifications); the
+// columns of TopicSelect (a topic "t" with its forum and author).
+extern const char ProductSelect[];
+void FillProduct(const TSampleDatabase &db, kxProduct4 &product, const TSampleRow &row);
+extern const char TopicSelect[];
+std::unique_ptr<kxForumTopic> TopicAt(const TSampleRow &row);
+// The topics about a vehicle.
+void FillVehicleTopics(const TSampleDatabase &db, kxForumTopicArray &topics, qint32 vehicleId);
+
 // The bytes of a document of the data set: its fixture file, or the
 // generated document made from fixed bytes.
 QByteArray SampleDocumentBytes(const QString &fileName, bool generated);

@@ -1192,16 +1192,17 @@ class Emitter:
             out.append('    RegisterROClass(%s::ClassInfo);' % a.name)
         for e in decl_exceptions:
             out.append('    RegisterExceptionClass(%s::ClassInfo);' % e.name)
-        for e in enums:
-            out.append('    RegisterEnumType(%s_EnumInfo);' % e.name)
-            for ident, wire, _ in e.values:
-                out.append('    RegisterEnumMapping(u"%s", u"%s", u"%s");' % (e.name, ident, wire))
+        # Enum types come last, after the proxies and event sinks.
         for s in remote:
             if isinstance(s, EventSink):
                 out.append('    RegisterEventWriter(QString::fromLatin1(IID_I%s), &Create%s_Writer);' % (s.name, s.name))
                 out.append('    RegisterEventInvoker(QStringLiteral("%s"), &Create%s_Invoker);' % (s.name, s.name))
             else:
                 out.append('    RegisterProxyClass(QString::fromLatin1(IID_I%s), &Create%s_Proxy);' % (s.name, s.name))
+        for e in enums:
+            out.append('    RegisterEnumType(%s_EnumInfo);' % e.name)
+            for ident, wire, _ in e.values:
+                out.append('    RegisterEnumMapping(u"%s", u"%s", u"%s");' % (e.name, ident, wire))
         out += ['}', '',
                 'void %s_Finalize()' % u.name, '{',
                 '    if (%s_Counter == 0 || --%s_Counter > 0)' % (u.name, u.name), '        return;']
@@ -1211,15 +1212,15 @@ class Emitter:
             out.append('    UnregisterROClass(%s::ClassInfo);' % a.name)
         for e in decl_exceptions:
             out.append('    UnregisterExceptionClass(%s::ClassInfo);' % e.name)
-        for e in enums:
-            out.append('    RemoveEnumMappings(u"%s");' % e.name)
-            out.append('    UnregisterEnumType(%s_EnumInfo);' % e.name)
         for s in remote:
             if isinstance(s, EventSink):
                 out.append('    UnregisterEventWriter(QString::fromLatin1(IID_I%s));' % s.name)
                 out.append('    UnregisterEventInvoker(QStringLiteral("%s"));' % s.name)
             else:
                 out.append('    UnregisterProxyClass(QString::fromLatin1(IID_I%s));' % s.name)
+        for e in enums:
+            out.append('    RemoveEnumMappings(u"%s");' % e.name)
+            out.append('    UnregisterEnumType(%s_EnumInfo);' % e.name)
         for imported in reversed(u.imports):
             out.append('    %s_Finalize();' % imported.name)
         return out + ['}', '']

@@ -7,10 +7,11 @@
 //   korv-setup --sample-user
 //                       for the current user: offer the test services' sample
 //                       user in the login dialog (its entry under the built-in
-//                       server, password saved encrypted), when absent; write
-//                       the QuickBooks stand-in's demo company into korv's data
-//                       folder ("QuickBooks/") when absent and point an empty
-//                       "QBFileName" at it
+//                       server, password saved encrypted) and the sample
+//                       manufacturer ranking ("Ranked", "Rank\"), when absent;
+//                       write the QuickBooks stand-in's demo company into
+//                       korv's data folder ("QuickBooks/") when absent and
+//                       point an empty "QBFileName" at it
 //
 // korv's values go to HKEY_LOCAL_MACHINE "Software\Quellton, Inc.\KORV\",
 // parlochat's installation values (chat host, mail server, support
@@ -45,6 +46,15 @@ namespace {
 // passwords (the string cipher under the default key). The set-up links no
 // client code; a login test reads this entry back through korv's server list.
 constexpr char16_t BuiltInServerUsersKey[] = u"\\Software\\Quellton, Inc.\\KORV\\Servers\\Quellton Web Service\\";
+constexpr char16_t ProgramKey[] = u"\\Software\\Quellton, Inc.\\KORV\\";
+
+// The sample manufacturer ranking of the test services' catalogue: ranking
+// on, three makers ranked (by id), all of them shown.
+struct SampleRank {
+    int manufacturerId;
+    int rank;
+};
+constexpr SampleRank SampleRanks[] = {{1, 1}, {3, 2}, {2, 3}};
 
 QString RandomText(int length)
 {
@@ -83,17 +93,41 @@ void Print(FILE *stream, const QString &text)
     std::fputs(qPrintable(text + u'\n'), stream);
 }
 
+// "Ranked" and the sample ranks under "Rank\\", each only when absent.
+void SeedSampleRanks(korv::TRegistry &reg)
+{
+    const QString program = QString::fromUtf16(ProgramKey);
+    if (!reg.OpenKey(program, true))
+        throw korv::ERegistryException(QStringLiteral("Failed to create key %1").arg(program));
+    if (!reg.ValueExists(QStringLiteral("Ranked")))
+        reg.WriteBool(QStringLiteral("Ranked"), true);
+    reg.CloseKey();
+    if (!reg.OpenKey(program + QStringLiteral("Rank\\"), true))
+        throw korv::ERegistryException(QStringLiteral("Failed to create key %1Rank\\").arg(program));
+    for (const SampleRank &r : SampleRanks) {
+        const QString id = QString::number(r.manufacturerId);
+        if (!reg.ValueExists(id))
+            reg.WriteInteger(id, r.rank);
+        if (!reg.ValueExists(id + QStringLiteral("chk")))
+            reg.WriteBool(id + QStringLiteral("chk"), true);
+    }
+    reg.CloseKey();
+}
+
 // Writes the sample user's entry below the built-in server unless that user
-// is there already (its stored password then stays as it is).
+// is there already (its stored password then stays as it is), and the
+// sample ranking where it is missing.
 int SeedSampleUser()
 {
     const QString key = QString::fromUtf16(BuiltInServerUsersKey) + QString::fromUtf16(korv::testsvc::SampleUserName);
     korv::TRegistry reg(korv::HKEY_CURRENT_USER);
+    korv::RegistryBatch batch(korv::HKEY_CURRENT_USER);
+    SeedSampleRanks(reg);
     if (reg.KeyExists(key)) {
+        batch.Commit();
         Print(stdout, QStringLiteral("korv-setup: the sample user is in place."));
         return 0;
     }
-    korv::RegistryBatch batch(korv::HKEY_CURRENT_USER);
     if (!reg.OpenKey(key, true))
         throw korv::ERegistryException(QStringLiteral("Failed to create key %1").arg(key));
     reg.WriteBool(QStringLiteral("RememberPassword"), true);

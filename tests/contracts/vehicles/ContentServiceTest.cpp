@@ -11,6 +11,7 @@
 #include "ROServer.h"
 #include "ServerLibraryControl.h"
 #include "ServerSettings.h"
+#include "TestText.h"
 #include "kxDocuments_Intf.h"
 #include "kxServiceCall.h"
 #include "kxSessionManager.h"
@@ -18,7 +19,6 @@
 #include "qelROFuncs.h"
 
 #include <QBuffer>
-#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -40,17 +40,6 @@ void PrintTo(Route route, std::ostream *out)
 const QString kUser = QString::fromUtf16(testsvc::SampleUserName);
 const QString kPassword = QString::fromUtf16(testsvc::SamplePassword);
 
-template <class F>
-QString ErrorOf(F &&f)
-{
-    try {
-        f();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return {};
-}
-
 // Records the request a message sends before handing it to the real channel.
 class TapChannel : public TROTransportChannel {
 public:
@@ -67,27 +56,6 @@ public:
 private:
     TROTransportChannel &m_inner;
 };
-
-// The element names below the operation element of a SOAP request.
-QStringList SoapParameters(const QByteArray &request)
-{
-    QXmlStreamReader xml(request);
-    QStringList names;
-    int depth = 0, operationDepth = -1;
-    while (!xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            ++depth;
-            if (operationDepth < 0 && xml.name() == u"Body")
-                operationDepth = depth + 1;
-            else if (depth == operationDepth + 1)
-                names << xml.name().toString();
-        } else if (token == QXmlStreamReader::EndElement) {
-            --depth;
-        }
-    }
-    return names;
-}
 
 std::unique_ptr<kxVehicleRequest9> KorvRequest(qint32 vehicleId, bool localValues)
 {
@@ -265,8 +233,13 @@ TEST_P(ContentServiceTest, WalksTheTreeToARightHandDriveChassisAndReadsItsValues
     EXPECT_EQ(structures->GetDocumentCategories()->GetItems(0)->GetCategories()->Count(), 2);
     EXPECT_EQ(structures->GetProductCategories()->GetItems(0)->GetCategories()->GetItems(0)->FlattenedName,
               u"Remote Starters > 1-Way Remote Starters"_s);
-    EXPECT_EQ(Map(structures->GetProductCategoryManufacturers()), u"11:1,2 12:1 21:3"_s);
-    EXPECT_EQ(Map(structures->GetProductCategoryNonUniversalManufacturers()), u"11:2 21:3"_s);
+    EXPECT_EQ(Map(structures->GetProductCategoryManufacturers()), u"11:1,2 12:1 21:3,5 111:4"_s);
+    EXPECT_EQ(Map(structures->GetProductCategoryNonUniversalManufacturers()), u"11:2 21:3,5"_s);
+    kxProductCategory4Array *productCategories = structures->GetProductCategories();
+    ASSERT_EQ(productCategories->Count(), 3);
+    EXPECT_FALSE(productCategories->GetItems(2)->GetCategories()->GetItems(0)->HasProducts) << "Video > Headrest Monitors";
+    EXPECT_EQ(productCategories->GetItems(0)->GetCategories()->GetItems(0)->GetCategories()->GetItems(0)->FlattenedName,
+              u"Remote Starters > 1-Way Remote Starters > Digital Remote Starters"_s);
 
     // Asked for nothing, the structures come back empty.
     kxStructureRequest3 nothing;
@@ -284,13 +257,22 @@ TEST_P(ContentServiceTest, RequestFlagsChooseTheAnswer)
     std::unique_ptr<kxVehicleRequest9> request = KorvRequest(101, true);
     call->GetVehicleValues14(call.SessionId(), request.get(), values);
     EXPECT_EQ(Map(values->GetProductCategoryManufacturers()), u"11:1,2 21:3"_s);
-    EXPECT_EQ(Map(values->GetProductCategoryNonUniversalManufacturers()), u"21:3"_s);
+    EXPECT_EQ(Map(values->GetProductCategoryNonUniversalManufacturers()), u"11:2 21:3"_s);
+    // The vehicle's products, universal ones included, and its topics.
+    QStringList parts;
+    for (int i = 0; i < values->GetProducts()->Count(); ++i)
+        parts << values->GetProducts()->GetItems(i)->PartNumber;
+    EXPECT_EQ(parts.join(u' '), u"VL-4200 VL-BP1 CV-TH4 BL-65C"_s);
+    ASSERT_EQ(values->GetForumTopics()->Count(), 2);
+    EXPECT_TRUE(values->GetForumTopics()->GetItems(1)->Subject.startsWith(u"[FORD F-150 2004]"_s));
     EXPECT_EQ(Values(values->GetLocalValues()), u"1002=Behind the knee panel"_s);
     EXPECT_EQ(values->GetOtherCompaniesValues()->Count(), 0);
 
     // The flags korv's request once left false: both maps empty.
     request->ProductCategoryManufacturers = request->ProductCategoryNonUniversalManufacturers = false;
     request->AttributeValues = request->Documents = request->VehicleDetails = false;
+    request->UniversalProducts = request->ForumTopics = false;
+    request->ProductCategoryIds = true;
     request->AllAttributes = false;
     request->OtherCompaniesValues = request->DocumentVehicles = true;
     request->GetAttributeIds()->Add(std::make_unique<kxAttributeValue>());
@@ -301,6 +283,9 @@ TEST_P(ContentServiceTest, RequestFlagsChooseTheAnswer)
     EXPECT_EQ(values->GetAttributeValues()->Count(), 0);
     EXPECT_EQ(values->GetDocuments()->Count(), 0);
     EXPECT_EQ(values->GetVehicleDetails()->VehicleID, 0);
+    EXPECT_EQ(values->GetProducts()->Count(), 2) << "the universal ones were not asked";
+    EXPECT_EQ(values->GetForumTopics()->Count(), 0);
+    EXPECT_EQ(values->GetProductCategoryIds()->Count(), 2);
     EXPECT_EQ(Values(values->GetLocalValues()), u"1002=Behind the knee panel"_s);
     ASSERT_EQ(values->GetOtherCompaniesValues()->Count(), 1);
     EXPECT_EQ(values->GetOtherCompaniesValues()->GetItems(0)->Company, u"Northgate Mobile Audio"_s);

@@ -3,6 +3,7 @@
 // structure array and on the list of trim texts, and registration.
 
 #include "RecordingSerializer.h"
+#include "TestText.h"
 #include "WireBytes.h"
 #include "kxVehicles_Intf.h"
 
@@ -15,39 +16,17 @@
 using namespace korv;
 using namespace Qt::Literals::StringLiterals;
 using korv::test::ReadFields;
+using korv::test::ErrorOf;
+using korv::test::Names;
 using korv::test::RecordingSerializer;
 using korv::test::WrittenFields;
 using korv::test::WireBytes;
 
 namespace {
 
-// Names separated by blanks; "marker X" stays one entry, as the recording
-// serializer logs it.
-QStringList Names(const char *spaced)
-{
-    QStringList names;
-    for (const QString &word : QString::fromLatin1(spaced).split(u' ', Qt::SkipEmptyParts)) {
-        if (!names.isEmpty() && names.last() == u"marker")
-            names.last() += u' ' + word;
-        else
-            names << word;
-    }
-    return names;
-}
-
 std::unique_ptr<TROComplexType> Create(const TROClassInfo &cls)
 {
     return std::unique_ptr<TROComplexType>(static_cast<TROComplexType *>(cls.Create()));
-}
-
-QString ErrorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return QString();
 }
 
 const char *const kRequest9Binary =
