@@ -1,5 +1,6 @@
 #include "uQBRequest.h"
 
+#include "Exception.h"
 #include "XmlTree.h"
 #include "ibqComponents.h"
 #include "uQBConnection.h"
@@ -25,6 +26,13 @@ QString QBRequestText(const QString &piVersion, const QString &requestElement)
     return QStringLiteral("<?xml version=\"1.0\" ?><?qbxml version=\"%1\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">")
                .arg(piVersion) +
            requestElement + QStringLiteral("</QBXMLMsgsRq></QBXML>");
+}
+
+TQBConnection &QBRequireConnection(TQBConnection *connection)
+{
+    if (!connection)
+        throw Exception(QStringLiteral("The QuickBooks list has no connection."));
+    return *connection;
 }
 
 QString QBSendRequest(const TQBConnection &connection, const QString &version, const QString &text)

@@ -21,6 +21,8 @@ QString QBIncludeRetElements(const QStringList &names);
 // The declaration, the processing instruction with piVersion, the message
 // set and one request element (given whole).
 QString QBRequestText(const QString &piVersion, const QString &requestElement);
+// The connection a list was given; raises when it was given none.
+TQBConnection &QBRequireConnection(TQBConnection *connection);
 // Sent through a new generic object at that qbXML version; its errors pass on.
 QString QBSendRequest(const TQBConnection &connection, const QString &version, const QString &text);
 // The response walk: QBXMLMsgsRs, then the first element named queryRs, then

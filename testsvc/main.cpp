@@ -2,6 +2,7 @@
 //   korv-testsvc [--port <n>]     (without a port, a free one is chosen)
 
 #include "HTTPServiceHost.h"
+#include "QBMSService.h"
 #include "ROServer.h"
 #include "ServerSettings.h"
 #include "TestServices.h"
@@ -38,6 +39,8 @@ int main(int argc, char **argv)
     korv::testsvc::ConfigureServerEnvelope(server);
     korv::testsvc::RegisterTestServices(server);
     korv::testsvc::THTTPServiceHost host(server);
+    korv::testsvc::TQBMSService merchant;
+    host.AddRoutes([&merchant](httplib::Server &http) { merchant.Install(http); });
     try {
         host.Start(port);
     } catch (const std::exception &error) {
