@@ -1,5 +1,6 @@
 #include "CrashReporter.h"
 #include "MachineSettings.h"
+#include "QuickBooksUi.h"
 #include "fMain.h"
 #include "qelMiscFuncs.h"
 #include "uStartup.h"
@@ -20,6 +21,7 @@ namespace {
 // object file by the linker).
 void RegisterSubsystems()
 {
+    korv::RegisterQuickBooksUi();
 }
 
 } // namespace
