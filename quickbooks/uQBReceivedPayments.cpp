@@ -39,12 +39,7 @@ QString TQBReceivedPaymentList::BuildQuery(const QString &refNumber, const QStri
         rq += QStringLiteral("<EntityFilter><FullName>") + QBEscape(fullName) +
               QStringLiteral("</FullName></EntityFilter>");
     } else if (fromDate > 0 || toDate > 0) {
-        rq += QStringLiteral("<TxnDateRangeFilter>");
-        if (fromDate > 0)
-            rq += QStringLiteral("<FromTxnDate>") + FormatIsoDate(fromDate) + QStringLiteral("</FromTxnDate>");
-        if (toDate > 0)
-            rq += QStringLiteral("<ToTxnDate>") + FormatIsoDate(toDate) + QStringLiteral("</ToTxnDate>");
-        rq += QStringLiteral("</TxnDateRangeFilter>");
+        rq += QBDateRangeFilter(QStringLiteral("TxnDateRangeFilter"), fromDate, toDate);
     }
     if (at41)
         rq += QBIncludeRetElements(QBReceivedPaymentIncludeElements);

@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "XmlTree.h"
+#include "qelStringFuncs.h"
 #include "ibqComponents.h"
 #include "uQBConnection.h"
 
@@ -26,6 +27,16 @@ QString QBRequestText(const QString &piVersion, const QString &requestElement)
     return QStringLiteral("<?xml version=\"1.0\" ?><?qbxml version=\"%1\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">")
                .arg(piVersion) +
            requestElement + QStringLiteral("</QBXMLMsgsRq></QBXML>");
+}
+
+QString QBDateRangeFilter(const QString &filter, double fromDate, double toDate)
+{
+    QString xml = u'<' + filter + u'>';
+    if (fromDate > 0)
+        xml += QStringLiteral("<FromTxnDate>") + FormatIsoDate(fromDate) + QStringLiteral("</FromTxnDate>");
+    if (toDate > 0)
+        xml += QStringLiteral("<ToTxnDate>") + FormatIsoDate(toDate) + QStringLiteral("</ToTxnDate>");
+    return xml + QStringLiteral("</") + filter + u'>';
 }
 
 TQBConnection &QBRequireConnection(TQBConnection *connection)

@@ -1,5 +1,7 @@
 #include "uQBSchedulingServices.h"
 
+#include "Exception.h"
+
 #include <utility>
 
 namespace korv {
@@ -21,6 +23,13 @@ IQBSchedulingData *SetQBSchedulingData(IQBSchedulingData *data)
 IQBSchedulingData *QBSchedulingData()
 {
     return Current();
+}
+
+IQBSchedulingData &RequireQBSchedulingData()
+{
+    if (!Current())
+        throw Exception(QStringLiteral("QuickBooks integration is not available."));
+    return *Current();
 }
 
 } // namespace korv

@@ -38,5 +38,7 @@ public:
 // Returns the one it replaces.
 IQBSchedulingData *SetQBSchedulingData(IQBSchedulingData *data);
 IQBSchedulingData *QBSchedulingData();
+// The registered one; raises when there is none.
+IQBSchedulingData &RequireQBSchedulingData();
 
 } // namespace korv

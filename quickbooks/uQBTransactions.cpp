@@ -21,12 +21,7 @@ QString TQBTransactionList::BuildQuery(const QString &refNumber, const QString &
         rq += QStringLiteral("<TransactionEntityFilter><FullName>") + QBEscape(fullName) +
               QStringLiteral("</FullName></TransactionEntityFilter>");
     } else if (fromDate > 0 || toDate > 0) {
-        rq += QStringLiteral("<TransactionDateRangeFilter>");
-        if (fromDate > 0)
-            rq += QStringLiteral("<FromTxnDate>") + FormatIsoDate(fromDate) + QStringLiteral("</FromTxnDate>");
-        if (toDate > 0)
-            rq += QStringLiteral("<ToTxnDate>") + FormatIsoDate(toDate) + QStringLiteral("</ToTxnDate>");
-        rq += QStringLiteral("</TransactionDateRangeFilter>");
+        rq += QBDateRangeFilter(QStringLiteral("TransactionDateRangeFilter"), fromDate, toDate);
     }
     static const QStringList allTypes{QStringLiteral("Estimate"), QStringLiteral("SalesOrder"),
                                       QStringLiteral("Invoice")};

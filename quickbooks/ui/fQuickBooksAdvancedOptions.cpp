@@ -10,18 +10,6 @@
 #include <QIcon>
 
 namespace korv {
-namespace {
-
-IQBSchedulingData &Data()
-{
-    IQBSchedulingData *data = QBSchedulingData();
-    if (!data)
-        throw Exception(QStringLiteral("QuickBooks integration is not available."));
-    return *data;
-}
-
-} // namespace
-
 TQuickBooksAdvancedOptions::TQuickBooksAdvancedOptions(QWidget *parent)
     : TOptionsBaseFrame(parent), m_ui(std::make_unique<Ui::TQuickBooksAdvancedOptions>())
 {
@@ -38,7 +26,7 @@ TQuickBooksAdvancedOptions::~TQuickBooksAdvancedOptions() = default;
 void TQuickBooksAdvancedOptions::LoadSettings()
 {
     // Memos can be written only from qbXML 3.0 on (this may ask QuickBooks once).
-    m_ui->UpdateMemoCheckBox->setEnabled(Data().GetQBConnection()->SupportsVersion30());
+    m_ui->UpdateMemoCheckBox->setEnabled(RequireQBSchedulingData().GetQBConnection()->SupportsVersion30());
     TqelSettings &settings = *ApplicationContext()->GetSettings();
     m_ui->PromptComboBox->setCurrentIndex(QBPromptSetting.Get(settings));
     m_ui->KeepOpenCheckBox->setChecked(KeepQBOpenSetting.Get(settings));
@@ -60,7 +48,7 @@ bool TQuickBooksAdvancedOptions::ApplyChanges()
     KeepQBOpenSetting.Set(settings, m_ui->KeepOpenCheckBox->isChecked());
     settings.Save();
     if (m_ui->KeepOpenCheckBox->isChecked())
-        Data().ApplyConnectionString();
+        RequireQBSchedulingData().ApplyConnectionString();
     UpdateWorkOrdersSetting.Set(settings, m_ui->UpdateMemoCheckBox->isChecked());
     settings.Save();
     return true;

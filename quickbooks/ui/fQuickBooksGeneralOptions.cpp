@@ -28,13 +28,6 @@ TQuickBooksGeneralOptions::TRemoteDialogRunner &RemoteDialogRunner()
     return runner;
 }
 
-IQBSchedulingData &Data()
-{
-    IQBSchedulingData *data = QBSchedulingData();
-    if (!data)
-        throw Exception(QStringLiteral("QuickBooks integration is not available."));
-    return *data;
-}
 
 bool IsConnectorText(const QString &text)
 {
@@ -85,11 +78,7 @@ void TQuickBooksGeneralOptions::LoadSettings()
 {
     const QString file = QBFileNameSetting.Get(*ApplicationContext()->GetSettings());
     SetChosenFile(file, !file.isEmpty());
-    if (IQBSchedulingData *data = QBSchedulingData()) {
-        const QString folder = data->GetCompanyFileFolder();
-        if (!folder.isEmpty() && QDir(folder).exists())
-            m_startFolder = folder;
-    }
+    m_startFolder = QBCompanyFileStartFolder();
 }
 
 QString TQuickBooksGeneralOptions::CompanyFile() const
@@ -105,32 +94,12 @@ bool TQuickBooksGeneralOptions::IsModified() const
 
 void TQuickBooksGeneralOptions::BrowseCompanyFile()
 {
-    IQBSchedulingData &data = Data();
-    if (!data.IsQuickBooksInstalled()) {
-        ShowMessageBox(MessageKind::Warning,
-                       QStringLiteral("An installation of QuickBooks was not detected. Contact your program vendor if "
-                                      "you feel you've reached this message in error."),
-                       this);
-        return;
-    }
-    const QString current = CompanyFile();
-    const bool exists = !current.isEmpty() && QFileInfo(current).isFile();
-    if (!exists && !data.IsQuickBooksRunning()) {
-        const int answer = AskMessageBox(
-            MessageKind::Confirmation,
-            QStringLiteral("QuickBooks must be running the first time the company file is setup. Would you like to "
-                           "launch QuickBooks now? Note: you must have the company file you would like to share open "
-                           "in QuickBooks before selecting the company file here."),
-            TaskDialogButtons(TaskDialogButton::Yes) | TaskDialogButton::No, mrYes, this);
-        if (answer != mrYes)
-            return;
-        data.StartQuickBooks();
-    }
-    const QString file = QBBrowseForFile(this, QStringLiteral("qbw"),
-                                         QStringLiteral("QuickBooks Company Files (*.qbw)"),
-                                         exists ? current : m_startFolder);
+    const QString file = QBBrowseCompanyFile(this, CompanyFile(), m_startFolder,
+                                             QStringLiteral("An installation of QuickBooks was not detected. Contact "
+                                                            "your program vendor if you feel you've reached this "
+                                                            "message in error."));
     if (!file.isEmpty())
-        SetChosenFile(QDir::toNativeSeparators(file), true);
+        SetChosenFile(file, true);
 }
 
 bool TQuickBooksGeneralOptions::RefuseMissingFile()
@@ -148,7 +117,7 @@ bool TQuickBooksGeneralOptions::TestConnection()
 {
     if (RefuseMissingFile())
         return false;
-    return Data().OpenCompanyFile(CompanyFile());
+    return RequireQBSchedulingData().OpenCompanyFile(CompanyFile());
 }
 
 void TQuickBooksGeneralOptions::TestActionExecute()
@@ -181,7 +150,7 @@ bool TQuickBooksGeneralOptions::ApplyChanges()
         QBFileNameSetting.Set(settings, CompanyFile());
         settings.Save();
     }
-    Data().ResetQBConnection();
+    RequireQBSchedulingData().ResetQBConnection();
     return true;
 }
 

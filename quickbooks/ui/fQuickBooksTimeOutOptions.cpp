@@ -36,15 +36,6 @@ int PositionOf(const TScaleStep (&scale)[4], quint32 value)
             return i;
     return 0;
 }
-
-IQBSchedulingData &Data()
-{
-    IQBSchedulingData *data = QBSchedulingData();
-    if (!data)
-        throw Exception(QStringLiteral("QuickBooks integration is not available."));
-    return *data;
-}
-
 } // namespace
 
 quint32 TQuickBooksTimeOutOptions::ListTimeOut(int position)
@@ -90,7 +81,7 @@ void TQuickBooksTimeOutOptions::UpdateHints()
 
 void TQuickBooksTimeOutOptions::LoadSettings()
 {
-    IQBSchedulingData &data = Data();
+    IQBSchedulingData &data = RequireQBSchedulingData();
     m_ui->PrimaryTrackBar->setValue(ListPosition(data.GetPrimaryTimeOut()));
     m_ui->SecondaryTrackBar->setValue(ListPosition(data.GetSecondaryTimeOut()));
     m_ui->ScheduleTrackBar->setValue(SchedulePosition(data.GetScheduleTimeOut()));
@@ -104,7 +95,7 @@ bool TQuickBooksTimeOutOptions::ApplyChanges()
     settings.SetCardinal(QStringLiteral("SecondaryTimeOut"), ListTimeOut(m_ui->SecondaryTrackBar->value()));
     settings.SetCardinal(QStringLiteral("ScheduleTimeOut"), ScheduleTimeOut(m_ui->ScheduleTrackBar->value()));
     settings.Save();
-    Data().ApplyTimeOuts();
+    RequireQBSchedulingData().ApplyTimeOuts();
     return true;
 }
 

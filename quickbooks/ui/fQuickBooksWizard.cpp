@@ -28,13 +28,6 @@ int g_stepWait = 800;
 
 const QString NoCompanyFile = QStringLiteral("<No Company File Specified>");
 
-IQBSchedulingData &Data()
-{
-    IQBSchedulingData *data = QBSchedulingData();
-    if (!data)
-        throw Exception(QStringLiteral("QuickBooks integration is not available."));
-    return *data;
-}
 
 QIcon StepIcon(bool working)
 {
@@ -168,11 +161,7 @@ void TQuickBooksWizardForm::LoadCompanyFile()
 {
     const QString file = QBFileNameSetting.Get(*ApplicationContext()->GetSettings());
     SetChosenFile(file, !file.isEmpty());
-    if (IQBSchedulingData *data = QBSchedulingData()) {
-        const QString folder = data->GetCompanyFileFolder();
-        if (!folder.isEmpty() && QDir(folder).exists())
-            m_startFolder = folder;
-    }
+    m_startFolder = QBCompanyFileStartFolder();
 }
 
 QString TQuickBooksWizardForm::CompanyFile() const
@@ -203,32 +192,12 @@ QString TQuickBooksWizardForm::ActivePageCaption() const
 
 void TQuickBooksWizardForm::BrowseCompanyFile()
 {
-    IQBSchedulingData &data = Data();
-    if (!data.IsQuickBooksInstalled()) {
-        ShowMessageBox(MessageKind::Warning,
-                       QStringLiteral("An installation of QuickBooks was not detected. Contact yourprogram vendor if "
-                                      "you feel you've reached this message in error."),
-                       this);
-        return;
-    }
-    const QString current = CompanyFile();
-    const bool exists = !current.isEmpty() && QFileInfo(current).isFile();
-    if (!exists && !data.IsQuickBooksRunning()) {
-        const int answer = AskMessageBox(
-            MessageKind::Confirmation,
-            QStringLiteral("QuickBooks must be running the first time the company file is setup. Would you like to "
-                           "launch QuickBooks now? Note: you must have the company file you would like to share open "
-                           "in QuickBooks before selecting the company file here."),
-            TaskDialogButtons(TaskDialogButton::Yes) | TaskDialogButton::No, mrYes, this);
-        if (answer != mrYes)
-            return;
-        data.StartQuickBooks();
-    }
-    const QString file = QBBrowseForFile(this, QStringLiteral("qbw"),
-                                         QStringLiteral("QuickBooks Company Files (*.qbw)"),
-                                         exists ? current : m_startFolder);
+    const QString file = QBBrowseCompanyFile(this, CompanyFile(), m_startFolder,
+                                             QStringLiteral("An installation of QuickBooks was not detected. Contact "
+                                                            "yourprogram vendor if you feel you've reached this message "
+                                                            "in error."));
     if (!file.isEmpty())
-        SetChosenFile(QDir::toNativeSeparators(file), true);
+        SetChosenFile(file, true);
     UpdateActions();
 }
 
@@ -260,7 +229,7 @@ bool TQuickBooksWizardForm::RunConnectionSteps()
         ShowStep(2, true);
         wait();
         // A declined explanation of QuickBooks' refusal leaves the file unaccepted.
-        connected = Data().OpenCompanyFile(CompanyFile());
+        connected = RequireQBSchedulingData().OpenCompanyFile(CompanyFile());
         ShowStep(2, false);
         ShowStep(3, true);
         wait();
@@ -339,7 +308,7 @@ void TQuickBooksWizardForm::NextActionExecute()
     if (!m_next->isEnabled())
         return;
     QWidget *page = ActivePage();
-    if (page == m_ui->StartQuickBooksSheet && !Data().IsQuickBooksRunning()) {
+    if (page == m_ui->StartQuickBooksSheet && !RequireQBSchedulingData().IsQuickBooksRunning()) {
         ShowMessageBox(MessageKind::Warning,
                        QStringLiteral("Unable to detect a running copy of QuickBooks. If youfeel you have reached the "
                                       "message in error, contact yourprogram vendor."),
@@ -347,11 +316,11 @@ void TQuickBooksWizardForm::NextActionExecute()
         return;
     }
     if (page == m_ui->WelcomeSheet) {
-        SetActivePage(Data().IsQuickBooksRunning() ? m_ui->VerifyCompanySheet : m_ui->StartQuickBooksSheet);
+        SetActivePage(RequireQBSchedulingData().IsQuickBooksRunning() ? m_ui->VerifyCompanySheet : m_ui->StartQuickBooksSheet);
     } else if (page == m_ui->StartQuickBooksSheet) {
         SetActivePage(m_ui->CompanyFileSheet);
     } else if (page == m_ui->FinishSheet) {
-        Data().ResetQBConnection();
+        RequireQBSchedulingData().ResetQBConnection();
         done(QDialog::Accepted);
     } else {
         SetActivePage(m_ui->PageControl->widget(m_ui->PageControl->currentIndex() + 1));
@@ -371,7 +340,7 @@ void TQuickBooksWizardForm::BackActionExecute()
 
 void TQuickBooksWizardForm::LaunchActionExecute()
 {
-    Data().StartQuickBooks();
+    RequireQBSchedulingData().StartQuickBooks();
 }
 
 bool TQuickBooksWizardForm::FormCloseQuery()

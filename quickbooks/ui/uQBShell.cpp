@@ -1,6 +1,11 @@
 #include "uQBShell.h"
 
+#include "uQBSchedulingServices.h"
+#include "widgets/MessageBox.h"
+
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QUrl>
 
@@ -52,6 +57,39 @@ QString QBBrowseForFile(QWidget *parent, const QString &defaultSuffix, const QSt
 TQBFileBrowser SetQBFileBrowser(TQBFileBrowser browser)
 {
     return std::exchange(FileBrowser(), std::move(browser));
+}
+
+QString QBCompanyFileStartFolder()
+{
+    IQBSchedulingData *data = QBSchedulingData();
+    const QString folder = data ? data->GetCompanyFileFolder() : QString();
+    return !folder.isEmpty() && QDir(folder).exists() ? folder : QString();
+}
+
+QString QBBrowseCompanyFile(QWidget *parent, const QString &current, const QString &startFolder,
+                            const QString &notInstalled)
+{
+    IQBSchedulingData &data = RequireQBSchedulingData();
+    if (!data.IsQuickBooksInstalled()) {
+        ShowMessageBox(MessageKind::Warning, notInstalled, parent);
+        return QString();
+    }
+    const bool exists = !current.isEmpty() && QFileInfo(current).isFile();
+    if (!exists && !data.IsQuickBooksRunning()) {
+        const int answer = AskMessageBox(
+            MessageKind::Confirmation,
+            QStringLiteral("QuickBooks must be running the first time the company file is setup. Would you like to "
+                           "launch QuickBooks now? Note: you must have the company file you would like to share open "
+                           "in QuickBooks before selecting the company file here."),
+            TaskDialogButtons(TaskDialogButton::Yes) | TaskDialogButton::No, mrYes, parent);
+        if (answer != mrYes)
+            return QString();
+        data.StartQuickBooks();
+    }
+    const QString file = QBBrowseForFile(parent, QStringLiteral("qbw"),
+                                         QStringLiteral("QuickBooks Company Files (*.qbw)"),
+                                         exists ? current : startFolder);
+    return file.isEmpty() ? QString() : QDir::toNativeSeparators(file);
 }
 
 } // namespace korv

@@ -22,4 +22,13 @@ QString QBBrowseForFile(QWidget *parent, const QString &defaultSuffix, const QSt
 using TQBFileBrowser = std::function<QString(const QString &filter, const QString &start)>;
 TQBFileBrowser SetQBFileBrowser(TQBFileBrowser browser);
 
+// Where a company-file browse starts: the scheduling data's folder when it
+// exists, else nowhere in particular.
+QString QBCompanyFileStartFolder();
+// The company-file browse of the wizard and the options: QuickBooks must
+// be installed (else notInstalled is shown) and, for a first file, running
+// (the user may start it). The chosen file, or empty.
+QString QBBrowseCompanyFile(QWidget *parent, const QString &current, const QString &startFolder,
+                            const QString &notInstalled);
+
 } // namespace korv

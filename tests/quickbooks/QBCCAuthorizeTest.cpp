@@ -283,8 +283,8 @@ TEST_F(MerchantTest, TheAddressesLieOnTheContentHost)
     m_context.GetSettings()->Clear(false);
     {
         TRegistry reg;
-        ASSERT_TRUE(reg.OpenKey(QString::fromUtf16(ProgramKey), false));
-        reg.DeleteValue(QStringLiteral("QBMSGatewayURL"));
+        if (reg.OpenKey(QString::fromUtf16(ProgramKey), false))
+            reg.DeleteValue(QStringLiteral("QBMSGatewayURL"));
     }
     EXPECT_EQ(GetMerchantConfirmUrl(), "http://127.0.0.1:8377/j/qbn/sdkapp/confirm?serviceid=1002&appid=");
     EXPECT_EQ(GetMerchantSessionUrl(), "http://127.0.0.1:8377/j/qbn/sdkapp/sessionauth2?serviceid=1002&appid=");
@@ -296,9 +296,9 @@ TEST_F(MerchantTest, TheAddressesLieOnTheContentHost)
     m_context.GetSettings()->Clear(false);
     {
         TRegistry reg;
-        ASSERT_TRUE(reg.OpenKey(QString::fromUtf16(ProgramKey), false));
-        for (const char *name : {"QBMSGatewayURL", "QBMSSignInOrigin", "QBMSSignUpURL"})
-            reg.DeleteValue(QString::fromLatin1(name));
+        if (reg.OpenKey(QString::fromUtf16(ProgramKey), false))
+            for (const char *name : {"QBMSGatewayURL", "QBMSSignInOrigin", "QBMSSignUpURL"})
+                reg.DeleteValue(QString::fromLatin1(name));
     }
     EXPECT_EQ(GetMerchantConfirmUrl(), "https://content.example:8443/j/qbn/sdkapp/confirm?serviceid=1002&appid=");
     EXPECT_EQ(GetMerchantSignUpUrl(), "http://content.example:8443/services/merchant_service/");
