@@ -34,3 +34,22 @@ inline const TSettingKey<QString> InterfaceSkinSetting{u"InterfaceSkin", QString
 inline const TSettingKey<bool> MetricSetting{u"Metric", false};
 
 } // namespace korv
+
+namespace korv {
+
+// QuickBooks integration: the company file or the remote connector text
+// (without its password), the connector's parts, and how QuickBooks is
+// started. The time-outs are unsigned and read through the scheduling data.
+inline const TSettingKey<QString> QBFileNameSetting{u"QBFileName", QString()};
+// Encrypted with EncryptString under the default key.
+inline const TSettingKey<QString> QBPasswordSetting{u"QBPassword", QString()};
+inline const TSettingKey<QString> QBHostSetting{u"QBHost", QString()};
+inline const TSettingKey<int> QBPortSetting{u"QBPort", 2080};
+inline const TSettingKey<QString> QBUsernameSetting{u"QBUsername", QString()};
+inline const TSettingKey<QString> QBCertificateSetting{u"QBCertificate", QString()};
+// 0 ask to open QuickBooks, 1 open it, 2 do nothing.
+inline const TSettingKey<int> QBPromptSetting{u"QBPrompt", 0};
+inline const TSettingKey<bool> KeepQBOpenSetting{u"KeepQBOpen", false};
+inline const TSettingKey<bool> UpdateWorkOrdersSetting{u"UpdateWorkOrders", true};
+
+} // namespace korv

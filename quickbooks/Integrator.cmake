@@ -4,4 +4,5 @@ target_sources(quickbooks PRIVATE
   ibqErrors.h
   ibqTransport.cpp ibqTransport.h
   ibqComponents.cpp ibqComponents.h
+  ibqQBMSAuthorize.cpp ibqQBMSAuthorize.h
 )

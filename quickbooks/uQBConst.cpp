@@ -1,5 +1,12 @@
 #include "uQBConst.h"
 
+#include "MachineSettings.h"
+#include "kxApplicationContext.h"
+#include "qelSettings.h"
+
+#include <QHostAddress>
+#include <QUrl>
+
 namespace korv {
 
 const QList<TQBItemType> &QBItemTypes()
@@ -95,6 +102,61 @@ bool IsCashPaymentMethod(const QString &name)
 bool IsCheckPaymentMethod(const QString &name)
 {
     return name.compare(QStringLiteral("check"), Qt::CaseInsensitive) == 0;
+}
+
+namespace {
+
+QString ContentHostOrigin(const QString &scheme)
+{
+    try {
+        const QString host = GetContentHost();
+        QString chosen = scheme;
+        if (chosen.isEmpty()) {
+            const QString name = QUrl(QStringLiteral("http://") + host).host();
+            const bool local = name.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0 ||
+                               QHostAddress(name).isLoopback();
+            chosen = local ? QStringLiteral("http") : QStringLiteral("https");
+        }
+        return chosen + QStringLiteral("://") + host;
+    } catch (const EMachineSettingMissing &) {
+        // Without a content host there is no merchant service to reach.
+        return QString();
+    }
+}
+
+QString MerchantSetting(const QString &name, const QString &fallback)
+{
+    TkxApplicationContext *context = ApplicationContext();
+    return context ? context->GetSettings()->GetString(name, fallback) : fallback;
+}
+
+} // namespace
+
+QString GetMerchantSignInOrigin()
+{
+    return MerchantSetting(QStringLiteral("QBMSSignInOrigin"), ContentHostOrigin(QString()));
+}
+
+QString GetMerchantSignUpUrl()
+{
+    return MerchantSetting(QStringLiteral("QBMSSignUpURL"),
+                           ContentHostOrigin(QStringLiteral("http")) + QStringLiteral("/services/merchant_service/"));
+}
+
+QString GetMerchantGatewayUrl()
+{
+    return MerchantSetting(QStringLiteral("QBMSGatewayURL"),
+                           ContentHostOrigin(QString()) + QStringLiteral("/j/AppGateway"));
+}
+
+QString GetMerchantConfirmUrl()
+{
+    return GetMerchantSignInOrigin() + QStringLiteral("/j/qbn/sdkapp/confirm?serviceid=1002&appid=");
+}
+
+QString GetMerchantSessionUrl()
+{
+    return GetMerchantSignInOrigin() + QStringLiteral("/j/qbn/sdkapp/sessionauth2?serviceid=1002&appid=");
 }
 
 } // namespace korv

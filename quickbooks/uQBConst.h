@@ -29,4 +29,16 @@ QString ItemTypeFromDisplayName(const QString &displayName); // "ItemInventoryRe
 bool IsCashPaymentMethod(const QString &name);
 bool IsCheckPaymentMethod(const QString &name);
 
+// The merchant service's addresses, settings of the program key whose
+// defaults lie on the machine's content host ("ContentHost"): https, or
+// plain http while that host is this computer (the test service).
+// "QBMSSignInOrigin": the sign-in host, "QBMSSignUpURL": the public sign-up
+// page (plain http), "QBMSGatewayURL": where charges go.
+QString GetMerchantSignInOrigin();
+QString GetMerchantSignUpUrl();
+QString GetMerchantGatewayUrl();
+// The connection and session sign-in pages, each ending in "appid=".
+QString GetMerchantConfirmUrl();
+QString GetMerchantSessionUrl();
+
 } // namespace korv

@@ -70,3 +70,14 @@ QString FormatQBDecimal(double value)
 }
 
 } // namespace korv
+
+namespace korv {
+
+QString FormatCurrency00(Currency value)
+{
+    const qint64 magnitude = value < 0 ? -value : value;
+    const qint64 cents = (magnitude + 50) / 100;
+    return FormatQBAmount(value < 0 ? -cents : cents);
+}
+
+} // namespace korv

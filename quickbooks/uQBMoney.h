@@ -22,3 +22,21 @@ qint64 CentsTruncated(const QString &amount);
 QString FormatQBDecimal(double value);
 
 } // namespace korv
+
+namespace korv {
+
+// Currency: a 64-bit count of ten-thousandths, as amounts are held in memory.
+using Currency = qint64;
+inline Currency CurrencyFromCents(qint64 cents)
+{
+    return cents * 100;
+}
+// A qbXML amount as currency, read to the cent as every amount is.
+inline Currency CurrencyFromQBAmount(const QString &amount)
+{
+    return CurrencyFromCents(CentsFromQBAmount(amount));
+}
+// "0.00": two decimals, halves away from zero, no thousands separator.
+QString FormatCurrency00(Currency value);
+
+} // namespace korv

@@ -1,6 +1,8 @@
 #include "uQBRequest.h"
 
+#include "Exception.h"
 #include "XmlTree.h"
+#include "qelStringFuncs.h"
 #include "ibqComponents.h"
 #include "uQBConnection.h"
 
@@ -25,6 +27,23 @@ QString QBRequestText(const QString &piVersion, const QString &requestElement)
     return QStringLiteral("<?xml version=\"1.0\" ?><?qbxml version=\"%1\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">")
                .arg(piVersion) +
            requestElement + QStringLiteral("</QBXMLMsgsRq></QBXML>");
+}
+
+QString QBDateRangeFilter(const QString &filter, double fromDate, double toDate)
+{
+    QString xml = u'<' + filter + u'>';
+    if (fromDate > 0)
+        xml += QStringLiteral("<FromTxnDate>") + FormatIsoDate(fromDate) + QStringLiteral("</FromTxnDate>");
+    if (toDate > 0)
+        xml += QStringLiteral("<ToTxnDate>") + FormatIsoDate(toDate) + QStringLiteral("</ToTxnDate>");
+    return xml + QStringLiteral("</") + filter + u'>';
+}
+
+TQBConnection &QBRequireConnection(TQBConnection *connection)
+{
+    if (!connection)
+        throw Exception(QStringLiteral("The QuickBooks list has no connection."));
+    return *connection;
 }
 
 QString QBSendRequest(const TQBConnection &connection, const QString &version, const QString &text)

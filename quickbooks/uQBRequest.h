@@ -21,6 +21,11 @@ QString QBIncludeRetElements(const QStringList &names);
 // The declaration, the processing instruction with piVersion, the message
 // set and one request element (given whole).
 QString QBRequestText(const QString &piVersion, const QString &requestElement);
+// A date range filter element (dates of 0 are left out): the element named
+// `filter` holding FromTxnDate and ToTxnDate as "yyyy-mm-dd".
+QString QBDateRangeFilter(const QString &filter, double fromDate, double toDate);
+// The connection a list was given; raises when it was given none.
+TQBConnection &QBRequireConnection(TQBConnection *connection);
 // Sent through a new generic object at that qbXML version (empty: the
 // integrator's default); its errors pass on.
 QString QBSendRequest(const TQBConnection &connection, const QString &version, const QString &text);

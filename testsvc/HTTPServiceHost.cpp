@@ -30,6 +30,8 @@ int THTTPServiceHost::Start(int port)
     Stop();
     auto http = std::make_unique<httplib::Server>();
     http->set_payload_max_length(MaxRequestSize);
+    for (const auto &install : m_routes)
+        install(*http);
     http->Post(".*", [this](const httplib::Request &request, httplib::Response &response) {
         const TROServer::Reply reply =
             m_server.ProcessRequest(QByteArray(request.body.data(), qsizetype(request.body.size())));

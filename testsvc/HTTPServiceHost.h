@@ -4,7 +4,9 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <vector>
 #include <thread>
 
 namespace httplib {
@@ -32,6 +34,11 @@ public:
     THTTPServiceHost(const THTTPServiceHost &) = delete;
     THTTPServiceHost &operator=(const THTTPServiceHost &) = delete;
 
+    // Adds routes of another test service (such as the merchant service's
+    // pages and gateway); they take their requests before the remoting POST.
+    // Call before Start.
+    void AddRoutes(std::function<void(httplib::Server &)> install) { m_routes.push_back(std::move(install)); }
+
     // Binds the port (0: any free one) and starts serving; answers the port.
     // Raises korv::Exception when the port cannot be bound.
     int Start(int port = 0);
@@ -55,6 +62,7 @@ private:
     std::thread m_thread;
     int m_port = 0;
     std::atomic<qint64> m_setupCutShort{-1};
+    std::vector<std::function<void(httplib::Server &)>> m_routes;
 };
 
 } // namespace korv::testsvc

@@ -4,6 +4,7 @@
 // listener of its own, on the chat port.
 
 #include "HTTPServiceHost.h"
+#include "QBMSService.h"
 #include "ROServer.h"
 #include "ServerSettings.h"
 #include "TestServices.h"
@@ -50,6 +51,8 @@ int main(int argc, char **argv)
     korv::TROServer chatServer;
     const std::unique_ptr<korv::testsvc::TChatService> chat = korv::testsvc::RegisterChatService(chatServer);
     korv::testsvc::THTTPServiceHost chatHost(chatServer);
+    korv::testsvc::TQBMSService merchant;
+    host.AddRoutes([&merchant](httplib::Server &http) { merchant.Install(http); });
     try {
         host.Start(port);
         chatHost.Start(chatPort);

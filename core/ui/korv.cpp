@@ -1,6 +1,7 @@
 #include "CrashReporter.h"
 #include "MachineSettings.h"
 #include "RegistryHive.h"
+#include "QuickBooksUi.h"
 #include "fMain.h"
 #include "qelMiscFuncs.h"
 #include "uStartup.h"
@@ -22,6 +23,7 @@ namespace {
 // object file by the linker).
 void RegisterSubsystems()
 {
+    korv::RegisterQuickBooksUi();
 }
 
 } // namespace

@@ -49,6 +49,9 @@ inline constexpr char SalesOrderInvoiced[] = "10004-1262304000";    // SalesOrde
 inline constexpr char InvoicePaid[] = "10005-1262304000";           // Invoice 3001, paid by card
 inline constexpr char InvoiceUnpaid[] = "10006-1262304000";         // Invoice 3002, 150.00 open
 inline constexpr char PaymentByCard[] = "10007-1262304000";         // ReceivePayment of 3001
+inline constexpr char InvoiceWheelLabor[] = "10101-1262304000";     // Invoice 3003, 100.00, paid by check 1045
+inline constexpr char InvoiceWheelExtra[] = "10102-1262304000";     // Invoice 3004, 80.00, paid by check 1045
+inline constexpr char PaymentByCheck[] = "10103-1262304000";        // ReceivePayment 1045 of 3003 and 3004
 
 // Further list entries
 inline constexpr char TermsSpecialOrder[] = "80000360-1262304000";  // StandardTerms "Special order", StdDueDays empty

@@ -1,0 +1,214 @@
+#include "QBMSService.h"
+
+#include "Exception.h"
+#include "XmlTree.h"
+
+#include <QDateTime>
+#include <QRandomGenerator>
+
+#include <httplib.h>
+
+namespace korv::testsvc {
+namespace {
+
+QString RandomText(int length)
+{
+    static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += QLatin1Char(alphabet[QRandomGenerator::global()->bounded(int(sizeof(alphabet) - 1))]);
+    return text;
+}
+
+bool LuhnValid(const QString &number)
+{
+    if (number.size() < 13 || number.size() > 19)
+        return false;
+    int sum = 0;
+    bool twice = false;
+    for (qsizetype i = number.size() - 1; i >= 0; --i) {
+        if (!number.at(i).isDigit())
+            return false;
+        int d = number.at(i).digitValue();
+        if (twice && (d *= 2) > 9)
+            d -= 9;
+        sum += d;
+        twice = !twice;
+    }
+    return sum % 10 == 0;
+}
+
+QString Status(const QString &element, int code, const QString &message, const QString &inner = QString())
+{
+    return QStringLiteral("<%1 statusCode=\"%2\" statusSeverity=\"%3\" statusMessage=\"%4\">%5</%1>")
+        .arg(element)
+        .arg(code)
+        .arg(code == 0 ? QStringLiteral("INFO") : QStringLiteral("ERROR"), XmlEscape(message), inner);
+}
+
+QString Answer(const QString &signon, const QString &messages = QString())
+{
+    return QStringLiteral("<?xml version=\"1.0\" ?><QBMSXML><SignonMsgsRs>") + signon +
+           QStringLiteral("</SignonMsgsRs>") +
+           (messages.isEmpty() ? QString() : QStringLiteral("<QBMSXMLMsgsRs>") + messages + QStringLiteral("</QBMSXMLMsgsRs>")) +
+           QStringLiteral("</QBMSXML>");
+}
+
+QString Element(const QString &name, const QString &value)
+{
+    return QStringLiteral("<%1>%2</%1>").arg(name, XmlEscape(value));
+}
+
+std::string Page(const QString &title, const QString &what, const QString &ticket)
+{
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head><body>"
+                          "<h1>%1</h1><p>Test service of the merchant service. Copy your %2 and paste it into "
+                          "the program:</p><p><code id=\"ticket\">%3</code></p></body></html>")
+        .arg(title.toHtmlEscaped(), what.toHtmlEscaped(), ticket.toHtmlEscaped())
+        .toStdString();
+}
+
+} // namespace
+
+QString TQBMSService::IssueConnectionTicket()
+{
+    std::lock_guard lock(m_mutex);
+    const QString ticket = QStringLiteral("TGT-%1-%2").arg(++m_ticketNumber).arg(RandomText(22));
+    m_connectionTickets << ticket;
+    return ticket;
+}
+
+QString TQBMSService::IssueSessionTicket()
+{
+    std::lock_guard lock(m_mutex);
+    const QString ticket = QStringLiteral("V1-%1-%2").arg(++m_ticketNumber).arg(RandomText(22));
+    m_sessionTickets << ticket;
+    return ticket;
+}
+
+void TQBMSService::SetRequireSession(bool require)
+{
+    std::lock_guard lock(m_mutex);
+    m_requireSession = require;
+}
+
+void TQBMSService::ExpireSessions()
+{
+    std::lock_guard lock(m_mutex);
+    m_sessionTickets.clear();
+}
+
+std::optional<TQBMSService::TCharge> TQBMSService::LastCharge() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastCharge;
+}
+
+int TQBMSService::ChargeCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_chargeCount;
+}
+
+QString TQBMSService::Process(const QString &request)
+{
+    std::unique_ptr<TXmlNode> document;
+    try {
+        document = ParseXmlTree(request, 16);
+    } catch (const Exception &) {
+        return Answer(Status(QStringLiteral("SignonDesktopRs"), 2, QStringLiteral("The request is not well-formed qbmsXML.")));
+    }
+    const TXmlNode *signonMsgs = document->FirstChild(QStringLiteral("SignonMsgsRq"));
+    const TXmlNode *signon = signonMsgs ? signonMsgs->FirstChild(QStringLiteral("SignonDesktopRq")) : nullptr;
+    const TXmlNode *msgs = document->FirstChild(QStringLiteral("QBMSXMLMsgsRq"));
+    const TXmlNode *rq = msgs ? msgs->FirstChild(QStringLiteral("CustomerCreditCardChargeRq")) : nullptr;
+    if (!signon || !rq)
+        return Answer(Status(QStringLiteral("SignonDesktopRs"), 2,
+                             QStringLiteral("The request needs a desktop sign-on and one card charge.")));
+
+    TCharge charge;
+    charge.ConnectionTicket = signon->ChildText(QStringLiteral("ConnectionTicket"));
+    charge.SessionTicket = signon->ChildText(QStringLiteral("SessionTicket"));
+    charge.CardNumber = rq->ChildText(QStringLiteral("CreditCardNumber"));
+    charge.ExpirationMonth = rq->ChildText(QStringLiteral("ExpirationMonth"));
+    charge.ExpirationYear = rq->ChildText(QStringLiteral("ExpirationYear"));
+    charge.CardSecurityCode = rq->ChildText(QStringLiteral("CardSecurityCode"));
+    charge.Amount = rq->ChildText(QStringLiteral("Amount"));
+    charge.NameOnCard = rq->ChildText(QStringLiteral("NameOnCard"));
+    charge.CreditCardAddress = rq->ChildText(QStringLiteral("CreditCardAddress"));
+    charge.CreditCardPostalCode = rq->ChildText(QStringLiteral("CreditCardPostalCode"));
+
+    std::lock_guard lock(m_mutex);
+    m_lastCharge = charge;
+    const int number = ++m_chargeCount;
+    const auto refuse = [](int code, const QString &message) {
+        return Answer(Status(QStringLiteral("SignonDesktopRs"), code, message));
+    };
+    if (!m_connectionTickets.contains(charge.ConnectionTicket))
+        return refuse(2000, QStringLiteral("The connection ticket is not valid for this merchant account."));
+    if (!charge.SessionTicket.isEmpty() && !m_sessionTickets.contains(charge.SessionTicket))
+        return refuse(651, QStringLiteral("The session ticket has expired or is not valid."));
+    if (m_requireSession && charge.SessionTicket.isEmpty())
+        return refuse(653, QStringLiteral("This merchant account requires a sign-in; no session ticket was given."));
+
+    const QString signedOn = Status(QStringLiteral("SignonDesktopRs"), 0, QStringLiteral("Status OK"),
+                                    Element(QStringLiteral("ServerDateTime"),
+                                            QDateTime::currentDateTime().toString(Qt::ISODate)));
+    const auto chargeRefused = [&signedOn](int code, const QString &message) {
+        return Answer(signedOn, Status(QStringLiteral("CustomerCreditCardChargeRs"), code, message));
+    };
+    const int month = charge.ExpirationMonth.toInt();
+    bool amountOk = false;
+    const double amount = charge.Amount.toDouble(&amountOk);
+    if (!LuhnValid(charge.CardNumber))
+        return chargeRefused(10302, QStringLiteral("The credit card number is not valid."));
+    if (month < 1 || month > 12 || charge.ExpirationYear.size() != 4)
+        return chargeRefused(10303, QStringLiteral("The expiration date is not valid."));
+    if (!amountOk || amount <= 0)
+        return chargeRefused(10304, QStringLiteral("The amount is not valid."));
+    if (charge.CardNumber == QLatin1StringView(DeclinedCard))
+        return chargeRefused(10401, QStringLiteral("The request to process this transaction has been declined."));
+
+    const QDateTime now = QDateTime::currentDateTime();
+    const bool addressFails = charge.CardNumber == QLatin1StringView(AddressMismatchCard);
+    const QString fields =
+        Element(QStringLiteral("CreditCardTransID"), QStringLiteral("TEST-%1").arg(number, 6, 10, QLatin1Char('0'))) +
+        Element(QStringLiteral("AuthorizationCode"), QStringLiteral("%1").arg(100000 + number)) +
+        Element(QStringLiteral("AVSStreet"), addressFails ? QStringLiteral("Fail") : QStringLiteral("Pass")) +
+        Element(QStringLiteral("AVSZip"), addressFails ? QStringLiteral("Fail") : QStringLiteral("Pass")) +
+        Element(QStringLiteral("CardSecurityCodeMatch"),
+                charge.CardSecurityCode.isEmpty() ? QStringLiteral("NotAvailable") : QStringLiteral("Pass")) +
+        Element(QStringLiteral("MerchantAccountNumber"), QStringLiteral("4269281420247209")) +
+        Element(QStringLiteral("ReconBatchID"), now.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(" 1TEST")) +
+        Element(QStringLiteral("PaymentGroupingCode"), QStringLiteral("5")) +
+        Element(QStringLiteral("PaymentStatus"), QStringLiteral("Completed")) +
+        Element(QStringLiteral("TxnAuthorizationTime"), now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))) +
+        Element(QStringLiteral("TxnAuthorizationStamp"), QString::number(now.toSecsSinceEpoch())) +
+        Element(QStringLiteral("ClientTransID"), QStringLiteral("q%1").arg(number));
+    return Answer(signedOn, Status(QStringLiteral("CustomerCreditCardChargeRs"), 0, QStringLiteral("Status OK"), fields));
+}
+
+void TQBMSService::Install(httplib::Server &server)
+{
+    server.Get("/services/merchant_service/", [this](const httplib::Request &, httplib::Response &response) {
+        response.set_content(Page(QStringLiteral("QuickBooks Merchant Services sign-up"),
+                                  QStringLiteral("connection ticket"), IssueConnectionTicket()),
+                             "text/html; charset=utf-8");
+    });
+    server.Get("/j/qbn/sdkapp/confirm", [this](const httplib::Request &, httplib::Response &response) {
+        response.set_content(Page(QStringLiteral("QuickBooks Merchant Services connection"),
+                                  QStringLiteral("connection ticket"), IssueConnectionTicket()),
+                             "text/html; charset=utf-8");
+    });
+    server.Get("/j/qbn/sdkapp/sessionauth2", [this](const httplib::Request &, httplib::Response &response) {
+        response.set_content(Page(QStringLiteral("QuickBooks Merchant Services sign-in"),
+                                  QStringLiteral("session ticket"), IssueSessionTicket()),
+                             "text/html; charset=utf-8");
+    });
+    server.Post("/j/AppGateway", [this](const httplib::Request &request, httplib::Response &response) {
+        const QString answer = Process(QString::fromUtf8(request.body.data(), qsizetype(request.body.size())));
+        response.set_content(answer.toStdString(), "application/x-qbmsxml");
+    });
+}
+
+} // namespace korv::testsvc

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <mutex>
+#include <optional>
+
+namespace httplib {
+class Server;
+}
+
+namespace korv::testsvc {
+
+// The merchant service's test double (docs/merchant.md): its sign-up and
+// sign-in pages issue tickets to paste, and its gateway charges cards
+// POSTed as qbmsXML, signing on with the connection ticket and, where the
+// account wants one, a session ticket. Test cards decline. Served by
+// korv-testsvc's HTTP host (and by tests in process); thread-safe.
+class TQBMSService {
+public:
+    // A charge as the gateway received it.
+    struct TCharge {
+        QString ConnectionTicket;
+        QString SessionTicket;
+        QString CardNumber;
+        QString ExpirationMonth;
+        QString ExpirationYear;
+        QString CardSecurityCode;
+        QString Amount;
+        QString NameOnCard;
+        QString CreditCardAddress;
+        QString CreditCardPostalCode;
+    };
+
+    // Cards that decline (10401) and the one whose address check fails.
+    static constexpr char DeclinedCard[] = "4000000000000002";
+    static constexpr char AddressMismatchCard[] = "4000000000000010";
+
+    // Adds the pages and the gateway to an HTTP server before it starts.
+    void Install(httplib::Server &server);
+
+    QString IssueConnectionTicket();
+    QString IssueSessionTicket();
+
+    // Hooks: every account asks for a session sign-in; the sessions issued
+    // so far expire.
+    void SetRequireSession(bool require);
+    void ExpireSessions();
+    std::optional<TCharge> LastCharge() const;
+    int ChargeCount() const;
+
+    // One qbmsXML request and its answer.
+    QString Process(const QString &request);
+
+private:
+    mutable std::mutex m_mutex;
+    QStringList m_connectionTickets;
+    QStringList m_sessionTickets;
+    bool m_requireSession = false;
+    int m_ticketNumber = 0;
+    int m_chargeCount = 0;
+    std::optional<TCharge> m_lastCharge;
+};
+
+} // namespace korv::testsvc
