@@ -24,6 +24,7 @@ namespace korv {
 
 class DataGrid;
 class DesktopAlert;
+class TDataAbstractData;
 class TkxMessageDispatcher;
 class TkxSessionManager;
 class TPromptOverrideList;
@@ -121,6 +122,8 @@ public:
     TPromptOverrideList *GetPromptOverrides();
     TqelHistory *GetHistory();
     TkxMessageDispatcher *GetMessageDispatcher();
+    // The content tables' data module, made during creation.
+    TDataAbstractData *GetDataAbstractData() const { return m_dataAbstract.get(); }
 
     // The program title "KORV": it names the data folder and appears in
     // captions and messages. The menu forms double every "&".
@@ -262,6 +265,7 @@ private:
     // data module goes, so they then do nothing.
     std::shared_ptr<TApplicationData *> m_self;
     std::unique_ptr<TkxApplicationContext> m_context;
+    std::unique_ptr<TDataAbstractData> m_dataAbstract;
     // Printing.
     void CreatePrintingComponents();
     std::unique_ptr<TPrintStyleManager> m_printStyleManager;

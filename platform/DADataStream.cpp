@@ -1,0 +1,275 @@
+#include "DADataStream.h"
+
+#include "Windows1252.h"
+
+#include <QtEndian>
+
+#include <cstring>
+
+namespace korv {
+
+namespace {
+
+constexpr char Magic[4] = {'K', 'X', 'D', 'S'};
+constexpr quint8 Version = 1;
+constexpr qsizetype HeaderSize = 4 + 1 + 4;
+// The least a field, a table or a row can take in the stream, for checking
+// counts against the bytes left before anything is allocated.
+constexpr qsizetype MinFieldSize = 4 + 1 + 4;
+constexpr qsizetype MinTableSize = 4 + 4 + 4;
+
+bool ValidType(quint8 type)
+{
+    return type >= quint8(TDADataType::AutoInc) && type <= quint8(TDADataType::Blob);
+}
+
+void PutU32(QByteArray &out, quint32 value)
+{
+    char bytes[4];
+    qToLittleEndian(value, bytes);
+    out.append(bytes, 4);
+}
+
+void PutU64(QByteArray &out, quint64 value)
+{
+    char bytes[8];
+    qToLittleEndian(value, bytes);
+    out.append(bytes, 8);
+}
+
+void PutBytes(QByteArray &out, const QByteArray &bytes)
+{
+    PutU32(out, quint32(bytes.size()));
+    out.append(bytes);
+}
+
+void PutText(QByteArray &out, const QString &text)
+{
+    PutBytes(out, ToWindows1252(text));
+}
+
+class Reader {
+public:
+    explicit Reader(QByteArrayView data) : m_data(data) {}
+
+    qsizetype Left() const { return m_data.size() - m_pos; }
+    [[noreturn]] void Fail(const QString &what) const
+    {
+        throw EDAStreamError(QStringLiteral("The data stream is damaged at byte %1: %2").arg(m_pos).arg(what));
+    }
+    const char *Take(qsizetype count, const char *what)
+    {
+        if (count < 0 || count > Left())
+            Fail(QStringLiteral("%1 runs past its end").arg(QLatin1StringView(what)));
+        const char *at = m_data.data() + m_pos;
+        m_pos += count;
+        return at;
+    }
+    quint8 U8(const char *what) { return quint8(*Take(1, what)); }
+    quint32 U32(const char *what) { return qFromLittleEndian<quint32>(Take(4, what)); }
+    quint64 U64(const char *what) { return qFromLittleEndian<quint64>(Take(8, what)); }
+    // A length, then that many bytes.
+    QByteArrayView Bytes(const char *what)
+    {
+        const quint32 length = U32(what);
+        if (length > quint64(Left()))
+            Fail(QStringLiteral("%1 is longer than the bytes left").arg(QLatin1StringView(what)));
+        return QByteArrayView(Take(qsizetype(length), what), qsizetype(length));
+    }
+    QString Text(const char *what)
+    {
+        const QByteArrayView bytes = Bytes(what);
+        return FromWindows1252(bytes.data(), bytes.size());
+    }
+    // A count of items that each take at least `minSize` bytes.
+    quint32 Count(qsizetype minSize, const char *what)
+    {
+        const quint32 count = U32(what);
+        if (minSize > 0 && quint64(count) > quint64(Left() / minSize))
+            Fail(QStringLiteral("%1 is more than the bytes left can hold").arg(QLatin1StringView(what)));
+        return count;
+    }
+
+private:
+    QByteArrayView m_data;
+    qsizetype m_pos = 0;
+};
+
+QVariant ReadValue(Reader &in, TDADataType type)
+{
+    switch (type) {
+    case TDADataType::AutoInc:
+    case TDADataType::Integer:
+        return QVariant(qint32(in.U32("an integer")));
+    case TDADataType::LargeInt:
+        return QVariant(qint64(in.U64("a 64-bit integer")));
+    case TDADataType::Boolean: {
+        const quint8 value = in.U8("a Boolean");
+        if (value > 1)
+            in.Fail(QStringLiteral("a Boolean is neither 0 nor 1"));
+        return QVariant(value == 1);
+    }
+    case TDADataType::DateTime: {
+        const quint64 bits = in.U64("a date-time");
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return QVariant(value);
+    }
+    case TDADataType::String:
+        return QVariant(in.Text("a text"));
+    case TDADataType::Blob: {
+        const QByteArrayView bytes = in.Bytes("a blob");
+        return QVariant(QByteArray(bytes.data(), bytes.size()));
+    }
+    }
+    return QVariant();
+}
+
+void WriteValue(QByteArray &out, TDADataType type, const QVariant &value)
+{
+    switch (type) {
+    case TDADataType::AutoInc:
+    case TDADataType::Integer:
+        PutU32(out, quint32(value.toInt()));
+        break;
+    case TDADataType::LargeInt:
+        PutU64(out, quint64(value.toLongLong()));
+        break;
+    case TDADataType::Boolean:
+        out.append(char(value.toBool() ? 1 : 0));
+        break;
+    case TDADataType::DateTime: {
+        const double number = value.toDouble();
+        quint64 bits;
+        std::memcpy(&bits, &number, sizeof bits);
+        PutU64(out, bits);
+        break;
+    }
+    case TDADataType::String:
+        PutText(out, value.toString());
+        break;
+    case TDADataType::Blob:
+        PutBytes(out, value.toByteArray());
+        break;
+    }
+}
+
+} // namespace
+
+QString DataTypeName(TDADataType type)
+{
+    switch (type) {
+    case TDADataType::AutoInc: return QStringLiteral("AutoInc");
+    case TDADataType::Integer: return QStringLiteral("Integer");
+    case TDADataType::LargeInt: return QStringLiteral("LargeInt");
+    case TDADataType::Boolean: return QStringLiteral("Boolean");
+    case TDADataType::DateTime: return QStringLiteral("DateTime");
+    case TDADataType::String: return QStringLiteral("String");
+    case TDADataType::Blob: return QStringLiteral("Blob");
+    }
+    return QStringLiteral("Unknown");
+}
+
+TDADataStreamWriter::TDADataStreamWriter() = default;
+
+void TDADataStreamWriter::AddTable(const QString &logicalName, const std::vector<TDAFieldSchema> &fields,
+                                   const TDAValues &values)
+{
+    QByteArray &out = m_body;
+    PutText(out, logicalName);
+    PutU32(out, quint32(fields.size()));
+    for (const TDAFieldSchema &field : fields) {
+        PutText(out, field.Name);
+        out.append(char(field.DataType));
+        PutU32(out, quint32(field.Size));
+    }
+    const size_t fieldCount = fields.size();
+    const size_t rowCount = fieldCount ? values.size() / fieldCount : 0;
+    PutU32(out, quint32(rowCount));
+    const qsizetype bitmapSize = qsizetype((fieldCount + 7) / 8);
+    for (size_t r = 0; r < rowCount; ++r) {
+        const QVariant *row = values.data() + r * fieldCount;
+        const qsizetype bitmapAt = out.size();
+        out.append(bitmapSize, '\0');
+        for (size_t i = 0; i < fieldCount; ++i) {
+            const QVariant &value = row[i];
+            if (value.isNull())
+                out[bitmapAt + qsizetype(i / 8)] = char(out[bitmapAt + qsizetype(i / 8)] | (1 << (i % 8)));
+            else
+                WriteValue(out, fields[i].DataType, value);
+        }
+    }
+    ++m_tableCount;
+}
+
+QByteArray TDADataStreamWriter::Data() const
+{
+    QByteArray stream;
+    stream.reserve(HeaderSize + m_body.size());
+    stream.append(Magic, 4);
+    stream.append(char(Version));
+    PutU32(stream, quint32(m_tableCount));
+    stream.append(m_body);
+    return stream;
+}
+
+std::vector<TDAStreamTable> ReadDataStream(QByteArrayView stream)
+{
+    Reader in(stream);
+    if (stream.size() < 4 || std::memcmp(stream.data(), Magic, 4) != 0)
+        throw EDAStreamError(QStringLiteral("The data is no data stream"));
+    in.Take(4, "the magic");
+    const quint8 version = in.U8("the version");
+    if (version != Version)
+        throw EDAStreamError(QStringLiteral("The data stream has version %1; this program reads version %2")
+                                 .arg(version)
+                                 .arg(Version));
+    const quint32 tableCount = in.Count(MinTableSize, "the table count");
+    std::vector<TDAStreamTable> tables(tableCount);
+    for (TDAStreamTable &table : tables) {
+        table.LogicalName = in.Text("a table name");
+        const quint32 fieldCount = in.Count(MinFieldSize, "the field count");
+        if (fieldCount == 0)
+            in.Fail(QStringLiteral("the table \"%1\" has no fields").arg(table.LogicalName));
+        table.Fields.resize(fieldCount);
+        for (TDAFieldSchema &field : table.Fields) {
+            field.Name = in.Text("a field name");
+            const quint8 type = in.U8("a field type");
+            if (!ValidType(type))
+                in.Fail(QStringLiteral("the field \"%1\" has the unknown type %2").arg(field.Name).arg(type));
+            field.DataType = TDADataType(type);
+            field.Size = qint32(in.U32("a field size"));
+        }
+        const qsizetype bitmapSize = qsizetype((fieldCount + 7) / 8);
+        const quint32 rowCount = in.Count(bitmapSize, "the row count");
+        table.RowCount = rowCount;
+        table.Values.resize(size_t(rowCount) * fieldCount);
+        QVariant *value = table.Values.data();
+        for (quint32 r = 0; r < rowCount; ++r) {
+            const char *bitmap = in.Take(bitmapSize, "a null bitmap");
+            // Bits past the last field stay clear, so a stream has one form.
+            if (fieldCount % 8 != 0 && (quint8(bitmap[bitmapSize - 1]) >> (fieldCount % 8)) != 0)
+                in.Fail(QStringLiteral("a null bitmap marks fields the table does not have"));
+            for (quint32 i = 0; i < fieldCount; ++i, ++value) {
+                if (!((quint8(bitmap[i / 8]) >> (i % 8)) & 1))
+                    *value = ReadValue(in, table.Fields[i].DataType);
+            }
+        }
+    }
+    if (in.Left() != 0)
+        in.Fail(QStringLiteral("%1 bytes follow the last table").arg(in.Left()));
+    return tables;
+}
+
+bool SameSchema(const std::vector<TDAFieldSchema> &a, const std::vector<TDAFieldSchema> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].DataType != b[i].DataType || a[i].Name.compare(b[i].Name, Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace korv
