@@ -1,6 +1,7 @@
 #include "HTTPServiceHost.h"
 
 #include "Exception.h"
+#include "ContentServices.h"
 #include "ROServer.h"
 
 #include <httplib.h>
@@ -53,6 +54,24 @@ int THTTPServiceHost::Start(int port)
                                           return true;
                                       });
     });
+    // The content file server: a document or picture by its folder and
+    // file name (without regard to case), from the content services of this
+    // process.
+    http->Get(R"(/(Documents|Images)/(Product|Vehicle)/([^/]+))",
+              [](const httplib::Request &request, httplib::Response &response) {
+                  const bool documents = request.matches[1] == "Documents";
+                  const bool vehicle = request.matches[2] == "Vehicle";
+                  const kxDocumentType kind = documents ? (vehicle ? dtVehicleDocument : dtProductDocument)
+                                                        : (vehicle ? dtVehicleImage : dtProductImage);
+                  const QString name = QString::fromUtf8(request.matches[3].str());
+                  TContentServices *content = ContentServices();
+                  const std::optional<QByteArray> file = content ? content->File(kind, name) : std::nullopt;
+                  if (!file) {
+                      response.status = 404;
+                      return;
+                  }
+                  response.set_content(file->constData(), size_t(file->size()), "application/octet-stream");
+              });
     const char *host = "127.0.0.1";
     if (port == 0) {
         port = http->bind_to_any_port(host);

@@ -21,7 +21,10 @@ namespace korv::testsvc {
 // every POST, whatever its path, is one request; the reply goes back with
 // status 200, or 500 for a fault. GET "/updates/Setup.<ext>" (bin, sh, msi
 // or exe) answers the sample setup program that the test update service
-// offers, with its Content-Length.
+// offers, with its Content-Length. GET "/Documents/Product/",
+// "/Documents/Vehicle/", "/Images/Product/" or "/Images/Vehicle/" and a file
+// name answers a file of the sample content (ContentServices.h) with its
+// Content-Length, or 404 for a name it does not know or may not use.
 class THTTPServiceHost {
 public:
     explicit THTTPServiceHost(TROServer &server);

@@ -1,6 +1,7 @@
 #include "TestServices.h"
 
 #include "AccountService.h"
+#include "ContentServices.h"
 #include "ROServer.h"
 #include "UpdateService.h"
 
@@ -10,6 +11,7 @@ void RegisterTestServices(TROServer &server)
 {
     TAccountService &accounts = RegisterAccountService(server);
     RegisterUpdateService(server, accounts.Accounts());
+    RegisterContentServices(server, accounts.Accounts());
 }
 
 } // namespace korv::testsvc

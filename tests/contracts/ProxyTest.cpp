@@ -295,10 +295,11 @@ public:
 
 // Reads the request into a server-side message, invokes, and answers the
 // reply or the fault, as the server dispatcher does.
-QByteArray Serve(ItstServices &implementation, const QByteArray &request)
+template <class Invoker = TtstServices_Invoker, class Implementation>
+QByteArray Serve(Implementation &implementation, const QByteArray &request)
 {
     TROBinMessage server;
-    TtstServices_Invoker invoker(implementation);
+    Invoker invoker(implementation);
     try {
         server.ReadFromStream(request);
         invoker.Invoke(server, server);
@@ -408,15 +409,7 @@ TEST_F(ProxyTest, DerivedServiceInheritsTheOperationsOfItsBase)
         }
     } implementation;
     channel.Server = [&](const QByteArray &request) {
-        TROBinMessage server;
-        TtstMoreServices_Invoker invoker(implementation);
-        try {
-            server.ReadFromStream(request);
-            invoker.Invoke(server, server);
-        } catch (const std::exception &e) {
-            server.WriteException(e);
-        }
-        return server.WriteToStream();
+        return Serve<TtstMoreServices_Invoker>(implementation, request);
     };
     std::unique_ptr<ItstMoreServices> proxy = CotstMoreServices::Create(message, channel);
     EXPECT_EQ(proxy->CountVehicles(u"Volvo"_s), 5);

@@ -117,4 +117,19 @@ private:
     bool m_strict;
 };
 
+// The top-level entries a structure writes or reads in the given mode.
+inline QStringList WrittenFields(TROComplexType &object, bool strict)
+{
+    RecordingSerializer serializer(strict);
+    object.WriteTo(serializer);
+    return serializer.TopLevel();
+}
+
+inline QStringList ReadFields(TROComplexType &object, bool strict)
+{
+    RecordingSerializer serializer(strict);
+    object.ReadFrom(serializer);
+    return serializer.TopLevel();
+}
+
 } // namespace korv::test

@@ -60,6 +60,23 @@ TSampleAccounts::TSampleAccounts()
     former.Active = false;
     former.CanSelect = true;
     m_users.push_back(former);
+
+    TSampleUser reader;
+    reader.UserId = SampleUserId + 2;
+    reader.Username = QString::fromUtf16(ReaderUserName);
+    reader.Password = QString::fromUtf16(ReaderPassword);
+    reader.CreateDate = QStringLiteral("2024-09-02");
+    reader.CanSelect = true;
+    m_users.push_back(reader);
+
+    TSampleUser counter;
+    counter.UserId = SampleUserId + 3;
+    counter.Username = QString::fromUtf16(LocalUserName);
+    counter.Password = QString::fromUtf16(LocalPassword);
+    counter.CreateDate = QStringLiteral("2024-10-21");
+    counter.CanSelect = true;
+    counter.CanLocal = true;
+    m_users.push_back(counter);
 }
 
 TSampleCompany TSampleAccounts::Company() const

@@ -22,6 +22,13 @@ inline constexpr char16_t SamplePassword[] = u"Bench-Test-2025";
 inline constexpr char16_t DisabledUserName[] = u"former.installer";
 inline constexpr char16_t DisabledPassword[] = u"Retired-Test-2019";
 
+// Two users of the shop with fewer rights: one may neither edit shared
+// values nor keep local ones, the other may keep local values only.
+inline constexpr char16_t ReaderUserName[] = u"harbor.apprentice";
+inline constexpr char16_t ReaderPassword[] = u"Apprentice-Test-2025";
+inline constexpr char16_t LocalUserName[] = u"harbor.counter";
+inline constexpr char16_t LocalPassword[] = u"Counter-Test-2025";
+
 inline constexpr qint32 SampleCompanyId = 1001;
 inline constexpr qint32 SampleUserId = 2001;
 inline constexpr qint32 SampleForumAuthorId = 3001;

@@ -230,7 +230,7 @@ TEST_P(AccountServiceTest, DroppedSessionFaultsUntilReLogin)
     std::unique_ptr<kxCompany23> company = GetCompany(session);
     ASSERT_TRUE(company);
     EXPECT_EQ(company->CompanyName, u"Harbor Sound & Security"_s);
-    ASSERT_EQ(company->GetUsers()->Count(), 2);
+    ASSERT_EQ(company->GetUsers()->Count(), 4);
     for (int i = 0; i < company->GetUsers()->Count(); ++i)
         EXPECT_EQ(company->GetUsers()->GetItems(i)->Password, QString()); // never sent back
     EXPECT_THROW(GetCompany(session, testsvc::SampleCompanyId + 1), kxInsufficientPrivileges);

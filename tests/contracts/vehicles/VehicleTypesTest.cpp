@@ -14,7 +14,9 @@
 
 using namespace korv;
 using namespace Qt::Literals::StringLiterals;
+using korv::test::ReadFields;
 using korv::test::RecordingSerializer;
+using korv::test::WrittenFields;
 using korv::test::WireBytes;
 
 namespace {
@@ -38,20 +40,6 @@ std::unique_ptr<TROComplexType> Create(const TROClassInfo &cls)
     return std::unique_ptr<TROComplexType>(static_cast<TROComplexType *>(cls.Create()));
 }
 
-QStringList Written(TROComplexType &object, bool strict)
-{
-    RecordingSerializer serializer(strict);
-    object.WriteTo(serializer);
-    return serializer.TopLevel();
-}
-
-QStringList Read(TROComplexType &object, bool strict)
-{
-    RecordingSerializer serializer(strict);
-    object.ReadFrom(serializer);
-    return serializer.TopLevel();
-}
-
 QString ErrorOf(const std::function<void()> &action)
 {
     try {
@@ -73,10 +61,10 @@ const char *const kRequest9Binary =
 TEST(VehicleFieldOrder, Request9InBothModes)
 {
     kxVehicleRequest9 request;
-    const QStringList binary = Written(request, false);
+    const QStringList binary = WrittenFields(request, false);
     EXPECT_EQ(binary, Names(kRequest9Binary));
     EXPECT_EQ(binary.size(), 19);
-    EXPECT_EQ(Read(request, false), Names(kRequest9Binary));
+    EXPECT_EQ(ReadFields(request, false), Names(kRequest9Binary));
 
     QStringList soap = Names("marker kxVehicleRequest VehicleId AttributeValues LocalValues AttributeIds "
                              "Documents Products UniversalProducts ProductCategoryIds DocumentCategoryIds "
@@ -86,10 +74,10 @@ TEST(VehicleFieldOrder, Request9InBothModes)
                                  "ProductCategoryNonUniversalManufacturers"};
     for (int level = 2; level <= 9; ++level)
         soap << u"marker kxVehicleRequest%1"_s.arg(level) << QString::fromLatin1(later[level - 2]);
-    EXPECT_EQ(Written(request, true), soap);
+    EXPECT_EQ(WrittenFields(request, true), soap);
     // Reading has no class markers.
     soap.removeIf([](const QString &entry) { return entry.startsWith(u"marker "); });
-    EXPECT_EQ(Read(request, true), soap);
+    EXPECT_EQ(ReadFields(request, true), soap);
 
     // A fresh request writes its never-set list of attribute ids as an empty array.
     RecordingSerializer serializer(false);
@@ -142,18 +130,18 @@ TEST(VehicleFieldOrder, BinaryOrdersAsWrittenOut)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Class->QName().toString().toStdString());
         auto object = Create(*c.Class);
-        EXPECT_EQ(Written(*object, false), Names(c.Order));
-        EXPECT_EQ(Read(*object, false), Names(c.Order));
+        EXPECT_EQ(WrittenFields(*object, false), Names(c.Order));
+        EXPECT_EQ(ReadFields(*object, false), Names(c.Order));
     }
 
     // Roots without levels: the strict order is the declared one, after one marker.
     kxStructureResult4 structures;
-    EXPECT_EQ(Written(structures, true),
+    EXPECT_EQ(WrittenFields(structures, true),
               Names("marker kxStructureResult3 AttributeCategories AttributeTypes DocumentCategories "
                     "ProductCategories ProductCategoryManufacturers marker kxStructureResult4 "
                     "ProductCategoryNonUniversalManufacturers"));
     kxVehicleResult12 result;
-    EXPECT_EQ(Written(result, true),
+    EXPECT_EQ(WrittenFields(result, true),
               Names("marker kxVehicleResult12 AttributeValues LocalValues Documents Products ProductCategoryIds "
                     "DocumentCategoryIds AttributeCategoryIds VehicleDetails ForumTopics OtherCompaniesValues "
                     "ProductCategoryManufacturers ProductCategoryNonUniversalManufacturers"));

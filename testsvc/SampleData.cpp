@@ -1,0 +1,160 @@
+#include "SampleData.h"
+
+#include "Exception.h"
+
+#include <QMutexLocker>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace korv::testsvc {
+
+namespace {
+
+[[noreturn]] void Fail(sqlite3 *db, const QString &what)
+{
+    throw Exception(QStringLiteral("Sample data: %1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(db))));
+}
+
+void Bind(sqlite3 *db, sqlite3_stmt *statement, int index, const QVariant &value)
+{
+    int rc = SQLITE_OK;
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        rc = sqlite3_bind_null(statement, index);
+        break;
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        rc = sqlite3_bind_int64(statement, index, value.toLongLong());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        rc = sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        rc = sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+    if (rc != SQLITE_OK)
+        Fail(db, QStringLiteral("parameter %1").arg(index));
+}
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+Statement Prepare(sqlite3 *db, const char *sql, std::initializer_list<QVariant> parameters)
+{
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK)
+        Fail(db, QString::fromUtf8(sql));
+    Statement statement(raw);
+    int index = 1;
+    for (const QVariant &value : parameters)
+        Bind(db, raw, index++, value);
+    return statement;
+}
+
+} // namespace
+
+qint32 TSampleRow::Int(int column) const
+{
+    return qint32(sqlite3_column_int64(m_statement, column));
+}
+
+QString TSampleRow::Text(int column) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(m_statement, column)) : QString();
+}
+
+QByteArray TSampleRow::Blob(int column) const
+{
+    const void *data = sqlite3_column_blob(m_statement, column);
+    return data ? QByteArray(static_cast<const char *>(data), sqlite3_column_bytes(m_statement, column))
+                : QByteArray();
+}
+
+bool TSampleRow::IsNull(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
+TSampleDatabase::TSampleDatabase(const std::vector<QByteArray> &scripts)
+{
+    Reset(scripts);
+}
+
+void TSampleDatabase::Reset(const std::vector<QByteArray> &scripts)
+{
+    QMutexLocker lock(&m_mutex);
+    sqlite3_close(m_db);
+    m_db = nullptr;
+    if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw Exception(QStringLiteral("Sample data: cannot open a database: %1").arg(message));
+    }
+    Execute("PRAGMA foreign_keys = ON");
+    for (size_t i = 0; i < scripts.size(); ++i) {
+        if (sqlite3_exec(m_db, scripts[i].constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            Fail(m_db, QStringLiteral("script %1").arg(i + 1));
+    }
+}
+
+TSampleDatabase::~TSampleDatabase()
+{
+    sqlite3_close(m_db);
+}
+
+int TSampleDatabase::Select(const char *sql, std::initializer_list<QVariant> parameters,
+                            const std::function<void(const TSampleRow &)> &row) const
+{
+    QMutexLocker lock(&m_mutex);
+    Statement statement = Prepare(m_db, sql, parameters);
+    int rows = 0;
+    for (;;) {
+        const int rc = sqlite3_step(statement.get());
+        if (rc == SQLITE_DONE)
+            return rows;
+        if (rc != SQLITE_ROW)
+            Fail(m_db, QString::fromUtf8(sql));
+        ++rows;
+        row(TSampleRow(statement.get()));
+    }
+}
+
+int TSampleDatabase::Execute(const char *sql, std::initializer_list<QVariant> parameters)
+{
+    QMutexLocker lock(&m_mutex);
+    Statement statement = Prepare(m_db, sql, parameters);
+    int rc;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        Fail(m_db, QString::fromUtf8(sql));
+    return sqlite3_changes(m_db);
+}
+
+std::vector<QByteArray> SampleContentScripts()
+{
+    std::vector<QByteArray> scripts;
+    for (const char16_t *path : {u"schema.sql", u"content.sql"})
+        scripts.push_back(SampleFixture(QStringView(path)).toByteArray());
+    return scripts;
+}
+
+std::unique_ptr<TSampleDatabase> LoadSampleContent()
+{
+    return std::make_unique<TSampleDatabase>(SampleContentScripts());
+}
+
+} // namespace korv::testsvc

@@ -1,0 +1,80 @@
+#pragma once
+
+// The sample data of the test services: fixture files compiled into the
+// test-service binaries (testsvc/sample/, see its README.md) and an
+// in-memory SQLite database loaded from SQL scripts.
+//
+// Queries are fixed statements with bound parameters; nothing a client
+// sends becomes SQL text.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QMutex>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <initializer_list>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace korv::testsvc {
+
+// The bytes of a fixture file by its path below testsvc/sample/
+// ("content.sql", "files/F150-Dash.png"); empty for a path it does not hold.
+QByteArrayView SampleFixture(QStringView path);
+
+// One result row of a query, read by column index.
+class TSampleRow {
+public:
+    explicit TSampleRow(sqlite3_stmt *statement) : m_statement(statement) {}
+    qint32 Int(int column) const;
+    bool Bool(int column) const { return Int(column) != 0; }
+    QString Text(int column) const;
+    QByteArray Blob(int column) const;
+    bool IsNull(int column) const;
+
+private:
+    sqlite3_stmt *m_statement;
+};
+
+// An in-memory SQLite database. Safe to use from the server's threads: each
+// call holds the database's lock.
+class TSampleDatabase {
+public:
+    // Runs the SQL scripts in order; raises korv::Exception naming the
+    // script's position and SQLite's message when one fails.
+    explicit TSampleDatabase(const std::vector<QByteArray> &scripts);
+    ~TSampleDatabase();
+    // Starts again from an empty database with these scripts.
+    void Reset(const std::vector<QByteArray> &scripts);
+    TSampleDatabase(const TSampleDatabase &) = delete;
+    TSampleDatabase &operator=(const TSampleDatabase &) = delete;
+
+    // Runs one fixed statement; parameters bind to ?1, ?2, ... (an int,
+    // bool, QString, QByteArray, or a null QVariant). Select calls `row`
+    // for each result row and answers the row count; Execute answers the
+    // number of rows changed.
+    int Select(const char *sql, std::initializer_list<QVariant> parameters,
+               const std::function<void(const TSampleRow &)> &row) const;
+    int Execute(const char *sql, std::initializer_list<QVariant> parameters = {});
+
+    // Holds the lock across several calls that belong together.
+    QRecursiveMutex &Lock() const { return m_mutex; }
+
+private:
+    sqlite3 *m_db = nullptr;
+    mutable QRecursiveMutex m_mutex;
+};
+
+// The fixture scripts of the sample content, in loading order.
+std::vector<QByteArray> SampleContentScripts();
+
+// The database of the sample content, made freshly (a host makes one when
+// it starts; its changes live as long as it).
+std::unique_ptr<TSampleDatabase> LoadSampleContent();
+
+} // namespace korv::testsvc

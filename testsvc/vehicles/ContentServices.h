@@ -1,0 +1,141 @@
+#pragma once
+
+// The test vehicle and document services: they answer the operations korv
+// calls from the sample content data set (testsvc/sample), as the real
+// content server does, and refuse the others (the generated _Refusing
+// bases). Every operation checks the session with the account service's
+// check, so session faults and re-login work as with the real server, and
+// rights are checked here, on the server: a shared value needs CanEdit, a
+// local value CanLocal.
+
+#include "SampleData.h"
+#include "kxDocuments_Intf_Invoker.h"
+#include "kxVehicles_Intf_Invoker.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace korv {
+class TROServer;
+}
+
+namespace korv::testsvc {
+
+class TSampleAccounts;
+struct TSampleUser;
+
+// The folders of the content file server, by document kind (the order of
+// kxDocumentType): "/Images/Product/", "/Images/Vehicle/",
+// "/Documents/Product/", "/Documents/Vehicle/".
+QString ContentFolder(kxDocumentType kind);
+
+// The size of the document that the host makes from fixed bytes.
+inline constexpr qsizetype GeneratedDocumentSize = qsizetype(2) * 1024 * 1024;
+
+class TVehicleService : public TkxVehicleServices_Refusing {
+public:
+    TVehicleService(TSampleAccounts &accounts, TSampleDatabase &content) : m_accounts(accounts), m_content(content) {}
+
+    void GetVehicleMakes3(const QString &SessionId, std::unique_ptr<kxVehicleMakeArray> &Makes) override;
+    void GetVehicleMakesDown3(const QString &SessionId, std::unique_ptr<kxVehicleMakeArray> &Makes,
+                              std::unique_ptr<kxVehicleModelArray> &Models, std::unique_ptr<kxIntegerArray> &Years,
+                              std::unique_ptr<kxVehicleBodyTypeArray> &BodyTypes,
+                              std::unique_ptr<kxStringArray> &Trims,
+                              std::unique_ptr<kxSteeringSideArray> &SteeringSides) override;
+    void GetVehicleModelsDown3(const QString &SessionId, qint32 MakeId, std::unique_ptr<kxVehicleModelArray> &Models,
+                               std::unique_ptr<kxIntegerArray> &Years,
+                               std::unique_ptr<kxVehicleBodyTypeArray> &BodyTypes,
+                               std::unique_ptr<kxStringArray> &Trims,
+                               std::unique_ptr<kxSteeringSideArray> &SteeringSides) override;
+    void GetVehicleYearsDown2(const QString &SessionId, qint32 MakeId, qint32 ModelId,
+                              std::unique_ptr<kxIntegerArray> &Years, std::unique_ptr<kxVehicleBodyTypeArray> &BodyTypes,
+                              std::unique_ptr<kxStringArray> &Trims,
+                              std::unique_ptr<kxSteeringSideArray> &SteeringSides) override;
+    void GetVehicleBodyTypesDown2(const QString &SessionId, qint32 MakeId, qint32 ModelId, qint32 Year,
+                                  std::unique_ptr<kxVehicleBodyTypeArray> &BodyTypes,
+                                  std::unique_ptr<kxStringArray> &Trims,
+                                  std::unique_ptr<kxSteeringSideArray> &SteeringSides) override;
+    void GetVehicleTrims3(const QString &SessionId, qint32 MakeId, qint32 ModelId, qint32 Year, qint32 BodyTypeId,
+                          std::unique_ptr<kxStringArray> &Trims) override;
+    void GetVehicleTrimsDown(const QString &SessionId, qint32 MakeId, qint32 ModelId, qint32 Year, qint32 BodyTypeId,
+                             std::unique_ptr<kxStringArray> &Trims,
+                             std::unique_ptr<kxSteeringSideArray> &SteeringSides) override;
+    void GetVehicleSteeringSides(const QString &SessionId, qint32 MakeId, qint32 ModelId, qint32 Year,
+                                 qint32 BodyTypeId, const QString &Trim,
+                                 std::unique_ptr<kxSteeringSideArray> &SteeringSides) override;
+    void GetVehicleBrowse4(const QString &SessionId, qint32 MakeId,
+                           std::unique_ptr<kxVehicleBrowse5Array> &VehicleBrowse) override;
+    void GetMultipleStructures4(const QString &SessionId, kxStructureRequest3 *Request,
+                                std::unique_ptr<kxStructureResult4> &Structures) override;
+    void GetVehicleValues14(const QString &SessionId, kxVehicleRequest9 *Request,
+                            std::unique_ptr<kxVehicleResult12> &Values) override;
+    bool GetVehicle(const QString &SessionID, qint32 VehicleID, std::unique_ptr<kxVehicle> &Vehicle) override;
+    void GetCompanyVehicleId(const QString &SessionId, qint32 CompanyId, const QString &CorrelatedId,
+                             qint32 &VehicleId) override;
+    bool SetAttributeValue(const QString &SessionID, qint32 VehicleID, qint32 AttributeID,
+                           const QString &Value) override;
+    bool SetLocalAttributeValue(const QString &SessionID, qint32 VehicleID, qint32 AttributeID,
+                                const QString &Value) override;
+    bool GetUpdatedDataCounts(const QString &SessionID, std::unique_ptr<kxDataCounts> &DataCounts) override;
+
+private:
+    struct Branch;
+    void LoadBranch(const Branch &branch, qint32 makeId, qint32 modelId, std::optional<qint32> year,
+                    std::optional<qint32> bodyTypeId, std::optional<QString> trim);
+    bool VehicleAndAttributeExist(qint32 vehicleId, qint32 attributeId) const;
+
+    TSampleAccounts &m_accounts;
+    TSampleDatabase &m_content;
+};
+
+class TDocumentService : public TkxDocumentServices_Refusing {
+public:
+    TDocumentService(TSampleAccounts &accounts, TSampleDatabase &content) : m_accounts(accounts), m_content(content) {}
+
+    void GetDocuments5(const QString &SessionId, qint32 CategoryId, kxDocumentRequest *Request,
+                       std::unique_ptr<kxDocument6Array> &Documents) override;
+    void SearchAllDocuments5(const QString &SessionId, kxStringArray *Terms, kxDocumentRequest *Request,
+                             std::unique_ptr<kxDocument6Array> &Documents) override;
+    bool GetDocumentById(const QString &SessionId, qint32 DocumentId,
+                         std::unique_ptr<TROBinaryMemoryStream> &Document) override;
+
+private:
+    TSampleAccounts &m_accounts;
+    TSampleDatabase &m_content;
+};
+
+// The content services of this process and their data set, made by the
+// first registration (and shared by every server that registers them after).
+class TContentServices {
+public:
+    explicit TContentServices(TSampleAccounts &accounts);
+
+    TSampleDatabase &Content() { return *m_content; }
+    TVehicleService &Vehicles() { return m_vehicles; }
+    TDocumentService &Documents() { return m_documents; }
+
+    // Test hook: the data set as loaded, forgetting what was set since.
+    void Reload();
+
+    // The bytes of a document file of a kind, found by its file name
+    // without regard to case; none for an unknown or unsafe name.
+    std::optional<QByteArray> File(kxDocumentType kind, const QString &fileName) const;
+
+private:
+    std::unique_ptr<TSampleDatabase> m_content;
+    TVehicleService m_vehicles;
+    TDocumentService m_documents;
+};
+
+TContentServices &RegisterContentServices(TROServer &server, TSampleAccounts &accounts);
+// The content services once registered in this process, else nullptr.
+TContentServices *ContentServices();
+
+// The bytes of a document of the data set: its fixture file, or the
+// generated document made from fixed bytes.
+QByteArray SampleDocumentBytes(const QString &fileName, bool generated);
+
+} // namespace korv::testsvc
