@@ -147,7 +147,7 @@ int TSampleDatabase::Execute(const char *sql, std::initializer_list<QVariant> pa
 std::vector<QByteArray> SampleContentScripts()
 {
     std::vector<QByteArray> scripts;
-    for (const char16_t *path : {u"schema.sql", u"content.sql"})
+    for (const char16_t *path : {u"schema.sql", u"content.sql", u"contenttables.sql"})
         scripts.push_back(SampleFixture(QStringView(path)).toByteArray());
     return scripts;
 }

@@ -2,6 +2,7 @@
 
 #include "AccountService.h"
 #include "ContentServices.h"
+#include "ContentTableServices.h"
 #include "ROServer.h"
 #include "UpdateService.h"
 
@@ -12,6 +13,7 @@ void RegisterTestServices(TROServer &server)
     TAccountService &accounts = RegisterAccountService(server);
     RegisterUpdateService(server, accounts.Accounts());
     RegisterContentServices(server, accounts.Accounts());
+    RegisterContentTableServices(server, accounts.Accounts());
 }
 
 } // namespace korv::testsvc
