@@ -28,14 +28,10 @@ constexpr int Rows = 500;
 
 using Group = TDataAbstractData::TStructureGroup;
 
-void Fill(TDADataTable &table, TDAValues values)
+void Fill(TDADataTable &table, const TDAValues &values)
 {
-    TDAStreamTable stream;
-    stream.Fields = table.Schema();
-    stream.RowCount = qsizetype(values.size() / stream.Fields.size());
-    stream.Values = std::move(values);
     table.Close();
-    table.LoadFromStreamTable(std::move(stream));
+    table.LoadFromStreamTable(TDAStreamTable::FromValues(table.LogicalName(), table.Schema(), values));
 }
 
 // The module with generated structure tables saved as its cache files.

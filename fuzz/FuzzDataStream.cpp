@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     TDADataStreamWriter writer;
     for (const TDAStreamTable &table : tables)
-        writer.AddTable(table.LogicalName, table.Fields, table.Values);
+        writer.AddTable(table);
     if (writer.Data() != bytes)
         std::abort();
     return 0;

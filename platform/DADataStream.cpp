@@ -95,61 +95,60 @@ private:
     qsizetype m_pos = 0;
 };
 
-QVariant ReadValue(Reader &in, TDADataType type)
+void ReadValue(Reader &in, TDAColumn &column)
 {
-    switch (type) {
+    switch (column.DataType()) {
     case TDADataType::AutoInc:
     case TDADataType::Integer:
-        return QVariant(qint32(in.U32("an integer")));
+        column.AppendNumber(qint32(in.U32("an integer")));
+        break;
     case TDADataType::LargeInt:
-        return QVariant(qint64(in.U64("a 64-bit integer")));
+        column.AppendNumber(qint64(in.U64("a 64-bit integer")));
+        break;
     case TDADataType::Boolean: {
         const quint8 value = in.U8("a Boolean");
         if (value > 1)
             in.Fail(QStringLiteral("a Boolean is neither 0 nor 1"));
-        return QVariant(value == 1);
+        column.AppendNumber(value);
+        break;
     }
     case TDADataType::DateTime: {
         const quint64 bits = in.U64("a date-time");
         double value;
         std::memcpy(&value, &bits, sizeof value);
-        return QVariant(value);
+        column.AppendDouble(value);
+        break;
     }
     case TDADataType::String:
-        return QVariant(in.Text("a text"));
+        column.AppendText(in.Text("a text"));
+        break;
     case TDADataType::Blob: {
         const QByteArrayView bytes = in.Bytes("a blob");
-        return QVariant(QByteArray(bytes.data(), bytes.size()));
+        column.AppendBlob(QByteArray(bytes.data(), bytes.size()));
+        break;
     }
     }
-    return QVariant();
 }
 
-void WriteValue(QByteArray &out, TDADataType type, const QVariant &value)
+void WriteValue(QByteArray &out, const TDAColumn &column, size_t row)
 {
-    switch (type) {
+    switch (column.DataType()) {
     case TDADataType::AutoInc:
     case TDADataType::Integer:
-        PutU32(out, quint32(value.toInt()));
+        PutU32(out, quint32(column.Number(row)));
         break;
     case TDADataType::LargeInt:
-        PutU64(out, quint64(value.toLongLong()));
+    case TDADataType::DateTime:
+        PutU64(out, quint64(column.Number(row)));
         break;
     case TDADataType::Boolean:
-        out.append(char(value.toBool() ? 1 : 0));
+        out.append(char(column.Number(row) ? 1 : 0));
         break;
-    case TDADataType::DateTime: {
-        const double number = value.toDouble();
-        quint64 bits;
-        std::memcpy(&bits, &number, sizeof bits);
-        PutU64(out, bits);
-        break;
-    }
     case TDADataType::String:
-        PutText(out, value.toString());
+        PutText(out, column.Text(row));
         break;
     case TDADataType::Blob:
-        PutBytes(out, value.toByteArray());
+        PutBytes(out, column.Blob(row));
         break;
     }
 }
@@ -175,28 +174,32 @@ TDADataStreamWriter::TDADataStreamWriter() = default;
 void TDADataStreamWriter::AddTable(const QString &logicalName, const std::vector<TDAFieldSchema> &fields,
                                    const TDAValues &values)
 {
+    AddTable(TDAStreamTable::FromValues(logicalName, fields, values));
+}
+
+void TDADataStreamWriter::AddTable(const TDAStreamTable &table)
+{
     QByteArray &out = m_body;
-    PutText(out, logicalName);
-    PutU32(out, quint32(fields.size()));
-    for (const TDAFieldSchema &field : fields) {
+    PutText(out, table.LogicalName);
+    PutU32(out, quint32(table.Fields.size()));
+    for (const TDAFieldSchema &field : table.Fields) {
         PutText(out, field.Name);
         out.append(char(field.DataType));
         PutU32(out, quint32(field.Size));
     }
-    const size_t fieldCount = fields.size();
-    const size_t rowCount = fieldCount ? values.size() / fieldCount : 0;
+    const size_t fieldCount = table.Fields.size();
+    const size_t rowCount = size_t(table.RowCount);
     PutU32(out, quint32(rowCount));
     const qsizetype bitmapSize = qsizetype((fieldCount + 7) / 8);
     for (size_t r = 0; r < rowCount; ++r) {
-        const QVariant *row = values.data() + r * fieldCount;
         const qsizetype bitmapAt = out.size();
         out.append(bitmapSize, '\0');
         for (size_t i = 0; i < fieldCount; ++i) {
-            const QVariant &value = row[i];
-            if (value.isNull())
+            const TDAColumn &column = table.Columns[i];
+            if (column.IsNull(r))
                 out[bitmapAt + qsizetype(i / 8)] = char(out[bitmapAt + qsizetype(i / 8)] | (1 << (i % 8)));
             else
-                WriteValue(out, fields[i].DataType, value);
+                WriteValue(out, column, r);
         }
     }
     ++m_tableCount;
@@ -243,22 +246,146 @@ std::vector<TDAStreamTable> ReadDataStream(QByteArrayView stream)
         const qsizetype bitmapSize = qsizetype((fieldCount + 7) / 8);
         const quint32 rowCount = in.Count(bitmapSize, "the row count");
         table.RowCount = rowCount;
-        table.Values.resize(size_t(rowCount) * fieldCount);
-        QVariant *value = table.Values.data();
+        table.Columns.reserve(fieldCount);
+        for (const TDAFieldSchema &field : table.Fields) {
+            table.Columns.emplace_back(field.DataType);
+            table.Columns.back().Reserve(rowCount);
+        }
         for (quint32 r = 0; r < rowCount; ++r) {
             const char *bitmap = in.Take(bitmapSize, "a null bitmap");
             // Bits past the last field stay clear, so a stream has one form.
             if (fieldCount % 8 != 0 && (quint8(bitmap[bitmapSize - 1]) >> (fieldCount % 8)) != 0)
                 in.Fail(QStringLiteral("a null bitmap marks fields the table does not have"));
-            for (quint32 i = 0; i < fieldCount; ++i, ++value) {
-                if (!((quint8(bitmap[i / 8]) >> (i % 8)) & 1))
-                    *value = ReadValue(in, table.Fields[i].DataType);
+            for (quint32 i = 0; i < fieldCount; ++i) {
+                if ((quint8(bitmap[i / 8]) >> (i % 8)) & 1)
+                    table.Columns[i].AppendNull();
+                else
+                    ReadValue(in, table.Columns[i]);
             }
         }
     }
     if (in.Left() != 0)
         in.Fail(QStringLiteral("%1 bytes follow the last table").arg(in.Left()));
     return tables;
+}
+
+QVariant TDAColumn::Value(size_t row) const
+{
+    if (m_nulls[row])
+        return QVariant();
+    switch (m_type) {
+    case TDADataType::AutoInc:
+    case TDADataType::Integer:
+        return QVariant(qint32(m_numbers[row]));
+    case TDADataType::LargeInt:
+        return QVariant(qint64(m_numbers[row]));
+    case TDADataType::Boolean:
+        return QVariant(m_numbers[row] != 0);
+    case TDADataType::DateTime: {
+        double value;
+        std::memcpy(&value, &m_numbers[row], sizeof value);
+        return QVariant(value);
+    }
+    case TDADataType::String:
+        return QVariant(m_texts[row]);
+    case TDADataType::Blob:
+        return QVariant(m_blobs[row]);
+    }
+    return QVariant();
+}
+
+void TDAColumn::Reserve(size_t rows)
+{
+    m_nulls.reserve(rows);
+    if (m_type == TDADataType::String)
+        m_texts.reserve(rows);
+    else if (m_type == TDADataType::Blob)
+        m_blobs.reserve(rows);
+    else
+        m_numbers.reserve(rows);
+}
+
+void TDAColumn::Append(const QVariant &value)
+{
+    Insert(Size(), value);
+}
+
+void TDAColumn::Insert(size_t row, const QVariant &value)
+{
+    const bool null = !value.isValid();
+    m_nulls.insert(m_nulls.begin() + qsizetype(row), null ? 1 : 0);
+    switch (m_type) {
+    case TDADataType::String:
+        m_texts.insert(m_texts.begin() + qsizetype(row), null ? QString() : value.toString());
+        break;
+    case TDADataType::Blob:
+        m_blobs.insert(m_blobs.begin() + qsizetype(row), null ? QByteArray() : value.toByteArray());
+        break;
+    default:
+        m_numbers.insert(m_numbers.begin() + qsizetype(row), 0);
+        if (!null)
+            Set(row, value);
+    }
+}
+
+void TDAColumn::Set(size_t row, const QVariant &value)
+{
+    const bool null = !value.isValid();
+    m_nulls[row] = null ? 1 : 0;
+    switch (m_type) {
+    case TDADataType::String:
+        m_texts[row] = null ? QString() : value.toString();
+        break;
+    case TDADataType::Blob:
+        m_blobs[row] = null ? QByteArray() : value.toByteArray();
+        break;
+    case TDADataType::DateTime: {
+        const double number = null ? 0.0 : value.toDouble();
+        std::memcpy(&m_numbers[row], &number, sizeof number);
+        break;
+    }
+    case TDADataType::Boolean:
+        m_numbers[row] = !null && value.toBool() ? 1 : 0;
+        break;
+    default:
+        m_numbers[row] = null ? 0 : value.toLongLong();
+    }
+}
+
+void TDAColumn::Erase(size_t row)
+{
+    m_nulls.erase(m_nulls.begin() + qsizetype(row));
+    if (m_type == TDADataType::String)
+        m_texts.erase(m_texts.begin() + qsizetype(row));
+    else if (m_type == TDADataType::Blob)
+        m_blobs.erase(m_blobs.begin() + qsizetype(row));
+    else
+        m_numbers.erase(m_numbers.begin() + qsizetype(row));
+}
+
+TDAStreamTable TDAStreamTable::FromValues(const QString &logicalName, const std::vector<TDAFieldSchema> &fields,
+                                          const TDAValues &values)
+{
+    TDAStreamTable table;
+    table.LogicalName = logicalName;
+    table.Fields = fields;
+    table.RowCount = fields.empty() ? 0 : qsizetype(values.size() / fields.size());
+    for (const TDAFieldSchema &field : fields)
+        table.Columns.emplace_back(field.DataType);
+    for (size_t i = 0; i < size_t(table.RowCount) * fields.size(); ++i)
+        table.Columns[i % fields.size()].Append(values[i]);
+    return table;
+}
+
+TDAValues TDAStreamTable::Values() const
+{
+    TDAValues values;
+    values.reserve(size_t(RowCount) * Columns.size());
+    for (size_t r = 0; r < size_t(RowCount); ++r) {
+        for (const TDAColumn &column : Columns)
+            values.push_back(column.Value(r));
+    }
+    return values;
 }
 
 bool SameSchema(const std::vector<TDAFieldSchema> &a, const std::vector<TDAFieldSchema> &b)

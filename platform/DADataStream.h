@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstring>
 #include <vector>
 
 namespace korv {
@@ -40,17 +41,86 @@ struct TDAFieldSchema {
     bool operator==(const TDAFieldSchema &) const = default;
 };
 
-// The values of a table's rows, row after row, one per field in field
-// order (row r, field f at r * field count + f). A null QVariant is Null;
-// the others hold qint32 (AutoInc, Integer), qint64, bool, double
-// (DateTime), QString or QByteArray (Blob).
+// Values as QVariants: an invalid QVariant is Null; the others hold qint32
+// (AutoInc, Integer), qint64, bool, double (DateTime), QString or
+// QByteArray (Blob). As a table's rows: row after row, one per field in
+// field order (row r, field f at r * field count + f).
 using TDAValues = std::vector<QVariant>;
+
+// One field's values down the rows, kept by kind: the numbers of the
+// integer kinds and Booleans as integers, date-times as doubles, texts and
+// blobs as themselves.
+class TDAColumn {
+public:
+    explicit TDAColumn(TDADataType type = TDADataType::Integer) : m_type(type) {}
+
+    TDADataType DataType() const { return m_type; }
+    size_t Size() const { return m_nulls.size(); }
+    bool IsNull(size_t row) const { return m_nulls[row] != 0; }
+    // The value of an integer kind or a Boolean (0 when Null).
+    qint64 Number(size_t row) const { return m_numbers[row]; }
+    const QString &Text(size_t row) const { return m_texts[row]; }
+    const QByteArray &Blob(size_t row) const { return m_blobs[row]; }
+    bool HoldsNumbers() const { return m_type != TDADataType::String && m_type != TDADataType::Blob; }
+    QVariant Value(size_t row) const;
+
+    void Reserve(size_t rows);
+    void AppendNull()
+    {
+        m_nulls.push_back(1);
+        if (m_type == TDADataType::String)
+            m_texts.emplace_back();
+        else if (m_type == TDADataType::Blob)
+            m_blobs.emplace_back();
+        else
+            m_numbers.push_back(0);
+    }
+    void AppendNumber(qint64 value)
+    {
+        m_nulls.push_back(0);
+        m_numbers.push_back(value);
+    }
+    void AppendDouble(double value)
+    {
+        qint64 bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        AppendNumber(bits);
+    }
+    void AppendText(QString &&text)
+    {
+        m_nulls.push_back(0);
+        m_texts.push_back(std::move(text));
+    }
+    void AppendBlob(QByteArray &&bytes)
+    {
+        m_nulls.push_back(0);
+        m_blobs.push_back(std::move(bytes));
+    }
+    // A value of the column's kind (converted) or Null.
+    void Append(const QVariant &value);
+    void Set(size_t row, const QVariant &value);
+    void Insert(size_t row, const QVariant &value);
+    void Erase(size_t row);
+
+private:
+    TDADataType m_type;
+    std::vector<quint8> m_nulls;
+    std::vector<qint64> m_numbers;   // numbers, Booleans, date-time bits
+    std::vector<QString> m_texts;
+    std::vector<QByteArray> m_blobs;
+};
 
 struct TDAStreamTable {
     QString LogicalName;
     std::vector<TDAFieldSchema> Fields;
     qsizetype RowCount = 0;
-    TDAValues Values;
+    std::vector<TDAColumn> Columns;  // one per field
+
+    // A table of row-major values (see TDAValues).
+    static TDAStreamTable FromValues(const QString &logicalName, const std::vector<TDAFieldSchema> &fields,
+                                     const TDAValues &values);
+    // The values row after row.
+    TDAValues Values() const;
 };
 
 // A stream that is cut short, malformed, of another format or of a later
@@ -64,7 +134,8 @@ public:
 class TDADataStreamWriter {
 public:
     TDADataStreamWriter();
-    // Each value must be Null or of its field's kind (see TDAValues).
+    void AddTable(const TDAStreamTable &table);
+    // Row-major values; each Null or of its field's kind (see TDAValues).
     void AddTable(const QString &logicalName, const std::vector<TDAFieldSchema> &fields,
                   const TDAValues &values);
     int TableCount() const { return m_tableCount; }

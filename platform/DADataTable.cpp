@@ -15,6 +15,19 @@ namespace korv {
 
 namespace {
 
+// Null is an invalid QVariant; these read the stored values without the
+// conversions of QVariant's own calls, which the scans would pay per row.
+bool IsNullValue(const QVariant &value)
+{
+    return !value.isValid();
+}
+
+qint32 IntOf(const QVariant &value)
+{
+    return value.data_ptr().typeId() == QMetaType::Int ? *static_cast<const qint32 *>(value.constData())
+                                                        : value.toInt();
+}
+
 bool IsIntegerKind(TDADataType type)
 {
     return type == TDADataType::AutoInc || type == TDADataType::Integer;
@@ -23,10 +36,10 @@ bool IsIntegerKind(TDADataType type)
 // Equal and both not Null: what a link, a filter and a locate match.
 bool SameValue(const QVariant &a, const QVariant &b, bool caseInsensitive = false, bool partial = false)
 {
-    if (a.isNull() || b.isNull())
+    if (IsNullValue(a) || IsNullValue(b))
         return false;
-    if (a.typeId() == QMetaType::Int && b.typeId() == QMetaType::Int)
-        return a.toInt() == b.toInt();
+    if (a.data_ptr().typeId() == QMetaType::Int && b.data_ptr().typeId() == QMetaType::Int)
+        return IntOf(a) == IntOf(b);
     if (a.typeId() == QMetaType::QString) {
         const QString text = a.toString();
         const QString wanted = b.toString();
@@ -45,7 +58,12 @@ bool SameValue(const QVariant &a, const QVariant &b, bool caseInsensitive = fals
 // One 32-bit part of a packed key: ordered as the signed value.
 quint64 KeyPart(const QVariant &value)
 {
-    return value.isNull() ? 0 : quint64(quint32(value.toInt()) ^ 0x80000000u);
+    return IsNullValue(value) ? 0 : quint64(quint32(IntOf(value)) ^ 0x80000000u);
+}
+
+quint64 KeyPart(const TDAColumn &column, size_t row)
+{
+    return column.IsNull(row) ? 0 : quint64(quint32(qint32(column.Number(row))) ^ 0x80000000u);
 }
 
 // Stable LSD radix sort of rows by their packed keys.
@@ -56,12 +74,19 @@ void RadixSort(std::vector<quint64> &keys, std::vector<int> &rows)
         return;
     std::vector<quint64> keysOut(n);
     std::vector<int> rowsOut(n);
+    // A digit that every key shares needs no pass.
+    quint64 all = ~quint64(0), any = 0;
+    for (quint64 key : keys) {
+        all &= key;
+        any |= key;
+    }
+    const quint64 varying = all ^ any;
     for (int shift = 0; shift < 64; shift += 8) {
+        if (((varying >> shift) & 0xFF) == 0)
+            continue;
         size_t count[257] = {};
         for (quint64 key : keys)
             ++count[((key >> shift) & 0xFF) + 1];
-        if (count[((keys[0] >> shift) & 0xFF) + 1] == n)
-            continue;  // every key has this digit
         for (int i = 0; i < 256; ++i)
             count[i + 1] += count[i];
         for (size_t i = 0; i < n; ++i) {
@@ -114,7 +139,7 @@ void TDADataTable::SetFields(std::vector<TDAFieldDef> fields)
     if (Active())
         throw EDAException(QStringLiteral("Cannot change the fields of the open table \"%1\"").arg(Name()));
     m_fields = std::move(fields);
-    m_values.clear();
+    m_columns.clear();
     m_recIds.clear();
 }
 
@@ -212,9 +237,12 @@ std::vector<qint32> TDADataTable::MasterLinkValues() const
     if (field < 0)
         return values;
     for (int row : master->m_view) {
-        const QVariant &value = master->RowValues(row)[field];
-        if (!value.isNull() && std::find(values.begin(), values.end(), value.toInt()) == values.end())
-            values.push_back(value.toInt());
+        const TDAColumn &column = master->m_columns[size_t(field)];
+        if (column.IsNull(size_t(row)) || !column.HoldsNumbers())
+            continue;
+        const qint32 value = qint32(column.Number(size_t(row)));
+        if (std::find(values.begin(), values.end(), value) == values.end())
+            values.push_back(value);
     }
     return values;
 }
@@ -291,8 +319,7 @@ void TDADataTable::Close()
         return;
     m_state = TDADataTableState::Inactive;
     m_editBuffer.clear();
-    m_values.clear();
-    m_values.shrink_to_fit();
+    m_columns.clear();
     m_recIds.clear();
     m_indexes.clear();
     m_view.clear();
@@ -328,7 +355,7 @@ void TDADataTable::LoadFromStreamTable(TDAStreamTable &&table)
 {
     CheckSchema(table.Fields);
     m_editBuffer.clear();
-    m_values = std::move(table.Values);
+    m_columns = std::move(table.Columns);
     m_recIds.resize(size_t(table.RowCount));
     std::iota(m_recIds.begin(), m_recIds.end(), 1);
     m_nextRecId = TDABookmark(table.RowCount + 1);
@@ -339,7 +366,16 @@ void TDADataTable::LoadFromStreamTable(TDAStreamTable &&table)
 
 void TDADataTable::WriteTo(TDADataStreamWriter &writer) const
 {
-    writer.AddTable(m_logicalName, Schema(), m_values);
+    TDAStreamTable table;
+    table.LogicalName = m_logicalName;
+    table.Fields = Schema();
+    table.RowCount = qsizetype(m_recIds.size());
+    table.Columns = m_columns.empty() ? std::vector<TDAColumn>() : m_columns;
+    if (table.Columns.empty()) {
+        for (const TDAFieldSchema &field : table.Fields)
+            table.Columns.emplace_back(field.DataType);
+    }
+    writer.AddTable(table);
 }
 
 void TDADataTable::SaveToFile(const QString &fileName) const
@@ -387,13 +423,12 @@ void TDADataTable::RebuildIndexes()
             continue;
         index.Keys.resize(rowCount);
         index.Rows.resize(rowCount);
-        const size_t width = m_fields.size();
-        const QVariant *values = m_values.data();
+        const TDAColumn &first = m_columns[size_t(index.Fields[0])];
+        const TDAColumn *second = index.Fields.size() == 2 ? &m_columns[size_t(index.Fields[1])] : nullptr;
         for (size_t row = 0; row < rowCount; ++row) {
-            const QVariant *rowValues = values + row * width;
-            quint64 key = KeyPart(rowValues[index.Fields[0]]) << 32;
-            if (index.Fields.size() == 2)
-                key |= KeyPart(rowValues[index.Fields[1]]);
+            quint64 key = KeyPart(first, row) << 32;
+            if (second)
+                key |= KeyPart(*second, row);
             index.Keys[row] = key;
             index.Rows[row] = int(row);
         }
@@ -430,6 +465,20 @@ std::vector<int> TDADataTable::IndexCandidates(const std::vector<int> &fields, c
     return {};
 }
 
+bool TDADataTable::CellEquals(int row, int field, const QVariant &value) const
+{
+    const TDAColumn &column = m_columns[size_t(field)];
+    if (column.IsNull(size_t(row)) || IsNullValue(value))
+        return false;
+    const TDADataType type = column.DataType();
+    if (IsIntegerKind(type) || type == TDADataType::LargeInt) {
+        bool ok = false;
+        const qint64 wanted = value.data_ptr().typeId() == QMetaType::Int ? IntOf(value) : value.toLongLong(&ok);
+        return (ok || value.data_ptr().typeId() == QMetaType::Int) && column.Number(size_t(row)) == wanted;
+    }
+    return SameValue(column.Value(size_t(row)), value);
+}
+
 bool TDADataTable::LinkValues(std::vector<std::pair<int, QVariant>> &link) const
 {
     // The detail fields with the master row's values; false when no row can
@@ -455,8 +504,8 @@ bool TDADataTable::PassesFilter(int row) const
     if (!m_filtered)
         return true;
     for (const auto &[field, value] : m_filterTerms) {
-        const QVariant &stored = RowValues(row)[field];
-        if (stored.isNull() || stored.toLongLong() != value)
+        const TDAColumn &column = m_columns[size_t(field)];
+        if (column.IsNull(size_t(row)) || column.Number(size_t(row)) != value)
             return false;
     }
     return true;
@@ -491,12 +540,25 @@ void TDADataTable::RefreshView(TDABookmark current)
         }
         std::vector<std::pair<int, QVariant>> link;
         const bool linked = LinkValues(link);
+        // The usual link, one integer field, compares numbers alone.
+        const TDAColumn *linkColumn = nullptr;
+        qint64 linkNumber = 0;
+        if (link.size() == 1 && IsIntegerKind(m_fields[size_t(link[0].first)].DataType)
+            && link[0].second.data_ptr().typeId() == QMetaType::Int) {
+            linkColumn = &m_columns[size_t(link[0].first)];
+            linkNumber = IntOf(link[0].second);
+        }
         const auto consider = [&](int row) {
-            if (!PassesFilter(row))
+            if (m_filtered && !PassesFilter(row))
                 return;
-            for (const auto &[field, value] : link) {
-                if (!SameValue(RowValues(row)[field], value))
+            if (linkColumn) {
+                if (linkColumn->IsNull(size_t(row)) || linkColumn->Number(size_t(row)) != linkNumber)
                     return;
+            } else {
+                for (const auto &[field, value] : link) {
+                    if (!CellEquals(row, field, value))
+                        return;
+                }
             }
             m_view.push_back(row);
         };
@@ -667,8 +729,10 @@ void TDADataTable::Edit()
     CheckCurrent();
     if (m_state != TDADataTableState::Browse)
         return;
-    const QVariant *row = RowValues(RowOf(m_cursor));
-    m_editBuffer.assign(row, row + m_fields.size());
+    const int row = RowOf(m_cursor);
+    m_editBuffer.clear();
+    for (int field = 0; field < FieldCount(); ++field)
+        m_editBuffer.push_back(Cell(row, field));
     m_state = TDADataTableState::Edit;
 }
 
@@ -699,7 +763,8 @@ void TDADataTable::Post()
     const size_t width = m_fields.size();
     if (m_state == TDADataTableState::Edit) {
         const int row = RowOf(m_cursor);
-        std::move(m_editBuffer.begin(), m_editBuffer.end(), m_values.begin() + qsizetype(size_t(row) * width));
+        for (size_t field = 0; field < width; ++field)
+            m_columns[field].Set(size_t(row), m_editBuffer[field]);
         m_state = TDADataTableState::Browse;
         m_editBuffer.clear();
         RebuildIndexes();
@@ -709,8 +774,12 @@ void TDADataTable::Post()
     }
     // A new row: before the current row, or at the end.
     const int row = m_cursor >= 0 && m_cursor < int(m_view.size()) ? RowOf(m_cursor) : int(m_recIds.size());
-    m_values.insert(m_values.begin() + qsizetype(size_t(row) * width), std::make_move_iterator(m_editBuffer.begin()),
-                    std::make_move_iterator(m_editBuffer.end()));
+    if (m_columns.empty()) {
+        for (const TDAFieldDef &field : m_fields)
+            m_columns.emplace_back(field.DataType);
+    }
+    for (size_t field = 0; field < width; ++field)
+        m_columns[field].Insert(size_t(row), m_editBuffer[field]);
     const TDABookmark id = m_nextRecId++;
     m_recIds.insert(m_recIds.begin() + row, id);
     m_state = TDADataTableState::Browse;
@@ -743,8 +812,8 @@ void TDADataTable::Delete()
         throw EDAException(QStringLiteral("The table \"%1\" has no current row").arg(Name()));
     const int row = RowOf(m_cursor);
     const size_t width = m_fields.size();
-    m_values.erase(m_values.begin() + qsizetype(size_t(row) * width),
-                   m_values.begin() + qsizetype(size_t(row + 1) * width));
+    for (size_t field = 0; field < width; ++field)
+        m_columns[field].Erase(size_t(row));
     m_recIds.erase(m_recIds.begin() + row);
     const int position = m_cursor;
     RebuildIndexes();
@@ -763,7 +832,7 @@ QVariant TDADataTable::Value(int field) const
     FieldDef(field);
     if (m_state == TDADataTableState::Edit || m_state == TDADataTableState::Insert)
         return m_editBuffer[size_t(field)];
-    return RowValues(RowOf(m_cursor))[field];
+    return Cell(RowOf(m_cursor), field);
 }
 
 void TDADataTable::SetValue(int field, const QVariant &value)
@@ -772,7 +841,7 @@ void TDADataTable::SetValue(int field, const QVariant &value)
     CheckEditing();
     const TDAFieldDef &def = FieldDef(field);
     QVariant stored;
-    if (!value.isNull()) {
+    if (!IsNullValue(value)) {
         bool ok = true;
         switch (def.DataType) {
         case TDADataType::AutoInc:
@@ -842,10 +911,15 @@ int TDADataTable::FindRow(const std::vector<int> &fields, const QVariantList &va
     const bool partial = options.testFlag(TDALocateOption::PartialKey);
     const auto matches = [&](int row) {
         for (size_t i = 0; i < fields.size(); ++i) {
-            const QVariant &stored =
-                fields[i] == RecIDField ? QVariant(m_recIds[size_t(row)]) : RowValues(row)[fields[i]];
-            if (!SameValue(stored, values[qsizetype(i)], caseInsensitive, partial))
+            if (fields[i] == RecIDField) {
+                if (!SameValue(QVariant(m_recIds[size_t(row)]), values[qsizetype(i)]))
+                    return false;
+            } else if (caseInsensitive || partial) {
+                if (!SameValue(Cell(row, fields[i]), values[qsizetype(i)], caseInsensitive, partial))
+                    return false;
+            } else if (!CellEquals(row, fields[i], values[qsizetype(i)])) {
                 return false;
+            }
         }
         return true;
     };
@@ -894,7 +968,7 @@ QVariant TDADataTable::Lookup(const QString &keyFields, const QVariantList &keyV
     const std::vector<int> results = FieldList(resultFields);
     const int row = RowOf(position);
     const auto valueOf = [&](int field) {
-        return field == RecIDField ? QVariant(m_recIds[size_t(row)]) : RowValues(row)[field];
+        return field == RecIDField ? QVariant(m_recIds[size_t(row)]) : Cell(row, field);
     };
     if (results.size() == 1)
         return valueOf(results.front());
@@ -951,8 +1025,8 @@ void TDADataTable::SetFilter(const QString &filter)
             if (!ok)
                 throw EDAException(QStringLiteral("Invalid filter \"%1\": terms are \"Field = n\"").arg(filter));
             const int field = FieldIndex(match.captured(1));
-            if (field < 0 || m_fields[size_t(field)].DataType == TDADataType::String
-                || m_fields[size_t(field)].DataType == TDADataType::Blob)
+            const TDADataType type = field < 0 ? TDADataType::String : m_fields[size_t(field)].DataType;
+            if (type == TDADataType::String || type == TDADataType::Blob || type == TDADataType::DateTime)
                 throw EDAException(QStringLiteral("Invalid filter \"%1\": no integer field \"%2\"")
                                        .arg(filter, match.captured(1)));
             terms.emplace_back(field, value);
@@ -983,7 +1057,7 @@ QVariant TDADataTable::ViewValue(int viewRow, int field) const
         return m_recIds[size_t(RowOf(viewRow))];
     if (field < 0 || field >= FieldCount())
         return QVariant();
-    return RowValues(RowOf(viewRow))[field];
+    return Cell(RowOf(viewRow), field);
 }
 
 TDABookmark TDADataTable::ViewRecID(int viewRow) const

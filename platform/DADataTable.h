@@ -262,7 +262,7 @@ public:
     // without a current row or on a closed table raise EDAException.
     QVariant Value(int field) const;
     void SetValue(int field, const QVariant &value);
-    bool IsNull(int field) const { return Value(field).isNull(); }
+    bool IsNull(int field) const { return !Value(field).isValid(); }
     void SetNull(int field) { SetValue(field, QVariant()); }
     // Typed reads: Null reads as 0, false, empty.
     qint32 AsInteger(int field) const { return Value(field).toInt(); }
@@ -316,7 +316,9 @@ private:
     struct Index;
     static QStringList SplitFields(const QString &fields);
     int RowOf(int viewRow) const { return m_view[size_t(viewRow)]; }
-    const QVariant *RowValues(int row) const { return m_values.data() + size_t(row) * m_fields.size(); }
+    QVariant Cell(int row, int field) const { return m_columns[size_t(field)].Value(size_t(row)); }
+    // Whether the row's field holds the value (Nulls match nothing).
+    bool CellEquals(int row, int field, const QVariant &value) const;
     void CheckActive() const;
     void CheckCurrent() const;
     void CheckEditing() const;
@@ -365,8 +367,8 @@ private:
     std::vector<TDADataTable *> m_details;
 
     TDADataTableState m_state = TDADataTableState::Inactive;
-    // Every row, row after row; the view holds the row numbers shown.
-    TDAValues m_values;
+    // Every row, field by field; the view holds the row numbers shown.
+    std::vector<TDAColumn> m_columns;
     std::vector<TDABookmark> m_recIds;
     TDABookmark m_nextRecId = 1;
     std::vector<int> m_view;

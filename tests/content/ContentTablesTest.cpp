@@ -24,11 +24,7 @@ std::unique_ptr<TDADataTable> MakeTable(void (*define)(TDADataTable &), const ch
 {
     auto table = std::make_unique<TDADataTable>();
     define(*table);
-    TDAStreamTable stream;
-    stream.Fields = table->Schema();
-    stream.RowCount = qsizetype(rows.size() / stream.Fields.size());
-    stream.Values = std::move(rows);
-    table->LoadFromStreamTable(std::move(stream));
+    table->LoadFromStreamTable(TDAStreamTable::FromValues(table->LogicalName(), table->Schema(), rows));
     table->SetBusinessRulesID(QString::fromLatin1(rulesId));
     return table;
 }
@@ -122,11 +118,11 @@ TEST_F(ContentTables, ReadersFilterLocateBookmarkAndFollowTheMaster)
     columns->SetMasterSource(&groupSource);
     columns->SetMasterFields(QStringLiteral("GroupId"));
     columns->SetDetailFields(QStringLiteral("GroupId"));
-    TDAStreamTable columnRows{QString(), columns->Schema(), 3,
-                              {I(1), I(10), QStringLiteral("Wire"), I(1), I(100), 1.0, 2.0,  //
-                               I(2), I(10), QStringLiteral("Colour"), I(2), I(0), 1.0, 2.0,  //
-                               I(3), I(11), QStringLiteral("Lamp"), I(1), I(120), 1.0, 2.0}};
-    columns->LoadFromStreamTable(std::move(columnRows));
+    columns->LoadFromStreamTable(TDAStreamTable::FromValues(
+        QString(), columns->Schema(),
+        {I(1), I(10), QStringLiteral("Wire"), I(1), I(100), 1.0, 2.0,  //
+         I(2), I(10), QStringLiteral("Colour"), I(2), I(0), 1.0, 2.0,  //
+         I(3), I(11), QStringLiteral("Lamp"), I(1), I(120), 1.0, 2.0}));
     columns->SetBusinessRulesID(QString::fromLatin1(THorizontalColumnsDataTableRules::RegistrationID));
     IHorizontalColumns *columnReader = columns->Supports<IHorizontalColumns>();
     IHorizontalGroups *groupReader = groups->Supports<IHorizontalGroups>();

@@ -65,10 +65,11 @@ TEST(DataStream, ReadsTheHandWrittenFixture)
     EXPECT_EQ(table.Fields[1].Size, 10);
     ASSERT_EQ(table.RowCount, 2);
     const TDAValues expected = FixtureValues();
-    ASSERT_EQ(table.Values.size(), expected.size());
+    const TDAValues values = table.Values();
+    ASSERT_EQ(values.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(table.Values[i].isNull(), expected[i].isNull()) << i;
-        EXPECT_EQ(table.Values[i], expected[i]) << i;
+        EXPECT_EQ(values[i].isValid(), expected[i].isValid()) << i;
+        EXPECT_EQ(values[i], expected[i]) << i;
     }
 }
 
@@ -80,7 +81,7 @@ TEST(DataStream, SeveralTablesInOrder)
     const std::vector<TDAStreamTable> tables = ReadDataStream(writer.Data());
     ASSERT_EQ(tables.size(), 2u);
     EXPECT_EQ(tables[0].LogicalName, QStringLiteral("First"));
-    EXPECT_EQ(tables[0].Values.front().toInt(), 7);
+    EXPECT_EQ(tables[0].Values().front().toInt(), 7);
     EXPECT_EQ(tables[1].LogicalName, QStringLiteral("Second"));
     EXPECT_EQ(tables[1].RowCount, 0);
 }
