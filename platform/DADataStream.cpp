@@ -190,15 +190,18 @@ void TDADataStreamWriter::AddTable(const TDAStreamTable &table)
     const size_t fieldCount = table.Fields.size();
     const size_t rowCount = size_t(table.RowCount);
     PutU32(out, quint32(rowCount));
-    const qsizetype bitmapSize = qsizetype((fieldCount + 7) / 8);
-    for (size_t r = 0; r < rowCount; ++r) {
+    // Field by field: the column's null bitmap, then its values.
+    const qsizetype bitmapSize = qsizetype((rowCount + 7) / 8);
+    for (size_t i = 0; i < fieldCount; ++i) {
+        const TDAColumn &column = table.Columns[i];
         const qsizetype bitmapAt = out.size();
         out.append(bitmapSize, '\0');
-        for (size_t i = 0; i < fieldCount; ++i) {
-            const TDAColumn &column = table.Columns[i];
+        for (size_t r = 0; r < rowCount; ++r) {
             if (column.IsNull(r))
-                out[bitmapAt + qsizetype(i / 8)] = char(out[bitmapAt + qsizetype(i / 8)] | (1 << (i % 8)));
-            else
+                out[bitmapAt + qsizetype(r / 8)] = char(out[bitmapAt + qsizetype(r / 8)] | (1 << (r % 8)));
+        }
+        for (size_t r = 0; r < rowCount; ++r) {
+            if (!column.IsNull(r))
                 WriteValue(out, column, r);
         }
     }
@@ -243,24 +246,50 @@ std::vector<TDAStreamTable> ReadDataStream(QByteArrayView stream)
             field.DataType = TDADataType(type);
             field.Size = qint32(in.U32("a field size"));
         }
-        const qsizetype bitmapSize = qsizetype((fieldCount + 7) / 8);
-        const quint32 rowCount = in.Count(bitmapSize, "the row count");
+        // Each column takes at least its null bitmap, an eighth of a byte a row.
+        const quint32 rowCount = in.U32("the row count");
+        const qsizetype bitmapSize = qsizetype((quint64(rowCount) + 7) / 8);
+        if (quint64(bitmapSize) * fieldCount > quint64(in.Left()))
+            in.Fail(QStringLiteral("the row count is more than the bytes left can hold"));
         table.RowCount = rowCount;
         table.Columns.reserve(fieldCount);
         for (const TDAFieldSchema &field : table.Fields) {
             table.Columns.emplace_back(field.DataType);
-            table.Columns.back().Reserve(rowCount);
-        }
-        for (quint32 r = 0; r < rowCount; ++r) {
+            TDAColumn &column = table.Columns.back();
             const char *bitmap = in.Take(bitmapSize, "a null bitmap");
-            // Bits past the last field stay clear, so a stream has one form.
-            if (fieldCount % 8 != 0 && (quint8(bitmap[bitmapSize - 1]) >> (fieldCount % 8)) != 0)
-                in.Fail(QStringLiteral("a null bitmap marks fields the table does not have"));
-            for (quint32 i = 0; i < fieldCount; ++i) {
-                if ((quint8(bitmap[i / 8]) >> (i % 8)) & 1)
-                    table.Columns[i].AppendNull();
+            // Bits past the last row stay clear, so a stream has one form.
+            if (rowCount % 8 != 0 && (quint8(bitmap[bitmapSize - 1]) >> (rowCount % 8)) != 0)
+                in.Fail(QStringLiteral("a null bitmap marks rows the table does not have"));
+            const auto isNull = [bitmap](quint32 r) { return (quint8(bitmap[r / 8]) >> (r % 8)) & 1; };
+            if (column.HoldsNumbers()) {
+                // Numbers straight into place, one kind a loop.
+                column.ResizeNumbers(rowCount);
+                quint8 *nulls = column.NullData();
+                qint64 *numbers = column.NumberData();
+                const TDADataType type = field.DataType;
+                for (quint32 r = 0; r < rowCount; ++r) {
+                    nulls[r] = isNull(r) ? 1 : 0;
+                    if (nulls[r]) {
+                        numbers[r] = 0;
+                    } else if (type == TDADataType::AutoInc || type == TDADataType::Integer) {
+                        numbers[r] = qint32(in.U32("an integer"));
+                    } else if (type == TDADataType::Boolean) {
+                        const quint8 value = in.U8("a Boolean");
+                        if (value > 1)
+                            in.Fail(QStringLiteral("a Boolean is neither 0 nor 1"));
+                        numbers[r] = value;
+                    } else {
+                        numbers[r] = qint64(in.U64("a 64-bit value"));
+                    }
+                }
+                continue;
+            }
+            column.Reserve(rowCount);
+            for (quint32 r = 0; r < rowCount; ++r) {
+                if (isNull(r))
+                    column.AppendNull();
                 else
-                    ReadValue(in, table.Columns[i]);
+                    ReadValue(in, column);
             }
         }
     }

@@ -47,6 +47,31 @@ struct TDAFieldSchema {
 // field order (row r, field f at r * field count + f).
 using TDAValues = std::vector<QVariant>;
 
+// Leaves new elements of a vector of plain numbers uninitialised: a reader
+// that fills every one in place need not clear them first.
+template <class T>
+struct TDAUninitializedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = TDAUninitializedAllocator<U>;
+    };
+    TDAUninitializedAllocator() = default;
+    template <class U>
+    TDAUninitializedAllocator(const TDAUninitializedAllocator<U> &) noexcept
+    {
+    }
+    template <class U>
+    void construct(U *place) noexcept
+    {
+        ::new (static_cast<void *>(place)) U;
+    }
+    template <class U, class... Args>
+    void construct(U *place, Args &&...args)
+    {
+        ::new (static_cast<void *>(place)) U(std::forward<Args>(args)...);
+    }
+};
+
 // One field's values down the rows, kept by kind: the numbers of the
 // integer kinds and Booleans as integers, date-times as doubles, texts and
 // blobs as themselves.
@@ -65,6 +90,15 @@ public:
     QVariant Value(size_t row) const;
 
     void Reserve(size_t rows);
+    // For readers that fill a column of numbers in place: `rows` rows whose
+    // null marks and numbers the reader sets, every one.
+    void ResizeNumbers(size_t rows)
+    {
+        m_nulls.resize(rows);
+        m_numbers.resize(rows);
+    }
+    quint8 *NullData() { return m_nulls.data(); }
+    qint64 *NumberData() { return m_numbers.data(); }
     void AppendNull()
     {
         m_nulls.push_back(1);
@@ -104,8 +138,8 @@ public:
 
 private:
     TDADataType m_type;
-    std::vector<quint8> m_nulls;
-    std::vector<qint64> m_numbers;   // numbers, Booleans, date-time bits
+    std::vector<quint8, TDAUninitializedAllocator<quint8>> m_nulls;
+    std::vector<qint64, TDAUninitializedAllocator<qint64>> m_numbers;  // numbers, Booleans, date-time bits
     std::vector<QString> m_texts;
     std::vector<QByteArray> m_blobs;
 };

@@ -75,10 +75,29 @@ void RadixSort(std::vector<quint64> &keys, std::vector<int> &rows)
     std::vector<quint64> keysOut(n);
     std::vector<int> rowsOut(n);
     // A digit that every key shares needs no pass.
-    quint64 all = ~quint64(0), any = 0;
+    quint64 all = ~quint64(0), any = 0, low = ~quint64(0), high = 0;
     for (quint64 key : keys) {
         all &= key;
         any |= key;
+        low = std::min(low, key);
+        high = std::max(high, key);
+    }
+    // Keys of a range no wider than their count: one counting pass.
+    const quint64 lowPart = low & 0xFFFFFFFFu;
+    if (lowPart == (high & 0xFFFFFFFFu) && ((high >> 32) - (low >> 32)) < n) {
+        std::vector<size_t> count(size_t((high >> 32) - (low >> 32)) + 2, 0);
+        for (quint64 key : keys)
+            ++count[size_t((key >> 32) - (low >> 32)) + 1];
+        for (size_t i = 1; i < count.size(); ++i)
+            count[i] += count[i - 1];
+        for (size_t i = 0; i < n; ++i) {
+            const size_t to = count[size_t((keys[i] >> 32) - (low >> 32))]++;
+            keysOut[to] = keys[i];
+            rowsOut[to] = rows[i];
+        }
+        keys.swap(keysOut);
+        rows.swap(rowsOut);
+        return;
     }
     const quint64 varying = all ^ any;
     for (int shift = 0; shift < 64; shift += 8) {

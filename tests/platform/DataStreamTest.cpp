@@ -21,8 +21,13 @@ QByteArray FixtureBytes()
         "0400000044617461" "07" "00000000"
         "05000000436F756E74" "02" "00000000"
         "02000000"
-        "00" "01000000" "020000004162" "01" "0000000000000440" "FEFFFFFFFFFFFFFF" "03000000010203" "02010000"
-        "7C" "02000000" "01000000E9");
+        "00" "01000000" "02000000"
+        "00" "020000004162" "01000000E9"
+        "02" "01"
+        "02" "0000000000000440"
+        "02" "FEFFFFFFFFFFFFFF"
+        "02" "03000000010203"
+        "02" "02010000");
 }
 
 std::vector<TDAFieldSchema> FixtureFields()
@@ -103,16 +108,16 @@ TEST(DataStream, RefusesMalformedStreams)
         return bytes;
     };
     // Offsets into the fixture: the version at 4, the table count at 5, the
-    // first field's kind at 24, the row count at 108, the first row's Flag
-    // at 123, the second row's bitmap at 151.
+    // first field's kind at 24, the row count at 108, the Flag column's
+    // bitmap at 133 and its one value at 134.
     ExpectRefused(patched(2, "4C"), "another magic");
     ExpectRefused(patched(0, "00"), "another magic");
     ExpectRefused(patched(4, "02"), "a later version");
     ExpectRefused(patched(5, "FFFFFF7F"), "a table count beyond the bytes");
     ExpectRefused(patched(24, "09"), "an unknown kind");
     ExpectRefused(patched(108, "FFFFFF00"), "a row count beyond the bytes");
-    ExpectRefused(patched(123, "02"), "a Boolean of 2");
-    ExpectRefused(patched(151, "FC"), "a bitmap marking a field past the last");
+    ExpectRefused(patched(134, "02"), "a Boolean of 2");
+    ExpectRefused(patched(133, "06"), "a bitmap marking a row past the last");
     ExpectRefused(good + QByteArray(1, '\0'), "trailing bytes");
     ExpectRefused(patched(9, "FFFFFFFF"), "a name longer than the stream");
     ExpectRefused(QByteArray::fromHex("4B58445301" "01000000" "0100000054" "00000000" "00000000"), "no fields");
