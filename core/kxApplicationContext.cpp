@@ -189,6 +189,12 @@ void TkxApplicationContext::AttachCallLog(const QString &location)
     };
 }
 
+void TkxApplicationContext::LogRemoteCall(const QString &method, qint64 bytes, qint64 duration)
+{
+    if (!m_destroying)
+        emit RemoteCallLogged(method, bytes, duration);
+}
+
 void TkxApplicationContext::CallLogInitialize(const QString &interfaceName, const QString &messageName)
 {
     m_callLogMethod = interfaceName + u':' + messageName;

@@ -70,6 +70,10 @@ public:
     // Forgets every remembered prompt answer.
     void ResetPromptAnswers();
 
+    // Reports a remote call made on a channel of the caller's own (the
+    // content tables' data module); nothing once the context goes.
+    void LogRemoteCall(const QString &method, qint64 bytes, qint64 duration);
+
     // Once set, Login does nothing and no remote call is reported.
     bool IsDestroying() const { return m_destroying; }
     void SetDestroying() { m_destroying = true; }

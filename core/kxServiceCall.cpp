@@ -15,6 +15,15 @@ TkxServiceHold::TkxServiceHold(TkxSessionManager &session)
 {
 }
 
+TkxServiceHold::TkxServiceHold(TkxSessionManager &session, const TkxRemoteObjectSource &source)
+    : m_sessionId(session.GetSessionId())
+{
+    TkxRemoteObjects objects = source(session.Location());
+    m_channel = std::move(objects.Channel);
+    m_message = std::move(objects.Message);
+    session.HookChannel(m_channel);
+}
+
 TkxServiceHold::TkxServiceHold(const QString &location)
     : m_channel(AcquireRemoteChannel(location)), m_message(AcquireRemoteMessage(location))
 {

@@ -20,12 +20,21 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
 namespace korv {
 
 class TkxSessionManager;
+
+// A channel and message of a caller's own (the content tables' data module
+// keeps its own), made for a location.
+struct TkxRemoteObjects {
+    std::shared_ptr<TROTransportChannel> Channel;
+    std::shared_ptr<TROMessage> Message;
+};
+using TkxRemoteObjectSource = std::function<TkxRemoteObjects(const QString &location)>;
 
 // The channel and message a call runs on, held for as long as it runs.
 class TkxServiceHold {
@@ -37,6 +46,10 @@ public:
     // For the calls that make or end a session: the objects of a location,
     // without a session id.
     explicit TkxServiceHold(const QString &location);
+    // For a call on objects of the caller's own: takes the session id, then
+    // the objects `source` gives for the session's location, the channel
+    // hooked for re-login.
+    TkxServiceHold(TkxSessionManager &session, const TkxRemoteObjectSource &source);
     TkxServiceHold(const TkxServiceHold &) = delete;
     TkxServiceHold &operator=(const TkxServiceHold &) = delete;
 

@@ -83,11 +83,12 @@ public:
     void SetTickSource(TTickSource source);
     static std::uint32_t SystemTickCount();
 
-private:
     // Installs HandleChannelFailure as the channel's OnFailure, once per
-    // channel.
+    // channel (GetSessionId does so for the shared channel of the location;
+    // a caller with a channel of its own hooks that).
     void HookChannel(const std::shared_ptr<TROTransportChannel> &channel);
 
+private:
     QString m_applicationId;
     QString m_location;
     bool m_loggedIn = false;

@@ -3,6 +3,7 @@
 #include "AccountService.h"
 #include "CatalogServices.h"
 #include "ContentServices.h"
+#include "ContentTableServices.h"
 #include "ROServer.h"
 #include "UpdateService.h"
 
@@ -14,6 +15,7 @@ void RegisterTestServices(TROServer &server)
     RegisterUpdateService(server, accounts.Accounts());
     TContentServices &content = RegisterContentServices(server, accounts.Accounts());
     RegisterCatalogServices(server, accounts.Accounts(), content);
+    RegisterContentTableServices(server, accounts.Accounts());
 }
 
 } // namespace korv::testsvc

@@ -1,6 +1,7 @@
 #include "dmApplication.h"
 
 #include "AtomicFile.h"
+#include "ContentTables.h"
 #include "CrashReporter.h"
 #include "DateTime.h"
 #include "Exception.h"
@@ -10,6 +11,7 @@
 #include "ROExceptions.h"
 #include "StartupChecks.h"
 #include "WindowsFacts.h"
+#include "dmDataAbstract.h"
 #include "GridDrawing.h"
 #include "fLogin.h"
 #include "fSplash.h"
@@ -144,8 +146,12 @@ TApplicationData::TApplicationData()
     kxUsers_Intf_Initialize();
     kxVehicles_Intf_Initialize();
     kxDocuments_Intf_Initialize();
+    // The typed structure tables' rules classes, before the content tables'
+    // data module exists.
+    ContentTables_Initialize();
     MigrateServerEntry();
     m_crashFilterId = CrashReporter::Instance().AddFilter(&TApplicationData::HandleHttpChannelError);
+    m_dataAbstract = std::make_unique<TDataAbstractData>(*m_context);
     SetSplash(QString(), 25);
 
     m_commandLineFlags = ParseCommandLine(QCoreApplication::arguments().mid(1));
@@ -172,6 +178,7 @@ TApplicationData::~TApplicationData()
         qWarning("korv: the data settings were not saved: %s", error.what());
     }
     Logoff();
+    m_dataAbstract.reset();
     m_context->SetDestroying();
     *m_self = nullptr;
     CrashReporter::Instance().RemoveFilter(m_crashFilterId);

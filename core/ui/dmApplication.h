@@ -26,6 +26,7 @@ class DataGrid;
 class DesktopAlert;
 class TkxAttributeStructure;
 class TkxVehicleList;
+class TDataAbstractData;
 class TkxMessageDispatcher;
 class TkxSessionManager;
 class TPromptOverrideList;
@@ -128,6 +129,8 @@ public:
     TkxVehicleList *GetVehicleList();
     // Made with one root category, "Vehicle Information".
     TkxAttributeStructure *GetAttributeStructure();
+    // The content tables' data module, made during creation.
+    TDataAbstractData *GetDataAbstractData() const { return m_dataAbstract.get(); }
 
     // The program title "KORV": it names the data folder and appears in
     // captions and messages. The menu forms double every "&".
@@ -271,6 +274,7 @@ private:
     std::unique_ptr<TkxApplicationContext> m_context;
     std::unique_ptr<TkxAttributeStructure> m_attributeStructure;
     std::unique_ptr<TkxVehicleList> m_vehicleList;
+    std::unique_ptr<TDataAbstractData> m_dataAbstract;
     // Printing.
     void CreatePrintingComponents();
     std::unique_ptr<TPrintStyleManager> m_printStyleManager;

@@ -162,6 +162,13 @@ TSampleUser TSampleAccounts::CheckSession(const QString &sessionId) const
     throw EROSessionNotFound(QStringLiteral("Session %1 could not be found").arg(sessionId));
 }
 
+void TSampleAccounts::SetContentTableDates(TDateTime commonInstalls, TDateTime horizontalStructure)
+{
+    QMutexLocker lock(&m_mutex);
+    m_company.CommonInstallsDate = commonInstalls;
+    m_company.HorizontalStructureDate = horizontalStructure;
+}
+
 void TSampleAccounts::DropSession(const QString &sessionId)
 {
     QMutexLocker lock(&m_mutex);

@@ -117,6 +117,8 @@ public:
     void DropSession(const QString &sessionId);
     void SetSessionFault(TSessionFault fault);
     int OpenSessionCount() const;
+    // The change dates of the content tables that the next logins report.
+    void SetContentTableDates(TDateTime commonInstalls, TDateTime horizontalStructure);
 
 private:
     static QUuid SessionKey(const QString &sessionId);
