@@ -41,12 +41,6 @@ public:
     using EDAException::EDAException;
 };
 
-// The framework's answer to a query for an interface nobody implements.
-class EIntfCastError : public Exception {
-public:
-    using Exception::Exception;
-};
-
 // A field's definition: its schema and the metadata the grids and the
 // server read.
 struct TDAFieldDef {

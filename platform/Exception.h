@@ -25,4 +25,11 @@ private:
     QByteArray m_utf8;
 };
 
+// A query for an interface that nobody implements: an event handler without
+// the sink an event belongs to, a data table whose rules lack it.
+class EIntfCastError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 } // namespace korv

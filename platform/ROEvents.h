@@ -41,12 +41,6 @@ public:
     virtual ~IROEventSink();
 };
 
-// A handler that does not implement the sink an event belongs to.
-class EIntfCastError : public Exception {
-public:
-    using Exception::Exception;
-};
-
 // Base of the generated writers: the message the events are written with
 // (not owned), the repository they go to (not owned) and the settings
 // handed along with every event.

@@ -208,6 +208,16 @@ TEST(CatalogWireNames, SessionNamesAndParameterOrdersAsTheServiceSpellsThem)
 
     std::unique_ptr<IkxSchedulingServices> scheduling = CokxSchedulingServices::Create(message, channel);
     EXPECT_EQ(sent([&] { scheduling->AddNPDSubmission(u"s"_s); }), u"AddNPDSubmission SessionId"_s);
+
+    // The product data service's own operations carry no session id: it
+    // travels as the client id. A failed call leaves the table empty.
+    std::unique_ptr<IkxProductDAServices> data = CokxProductDAServices::Create(message, channel);
+    auto table = std::make_unique<TROBinaryMemoryStream>(QByteArray("stale"));
+    EXPECT_EQ(sent([&] { data->GetCompanyVehicleProductCategories(1001, 101, table); }),
+              u"GetCompanyVehicleProductCategories CompanyId VehicleId"_s);
+    EXPECT_TRUE(!table || table->Size() == 0);
+    EXPECT_EQ(sent([&] { data->GetCompanyProductCategories(1001, table); }),
+              u"GetCompanyProductCategories CompanyId"_s);
 }
 
 namespace {
