@@ -9,6 +9,7 @@
 #include "DateTime.h"
 #include "HTTPServiceHost.h"
 #include "MachineSettings.h"
+#include "ROBinMessage.h"
 #include "ROServer.h"
 #include "SampleAccounts.h"
 #include "ServerLibraryControl.h"
@@ -369,6 +370,29 @@ TEST_P(DataAbstractTest, TheServicesRefuseWhatTheyDoNotServe)
     EXPECT_TRUE(refused(u"kxProductDAServices"_s, parameter).contains(u"Unknown parameter"_s));
     TDATableRequest linked{u"ProductDocuments"_s, {}, QString(), 0, true, {1}};
     EXPECT_TRUE(refused(u"kxDocumentDAServices"_s, linked).contains(u"no master"_s));
+}
+
+// The data services answer GetData and nothing else: a raw SQL request, by
+// any of the platform's names, faults before it reaches the database.
+TEST(DataServices, RawSqlRequestsFaultUnderEveryServiceName)
+{
+    TROServer server;
+    testsvc::TSampleAccounts &accounts = testsvc::RegisterAccountService(server).Accounts();
+    testsvc::RegisterContentServices(server, accounts);
+    testsvc::TContentTableData &tables = testsvc::RegisterContentTableServices(server, accounts);
+    for (const QString &service : {u"kxStructureDAServices"_s, u"kxDocumentDAServices"_s, u"kxProductDAServices"_s,
+                                  u"DataAbstractService"_s}) {
+        for (const QString &operation :
+             {u"SQLGetData"_s, u"SQLGetDataEx"_s, u"SQLExecuteCommand"_s, u"SQLExecuteCommandEx"_s}) {
+            TROBinMessage request;
+            request.InitializeRequestMessage(nullptr, u"kxProducts"_s, service, operation);
+            request.Serializer().WriteWideString(u"aSQLText", u"DELETE FROM products"_s);
+            request.Finalize();
+            EXPECT_TRUE(server.ProcessRequest(request.WriteToStream()).Fault) << qPrintable(service + u':' + operation);
+        }
+    }
+    // None of them reached the services' data.
+    EXPECT_EQ(tables.RequestCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, DataAbstractTest,
