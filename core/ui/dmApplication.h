@@ -25,6 +25,9 @@ namespace korv {
 class DataGrid;
 class DesktopAlert;
 class TkxAttributeStructure;
+class TkxDiskCache;
+class TkxDocumentCategoryList;
+class TkxVehicleFavoriteList;
 class TkxVehicleList;
 class TkxMessageDispatcher;
 class TkxSessionManager;
@@ -128,6 +131,13 @@ public:
     TkxVehicleList *GetVehicleList();
     // Made with one root category, "Vehicle Information".
     TkxAttributeStructure *GetAttributeStructure();
+    // Made with one root category, "Documents" (id 0).
+    TkxDocumentCategoryList *GetDocumentCategories();
+    // The downloaded pictures' cache in GetCacheFolder(): index "cache.dat",
+    // 250 entries, the index loaded on creation.
+    TkxDiskCache *GetDiskCache();
+    // Loaded from "Software\Quellton, Inc.\KORV\Favorites\" on creation.
+    TkxVehicleFavoriteList *GetVehicleFavorites();
 
     // The program title "KORV": it names the data folder and appears in
     // captions and messages. The menu forms double every "&".
@@ -271,6 +281,9 @@ private:
     std::unique_ptr<TkxApplicationContext> m_context;
     std::unique_ptr<TkxAttributeStructure> m_attributeStructure;
     std::unique_ptr<TkxVehicleList> m_vehicleList;
+    std::unique_ptr<TkxDiskCache> m_diskCache;
+    std::unique_ptr<TkxDocumentCategoryList> m_documentCategories;
+    std::unique_ptr<TkxVehicleFavoriteList> m_vehicleFavorites;
     // Printing.
     void CreatePrintingComponents();
     std::unique_ptr<TPrintStyleManager> m_printStyleManager;

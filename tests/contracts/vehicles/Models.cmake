@@ -4,6 +4,7 @@
 korv_add_test(test_vehicle_models
   SOURCES VehiclesTestEnvironment.cpp VehicleModelsTestSupport.h
     VehicleTreeTest.cpp AttributeStructureTest.cpp VehicleModelsServiceTest.cpp
+    DiskCacheTest.cpp FavoritesTest.cpp DocumentStructureTest.cpp
   LIBS vehicles testsvc)
 add_dependencies(test_vehicle_models VehiclesServer)
 # HTTPServicePeer.h and QStringPrinter.h.
