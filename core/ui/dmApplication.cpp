@@ -15,7 +15,9 @@
 #include "fSplash.h"
 #include "fUpdate.h"
 #include "kxAttributeStructure.h"
+#include "DownloadDialog.h"
 #include "kxDiskCache.h"
+#include "kxDocumentPaths.h"
 #include "kxDocumentStructure.h"
 #include "kxVehicleFavorites.h"
 #include "kxDocuments_Intf.h"
@@ -194,6 +196,7 @@ TApplicationData::~TApplicationData()
     CrashReporter::Instance().RemoveFilter(m_crashFilterId);
     m_vehicleFavorites.reset();
     m_diskCache.reset();
+    m_documentPaths.reset();
     m_documentCategories.reset();
     m_attributeStructure.reset();
     m_vehicleList.reset();
@@ -424,6 +427,24 @@ TkxDocumentCategoryList *TApplicationData::GetDocumentCategories()
         m_documentCategories->Add()->SetCategory(QStringLiteral("Documents"));
     }
     return m_documentCategories.get();
+}
+
+TkxDocumentPaths *TApplicationData::GetDocumentPaths()
+{
+    if (!m_documentPaths) {
+        auto paths = std::make_unique<TkxDocumentPaths>();
+        paths->SetSessionManager(GetSessionManager());
+        paths->SetBasePath(IncludeTrailingPathDelimiter(GetCommonFolder()));
+        QString server = ContentFileServerSetting.Get(*GetSettings());
+        if (server.isEmpty())
+            server = QStringLiteral("http://") + GetContentHost();
+        while (server.endsWith(u'/'))
+            server.chop(1);
+        paths->SetServerAddress(server);
+        paths->SetProgressFactory([] { return std::make_unique<TDownloadDialog>(); });
+        m_documentPaths = std::move(paths);
+    }
+    return m_documentPaths.get();
 }
 
 TkxDiskCache *TApplicationData::GetDiskCache()

@@ -26,6 +26,7 @@ class DataGrid;
 class DesktopAlert;
 class TkxAttributeStructure;
 class TkxDiskCache;
+class TkxDocumentPaths;
 class TkxDocumentCategoryList;
 class TkxVehicleFavoriteList;
 class TkxVehicleList;
@@ -133,6 +134,10 @@ public:
     TkxAttributeStructure *GetAttributeStructure();
     // Made with one root category, "Documents" (id 0).
     TkxDocumentCategoryList *GetDocumentCategories();
+    // Local copies of documents and images with their download from the
+    // "ContentFileServer" setting (by default "http://" and the content
+    // host), based in GetCommonFolder().
+    TkxDocumentPaths *GetDocumentPaths();
     // The downloaded pictures' cache in GetCacheFolder(): index "cache.dat",
     // 250 entries, the index loaded on creation.
     TkxDiskCache *GetDiskCache();
@@ -282,6 +287,7 @@ private:
     std::unique_ptr<TkxAttributeStructure> m_attributeStructure;
     std::unique_ptr<TkxVehicleList> m_vehicleList;
     std::unique_ptr<TkxDiskCache> m_diskCache;
+    std::unique_ptr<TkxDocumentPaths> m_documentPaths;
     std::unique_ptr<TkxDocumentCategoryList> m_documentCategories;
     std::unique_ptr<TkxVehicleFavoriteList> m_vehicleFavorites;
     // Printing.
