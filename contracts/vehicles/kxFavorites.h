@@ -65,6 +65,35 @@ public:
     QString KeyPath() const { return m_keyPath; }
 
 protected:
+    // Replaces the list by one favourite per value that `read` accepts
+    // (filling the favourite's data; the caption is the value name).
+    void LoadValues(const std::function<bool(TRegistry &, const QString &name, T &favorite)> &read)
+    {
+        Clear();
+        TRegistry reg(m_rootKey);
+        if (!OpenFavoritesKey(reg, m_keyPath))
+            return;
+        const QStringList names = reg.GetValueNames();
+        for (const QString &name : names) {
+            auto favorite = std::make_unique<T>();
+            if (!read(reg, name, *favorite))
+                continue;
+            favorite->Caption = name;
+            m_items.Append(std::move(favorite));
+        }
+    }
+    // Writes one value per favourite, named by its caption made unique.
+    void SaveValues(const std::function<void(TRegistry &, const QString &name, const T &favorite)> &write)
+    {
+        SaveFavoritesKey(m_rootKey, m_keyPath, [this, &write](TRegistry &reg) {
+            QStringList written;
+            for (int i = 0; i < m_items.Count(); ++i) {
+                written.append(UniqueFavoriteCaption(written, m_items.At(i)->Caption));
+                write(reg, written.last(), *m_items.At(i));
+            }
+        });
+    }
+
     TOwnedList<T> m_items;
     QString m_keyPath;
     HKEY m_rootKey = HKEY(0);

@@ -22,29 +22,16 @@ int TkxVehicleFavoriteList::IndexOfVehicleId(int vehicleId) const
 
 void TkxVehicleFavoriteList::Load()
 {
-    Clear();
-    TRegistry reg(m_rootKey);
-    if (!OpenFavoritesKey(reg, m_keyPath))
-        return;
-    const QStringList names = reg.GetValueNames();
-    for (const QString &name : names) {
-        const int vehicleId = ReadRegIntegerDef(reg, name, 0);
-        if (vehicleId <= 0)
-            continue;
-        TkxVehicleFavorite *favorite = Add();
-        favorite->Caption = name;
-        favorite->VehicleId = vehicleId;
-    }
+    LoadValues([](TRegistry &reg, const QString &name, TkxVehicleFavorite &favorite) {
+        favorite.VehicleId = ReadRegIntegerDef(reg, name, 0);
+        return favorite.VehicleId > 0;
+    });
 }
 
 void TkxVehicleFavoriteList::Save()
 {
-    SaveFavoritesKey(m_rootKey, m_keyPath, [this](TRegistry &reg) {
-        QStringList written;
-        for (int i = 0; i < m_items.Count(); ++i) {
-            written.append(UniqueFavoriteCaption(written, m_items.At(i)->Caption));
-            reg.WriteInteger(written.last(), m_items.At(i)->VehicleId);
-        }
+    SaveValues([](TRegistry &reg, const QString &name, const TkxVehicleFavorite &favorite) {
+        reg.WriteInteger(name, favorite.VehicleId);
     });
 }
 
