@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPixmap>
 #include <QTimer>
 #include <httplib.h>
 
@@ -209,9 +210,14 @@ TEST_F(DocumentPathsTest, ALargeFileShowsTheDialogWithAnEstimate)
     server.pauseMs = 60;
     int shownChecks = 0;
     QTimer watch;
+    // KORV_SCREENSHOT_DIR=<dir> xvfb-run -a test_document_paths --gtest_filter=*LargeFile*
+    // saves the dialog as it stands mid-download, for a look at its layout.
+    const QString shots = qEnvironmentVariable("KORV_SCREENSHOT_DIR");
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (lastDialog && lastDialog->Dialog()->IsShowing())
-            ++shownChecks;
+        if (!lastDialog || !lastDialog->Dialog()->IsShowing())
+            return;
+        if (++shownChecks == 8 && !shots.isEmpty())
+            lastDialog->Dialog()->Window()->grab().save(shots + QStringLiteral("/DownloadDialog.png"));
     });
     watch.start(50);
     const QString path = paths->GetVehicleDocumentPath(QStringLiteral("2048K.pdf"));
