@@ -24,6 +24,7 @@ const char UserAgent[] = "Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 6.0; SLC
                          "5.0; .NET CLR 3.0.04506; .NET CLR 1.1.4322)";
 constexpr qint64 DialogThreshold = 524288;
 constexpr int StaleDays = 90;
+constexpr int MaxRedirects = 5;
 
 // The content package and its components, tried in this order.
 const char *const ProductCodes[] = {"{3E0C6B1A-7D42-4C8E-9F15-2A6B8D0E4C71}", "{9B7F2D4E-1A36-4F08-8C5D-E6A1B3C7D902}",
@@ -215,7 +216,23 @@ bool TkxDocumentPaths::Download(TKind kind, const QString &fileName, const QStri
     const QList<QPair<QByteArray, QByteArray>> headers{{"Referer", m_serverAddress.toUtf8()}};
     TROHTTPClient::DownloadReply reply;
     try {
-        reply = client.Download(address, file, headers, events);
+        // Redirects are followed a few times, to http or https only; the
+        // body of a redirect is not kept.
+        QString url = address;
+        for (int redirects = 0;; ++redirects) {
+            reply = client.Download(url, file, headers, events);
+            const bool redirected = reply.Status >= 300 && reply.Status < 400 && !reply.RedirectUrl.isEmpty();
+            if (!redirected || cancelled)
+                break;
+            const QUrl next(reply.RedirectUrl);
+            if (redirects >= MaxRedirects || (next.scheme() != u"http" && next.scheme() != u"https"))
+                throw Exception(QStringLiteral("The content server sent \"%1\" elsewhere too often or to an address "
+                                               "that is not http or https.")
+                                    .arg(fileName));
+            if (!file.seek(0) || !file.resize(0))
+                throw Exception(QStringLiteral("\"%1\" could not be written: %2").arg(target, file.errorString()));
+            url = reply.RedirectUrl;
+        }
     } catch (const std::exception &) {
         if (progress)
             progress->Close();

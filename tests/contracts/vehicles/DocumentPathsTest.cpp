@@ -62,6 +62,16 @@ public:
                 return false;
             });
         });
+        // "Moved<n>.pdf" goes on to "Moved<n-1>.pdf", "Moved0.pdf" to 400K.pdf.
+        m_http.Get(R"(/Documents/Vehicle/Moved(\d+)\.pdf)", [](const httplib::Request &request, httplib::Response &response) {
+            const int n = std::stoi(request.matches[1]);
+            response.set_redirect(n == 0 ? "/Documents/Vehicle/400K.pdf"
+                                         : "/Documents/Vehicle/Moved" + std::to_string(n - 1) + ".pdf");
+            response.set_content(std::string(2000, 'r'), "text/html");
+        });
+        m_http.Get("/Documents/Vehicle/Away.pdf", [](const httplib::Request &, httplib::Response &response) {
+            response.set_redirect("ftp://127.0.0.1/Away.pdf");
+        });
         m_port = m_http.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_http.listen_after_bind(); });
         while (!m_http.is_running())
@@ -274,7 +284,15 @@ TEST_F(DocumentPathsTest, FailuresKeepNothingAndBadNamesTouchNothing)
     EXPECT_EQ(QFileInfo(old).size(), 0);
     EXPECT_EQ(QDir(base + "Documents/Vehicle").entryList(QDir::Files), QStringList({"Short.pdf"}));
 
+    // Up to five redirects are followed, and only to http or https.
+    EXPECT_EQ(QFileInfo(paths->GetVehicleDocumentPath(QStringLiteral("Moved4.pdf"))).size(), 400 * 1024);
+    EXPECT_THROW(paths->GetVehicleDocumentPath(QStringLiteral("Moved5.pdf")), std::exception);
+    EXPECT_THROW(paths->GetVehicleDocumentPath(QStringLiteral("Away.pdf")), std::exception);
+    EXPECT_FALSE(QFile::exists(base + "Documents/Vehicle/Moved5.pdf"));
+    EXPECT_FALSE(QFile::exists(base + "Documents/Vehicle/Away.pdf"));
+
     QDir(base).removeRecursively();
+    server.requests = 0;
     for (const char *name : {"..", "a/b", "a\\b", "C:x", ""})
         EXPECT_THROW(paths->GetVehicleDocumentPath(QString::fromLatin1(name)), std::exception) << name;
     EXPECT_FALSE(QDir(base).exists());
