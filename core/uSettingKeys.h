@@ -23,6 +23,8 @@ inline const TSettingKey<double> LastUpdateCheckSetting{u"LastUpdateCheck", 0};
 // Folders; their defaults depend on the machine (uDataFolders).
 inline const TSettingKey<QString> InstallsPathSetting{u"InstallsPath", QString()};
 inline const TSettingKey<QString> CommonFolderSetting{u"CommonFolder", QString()};
+// The content file server's address; "" means "http://" and the content host.
+inline const TSettingKey<QString> ContentFileServerSetting{u"ContentFileServer", QString()};
 
 // Interface options.
 inline const TSettingKey<bool> AdvancedBarsSetting{u"AdvancedBars", false};

@@ -234,6 +234,9 @@ TROHTTPClient::DownloadReply TROHTTPClient::Download(const QString &url, QIODevi
     if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
         reply.ContentLength = qint64(length);
     reply.Received = state.received;
+    char *redirect = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect)
+        reply.RedirectUrl = QString::fromUtf8(redirect);
     return reply;
 }
 

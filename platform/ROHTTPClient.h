@@ -66,6 +66,7 @@ public:
         long Status = 0;
         qint64 Received = 0;       // bytes written to the target
         qint64 ContentLength = -1; // as announced; -1 when none was
+        QString RedirectUrl;       // where a redirect points (not followed)
     };
 
     // GETs the address into the target (the body whatever the status).

@@ -1,6 +1,7 @@
 #include "SafePath.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <stdexcept>
 
 namespace korv {
@@ -24,6 +25,22 @@ QString JoinSafePath(const QString &folder, const QString &name)
     if (!result.isEmpty() && !result.endsWith(u'/'))
         result += u'/';
     return result + name;
+}
+
+QString SafeExtension(const QString &name)
+{
+    const qsizetype end = name.lastIndexOf(QRegularExpression(QStringLiteral("[.\\\\:]")));
+    if (end < 0 || name.at(end) != u'.')
+        return {};
+    const QString extension = name.mid(end);
+    if (extension.size() < 2 || extension.size() > 11)
+        return {};
+    for (qsizetype i = 1; i < extension.size(); ++i) {
+        const char16_t c = extension.at(i).unicode();
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
+            return {};
+    }
+    return extension;
 }
 
 } // namespace korv

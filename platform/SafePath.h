@@ -13,4 +13,9 @@ bool IsSafePathComponent(const QString &name);
 // std::invalid_argument naming the refused component otherwise.
 QString JoinSafePath(const QString &folder, const QString &name);
 
+// The extension of a server-supplied name (the text from its last "." when
+// no "\" or ":" follows that point), kept only when it is "." and 1 to 10
+// ASCII letters or digits; any other extension, and none, give "".
+QString SafeExtension(const QString &name);
+
 } // namespace korv

@@ -3,6 +3,7 @@
 # components.
 target_sources(core_widgets PRIVATE
   dmApplication.cpp dmApplication.h
+  DownloadDialog.cpp DownloadDialog.h
   uApplicationWindow.cpp uApplicationWindow.h
   fBase.cpp fBase.h
   fLog.cpp fLog.h

@@ -17,6 +17,11 @@
 #include "fSplash.h"
 #include "fUpdate.h"
 #include "kxAttributeStructure.h"
+#include "DownloadDialog.h"
+#include "kxDiskCache.h"
+#include "kxDocumentPaths.h"
+#include "kxDocumentStructure.h"
+#include "kxVehicleFavorites.h"
 #include "kxDocuments_Intf.h"
 #include "kxUsers_Intf.h"
 #include "kxVehicleList.h"
@@ -177,11 +182,29 @@ TApplicationData::~TApplicationData()
     } catch (const std::exception &error) {
         qWarning("korv: the data settings were not saved: %s", error.what());
     }
+    // The cache index, then the favourites: both are rewritten at every
+    // shutdown, and neither before this run's data settings were loaded.
+    if (m_dataSettingsLoaded) {
+        try {
+            GetDiskCache()->SaveIndex();
+        } catch (const std::exception &error) {
+            qWarning("korv: the picture cache index was not saved: %s", error.what());
+        }
+        try {
+            GetVehicleFavorites()->Save();
+        } catch (const std::exception &error) {
+            qWarning("korv: the favourite vehicles were not saved: %s", error.what());
+        }
+    }
     Logoff();
     m_dataAbstract.reset();
     m_context->SetDestroying();
     *m_self = nullptr;
     CrashReporter::Instance().RemoveFilter(m_crashFilterId);
+    m_vehicleFavorites.reset();
+    m_diskCache.reset();
+    m_documentPaths.reset();
+    m_documentCategories.reset();
     m_attributeStructure.reset();
     m_vehicleList.reset();
     m_context.reset();
@@ -401,6 +424,59 @@ TkxAttributeStructure *TApplicationData::GetAttributeStructure()
         m_attributeStructure->Categories()->Add()->Category = QStringLiteral("Vehicle Information");
     }
     return m_attributeStructure.get();
+}
+
+TkxDocumentCategoryList *TApplicationData::GetDocumentCategories()
+{
+    if (!m_documentCategories) {
+        m_documentCategories = std::make_unique<TkxDocumentCategoryList>();
+        m_documentCategories->SetSessionManager(GetSessionManager());
+        m_documentCategories->Add()->SetCategory(QStringLiteral("Documents"));
+    }
+    return m_documentCategories.get();
+}
+
+TkxDocumentPaths *TApplicationData::GetDocumentPaths()
+{
+    if (!m_documentPaths) {
+        auto paths = std::make_unique<TkxDocumentPaths>();
+        paths->SetSessionManager(GetSessionManager());
+        paths->SetBasePath(IncludeTrailingPathDelimiter(GetCommonFolder()));
+        QString server = ContentFileServerSetting.Get(*GetSettings());
+        if (server.isEmpty())
+            server = QStringLiteral("http://") + GetContentHost();
+        while (server.endsWith(u'/'))
+            server.chop(1);
+        paths->SetServerAddress(server);
+        paths->SetProgressFactory([] { return std::make_unique<TDownloadDialog>(); });
+        m_documentPaths = std::move(paths);
+    }
+    return m_documentPaths.get();
+}
+
+TkxDiskCache *TApplicationData::GetDiskCache()
+{
+    if (!m_diskCache) {
+        auto cache = std::make_unique<TkxDiskCache>();
+        cache->SetFolder(GetCacheFolder());
+        cache->SetIndexFileName(QStringLiteral("cache.dat"));
+        cache->SetCapacity(250);
+        cache->LoadIndex();
+        m_diskCache = std::move(cache);
+    }
+    return m_diskCache.get();
+}
+
+TkxVehicleFavoriteList *TApplicationData::GetVehicleFavorites()
+{
+    if (!m_vehicleFavorites) {
+        auto favorites = std::make_unique<TkxVehicleFavoriteList>();
+        favorites->SetRootKey(HKEY_CURRENT_USER);
+        favorites->SetKeyPath(QString::fromUtf16(ProgramKey) + QStringLiteral("Favorites\\"));
+        favorites->Load();
+        m_vehicleFavorites = std::move(favorites);
+    }
+    return m_vehicleFavorites.get();
 }
 
 QString TApplicationData::GetTitle()

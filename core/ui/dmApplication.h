@@ -25,6 +25,10 @@ namespace korv {
 class DataGrid;
 class DesktopAlert;
 class TkxAttributeStructure;
+class TkxDiskCache;
+class TkxDocumentPaths;
+class TkxDocumentCategoryList;
+class TkxVehicleFavoriteList;
 class TkxVehicleList;
 class TDataAbstractData;
 class TkxMessageDispatcher;
@@ -131,6 +135,17 @@ public:
     TkxAttributeStructure *GetAttributeStructure();
     // The content tables' data module, made during creation.
     TDataAbstractData *GetDataAbstractData() const { return m_dataAbstract.get(); }
+    // Made with one root category, "Documents" (id 0).
+    TkxDocumentCategoryList *GetDocumentCategories();
+    // Local copies of documents and images with their download from the
+    // "ContentFileServer" setting (by default "http://" and the content
+    // host), based in GetCommonFolder().
+    TkxDocumentPaths *GetDocumentPaths();
+    // The downloaded pictures' cache in GetCacheFolder(): index "cache.dat",
+    // 250 entries, the index loaded on creation.
+    TkxDiskCache *GetDiskCache();
+    // Loaded from "Software\Quellton, Inc.\KORV\Favorites\" on creation.
+    TkxVehicleFavoriteList *GetVehicleFavorites();
 
     // The program title "KORV": it names the data folder and appears in
     // captions and messages. The menu forms double every "&".
@@ -275,6 +290,10 @@ private:
     std::unique_ptr<TkxAttributeStructure> m_attributeStructure;
     std::unique_ptr<TkxVehicleList> m_vehicleList;
     std::unique_ptr<TDataAbstractData> m_dataAbstract;
+    std::unique_ptr<TkxDiskCache> m_diskCache;
+    std::unique_ptr<TkxDocumentPaths> m_documentPaths;
+    std::unique_ptr<TkxDocumentCategoryList> m_documentCategories;
+    std::unique_ptr<TkxVehicleFavoriteList> m_vehicleFavorites;
     // Printing.
     void CreatePrintingComponents();
     std::unique_ptr<TPrintStyleManager> m_printStyleManager;

@@ -2,6 +2,7 @@
 #include "ui_fFolderOptions.h"
 
 #include "dmApplication.h"
+#include "kxDocumentPaths.h"
 #include "qelMiscFuncs.h"
 #include "qelSettings.h"
 #include "uSettingKeys.h"
@@ -78,6 +79,7 @@ bool TFolderOptionsFrame::ApplyChanges()
 {
     TqelSettings &settings = *ApplicationData()->GetSettings();
     CommonFolderSetting.Set(settings, IncludeTrailingPathDelimiter(m_ui->CommonEdit->text()));
+    ApplicationData()->GetDocumentPaths()->SetBasePath(IncludeTrailingPathDelimiter(ApplicationData()->GetCommonFolder()));
     InstallsPathSetting.Set(settings, IncludeTrailingPathDelimiter(m_ui->InstallsEdit->text()));
     return true;
 }

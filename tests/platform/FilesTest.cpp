@@ -39,3 +39,15 @@ TEST(SafePath, RefusesNamesThatLeaveTheFolder)
     EXPECT_THROW(JoinSafePath(QStringLiteral("/tmp"), QStringLiteral("..")), std::invalid_argument);
     EXPECT_EQ(JoinSafePath(QStringLiteral("/tmp/"), QStringLiteral("x")), QStringLiteral("/tmp/x"));
 }
+
+TEST(SafePath, KeepsOnlyPlainShortExtensions)
+{
+    struct Case { const char *name; const char *extension; };
+    const Case cases[] = {
+        {"PIC.JPG", ".JPG"}, {"http://host/a/photo.png", ".png"}, {"a.jpg?x=1", ""}, {"x.b/c", ""},
+        {"noextension", ""}, {"dir.d\\file", ""}, {"C:x", ""}, {"a.", ""}, {"a.1234567890", ".1234567890"},
+        {"a.12345678901", ""}, {"a.j\xc3\xa9g", ""}, {"a.j g", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SafeExtension(QString::fromUtf8(c.name)), QString::fromUtf8(c.extension)) << c.name;
+}
