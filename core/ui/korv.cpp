@@ -1,4 +1,5 @@
 #include "CrashReporter.h"
+#include "HeapSettings.h"
 #include "MachineSettings.h"
 #include "RegistryHive.h"
 #include "QuickBooksUi.h"
@@ -30,6 +31,7 @@ void RegisterSubsystems()
 
 int main(int argc, char *argv[])
 {
+    korv::SetProgramHeapThresholds();
     korv::GuardedApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quellton, Inc."));
     QCoreApplication::setApplicationName(QStringLiteral("KORV"));

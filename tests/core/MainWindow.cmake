@@ -5,7 +5,16 @@ korv_add_test(test_core_mainwindow
     ApplicationDataTest.cpp
     ComponentsTest.cpp
     MainWindowTest.cpp
+    MainWindowActionsTest.cpp
     MainWindowTestPages.h
     StartupTest.cpp
   LIBS core_widgets Qt6::Test
   TIMEOUT 60)
+
+# The vehicle selector bar against the test vehicle service as a server library.
+korv_add_test(test_core_selectors
+  SOURCES SelectorBarTest.cpp
+  LIBS core_widgets testsvc Qt6::Test
+  TIMEOUT 120)
+add_dependencies(test_core_selectors VehiclesServer)
+target_compile_definitions(test_core_selectors PRIVATE VEHICLES_SERVER_DLL="$<TARGET_FILE:VehiclesServer>")
