@@ -244,7 +244,8 @@ TEST_F(SelectorBarTest, AReloadedBranchIsFoundAgainByItsIds)
         inNewList = inNewList || models->GetItem(i) == path.Model;
     EXPECT_TRUE(inNewList);
     ASSERT_NE(path.Chassis, nullptr);
-    EXPECT_EQ(path.Chassis->VehicleId, 101);
+    ASSERT_FALSE(m_announced.isEmpty());
+    EXPECT_EQ(path.Chassis->VehicleId, m_announced.last());
 
     m_announced.clear();
     ApplicationData()->GetMessageDispatcher()->Dispatch(ModelsReloadedCode, ford, nullptr);
