@@ -651,6 +651,19 @@ void TMainForm::ConnectActions()
             qWarning("korv: %s did not start", qPrintable(program));
     });
     on("QuickSearchAction", [this] { PostPrivateMessage(this, WM_QUICK_SEARCH); });
+    on("TranslateAction", [this] {
+        QCoreApplication::processEvents();
+        // One route acts, as for the edit commands: the page's own hands the
+        // control's text over already.
+        TBasePage *page = GetActivePage();
+        if (FocusInPageArea() && page && page->CanTranslate()) {
+            page->TranslateSelection();
+        } else if (const QString text = GetActiveControlText(); !text.isEmpty()) {
+            ShowTranslatePanel(text);
+        } else if (const QString cell = GetActiveGridCellText(); !cell.isEmpty()) {
+            ShowTranslatePanel(cell);
+        }
+    });
     on("DisplayInfoAction", [this] { DisplayInfoActionExecute(); });
     on("AddFavoriteAction", [this] { AddFavoriteActionExecute(); });
 

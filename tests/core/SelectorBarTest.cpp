@@ -17,6 +17,8 @@
 #include "kxVehicleList.h"
 #include "qelStringFuncs.h"
 #include "uVehicleSelectors.h"
+#include "widgets/Ribbon.h"
+#include "widgets/RibbonApplicationMenu.h"
 #include "widgets/TaskDialog.h"
 
 #include <QComboBox>
@@ -252,6 +254,29 @@ TEST_F(SelectorBarTest, AReloadedBranchIsFoundAgainByItsIds)
     EXPECT_EQ(Entries(TVehicleSelectors::ModelLevel), QStringList({"F-150", "FOCUS"}));
     EXPECT_TRUE(m_announced.isEmpty());
     EXPECT_TRUE(m_form->SelectorsComplete());
+}
+
+// Pictures to look at, on request:
+//   KORV_SCREENSHOT_DIR=<dir> xvfb-run -a -s "-screen 0 1400x900x24" test_core_selectors --gtest_filter=*Screenshots*
+TEST_F(SelectorBarTest, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("KORV_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "KORV_SCREENSHOT_DIR is not set";
+    CreateForm(true);
+    Choose(TVehicleSelectors::YearLevel, "2004");
+    m_form->resize(1300, 760);
+    m_form->show();
+    Ribbon *ribbon = m_form->GetRibbon();
+    ribbon->SetCurrentTab(ribbon->FindTab("Installation"));
+    QTest::qWait(300);
+    EXPECT_TRUE(m_form->grab().save(dir + QStringLiteral("/installation-tab.png")));
+
+    ribbon->ShowApplicationMenu();
+    QTest::qWait(300);
+    QWidget *menu = ribbon->ApplicationMenu();
+    EXPECT_TRUE(menu->grab().save(dir + QStringLiteral("/application-menu.png")));
+    menu->hide();
 }
 
 } // namespace
