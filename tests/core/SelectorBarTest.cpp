@@ -265,8 +265,10 @@ TEST_F(SelectorBarTest, Screenshots)
         GTEST_SKIP() << "KORV_SCREENSHOT_DIR is not set";
     CreateForm(true);
     Choose(TVehicleSelectors::YearLevel, "2004");
-    m_form->resize(1300, 760);
+    if (Level(TVehicleSelectors::TrimLevel)->Text() != "XLT")
+        Choose(TVehicleSelectors::TrimLevel, "XLT");
     m_form->show();
+    m_form->resize(1300, 760);
     Ribbon *ribbon = m_form->GetRibbon();
     ribbon->SetCurrentTab(ribbon->FindTab("Installation"));
     QTest::qWait(300);
