@@ -54,6 +54,13 @@ protected:
     {
         return static_cast<T *>(m_form->FindPage(&T::staticMetaObject));
     }
+    QStringList GroupCaptions() const
+    {
+        QStringList captions;
+        for (NavigationGroup *group : m_form->GetNavigationBar()->Groups())
+            captions << group->Caption();
+        return captions;
+    }
     QStringList Order() const
     {
         QStringList names;
@@ -174,11 +181,9 @@ TEST_F(MainWindowTest, NavigationGroupsAndTheirFrames)
 {
     CreateForm();
     NavigationBar *bar = m_form->GetNavigationBar();
-    QStringList captions;
-    for (NavigationGroup *group : bar->Groups())
-        captions << group->Caption();
-    EXPECT_EQ(captions, QStringList({"KORV Shortcuts", "Scheduling", "Vehicles", "Technical Diagrams", "Products",
-                                     "My Installs", "Installer Forums", "Installer Toolbox", "Favorite Vehicles"}));
+    EXPECT_EQ(GroupCaptions(), QStringList({"KORV Shortcuts", "Scheduling", "Vehicles", "Technical Diagrams", "Products",
+                                            "My Installs", "Installer Forums", "Installer Toolbox",
+                                            "Favorite Vehicles"}));
     EXPECT_EQ(bar->ActiveGroup(), m_form->Group("TasksGroup"));
     EXPECT_EQ(TMainForm::GroupFrame(m_form->Group("TasksGroup")), nullptr);
 
@@ -231,12 +236,9 @@ TEST_F(MainWindowTest, RegisteredPagesAndGroupsAppearInTheWindow)
     EXPECT_EQ(Pages()->Sheet(0)->ImageIndex(), 47);
 
     NavigationBar *bar = m_form->GetNavigationBar();
-    QStringList captions;
-    for (NavigationGroup *group : bar->Groups())
-        captions << group->Caption();
-    EXPECT_EQ(captions, QStringList({"KORV Shortcuts", "Scheduling", "Vehicles", "Toolbox", "Technical Diagrams",
-                                     "Products", "My Installs", "Installer Forums", "Installer Toolbox",
-                                     "Favorite Vehicles", "Last"}));
+    EXPECT_EQ(GroupCaptions(), QStringList({"KORV Shortcuts", "Scheduling", "Vehicles", "Toolbox", "Technical Diagrams",
+                                            "Products", "My Installs", "Installer Forums", "Installer Toolbox",
+                                            "Favorite Vehicles", "Last"}));
     NavigationGroup *toolbox = m_form->Group("ToolboxGroup");
     ASSERT_NE(toolbox, nullptr);
     EXPECT_EQ(toolbox->Links(), QList<QAction *>({m_form->Action("SolversAction")}));
@@ -295,12 +297,10 @@ TEST_F(MainWindowTest, ARegisteredGroupTakesThePlaceOfTheWindowsOwn)
 {
     RegisterNavigationGroup({1000, "SolversGroup", "Installer Toolbox", 82, &TLoggingFrame::staticMetaObject, {}});
     CreateForm();
-    NavigationBar *bar = m_form->GetNavigationBar();
-    QStringList captions;
-    for (NavigationGroup *group : bar->Groups())
-        captions << group->Caption();
-    EXPECT_EQ(captions, QStringList({"KORV Shortcuts", "Scheduling", "Vehicles", "Technical Diagrams", "Products",
-                                     "My Installs", "Installer Forums", "Installer Toolbox", "Favorite Vehicles"}));
+    // In its own place, with the frame.
+    EXPECT_EQ(GroupCaptions(), QStringList({"KORV Shortcuts", "Scheduling", "Vehicles", "Technical Diagrams", "Products",
+                                            "My Installs", "Installer Forums", "Installer Toolbox",
+                                            "Favorite Vehicles"}));
     EXPECT_NE(qobject_cast<TLoggingFrame *>(TMainForm::GroupFrame(m_form->Group("SolversGroup"))), nullptr);
     EXPECT_TRUE(m_form->Action("SolversAction")->isEnabled());
     EXPECT_FALSE(m_form->Action("InstallsAction")->isEnabled());
