@@ -917,6 +917,7 @@ void TMainForm::UpdateActionVisibility()
             found->SetVisible(true);
     }
     Action(QStringLiteral("UpdatedDataAction"))->setVisible(false);
+    m_printersInstalled = !TComponentPrinter::InstalledPrinters().isEmpty();
     Action(QStringLiteral("ParloAction"))->setVisible(QFileInfo::exists(ChatProgramFile()));
     UpdateActions();
 }
@@ -1135,6 +1136,12 @@ void TMainForm::CreateRibbon()
     menu->AddFooterAction(Action(QStringLiteral("ExitAction")));
     menu->SetExtraPaneCaption(QStringLiteral("Recent Vehicles"));
     connect(menu, &RibbonApplicationMenu::AboutToShow, this, &TMainForm::BuildRecentVehiclesPane);
+    // Asking the print system is too slow for every idle moment: the menu
+    // that offers the printer set-up asks as it opens.
+    connect(menu, &RibbonApplicationMenu::AboutToShow, this, [this] {
+        m_printersInstalled = !TComponentPrinter::InstalledPrinters().isEmpty();
+        UpdateActions();
+    });
 
     // The classic "Vehicle Selection" toolbar: hidden in the ribbon layout
     // until a quick search shows it.
@@ -1616,7 +1623,7 @@ void TMainForm::UpdateActions()
     Action(QStringLiteral("TranslateAction"))->setEnabled(translate);
     Action(QStringLiteral("StatusBarAction"))->setChecked(!m_ui->StatusBar->isHidden());
     Action(QStringLiteral("LogAction"))->setChecked(!m_logPanel->isHidden());
-    Action(QStringLiteral("PrinterSetupAction"))->setEnabled(!TComponentPrinter::InstalledPrinters().isEmpty());
+    Action(QStringLiteral("PrinterSetupAction"))->setEnabled(m_printersInstalled);
     // The chat program may be installed or removed while korv runs.
     const bool chat = QFileInfo::exists(ChatProgramFile());
     Action(QStringLiteral("ParloAction"))->setVisible(chat);

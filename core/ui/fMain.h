@@ -311,6 +311,7 @@ private:
     TVehicleSelectors *m_selectors = nullptr;
     std::unique_ptr<TkxMessageReceiver> m_receiver;
     bool m_suppressSelectorDispatch = false;
+    bool m_printersInstalled = false;
     std::pair<quint64, QPointF> m_beepedPress{~quint64(0), QPointF()};
     TResizeThrottle *m_resizeThrottle = nullptr;
     TVehicleRequestServer *m_vehicleRequests = nullptr;
