@@ -147,7 +147,12 @@ QWidget *TSelectorLevel::CreateWidget(QWidget *parent)
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setModel(m_entries);
-    box->setFixedWidth(BoxWidth);
+    // The steering captions are the longest and all alike: that box takes
+    // their width where the font needs more than the others' 100 pixels.
+    const int width = objectName() == QLatin1String("ChassisEditItem")
+        ? qMax(BoxWidth, box->fontMetrics().horizontalAdvance(QStringLiteral("RIGHT HAND DRIVE")) + 36)
+        : BoxWidth;
+    box->setFixedWidth(width);
     box->setToolTip(m_hint);
     box->setStatusTip(m_hint);
     box->view()->setMinimumWidth(DropDownWidth);
@@ -209,6 +214,8 @@ void TSelectorLevel::SyncBoxes()
         const QSignalBlocker blockEdit(box->lineEdit());
         box->setCurrentIndex(index);
         box->setEditText(m_text);
+        // The start of a long text shows, not its end.
+        box->lineEdit()->setCursorPosition(0);
     }
 }
 
