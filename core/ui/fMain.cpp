@@ -501,9 +501,6 @@ void TMainForm::CreateActions()
     Action(QStringLiteral("StatusBarAction"))->setCheckable(true);
     Action(QStringLiteral("LogAction"))->setCheckable(true);
     Action(QStringLiteral("TranslationAction"))->setCheckable(true);
-    // Quick search has no menu, toolbar or shortcut; it stays reachable for
-    // the parts of the program that run it.
-    Action(QStringLiteral("QuickSearchAction"))->setShortcutContext(Qt::WidgetShortcut);
 
     // The help file is not part of every installation; without it the help
     // commands are hidden.
