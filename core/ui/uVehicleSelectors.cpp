@@ -321,74 +321,53 @@ void TVehicleSelectors::Fill(int level)
 
     selector->Clear();
     const TSelectorPath path = Path();
+    // The parent's list, loaded when still empty, gives the entries.
+    const auto add = [selector](auto *list, auto load, auto taken, auto caption, auto id) {
+        if (list->GetCount() == 0)
+            (list->*load)();
+        for (int i = 0; i < list->GetCount(); ++i) {
+            const auto *node = list->GetItem(i);
+            if (taken(node))
+                selector->AddEntry(caption(node), id(node));
+        }
+    };
+    const auto all = [](const auto *) { return true; };
+    const auto name = [](const auto *node) { return node->GetName(); };
     switch (level) {
-    case MakeLevel: {
-        TkxVehicleList *tree = m_tree();
-        if (!tree)
-            return;
-        TkxMakeList *makes = tree->GetMakes();
-        if (makes->GetCount() == 0)
-            makes->LoadDown();
-        for (int i = 0; i < makes->GetCount(); ++i) {
-            const TkxMake *make = makes->GetItem(i);
-            if (make->GetHasVehicles())
-                selector->AddEntry(make->GetName().trimmed().toUpper(), make->GetMakeId());
-        }
+    case MakeLevel:
+        if (TkxVehicleList *tree = m_tree())
+            add(tree->GetMakes(), &TkxMakeList::LoadDown, [](const TkxMake *make) { return make->GetHasVehicles(); },
+                [](const TkxMake *make) { return make->GetName().trimmed().toUpper(); },
+                [](const TkxMake *make) { return make->GetMakeId(); });
         break;
-    }
-    case ModelLevel: {
-        if (!path.Make)
-            return;
-        TkxModelList *models = path.Make->GetModels();
-        if (models->GetCount() == 0)
-            models->LoadDown();
-        for (int i = 0; i < models->GetCount(); ++i) {
-            const TkxModel *model = models->GetItem(i);
-            if (model->GetHasVehicles())
-                selector->AddEntry(model->GetName(), model->GetModelId());
-        }
+    case ModelLevel:
+        if (path.Make)
+            add(path.Make->GetModels(), &TkxModelList::LoadDown,
+                [](const TkxModel *model) { return model->GetHasVehicles(); }, name,
+                [](const TkxModel *model) { return model->GetModelId(); });
         break;
-    }
-    case YearLevel: {
-        if (!path.Model)
-            return;
-        TkxYearList *years = path.Model->GetYears();
-        if (years->GetCount() == 0)
-            years->LoadDown();
-        for (int i = 0; i < years->GetCount(); ++i)
-            selector->AddEntry(QString::number(years->GetItem(i)->GetYear()), years->GetItem(i)->GetYear());
+    case YearLevel:
+        if (path.Model)
+            add(path.Model->GetYears(), &TkxYearList::LoadDown, all,
+                [](const TkxYear *year) { return QString::number(year->GetYear()); },
+                [](const TkxYear *year) { return year->GetYear(); });
         break;
-    }
-    case BodyTypeLevel: {
-        if (!path.Year)
-            return;
-        TkxBodyTypeList *bodyTypes = path.Year->GetBodyTypes();
-        if (bodyTypes->GetCount() == 0)
-            bodyTypes->LoadDown();
-        for (int i = 0; i < bodyTypes->GetCount(); ++i)
-            selector->AddEntry(bodyTypes->GetItem(i)->GetName(), bodyTypes->GetItem(i)->GetBodyTypeId());
+    case BodyTypeLevel:
+        if (path.Year)
+            add(path.Year->GetBodyTypes(), &TkxBodyTypeList::LoadDown, all, name,
+                [](const TkxBodyType *bodyType) { return bodyType->GetBodyTypeId(); });
         break;
-    }
-    case TrimLevel: {
-        if (!path.BodyType)
-            return;
-        TkxTrimList *trims = path.BodyType->GetTrims();
-        if (trims->GetCount() == 0)
-            trims->LoadDown();
-        for (int i = 0; i < trims->GetCount(); ++i)
-            selector->AddEntry(trims->GetItem(i)->GetName(), trims->GetItem(i)->GetName());
+    case TrimLevel:
+        if (path.BodyType)
+            add(path.BodyType->GetTrims(), &TkxTrimList::LoadDown, all, name, name);
         break;
-    }
-    case ChassisLevel: {
+    case ChassisLevel:
         if (!path.Trim)
             return;
-        TkxChassisList *chassis = path.Trim->GetChassis();
-        if (chassis->GetCount() == 0)
-            chassis->Load();
-        for (int i = 0; i < chassis->GetCount(); ++i)
-            selector->AddEntry(ChassisCaption(chassis->GetItem(i)->RightHandDrive), chassis->GetItem(i)->VehicleId);
+        add(path.Trim->GetChassis(), &TkxChassisList::Load, all,
+            [](const TkxChassis *chassis) { return ChassisCaption(chassis->RightHandDrive); },
+            [](const TkxChassis *chassis) { return chassis->VehicleId; });
         break;
-    }
     default:
         return;
     }
