@@ -180,9 +180,8 @@ bool TProductOptionsFrame::ApplyChanges()
         // hive: a crash in between cannot lose the ranking.
         RegistryBatch batch(ranks.RootKey());
         TRegistry reg(ranks.RootKey());
-        const QString key = ranks.KeyPath().endsWith(u'\\') ? ranks.KeyPath() : ranks.KeyPath() + u'\\';
-        if (!reg.OpenKey(key, true))
-            throw ERegistryException(QStringLiteral("Failed to create key %1").arg(key));
+        if (!reg.OpenKey(ranks.KeyPath(), true))
+            throw ERegistryException(QStringLiteral("Failed to create key %1").arg(ranks.KeyPath()));
         DeleteRegValues(reg);
         reg.CloseKey();
         ranks.Clear(false);

@@ -187,7 +187,9 @@ TEST_F(ProductOptionsTest, ApplyRewritesTheRankKeyAtOnce)
     Find<QCheckBox>(*page, "UniversalCheckBox").setChecked(true);
     EXPECT_TRUE(ApplyEnabled(form));
 
-    Find<QPushButton>(form, "ApplyButton").click();
+    // The page itself writes the key (the dialog's later save of all
+    // settings is not needed for it).
+    ASSERT_TRUE(page->ApplyChanges());
     EXPECT_EQ(form.Frame(), page);
     EXPECT_FALSE(ApplyEnabled(form));
     // Straight from the file, as the next run (or one after a crash) reads
