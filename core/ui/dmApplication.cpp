@@ -21,8 +21,10 @@
 #include "kxDiskCache.h"
 #include "kxDocumentPaths.h"
 #include "kxDocumentStructure.h"
+#include "kxProductStructure.h"
 #include "kxVehicleFavorites.h"
 #include "kxDocuments_Intf.h"
+#include "kxProducts_Intf.h"
 #include "kxUsers_Intf.h"
 #include "kxVehicleList.h"
 #include "kxVehicles_Intf.h"
@@ -147,10 +149,11 @@ TApplicationData::TApplicationData()
     connect(m_context.get(), &TkxApplicationContext::RemoteCallLogged, this, &TApplicationData::LogRemoteCall);
     BusyCursorScope busy;
     // The account contract's types, which every login reads, and those of
-    // the vehicle and document services.
+    // the vehicle, document and product services.
     kxUsers_Intf_Initialize();
     kxVehicles_Intf_Initialize();
     kxDocuments_Intf_Initialize();
+    kxProducts_Intf_Initialize();
     // The typed structure tables' rules classes, before the content tables'
     // data module exists.
     ContentTables_Initialize();
@@ -205,6 +208,7 @@ TApplicationData::~TApplicationData()
     m_diskCache.reset();
     m_documentPaths.reset();
     m_documentCategories.reset();
+    m_manufacturers.reset();
     m_attributeStructure.reset();
     m_vehicleList.reset();
     m_context.reset();
@@ -434,6 +438,15 @@ TkxDocumentCategoryList *TApplicationData::GetDocumentCategories()
         m_documentCategories->Add()->SetCategory(QStringLiteral("Documents"));
     }
     return m_documentCategories.get();
+}
+
+TkxManufacturerList *TApplicationData::GetManufacturers()
+{
+    if (!m_manufacturers) {
+        m_manufacturers = std::make_unique<TkxManufacturerList>();
+        m_manufacturers->SetSessionManager(GetSessionManager());
+    }
+    return m_manufacturers.get();
 }
 
 TkxDocumentPaths *TApplicationData::GetDocumentPaths()

@@ -28,6 +28,7 @@ class TkxAttributeStructure;
 class TkxDiskCache;
 class TkxDocumentPaths;
 class TkxDocumentCategoryList;
+class TkxManufacturerList;
 class TkxVehicleFavoriteList;
 class TkxVehicleList;
 class TDataAbstractData;
@@ -146,6 +147,8 @@ public:
     TkxDiskCache *GetDiskCache();
     // Loaded from "Software\Quellton, Inc.\KORV\Favorites\" on creation.
     TkxVehicleFavoriteList *GetVehicleFavorites();
+    // The product manufacturers, empty and unloaded until a page loads it.
+    TkxManufacturerList *GetManufacturers();
 
     // The program title "KORV": it names the data folder and appears in
     // captions and messages. The menu forms double every "&".
@@ -293,6 +296,7 @@ private:
     std::unique_ptr<TkxDiskCache> m_diskCache;
     std::unique_ptr<TkxDocumentPaths> m_documentPaths;
     std::unique_ptr<TkxDocumentCategoryList> m_documentCategories;
+    std::unique_ptr<TkxManufacturerList> m_manufacturers;
     std::unique_ptr<TkxVehicleFavoriteList> m_vehicleFavorites;
     // Printing.
     void CreatePrintingComponents();
