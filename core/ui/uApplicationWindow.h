@@ -28,6 +28,8 @@ public:
     virtual QAction *Action(const QString &objectName) const = 0;
     // A new first row of the remote call log.
     virtual void LogRemoteCall(const QString &method, qint64 bytes, qint64 duration) = 0;
+    // Makes the navigation bar's group of that object name the active one.
+    virtual void SetActiveNavigationGroup(const QString &objectName) = 0;
 };
 
 // The main window while it exists (null before and after).
