@@ -437,13 +437,24 @@ TkxMessageDispatcher *TApplicationData::GetMessageDispatcher()
     return m_context->GetMessageDispatcher();
 }
 
+namespace {
+
+// A model made on first use and bound to the session.
+template <class T>
+T *SessionModel(std::unique_ptr<T> &model, TkxSessionManager *session)
+{
+    if (!model) {
+        model = std::make_unique<T>();
+        model->SetSessionManager(session);
+    }
+    return model.get();
+}
+
+} // namespace
+
 TkxVehicleList *TApplicationData::GetVehicleList()
 {
-    if (!m_vehicleList) {
-        m_vehicleList = std::make_unique<TkxVehicleList>();
-        m_vehicleList->SetSessionManager(GetSessionManager());
-    }
-    return m_vehicleList.get();
+    return SessionModel(m_vehicleList, GetSessionManager());
 }
 
 TkxAttributeStructure *TApplicationData::GetAttributeStructure()
@@ -1279,20 +1290,12 @@ void PruneDocumentCategories(TkxDocumentCategoryList *list)
 
 TkxForumStructure *TApplicationData::GetForumStructure()
 {
-    if (!m_forumStructure) {
-        m_forumStructure = std::make_unique<TkxForumStructure>();
-        m_forumStructure->SetSessionManager(GetSessionManager());
-    }
-    return m_forumStructure.get();
+    return SessionModel(m_forumStructure, GetSessionManager());
 }
 
 TkxTopicSearchResults *TApplicationData::GetTopicSearchResults()
 {
-    if (!m_topicSearchResults) {
-        m_topicSearchResults = std::make_unique<TkxTopicSearchResults>();
-        m_topicSearchResults->SetSessionManager(GetSessionManager());
-    }
-    return m_topicSearchResults.get();
+    return SessionModel(m_topicSearchResults, GetSessionManager());
 }
 
 kxVehicle2 *TApplicationData::GetCurrentVehicle()

@@ -17,14 +17,6 @@ constexpr int HelpImageIndex = 28;
 
 TAddFavoriteForm *g_addFavoriteForm = nullptr;
 
-// The dialogs show their help button only while the main window offers help.
-QAction *VisibleHelpAction()
-{
-    IApplicationWindow *window = ApplicationWindow();
-    QAction *help = window ? window->Action(QStringLiteral("HelpAction")) : nullptr;
-    return help && help->isVisible() ? help : nullptr;
-}
-
 } // namespace
 
 TAddFavoriteForm *AddFavoriteForm()

@@ -27,13 +27,6 @@ constexpr int HeaderImageIndex = 30;
 constexpr int HelpImageIndex = 28;
 constexpr int DaysShown = 90;
 
-QAction *VisibleHelpAction()
-{
-    IApplicationWindow *window = ApplicationWindow();
-    QAction *help = window ? window->Action(QStringLiteral("HelpAction")) : nullptr;
-    return help && help->isVisible() ? help : nullptr;
-}
-
 } // namespace
 
 std::function<TDateTime()> &TUpdatedDataForm::Clock()
@@ -122,6 +115,7 @@ void TUpdatedDataForm::FillChart(kxDataCounts *counts)
     chart->addSeries(series);
     auto *categories = new QBarCategoryAxis;
     categories->append(category);
+    categories->setTruncateLabels(false);
     chart->addAxis(categories, Qt::AlignBottom);
     series->attachAxis(categories);
     auto *values = new QValueAxis;

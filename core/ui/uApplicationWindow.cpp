@@ -1,5 +1,7 @@
 #include "uApplicationWindow.h"
 
+#include <QAction>
+
 namespace korv {
 
 namespace {
@@ -21,6 +23,12 @@ void SetApplicationWindow(IApplicationWindow *window)
 QWidget *ApplicationPopupParent()
 {
     return g_window ? g_window->PopupParent() : nullptr;
+}
+
+QAction *VisibleHelpAction()
+{
+    QAction *help = g_window ? g_window->Action(QStringLiteral("HelpAction")) : nullptr;
+    return help && help->isVisible() ? help : nullptr;
 }
 
 } // namespace korv

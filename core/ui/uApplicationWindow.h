@@ -37,5 +37,8 @@ IApplicationWindow *ApplicationWindow();
 void SetApplicationWindow(IApplicationWindow *window);
 // Its popup parent, or null without a main window.
 QWidget *ApplicationPopupParent();
+// Its help command while that is visible, else null: dialogs show their help
+// button only then, and the button runs it.
+QAction *VisibleHelpAction();
 
 } // namespace korv
