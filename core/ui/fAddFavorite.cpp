@@ -6,14 +6,12 @@
 
 #include "ui_fAddFavorite.h"
 
-#include <QAction>
 #include <QPushButton>
 
 namespace korv {
 namespace {
 
 constexpr int HeaderImageIndex = 17;
-constexpr int HelpImageIndex = 28;
 
 TAddFavoriteForm *g_addFavoriteForm = nullptr;
 
@@ -40,14 +38,8 @@ TAddFavoriteForm::~TAddFavoriteForm()
 void TAddFavoriteForm::FormCreate()
 {
     SetVistaFonts(this);
-    m_ui->HeaderPanel->setBackgroundRole(QPalette::Base);
-    QFont headerFont = m_ui->HeaderLabel->font();
-    headerFont.setBold(true);
-    m_ui->HeaderLabel->setFont(headerFont);
-    m_ui->HeaderImage->setPixmap(Images32().Pixmap(HeaderImageIndex));
-    m_ui->HelpButton->setIcon(Images16().Icon(HelpImageIndex));
-    m_ui->HelpButton->setVisible(VisibleHelpAction() != nullptr);
-    connect(m_ui->HelpButton, &QToolButton::clicked, this, &TAddFavoriteForm::HelpButtonClick);
+    SetDialogHeader(m_ui->HeaderPanel, m_ui->HeaderLabel, m_ui->HeaderImage, Images32().Pixmap(HeaderImageIndex));
+    SetDialogHelpButton(m_ui->HelpButton);
     connect(m_ui->OKButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_ui->CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_ui->NameEdit, &QLineEdit::textChanged, this,
@@ -65,12 +57,6 @@ void TAddFavoriteForm::SetFavoriteName(const QString &name)
 {
     m_ui->NameEdit->setText(name);
     m_ui->NameEdit->selectAll();
-}
-
-void TAddFavoriteForm::HelpButtonClick()
-{
-    if (QAction *help = VisibleHelpAction())
-        help->trigger();
 }
 
 } // namespace korv

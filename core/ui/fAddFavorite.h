@@ -26,7 +26,6 @@ public:
 
 private:
     void FormCreate();
-    void HelpButtonClick();
 
     std::unique_ptr<Ui::TAddFavoriteForm> m_ui;
 };

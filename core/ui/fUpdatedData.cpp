@@ -10,7 +10,6 @@
 
 #include "ui_fUpdatedData.h"
 
-#include <QAction>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -24,7 +23,6 @@ namespace korv {
 namespace {
 
 constexpr int HeaderImageIndex = 30;
-constexpr int HelpImageIndex = 28;
 constexpr int DaysShown = 90;
 
 } // namespace
@@ -47,14 +45,8 @@ TUpdatedDataForm::~TUpdatedDataForm() = default;
 void TUpdatedDataForm::FormCreate()
 {
     SetVistaFonts(this);
-    m_ui->HeaderPanel->setBackgroundRole(QPalette::Base);
-    QFont headerFont = m_ui->HeaderLabel->font();
-    headerFont.setBold(true);
-    m_ui->HeaderLabel->setFont(headerFont);
-    m_ui->HeaderImage->setPixmap(Images48().Pixmap(HeaderImageIndex));
-    m_ui->HelpButton->setIcon(Images16().Icon(HelpImageIndex));
-    m_ui->HelpButton->setVisible(VisibleHelpAction() != nullptr);
-    connect(m_ui->HelpButton, &QToolButton::clicked, this, &TUpdatedDataForm::HelpButtonClick);
+    SetDialogHeader(m_ui->HeaderPanel, m_ui->HeaderLabel, m_ui->HeaderImage, Images48().Pixmap(HeaderImageIndex));
+    SetDialogHelpButton(m_ui->HelpButton);
     connect(m_ui->CloseButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *chart = new QChart;
@@ -124,12 +116,6 @@ void TUpdatedDataForm::FillChart(kxDataCounts *counts)
     values->applyNiceNumbers();
     chart->addAxis(values, Qt::AlignLeft);
     series->attachAxis(values);
-}
-
-void TUpdatedDataForm::HelpButtonClick()
-{
-    if (QAction *help = VisibleHelpAction())
-        help->trigger();
 }
 
 } // namespace korv

@@ -41,7 +41,6 @@ public:
 
 private:
     void FormCreate();
-    void HelpButtonClick();
 
     std::unique_ptr<Ui::TUpdatedDataForm> m_ui;
     TkxSessionManager &m_session;

@@ -8,7 +8,10 @@
 
 #include <QString>
 
+class QAbstractButton;
 class QAction;
+class QLabel;
+class QPixmap;
 class QWidget;
 
 namespace korv {
@@ -40,5 +43,10 @@ QWidget *ApplicationPopupParent();
 // Its help command while that is visible, else null: dialogs show their help
 // button only then, and the button runs it.
 QAction *VisibleHelpAction();
+// The dialogs' header band: the base colour, the caption in bold, the picture.
+void SetDialogHeader(QWidget *panel, QLabel *caption, QLabel *image, const QPixmap &picture);
+// A dialog's help button: shown, and running the help command, only while
+// the main window offers help.
+void SetDialogHelpButton(QAbstractButton *button);
 
 } // namespace korv
