@@ -240,6 +240,12 @@ void TMainForm::LogRemoteCall(const QString &method, qint64 bytes, qint64 durati
     m_logFrame->InsertCall(method, bytes, duration);
 }
 
+void TMainForm::SetActiveNavigationGroup(const QString &objectName)
+{
+    if (NavigationGroup *group = Group(objectName))
+        m_ui->NavigationBar->SetActiveGroup(group);
+}
+
 void TMainForm::CreateActions()
 {
     static const ActionRow rows[] = {
