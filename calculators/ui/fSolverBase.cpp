@@ -24,6 +24,7 @@ namespace {
 constexpr int HelpImageIndex = 59;
 constexpr int HeaderHeight = 26;
 constexpr int EditWidth = 105;
+constexpr int GroupIndent = 16;
 const char *const PictureProperty = "SolverPicture";
 
 // A content panel: a line along its bottom edge.
@@ -225,16 +226,18 @@ QGridLayout *TSolverBase::PanelGrid(QFrame *panel)
 
 namespace {
 
-int FirstColumn(const QFrame *panel, int group)
+// Places a label, the editor and its unit label in a row of the panel's grid.
+void PlaceCells(QFrame *panel, int row, int group, const QString &label, QWidget *editor, const QString &unit)
 {
-    return (panel->property(PictureProperty).toBool() ? 1 : 0) + group * 3;
-}
-
-QLabel *AddLabel(QGridLayout *grid, int row, int column, const QString &text)
-{
-    auto *label = new QLabel(text);
-    grid->addWidget(label, row, column);
-    return label;
+    auto *grid = static_cast<QGridLayout *>(panel->layout());
+    const int column = (panel->property(PictureProperty).toBool() ? 1 : 0) + group * 3;
+    auto *caption = new QLabel(label);
+    // A second group keeps clear of the first one's unit.
+    caption->setContentsMargins(group > 0 ? GroupIndent : 0, 0, 0, 0);
+    grid->addWidget(caption, row, column);
+    grid->addWidget(editor, row, column + 1);
+    if (!unit.isEmpty())
+        grid->addWidget(new QLabel(unit), row, column + 2);
 }
 
 } // namespace
@@ -242,31 +245,21 @@ QLabel *AddLabel(QGridLayout *grid, int row, int column, const QString &text)
 TSolverSpinEdit *TSolverBase::AddInput(QFrame *panel, int row, int group, const QString &label, const QString &name,
                                        double value, const QString &unit)
 {
-    QGridLayout *grid = PanelGrid(panel);
-    const int column = FirstColumn(panel, group);
-    AddLabel(grid, row, column, label);
     auto *edit = new TSolverSpinEdit;
     edit->setObjectName(name);
     edit->setValue(value);
-    grid->addWidget(edit, row, column + 1);
-    if (!unit.isEmpty())
-        AddLabel(grid, row, column + 2, unit);
+    PlaceCells(panel, row, group, label, edit, unit);
     return edit;
 }
 
 QLineEdit *TSolverBase::AddResult(QFrame *panel, int row, int group, const QString &label, const QString &name,
                                   const QString &unit)
 {
-    QGridLayout *grid = PanelGrid(panel);
-    const int column = FirstColumn(panel, group);
-    AddLabel(grid, row, column, label);
     auto *edit = new QLineEdit;
     edit->setObjectName(name);
     edit->setReadOnly(true);
     edit->setFixedWidth(EditWidth);
-    grid->addWidget(edit, row, column + 1);
-    if (!unit.isEmpty())
-        AddLabel(grid, row, column + 2, unit);
+    PlaceCells(panel, row, group, label, edit, unit);
     return edit;
 }
 

@@ -278,6 +278,13 @@ TEST_F(SolverFramesTest, Screenshots)
         frame->show();
         QTest::qWait(200);
         EXPECT_TRUE(frame->grab().save(shots + u'/' + QString::fromLatin1(file)));
+        // The last panels of a long calculator, scrolled into view.
+        QScrollBar *bar = frame->ScrollBox()->verticalScrollBar();
+        if (bar->isVisible()) {
+            bar->setValue(bar->maximum());
+            QTest::qWait(100);
+            EXPECT_TRUE(frame->grab().save(shots + QStringLiteral("/End") + QString::fromLatin1(file)));
+        }
     }
 }
 
