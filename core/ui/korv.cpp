@@ -1,3 +1,4 @@
+#include "CalculatorsUi.h"
 #include "CrashReporter.h"
 #include "MachineSettings.h"
 #include "RegistryHive.h"
@@ -24,6 +25,7 @@ namespace {
 void RegisterSubsystems()
 {
     korv::RegisterQuickBooksUi();
+    korv::RegisterCalculatorsUi();
 }
 
 } // namespace
