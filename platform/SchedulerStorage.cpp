@@ -353,9 +353,9 @@ QStringList SchedulerShowTimeAsTexts()
 
 int TSchedulerViewSettings::FirstDayOfWeek() const
 {
-    if (StartOfWeek == swSystem)
+    if (StartOfWeek == TSchedulerStartOfWeek::System)
         return int(QLocale().firstDayOfWeek());
-    // swSunday .. swSaturday: Sunday is 7 in Qt's numbering.
+    // Sunday .. Saturday: Sunday is 7 in Qt's numbering.
     const int day = int(StartOfWeek) - 1;   // 0 Sunday
     return day == 0 ? 7 : day;
 }

@@ -192,14 +192,15 @@ void ResetSchedulerTexts();
 QStringList SchedulerShowTimeAsTexts();
 
 // How a scheduler view lays out weeks and days.
-enum TSchedulerStartOfWeek { swSystem = 0, swSunday, swMonday, swTuesday, swWednesday, swThursday, swFriday, swSaturday };
+// In the scheduling options' order.
+enum class TSchedulerStartOfWeek { System = 0, Sunday, Monday, Tuesday, Wednesday, Thursday, Friday, Saturday };
 struct TSchedulerViewSettings {
-    TSchedulerStartOfWeek StartOfWeek = swSystem;
+    TSchedulerStartOfWeek StartOfWeek = TSchedulerStartOfWeek::System;
     std::array<bool, 7> WorkDays{false, true, true, true, true, true, false};   // Sunday first
     QTime WorkStart = QTime(8, 0);
     QTime WorkFinish = QTime(17, 0);
     // The first day of the week as Qt numbers it (1 Monday .. 7 Sunday);
-    // swSystem takes the locale's.
+    // System takes the locale's.
     int FirstDayOfWeek() const;
 };
 

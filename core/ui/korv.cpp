@@ -2,6 +2,7 @@
 #include "MachineSettings.h"
 #include "RegistryHive.h"
 #include "QuickBooksUi.h"
+#include "BackOfficeUi.h"
 #include "fMain.h"
 #include "qelMiscFuncs.h"
 #include "uStartup.h"
@@ -24,6 +25,7 @@ namespace {
 void RegisterSubsystems()
 {
     korv::RegisterQuickBooksUi();
+    korv::RegisterBackOfficeUi();
 }
 
 } // namespace

@@ -159,9 +159,9 @@ TEST(SchedulerTexts, LabelsTextsAndStartOfWeek)
     ResetSchedulerTexts();
 
     TSchedulerViewSettings view;
-    view.StartOfWeek = swSunday;
+    view.StartOfWeek = TSchedulerStartOfWeek::Sunday;
     EXPECT_EQ(view.FirstDayOfWeek(), 7);
-    view.StartOfWeek = swMonday;
+    view.StartOfWeek = TSchedulerStartOfWeek::Monday;
     EXPECT_EQ(view.FirstDayOfWeek(), 1);
 }
 
