@@ -252,7 +252,7 @@ int TSchedulingDialogs::CompanyFileAccess(const QString &text)
     TaskDialog dialog;
     dialog.SetMainIcon(TaskDialogIcon::Information);
     dialog.SetContent(text);
-    dialog.SetCommonButtons(TaskDialogButton::Ok | TaskDialogButton::Retry);
+    dialog.SetCommonButtons(TaskDialogButtons(TaskDialogButton::Ok) | TaskDialogButton::Retry);
     dialog.SetCancelResult(mrOk);
     return dialog.Execute(Parent()).modalResult == mrRetry ? saRetry : saOk;
 }
@@ -262,7 +262,7 @@ int TSchedulingDialogs::ConfirmMemoUpdate(const QString &question)
     TaskDialog dialog;
     dialog.SetMainIcon(TaskDialogIcon::Confirmation);
     dialog.SetContent(question);
-    dialog.SetCommonButtons(TaskDialogButton::Yes | TaskDialogButton::No);
+    dialog.SetCommonButtons(TaskDialogButtons(TaskDialogButton::Yes) | TaskDialogButton::No);
     dialog.SetCancelResult(mrNo);
     return dialog.Execute(Parent()).modalResult == mrYes ? saYes : saNo;
 }
