@@ -47,6 +47,29 @@ bool HandleBackOfficeMessage(int message, long long wParam)
     }
 }
 
+bool CanRecycleQuickBooksData()
+{
+    TSchedulingData *data = SchedulingData();
+    return data && data->IsQuickBooksConfigured();
+}
+
+void RecycleQuickBooksData()
+{
+    if (TSchedulingData *data = SchedulingData())
+        data->RecycleQBData();
+}
+
+void NewAppointment()
+{
+    if (TSchedulingData *data = SchedulingData())
+        data->EditAppointment(data->CreateNewEvent());
+}
+
+bool CanCreateTransactions()
+{
+    return SchedulingData() && HasTransactionEditorFactory();
+}
+
 void BackOfficeStartup()
 {
     if (TSchedulingData *data = SchedulingData())

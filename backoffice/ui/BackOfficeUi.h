@@ -13,6 +13,14 @@ void RegisterBackOfficeUi();
 // 0x806: true when the message was one of them. 0x802 to 0x805 enable the
 // active window again before their dialog.
 bool HandleBackOfficeMessage(int message, long long wParam);
+// The main window's actions: "Recycle QuickBooks Data" (enabled while
+// QuickBooks is configured) and "New Appointment" (the editor over a new
+// appointment); the new estimate, work order and invoice actions are enabled
+// once the transaction editor is there.
+bool CanRecycleQuickBooksData();
+void RecycleQuickBooksData();
+void NewAppointment();
+bool CanCreateTransactions();
 // Before the start-up checks of message 0x800: the one-time offer of the
 // weekly sales report.
 void BackOfficeStartup();
