@@ -1398,14 +1398,17 @@ QString TSchedulingData::BuildScheduleMemo(const TSchedulerEvent &event)
     return memo;
 }
 
+bool TSchedulingData::MayUpdateMemo(const QString &question)
+{
+    // The memo needs qbXML 3.0; the setting, or else the user, decides.
+    if (!GetQBConnection()->SupportsVersion30())
+        return false;
+    return UpdateWorkOrdersSetting.Get(*GetSettings()) || (m_prompts && m_prompts->ConfirmMemoUpdate(question) == saYes);
+}
+
 void TSchedulingData::UpdateWorkOrderSchedule(const QString &txnId, TSchedulerEvent &event)
 {
-    if (!GetQBConnection()->SupportsVersion30())
-        return;
-    if (!UpdateWorkOrdersSetting.Get(*GetSettings()) &&
-        (!m_prompts ||
-         m_prompts->ConfirmMemoUpdate(QStringLiteral("Update QuickBooks work order memo with schedule information?")) !=
-             saYes))
+    if (!MayUpdateMemo(QStringLiteral("Update QuickBooks work order memo with schedule information?")))
         return;
     try {
         UpdateWorkOrderMemo(txnId, BuildScheduleMemo(event));
@@ -1430,12 +1433,7 @@ void TSchedulingData::UpdateWorkOrderMemo(const QString &txnId, const QString &m
 
 void TSchedulingData::ClearWorkOrderSchedule(const QString &txnId)
 {
-    if (!GetQBConnection()->SupportsVersion30())
-        return;
-    if (!UpdateWorkOrdersSetting.Get(*GetSettings()) &&
-        (!m_prompts ||
-         m_prompts->ConfirmMemoUpdate(
-             QStringLiteral("Update QuickBooks work order memo removing schedule information?")) != saYes))
+    if (!MayUpdateMemo(QStringLiteral("Update QuickBooks work order memo removing schedule information?")))
         return;
     UpdateWorkOrderMemo(txnId, QStringLiteral(" "));
 }

@@ -346,6 +346,7 @@ private:
     void NewTransaction(const QString &caption, const QString &type, bool pageTabs);
     void OpenTransaction(const QString &txnId, const QString &type);
     void ShowEditor(ITransactionEditor &editor);
+    bool MayUpdateMemo(const QString &question);
     QString EventDetails(const TSchedulerEvent &event) const;
     void ReportDebug(const QString &message);
 
