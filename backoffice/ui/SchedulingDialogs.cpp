@@ -402,8 +402,15 @@ void TSchedulingDialogs::OpenWebPage(const QString &url)
 
 void TSchedulingDialogs::EnableActiveForm(bool enabled)
 {
-    if (QWidget *active = QApplication::activeWindow())
-        active->setEnabled(enabled);
+    // The window disabled is the one enabled again, whichever is active by then.
+    if (!enabled) {
+        m_disabledForm = QApplication::activeWindow();
+        if (m_disabledForm)
+            m_disabledForm->setEnabled(false);
+    } else if (m_disabledForm) {
+        m_disabledForm->setEnabled(true);
+        m_disabledForm = nullptr;
+    }
 }
 
 } // namespace korv

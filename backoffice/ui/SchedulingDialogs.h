@@ -2,6 +2,9 @@
 
 #include "dmScheduling.h"
 
+#include <QPointer>
+#include <QWidget>
+
 #include <memory>
 
 class QWidget;
@@ -40,6 +43,7 @@ public:
 
 private:
     std::unique_ptr<TaskDialog> m_upcSynch;
+    QPointer<QWidget> m_disabledForm;
 };
 
 // Builds one of the module's dialogs (tests look at the texts).
