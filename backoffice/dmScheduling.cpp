@@ -1609,14 +1609,8 @@ void TSchedulingData::PromptForNPDReport()
         settings.GetBoolean(NPDPromptedName, false) || !m_prompts)
         return;
     const int answer = m_prompts->NPDPrompt();
+    // Once per installation, whatever the answer.
     settings.SetBoolean(NPDPromptedName, true);
-    // Kept at once: the offer is made once per installation, even when the
-    // program does not end normally.
-    try {
-        settings.Save();
-    } catch (const std::exception &error) {
-        qWarning("korv: the NPD prompt's answer was not saved: %s", error.what());
-    }
     if (answer == saYes)
         m_prompts->RunNPDReportAction();
 }

@@ -13,6 +13,8 @@
 #include "uProgramTitle.h"
 #include "uQBConnection.h"
 #include "uQBCustomers.h"
+#include "uQBCCAuthorize.h"
+#include "uQBInventoryGroups.h"
 #include "uQBInventoryItems.h"
 #include "uQBPriceLevels.h"
 #include "uQBSalesTaxCodes.h"
@@ -287,6 +289,40 @@ TEST_F(SchedulingQuickBooksTest, PriceLevelsWithoutQbXml41AreAnEmptyList)
     MakeData(false);   // a new connection asks the version again
     m_data->PopulatePriceLevels();
     EXPECT_EQ(RequestCount(u"PriceLevelQueryRq"_s), 1);
+}
+
+TEST_F(SchedulingQuickBooksTest, GroupsByListIdAndCustomersFromTheCache)
+{
+    const QString package = QString::fromLatin1(testsvc::qbdemo::ItemStarterPackage);
+    TQBInventoryGroup *group = m_data->FindItemGroup(package.toLower());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->ListID, package);
+    EXPECT_EQ(m_data->FindItemGroup(u"Remote Start Package"_s), nullptr) << "callers pass ListIDs";
+    EXPECT_EQ(RequestCount(u"ItemGroupQueryRq"_s), 1) << "fresh groups are not read again";
+
+    // A customer in the cache is handed over without a request; a card on
+    // file reaches QuickBooks and the cached record at once.
+    const QString jones = QString::fromLatin1(testsvc::qbdemo::CustomerJones);
+    m_data->PopulateCustomers(u"J"_s);
+    const int before = Requests().size();
+    TibqCustomer customer;
+    m_data->LoadCustomerInto(jones, customer);
+    EXPECT_EQ(customer.Property(u"Name"_s), u"Jill Jones"_s);
+    EXPECT_EQ(Requests().size(), before);
+
+    TQBCCCharge charge;
+    charge.SetCardNumber(u"4111111111111111"_s);
+    charge.SetExpirationMonth(12);
+    charge.SetExpirationYear(30);
+    charge.SetNameOnCard(u"Jill Jones"_s);
+    charge.SetPostalCode(u"97205"_s);
+    charge.SetStreetAddress(u"4 Elm Ave"_s);
+    m_data->SaveCustomerCard(jones, charge);
+    const TQBCustomer *cached = m_data->GetCustomerCache()->FindByListID(jones);
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(cached->CreditCardNumber, u"4111111111111111"_s);
+    EXPECT_EQ(cached->CreditCardExpirationYear, 2030);
+    EXPECT_TRUE(Requests().contains(u"CustomerModRq 3.0 3.0"_s));
 }
 
 TEST_F(SchedulingQuickBooksTest, TheContextMakesTheModuleAndAnswersForQuickBooks)
