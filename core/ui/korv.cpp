@@ -3,6 +3,7 @@
 #include "MachineSettings.h"
 #include "RegistryHive.h"
 #include "QuickBooksUi.h"
+#include "BackOfficeUi.h"
 #include "fMain.h"
 #include "qelMiscFuncs.h"
 #include "uStartup.h"
@@ -26,6 +27,7 @@ void RegisterSubsystems()
 {
     korv::RegisterQuickBooksUi();
     korv::RegisterCalculatorsUi();
+    korv::RegisterBackOfficeUi();
 }
 
 } // namespace
