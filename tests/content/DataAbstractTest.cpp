@@ -597,8 +597,8 @@ TEST_P(ProductTablesTest, EachTableAnswersItsClientInterfaceAlone)
     EXPECT_NE(module.HorizontalCellTable()->Query<IkxHorizontalCells>(), nullptr);
     // Two queries reach the one rules object, which the table owns.
     TDADataTable *rows = module.HorizontalRowTable();
-    EXPECT_EQ(static_cast<TDADataTableRules *>(dynamic_cast<TkxHorizontalRowsRules *>(rows->Supports<IkxHorizontalRows>())),
-              rows->Rules());
+    auto *rules = dynamic_cast<TkxHorizontalRowsRules *>(rows->Supports<IkxHorizontalRows>());
+    EXPECT_EQ(static_cast<TDADataTableRules *>(rules), rows->Rules());
     EXPECT_EQ(rows->Supports<IkxHorizontalRows>(), rows->Supports<IkxHorizontalRows>());
 
     // Every interface id is its own.
