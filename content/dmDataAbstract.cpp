@@ -24,7 +24,6 @@
 #include <QFileInfo>
 #include <QUuid>
 
-
 namespace korv {
 
 namespace {
@@ -105,9 +104,11 @@ void TDataAbstractData::CreateTables()
         m_sources.push_back(std::move(source));
     }
     for (int i = 0; i < TableCount; ++i) {
-        TDARemoteDataAdapter *adapter = i <= HorizontalCells                    ? m_structureAdapter.get()
-            : i == Documents2 || i == ProductDocuments ? m_documentsAdapter.get()
-                                                       : m_productsAdapter.get();
+        TDARemoteDataAdapter *adapter = m_productsAdapter.get();
+        if (i <= HorizontalCells)
+            adapter = m_structureAdapter.get();
+        else if (i == Documents2 || i == ProductDocuments)
+            adapter = m_documentsAdapter.get();
         Table(i)->SetRemoteDataAdapter(adapter);
     }
     const auto link = [this](int detail, int master, const QString &field) {
