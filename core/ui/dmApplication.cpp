@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "ContentTables.h"
+#include "ProductFeatures.h"
 #include "CrashReporter.h"
 #include "DateTime.h"
 #include "Exception.h"
@@ -163,9 +164,12 @@ TApplicationData::TApplicationData()
     kxVehicles_Intf_Initialize();
     kxDocuments_Intf_Initialize();
     kxProducts_Intf_Initialize();
-    // The typed structure tables' rules classes, before the content tables'
-    // data module exists.
+    // The typed tables' rules classes and the client rules the content
+    // tables' data module gives its tables, before the module exists; and
+    // the server-side rules of the product tables.
     ContentTables_Initialize();
+    ProductFeatures_Initialize();
+    uClientBusinessLogic_Initialize();
     MigrateServerEntry();
     m_crashFilterId = CrashReporter::Instance().AddFilter(&TApplicationData::HandleHttpChannelError);
     m_dataAbstract = std::make_unique<TDataAbstractData>(*m_context);
