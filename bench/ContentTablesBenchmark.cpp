@@ -143,6 +143,8 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", folder.filePath(QStringLiteral("config")).toLocal8Bit());
     QCoreApplication app(argc, argv);
+    // The client rules the module gives its tables.
+    uClientBusinessLogic_Initialize();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

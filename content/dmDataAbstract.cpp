@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "ContentTables.h"
 #include "DataAbstract_Intf.h"
+#include "FileCRC32.h"
 #include "ROAESEnvelope.h"
 #include "ROBinMessage.h"
 #include "RODLLChannel.h"
@@ -22,8 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
-
-#include <zlib.h>
 
 namespace korv {
 
@@ -49,16 +48,14 @@ enum TableIndex {
     ProductAccessories,
     AccessoryProducts,
     ProductVehicleNotes,
-    ProductDocuments,
     Documents2,
+    ProductDocuments,
     TableCount
 };
 
 QString CrcText(const QByteArray &bytes)
 {
-    const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(bytes.constData()),
-                            uInt(bytes.size()));
-    return QStringLiteral("%1").arg(quint32(crc), 8, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("%1").arg(BytesCRC32(bytes), 8, 16, QLatin1Char('0')).toUpper();
 }
 
 } // namespace
@@ -107,9 +104,11 @@ void TDataAbstractData::CreateTables()
         m_sources.push_back(std::move(source));
     }
     for (int i = 0; i < TableCount; ++i) {
-        TDARemoteDataAdapter *adapter = i <= HorizontalCells ? m_structureAdapter.get()
-            : i >= ProductDocuments                          ? m_documentsAdapter.get()
-                                                             : m_productsAdapter.get();
+        TDARemoteDataAdapter *adapter = m_productsAdapter.get();
+        if (i <= HorizontalCells)
+            adapter = m_structureAdapter.get();
+        else if (i == Documents2 || i == ProductDocuments)
+            adapter = m_documentsAdapter.get();
         Table(i)->SetRemoteDataAdapter(adapter);
     }
     const auto link = [this](int detail, int master, const QString &field) {
@@ -133,6 +132,12 @@ void TDataAbstractData::CreateTables()
         Table(master)->SetMasterOptions(Table(master)->MasterOptions() | TDAMasterOption::AllInOneFetch);
     Table(HorizontalCells)->ParamByName(QStringLiteral("GroupId")).Value = QVariant();
     Table(CommonInstallAttributes)->DisableControls();
+    // Each table makes its client rules object (uClientBusinessLogic), which
+    // must be registered by now.
+    for (int index : {CommonInstallCategories, CommonInstallAttributes, HorizontalCategories, HorizontalGroups,
+                      HorizontalColumns, HorizontalRows, HorizontalCells, ProductVehicleNotes, ProductFeatureValues,
+                      Documents2, ProductDocuments, AccessoryProducts, ProductAccessories})
+        Table(index)->SetBusinessRulesID(QString::fromUtf16(definitions[size_t(index)].BusinessRulesID));
 }
 
 TDADataTable *TDataAbstractData::TableOf(const QString &logicalName) const
@@ -407,11 +412,44 @@ void TDataAbstractData::SaveCache(TStructureGroup group)
 
 // --- Product tables ------------------------------------------------------------
 
+IkxProductAccessories *TDataAbstractData::GetProductAccessories() const
+{
+    return Table(ProductAccessories)->Supports<IkxProductAccessories>();
+}
+
+IkxAccessoryProducts *TDataAbstractData::GetAccessoryProducts() const
+{
+    return Table(AccessoryProducts)->Supports<IkxAccessoryProducts>();
+}
+
+IkxProductDocuments *TDataAbstractData::GetProductDocuments() const
+{
+    return Table(ProductDocuments)->Supports<IkxProductDocuments>();
+}
+
+IkxDocuments *TDataAbstractData::GetProductDocumentDetails() const
+{
+    return Table(Documents2)->Supports<IkxDocuments>();
+}
+
+IkxProductFeatureValues *TDataAbstractData::GetProductFeatureValues() const
+{
+    return Table(ProductFeatureValues)->Supports<IkxProductFeatureValues>();
+}
+
+IkxProductVehicleNotes *TDataAbstractData::GetProductVehicleNotes() const
+{
+    return Table(ProductVehicleNotes)->Supports<IkxProductVehicleNotes>();
+}
+
 void TDataAbstractData::LoadProductData(qint32 productId)
 {
-    for (int index : {ProductAccessories, AccessoryProducts, ProductVehicleNotes, ProductFeatureValues, Documents2,
-                      ProductDocuments})
-        Table(index)->Close();
+    GetProductAccessories()->Close();
+    GetAccessoryProducts()->Close();
+    GetProductVehicleNotes()->Close();
+    GetProductFeatureValues()->Close();
+    GetProductDocumentDetails()->Close();
+    GetProductDocuments()->Close();
     Table(ProductAccessories)->ParamByName(QStringLiteral("ProductId")).Value = productId;
     Table(AccessoryProducts)->ParamByName(QStringLiteral("AccessoryId")).Value = productId;
     Table(ProductVehicleNotes)->ParamByName(QStringLiteral("ProductId")).Value = productId;

@@ -20,6 +20,7 @@
 #include "DADataSource.h"
 #include "DADataTable.h"
 #include "DARemoteDataAdapter.h"
+#include "uClientBusinessLogic.h"
 
 #include <QObject>
 #include <QString>
@@ -72,8 +73,16 @@ public:
     TDADataTable *ProductAccessoriesTable() const { return Table(8); }
     TDADataTable *AccessoryProductsTable() const { return Table(9); }
     TDADataTable *ProductVehicleNotesTable() const { return Table(10); }
-    TDADataTable *ProductDocumentsTable() const { return Table(11); }
-    TDADataTable *ProductDocumentDetailsTable() const { return Table(12); }
+    TDADataTable *ProductDocumentDetailsTable() const { return Table(11); }
+    TDADataTable *ProductDocumentsTable() const { return Table(12); }
+    // The product tables' client interfaces (uClientBusinessLogic.h); they
+    // belong to their tables and are never freed by the caller.
+    IkxProductAccessories *GetProductAccessories() const;
+    IkxAccessoryProducts *GetAccessoryProducts() const;
+    IkxProductDocuments *GetProductDocuments() const;
+    IkxDocuments *GetProductDocumentDetails() const;
+    IkxProductFeatureValues *GetProductFeatureValues() const;
+    IkxProductVehicleNotes *GetProductVehicleNotes() const;
     // The table of a logical name, without regard to case; null when none.
     TDADataTable *TableOf(const QString &logicalName) const;
     // The source of a table ("HorizontalGroupSource" for HorizontalGroupTable).

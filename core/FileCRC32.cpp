@@ -27,4 +27,10 @@ quint32 FileCRC32(const QString &fileName)
     return static_cast<quint32>(crc);
 }
 
+quint32 BytesCRC32(const QByteArray &bytes)
+{
+    return static_cast<quint32>(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(bytes.constData()),
+                                      static_cast<uInt>(bytes.size())));
+}
+
 } // namespace korv

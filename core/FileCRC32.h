@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace korv {
@@ -8,5 +9,7 @@ namespace korv {
 // empty file. Raises korv::Exception when the file cannot be opened and
 // EOSError (code 1) when it cannot be read.
 quint32 FileCRC32(const QString &fileName);
+// The same CRC-32 of bytes in memory.
+quint32 BytesCRC32(const QByteArray &bytes);
 
 } // namespace korv

@@ -17,7 +17,18 @@ namespace {
 
 TkxApplicationContext *g_context = nullptr;
 
+TContextModuleFactory &ModuleFactory()
+{
+    static TContextModuleFactory factory;
+    return factory;
+}
+
 } // namespace
+
+void SetContextModuleFactory(TContextModuleFactory factory)
+{
+    ModuleFactory() = std::move(factory);
+}
 
 TkxApplicationContext *ApplicationContext()
 {
@@ -27,11 +38,14 @@ TkxApplicationContext *ApplicationContext()
 TkxApplicationContext::TkxApplicationContext() : m_self(std::make_shared<TkxApplicationContext *>(this))
 {
     g_context = this;
+    if (ModuleFactory())
+        m_module = ModuleFactory()(*this);
 }
 
 TkxApplicationContext::~TkxApplicationContext()
 {
     m_destroying = true;
+    m_module.reset();
     *m_self = nullptr;
     // The settings write themselves back as they go.
     m_settings.reset();

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace korv {
@@ -34,6 +35,13 @@ public:
     // why the automatic login failed, empty when none was tried.
     virtual void PromptLogin(const QString &reason) = 0;
 };
+
+class TkxApplicationContext;
+
+// A data module of a later subsystem (the back office's scheduling data)
+// that the context creates with itself and frees before anything else.
+using TContextModuleFactory = std::function<std::unique_ptr<QObject>(TkxApplicationContext &)>;
+void SetContextModuleFactory(TContextModuleFactory factory);
 
 class TkxApplicationContext : public QObject {
     Q_OBJECT
@@ -102,6 +110,7 @@ private:
     std::unique_ptr<TqelHistory> m_history;
     std::unique_ptr<TkxMessageDispatcher> m_messageDispatcher;
     std::unique_ptr<TPromptOverrideList> m_promptOverrides;
+    std::unique_ptr<QObject> m_module;
 };
 
 // The context while it exists.

@@ -8,6 +8,9 @@ namespace korv {
 
 class TkxMessageDispatcher;
 
+// A vehicle was shown or selected; the object is its kxVehicle2.
+inline constexpr int VehicleSelectedCode = 10;
+
 // One view's end of the in-process broadcast. The owner sets OnMessage and
 // registers the receiver with a dispatcher; freeing the receiver unregisters
 // it everywhere, so a freed receiver is never called.

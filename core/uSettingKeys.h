@@ -34,6 +34,10 @@ inline const TSettingKey<bool> RestoreDefaultsSetting{u"RestoreDefaults", false}
 // The seasonal rule of uSkins may replace it once a season.
 inline const TSettingKey<QString> InterfaceSkinSetting{u"InterfaceSkin", QString::fromUtf16(DefaultSkinName)};
 inline const TSettingKey<bool> MetricSetting{u"Metric", false};
+// Products: universal products shown (program settings), and the
+// manufacturer ranking switched on (the "Rank\" settings).
+inline const TSettingKey<bool> UniversalProductsSetting{u"UniversalProducts", false};
+inline const TSettingKey<bool> RankedSetting{u"Ranked", false};
 
 } // namespace korv
 

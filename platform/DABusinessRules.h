@@ -13,12 +13,15 @@
 
 #include "DADataTable.h"
 
+#include <QMutex>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace korv {
 
@@ -108,6 +111,38 @@ public:
 
 private:
     TDADataTable &m_table;
+};
+
+// A list of (id text, rules class) pairs: registering an id that is there
+// (without regard to case) puts the new class in its place, otherwise the
+// pair is appended.
+template <class Factory>
+class TDARulesRegistry {
+public:
+    void Register(const QString &id, Factory factory)
+    {
+        const QMutexLocker lock(&m_mutex);
+        for (auto &[key, existing] : m_entries) {
+            if (key.compare(id, Qt::CaseInsensitive) == 0) {
+                existing = std::move(factory);
+                return;
+            }
+        }
+        m_entries.emplace_back(id, std::move(factory));
+    }
+    Factory Find(const QString &id)
+    {
+        const QMutexLocker lock(&m_mutex);
+        for (const auto &[key, factory] : m_entries) {
+            if (key.compare(id, Qt::CaseInsensitive) == 0)
+                return factory;
+        }
+        return {};
+    }
+
+private:
+    QMutex m_mutex;
+    std::vector<std::pair<QString, Factory>> m_entries;
 };
 
 // Makes the rules object of a registered class for a table.

@@ -115,6 +115,18 @@ enum class TDALocateOption { CaseInsensitive = 0x1, PartialKey = 0x2 };
 Q_DECLARE_FLAGS(TDALocateOptions, TDALocateOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TDALocateOptions)
 
+class TDADataTable;
+
+// A table of a generated definition file (tools/tablegen): its names, the
+// business-rules id the data module gives it (empty for none) and the
+// function that sets a table up.
+struct TTableDefinition {
+    const char16_t *LogicalName;
+    const char16_t *Component;
+    const char16_t *BusinessRulesID;
+    void (*Define)(TDADataTable &table);
+};
+
 // A row's record id; 0 is no row.
 using TDABookmark = qint32;
 

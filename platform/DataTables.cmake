@@ -5,5 +5,6 @@ target_sources(platform PRIVATE
   DADataTable.cpp DADataTable.h
   DADataSource.cpp DADataSource.h
   DABusinessRules.cpp DABusinessRules.h
+  DABusinessProcessorRules.cpp DABusinessProcessorRules.h
   DARemoteDataAdapter.cpp DARemoteDataAdapter.h
 )

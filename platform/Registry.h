@@ -91,8 +91,9 @@ private:
 // of its key), so that the group reaches the file whole or not at all.
 // Commit writes them and raises on failure. A batch destroyed without Commit
 // writes them too and logs a failure, except when an exception is leaving
-// its scope: then the changes are dropped. Batches nest; the outermost one
-// writes.
+// its scope: then the changes made since the batch began are dropped, also
+// inside an enclosing batch, which keeps its own. Batches nest; the
+// outermost one writes.
 class RegistryBatch {
 public:
     explicit RegistryBatch(HKEY rootKey);

@@ -596,7 +596,7 @@ void RegistryHive::Record(Change change)
         throw ERegistryException(m_loadError);
     Apply(change, m_tree);
     m_journal.push_back(std::move(change));
-    if (m_batchDepth == 0)
+    if (m_batchMarks.empty())
         FlushLocked();
 }
 
@@ -634,6 +634,8 @@ void RegistryHive::FlushLocked()
                 const QByteArray contents = FormatRegFile(m_tree, m_rootName);
                 if (WriteFileAtomically(m_fileName, contents, &failure, ownerOnly)) {
                     m_journal.clear();
+                    // What is written cannot be taken back by a batch.
+                    std::fill(m_batchMarks.begin(), m_batchMarks.end(), 0);
                     m_fileStamp = StampOfPath(m_fileName);
                     m_fileSum = SumOf(contents);
                     return;
@@ -643,6 +645,7 @@ void RegistryHive::FlushLocked()
     }
     // Nothing was written: drop the changes and show the file as it is.
     m_journal.clear();
+    std::fill(m_batchMarks.begin(), m_batchMarks.end(), 0);
     m_fileStamp.clear();
     Refresh();
     throw ERegistryException(failure);
@@ -752,24 +755,32 @@ void RegistryHive::PutKey(const QStringList &path, const RegKeyNode &tree)
 void RegistryHive::BeginBatch()
 {
     QMutexLocker locker(&m_mutex);
-    ++m_batchDepth;
+    m_batchMarks.push_back(m_journal.size());
 }
 
 void RegistryHive::EndBatch()
 {
     QMutexLocker locker(&m_mutex);
-    if (m_batchDepth > 0 && --m_batchDepth == 0)
+    if (m_batchMarks.empty())
+        return;
+    m_batchMarks.pop_back();
+    if (m_batchMarks.empty())
         FlushLocked();
 }
 
 void RegistryHive::DiscardBatch()
 {
     QMutexLocker locker(&m_mutex);
-    if (m_batchDepth > 0 && --m_batchDepth == 0) {
-        m_journal.clear();
-        m_fileStamp.clear();
-        Refresh();
-    }
+    if (m_batchMarks.empty())
+        return;
+    // Back to the journal as it stood when the batch began; the enclosing
+    // batches keep their own changes.
+    const std::size_t mark = m_batchMarks.back();
+    m_batchMarks.pop_back();
+    if (mark < m_journal.size())
+        m_journal.resize(mark);
+    m_fileStamp.clear();
+    Refresh();
 }
 
 void RegistryHive::Flush()

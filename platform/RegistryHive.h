@@ -174,8 +174,9 @@ public:
     void PutKey(const QStringList &path, const RegKeyNode &tree);    // merges a copy in
 
     // While a batch is open, changes stay in the journal; ending the
-    // outermost batch flushes them (raising on failure), discarding it drops
-    // every change not yet written.
+    // outermost batch flushes them (raising on failure). Discarding a batch
+    // drops the changes made since it began and not yet written; the
+    // enclosing batches keep theirs.
     void BeginBatch();
     void EndBatch();
     void DiscardBatch();
@@ -201,7 +202,7 @@ private:
     QString m_loadError;
     QString m_keptAside;
     bool m_damaged = false;            // a damaged file could not be moved aside
-    int m_batchDepth = 0;
+    std::vector<std::size_t> m_batchMarks; // journal size at each open batch's start
 };
 
 } // namespace korv

@@ -2,6 +2,7 @@
 # channels, proxies and event sinks.
 target_sources(platform PRIVATE
   ROTypes.cpp ROTypes.h
+  ROStream.cpp ROStream.h
   ROArray.cpp ROArray.h
   ROExceptions.cpp ROExceptions.h
   RORegistry.cpp RORegistry.h

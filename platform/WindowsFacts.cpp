@@ -1,6 +1,7 @@
 #include "WindowsFacts.h"
 
 #include "OSError.h"
+#include "Registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,6 +45,21 @@ QString ExecutableOf(const QString &pid)
 } // namespace
 
 TWindowsFacts::~TWindowsFacts() = default;
+
+bool TWindowsFacts::UACEnabled() const
+{
+    try {
+        TRegistry registry(HKEY_LOCAL_MACHINE);
+        if (!registry.OpenKeyReadOnly(QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System")))
+            return false;
+        if (!registry.ValueExists(QStringLiteral("EnableLUA")) ||
+            registry.GetDataType(QStringLiteral("EnableLUA")) != rdInteger)
+            return false;
+        return registry.ReadInteger(QStringLiteral("EnableLUA")) != 0;
+    } catch (const Exception &) {
+        return false;
+    }
+}
 
 bool TWindowsFacts::IsUserInLocalGroup(quint32 groupRid) const
 {

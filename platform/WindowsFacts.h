@@ -81,6 +81,11 @@ public:
     virtual int MsxmlLibraries() const { return MSXML2_PRESENT | MSXML3_PRESENT | MSXML4_PRESENT; }
     virtual void RegisterComServer(const QString &fileName);
 
+    // User account control is on (the machine policy value "EnableLUA";
+    // false when it or its key is missing or unreadable). Linux has no such
+    // switch, so only a policy written by the set-up or a test turns it on.
+    virtual bool UACEnabled() const;
+
     // The executable path of every process whose executable may be read
     // (/proc/<pid>/exe); others are skipped.
     virtual QStringList RunningProcesses() const;

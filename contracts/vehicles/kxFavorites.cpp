@@ -2,8 +2,6 @@
 
 #include "qelRegFuncs.h"
 
-#include <vector>
-
 namespace korv {
 
 namespace {
@@ -46,24 +44,8 @@ void SaveFavoritesKey(HKEY rootKey, const QString &keyPath, const std::function<
     } catch (const ERegistryException &) {
         return;
     }
-    // Inside an enclosing batch (the shutdown's) a dropped inner batch does not
-    // undo its changes, so the key's values are put back by hand.
-    RegistryHive *hive = RegistryHive::ForRoot(rootKey);
-    const QStringList path = reg.CurrentPath().split(u'\\', Qt::SkipEmptyParts);
-    std::vector<RegValue> before;
-    for (const QString &name : hive->ValueNames(path)) {
-        if (auto value = hive->Value(path, name))
-            before.push_back(*value);
-    }
-    try {
-        DeleteRegValues(reg);
-        writeValues(reg);
-    } catch (...) {
-        DeleteRegValues(reg);
-        for (const RegValue &value : before)
-            hive->SetValue(path, value);
-        throw;
-    }
+    DeleteRegValues(reg);
+    writeValues(reg);
     batch.Commit();
 }
 

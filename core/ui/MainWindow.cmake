@@ -3,6 +3,8 @@
 # components.
 target_sources(core_widgets PRIVATE
   dmApplication.cpp dmApplication.h
+  fAddFavorite.cpp fAddFavorite.h fAddFavorite.ui
+  fUpdatedData.cpp fUpdatedData.h fUpdatedData.ui
   DownloadDialog.cpp DownloadDialog.h
   uApplicationWindow.cpp uApplicationWindow.h
   fBase.cpp fBase.h
@@ -21,4 +23,4 @@ target_sources(core_widgets PRIVATE
 )
 # The data module registers the vehicle and document contracts when created
 # and owns their client-side models.
-target_link_libraries(core_widgets PUBLIC contracts_vehicles vehicles)
+target_link_libraries(core_widgets PUBLIC contracts_vehicles vehicles catalog Qt6::Charts)

@@ -5,5 +5,8 @@ target_sources(core_widgets PRIVATE
   fInterfaceOptions.cpp fInterfaceOptions.h fInterfaceOptions.ui
   fOptions.cpp fOptions.h fOptions.ui
   fOptionsBase.cpp fOptionsBase.h
+  fProductOptions.cpp fProductOptions.h fProductOptions.ui
   fUnitOptions.cpp fUnitOptions.h fUnitOptions.ui
 )
+# The product page lists the catalogue's manufacturers.
+target_link_libraries(core_widgets PUBLIC catalog)

@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "ContentTables.h"
+#include "ProductFeatures.h"
 #include "CrashReporter.h"
 #include "DateTime.h"
 #include "Exception.h"
@@ -12,7 +13,12 @@
 #include "StartupChecks.h"
 #include "WindowsFacts.h"
 #include "dmDataAbstract.h"
+#include "FileCRC32.h"
 #include "GridDrawing.h"
+#include "Registry.h"
+#include "XObjects.h"
+#include "XmlDocument.h"
+#include "fAddFavorite.h"
 #include "fLogin.h"
 #include "fSplash.h"
 #include "fUpdate.h"
@@ -21,8 +27,12 @@
 #include "kxDiskCache.h"
 #include "kxDocumentPaths.h"
 #include "kxDocumentStructure.h"
+#include "kxProductStructure.h"
 #include "kxVehicleFavorites.h"
 #include "kxDocuments_Intf.h"
+#include "kxProducts_Intf.h"
+#include "kxForumStructure.h"
+#include "kxServiceCall.h"
 #include "kxUsers_Intf.h"
 #include "kxVehicleList.h"
 #include "kxVehicles_Intf.h"
@@ -59,6 +69,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QLocale>
+#include <QMetaProperty>
 #include <QPainter>
 #include <QPixmap>
 #include <QTableView>
@@ -147,13 +159,17 @@ TApplicationData::TApplicationData()
     connect(m_context.get(), &TkxApplicationContext::RemoteCallLogged, this, &TApplicationData::LogRemoteCall);
     BusyCursorScope busy;
     // The account contract's types, which every login reads, and those of
-    // the vehicle and document services.
+    // the vehicle, document and product services.
     kxUsers_Intf_Initialize();
     kxVehicles_Intf_Initialize();
     kxDocuments_Intf_Initialize();
-    // The typed structure tables' rules classes, before the content tables'
-    // data module exists.
+    kxProducts_Intf_Initialize();
+    // The typed tables' rules classes and the client rules the content
+    // tables' data module gives its tables, before the module exists; and
+    // the server-side rules of the product tables.
     ContentTables_Initialize();
+    ProductFeatures_Initialize();
+    uClientBusinessLogic_Initialize();
     MigrateServerEntry();
     m_crashFilterId = CrashReporter::Instance().AddFilter(&TApplicationData::HandleHttpChannelError);
     m_dataAbstract = std::make_unique<TDataAbstractData>(*m_context);
@@ -201,12 +217,27 @@ TApplicationData::~TApplicationData()
     m_context->SetDestroying();
     *m_self = nullptr;
     CrashReporter::Instance().RemoveFilter(m_crashFilterId);
+    // The models in the order they were always freed; the settings, session,
+    // history, dispatcher and prompt overrides go with the context. The
+    // product categories, the manufacturers and the vehicle-product list
+    // (between the document categories and the attribute structure, and
+    // after the disk cache) belong to the product catalogue, not owned here.
+    m_recentVehicles.clear();
+    m_documentCategories.reset();
+    m_manufacturers.reset();
+    m_attributeStructure.reset();
+    m_documentPaths.reset();
+    m_vehicleList.reset();
+    m_forumStructure.reset();
+    m_topicSearchResults.reset();
     m_vehicleFavorites.reset();
     m_diskCache.reset();
-    m_documentPaths.reset();
-    m_documentCategories.reset();
-    m_attributeStructure.reset();
-    m_vehicleList.reset();
+    m_currentVehicle.reset();
+    m_selectedVehicle.reset();
+    m_categoryManufacturers.reset();
+    m_vehicleCategoryManufacturers.reset();
+    m_categoryNonUniversalManufacturers.reset();
+    m_vehicleCategoryNonUniversalManufacturers.reset();
     m_context.reset();
     if (g_applicationData == this)
         g_applicationData = nullptr;
@@ -272,6 +303,7 @@ void TApplicationData::LoadDataSettings()
     m_restoreDefaults = RestoreDefaultsSetting.Get(*settings);
     RestoreDefaultsSetting.Set(*settings, false);
     LoadPrintingSettings();
+    LoadRecentVehicles();
 
     TPromptOverrideList *prompts = GetPromptOverrides();
     for (const TPromptRow &row : PromptRows) {
@@ -289,6 +321,12 @@ void TApplicationData::SaveDataSettings()
     // saving then would overwrite the stored ones with empty defaults.
     if (!m_dataSettingsLoaded)
         return;
+    // A failure of one leaves the other to be saved.
+    try {
+        SaveRecentVehicles();
+    } catch (const std::exception &error) {
+        qWarning("korv: the recent vehicles were not saved: %s", error.what());
+    }
     SavePrintingSettings();
 }
 
@@ -407,13 +445,24 @@ TkxMessageDispatcher *TApplicationData::GetMessageDispatcher()
     return m_context->GetMessageDispatcher();
 }
 
+namespace {
+
+// A model made on first use and bound to the session.
+template <class T>
+T *SessionModel(std::unique_ptr<T> &model, TkxSessionManager *session)
+{
+    if (!model) {
+        model = std::make_unique<T>();
+        model->SetSessionManager(session);
+    }
+    return model.get();
+}
+
+} // namespace
+
 TkxVehicleList *TApplicationData::GetVehicleList()
 {
-    if (!m_vehicleList) {
-        m_vehicleList = std::make_unique<TkxVehicleList>();
-        m_vehicleList->SetSessionManager(GetSessionManager());
-    }
-    return m_vehicleList.get();
+    return SessionModel(m_vehicleList, GetSessionManager());
 }
 
 TkxAttributeStructure *TApplicationData::GetAttributeStructure()
@@ -434,6 +483,15 @@ TkxDocumentCategoryList *TApplicationData::GetDocumentCategories()
         m_documentCategories->Add()->SetCategory(QStringLiteral("Documents"));
     }
     return m_documentCategories.get();
+}
+
+TkxManufacturerList *TApplicationData::GetManufacturers()
+{
+    if (!m_manufacturers) {
+        m_manufacturers = std::make_unique<TkxManufacturerList>();
+        m_manufacturers->SetSessionManager(GetSessionManager());
+    }
+    return m_manufacturers.get();
 }
 
 TkxDocumentPaths *TApplicationData::GetDocumentPaths()
@@ -1160,6 +1218,685 @@ QString TApplicationData::GetPrintDisclaimer()
            + QStringLiteral("or any decision made by the recipient in reliance thereon. The installer must verify "
                             "any circuitry with the ")
            + QStringLiteral("proper test equipment prior to installation.");
+}
+
+} // namespace korv
+
+// --- Structures and vehicle values -------------------------------------------
+
+namespace korv {
+namespace {
+
+struct TMeasureUnit {
+    int attributeTypeId;
+    double factor; // the server's unit in the metric one
+    const char *suffix;
+    const char *metricSuffix;
+};
+
+// Inches to millimetres, feet to decimetres, pounds to kilograms.
+const TMeasureUnit MeasureUnits[] = {
+    {InchesAttributeTypeId, 25.4, "inches", "mm"},
+    {FeetAttributeTypeId, 3.048, "feet", "dm"},
+    {PoundsAttributeTypeId, 0.45359237, "pounds", "kg"},
+};
+
+const TMeasureUnit *FindMeasureUnit(int attributeTypeId)
+{
+    for (const TMeasureUnit &unit : MeasureUnits) {
+        if (unit.attributeTypeId == attributeTypeId)
+            return &unit;
+    }
+    return nullptr;
+}
+
+QString StructureFile(const QString &name)
+{
+    return TApplicationData::GetStructureFolder() + name + QStringLiteral(".xml");
+}
+
+QString CrcText(quint32 crc)
+{
+    return QStringLiteral("%1").arg(crc, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+// Empties every list of the object, so that reading a file in which a list
+// has no element (it was empty when written) leaves that list empty, as a
+// fresh load would.
+void ClearLists(TXObject *object)
+{
+    if (auto *list = qobject_cast<TXList *>(object)) {
+        list->Clear();
+        return;
+    }
+    const QMetaObject *meta = object->metaObject();
+    for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        if (!(property.metaType().flags() & QMetaType::PointerToQObject) || property.isWritable())
+            continue;
+        if (auto *nested = qobject_cast<TXObject *>(property.read(object).value<QObject *>()))
+            ClearLists(nested);
+    }
+}
+
+bool HasDocumentsBelow(const TkxDocumentCategory *category)
+{
+    if (category->HasDocuments)
+        return true;
+    const TkxDocumentCategoryList *children = category->Categories();
+    for (int i = 0; i < children->GetCount(); ++i) {
+        if (HasDocumentsBelow(children->Items(i)))
+            return true;
+    }
+    return false;
+}
+
+// Each level from its last category to its first.
+void PruneDocumentCategories(TkxDocumentCategoryList *list)
+{
+    for (int i = list->GetCount() - 1; i >= 0; --i) {
+        TkxDocumentCategory *category = list->Items(i);
+        if (HasDocumentsBelow(category))
+            PruneDocumentCategories(category->Categories());
+        else
+            list->Delete(i);
+    }
+}
+
+} // namespace
+
+TkxForumStructure *TApplicationData::GetForumStructure()
+{
+    return SessionModel(m_forumStructure, GetSessionManager());
+}
+
+TkxTopicSearchResults *TApplicationData::GetTopicSearchResults()
+{
+    return SessionModel(m_topicSearchResults, GetSessionManager());
+}
+
+kxVehicle2 *TApplicationData::GetCurrentVehicle()
+{
+    if (!m_currentVehicle) {
+        m_currentVehicle = std::make_unique<kxVehicle2>();
+        m_currentVehicle->VehicleID = -1;
+    }
+    return m_currentVehicle.get();
+}
+
+kxVehicle2 *TApplicationData::GetSelectedVehicle()
+{
+    if (!m_selectedVehicle) {
+        m_selectedVehicle = std::make_unique<kxVehicle2>();
+        m_selectedVehicle->VehicleID = -1;
+    }
+    return m_selectedVehicle.get();
+}
+
+namespace {
+
+kxIntegerIntegerArrayArray *MapOf(std::unique_ptr<kxIntegerIntegerArrayArray> &map)
+{
+    if (!map)
+        map = std::make_unique<kxIntegerIntegerArrayArray>();
+    return map.get();
+}
+
+} // namespace
+
+kxIntegerIntegerArrayArray *TApplicationData::GetCategoryManufacturers()
+{
+    return MapOf(m_categoryManufacturers);
+}
+
+kxIntegerIntegerArrayArray *TApplicationData::GetCategoryNonUniversalManufacturers()
+{
+    return MapOf(m_categoryNonUniversalManufacturers);
+}
+
+kxIntegerIntegerArrayArray *TApplicationData::GetVehicleCategoryManufacturers()
+{
+    return MapOf(m_vehicleCategoryManufacturers);
+}
+
+kxIntegerIntegerArrayArray *TApplicationData::GetVehicleCategoryNonUniversalManufacturers()
+{
+    return MapOf(m_vehicleCategoryNonUniversalManufacturers);
+}
+
+bool TApplicationData::LoadCachedStructure(TXObject *object, const QString &name)
+{
+    if (WindowsFacts().MsxmlLibraries() == 0)
+        return false;
+    try {
+        const QString file = StructureFile(name);
+        if (!QFileInfo::exists(file))
+            return false;
+        const QString stored = GetSettings()->GetString(name + QStringLiteral("Crc"), QString());
+        if (CrcText(FileCRC32(file)).compare(stored, Qt::CaseInsensitive) != 0)
+            return false;
+        TXmlDocument document;
+        document.LoadFromFile(file);
+        if (TXmlElement *root = document.Root(); root && root->FirstChild()) {
+            ClearLists(object);
+            object->LoadFromNode(root->FirstChild());
+        }
+        return true;
+    } catch (const std::exception &error) {
+        qWarning("korv: the cached structure %s was not read: %s", qUtf8Printable(name), error.what());
+        ShowAlert(9, QStringLiteral("There was an error loading the cached %1 structure from file.")
+                         .arg(u'\'' + name + u'\''));
+        return false;
+    }
+}
+
+void TApplicationData::SaveCachedStructure(TXObject *object, const QString &name)
+{
+    if (WindowsFacts().MsxmlLibraries() == 0)
+        return;
+    const QString file = StructureFile(name);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    TXmlDocument document;
+    TXmlElement *element = nullptr;
+    object->SaveToNode(document.CreateRoot(name), element);
+    document.SaveToFile(file);
+    // The checksum after the file: a crash between the two leaves a file
+    // that no longer matches, which is fetched again.
+    GetSettings()->SetString(name + QStringLiteral("Crc"), CrcText(FileCRC32(file)));
+}
+
+double TApplicationData::ServerStructureDate(const QString &name)
+{
+    kxLoginResult19 *login = GetSessionManager()->LoginResult();
+    if (!login)
+        return 0;
+    const auto *dates = static_cast<kxStructureDates3 *>(login->GetStructureDates());
+    if (name == QStringView(AttributeStructureName))
+        return dates->Attributes;
+    if (name == QStringView(DocumentStructureName))
+        return dates->Documents;
+    return dates->Products;
+}
+
+bool TApplicationData::LoadStructureCache(TXObject *object, const QString &name)
+{
+    // An equal date counts as current.
+    if (ServerStructureDate(name) > GetSettings()->GetFloat(name + QStringLiteral("Date"), 0))
+        return false;
+    return LoadCachedStructure(object, name);
+}
+
+void TApplicationData::SaveStructureCache(TXObject *object, const QString &name)
+{
+    SaveCachedStructure(object, name);
+    if (WindowsFacts().MsxmlLibraries() != 0)
+        GetSettings()->SetFloat(name + QStringLiteral("Date"), ServerStructureDate(name));
+}
+
+void TApplicationData::LoadStructures()
+{
+    if (m_structuresLoaded)
+        return;
+    BusyCursorScope busy;
+    // The call logs in first when needed: the login brings the dates that
+    // decide whether the files are current.
+    TkxServiceCall<CokxVehicleServices> call(*GetSessionManager());
+    auto request = std::make_unique<kxStructureRequest3>();
+
+    TkxAttributeStructure *attributes = GetAttributeStructure();
+    const bool attributesCached = LoadStructureCache(attributes, QString::fromUtf16(AttributeStructureName));
+    if (attributes->Categories()->GetCount() == 0)
+        attributes->Categories()->Add()->Category = QStringLiteral("Vehicle Information");
+    // A file without a single attribute is no use.
+    if (!attributesCached || attributes->Categories()->CountAttributes() == 0)
+        request->AttributeCategories = request->AttributeGroups = request->Attributes = request->AttributeTypes =
+            true;
+    TkxDocumentCategoryList *documents = GetDocumentCategories();
+    if (!LoadStructureCache(documents, QString::fromUtf16(DocumentStructureName)))
+        request->DocumentCategories = true;
+    if (documents->GetCount() == 0)
+        documents->Add()->SetCategory(QStringLiteral("Documents"));
+    IkxProductCatalog *products = m_productCatalog;
+    if (products && !LoadStructureCache(products->CategoryTree(), QString::fromUtf16(ProductStructureName)))
+        request->ProductCategories = true;
+    request->ProductCategoryManufacturers = true;
+    request->ProductCategoryNonUniversalManufacturers = true;
+
+    std::unique_ptr<kxStructureResult4> answer;
+    call->GetMultipleStructures4(call.SessionId(), request.get(), answer);
+    if (!answer)
+        answer = std::make_unique<kxStructureResult4>();
+
+    if (request->AttributeCategories) {
+        attributes->Categories()->Items(0)->Categories()->LoadFromArray(answer->GetAttributeCategories());
+        attributes->AttributeTypes()->LoadFromArray(answer->GetAttributeTypes());
+        SaveStructureCache(attributes, QString::fromUtf16(AttributeStructureName));
+    }
+    if (request->DocumentCategories) {
+        documents->Items(0)->Categories()->LoadFromArray(answer->GetDocumentCategories());
+        SaveStructureCache(documents, QString::fromUtf16(DocumentStructureName));
+    }
+    if (request->ProductCategories) {
+        products->LoadCategories(answer->GetProductCategories());
+        SaveStructureCache(products->CategoryTree(), QString::fromUtf16(ProductStructureName));
+    }
+    GetCategoryManufacturers()->Assign(answer->GetProductCategoryManufacturers());
+    GetCategoryNonUniversalManufacturers()->Assign(answer->GetProductCategoryNonUniversalManufacturers());
+
+    // The files keep the trees whole; the trees shown hold only categories
+    // with documents or products.
+    PruneDocumentCategories(documents->Items(0)->Categories());
+    if (products)
+        products->PruneCategories();
+
+    m_dataAbstract->LoadStructure();
+    m_structuresLoaded = true;
+}
+
+void TApplicationData::LoadVehicleValues(int vehicleId)
+{
+    if (m_valuesLoaded)
+        return;
+    BusyCursorScope busy;
+    TkxServiceCall<CokxVehicleServices> call(*GetSessionManager());
+    auto request = std::make_unique<kxVehicleRequest9>();
+    request->VehicleId = vehicleId;
+    request->VehicleDetails = true;
+    request->ForumTopics = true;
+    request->Products = true;
+    request->UniversalProducts = true;
+    request->SizedProducts = true;
+    request->AttributeValues = true;
+    const kxLoginResult19 *login = GetSessionManager()->LoginResult();
+    request->LocalValues = login && login->CanLocal;
+    TkxAttributeStructure *attributes = GetAttributeStructure();
+    attributes->Categories()->ClearValues();
+    request->AllAttributes = true;
+    request->Documents = true;
+    // Both vehicle maps are read below, so both are asked for.
+    request->ProductCategoryManufacturers = true;
+    request->ProductCategoryNonUniversalManufacturers = true;
+
+    std::unique_ptr<kxVehicleResult12> answer;
+    call->GetVehicleValues14(call.SessionId(), request.get(), answer);
+    if (!answer)
+        answer = std::make_unique<kxVehicleResult12>();
+
+    GetCurrentVehicle()->Assign(answer->GetVehicleDetails());
+    if (m_productCatalog)
+        m_productCatalog->MergeVehicleProducts(answer->GetProducts(), m_currentVehicleId);
+    LoadVehicleTopics(answer->GetForumTopics());
+    ApplyMeasureUnits(answer->GetAttributeValues());
+    attributes->Categories()->ApplyValues(answer->GetAttributeValues());
+    attributes->Categories()->ApplyLocalValues(answer->GetLocalValues());
+    MergeVehicleDocuments(answer->GetDocuments());
+    GetVehicleCategoryManufacturers()->Assign(answer->GetProductCategoryManufacturers());
+    GetVehicleCategoryNonUniversalManufacturers()->Assign(answer->GetProductCategoryNonUniversalManufacturers());
+    m_valuesLoaded = true;
+}
+
+void TApplicationData::MergeVehicleDocuments(kxDocument6Array *documents)
+{
+    TkxDocumentCategoryList *tree = GetDocumentCategories();
+    for (int i = 0; documents && i < documents->Count(); ++i) {
+        kxDocument6 *wire = documents->GetItems(i);
+        if (!wire)
+            continue;
+        TkxDocumentCategory *category = tree->FindById(wire->CategoryID);
+        if (!category)
+            continue;
+        TkxDocumentList *list = category->Documents();
+        const int index = list->IndexOfDocumentId(wire->DocumentID);
+        TkxDocument *document = index >= 0 ? list->GetItem(index) : nullptr;
+        if (!document) {
+            document = list->Add();
+            document->AssignFromService(*wire);
+        }
+        document->SetVehicleId(m_currentVehicleId);
+        category->SetHasVehicleDocuments(true);
+    }
+}
+
+QString TApplicationData::RemoveSubjectPrefix(const QString &subject, const QString &prefix)
+{
+    if (subject.startsWith(prefix, Qt::CaseInsensitive) && subject.size() > prefix.size() + 1)
+        return subject.mid(prefix.size() + 1);
+    return subject;
+}
+
+void TApplicationData::LoadVehicleTopics(kxForumTopicArray *topics)
+{
+    if (!topics)
+        return;
+    kxVehicle2 *vehicle = GetCurrentVehicle();
+    const QString make = vehicle->GetMake()->Make;
+    const QString model = vehicle->GetModel()->Model;
+    const QString first = QStringLiteral("[%1 %2 %3]").arg(make, model).arg(vehicle->Year);
+    const QString second = QStringLiteral("[%1 %2 %3]").arg(vehicle->Year).arg(make, model);
+    for (int i = 0; i < topics->Count(); ++i) {
+        if (kxForumTopic *topic = topics->GetItems(i))
+            topic->Subject = RemoveSubjectPrefix(RemoveSubjectPrefix(topic->Subject, first), second);
+    }
+    GetTopicSearchResults()->LoadFromArray(*topics);
+}
+
+bool TApplicationData::ConvertMeasureText(QString &text, double factor)
+{
+    const QLocale locale;
+    QString result;
+    QString number;
+    const auto flush = [&]() {
+        if (number.isEmpty())
+            return true;
+        bool ok = false;
+        const double value = locale.toDouble(number, &ok);
+        if (!ok || value == -1)
+            return false;
+        result += locale.toString(value * factor, 'g', 15);
+        number.clear();
+        return true;
+    };
+    for (const QChar c : std::as_const(text)) {
+        if (c == u' ' || c == u'X' || c == u'x') {
+            if (!flush())
+                return false;
+            result += c;
+        } else {
+            number += c;
+        }
+    }
+    if (!flush())
+        return false;
+    text = result;
+    return true;
+}
+
+void TApplicationData::ApplyMeasureUnits(kxAttributeValueArray *values)
+{
+    if (!values)
+        return;
+    const bool metric = MetricSetting.Get(*GetSettings());
+    TkxAttributeCategoryList *categories = GetAttributeStructure()->Categories();
+    for (int i = 0; i < values->Count(); ++i) {
+        kxAttributeValue *value = values->GetItems(i);
+        if (!value || value->Value.trimmed().isEmpty())
+            continue;
+        const TMeasureUnit *unit = FindMeasureUnit(categories->GetAttributeTypeId(value->AttributeID));
+        if (!unit)
+            continue;
+        QString text = value->Value;
+        text.remove(u'"');
+        text.replace(QStringLiteral(" X "), QStringLiteral("X"));
+        text.replace(QStringLiteral("X"), QStringLiteral(" X "));
+        if (!metric) {
+            text += QStringLiteral(" (%1)").arg(QLatin1String(unit->suffix));
+        } else {
+            QString converted = text;
+            if (ConvertMeasureText(converted, unit->factor))
+                text = converted + QStringLiteral(" (%1)").arg(QLatin1String(unit->metricSuffix));
+        }
+        value->Value = text;
+    }
+}
+
+TkxAttributeType *TApplicationData::FindAttributeType(int attributeTypeId)
+{
+    TkxAttributeTypeList *types = GetAttributeStructure()->AttributeTypes();
+    const int index = types->IndexOfId(attributeTypeId);
+    return index >= 0 ? types->Items(index) : nullptr;
+}
+
+QString TApplicationData::GetAttributeDisplayText(const TkxAttribute *attribute)
+{
+    QString text = attribute->LocalValue().trimmed();
+    if (text.isEmpty())
+        text = attribute->Value().trimmed();
+    const TkxAttributeType *type = FindAttributeType(attribute->AttributeTypeId);
+    if (text.isEmpty()) {
+        text = attribute->DefaultValue.trimmed();
+        if (text.isEmpty() && type)
+            text = type->DefaultValue.trimmed();
+        if (text.isEmpty())
+            return text;
+    }
+    if (!type)
+        return text;
+    if (type->AttributeType.compare(QLatin1String("Image"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Click to view image");
+    if ((type->AttributeType.compare(QLatin1String("Boolean"), Qt::CaseInsensitive) == 0
+         || type->AttributeType.compare(QLatin1String("Locale"), Qt::CaseInsensitive) == 0)
+        && text.compare(QLatin1String("No"), Qt::CaseInsensitive) == 0)
+        return QString();
+    return text;
+}
+
+void TApplicationData::SetAttributeValue(TkxAttribute *attribute, const QString &text)
+{
+    const kxLoginResult19 *login = GetSessionManager()->LoginResult();
+    const bool canEdit = login && login->CanEdit;
+    const bool canLocal = login && login->CanLocal;
+    // Values are kept upper-cased, so every comparison ignores case.
+    const auto same = [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+    const auto refused = [attribute]() {
+        return Exception(QStringLiteral("The value of \"%1\" was not saved: the server refused it.")
+                             .arg(attribute->Caption));
+    };
+    if (canEdit && !same(text, attribute->Value())) {
+        if (!SaveAttributeValue(m_currentVehicleId, attribute->AttributeId, text))
+            throw refused();
+        attribute->SetValue(text);
+    } else if (canLocal && !same(text, attribute->LocalValue())
+               && (!same(text, attribute->Value()) || !attribute->LocalValue().isEmpty())) {
+        const QString local = same(text, attribute->Value()) ? QString() : text;
+        if (!SaveLocalAttributeValue(m_currentVehicleId, attribute->AttributeId, local))
+            throw refused();
+        attribute->SetLocalValue(local);
+    }
+}
+
+bool TApplicationData::SaveAttributeValue(int vehicleId, int attributeId, const QString &value)
+{
+    BusyCursorScope busy;
+    TkxServiceCall<CokxVehicleServices> call(*GetSessionManager());
+    return call->SetAttributeValue(call.SessionId(), vehicleId, attributeId, value);
+}
+
+bool TApplicationData::SaveLocalAttributeValue(int vehicleId, int attributeId, const QString &value)
+{
+    BusyCursorScope busy;
+    TkxServiceCall<CokxVehicleServices> call(*GetSessionManager());
+    return call->SetLocalAttributeValue(call.SessionId(), vehicleId, attributeId, value);
+}
+
+QString TApplicationData::FormatVehicleDescription(kxVehicle *vehicle)
+{
+    QString text = QStringLiteral("%1 %2 %3 %4")
+                       .arg(vehicle->Year)
+                       .arg(vehicle->GetMake()->Make, vehicle->GetModel()->Model, vehicle->GetBodyType()->BodyType);
+    if (!vehicle->Trim.isEmpty())
+        text += u' ' + vehicle->Trim;
+    return text;
+}
+
+QString TApplicationData::GetVehicleDescription(int vehicleId)
+{
+    BusyCursorScope busy;
+    std::unique_ptr<kxVehicle> vehicle;
+    {
+        TkxServiceCall<CokxVehicleServices> call(*GetSessionManager());
+        call->GetVehicle(call.SessionId(), vehicleId, vehicle);
+    }
+    return vehicle ? FormatVehicleDescription(vehicle.get()) : QString();
+}
+
+bool TApplicationData::ShowUniversalProducts()
+{
+    return GetSettings()->GetBoolean(QStringLiteral("UniversalProducts"), false);
+}
+
+// --- Showing a vehicle, history, recent vehicles, favourites ------------------
+
+void TApplicationData::ShowVehicle(int vehicleId)
+{
+    BusyCursorScope busy;
+    MainFormUpdateScope frozen;
+    // A vehicle whose load failed is loaded again when shown again.
+    if (vehicleId != m_currentVehicleId || !m_valuesLoaded) {
+        m_valuesLoaded = false;
+        m_currentVehicleId = vehicleId;
+        LoadStructures();
+        ResetProductVehicleIds();
+        ResetDocumentVehicleIds();
+        LoadVehicleValues(vehicleId);
+        GetSelectedVehicle()->Assign(GetCurrentVehicle());
+        GetMessageDispatcher()->Dispatch(VehicleSelectedCode, GetSelectedVehicle(), nullptr);
+        AddToHistory(vehicleId, FormatVehicleDescription(GetCurrentVehicle()));
+    }
+    if (IApplicationWindow *window = ApplicationWindow())
+        window->SetActiveNavigationGroup(QStringLiteral("VehiclesGroup"));
+    emit VehicleTreeRefreshRequested();
+}
+
+void TApplicationData::ShowCompanyVehicle(int companyId, int vehicleNumber)
+{
+    qint32 vehicleId = -1;
+    {
+        BusyCursorScope busy;
+        TkxServiceCall<CokxVehicleServices> call(*GetSessionManager());
+        call->GetCompanyVehicleId(call.SessionId(), companyId, QString::number(vehicleNumber), vehicleId);
+    }
+    if (vehicleId < 0)
+        ShowMessageBox(MessageKind::Warning, QStringLiteral("The specified vehicle was not found."),
+                       ApplicationPopupParent());
+    else
+        ShowVehicle(vehicleId);
+}
+
+int TApplicationData::AddToHistory(int vehicleId, const QString &description)
+{
+    TqelHistory *history = GetHistory();
+    int result = -1;
+    const int current = history->ItemIndex();
+    if (history->Count() == 0 || current < 0 || current >= history->Count()
+        || history->Items(current)->Data != vehicleId) {
+        THistoryItem *item = history->Add();
+        item->Caption = description;
+        item->Data = vehicleId;
+        result = history->Count() - 1;
+    }
+    m_recentVehicles.removeIf([&description](const TRecentVehicle &recent) {
+        return recent.Description.compare(description, Qt::CaseInsensitive) == 0;
+    });
+    m_recentVehicles.append({description, vehicleId});
+    while (m_recentVehicles.size() > MaxRecentVehicles)
+        m_recentVehicles.removeFirst();
+    return result;
+}
+
+namespace {
+
+QString RecentVehiclesKey()
+{
+    return QString::fromUtf16(ProgramKey) + QStringLiteral("RecentVehicles\\");
+}
+
+} // namespace
+
+void TApplicationData::LoadRecentVehicles()
+{
+    TRegistry reg(HKEY_CURRENT_USER);
+    if (!reg.OpenKeyReadOnly(RecentVehiclesKey()))
+        return;
+    m_recentVehicles.clear();
+    for (const QString &name : reg.GetValueNames()) {
+        bool ok = false;
+        const int vehicleId = name.toInt(&ok, 10);
+        if (!ok) {
+            qWarning("korv: the recent vehicle \"%s\" is skipped: its name is no vehicle id", qUtf8Printable(name));
+            continue;
+        }
+        QString description;
+        try {
+            description = reg.ReadString(name);
+        } catch (const std::exception &) {
+            // An unreadable description stays empty.
+        }
+        m_recentVehicles.append({description, vehicleId});
+    }
+}
+
+void TApplicationData::SaveRecentVehicles()
+{
+    // The old list or the new one reaches the file, never half of either.
+    RegistryBatch batch(HKEY_CURRENT_USER);
+    TRegistry reg(HKEY_CURRENT_USER);
+    reg.DeleteKey(RecentVehiclesKey());
+    if (!reg.OpenKey(RecentVehiclesKey(), true))
+        throw Exception(QStringLiteral("The recent vehicles could not be saved."));
+    for (const TRecentVehicle &recent : std::as_const(m_recentVehicles))
+        reg.WriteString(QString::number(recent.VehicleId), recent.Description);
+    batch.Commit();
+}
+
+bool TApplicationData::AddFavorite(int vehicleId, const QString &name)
+{
+    TkxVehicleFavoriteList *favorites = GetVehicleFavorites();
+    if (const int index = favorites->IndexOfVehicleId(vehicleId); index >= 0) {
+        ShowMessageBox(MessageKind::Information,
+                       QStringLiteral("The selected vehicle is already in your favorites as\n'%1'")
+                           .arg(favorites->GetItem(index)->Caption),
+                       ApplicationPopupParent());
+        return false;
+    }
+    TAddFavoriteForm form(ApplicationPopupParent());
+    form.SetFavoriteName(name);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    const QString caption = favorites->UniqueCaption(form.FavoriteName().trimmed());
+    TkxVehicleFavorite *favorite = favorites->Add();
+    favorite->SetCaption(caption);
+    favorite->SetVehicleId(vehicleId);
+    emit FavoriteAdded(favorites->GetCount() - 1);
+    return true;
+}
+
+QString TApplicationData::GetVehicleTitle()
+{
+    kxVehicle2 *vehicle = GetCurrentVehicle();
+    QString title = QStringLiteral("%1 %2 %3 %4 %5")
+                        .arg(vehicle->Year)
+                        .arg(vehicle->GetMake()->Make, vehicle->GetModel()->Model,
+                             vehicle->GetBodyType()->BodyType, vehicle->Trim)
+                        .trimmed();
+    if (vehicle->RightHandDrive)
+        title += QStringLiteral(" (RIGHT HAND DRIVE)");
+    return title;
+}
+
+void TApplicationData::SetHideBlankValues(bool hide)
+{
+    if (hide == m_hideBlankValues)
+        return;
+    m_hideBlankValues = hide;
+    emit VehicleTreeRefreshRequested();
+}
+
+bool TApplicationData::TopicMatchesText(const TkxTopic *topic, const TkxThread *post, const QString &text)
+{
+    if (topic && topic->Subject.contains(text, Qt::CaseInsensitive))
+        return true;
+    return post && (post->Subject.contains(text, Qt::CaseInsensitive) || post->Body.contains(text, Qt::CaseInsensitive));
+}
+
+void TApplicationData::ResetDocumentVehicleIds()
+{
+    GetDocumentCategories()->ResetVehicleMarks();
+}
+
+void TApplicationData::ResetProductVehicleIds()
+{
+    if (m_productCatalog)
+        m_productCatalog->ResetVehicleIds();
 }
 
 } // namespace korv

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFlags>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -24,10 +25,26 @@ namespace korv {
 
 class DataGrid;
 class DesktopAlert;
+class TXObject;
+class TkxAttribute;
 class TkxAttributeStructure;
+class TkxAttributeType;
+class TkxForumStructure;
+class TkxThread;
+class TkxTopic;
+class TkxTopicSearchResults;
+class kxAttributeValueArray;
+class kxDocument6Array;
+class kxForumTopicArray;
+class kxIntegerIntegerArrayArray;
+class kxProduct6Array;
+class kxProductCategory4Array;
+class kxVehicle;
+class kxVehicle2;
 class TkxDiskCache;
 class TkxDocumentPaths;
 class TkxDocumentCategoryList;
+class TkxManufacturerList;
 class TkxVehicleFavoriteList;
 class TkxVehicleList;
 class TDataAbstractData;
@@ -62,6 +79,42 @@ struct TApplicationDataSeams {
     std::function<bool()> TryLogin;
 };
 TApplicationDataSeams &ApplicationDataSeams();
+
+// What the data module does with the product catalogue: the category tree
+// below its root "Products" (cached as "ProductStructure2"), the products
+// delivered for the current vehicle and the manufacturer list. The
+// catalogue model implements it; until one is set, the product steps of the
+// structure and value loads are left out.
+class IkxProductCatalog {
+public:
+    virtual ~IkxProductCatalog() = default;
+    // The object the structure cache reads and writes.
+    virtual TXObject *CategoryTree() = 0;
+    // Replaces the root's categories by the server's.
+    virtual void LoadCategories(kxProductCategory4Array *categories) = 0;
+    // Deletes every category that holds products (HasProducts) neither
+    // itself nor anywhere below, each level from its last category.
+    virtual void PruneCategories() = 0;
+    // Every product of the tree: not delivered for the current vehicle (-1).
+    virtual void ResetVehicleIds() = 0;
+    // The vehicle's products: each into its category's list when missing,
+    // marked with the vehicle id, its category marked; the vehicle-product
+    // list replaced by copies; the manufacturer list given the missing
+    // manufacturers. Products of unknown categories are skipped.
+    virtual void MergeVehicleProducts(kxProduct6Array *products, int vehicleId) = 0;
+};
+
+// The measurement units of attribute types: lengths in inches and feet, and
+// the weight type of the content data in pounds.
+inline constexpr int InchesAttributeTypeId = 41;
+inline constexpr int FeetAttributeTypeId = 42;
+inline constexpr int PoundsAttributeTypeId = 43;
+
+// The structure cache's names: the file "<name>.xml" in the "Structure"
+// folder, the settings "<name>Crc" and "<name>Date".
+inline constexpr char16_t AttributeStructureName[] = u"AttributeStructure";
+inline constexpr char16_t DocumentStructureName[] = u"DocumentStructure";
+inline constexpr char16_t ProductStructureName[] = u"ProductStructure2";
 
 // The private message that asks the main window for the offline-viewing dialog.
 inline constexpr int WM_WININET2_ERROR = 0x807;
@@ -146,6 +199,125 @@ public:
     TkxDiskCache *GetDiskCache();
     // Loaded from "Software\Quellton, Inc.\KORV\Favorites\" on creation.
     TkxVehicleFavoriteList *GetVehicleFavorites();
+    // The product manufacturers, empty and unloaded until a page loads it.
+    TkxManufacturerList *GetManufacturers();
+    // The product category tree (root "Products") and the manufacturer
+    // list come with the catalogue model (kxProductStructure): until the
+    // getters GetProductCategories and GetManufacturers own them, the
+    // catalogue is set from outside and not owned.
+    IkxProductCatalog *GetProductCatalog() const { return m_productCatalog; }
+    void SetProductCatalog(IkxProductCatalog *catalog) { m_productCatalog = catalog; }
+    TkxForumStructure *GetForumStructure();
+    // The forum topics of the current vehicle (and of searches).
+    TkxTopicSearchResults *GetTopicSearchResults();
+    // The vehicle shown (filled by the values load) and the one picked in
+    // the selector (a copy of the shown one after every change); both
+    // made with VehicleID -1.
+    kxVehicle2 *GetCurrentVehicle();
+    kxVehicle2 *GetSelectedVehicle();
+    // Product category id -> manufacturer ids: over the whole catalogue
+    // (filled by LoadStructures) and among the current vehicle's products
+    // (filled by LoadVehicleValues), each also of non-universal products.
+    kxIntegerIntegerArrayArray *GetCategoryManufacturers();
+    kxIntegerIntegerArrayArray *GetCategoryNonUniversalManufacturers();
+    kxIntegerIntegerArrayArray *GetVehicleCategoryManufacturers();
+    kxIntegerIntegerArrayArray *GetVehicleCategoryNonUniversalManufacturers();
+
+    // --- Structures and vehicle values ---------------------------------
+    // The three category trees and the two catalogue-wide manufacturer
+    // maps, once per run: each tree from its file in the structure cache
+    // while the file matches its stored checksum and the login's structure
+    // date is not later than the stored one, else from the server (and
+    // written to the cache). The trees shown are pruned of categories
+    // without documents or products; the files keep them whole. Service
+    // errors pass on and the next call tries again.
+    void LoadStructures();
+    bool StructuresLoaded() const { return m_structuresLoaded; }
+    // Reads `object` from the cache file of `name`: false without MSXML, a
+    // file, a matching checksum, or on an error (then desktop alert 9).
+    bool LoadCachedStructure(TXObject *object, const QString &name);
+    // Writes the file atomically, then its checksum setting.
+    void SaveCachedStructure(TXObject *object, const QString &name);
+    // The values, documents, products, manufacturer maps and forum topics
+    // of the vehicle, once (until ShowVehicle shows another one). Service
+    // errors pass on with nothing marked loaded.
+    void LoadVehicleValues(int vehicleId);
+    bool ValuesLoaded() const { return m_valuesLoaded; }
+    // Rewrites the texts of values of the measuring attribute types: the
+    // inch signs dropped, " X " between dimensions, the unit appended; with
+    // "Metric" on, converted to millimetres, decimetres or kilograms (a text
+    // that does not convert whole stays, without unit).
+    void ApplyMeasureUnits(kxAttributeValueArray *values);
+    // Converts every number of a text of numbers separated by single
+    // blanks, "X" or "x" with `factor`, in the user's number format; false
+    // (and the text unchanged) when any part is no number or reads -1.
+    static bool ConvertMeasureText(QString &text, double factor);
+    TkxAttributeType *FindAttributeType(int attributeTypeId);
+    // The text shown for an attribute: the local value, else the value,
+    // else the attribute's or its type's default; "Click to view image" for
+    // images, empty for a "No" of Boolean and Locale types.
+    QString GetAttributeDisplayText(const TkxAttribute *attribute);
+    // Stores an edited value for the current vehicle: the shared value with
+    // CanEdit, else the local one with CanLocal (typing the shared value
+    // back clears the local one). A refusal of the service raises
+    // korv::Exception naming the attribute and changes neither value.
+    void SetAttributeValue(TkxAttribute *attribute, const QString &text);
+    // The service calls behind it; false when the service refused.
+    bool SaveAttributeValue(int vehicleId, int attributeId, const QString &value);
+    bool SaveLocalAttributeValue(int vehicleId, int attributeId, const QString &value);
+    // "<year> <make> <model> <body type>[ <trim>]", asked of the service
+    // (empty when it has no such vehicle) or of a vehicle given.
+    QString GetVehicleDescription(int vehicleId);
+    static QString FormatVehicleDescription(kxVehicle *vehicle);
+    // The setting "UniversalProducts".
+    bool ShowUniversalProducts();
+    // Drops "[<make> <model> <year>] " and "[<year> <make> <model>] " from
+    // the current vehicle's topic subjects and makes them the topic search
+    // results.
+    void LoadVehicleTopics(kxForumTopicArray *topics);
+    // Removes `prefix` (without regard to case) and the character after it
+    // when the subject is longer than that.
+    static QString RemoveSubjectPrefix(const QString &subject, const QString &prefix);
+
+    // --- Showing a vehicle, history, recent vehicles, favourites -------
+    // The one road to showing a vehicle: loads its values when it is
+    // another vehicle or its values are not loaded (so a failed load is
+    // tried again), tells every view (dispatcher code 10 with the selected
+    // vehicle), records it in the history and the recent vehicles. Service
+    // errors pass on.
+    void ShowVehicle(int vehicleId);
+    // A vehicle by a company's own number: "The specified vehicle was not
+    // found." when the service knows none.
+    void ShowCompanyVehicle(int companyId, int vehicleNumber);
+    int CurrentVehicleId() const { return m_currentVehicleId; }
+    // A new history entry unless the current one is this vehicle (then -1);
+    // the description moves to the end of the recent vehicles.
+    int AddToHistory(int vehicleId, const QString &description);
+    // The last 20 vehicles shown, oldest first: description and vehicle id.
+    struct TRecentVehicle {
+        QString Description;
+        int VehicleId = -1;
+    };
+    const QList<TRecentVehicle> &RecentVehicles() const { return m_recentVehicles; }
+    static constexpr int MaxRecentVehicles = 20;
+    // "Software\Quellton, Inc.\KORV\RecentVehicles\": one string value
+    // per vehicle, named by its id. A value whose name is no decimal number
+    // is skipped. The save replaces the key in one registry batch.
+    void LoadRecentVehicles();
+    void SaveRecentVehicles();
+    // Adds a favourite for the vehicle, named in the add-favourite dialog
+    // (proposed: `name`, made unique among the favourites); for a vehicle
+    // that already is one, says so with its caption. True when one was added.
+    bool AddFavorite(int vehicleId, const QString &name);
+    // The current vehicle's title, " (RIGHT HAND DRIVE)" appended for one.
+    QString GetVehicleTitle();
+    bool HideBlankValues() const { return m_hideBlankValues; }
+    void SetHideBlankValues(bool hide);
+    // True when the text occurs (without regard to case) in the topic's
+    // subject or, with a post, in the post's subject or body.
+    static bool TopicMatchesText(const TkxTopic *topic, const TkxThread *post, const QString &text);
+    void ResetDocumentVehicleIds();
+    void ResetProductVehicleIds();
 
     // The program title "KORV": it names the data folder and appears in
     // captions and messages. The menu forms double every "&".
@@ -271,6 +443,13 @@ public:
     static void SetGridWatermark(DataGrid *grid, int pictureIndex);
     static void ApplyEditStyles(QWidget *control);
 
+signals:
+    // The vehicle category frame's hooks: ShowVehicle asks for the vehicle
+    // branches to be rebuilt; so does a change of the blank-values flag.
+    void VehicleTreeRefreshRequested();
+    // A favourite was added (the favourites frame adds and selects its node).
+    void FavoriteAdded(int index);
+
 private:
     bool EnsureInternetConnection();
     bool CheckInternetConnection();
@@ -293,7 +472,27 @@ private:
     std::unique_ptr<TkxDiskCache> m_diskCache;
     std::unique_ptr<TkxDocumentPaths> m_documentPaths;
     std::unique_ptr<TkxDocumentCategoryList> m_documentCategories;
+    std::unique_ptr<TkxManufacturerList> m_manufacturers;
     std::unique_ptr<TkxVehicleFavoriteList> m_vehicleFavorites;
+    // Structures and vehicle values.
+    void SaveStructureCache(TXObject *object, const QString &name);
+    bool LoadStructureCache(TXObject *object, const QString &name);
+    void MergeVehicleDocuments(kxDocument6Array *documents);
+    double ServerStructureDate(const QString &name);
+    IkxProductCatalog *m_productCatalog = nullptr;
+    std::unique_ptr<TkxForumStructure> m_forumStructure;
+    std::unique_ptr<TkxTopicSearchResults> m_topicSearchResults;
+    std::unique_ptr<kxVehicle2> m_currentVehicle;
+    std::unique_ptr<kxVehicle2> m_selectedVehicle;
+    std::unique_ptr<kxIntegerIntegerArrayArray> m_categoryManufacturers;
+    std::unique_ptr<kxIntegerIntegerArrayArray> m_vehicleCategoryManufacturers;
+    std::unique_ptr<kxIntegerIntegerArrayArray> m_categoryNonUniversalManufacturers;
+    std::unique_ptr<kxIntegerIntegerArrayArray> m_vehicleCategoryNonUniversalManufacturers;
+    bool m_structuresLoaded = false;
+    bool m_valuesLoaded = false;
+    bool m_hideBlankValues = true;
+    int m_currentVehicleId = -1;
+    QList<TRecentVehicle> m_recentVehicles;
     // Printing.
     void CreatePrintingComponents();
     std::unique_ptr<TPrintStyleManager> m_printStyleManager;

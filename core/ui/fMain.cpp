@@ -480,6 +480,12 @@ bool OpenLink(const QUrl &url)
     return QDesktopServices::openUrl(url);
 }
 
+void TMainForm::SetActiveNavigationGroup(const QString &objectName)
+{
+    if (NavigationGroup *group = Group(objectName))
+        m_ui->NavigationBar->SetActiveGroup(group);
+}
+
 void TMainForm::CreateActions()
 {
     for (const ActionRow &row : ActionRows()) {

@@ -169,6 +169,7 @@ public:
     QWidget *PopupParent() override { return this; }
     bool RibbonVisible() const override;
     void LogRemoteCall(const QString &method, qint64 bytes, qint64 duration) override;
+    void SetActiveNavigationGroup(const QString &objectName) override;
 
     // Enables and checks the actions by the state of the window and its pages.
     void UpdateActions();

@@ -7,6 +7,7 @@
 #include "fInterfaceOptions.h"
 #include "fMain.h"
 #include "fOptionsBase.h"
+#include "fProductOptions.h"
 #include "fUnitOptions.h"
 #include "kxApplicationContext.h"
 #include "qelMiscFuncs.h"
@@ -103,11 +104,6 @@ void TOptionsForm::FormCreate()
     };
     for (const auto &entry : panels)
         entry.panel->setIcon(Images48().Icon(entry.image));
-    // The product page lists the catalogue's manufacturers, which this
-    // version cannot load yet.
-    m_ui->ProductPanel->setEnabled(false);
-    m_ui->ProductPanel->setToolTip(QStringLiteral("Product options are not available in this version."));
-
     connect(m_ui->IntegrationPanel, &QCommandLinkButton::clicked, this,
             [this] { ShowFrame<TIntegrationOptionsFrame>(); });
     connect(m_ui->FolderPanel, &QCommandLinkButton::clicked, this, [this] { ShowFrame<TFolderOptionsFrame>(); });
@@ -116,6 +112,7 @@ void TOptionsForm::FormCreate()
     connect(m_ui->UnitPanel, &QCommandLinkButton::clicked, this, [this] { ShowFrame<TUnitOptionsFrame>(); });
     connect(m_ui->ConnectionPanel, &QCommandLinkButton::clicked, this,
             [this] { ShowFrame<TConnectionOptionsFrame>(); });
+    connect(m_ui->ProductPanel, &QCommandLinkButton::clicked, this, [this] { ShowFrame<TProductOptionsFrame>(); });
 
     m_okAction = new QAction(QStringLiteral("OK"), this);
     m_okAction->setObjectName(QStringLiteral("OkAction"));

@@ -1,8 +1,10 @@
+#include "CalculatorsUi.h"
 #include "CrashReporter.h"
 #include "HeapSettings.h"
 #include "MachineSettings.h"
 #include "RegistryHive.h"
 #include "QuickBooksUi.h"
+#include "BackOfficeUi.h"
 #include "fMain.h"
 #include "qelMiscFuncs.h"
 #include "uStartup.h"
@@ -25,6 +27,8 @@ namespace {
 void RegisterSubsystems()
 {
     korv::RegisterQuickBooksUi();
+    korv::RegisterCalculatorsUi();
+    korv::RegisterBackOfficeUi();
 }
 
 } // namespace

@@ -1,8 +1,6 @@
 #include "qelVistaFuncs.h"
 
-#include "Registry.h"
 #include "WindowsFacts.h"
-#include "qelRegFuncs.h"
 
 #include <QFontDatabase>
 #include <QWidget>
@@ -29,16 +27,7 @@ bool IsWindowsVista()
 
 bool IsUACEnabled()
 {
-    if (!IsWindowsVista())
-        return false;
-    try {
-        TRegistry registry(HKEY_LOCAL_MACHINE);
-        if (!registry.OpenKeyReadOnly(QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System")))
-            return false;
-        return ReadRegBoolDef(registry, QStringLiteral("EnableLUA"), false);
-    } catch (const Exception &) {
-        return false;
-    }
+    return IsWindowsVista() && WindowsFacts().UACEnabled();
 }
 
 bool IsCompositionEnabled()

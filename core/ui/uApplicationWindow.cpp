@@ -1,5 +1,11 @@
 #include "uApplicationWindow.h"
 
+#include "widgets/ImageManifest.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+
 namespace korv {
 
 namespace {
@@ -21,6 +27,32 @@ void SetApplicationWindow(IApplicationWindow *window)
 QWidget *ApplicationPopupParent()
 {
     return g_window ? g_window->PopupParent() : nullptr;
+}
+
+QAction *VisibleHelpAction()
+{
+    QAction *help = g_window ? g_window->Action(QStringLiteral("HelpAction")) : nullptr;
+    return help && help->isVisible() ? help : nullptr;
+}
+
+void SetDialogHeader(QWidget *panel, QLabel *caption, QLabel *image, const QPixmap &picture)
+{
+    panel->setBackgroundRole(QPalette::Base);
+    QFont font = caption->font();
+    font.setBold(true);
+    caption->setFont(font);
+    image->setPixmap(picture);
+}
+
+void SetDialogHelpButton(QAbstractButton *button)
+{
+    constexpr int HelpImageIndex = 28;
+    button->setIcon(Images16().Icon(HelpImageIndex));
+    button->setVisible(VisibleHelpAction() != nullptr);
+    QObject::connect(button, &QAbstractButton::clicked, button, [] {
+        if (QAction *help = VisibleHelpAction())
+            help->trigger();
+    });
 }
 
 } // namespace korv

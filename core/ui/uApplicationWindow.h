@@ -8,7 +8,10 @@
 
 #include <QString>
 
+class QAbstractButton;
 class QAction;
+class QLabel;
+class QPixmap;
 class QWidget;
 
 namespace korv {
@@ -28,6 +31,8 @@ public:
     virtual QAction *Action(const QString &objectName) const = 0;
     // A new first row of the remote call log.
     virtual void LogRemoteCall(const QString &method, qint64 bytes, qint64 duration) = 0;
+    // Makes the navigation bar's group of that object name the active one.
+    virtual void SetActiveNavigationGroup(const QString &objectName) = 0;
 };
 
 // The main window while it exists (null before and after).
@@ -35,5 +40,13 @@ IApplicationWindow *ApplicationWindow();
 void SetApplicationWindow(IApplicationWindow *window);
 // Its popup parent, or null without a main window.
 QWidget *ApplicationPopupParent();
+// Its help command while that is visible, else null: dialogs show their help
+// button only then, and the button runs it.
+QAction *VisibleHelpAction();
+// The dialogs' header band: the base colour, the caption in bold, the picture.
+void SetDialogHeader(QWidget *panel, QLabel *caption, QLabel *image, const QPixmap &picture);
+// A dialog's help button: shown, and running the help command, only while
+// the main window offers help.
+void SetDialogHelpButton(QAbstractButton *button);
 
 } // namespace korv

@@ -41,7 +41,7 @@ TEST_F(ContentTables, DefinitionsKeepTheFieldOrder)
     const std::vector<TTableDefinition> &definitions = ContentTablesDefinitions();
     ASSERT_EQ(definitions.size(), 13u);
     EXPECT_EQ(QStringView(definitions.front().LogicalName), u"CommonInstallCategories");
-    EXPECT_EQ(QStringView(definitions.back().Component), u"ProductDocumentDetailsTable");
+    EXPECT_EQ(QStringView(definitions.back().Component), u"ProductDocumentsTable");
     ASSERT_NE(FindContentTablesDefinition(QStringLiteral("documents2")), nullptr);
     EXPECT_EQ(FindContentTablesDefinition(QStringLiteral("Nothing")), nullptr);
 

@@ -14,6 +14,7 @@
 #include "SampleAccounts.h"
 #include "ServerLibraryControl.h"
 #include "ServerSettings.h"
+#include "FileCRC32.h"
 #include "dmDataAbstract.h"
 #include "kxApplicationContext.h"
 #include "kxServiceCall.h"
@@ -22,9 +23,12 @@
 #include "qelROFuncs.h"
 #include "qelSettings.h"
 #include "uDataFolders.h"
+#include "uProductImages.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +91,7 @@ protected:
         kxUsers_Intf_Initialize();
         DataAbstract_Intf_Initialize();
         ContentTables_Initialize();
+        uClientBusinessLogic_Initialize();
         if (GetParam() == Route::Library) {
             m_location = QStringLiteral(TABLES_SERVER_DLL);
             m_library = std::make_unique<ServerLibraryControl>(TABLES_SERVER_DLL, "TablesTestControl");
@@ -397,3 +402,271 @@ TEST(DataServices, RawSqlRequestsFaultUnderEveryServiceName)
 
 INSTANTIATE_TEST_SUITE_P(Routes, DataAbstractTest,
                          ::testing::Values(Route::Library, Route::HTTPBinary, Route::HTTPSOAP));
+
+// The product tables through their client interfaces, loaded for a product
+// by LoadProductData; one route is enough here.
+class ProductTablesTest : public DataAbstractTest {
+protected:
+    // LoadProductData(5001), on its first document ("F-150 Dash", id 3).
+    TDataAbstractData &Loaded()
+    {
+        TDataAbstractData &module = Start();
+        module.LoadProductData(5001);
+        module.GetProductDocuments()->First();
+        return module;
+    }
+    static QString Header(TDADataSource *source, int column)
+    {
+        return source->headerData(column, Qt::Horizontal).toString();
+    }
+};
+
+TEST_P(ProductTablesTest, AccessorsOverEveryType)
+{
+    TDataAbstractData &module = Loaded();
+    // The six getters, each on its table's rules object.
+    EXPECT_EQ(module.GetProductAccessories()->GetRecordCount(), 2);
+    EXPECT_EQ(module.GetAccessoryProducts()->GetRecordCount(), 1);
+    EXPECT_EQ(module.GetProductVehicleNotes()->GetRecordCount(), 2);
+    EXPECT_EQ(module.GetProductFeatureValues()->GetRecordCount(), 3);
+    EXPECT_EQ(module.GetProductDocuments()->GetRecordCount(), 2);
+    EXPECT_EQ(module.GetProductDocumentDetails()->GetRecordCount(), 1);
+    EXPECT_EQ(module.GetProductDocuments(), module.ProductDocumentsTable()->Query<IkxProductDocuments>());
+    EXPECT_EQ(static_cast<IDAStronglyTypedDataTable *>(module.GetProductDocumentDetails()),
+              module.ProductDocumentDetailsTable()->Supports<IDAStronglyTypedDataTable>());
+
+    // Boolean: the third feature's value is Null.
+    IkxProductFeatureValues *features = module.GetProductFeatureValues();
+    QList<std::pair<bool, bool>> values;
+    for (features->First(); !features->GetEOF(); features->Next())
+        values.append({features->GetvalueValue(), features->GetvalueIsNull()});
+    EXPECT_EQ(values, (QList<std::pair<bool, bool>>{{true, false}, {false, false}, {false, true}}));
+    features->Last();
+    features->Edit();
+    features->SetvalueIsNull(false);
+    EXPECT_TRUE(features->GetvalueIsNull());
+    features->SetvalueValue(true);
+    EXPECT_FALSE(features->GetvalueIsNull());
+    features->Cancel();
+    EXPECT_EQ(features->GetProductFeatureValue(), u"Range over 1000 ft"_s);
+    // A grid column bound to "Value" finds `value`.
+    TDADataSource *featureSource = module.SourceOf(module.ProductFeatureValuesTable());
+    EXPECT_EQ(featureSource->ColumnOf(u"Value"_s), int(ProductFeatureValuesField::value));
+    EXPECT_EQ(Header(featureSource, ProductFeatureValuesField::value), u"value"_s);
+
+    // Accessories both ways; their grids' headings and the record number.
+    IkxAccessoryProducts *users = module.GetAccessoryProducts();
+    EXPECT_EQ(users->GetProductIdValue(), 5005);
+    EXPECT_EQ(users->GetPartNumberValue(), u"VL-KIT1"_s);
+    EXPECT_TRUE(users->GetRequiredValue());
+    TDADataSource *accessorySource = module.SourceOf(module.ProductAccessoriesTable());
+    TDADataSource *userSource = module.SourceOf(module.AccessoryProductsTable());
+    EXPECT_EQ(Header(accessorySource, ProductAccessoriesField::PartNumber), u"Part Number"_s);
+    EXPECT_EQ(Header(userSource, AccessoryProductsField::PartNumber), u"PartNumber"_s);
+    const int recId = accessorySource->ColumnOf(u"RecID"_s);
+    ASSERT_GE(recId, 0);
+    EXPECT_GT(accessorySource->data(accessorySource->index(1, recId)).toInt(), 0);
+
+    IkxProductVehicleNotes *notes = module.GetProductVehicleNotes();
+    EXPECT_FALSE(notes->GetRightHandDriveIsNull());
+    EXPECT_GT(notes->GetYearValue(), 1900);
+    EXPECT_EQ(notes->GetApplicationNotesValue(), u"Needs the bypass module for the factory immobilizer."_s);
+
+    // Documents2: Null string, 64-bit integer and blob; set values.
+    IkxDocuments *details = module.GetProductDocumentDetails();
+    EXPECT_EQ(details->GetDocumentIdValue(), 3);
+    EXPECT_EQ(details->GetCreatedByValue(), QString());
+    EXPECT_TRUE(details->GetCreatedByIsNull());
+    EXPECT_EQ(details->GetOriginalChecksumValue(), 0);
+    EXPECT_TRUE(details->GetOriginalChecksumIsNull());
+    EXPECT_TRUE(details->GetFileDataIsNull());
+    std::shared_ptr<IROStream> data = details->GetFileDataValue();
+    EXPECT_EQ(data->Size(), 0);
+    EXPECT_EQ(data->Position(), 0);
+    EXPECT_GT(details->GetFileChecksumValue(), 0);
+    EXPECT_FALSE(details->GetFileChecksumIsNull());
+    EXPECT_TRUE(details->GetVehicleImageValue());
+    EXPECT_FALSE(details->GetProductImageValue());
+    details->Edit();
+    details->SetOriginalChecksumIsNull(false);
+    EXPECT_TRUE(details->GetOriginalChecksumIsNull());
+    details->SetOriginalChecksumValue(4294967295LL);
+    details->Post();
+    EXPECT_EQ(details->GetOriginalChecksumValue(), 4294967295LL);
+}
+
+TEST_P(ProductTablesTest, FileDataIsWrittenThroughItsStream)
+{
+    TDataAbstractData &module = Loaded();
+    IkxDocuments *details = module.GetProductDocumentDetails();
+    TDADataTable &table = *details->GetDataTable();
+    const auto stored = [&] { return table.Value(Documents2Field::FileData); };
+
+    // Outside edit state a write stays in the stream.
+    std::shared_ptr<IROStream> stream = details->GetFileDataValue();
+    stream->Write("stray");
+    EXPECT_TRUE(details->GetFileDataIsNull());
+    EXPECT_EQ(details->GetFileDataValue()->Size(), 0);
+
+    // Two writes store the whole stream twice.
+    details->Edit();
+    EXPECT_EQ(details->GetFileDataValue(), stream);  // one stream for the object's life
+    stream->Write("ab");
+    EXPECT_EQ(stored(), QVariant(QByteArray("ab")));
+    stream->Write("cd");
+    EXPECT_EQ(stored(), QVariant(QByteArray("abcd")));
+    // In update mode once, at its end.
+    stream->BeginUpdate();
+    stream->SetSize(0);
+    stream->Write("longer bytes");
+    EXPECT_EQ(stored(), QVariant(QByteArray("abcd")));
+    stream->SetPosition(6);
+    EXPECT_EQ(details->GetFileDataValue()->Position(), 0);  // unchanged, unread
+    EXPECT_EQ(stream->Stream().Bytes(), QByteArray("longer bytes"));
+    stream->EndUpdate();
+    EXPECT_EQ(stored(), QVariant(QByteArray("longer bytes")));
+    EXPECT_THROW(stream->EndUpdate(), EROStreamError);
+    details->Post();
+    EXPECT_EQ(details->GetFileDataValue()->Stream().Bytes(), QByteArray("longer bytes"));
+
+    // A Null row after the longer one: empty, at 0.
+    module.GetProductDocuments()->Next();
+    EXPECT_EQ(details->GetDocumentIdValue(), 4);
+    EXPECT_EQ(details->GetFileDataValue()->Size(), 0);
+    EXPECT_EQ(stream->Position(), 0);
+
+    // Set null on an edited row: the stream waits for the next read.
+    module.GetProductDocuments()->First();
+    details->Edit();
+    EXPECT_EQ(details->GetFileDataValue()->Size(), 12);
+    details->SetFileDataIsNull(true);
+    EXPECT_EQ(stream->Size(), 12);
+    details->Post();
+    EXPECT_TRUE(details->GetFileDataIsNull());
+    EXPECT_EQ(details->GetFileDataValue()->Size(), 0);
+
+    // Held past its table, the stream takes writes that reach nothing.
+    m_module.reset();
+    stream->Write("late");
+    stream->BeginUpdate();
+    stream->Write("!");
+    stream->EndUpdate();
+    EXPECT_EQ(stream->Stream().Bytes(), QByteArray("late!"));
+}
+
+TEST_P(ProductTablesTest, TheLocalChecksumIsTheFilesOnDisk)
+{
+    TDataAbstractData &module = Loaded();
+    IkxDocuments *details = module.GetProductDocumentDetails();
+    QTemporaryDir folder;
+    const auto checksumOf = [&](const QString &path) {
+        details->Edit();
+        details->SetLocalFilePathValue(path);
+        details->Post();
+        return details->GetLocalChecksumValue();
+    };
+    const QString empty = folder.filePath(u"empty.png"_s);
+    WriteFile(empty, {});
+    EXPECT_EQ(checksumOf(QString()), 0);
+    EXPECT_EQ(checksumOf(folder.path()), 0);
+    EXPECT_EQ(checksumOf(folder.filePath(u"missing.png"_s)), 0);
+    EXPECT_EQ(checksumOf(empty), 0);
+
+    const QString file = folder.filePath(u"3.png"_s);
+    WriteFile(file, "first");
+    EXPECT_EQ(checksumOf(file), qint64(BytesCRC32("first")));
+    WriteFile(file, "second");  // no reload
+    EXPECT_EQ(details->GetLocalChecksumValue(), qint64(BytesCRC32("second")));
+    // A written value is kept in the field but not read back.
+    details->Edit();
+    details->SetLocalChecksumValue(123);
+    details->Post();
+    EXPECT_EQ(details->GetLocalChecksumValue(), qint64(BytesCRC32("second")));
+    EXPECT_FALSE(details->GetLocalChecksumIsNull());
+    EXPECT_EQ(details->GetDataTable()->AsLargeInt(Documents2Field::LocalChecksum), 123);
+}
+
+TEST_P(ProductTablesTest, EachTableAnswersItsClientInterfaceAlone)
+{
+    TDataAbstractData &module = Start();
+    EXPECT_NE(module.HorizontalRowTable()->Query<IkxHorizontalRows>(), nullptr);
+    EXPECT_EQ(module.HorizontalRowTable()->Query<IkxHorizontalColumns>(), nullptr);
+    EXPECT_THROW(module.HorizontalColumnTable()->Supports<IkxHorizontalRows>(), EIntfCastError);
+    EXPECT_THROW(module.ProductAccessoriesTable()->Supports<IkxAccessoryProducts>(), EIntfCastError);
+    EXPECT_NE(module.CommonInstallAttributeTable()->Query<IkxCommonInstallAttributes>(), nullptr);
+    EXPECT_NE(module.HorizontalCellTable()->Query<IkxHorizontalCells>(), nullptr);
+    // Two queries reach the one rules object, which the table owns.
+    TDADataTable *rows = module.HorizontalRowTable();
+    auto *rules = dynamic_cast<TkxHorizontalRowsRules *>(rows->Supports<IkxHorizontalRows>());
+    EXPECT_EQ(static_cast<TDADataTableRules *>(rules), rows->Rules());
+    EXPECT_EQ(rows->Supports<IkxHorizontalRows>(), rows->Supports<IkxHorizontalRows>());
+
+    // Every interface id is its own.
+    const QList<QByteArray> ids = {
+        IkxCommonInstallCategories::IID, IkxCommonInstallAttributes::IID, IkxHorizontalCategories::IID,
+        IkxHorizontalGroups::IID,        IkxHorizontalColumns::IID,       IkxHorizontalRows::IID,
+        IkxHorizontalCells::IID,         IkxProductAccessories::IID,      IkxAccessoryProducts::IID,
+        IkxProductVehicleNotes::IID,     IkxProductFeatureValues::IID,    IkxDocuments::IID,
+        IkxProductDocuments::IID,        IHorizontalRows::IID,            IHorizontalColumns::IID,
+        IDocuments2::IID};
+    EXPECT_EQ(QSet<QByteArray>(ids.begin(), ids.end()).size(), ids.size());
+
+    TDADataTable table;
+    EXPECT_EQ(ErrorOf([&] { table.SetBusinessRulesID(u"{00000000-0000-0000-0000-000000000001}"_s); }),
+              u"Invalid BusinessRulesID \"{00000000-0000-0000-0000-000000000001}\""_s);
+}
+
+TEST_P(ProductTablesTest, ProductImagesAreSavedWhenTheirChecksumsDiffer)
+{
+    TDataAbstractData &module = Loaded();
+    QTemporaryDir data;
+    const QString folder = data.path() + u'/';
+    SetProductImagePaths(*module.GetProductDocuments(), *module.GetProductDocumentDetails(), folder);
+    std::vector<TProductImageRow> rows =
+        ReadProductImageRows(*module.GetProductDocuments(), *module.GetProductDocumentDetails());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].LocalFilePath, folder + u"Product Images/3.png"_s);
+    EXPECT_EQ(rows[1].LocalFilePath, folder + u"Product Images/4.png"_s);
+    EXPECT_EQ(rows[1].DocumentName, u"Starter Kit Box"_s);
+    EXPECT_EQ(rows[1].Order, 2);
+    for (TProductImageRow &row : rows) {
+        EXPECT_EQ(row.LocalChecksum, 0);
+        EXPECT_TRUE(FetchProductImage(*m_context->GetSessionManager(), row));
+        EXPECT_EQ(row.LocalChecksum, row.FileChecksum);
+        EXPECT_EQ(ReadFile(row.LocalFilePath), testsvc::SampleDocumentBytes(row.FileName, false));
+    }
+    // Current now: read from the files, nothing fetched again.
+    rows = ReadProductImageRows(*module.GetProductDocuments(), *module.GetProductDocumentDetails());
+    for (TProductImageRow &row : rows) {
+        EXPECT_EQ(row.LocalChecksum, row.FileChecksum);
+        EXPECT_FALSE(FetchProductImage(*m_context->GetSessionManager(), row));
+    }
+
+    // A checksum that the bytes do not match: nothing is written, the old
+    // copy stays, and the error names the document.
+    WriteFile(rows[1].LocalFilePath, "old copy");
+    rows[1].LocalChecksum = BytesCRC32("old copy");
+    rows[1].FileChecksum ^= 1;
+    const QString error = ErrorOf([&] { FetchProductImage(*m_context->GetSessionManager(), rows[1]); });
+    EXPECT_TRUE(error.startsWith(u"The document 4 (\"Starter Kit Box\") arrived damaged"_s)) << error.toStdString();
+    EXPECT_EQ(ReadFile(rows[1].LocalFilePath), QByteArray("old copy"));
+    EXPECT_EQ(rows[1].LocalChecksum, BytesCRC32("old copy"));
+    // A document the server does not give.
+    TProductImageRow missing{999, 1, u"Gone"_s, 0, 0, {}, {}, u"gone.png"_s, folder + u"gone.png"_s, 5, 0};
+    EXPECT_TRUE(ErrorOf([&] { FetchProductImage(*m_context->GetSessionManager(), missing); })
+                    .contains(u"The document 999 (\"Gone\") could not be fetched"_s));
+    EXPECT_FALSE(QFile::exists(missing.LocalFilePath));
+    // No checksum from the server: never fetched.
+    missing.FileChecksum = 0;
+    EXPECT_FALSE(FetchProductImage(*m_context->GetSessionManager(), missing));
+
+    // The extension comes only from a plain file name.
+    struct Case { const char *fileName; const char *path; };
+    for (const Case &c : {Case{"A.PNG", "Product Images/7.PNG"}, Case{"NOEXT", "Product Images/7"},
+                          Case{"x.b/c", "Product Images/7"}, Case{"a.jpg?v=2", "Product Images/7"},
+                          Case{"../../x.sh", "Product Images/7.sh"}})
+        EXPECT_EQ(ProductImageLocalPath(u"/data/"_s, 7, QString::fromUtf8(c.fileName)),
+                  u"/data/"_s + QString::fromUtf8(c.path)) << c.fileName;
+}
+
+INSTANTIATE_TEST_SUITE_P(Route, ProductTablesTest, ::testing::Values(Route::HTTPBinary));

@@ -32,6 +32,13 @@ class RefusesInconsistentInput(unittest.TestCase):
         self.assertEqual(code, 0, err)
         self.assertEqual(files, ['TClient_Intf.cpp', 'TClient_Intf.h', 'tst.cpp', 'tst.h'])
 
+    def test_accepts_a_server_unit_and_a_blob(self):
+        code, err, files = self.run_generator(HEAD + '  server TS {44444444-4444-4444-4444-444444444444}\n'
+                                              '  field Id integer\n  field Data blob\n')
+        self.assertEqual(code, 0, err)
+        self.assertEqual(files, ['TClient_Intf.cpp', 'TClient_Intf.h', 'TServer_Intf.cpp', 'TServer_Intf.h',
+                                 'tst.cpp', 'tst.h'])
+
     def test_cases(self):
         cases = [
             (HEAD + '  field A int\n', 'tst.tables:5: unknown type "int"'),
@@ -41,7 +48,10 @@ class RefusesInconsistentInput(unittest.TestCase):
             (HEAD + '  field A integer shwon\n', 'tst.tables:5: unknown option "shwon"'),
             (HEAD + '  field A integer width=x\n', 'tst.tables:5: width takes a number'),
             (HEAD + '  field RecID integer\n', 'tst.tables:5: "RecID" is the record id'),
-            (HEAD + '  field A blob\n', 'tst.tables:5: a typed table with a blob field'),
+            (HEAD.replace(' typed', '') + '  server TS {44444444-4444-4444-4444-444444444444}\n  field A integer\n',
+             'tst.tables:5: a server unit needs the typed table'),
+            (HEAD + '  server TS {22222222-2222-2222-2222-222222222222}\n  field A integer\n',
+             'server rules id {22222222-2222-2222-2222-222222222222} of "T" is also'),
             (HEAD + '  index I A;B\n  field A integer\n', 'tst.tables:5: index "I" names the unknown field "B"'),
             (HEAD, 'tst.tables:1: table "T" has no fields'),
             ('table T TTable\n  interface IT {11111111-1111-1111-1111-111111111111}\n  field A integer\n',

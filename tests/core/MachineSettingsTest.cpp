@@ -170,9 +170,8 @@ TEST(MachineSettings, SetupToolOffersTheSampleUserToKorvsServerList)
         EXPECT_EQ(user->Password, QString::fromUtf16(testsvc::SamplePassword));
         // The sample ranking, written once: a rank the user changed stays.
         TRegistry reg(HKEY_CURRENT_USER);
-        ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\Quellton, Inc.\\KORV\\"), false));
-        EXPECT_TRUE(reg.ReadBool(QStringLiteral("Ranked")));
         ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\Quellton, Inc.\\KORV\\Rank\\"), true));
+        EXPECT_TRUE(reg.ReadBool(QStringLiteral("Ranked")));
         EXPECT_EQ(reg.ReadInteger(QStringLiteral("1")), run == 0 ? 1 : 7);
         EXPECT_TRUE(reg.ReadBool(QStringLiteral("3chk")));
         reg.WriteInteger(QStringLiteral("1"), 7);

@@ -18,3 +18,15 @@ korv_add_test(test_core_selectors
   TIMEOUT 120)
 add_dependencies(test_core_selectors VehiclesServer)
 target_compile_definitions(test_core_selectors PRIVATE VEHICLES_SERVER_DLL="$<TARGET_FILE:VehiclesServer>")
+
+# The data module's structures, vehicle values, vehicles shown, history,
+# recent vehicles and favourites, and its two dialogs, against the test
+# services as a server library.
+korv_add_server_library(VehicleDataServer SOURCES VehicleDataServerLibrary.cpp
+  LIBS testsvc_accounts testsvc_vehicles testsvc_tables)
+korv_add_test(test_core_vehicledata
+  SOURCES VehicleDataTest.cpp
+  LIBS core_widgets testsvc_accounts Qt6::Test
+  TIMEOUT 120)
+add_dependencies(test_core_vehicledata VehicleDataServer)
+target_compile_definitions(test_core_vehicledata PRIVATE VEHICLE_DATA_SERVER_DLL="$<TARGET_FILE:VehicleDataServer>")

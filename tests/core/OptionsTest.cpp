@@ -140,11 +140,9 @@ TEST_F(OptionsTest, TopicPanelsAndButtons)
     TOptionsForm form;
     EXPECT_EQ(form.windowTitle(), "Application Options");
     const QStringList enabled = {"IntegrationPanel", "FolderPanel", "InterfacePanel", "UnitPanel",
-                                 "ConnectionPanel"};
+                                 "ConnectionPanel", "ProductPanel"};
     for (const QString &name : enabled)
         EXPECT_TRUE(Control<QCommandLinkButton>(form, name)->isEnabled()) << name.toStdString();
-    // The product page needs the catalogue's manufacturers.
-    EXPECT_FALSE(Control<QCommandLinkButton>(form, "ProductPanel")->isEnabled());
     EXPECT_EQ(Control<QCommandLinkButton>(form, "ConnectionPanel")->text(), "Connection Options");
     // No help file, no help button; no page, nothing to apply.
     EXPECT_FALSE(Control<QPushButton>(form, "HelpButton")->isVisibleTo(&form));

@@ -312,3 +312,36 @@ TEST(RegistryBatch, WritesOnceOrNotAtAll)
     EXPECT_TRUE(reg.ValueExists(QStringLiteral("One")));
     EXPECT_FALSE(ReadAll(UserHiveFile()).contains("\"Three\""));
 }
+
+TEST(RegistryBatch, ADroppedNestedBatchReturnsToWhereItBeganAndTheOuterKeepsItsOwn)
+{
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    reg.WriteInteger(QStringLiteral("Kept"), 1);
+    {
+        RegistryBatch outer(HKEY_CURRENT_USER);
+        reg.WriteInteger(QStringLiteral("Outer"), 1);
+        try {
+            RegistryBatch inner(HKEY_CURRENT_USER);
+            reg.DeleteValue(QStringLiteral("Kept"));
+            reg.WriteInteger(QStringLiteral("Inner"), 2);
+            throw std::runtime_error("interrupted");
+        } catch (const std::runtime_error &) {
+        }
+        EXPECT_TRUE(reg.ValueExists(QStringLiteral("Kept")));
+        EXPECT_FALSE(reg.ValueExists(QStringLiteral("Inner")));
+        EXPECT_TRUE(reg.ValueExists(QStringLiteral("Outer")));
+        {
+            RegistryBatch committed(HKEY_CURRENT_USER);
+            reg.WriteInteger(QStringLiteral("Later"), 3);
+            committed.Commit();
+        }
+        EXPECT_FALSE(ReadAll(UserHiveFile()).contains("\"Outer\""));
+        outer.Commit();
+    }
+    const QByteArray file = ReadAll(UserHiveFile());
+    EXPECT_TRUE(file.contains("\"Kept\"=dword:00000001"));
+    EXPECT_TRUE(file.contains("\"Outer\"=dword:00000001"));
+    EXPECT_TRUE(file.contains("\"Later\"=dword:00000003"));
+    EXPECT_FALSE(file.contains("\"Inner\""));
+}

@@ -169,6 +169,14 @@ void TSampleAccounts::SetContentTableDates(TDateTime commonInstalls, TDateTime h
     m_company.HorizontalStructureDate = horizontalStructure;
 }
 
+void TSampleAccounts::SetStructureDates(TDateTime attributes, TDateTime documents, TDateTime products)
+{
+    QMutexLocker lock(&m_mutex);
+    m_company.AttributesDate = attributes;
+    m_company.DocumentsDate = documents;
+    m_company.ProductsDate = products;
+}
+
 void TSampleAccounts::DropSession(const QString &sessionId)
 {
     QMutexLocker lock(&m_mutex);

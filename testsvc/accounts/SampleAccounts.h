@@ -119,6 +119,8 @@ public:
     int OpenSessionCount() const;
     // The change dates of the content tables that the next logins report.
     void SetContentTableDates(TDateTime commonInstalls, TDateTime horizontalStructure);
+    // The change dates of the attribute, document and product structures.
+    void SetStructureDates(TDateTime attributes, TDateTime documents, TDateTime products);
 
 private:
     static QUuid SessionKey(const QString &sessionId);

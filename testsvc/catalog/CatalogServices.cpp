@@ -82,6 +82,12 @@ void TProductService::SearchAllProducts(const QString &SessionId, kxStringArray 
                                         std::unique_ptr<kxProduct4Array> &Products)
 {
     m_accounts.CheckSession(SessionId);
+    {
+        QMutexLocker requests(&m_requestLock);
+        m_lastSearchTerms.clear();
+        for (int i = 0; Terms && i < Terms->Count(); ++i)
+            m_lastSearchTerms << Terms->GetItems(i);
+    }
     // Every word of every term, without regard to case, in the part number,
     // the description or the manufacturer's name.
     QStringList words;
@@ -145,6 +151,13 @@ void TProductService::PopulateManufacturers(const QString &SessionId,
                                             std::unique_ptr<kxProductManufacturerArray> &Manufacturers)
 {
     m_accounts.CheckSession(SessionId);
+    {
+        QMutexLocker requests(&m_requestLock);
+        QList<qint32> ids;
+        for (int i = 0; Manufacturers && i < Manufacturers->Count(); ++i)
+            ids << (Manufacturers->GetItems(i) ? Manufacturers->GetItems(i)->ManufacturerID : 0);
+        m_populateRequests << ids;
+    }
     // The sent items filled in, in their order; unknown ids come back with
     // only their id.
     auto filled = std::make_unique<kxProductManufacturerArray>();
@@ -156,6 +169,25 @@ void TProductService::PopulateManufacturers(const QString &SessionId,
                          {item->ManufacturerID}, [&](const TSampleRow &row) { FillManufacturer(*item, row); });
     }
     Manufacturers = std::move(filled);
+}
+
+QStringList TProductService::LastSearchTerms() const
+{
+    QMutexLocker requests(&m_requestLock);
+    return m_lastSearchTerms;
+}
+
+QList<QList<qint32>> TProductService::PopulateRequests() const
+{
+    QMutexLocker requests(&m_requestLock);
+    return m_populateRequests;
+}
+
+void TProductService::ResetRequests()
+{
+    QMutexLocker requests(&m_requestLock);
+    m_lastSearchTerms.clear();
+    m_populateRequests.clear();
 }
 
 // --- Forums -----------------------------------------------------------------------

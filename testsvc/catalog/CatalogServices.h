@@ -17,7 +17,9 @@
 #include "kxScheduling_Intf_Invoker.h"
 
 #include <QDate>
+#include <QList>
 #include <QMutex>
+#include <QStringList>
 
 #include <atomic>
 
@@ -48,11 +50,19 @@ public:
 
     // Test hook: GetAllProductManufacturers answers false (and no list).
     void SetRefuseAllManufacturers(bool refuse) { m_refuseAll = refuse; }
+    // Test hooks: the terms of the last SearchAllProducts as sent, and the
+    // ids of every PopulateManufacturers request since the last reset.
+    QStringList LastSearchTerms() const;
+    QList<QList<qint32>> PopulateRequests() const;
+    void ResetRequests();
 
 private:
     TSampleAccounts &m_accounts;
     TSampleDatabase &m_content;
     std::atomic<bool> m_refuseAll = false;
+    mutable QMutex m_requestLock;
+    QStringList m_lastSearchTerms;
+    QList<QList<qint32>> m_populateRequests;
 };
 
 class TForumService : public TkxForumServices_Refusing {

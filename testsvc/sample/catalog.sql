@@ -290,9 +290,9 @@ INSERT INTO install_bays VALUES
   (1001, 1, 'Bay 1', 0), (1001, 2, 'Bay 2', 1), (1001, 3, 'Audio Bay', 2),
   (1002, 1, 'Main Bay', 0);
 INSERT INTO bay_installers VALUES
-  (1001, 1, 1, '80000001-1234567890', 'Al Moreno', '555-0101'),
-  (1001, 2, 1, '80000002-1234567890', 'Bo Larsen', '555-0102'),
-  (1001, 3, 1, '80000002-1234567890', 'Bo Larsen', '555-0102'),
+  (1001, 1, 1, '80000040-1262304000', 'Tom Tech', '555-0101'),
+  (1001, 2, 1, '', 'Bo Larsen', '555-0102'),
+  (1001, 3, 1, '80000040-1262304000', 'Tom Tech', '555-0101'),
   (1001, 3, 2, '', 'Cy Apprentice', '');
 INSERT INTO scheduling_options VALUES
   (1001, 2, 0.333333333333333, 0.75, '0111111', 0,
@@ -300,36 +300,43 @@ INSERT INTO scheduling_options VALUES
   (1002, 0, 0.375, 0.708333333333333, '0111110', 1, '||||||', '|||');
 
 -- Installs of the sample shop around the anchor day (0): last month, this
--- month, next month and one spanning two days; one of the second shop.
+-- month, next month (all day) and one spanning two days; one of the second
+-- shop. Label colours are the scheduler's standard ones (0x00BBGGRR); sales
+-- orders, invoices, customers, employees and items are those of the
+-- QuickBooks stand-in's demo company (testsvc/quickbooks/QBDemoCompany.h),
+-- so the back office finds what an appointment points at. One install
+-- shares two bays; the first has an estimate, a work order and an invoice.
+-- The bar codes: the service knows the Wire Kit's, not the other demo
+-- items'.
 INSERT INTO scheduled_installs (install_id, company_id, bays, subject, description, label_color, start_day, end_day,
                                 all_day, reminder, reminder_time, state, notes, work_order_id, customer_id, ro_number,
                                 make, model, year, body_type, trim_level, color, vin, odometer, license,
                                 vehicle_notes, right_hand_drive, stock_number) VALUES
-  (1, 1001, '1', 'Remote start - Moreno F-150', 'VL-4200 with bypass', 1, -35 + 0.375, -35 + 0.5, 0, 1, 15, 2,
-   'Customer waits', 'WO-1001', '80000010-1234567890', 'RO-5521', 'Ford', 'F-150', 2004, 'Pickup', 'XLT', 'Red',
+  (1, 1001, '1', 'Remote start - Smith F-150', 'VL-4200 with bypass', 8689407, -35 + 0.375, -35 + 0.5, 0, 1, 15, 2,
+   'Customer waits', '10004-1262304000', '80000001-1262304000', 'RO-5521', 'Ford', 'F-150', 2004, 'Pickup', 'XLT', 'Red',
    '1FTRW12W84KA00001', '84,210', 'ABC-1234', 'Aftermarket alarm removed', 0, ''),
-  (2, 1001, '3', 'Speakers - Civic', 'BL-65C front doors', 2, 0.4166666666666667, 0.5416666666666666, 0, 0, 0, 2,
-   '', 'WO-1002', '80000011-1234567890', '', 'Honda', 'Civic', 2010, 'Sedan', 'LX', 'Blue',
+  (2, 1001, '3', 'Speakers - Civic', 'BL-65C front doors', 15772282, 0.4166666666666667, 0.5416666666666666, 0, 0, 0, 2,
+   '', '10002-1262304000', '80000002-1262304000', '', 'Honda', 'Civic', 2010, 'Sedan', 'LX', 'Blue',
    '2HGFA16538H300002', '61,002', 'XYZ-778', '', 0, 'ST-0042'),
-  (3, 1001, '1,2', 'Fleet remote starts', 'Two Hilux trucks', 3, 1.333333333333333, 1.6666666666666667, 0, 0, 0, 1,
-   '', '', '80000012-1234567890', '', 'Toyota', 'Hilux', 2012, 'Pickup', 'SR5', 'White',
+  (3, 1001, '1,2', 'Fleet remote starts', 'Two Hilux trucks', 8053155, 1.333333333333333, 1.6666666666666667, 0, 0, 0, 1,
+   '', '', '80000004-1262304000', '', 'Toyota', 'Hilux', 2012, 'Pickup', 'SR5', 'White',
    'JTFDE626100000003', '120,500', 'FLEET-3', '', 1, ''),
-  (4, 1001, '2', 'Alarm check', '', 0, 33 + 0.625, 33 + 0.6666666666666666, 0, 0, 0, 2,
-   '', 'WO-1004', '80000010-1234567890', '', 'Ford', 'F-150', 2004, 'Pickup', 'XLT', 'Red',
+  (4, 1001, '2', 'Alarm check', '', 0, 33, 34, 1, 0, 0, 2,
+   '', '10003-1262304000', '80000001-1262304000', '', 'Ford', 'F-150', 2004, 'Pickup', 'XLT', 'Red',
    '1FTRW12W84KA00001', '85,900', 'ABC-1234', '', 0, ''),
-  (5, 1001, '3', 'Video install over two days', '', 4, 5 + 0.375, 6 + 0.6666666666666666, 0, 0, 0, 2,
-   '', '', '80000013-1234567890', '', 'Subaru', 'Outback', 2013, 'Wagon', 'Limited', 'Green',
+  (5, 1001, '3', 'Video install over two days', '', 12698049, 5 + 0.375, 6 + 0.6666666666666666, 0, 0, 0, 2,
+   '', '', '80000005-1262304000', '', 'Subaru', 'Outback', 2013, 'Wagon', 'Limited', 'Green',
    '4S4BRDKC5D3200005', '40,100', 'OUT-13', '', 0, ''),
   (6, 1002, '1', 'Northgate install', '', 0, 0.375, 0.5, 0, 0, 0, 2,
    '', 'WO-9001', '90000001-1234567890', '', 'Volkswagen', 'Golf', 2009, 'Hatchback', 'GTI', '',
    '', '', '', '', 0, '');
 INSERT INTO install_installers VALUES
-  (1, 1, '80000001-1234567890', 'Al Moreno', '555-0101'),
-  (2, 1, '80000002-1234567890', 'Bo Larsen', '555-0102'),
-  (3, 1, '80000001-1234567890', 'Al Moreno', '555-0101'),
-  (3, 2, '80000002-1234567890', 'Bo Larsen', '555-0102');
+  (1, 1, '80000040-1262304000', 'Tom Tech', '555-0101'),
+  (2, 1, '', 'Bo Larsen', '555-0102'),
+  (3, 1, '80000040-1262304000', 'Tom Tech', '555-0101'),
+  (3, 2, '', 'Bo Larsen', '555-0102');
 INSERT INTO install_transactions VALUES
-  (1, 1, 0, 'EST-1001'), (1, 2, 1, 'WO-1001'), (1, 3, 2, 'INV-1001'),
-  (2, 1, 1, 'WO-1002');
+  (1, 1, 0, '10001-1262304000'), (1, 2, 1, '10004-1262304000'), (1, 3, 2, '10005-1262304000'),
+  (2, 1, 1, '10002-1262304000');
 INSERT INTO qb_product_upcs VALUES
-  (1001, '80000100-1234567890', '012345678905');
+  (1001, '80000011-1262304000', '012345678905');

@@ -56,7 +56,10 @@ INSERT INTO attribute_types VALUES
   (2, 'Boolean', 'Yes/No', 'No'),
   (3, 'Locale', 'Language', 'en-US'),
   (4, 'Image', 'Picture', ''),
-  (5, 'Wire Color', 'Wire color', '');
+  (5, 'Wire Color', 'Wire color', ''),
+  (41, 'Length', 'Length (inches)', ''),
+  (42, 'Length', 'Length (feet)', ''),
+  (43, 'Weight', 'Weight (pounds)', '');
 INSERT INTO attribute_pick_items VALUES
   (501, 5, 'Red'), (502, 5, 'Red/White'), (503, 5, 'Yellow'), (504, 5, 'Black'), (505, 5, 'White/Blue'),
   (301, 3, 'en-US'), (302, 3, 'fr-CA');
@@ -69,7 +72,10 @@ INSERT INTO attributes VALUES
   (1006, 2, 'Bypass module required', 'A transponder bypass is needed', 'No'),
   (1007, 1, 'Front speaker size', 'Door speaker size', ''),
   (1008, 4, 'Dash picture', 'The dash with the panels removed', ''),
-  (1009, 3, 'Manual language', 'Language of the printed guide', 'en-US');
+  (1009, 3, 'Manual language', 'Language of the printed guide', 'en-US'),
+  (1010, 41, 'Subwoofer box size', 'Room behind the rear seat, width X depth', ''),
+  (1011, 42, 'Speaker cable run', 'Cable from the dash to the trunk', ''),
+  (1012, 43, 'Amplifier weight', 'Weight the amplifier rack may carry', '');
 INSERT INTO attribute_places VALUES
   (1001, NULL, 11, 1),
   (1002, NULL, 11, 2),
@@ -80,14 +86,17 @@ INSERT INTO attribute_places VALUES
   (1006, NULL, 30, 1),
   (1007, NULL, 20, 1),
   (1008, NULL, 20, 2),
-  (1009, 2, NULL, 1);
+  (1009, 2, NULL, 1),
+  (1010, NULL, 20, 3),
+  (1011, NULL, 20, 4),
+  (1012, NULL, 20, 5);
 INSERT INTO attribute_values VALUES
   (101, 1001, 'Red'), (101, 1002, 'Steering column, white connector'), (101, 1003, 'Yellow'),
   (101, 1004, 'Negative pulse'), (101, 1005, 'Yes'), (101, 1006, 'Yes'), (101, 1007, '6.5 in'),
   (101, 1008, 'F150-Dash.png'), (101, 1009, 'en-US'),
   (102, 1001, 'Red'), (102, 1003, 'Yellow'), (102, 1006, 'Yes'), (102, 1007, '6.5 in'),
   (103, 1001, 'Red/White'), (103, 1006, 'No'),
-  (201, 1001, 'Black'), (201, 1007, '6.5 in'),
+  (201, 1001, 'Black'), (201, 1007, '6.5 in'), (201, 1010, '12" X 4"'), (201, 1011, '9'), (201, 1012, '4.5'),
   (205, 1001, 'White/Blue'), (205, 1003, 'Black'), (205, 1006, 'Yes'), (205, 1009, 'en-US');
 INSERT INTO local_values VALUES
   (1001, 101, 1002, 'Behind the knee panel'),
@@ -101,7 +110,8 @@ INSERT INTO document_categories VALUES
   (12, 1,    'Audio',               '2019-01-10', '2023-08-19'),
   (2,  NULL, 'Pictures',            '2019-01-10', '2024-02-01'),
   (21, 2,    'Dash',                '2019-01-10', '2024-02-01'),
-  (22, 2,    'Products',            '2019-01-10', '2023-11-11');
+  (22, 2,    'Products',            '2019-01-10', '2023-11-11'),
+  (3,  NULL, 'Wiring Diagrams',     '2024-03-01', '2024-03-01');
 INSERT INTO documents (document_id, category_id, kind, name, file_name, universal, generated,
                        create_date, update_date) VALUES
   (1, 11, 3, 'F-150 Remote Start Guide',     'F150-RemoteStart.pdf',      0, 0, '2019-03-02', '2024-05-02'),

@@ -1,8 +1,11 @@
 #include "ContentServices.h"
 
+#include "ROExceptions.h"
 #include "ROServer.h"
 #include "SafePath.h"
 #include "SampleAccounts.h"
+
+#include <QStringList>
 
 #include <map>
 #include <vector>
@@ -523,6 +526,26 @@ void TVehicleService::GetMultipleStructures4(const QString &SessionId, kxStructu
     m_accounts.CheckSession(SessionId);
     kxStructureRequest3 none;
     const kxStructureRequest3 &request = Request ? *Request : none;
+    {
+        QStringList flags;
+        const std::pair<bool, const char *> asked[] = {
+            {request.AttributeCategories, "AttributeCategories"},
+            {request.AttributeGroups, "AttributeGroups"},
+            {request.Attributes, "Attributes"},
+            {request.AttributeTypes, "AttributeTypes"},
+            {request.DocumentCategories, "DocumentCategories"},
+            {request.ProductCategories, "ProductCategories"},
+            {request.ProductCategoryManufacturers, "ProductCategoryManufacturers"},
+            {request.ProductCategoryNonUniversalManufacturers, "ProductCategoryNonUniversalManufacturers"},
+        };
+        for (const auto &[set, name] : asked) {
+            if (set)
+                flags << QString::fromLatin1(name);
+        }
+        QMutexLocker hook(&m_hookLock);
+        m_lastStructureRequest = flags.join(u' ');
+        ++m_structureRequests;
+    }
     QMutexLocker lock(&m_content.Lock());
     auto result = std::make_unique<kxStructureResult4>();
     if (request.AttributeCategories)
@@ -558,12 +581,26 @@ void TVehicleService::GetMultipleStructures4(const QString &SessionId, kxStructu
     Structures = std::move(result);
 }
 
+QString TVehicleService::LastStructureRequest() const
+{
+    QMutexLocker hook(&m_hookLock);
+    return m_lastStructureRequest;
+}
+
+int TVehicleService::StructureRequestCount() const
+{
+    QMutexLocker hook(&m_hookLock);
+    return m_structureRequests;
+}
+
 // --- Values ------------------------------------------------------------
 
 void TVehicleService::GetVehicleValues14(const QString &SessionId, kxVehicleRequest9 *Request,
                                          std::unique_ptr<kxVehicleResult12> &Values)
 {
     const TSampleUser user = m_accounts.CheckSession(SessionId);
+    if (m_valuesFault)
+        throw EROException(QStringLiteral("The vehicle values are not available at the moment"));
     const qint32 company = m_accounts.Company().CompanyId;
     kxVehicleRequest9 none;
     kxVehicleRequest9 &request = Request ? *Request : none;
@@ -704,7 +741,7 @@ bool TVehicleService::SetAttributeValue(const QString &SessionID, qint32 Vehicle
     if (!user.CanEdit)
         throw kxInsufficientPrivileges(QStringLiteral("User %1 may not edit shared values").arg(user.Username));
     QMutexLocker lock(&m_content.Lock());
-    if (!VehicleAndAttributeExist(VehicleID, AttributeID))
+    if (m_refuseValueWrites || !VehicleAndAttributeExist(VehicleID, AttributeID))
         return false;
     m_content.Execute("INSERT INTO attribute_values (vehicle_id, attribute_id, value) VALUES (?1, ?2, ?3)"
                       " ON CONFLICT (vehicle_id, attribute_id) DO UPDATE SET value = excluded.value",
@@ -720,7 +757,7 @@ bool TVehicleService::SetLocalAttributeValue(const QString &SessionID, qint32 Ve
         throw kxInsufficientPrivileges(QStringLiteral("User %1 may not keep local values").arg(user.Username));
     const qint32 company = m_accounts.Company().CompanyId;
     QMutexLocker lock(&m_content.Lock());
-    if (!VehicleAndAttributeExist(VehicleID, AttributeID))
+    if (m_refuseValueWrites || !VehicleAndAttributeExist(VehicleID, AttributeID))
         return false;
     // An empty local value removes the company's override.
     if (Value.isEmpty())
@@ -745,13 +782,18 @@ bool TVehicleService::GetUpdatedDataCounts(const QString &SessionID, std::unique
         " (SELECT count(*) FROM vehicles WHERE update_date >= date('now', '-90 days')),"
         " (SELECT count(*) FROM documents WHERE create_date >= date('now', '-90 days')),"
         " (SELECT count(DISTINCT v.document_id) FROM document_vehicles v JOIN documents d"
-        "   ON d.document_id = v.document_id WHERE d.update_date >= date('now', '-90 days'))",
+        "   ON d.document_id = v.document_id WHERE d.update_date >= date('now', '-90 days')),"
+        " (SELECT count(*) FROM catalog_products WHERE create_date >= date('now', '-90 days')),"
+        " (SELECT count(DISTINCT v.product_id) FROM product_vehicles v JOIN catalog_products p"
+        "   ON p.product_id = v.product_id WHERE p.update_date >= date('now', '-90 days'))",
         {}, [&](const TSampleRow &row) {
             counts->VehicleCount = row.Int(0);
             counts->CreatedVehicleCount = row.Int(1);
             counts->UpdatedVehicleCount = row.Int(2);
             counts->CreatedDocumentCount = row.Int(3);
             counts->AssociatedDocumentCount = row.Int(4);
+            counts->CreatedProductCount = row.Int(5);
+            counts->AssociatedProductCount = row.Int(6);
         });
     DataCounts = std::move(counts);
     return true;

@@ -13,8 +13,10 @@
 #include "kxVehicles_Intf_Invoker.h"
 
 #include <QByteArray>
+#include <QMutex>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -81,6 +83,15 @@ public:
                                 const QString &Value) override;
     bool GetUpdatedDataCounts(const QString &SessionID, std::unique_ptr<kxDataCounts> &DataCounts) override;
 
+    // Test hooks: the structure flags of the last GetMultipleStructures4 as
+    // "AttributeCategories ... ProductCategoryNonUniversalManufacturers" (the
+    // ones set, blank-separated) and how many were asked; value writes
+    // answered false; GetVehicleValues14 failing with a server fault.
+    QString LastStructureRequest() const;
+    int StructureRequestCount() const;
+    void SetRefuseValueWrites(bool refuse) { m_refuseValueWrites = refuse; }
+    void SetValuesFault(bool fault) { m_valuesFault = fault; }
+
 private:
     struct Branch;
     void LoadBranch(const Branch &branch, qint32 makeId, qint32 modelId, std::optional<qint32> year,
@@ -89,6 +100,11 @@ private:
 
     TSampleAccounts &m_accounts;
     TSampleDatabase &m_content;
+    mutable QMutex m_hookLock;
+    QString m_lastStructureRequest;
+    int m_structureRequests = 0;
+    std::atomic<bool> m_refuseValueWrites = false;
+    std::atomic<bool> m_valuesFault = false;
 };
 
 class TDocumentService : public TkxDocumentServices_Refusing {

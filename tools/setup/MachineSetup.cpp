@@ -93,17 +93,15 @@ void Print(FILE *stream, const QString &text)
     std::fputs(qPrintable(text + u'\n'), stream);
 }
 
-// "Ranked" and the sample ranks under "Rank\\", each only when absent.
+// "Ranked" and the sample ranks under "Rank\\" (where korv reads both),
+// each only when absent.
 void SeedSampleRanks(korv::TRegistry &reg)
 {
     const QString program = QString::fromUtf16(ProgramKey);
-    if (!reg.OpenKey(program, true))
-        throw korv::ERegistryException(QStringLiteral("Failed to create key %1").arg(program));
-    if (!reg.ValueExists(QStringLiteral("Ranked")))
-        reg.WriteBool(QStringLiteral("Ranked"), true);
-    reg.CloseKey();
     if (!reg.OpenKey(program + QStringLiteral("Rank\\"), true))
         throw korv::ERegistryException(QStringLiteral("Failed to create key %1Rank\\").arg(program));
+    if (!reg.ValueExists(QStringLiteral("Ranked")))
+        reg.WriteBool(QStringLiteral("Ranked"), true);
     for (const SampleRank &r : SampleRanks) {
         const QString id = QString::number(r.manufacturerId);
         if (!reg.ValueExists(id))

@@ -9,8 +9,12 @@ field definitions, a Define function that sets a data table up, and a
 lookup by logical name) and, for each table marked `typed`, the typed unit
 <Table>Client_Intf.h/.cpp (the typed interface I<Table>, the rules class
 T<Table>DataTableRules with four accessors per field in field order, and
-<Table>Client_Intf_Initialize, which registers the rules class), plus
-<Name>_Initialize() calling every typed unit's initialisation in file order.
+<Table>Client_Intf_Initialize, which registers the rules class); for each
+typed table with a `server` line the server unit <Table>Server_Intf.h/.cpp
+(the delta interface I<Table>Delta and the business-processor rules class,
+six accessors per field by name, and <Table>Server_Intf_Initialize); plus
+<Name>_Initialize() calling every typed unit's initialisation in file order,
+then every server unit's.
 --list prints the names of the files it would write, separated by ';'.
 See README.md for the definition format.
 """
@@ -51,6 +55,7 @@ class Table:
     def __init__(self, name, component, typed, line):
         self.name, self.component, self.typed, self.line = name, component, typed, line
         self.interface = self.iid = self.rules = self.rules_id = self.business_rules = None
+        self.server = self.server_id = self.server_line = None
         self.attributes, self.params, self.indexes, self.fields = [], [], [], []
 
 
@@ -106,13 +111,15 @@ def parse(path):
         if not tables:
             raise DefinitionError('%s: member line outside a table' % where)
         table = tables[-1]
-        if keyword in ('interface', 'rules'):
+        if keyword in ('interface', 'rules', 'server'):
             if len(words) != 3 or not NAME.match(words[1]) or not GUID.match(words[2]):
                 raise DefinitionError('%s: expected "%s <Name> {GUID}"' % (where, keyword))
             if keyword == 'interface':
                 table.interface, table.iid = words[1], words[2]
-            else:
+            elif keyword == 'rules':
                 table.rules, table.rules_id = words[1], words[2]
+            else:
+                table.server, table.server_id, table.server_line = words[1], words[2], where
         elif keyword == 'businessrules':
             if len(words) != 2 or not GUID.match(words[1]):
                 raise DefinitionError('%s: expected "businessrules {GUID}"' % where)
@@ -180,8 +187,7 @@ def parse_field(words, where, table):
 
 
 def check_table(table):
-    for what, value in (('interface', table.interface), ('rules', table.rules),
-                        ('businessrules', table.business_rules)):
+    for what, value in (('interface', table.interface), ('rules', table.rules)):
         if value is None:
             raise DefinitionError('%s: table "%s" has no %s line' % (table.line, table.name, what))
     if not table.fields:
@@ -190,10 +196,10 @@ def check_table(table):
         for field in fields:
             if not any(f.name.lower() == field.lower() for f in table.fields):
                 raise DefinitionError('%s: index "%s" names the unknown field "%s"' % (where, name, field))
+    if table.server and not table.typed:
+        raise DefinitionError('%s: a server unit needs the typed table ("table ... typed")' % table.server_line)
     if table.typed:
         for field in table.fields:
-            if field.kind == 'blob':
-                raise DefinitionError('%s: a typed table with a blob field is not generated here' % field.line)
             if field.name in CPP_KEYWORDS:
                 raise DefinitionError('%s: "%s" cannot name an accessor' % (field.line, field.name))
 
@@ -202,12 +208,17 @@ def check_ids(tables):
     seen = {}
     for table in tables:
         for kind, value in (('interface id', table.iid), ('rules id', table.rules_id),
-                            ('business-rules id', table.business_rules)):
+                            ('business-rules id', table.business_rules), ('server rules id', table.server_id)):
+            if value is None:
+                continue
             if value in seen:
                 raise DefinitionError('%s: %s %s of "%s" is also %s' % (table.line, kind, value, table.name,
                                                                          seen[value]))
             seen[value] = '%s of "%s"' % (kind, table.name)
-        for kind, value in (('interface', table.interface), ('rules class', table.rules)):
+        for kind, value in (('interface', table.interface), ('rules class', table.rules),
+                            ('server rules class', table.server)):
+            if value is None:
+                continue
             if value.lower() in seen:
                 raise DefinitionError('%s: %s "%s" is also %s' % (table.line, kind, value, seen[value.lower()]))
             seen[value.lower()] = '%s of "%s"' % (kind, table.name)
@@ -222,6 +233,8 @@ def output_names(unit, tables):
     for table in tables:
         if table.typed:
             names += [table.name + 'Client_Intf.h', table.name + 'Client_Intf.cpp']
+        if table.server:
+            names += [table.name + 'Server_Intf.h', table.name + 'Server_Intf.cpp']
     return names
 
 
@@ -255,22 +268,22 @@ def write_unit(unit, source, tables):
               for i, f in enumerate(table.fields)]
         h += ['    Count = %d' % len(table.fields), '};', '} // namespace %sField' % table.name]
         h += ['inline constexpr char16_t %sLogicalName[] = u"%s";' % (table.name, table.name),
-              'inline constexpr char16_t %sBusinessRulesID[] = u"%s";' % (table.name, table.business_rules),
+              'inline constexpr char16_t %sBusinessRulesID[] = u"%s";' % (table.name, table.business_rules or ''),
               'std::vector<TDAFieldDef> %sFields();' % table.name,
               '// Logical name, fields, parameters, indexes and custom attributes.',
               'void Define%s(TDADataTable &table);' % table.name, '']
-    h += ['struct TTableDefinition {', '    const char16_t *LogicalName;', '    const char16_t *Component;',
-          '    const char16_t *BusinessRulesID;', '    void (*Define)(TDADataTable &table);', '};', '',
-          '// Every table of the file, in its order.',
+    h += ['// Every table of the file, in its order.',
           'const std::vector<TTableDefinition> &%sDefinitions();' % unit,
           '// The table of a logical name (without regard to case), or null.',
           'const TTableDefinition *Find%sDefinition(const QString &logicalName);' % unit, '',
-          '// Registers the rules classes of the typed tables, in file order.',
+          '// Registers the rules classes of the typed tables in file order, then',
+          '// the business-processor rules classes.',
           'void %s_Initialize();' % unit, '', '} // namespace korv', '']
     files[unit + '.h'] = h
 
     c = [note, '#include "%s.h"' % unit, '']
     c += ['#include "%sClient_Intf.h"' % t.name for t in tables if t.typed]
+    c += ['#include "%sServer_Intf.h"' % t.name for t in tables if t.server]
     c += ['', 'namespace korv {', '']
     for table in tables:
         c += ['std::vector<TDAFieldDef> %sFields()' % table.name, '{', '    return {']
@@ -301,61 +314,212 @@ def write_unit(unit, source, tables):
           '            return &definition;', '    }', '    return nullptr;', '}', '',
           'void %s_Initialize()' % unit, '{']
     c += ['    %sClient_Intf_Initialize();' % t.name for t in tables if t.typed]
+    c += ['    %sServer_Intf_Initialize();' % t.name for t in tables if t.server]
     c += ['}', '', '} // namespace korv', '']
     files[unit + '.cpp'] = c
 
     for table in tables:
         if table.typed:
             files.update(typed_unit(table, note))
+        if table.server:
+            files.update(server_unit(table, note))
     return files
 
 
+def value_arg(cpp):
+    return '%s value' % cpp if cpp in ('qint32', 'qint64', 'bool', 'TDateTime') else 'const %s &value' % cpp
+
+
 def accessors(field):
-    cpp = TYPES[field.kind][1]
+    """The client accessors of a field, in their order; a blob has three."""
     n = field.name
-    return [('%s Get%sValue()' % (cpp, n)),
-            ('void Set%sValue(%s)' % (n, '%s value' % cpp if cpp in ('qint32', 'qint64', 'bool', 'TDateTime')
-                                       else 'const %s &value' % cpp)),
-            ('bool Get%sIsNull()' % n),
-            ('void Set%sIsNull(bool isNull)' % n)]
+    if field.kind == 'blob':
+        return [('std::shared_ptr<IROStream> Get%sValue()' % n), ('bool Get%sIsNull()' % n),
+                ('void Set%sIsNull(bool isNull)' % n)]
+    cpp = TYPES[field.kind][1]
+    return [('%s Get%sValue()' % (cpp, n)), ('void Set%sValue(%s)' % (n, value_arg(cpp))),
+            ('bool Get%sIsNull()' % n), ('void Set%sIsNull(bool isNull)' % n)]
+
+
+def qualify(declaration, cls):
+    """`type Name(...)` as `type Class::Name(...)`."""
+    match = re.match(r'^(.*?)\b((?:Get|Set)\w+\(.*)$', declaration)
+    return '%s%s::%s' % (match.group(1), cls, match.group(2))
+
+
+def blob_fields(table):
+    return [(i, f) for i, f in enumerate(table.fields) if f.kind == 'blob']
+
+
+def stream_lifetime(cls, base, blobs):
+    """The constructor and destructor of a rules class that keeps a stream per
+    blob field, bound to the field's change handler while the object lives."""
+    c = ['%s::%s(%s)' % (cls, cls, base[0]),
+         '    : %s' % base[1] + ''.join(', %sStream(std::make_shared<TROStream>())' % f.name for _, f in blobs), '{']
+    c += ['    %sStream->OnChange = [this] { %sChanged(); };' % (f.name, f.name) for _, f in blobs]
+    c += ['}', '', '%s::~%s()' % (cls, cls), '{',
+          '    // A caller may hold a stream still: what it writes now stays there.']
+    c += ['    %sStream->OnChange = nullptr;' % f.name for _, f in blobs]
+    return c + ['}', '']
+
+
+def stream_getter(declaration, cls, field, bytes_expression):
+    """Get<Blob>Value: the kept stream at 0, filled afresh unless in update mode."""
+    stream = field.name + 'Stream'
+    return [qualify(declaration, cls), '{', '    %s->SetPosition(0);' % stream,
+            '    if (%s->InUpdateMode())' % stream, '        return %s;' % stream,
+            '    // Into the wrapped stream: filling it is no change.',
+            '    TROMemoryStream &bytes = %s->Stream();' % stream, '    bytes.Clear();',
+            '    bytes.Write(%s);' % bytes_expression, '    bytes.SetPosition(0);', '    return %s;' % stream, '}', '']
 
 
 def typed_unit(table, note):
     t, n = table.name, len(table.fields)
+    blobs = blob_fields(table)
     h = [note, '#pragma once', '',
          '// The typed table of %s: %d fields, four accessors each (value, set' % (t, n),
-         '// value, is-null, set is-null), addressing each field by its position.', '',
-         '#include "DABusinessRules.h"', '#include "DateTime.h"', '', 'namespace korv {', '',
-         'class %s : public virtual IDAStronglyTypedDataTable {' % table.interface, 'public:',
-         '    static constexpr char IID[] = "%s";' % table.iid]
+         '// value, is-null, set is-null), addressing each field by its position.']
+    if blobs:
+        h += ['// A blob field has three (its value is a stream kept by the rules object,',
+              '// written through it; no setter).']
+    h += ['', '#include "DABusinessRules.h"', '#include "DateTime.h"']
+    if blobs:
+        h += ['#include "ROStream.h"', '', '#include <memory>']
+    h += ['', 'namespace korv {', '',
+          'class %s : public virtual IDAStronglyTypedDataTable {' % table.interface, 'public:',
+          '    static constexpr char IID[] = "%s";' % table.iid]
     for field in table.fields:
         h += ['    virtual %s = 0;' % a for a in accessors(field)]
     h += ['};', '',
           'class %s : public TDADataTableRules, public virtual %s {' % (table.rules, table.interface), 'public:',
           '    static constexpr char RegistrationID[] = "%s";' % table.rules_id,
           '    explicit %s(TDADataTable &table);' % table.rules]
+    if blobs:
+        h.append('    ~%s() override;' % table.rules)
     for field in table.fields:
         h += ['    %s override;' % a for a in accessors(field)]
+    if blobs:
+        h += ['', 'protected:']
+        for _, field in blobs:
+            h += ['    // Stores the whole stream as the field\'s value while the row is edited',
+                  '    // or inserted; otherwise the bytes stay in the stream alone.',
+                  '    virtual void %sChanged();' % field.name,
+                  '    std::shared_ptr<TROStream> %sStream;' % field.name]
     h += ['};', '', '// Registers %s under its registration id.' % table.rules,
           'void %sClient_Intf_Initialize();' % t, '', '} // namespace korv', '']
 
-    c = [note, '#include "%sClient_Intf.h"' % t, '', 'namespace korv {', '',
-         '%s::%s(TDADataTable &table) : TDADataTableRules(table) {}' % (table.rules, table.rules), '']
+    c = [note, '#include "%sClient_Intf.h"' % t, '', 'namespace korv {', '']
+    if blobs:
+        c += stream_lifetime(table.rules, ('TDADataTable &table', 'TDADataTableRules(table)'), blobs)
+    else:
+        c += ['%s::%s(TDADataTable &table) : TDADataTableRules(table) {}' % (table.rules, table.rules), '']
     for index, field in enumerate(table.fields):
-        get, set_, isnull, setnull = accessors(field)
-        read = TYPES[field.kind][2]
-        c += [get.replace(' Get', ' %s::Get' % table.rules, 1), '{',
-              '    return DataTable().%s(%d);' % (read, index), '}', '',
-              set_.replace(' Set', ' %s::Set' % table.rules, 1), '{',
-              '    DataTable().SetValue(%d, QVariant(value));' % index, '}', '',
-              isnull.replace(' Get', ' %s::Get' % table.rules, 1), '{',
-              '    return DataTable().IsNull(%d);' % index, '}', '',
-              setnull.replace(' Set', ' %s::Set' % table.rules, 1), '{',
-              '    if (isNull)', '        DataTable().SetNull(%d);' % index, '}', '']
+        a = accessors(field)
+        if field.kind == 'blob':
+            get, isnull, setnull = a
+            stream = field.name + 'Stream'
+            c += stream_getter(get, table.rules, field, 'DataTable().AsBlob(%d)' % index)
+            c += ['void %s::%sChanged()' % (table.rules, field.name), '{',
+                  '    const TDADataTableState state = DataTable().State();',
+                  '    if (state == TDADataTableState::Edit || state == TDADataTableState::Insert)',
+                  '        DataTable().SetValue(%d, QVariant(%s->Stream().Bytes()));' % (index, stream), '}', '']
+        else:
+            get, set_, isnull, setnull = a
+            read = TYPES[field.kind][2]
+            c += [qualify(get, table.rules), '{', '    return DataTable().%s(%d);' % (read, index), '}', '',
+                  qualify(set_, table.rules), '{', '    DataTable().SetValue(%d, QVariant(value));' % index, '}', '']
+        c += [qualify(isnull, table.rules), '{', '    return DataTable().IsNull(%d);' % index, '}', '',
+              qualify(setnull, table.rules), '{', '    if (isNull)', '        DataTable().SetNull(%d);' % index,
+              '}', '']
     c += ['void %sClient_Intf_Initialize()' % t, '{',
           '    RegisterDataTableRules<%s>(QString::fromLatin1(%s::RegistrationID));' % (table.rules, table.rules),
           '}', '', '} // namespace korv', '']
     return {t + 'Client_Intf.h': h, t + 'Client_Intf.cpp': c}
+
+
+# The business-processor side: conversions of a change's values by kind.
+CONVERT = {'autoinc': 'VariantToInteger', 'integer': 'VariantToInteger', 'largeint': 'VariantToLargeInt',
+           'boolean': 'VariantToBoolean', 'datetime': 'VariantToDateTime', 'string': 'VariantToString'}
+
+
+def server_accessors(field):
+    """The six operations of a field (five for a blob), in their order."""
+    n = field.name
+    if field.kind == 'blob':
+        value = 'std::shared_ptr<IROStream>'
+    else:
+        value = TYPES[field.kind][1]
+    ops = [('%s Get%sValue()' % (value, n)), ('bool Get%sIsNull()' % n), ('%s GetOld%sValue()' % (value, n)),
+           ('bool GetOld%sIsNull()' % n)]
+    if field.kind != 'blob':
+        ops.append('void Set%sValue(%s)' % (n, value_arg(value)))
+    ops.append('void Set%sIsNull(bool isNull)' % n)
+    return ops
+
+
+def server_unit(table, note):
+    t = table.name
+    delta = 'I%sDelta' % t
+    blobs = blob_fields(table)
+    h = [note, '#pragma once', '',
+         '// The business-processor rules of %s: typed access by field name to the' % t,
+         '// change a business processor is applying; new and old values are read,',
+         '// new values written.', '',
+         '#include "%sClient_Intf.h"' % t, '#include "DABusinessProcessorRules.h"', '', '#include <memory>', '',
+         'namespace korv {', '',
+         '// The old values. Its id is the rules id.',
+         'class %s : public virtual %s {' % (delta, table.interface), 'public:',
+         '    static constexpr char IID[] = "%s";' % table.server_id]
+    h += ['    virtual %s = 0;' % server_accessors(f)[2] for f in table.fields]
+    h += ['};', '',
+          'class %s : public TDABusinessProcessorRules, public virtual %s {' % (table.server, delta), 'public:',
+          '    static constexpr char RulesID[] = "%s";' % table.server_id,
+          '    explicit %s(TDABusinessProcessor &processor);' % table.server]
+    if blobs:
+        h.append('    ~%s() override;' % table.server)
+    for field in table.fields:
+        for op in server_accessors(field):
+            # GetOld<Field>IsNull belongs to no interface.
+            h.append('    virtual %s;' % op if op.startswith('bool GetOld') else '    %s override;' % op)
+    if blobs:
+        h += ['', 'protected:']
+        for _, field in blobs:
+            h += ['    // Stores the whole stream as the field\'s new value.',
+                  '    virtual void %sChanged();' % field.name,
+                  '    std::shared_ptr<TROStream> %sStream;' % field.name]
+    h += ['};', '', '// Registers %s under its rules id.' % table.server,
+          'void %sServer_Intf_Initialize();' % t, '', '} // namespace korv', '']
+
+    cls = table.server
+    c = [note, '#include "%sServer_Intf.h"' % t, '', 'namespace korv {', '']
+    if blobs:
+        c += stream_lifetime(cls, ('TDABusinessProcessor &processor', 'TDABusinessProcessorRules(processor)'), blobs)
+    else:
+        c += ['%s::%s(TDABusinessProcessor &processor) : TDABusinessProcessorRules(processor) {}' % (cls, cls), '']
+    for field in table.fields:
+        name = 'QStringLiteral("%s")' % field.name
+        ops = server_accessors(field)
+        if field.kind == 'blob':
+            get, isnull, get_old, old_isnull, setnull = ops
+            stream = field.name + 'Stream'
+            c += stream_getter(get, cls, field, 'VariantToBlob(NewValue(%s))' % name)
+            c += [qualify(get_old, cls), '{', '    auto stream = std::make_shared<TROStream>();',
+                  '    stream->Stream().Write(VariantToBlob(OldValue(%s)));' % name, '    return stream;', '}', '',
+                  'void %s::%sChanged()' % (cls, field.name), '{',
+                  '    SetNewValue(%s, QVariant(%s->Stream().Bytes()));' % (name, stream), '}', '']
+        else:
+            get, isnull, get_old, old_isnull, set_, setnull = ops
+            convert = CONVERT[field.kind]
+            c += [qualify(get, cls), '{', '    return %s(NewValue(%s));' % (convert, name), '}', '',
+                  qualify(get_old, cls), '{', '    return %s(OldValue(%s));' % (convert, name), '}', '',
+                  qualify(set_, cls), '{', '    SetNewValue(%s, QVariant(value));' % name, '}', '']
+        c += [qualify(isnull, cls), '{', '    return VariantIsNull(NewValue(%s));' % name, '}', '',
+              qualify(old_isnull, cls), '{', '    return VariantIsNull(OldValue(%s));' % name, '}', '',
+              qualify(setnull, cls), '{', '    if (isNull)', '        SetNewValue(%s, QVariant());' % name, '}', '']
+    c += ['void %sServer_Intf_Initialize()' % t, '{',
+          '    RegisterBusinessProcessorRules<%s>(QString::fromLatin1(%s::RulesID));' % (cls, cls),
+          '}', '', '} // namespace korv', '']
+    return {t + 'Server_Intf.h': h, t + 'Server_Intf.cpp': c}
 
 
 def main(argv):

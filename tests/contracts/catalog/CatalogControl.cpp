@@ -14,7 +14,26 @@ QString CatalogControl(testsvc::TCatalogServices &catalog, testsvc::TContentServ
     if (verb == u"reload") {
         content.Reload();
         catalog.Products().SetRefuseAllManufacturers(false);
+        catalog.Products().ResetRequests();
         return QStringLiteral("ok");
+    }
+    if (verb == u"searched") {
+        // Each term of the last search in brackets, blanks kept.
+        QString answer;
+        for (const QString &term : catalog.Products().LastSearchTerms())
+            answer += u'[' + term + u']';
+        return answer;
+    }
+    if (verb == u"populated") {
+        // One group per PopulateManufacturers request: "(5,6)(7)".
+        QString answer;
+        for (const QList<qint32> &ids : catalog.Products().PopulateRequests()) {
+            QStringList texts;
+            for (const qint32 id : ids)
+                texts << QString::number(id);
+            answer += u'(' + texts.join(u',') + u')';
+        }
+        return answer;
     }
     if (verb == u"anchor") {
         catalog.Scheduling().SetAnchor(QDate::fromString(rest, Qt::ISODate));

@@ -227,9 +227,9 @@ TEST_P(ContentServiceTest, WalksTheTreeToARightHandDriveChassisAndReadsItsValues
     EXPECT_EQ(security->GetCategories()->GetItems(0)->GetGroups()->GetItems(0)->GetAttributes()->GetItems(0)->AttributeID,
               1006) << "one attribute at two places";
     EXPECT_EQ(security->GetAttributes()->GetItems(0)->AttributeID, 1005);
-    ASSERT_EQ(structures->GetAttributeTypes()->Count(), 5);
+    ASSERT_EQ(structures->GetAttributeTypes()->Count(), 8);
     EXPECT_EQ(structures->GetAttributeTypes()->GetItems(4)->GetPickItems()->Count(), 5);
-    ASSERT_EQ(structures->GetDocumentCategories()->Count(), 2);
+    ASSERT_EQ(structures->GetDocumentCategories()->Count(), 3);
     EXPECT_EQ(structures->GetDocumentCategories()->GetItems(0)->GetCategories()->Count(), 2);
     EXPECT_EQ(structures->GetProductCategories()->GetItems(0)->GetCategories()->GetItems(0)->FlattenedName,
               u"Remote Starters > 1-Way Remote Starters"_s);

@@ -59,7 +59,7 @@ TEST_F(DocumentStructureTest, TheTreeLoadsBelowTheRootAndFindsCategoriesById)
 {
     EXPECT_EQ(m_tree.FindById(0), Root());
     TkxDocumentCategoryList *top = Root()->Categories();
-    ASSERT_EQ(top->GetCount(), 2);
+    ASSERT_EQ(top->GetCount(), 3);
     TkxDocumentCategory *remoteStart = m_tree.FindById(11);
     ASSERT_NE(remoteStart, nullptr);
     EXPECT_EQ(remoteStart->Category, u"Remote Start");

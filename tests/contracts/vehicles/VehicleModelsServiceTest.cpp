@@ -133,7 +133,7 @@ TEST_F(VehicleModelsServiceTest, StructureFromTheServiceHoldsTheSampleTree)
     EXPECT_EQ(top->Items(1)->Category, u"Audio");
     TkxAttributeCategoryList *categories = structure.Categories();
     // "Bypass module required" stands in two groups and counts twice.
-    EXPECT_EQ(categories->CountAttributes(), 10);
+    EXPECT_EQ(categories->CountAttributes(), 13);
     const TkxAttribute *bypass = categories->FindAttribute(1006);
     ASSERT_NE(bypass, nullptr);
     EXPECT_EQ(bypass->ParentGroupId, 10);
@@ -148,7 +148,7 @@ TEST_F(VehicleModelsServiceTest, StructureFromTheServiceHoldsTheSampleTree)
     EXPECT_EQ(categories->FindAttribute(1009)->ParentCategoryId, 2);
 
     const TkxAttributeTypeList *types = structure.AttributeTypes();
-    ASSERT_EQ(types->GetCount(), 5);
+    ASSERT_EQ(types->GetCount(), 8);
     const TkxAttributeType *wireColor = types->Items(types->IndexOfId(5));
     EXPECT_EQ(wireColor->AttributeType, u"Wire Color");
     ASSERT_EQ(wireColor->PickList()->GetCount(), 5);

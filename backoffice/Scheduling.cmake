@@ -1,0 +1,4 @@
+# The scheduling data module.
+target_sources(backoffice PRIVATE
+  dmScheduling.cpp dmScheduling.h
+)

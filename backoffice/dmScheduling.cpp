@@ -1,0 +1,1777 @@
+#include "dmScheduling.h"
+
+#include "CrashReporter.h"
+#include "PrivateMessage.h"
+#include "QuickBooksStatus.h"
+#include "Registry.h"
+#include "WindowsFacts.h"
+#include "ibqComponents.h"
+#include "ibqErrors.h"
+#include "kxApplicationContext.h"
+#include "kxScheduleCacher.h"
+#include "kxScheduling_Intf.h"
+#include "kxServiceCall.h"
+#include "kxSessionManager.h"
+#include "kxUsers_Intf.h"
+#include "qelMiscFuncs.h"
+#include "qelRegFuncs.h"
+#include "qelSettings.h"
+#include "qelStringFuncs.h"
+#include "uProgramTitle.h"
+#include "uQBCCAuthorize.h"
+#include "uQBClasses.h"
+#include "uQBConnection.h"
+#include "uQBConnectorText.h"
+#include "uQBCustomerMessages.h"
+#include "uQBCustomerTypes.h"
+#include "uQBCustomers.h"
+#include "uQBDateDrivenTerms.h"
+#include "uQBEmployees.h"
+#include "uQBInventoryGroups.h"
+#include "uQBInventoryItems.h"
+#include "uQBItemSalesTaxes.h"
+#include "uQBPaymentMethods.h"
+#include "uQBPriceLevels.h"
+#include "uQBReceivedPayments.h"
+#include "uQBSalesOrders.h"
+#include "uQBSalesReps.h"
+#include "uQBSalesTaxCodes.h"
+#include "uQBShipMethods.h"
+#include "uQBStandardTerms.h"
+#include "uQBTransactions.h"
+#include "uSettingKeys.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace korv {
+
+namespace {
+
+TSchedulingData *g_schedulingData = nullptr;
+TTransactionEditorFactory &EditorFactory()
+{
+    static TTransactionEditorFactory factory;
+    return factory;
+}
+ITransactionEditor *g_openEditor = nullptr;
+
+// Settings of this module.
+const QString PrimaryTimeOutName = QStringLiteral("PrimaryTimeOut");
+const QString SecondaryTimeOutName = QStringLiteral("SecondaryTimeOut");
+const QString ScheduleTimeOutName = QStringLiteral("ScheduleTimeOut");
+const QString DeleteAppointmentName = QStringLiteral("DeleteAppointment");
+const QString ChangeInstallersName = QStringLiteral("ChangeInstallers");
+const QString RescheduleInvoiceName = QStringLiteral("RescheduleInvoice");
+const QString NPDIdName = QStringLiteral("NPDId");
+const QString NPDPromptedName = QStringLiteral("NPDPrompted");
+// Where the two links of the user-account-control dialog lead.
+const TSettingKey<QString> UACHelpURLSetting{
+    u"UACHelpURL", QStringLiteral("https://support.microsoft.com/windows/user-account-control-settings")};
+const TSettingKey<QString> QBUACHelpURLSetting{
+    u"QBUACHelpURL", QStringLiteral("https://quickbooks.intuit.com/learn-support/")};
+
+const QString LocalConnectionFormat =
+    QStringLiteral("ApplicationName = \"%1\" CompanyFile = \"%2\" DelayAfterClose = \"1000\"");
+const QString TimeoutPartFormat = QStringLiteral("Timeout = \"%1\"");
+
+const QString HelpText611 = QStringLiteral(
+    "This is the first time this application has tried to access the specified QuickBooks company file. In order "
+    "for this to work, please make sure QuickBooks is open.QuickBooks should prompt you to allow access from %1. "
+    "Select the option to always allow access, even when QuickBooks is not running.");
+const QString HelpText608 = QStringLiteral(
+    "QuickBooks is running, but there is a dialog currently open that is preventing a successful connection. "
+    "QuickBooks needs your approval to allow this application's connection, but cannot ask for approval while "
+    "there is a dialog open. Please close open dialogs in QuickBooks and try again.");
+
+bool ContainsURL(const QString &text)
+{
+    return text.toUpper().contains(QLatin1StringView("URL="));
+}
+
+// Whether the error is the integrator's QuickBooks error carrying the code text.
+bool IsQBErrorWith(const std::exception &error, const char *code)
+{
+    const auto *qb = dynamic_cast<const EIBizQB *>(&error);
+    return qb && qb->Message().toUpper().contains(QLatin1StringView(code));
+}
+
+int BayImage(int imageIndex)
+{
+    static const int images[] = {77, 78, 98, 103, 106, 107, 108, 109};
+    return imageIndex >= 0 && imageIndex < 8 ? images[imageIndex] : 77;
+}
+
+// A busy level that also ends when the work raises.
+using Busy = BusyCursorScope;
+
+} // namespace
+
+TSchedulingData *SchedulingData()
+{
+    return g_schedulingData;
+}
+
+void SetTransactionEditorFactory(TTransactionEditorFactory factory)
+{
+    EditorFactory() = std::move(factory);
+}
+
+bool HasTransactionEditorFactory()
+{
+    return bool(EditorFactory());
+}
+
+ITransactionEditor *OpenTransactionEditor()
+{
+    return g_openEditor;
+}
+
+// --- Creation ------------------------------------------------------------------
+
+TSchedulingData::TSchedulingData(TkxApplicationContext &context, TOptions options)
+    : m_context(context), m_debug(options.Debug), m_tickSource(&TkxSessionManager::SystemTickCount)
+{
+    const Busy busy;
+    kxScheduling_Intf_Initialize();
+    g_schedulingData = this;
+    m_keptConnectionOpened = false;
+    AddCustomFields(m_storage);
+    m_storage.OnEventInserted = [this](TSchedulerStorage &s, TSchedulerEvent &e, bool &h) {
+        SchedulerStorageEventInserted(s, e, h);
+    };
+    m_storage.OnEventModified = [this](TSchedulerStorage &s, TSchedulerEvent &e, bool &h) {
+        SchedulerStorageEventModified(s, e, h);
+    };
+    m_storage.OnEventDeleted = [this](TSchedulerStorage &s, TSchedulerEvent &e, bool &h) {
+        SchedulerStorageEventDeleted(s, e, h);
+    };
+    if (!m_debug) {
+        CrashReporter &reporter = CrashReporter::Instance();
+        for (auto filter : {&FilterWrongCompanyFile, &FilterEnableUAC, &FilterAutoLogin, &FilterItemInUse})
+            m_filterIds.push_back(reporter.AddFilter(filter));
+    }
+    SetQBSchedulingData(this);
+    TQuickBooksStatus &status = QuickBooksStatus();
+    status.IsQuickBooksConfigured = [this] { return IsQuickBooksConfigured(); };
+    status.IsQuickBooksInstalled = [this] { return IsQuickBooksInstalled(); };
+    status.IsQuickBooksRunning = [this] { return IsQuickBooksRunning(); };
+    status.StartQuickBooks = [this] { StartQuickBooks(); };
+}
+
+TSchedulingData::~TSchedulingData()
+{
+    QuickBooksStatus() = TQuickBooksStatus();
+    if (QBSchedulingData() == this)
+        SetQBSchedulingData(nullptr);
+    for (int id : m_filterIds)
+        CrashReporter::Instance().RemoveFilter(id);
+    if (m_keptConnectionOpened && m_internalConnection) {
+        try {
+            m_internalConnection->CloseQBConnection();
+        } catch (...) {
+        }
+    }
+    m_storage.OnEventInserted = {};
+    m_storage.OnEventModified = {};
+    m_storage.OnEventDeleted = {};
+    // Appointment side first, then the QuickBooks objects, the schedule cache last.
+    m_editorEvent.reset();
+    m_installBays.reset();
+    m_options.reset();
+    m_currentInstallers.reset();
+    m_transactionInstall.reset();
+    m_installById.reset();
+    m_loadedEvents.clear();
+    m_bayInstallers.reset();
+    m_upcMap.reset();
+    m_connection.reset();
+    m_cardAuthorizer.reset();
+    m_transactions.reset();
+    m_receivedPayments.reset();
+    m_company.reset();
+    m_qbCompany.reset();
+    m_internalConnection.reset();
+    FreeQBLists();
+    try {
+        m_scheduleCacher.reset();
+    } catch (...) {
+    }
+    if (g_schedulingData == this)
+        g_schedulingData = nullptr;
+}
+
+void TSchedulingData::SetTickSource(std::function<std::uint32_t()> source)
+{
+    m_tickSource = source ? std::move(source) : std::function<std::uint32_t()>(&TkxSessionManager::SystemTickCount);
+    if (m_scheduleCacher)
+        m_scheduleCacher->SetTickSource(m_tickSource);
+}
+
+std::uint32_t TSchedulingData::Tick() const
+{
+    return m_tickSource();
+}
+
+TqelSettings *TSchedulingData::GetSettings() const
+{
+    return m_context.GetSettings();
+}
+
+TkxSessionManager *TSchedulingData::GetSessionManager() const
+{
+    return m_context.GetSessionManager();
+}
+
+// --- Connection and the QuickBooks program ---------------------------------------
+
+QString TSchedulingData::BuildConnectionString(const QString &companyFile) const
+{
+    if (!ContainsURL(companyFile))
+        return LocalConnectionFormat.arg(ProgramTitle(), companyFile);
+    QString text = companyFile.trimmed();
+    // Texts stored by earlier versions carry their password.
+    if (!QBConnectorHasPassword(text))
+        text += u' ' + QBConnectorPasswordPart(DecryptString(QBPasswordSetting.Get(*GetSettings())));
+    return text + u' ' + TimeoutPartFormat.arg(60);
+}
+
+QString TSchedulingData::GetConnectionString()
+{
+    const QString file = QBFileNameSetting.Get(*GetSettings());
+    if (file.trimmed().isEmpty())
+        throw Exception(
+            QStringLiteral("Please use the scheduling options to specify a location for your QuickBooks company file."));
+    const bool remote = ContainsURL(file);
+    if (!remote && !QFileInfo::exists(file))
+        throw Exception(QStringLiteral("QuickBooks company file not found: %1").arg(file));
+    const QString text = BuildConnectionString(file);
+    if (KeepQBOpenSetting.Get(*GetSettings()) && !remote && !m_keptConnectionOpened && !IsQuickBooksRunning()) {
+        if (!m_internalConnection)
+            m_internalConnection = std::make_unique<TibqQBObject>();
+        m_internalConnection->QBConnectionString = text;
+        m_internalConnection->OpenQBConnection();
+        m_keptConnectionOpened = true;
+    }
+    return text;
+}
+
+bool TSchedulingData::IsQuickBooksConfigured()
+{
+    const QString file = QBFileNameSetting.Get(*GetSettings());
+    if (!file.isEmpty() && QFileInfo(file).isFile())
+        return true;
+    return ContainsURL(file);
+}
+
+TQBConnection *TSchedulingData::GetQBConnection()
+{
+    if (!m_connection) {
+        // Kept only once it has its text, so a failing first call is tried again.
+        auto connection = std::make_unique<TQBConnection>();
+        connection->SetConnectionString(GetConnectionString());
+        m_connection = std::move(connection);
+    }
+    return m_connection.get();
+}
+
+void TSchedulingData::ResetQBConnection()
+{
+    if (m_connection)
+        m_connection->SetConnectionString(GetConnectionString());
+}
+
+void TSchedulingData::ApplyConnectionString()
+{
+    const QString text = GetConnectionString();
+    if (!m_internalConnection)
+        m_internalConnection = std::make_unique<TibqQBObject>();
+    m_internalConnection->QBConnectionString = text;
+}
+
+namespace {
+
+// The first path of a "QBW32.EXE" that exists in the key or below it.
+QString SearchQuickBooksPath(const QString &key)
+{
+    TRegistry reg(HKEY_LOCAL_MACHINE);
+    if (!reg.OpenKeyReadOnly(key))
+        return QString();
+    const QString path = ReadRegStringDef(reg, QStringLiteral("path"), QString());
+    if (!path.isEmpty() && QFileInfo(path).isFile() &&
+        QFileInfo(path).fileName().compare(QLatin1StringView("QBW32.EXE"), Qt::CaseInsensitive) == 0)
+        return path;
+    const QStringList subKeys = reg.GetKeyNames();
+    reg.CloseKey();
+    for (const QString &subKey : subKeys) {
+        const QString found = SearchQuickBooksPath(key + subKey + u'\\');
+        if (!found.isEmpty())
+            return found;
+    }
+    return QString();
+}
+
+} // namespace
+
+QString TSchedulingData::GetQuickBooksPath() const
+{
+    const QString root = QStringLiteral("Software\\Intuit\\QuickBooks\\");
+    TRegistry reg(HKEY_LOCAL_MACHINE);
+    if (!reg.OpenKeyReadOnly(root))
+        return QString();
+    const QStringList versions = reg.GetKeyNames();
+    reg.CloseKey();
+    double best = 0;
+    QString bestKey;
+    for (const QString &version : versions) {
+        bool ok = false;
+        double number = QLocale::c().toDouble(version.trimmed(), &ok);
+        if (!ok)
+            number = 0;
+        const QString key = root + version + u'\\';
+        if (number > best && !SearchQuickBooksPath(key).isEmpty()) {
+            best = number;
+            bestKey = key;
+        }
+    }
+    return bestKey.isEmpty() ? QString() : SearchQuickBooksPath(bestKey);
+}
+
+bool TSchedulingData::IsQuickBooksInstalled()
+{
+    const QString path = GetQuickBooksPath();
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+bool TSchedulingData::IsQuickBooksRunning()
+{
+    return IsProcessRunning(QStringLiteral("QBW32.EXE"));
+}
+
+void TSchedulingData::StartQuickBooks()
+{
+    const QString path = GetQuickBooksPath();
+    if (!path.isEmpty())
+        RunProgram(path, QString(), false, 1, QString());
+}
+
+QString TSchedulingData::GetCompanyFileFolder()
+{
+    const QString documents = GetShellFolder(ShellFolderKind::CommonDocuments);
+    if (!documents.isEmpty()) {
+        const QString folder = documents + QStringLiteral("Intuit/QuickBooks/");
+        if (QFileInfo(folder).isDir())
+            return folder;
+    }
+    const QString program = GetQuickBooksPath();
+    return program.isEmpty() ? QString() : IncludeTrailingPathDelimiter(QFileInfo(program).absolutePath());
+}
+
+bool TSchedulingData::OpenCompanyFile(const QString &companyFile)
+{
+    // Retry repeats the whole attempt; a loop keeps the stack flat.
+    for (;;) {
+        const Busy busy;
+        // The active window takes no input until the attempt ends.
+        struct TFormLock {
+            ISchedulingPrompts *prompts;
+            explicit TFormLock(ISchedulingPrompts *p) : prompts(p)
+            {
+                if (prompts)
+                    prompts->EnableActiveForm(false);
+            }
+            ~TFormLock()
+            {
+                if (prompts)
+                    prompts->EnableActiveForm(true);
+            }
+        } disabled(m_prompts);
+        try {
+            if (!m_qbCompany)
+                m_qbCompany = std::make_unique<TibqCompany>();
+            m_qbCompany->QBConnectionString = BuildConnectionString(companyFile);
+            m_qbCompany->GetCompanyInfo();
+            return true;
+        } catch (const EibqCompany &error) {
+            QString text;
+            if (error.Code() == 611)
+                text = HelpText611.arg(MenuText(ProgramShortTitle()));
+            else if (error.Code() == 608)
+                text = HelpText608;
+            else
+                throw;
+            if (!m_prompts || m_prompts->CompanyFileAccess(text) != saRetry)
+                return false;
+        }
+    }
+}
+
+bool TSchedulingData::RunQuickBooksWizard()
+{
+    if (!m_prompts || !m_prompts->RunQuickBooksWizard())
+        return false;
+    m_prompts->ApplyMainFormSettings();
+    return true;
+}
+
+void TSchedulingData::ShowOptions(const QString &frame)
+{
+    if (m_prompts)
+        m_prompts->ShowOptions(frame);
+}
+
+// --- Lists ---------------------------------------------------------------------
+
+quint32 TSchedulingData::GetPrimaryTimeOut()
+{
+    return quint32(GetSettings()->GetInteger(PrimaryTimeOutName, 3600000));
+}
+
+quint32 TSchedulingData::GetSecondaryTimeOut()
+{
+    return quint32(GetSettings()->GetInteger(SecondaryTimeOutName, 2147483647));
+}
+
+quint32 TSchedulingData::GetScheduleTimeOut()
+{
+    return quint32(GetSettings()->GetInteger(ScheduleTimeOutName, 60000));
+}
+
+namespace {
+
+// The list intervals are ints; the largest setting stays the largest interval.
+int Interval(quint32 milliseconds)
+{
+    return int(qMin<quint32>(milliseconds, 2147483647u));
+}
+
+} // namespace
+
+template <class T> T *TSchedulingData::TimedList(std::unique_ptr<T> &list, quint32 interval, bool connect)
+{
+    if (!list) {
+        // The list is kept only once it has its connection, so that a
+        // missing configuration is met again at the next call.
+        auto made = std::make_unique<T>();
+        if (interval)
+            made->SetRefreshInterval(Interval(interval));
+        if (connect)
+            made->SetConnection(GetQBConnection());
+        list = std::move(made);
+    }
+    return list.get();
+}
+
+TQBCustomerCacheList *TSchedulingData::GetCustomerCache()
+{
+    return TimedList(m_customerCache, GetPrimaryTimeOut());
+}
+TQBInventoryItemList *TSchedulingData::GetInventoryItems()
+{
+    return TimedList(m_inventoryItems, GetPrimaryTimeOut());
+}
+TQBInventoryGroupList *TSchedulingData::GetInventoryGroups()
+{
+    return TimedList(m_inventoryGroups, GetPrimaryTimeOut());
+}
+TQBDateDrivenTermList *TSchedulingData::GetDateDrivenTerms()
+{
+    return TimedList(m_dateDrivenTerms, GetSecondaryTimeOut());
+}
+TQBStandardTermList *TSchedulingData::GetStandardTerms()
+{
+    return TimedList(m_standardTerms, GetSecondaryTimeOut());
+}
+TQBSalesRepList *TSchedulingData::GetSalesReps()
+{
+    return TimedList(m_salesReps, GetSecondaryTimeOut());
+}
+TQBSalesTaxCodeList *TSchedulingData::GetSalesTaxCodes()
+{
+    return TimedList(m_salesTaxCodes, GetSecondaryTimeOut());
+}
+TQBItemSalesTaxList *TSchedulingData::GetItemSalesTaxes()
+{
+    return TimedList(m_itemSalesTaxes, GetSecondaryTimeOut());
+}
+TQBCustomerMessageList *TSchedulingData::GetCustomerMessages()
+{
+    return TimedList(m_customerMessages, GetSecondaryTimeOut());
+}
+TQBPaymentMethodList *TSchedulingData::GetPaymentMethods()
+{
+    return TimedList(m_paymentMethods, GetSecondaryTimeOut());
+}
+TQBPriceLevelList *TSchedulingData::GetPriceLevels()
+{
+    // Without qbXML 4.1 the list has no connection and so stays empty: its
+    // callers need no separate case for an older company file.
+    if (!m_priceLevels) {
+        const bool supported = GetQBConnection()->SupportsVersion41();
+        TimedList(m_priceLevels, GetSecondaryTimeOut(), supported);
+    }
+    return m_priceLevels.get();
+}
+TQBCustomerTypeList *TSchedulingData::GetCustomerTypes()
+{
+    return TimedList(m_customerTypes, GetSecondaryTimeOut());
+}
+TQBEmployeeList *TSchedulingData::GetEmployees()
+{
+    return TimedList(m_employees, GetSecondaryTimeOut(), IsQuickBooksConfigured());
+}
+TQBClassList *TSchedulingData::GetClasses()
+{
+    return TimedList(m_classes, GetSecondaryTimeOut());
+}
+TQBShipMethodList *TSchedulingData::GetShipMethods()
+{
+    return TimedList(m_shipMethods, 0);
+}
+TQBSalesOrderList *TSchedulingData::GetSalesOrders()
+{
+    return TimedList(m_salesOrders, 0);
+}
+
+TQBTransactionList *TSchedulingData::GetTransactions()
+{
+    if (!m_transactions) {
+        auto list = std::make_unique<TQBTransactionList>();
+        list->SetConnection(GetQBConnection());
+        m_transactions = std::move(list);
+    }
+    return m_transactions.get();
+}
+
+TQBReceivedPaymentList *TSchedulingData::GetReceivedPayments()
+{
+    if (!m_receivedPayments) {
+        auto list = std::make_unique<TQBReceivedPaymentList>();
+        list->SetConnection(GetQBConnection());
+        m_receivedPayments = std::move(list);
+    }
+    return m_receivedPayments.get();
+}
+
+TQBCCAuthorize *TSchedulingData::GetCardAuthorizer()
+{
+    if (!m_cardAuthorizer) {
+        m_cardAuthorizer = std::make_unique<TQBCCAuthorize>();
+        m_cardAuthorizer->SetRegistryKey(QString::fromUtf16(ProgramKey) + QStringLiteral("QBMS\\"));
+        m_cardAuthorizer->SetApplicationLogin(QString());
+        m_cardAuthorizer->SetApplicationId(QString());
+    }
+    return m_cardAuthorizer.get();
+}
+
+TibqCompany *TSchedulingData::GetCompany()
+{
+    if (!m_company)
+        m_company = std::make_unique<TibqCompany>();
+    const std::uint32_t now = Tick();
+    if (!m_companyRefreshed || std::uint32_t(now - m_companyRefreshTick) > 300000u) {
+        m_company->QBConnectionString = GetConnectionString();
+        m_company->GetCompanyInfo();
+        m_companyRefreshTick = now;
+        m_companyRefreshed = true;
+    }
+    return m_company.get();
+}
+
+void TSchedulingData::ApplyTimeOuts()
+{
+    const int primary = Interval(GetPrimaryTimeOut());
+    const int secondary = Interval(GetSecondaryTimeOut());
+    GetCustomerCache()->SetRefreshInterval(primary);
+    GetInventoryItems()->SetRefreshInterval(primary);
+    GetInventoryGroups()->SetRefreshInterval(primary);
+    GetDateDrivenTerms()->SetRefreshInterval(secondary);
+    GetStandardTerms()->SetRefreshInterval(secondary);
+    GetSalesReps()->SetRefreshInterval(secondary);
+    GetSalesTaxCodes()->SetRefreshInterval(secondary);
+    GetItemSalesTaxes()->SetRefreshInterval(secondary);
+    GetCustomerMessages()->SetRefreshInterval(secondary);
+    GetPaymentMethods()->SetRefreshInterval(secondary);
+    GetPriceLevels()->SetRefreshInterval(secondary);
+    GetCustomerTypes()->SetRefreshInterval(secondary);
+    GetEmployees()->SetRefreshInterval(secondary);
+    GetClasses()->SetRefreshInterval(secondary);
+    GetScheduleCacher()->SetRefreshSeconds(ScheduleRefreshSeconds(GetScheduleTimeOut()));
+}
+
+void TSchedulingData::FreeQBLists()
+{
+    m_inventoryItems.reset();
+    m_employees.reset();
+    m_salesOrders.reset();
+    m_dateDrivenTerms.reset();
+    m_standardTerms.reset();
+    m_salesReps.reset();
+    m_salesTaxCodes.reset();
+    m_itemSalesTaxes.reset();
+    m_customerMessages.reset();
+    m_paymentMethods.reset();
+    m_priceLevels.reset();
+    m_customerTypes.reset();
+    m_shipMethods.reset();
+    m_customerCache.reset();
+    m_inventoryGroups.reset();
+    m_classes.reset();
+}
+
+void TSchedulingData::RecycleQBData()
+{
+    const Busy busy;
+    FreeQBLists();
+}
+
+void TSchedulingData::LogElapsed(const QString &label, std::uint32_t start)
+{
+    m_context.LogRemoteCall(ProgramBaseName() + label, -1, qint64(std::uint32_t(Tick() - start)));
+}
+
+template <class F> void TSchedulingData::Refill(const QString &label, F &&fill)
+{
+    const Busy busy;
+    const std::uint32_t start = Tick();
+    try {
+        fill();
+    } catch (...) {
+        LogElapsed(label, start);
+        throw;
+    }
+    LogElapsed(label, start);
+}
+
+TQBCustomerCache *TSchedulingData::PopulateCustomers(const QString &name)
+{
+    TQBCustomerCache *cache = nullptr;
+    Refill(QStringLiteral(":SchedulingData.PopulateCustomers"),
+           [&] { cache = GetCustomerCache()->GetStartsWithCache(name); });
+    return cache;
+}
+
+TQBCustomerCache *TSchedulingData::PopulateCustomerRange(const QString &fromName, const QString &toName)
+{
+    TQBCustomerCache *cache = nullptr;
+    Refill(QStringLiteral(":SchedulingData.PopulateCustomerRange"),
+           [&] { cache = GetCustomerCache()->GetRangeCache(fromName, toName); });
+    return cache;
+}
+
+void TSchedulingData::PopulateInventoryItems()
+{
+    Refill(QStringLiteral(":SchedulingData.PopulateInventoryItems"), [&] { GetInventoryItems()->Populate(false); });
+}
+void TSchedulingData::PopulateItemSalesTaxes()
+{
+    Refill(QStringLiteral(":SchedulingData.PopulateInventoryItems"), [&] { GetItemSalesTaxes()->Populate(); });
+}
+void TSchedulingData::PopulateInventoryGroups()
+{
+    Refill(QStringLiteral(":SchedulingData.PopulateInventoryGroups"), [&] { GetInventoryGroups()->Populate(); });
+}
+void TSchedulingData::PopulateDateDrivenTerms()
+{
+    Refill(QStringLiteral(":SchedulingData.PopulateDateDrivenTerms"), [&] { GetDateDrivenTerms()->Populate(); });
+}
+void TSchedulingData::PopulateStandardTerms()
+{
+    Refill(QStringLiteral(":SchedulingData.PopulateStandardTerms"), [&] { GetStandardTerms()->Populate(); });
+}
+void TSchedulingData::PopulateSalesReps()
+{
+    Refill(QStringLiteral(":SchedulingData.PopulateSalesReps"), [&] { GetSalesReps()->Populate(); });
+}
+void TSchedulingData::PopulateSalesTaxCodes()
+{
+    Refill(QStringLiteral(":SchedulingData.PopulateSalesTaxCodes"), [&] { GetSalesTaxCodes()->Populate(); });
+}
+void TSchedulingData::PopulateCustomerMessages()
+{
+    Refill(QStringLiteral(":SchedulingData.PopulateCustomerMessages"), [&] { GetCustomerMessages()->Populate(); });
+}
+void TSchedulingData::PopulatePaymentMethods()
+{
+    Refill(QStringLiteral(":SchedulingData.PopulatePaymentMethods"), [&] { GetPaymentMethods()->Populate(); });
+}
+void TSchedulingData::PopulatePriceLevels()
+{
+    Refill(QStringLiteral(":SchedulingData.PopulatePriceLevels"), [&] {
+        TQBPriceLevelList *list = GetPriceLevels();
+        // Without qbXML 4.1 there is nothing to read.
+        if (list->Connection())
+            list->Populate();
+    });
+}
+void TSchedulingData::PopulateCustomerTypes()
+{
+    Refill(QStringLiteral(":SchedulingData.PopulateCustomerTypes"), [&] { GetCustomerTypes()->Populate(); });
+}
+void TSchedulingData::PopulateShipMethods()
+{
+    Refill(QStringLiteral(":SchedulingData.PopulateShipMethods"), [&] { GetShipMethods()->Populate(); });
+}
+void TSchedulingData::PopulateClasses()
+{
+    Refill(QStringLiteral(":SchedulingData.PopulateClasses"), [&] { GetClasses()->Populate(); });
+}
+void TSchedulingData::PopulateEmployees()
+{
+    if (!IsQuickBooksConfigured())
+        return;
+    Refill(QStringLiteral(":SchedulingData.PopulateEmployees"), [&] { GetEmployees()->Populate(); });
+}
+void TSchedulingData::PopulateSalesOrders(TDateTime fromDate, TDateTime toDate)
+{
+    Refill(QStringLiteral(":SchedulingData.PopulateSalesOrders"),
+           [&] { GetSalesOrders()->Populate(fromDate, toDate); });
+}
+
+void TSchedulingData::SaveCustomerCard(const QString &customerListId, const TQBCCCharge &charge)
+{
+    const Busy busy;
+    TibqCustomer customer;
+    customer.QBConnectionString = GetQBConnection()->ConnectionString();
+    customer.QBXMLVersion = QStringLiteral("3.0");
+    customer.GetCustomer(customerListId);
+    customer.SetProperty(QStringLiteral("CreditCardAddress"), charge.StreetAddress);
+    customer.SetProperty(QStringLiteral("CreditCardExpMonth"), QString::number(charge.ExpirationMonth));
+    customer.SetProperty(QStringLiteral("CreditCardExpYear"), QString::number(charge.ExpirationYear));
+    customer.SetProperty(QStringLiteral("CreditCardNumber"), charge.CardNumber);
+    customer.SetProperty(QStringLiteral("CreditCardPostalCode"), charge.PostalCode);
+    customer.SetProperty(QStringLiteral("NameOnCard"), charge.NameOnCard);
+    customer.Update();
+    if (TQBCustomer *cached = GetCustomerCache()->FindByListID(customerListId))
+        cached->LoadFromXML(customer.QBResponseAggregate());
+}
+
+void TSchedulingData::LoadCustomerInto(const QString &customerListId, TibqCustomer &customer)
+{
+    if (TQBCustomer *cached = GetCustomerCache()->FindByListID(customerListId)) {
+        customer.SetQBResponseAggregate(cached->SaveToXML());
+        return;
+    }
+    customer.QBConnectionString = GetConnectionString();
+    customer.GetCustomer(customerListId);
+}
+
+TQBInventoryGroup *TSchedulingData::FindItemGroup(const QString &listId)
+{
+    TQBInventoryGroupList *groups = GetInventoryGroups();
+    if (!groups->IsFresh())
+        PopulateInventoryGroups();
+    for (int i = 0; i < groups->Count(); ++i)
+        if (groups->GetItem(i)->ListID.compare(listId, Qt::CaseInsensitive) == 0)
+            return groups->GetItem(i);
+    return nullptr;
+}
+
+// --- Error filters ---------------------------------------------------------------
+
+bool TSchedulingData::FilterWrongCompanyFile(const std::exception &error)
+{
+    if (!IsQBErrorWith(error, "602:"))
+        return false;
+    PostMainWindowMessage(WM_QB_WRONG_COMPANY_FILE);
+    return true;
+}
+
+bool TSchedulingData::FilterEnableUAC(const std::exception &error)
+{
+    if (!IsQBErrorWith(error, "606:"))
+        return false;
+    TSchedulingData *data = SchedulingData();
+    const bool running = data && data->IsQuickBooksRunning();
+    if (!(WindowsFacts().MajorVersion() > 5 && (running || !WindowsFacts().UACEnabled())))
+        return false;
+    PostMainWindowMessage(WM_QB_ENABLE_UAC);
+    return true;
+}
+
+bool TSchedulingData::FilterAutoLogin(const std::exception &error)
+{
+    if (!IsQBErrorWith(error, "851:"))
+        return false;
+    TSchedulingData *data = SchedulingData();
+    if (!data || !data->IsQuickBooksInstalled())
+        return false;
+    PostMainWindowMessage(WM_QB_AUTO_LOGIN);
+    return true;
+}
+
+bool TSchedulingData::FilterItemInUse(const std::exception &error)
+{
+    if (!IsQBErrorWith(error, "809:"))
+        return false;
+    PostMainWindowMessage(WM_QB_ITEM_IN_USE);
+    return true;
+}
+
+void TSchedulingData::HandleQuickBooksError(int message)
+{
+    // The failed operation's busy level was left raised when it unwound.
+    EndBusyCursor();
+    if (!m_prompts)
+        return;
+    switch (message) {
+    case WM_QB_WRONG_COMPANY_FILE:
+        switch (m_prompts->WrongCompanyFile()) {
+        case saOk:
+            RunQuickBooksWizard();
+            break;
+        case saYes:
+            ShowOptions(QStringLiteral("QuickBooks"));
+            break;
+        default:
+            break;
+        }
+        break;
+    case WM_QB_ENABLE_UAC:
+        switch (m_prompts->EnableUAC()) {
+        case saOk:
+            m_prompts->OpenWebPage(UACHelpURLSetting.Get(*GetSettings()));
+            break;
+        case saYes:
+            m_prompts->OpenWebPage(QBUACHelpURLSetting.Get(*GetSettings()));
+            break;
+        default:
+            break;
+        }
+        break;
+    case WM_QB_AUTO_LOGIN:
+        m_prompts->AutoLoginFailed();
+        break;
+    case WM_QB_ITEM_IN_USE:
+        m_prompts->ItemInUse();
+        break;
+    default:
+        break;
+    }
+}
+
+// --- Storage, bays and options ---------------------------------------------------
+
+void TSchedulingData::AddCustomFields(TSchedulerStorage &storage)
+{
+    using T = TSchedulerFieldType;
+    storage.ClearCustomFields();
+    const std::pair<const char *, T> fields[] = {
+        {"WordOrderId", T::Text}, {"InstallId", T::Integer}, {"Make", T::Text},        {"Model", T::Text},
+        {"Year", T::Integer},     {"BodyType", T::Text},     {"TrimLevel", T::Text},   {"Chassis", T::Boolean},
+        {"Color", T::Text},       {"VINNumber", T::Text},    {"Odometer", T::Text},    {"License", T::Text},
+        {"StockNumber", T::Text}, {"RONumber", T::Text},     {"Notes", T::Text},       {"CustomerId", T::Text},
+        {"EventScheduled", T::Boolean},
+    };
+    for (const auto &[name, type] : fields)
+        storage.AddCustomField(QString::fromLatin1(name), type);
+}
+
+TkxSchedulerCacher *TSchedulingData::GetScheduleCacher()
+{
+    if (!m_scheduleCacher) {
+        auto cacher = std::make_unique<TkxSchedulerCacher>();
+        cacher->SetSessionManager(GetSessionManager());
+        cacher->SetRefreshSeconds(ScheduleRefreshSeconds(GetScheduleTimeOut()));
+        cacher->SetTickSource(m_tickSource);
+        m_scheduleCacher = std::move(cacher);
+    }
+    return m_scheduleCacher.get();
+}
+
+void TSchedulingData::LoadSchedule(bool force, TDateTime date)
+{
+    m_loading = true;
+    const Busy busy;
+    const MainFormUpdateScope frozen;
+    struct TLoadingEnd {
+        TSchedulingData &data;
+        ~TLoadingEnd() { data.m_loading = false; }
+    } loadingEnd{*this};
+
+    m_storage.DeleteAll();
+    m_storage.BeginUpdate();
+    struct TUpdateEnd {
+        TSchedulerStorage &storage;
+        ~TUpdateEnd() { storage.EndUpdate(); }
+    } updateEnd{m_storage};
+    m_loadedEvents.clear();
+    const QDate day = DateOf(date);
+    TkxSchedulerCacher *cacher = GetScheduleCacher();
+    cacher->GetInstalls(day.year(), day.month(), force, 1, 1);
+    TkxCachedScheduleList &months = cacher->Schedules();
+    for (int m = 0; m < months.GetCount(); ++m) {
+        const kxScheduledInstall5Array *installs = months.GetItem(m)->Installs();
+        for (int i = 0; installs && i < installs->Count(); ++i) {
+            TSchedulerEvent event = m_storage.NewEvent();
+            InstallToEvent(*installs->GetItems(i), event);
+            m_loadedEvents << m_storage.Append(event);
+        }
+    }
+}
+
+kxInstallBayArray *TSchedulingData::GetInstallBays()
+{
+    if (!m_installBays)
+        m_installBays = std::make_unique<kxInstallBayArray>();
+    return m_installBays.get();
+}
+
+bool TSchedulingData::HasInstallBays() const
+{
+    return m_installBays && m_installBays->Count() > 0;
+}
+
+void TSchedulingData::LoadInstallBays()
+{
+    const Busy busy;
+    TkxServiceCall<CokxSchedulingServices> call(*GetSessionManager());
+    std::unique_ptr<kxInstallBayArray> bays;
+    call->GetInstallBays(call.SessionId(), bays);
+    m_installBays = bays ? std::move(bays) : std::make_unique<kxInstallBayArray>();
+}
+
+void TSchedulingData::LoadBayResources(TSchedulerStorage &storage)
+{
+    storage.ClearResources();
+    kxInstallBayArray &bays = *GetInstallBays();
+    for (int i = 0; i < bays.Count(); ++i) {
+        const kxInstallBay &bay = *bays.GetItems(i);
+        TSchedulerResource resource;
+        resource.ResourceID = bay.BayId;
+        resource.Name = bay.Caption.isEmpty()
+                            ? CapitalizeWords(QStringLiteral("Install bay")) + QStringLiteral(" #%1").arg(i + 1)
+                            : bay.Caption;
+        resource.ImageIndex = BayImage(bay.ImageIndex);
+        storage.AddResource(resource);
+    }
+    // An event left on bays that are all gone belongs to none.
+    storage.BeginUpdate();
+    for (int i = 0; i < storage.EventCount(); ++i) {
+        const TSchedulerEvent &event = storage.Event(i);
+        bool shared = false;
+        for (int id : event.ResourceIds())
+            shared = shared || storage.FindResource(id);
+        if (!shared && !event.ResourceIds().isEmpty())
+            storage.Change(event.Id(), [](TSchedulerEvent &e) { e.SetResourceIds({}); });
+    }
+    storage.EndUpdate();
+}
+
+void TSchedulingData::SetInstallBays(kxInstallBayArray &bays)
+{
+    const Busy busy;
+    {
+        TkxServiceCall<CokxSchedulingServices> call(*GetSessionManager());
+        call->SetInstallBays(call.SessionId(), &bays);
+    }
+    auto copy = std::make_unique<kxInstallBayArray>();
+    copy->Assign(&bays);
+    m_installBays = std::move(copy);
+}
+
+QList<int> TSchedulingData::ParseBayIds(const QString &bayText)
+{
+    QList<int> ids;
+    QString text = bayText;
+    text.remove(u' ');
+    for (const QString &piece : text.split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int id = piece.toInt(&ok);
+        if (ok)
+            ids << id;
+    }
+    return ids;
+}
+
+QString TSchedulingData::GetBayNames(const QString &bayText, const TSchedulerStorage &resources)
+{
+    QStringList names;
+    for (int id : ParseBayIds(bayText))
+        if (const TSchedulerResource *resource = resources.FindResource(id))
+            names << resource->Name;
+    return names.join(QStringLiteral(", "));
+}
+
+kxBayInstallersArray *TSchedulingData::GetBayInstallers()
+{
+    if (!m_bayInstallers)
+        LoadBayInstallers();
+    return m_bayInstallers.get();
+}
+
+void TSchedulingData::LoadBayInstallers()
+{
+    const Busy busy;
+    TkxServiceCall<CokxSchedulingServices> call(*GetSessionManager());
+    std::unique_ptr<kxBayInstallersArray> installers;
+    call->GetBayInstallers(call.SessionId(), installers);
+    m_bayInstallers = installers ? std::move(installers) : std::make_unique<kxBayInstallersArray>();
+}
+
+void TSchedulingData::SetBayInstallers(kxBayInstallersArray &installers)
+{
+    const Busy busy;
+    {
+        TkxServiceCall<CokxSchedulingServices> call(*GetSessionManager());
+        call->SetBayInstallers(call.SessionId(), &installers);
+    }
+    auto copy = std::make_unique<kxBayInstallersArray>();
+    copy->Assign(&installers);
+    m_bayInstallers = std::move(copy);
+}
+
+kxSchedulingOptions3 *TSchedulingData::GetOptions()
+{
+    if (!m_options)
+        m_options = std::make_unique<kxSchedulingOptions3>();
+    return m_options.get();
+}
+
+void TSchedulingData::LoadSchedulingOptions(bool getBays)
+{
+    const Busy busy;
+    std::unique_ptr<kxSchedulingOptions3> options;
+    std::unique_ptr<kxInstallBayArray> bays;
+    {
+        TkxServiceCall<CokxSchedulingServices> call(*GetSessionManager());
+        call->GetSchedulingOptions3(call.SessionId(), getBays, options, bays);
+    }
+    m_options = options ? std::move(options) : std::make_unique<kxSchedulingOptions3>();
+    if (getBays)
+        m_installBays = bays ? std::move(bays) : std::make_unique<kxInstallBayArray>();
+    ApplyOptionCaptions();
+}
+
+void TSchedulingData::SetSchedulingOptions(kxSchedulingOptions3 &options)
+{
+    const Busy busy;
+    {
+        TkxServiceCall<CokxSchedulingServices> call(*GetSessionManager());
+        call->SetSchedulingOptions3(call.SessionId(), &options);
+    }
+    auto copy = std::make_unique<kxSchedulingOptions3>();
+    copy->Assign(&options);
+    m_options = std::move(copy);
+    ApplyOptionCaptions();
+}
+
+void TSchedulingData::ApplyOptionCaptions()
+{
+    kxSchedulingOptions3 &options = *GetOptions();
+    const kxInstallLabels &labels = *options.GetInstallLabels();
+    const QString captions[] = {labels.Caption1, labels.Caption2, labels.Caption3, labels.Caption4,
+                                labels.Caption5, labels.Caption6, labels.Caption7};
+    QList<TSchedulerLabel> &list = SchedulerLabels();
+    for (int n = 0; n < 7 && n < list.size(); ++n)
+        if (!captions[n].isEmpty())
+            list[n].Caption = captions[n];
+    const kxShowTimeAs &states = *options.GetShowTimeAs();
+    const std::pair<QString, const char *> texts[] = {
+        {states.Caption1, "Free"}, {states.Caption2, "Tentative"}, {states.Caption3, "Busy"}, {states.Caption4, nullptr}};
+    for (const auto &[caption, word] : texts) {
+        if (caption.isEmpty())
+            continue;
+        if (word) {
+            SetSchedulerText(QString::fromLatin1(word), caption);
+            SetSchedulerText(u'&' + QString::fromLatin1(word), caption);
+        } else {
+            SetSchedulerText(QStringLiteral("Out of office"), caption);
+            SetSchedulerText(QStringLiteral("&Out of Office"), caption);
+        }
+    }
+}
+
+void TSchedulingData::ApplyStartOfWeek(TSchedulerViewSettings &view)
+{
+    view.StartOfWeek = TSchedulerStartOfWeek(int(GetOptions()->StartOfWeek));
+}
+
+void TSchedulingData::ApplyWorkDays(TSchedulerViewSettings &view)
+{
+    const kxWorkDays &days = *GetOptions()->GetWorkDays();
+    view.WorkDays = {days.Sunday, days.Monday, days.Tuesday, days.Wednesday, days.Thursday, days.Friday, days.Saturday};
+}
+
+kxEmployeeArray *TSchedulingData::GetCurrentInstallers()
+{
+    if (!m_currentInstallers)
+        m_currentInstallers = std::make_unique<kxEmployeeArray>();
+    return m_currentInstallers.get();
+}
+
+// --- Appointments --------------------------------------------------------------
+
+namespace {
+
+QString Text(const TSchedulerEvent &event, const char *field)
+{
+    return event.CustomField(QString::fromLatin1(field)).toString();
+}
+
+} // namespace
+
+QString TSchedulingData::GetEventBayIds(const TSchedulerEvent &event) const
+{
+    // In the storage's resource order.
+    QStringList ids;
+    for (int i = 0; i < m_storage.ResourceCount(); ++i)
+        if (event.IsSharedWith(m_storage.Resource(i).ResourceID))
+            ids << QString::number(m_storage.Resource(i).ResourceID);
+    // Bays the storage does not show (yet) keep their place after them.
+    for (int id : event.ResourceIds())
+        if (!m_storage.FindResource(id))
+            ids << QString::number(id);
+    return ids.join(u',');
+}
+
+void TSchedulingData::EventToInstall(kxScheduledInstall5 &install, const TSchedulerEvent &event)
+{
+    const QVariant installId = event.CustomField(QStringLiteral("InstallId"));
+    install.InstallId = installId.isNull() ? 0 : installId.toInt();
+    install.Bays = GetEventBayIds(event);
+    install.Subject = event.Caption;
+    install.Description = event.Location;
+    install.LabelColor = event.LabelColor;
+    install.StartTime = event.Start;
+    install.EndTime = event.Finish;
+    install.AllDayEvent = event.AllDayEvent;
+    install.Reminder = event.Reminder;
+    install.ReminderTime = event.ReminderMinutesBeforeStart;
+    install.State = event.State;
+    install.Notes = event.Message;
+    install.WorkOrderId = Text(event, "WordOrderId");
+    install.CustomerId = Text(event, "CustomerId");
+    kxScheduledVehicle3 &vehicle = *install.GetScheduledVehicle();
+    vehicle.Make = Text(event, "Make");
+    vehicle.Model = Text(event, "Model");
+    vehicle.BodyType = Text(event, "BodyType");
+    vehicle.TrimLevel = Text(event, "TrimLevel");
+    vehicle.Color = Text(event, "Color");
+    vehicle.VINNumber = Text(event, "VINNumber");
+    vehicle.Odometer = Text(event, "Odometer");
+    vehicle.License = Text(event, "License");
+    vehicle.StockNumber = Text(event, "StockNumber");
+    if (!event.IsNull(QStringLiteral("Year")))
+        vehicle.Year = event.CustomField(QStringLiteral("Year")).toInt();
+    vehicle.RightHandDrive = event.CustomField(QStringLiteral("Chassis")).toBool();
+    vehicle.Notes = Text(event, "Notes");
+    install.RONumber = Text(event, "RONumber");
+    install.GetInstallers()->Assign(GetCurrentInstallers());
+}
+
+void TSchedulingData::InstallToEvent(const kxScheduledInstall5 &install, TSchedulerEvent &event)
+{
+    auto &record = const_cast<kxScheduledInstall5 &>(install);
+    event.SetCustomField(QStringLiteral("InstallId"), install.InstallId);
+    event.SetResourceIds(ParseBayIds(install.Bays));
+    event.Caption = install.Subject;
+    event.Location = install.Description;
+    event.LabelColor = install.LabelColor;
+    event.Start = install.StartTime;
+    event.Finish = install.EndTime;
+    event.AllDayEvent = install.AllDayEvent;
+    event.Reminder = install.Reminder;
+    event.ReminderMinutesBeforeStart = install.ReminderTime;
+    event.State = install.State;
+    event.Message = install.Notes;
+    event.SetCustomField(QStringLiteral("WordOrderId"), install.WorkOrderId);
+    event.SetCustomField(QStringLiteral("CustomerId"), install.CustomerId);
+    const kxScheduledVehicle3 &vehicle = *record.GetScheduledVehicle();
+    event.SetCustomField(QStringLiteral("Make"), vehicle.Make);
+    event.SetCustomField(QStringLiteral("Model"), vehicle.Model);
+    event.SetCustomField(QStringLiteral("BodyType"), vehicle.BodyType);
+    event.SetCustomField(QStringLiteral("TrimLevel"), vehicle.TrimLevel);
+    event.SetCustomField(QStringLiteral("Color"), vehicle.Color);
+    event.SetCustomField(QStringLiteral("VINNumber"), vehicle.VINNumber);
+    event.SetCustomField(QStringLiteral("Odometer"), vehicle.Odometer);
+    event.SetCustomField(QStringLiteral("License"), vehicle.License);
+    event.SetCustomField(QStringLiteral("StockNumber"), vehicle.StockNumber);
+    event.SetCustomField(QStringLiteral("Year"), vehicle.Year);
+    event.SetCustomField(QStringLiteral("Chassis"), bool(vehicle.RightHandDrive));
+    event.SetCustomField(QStringLiteral("Notes"), vehicle.Notes);
+    event.SetCustomField(QStringLiteral("RONumber"), install.RONumber);
+}
+
+kxScheduledInstall5 *TSchedulingData::GetInstallForTransaction(const QString &txnId, bool force)
+{
+    if (m_transactionInstall && !force && m_transactionInstallTxnId.compare(txnId, Qt::CaseInsensitive) == 0)
+        return m_transactionInstall.get();
+    m_transactionInstall.reset();
+    m_transactionInstallTxnId.clear();
+    const Busy busy;
+    TkxServiceCall<CokxSchedulingServices> call(*GetSessionManager());
+    std::unique_ptr<kxScheduledInstall5> install;
+    call->GetScheduledInstallForTransaction3(call.SessionId(), txnId, install);
+    m_transactionInstall = std::move(install);
+    m_transactionInstallTxnId = txnId;
+    return m_transactionInstall.get();
+}
+
+kxScheduledInstall5 *TSchedulingData::GetInstallById(qint32 installId, bool force)
+{
+    if (m_installById && !force && m_installByIdId == installId)
+        return m_installById.get();
+    m_installById.reset();
+    m_installByIdId = 0;
+    const Busy busy;
+    TkxServiceCall<CokxSchedulingServices> call(*GetSessionManager());
+    std::unique_ptr<kxScheduledInstall5> install;
+    call->GetScheduledInstall5(call.SessionId(), installId, install);
+    m_installById = std::move(install);
+    m_installByIdId = installId;
+    return m_installById.get();
+}
+
+kxScheduledInstall5 *TSchedulingData::FindInstallForEvent(const TSchedulerEvent &event, bool force)
+{
+    const QVariant field = event.CustomField(QStringLiteral("InstallId"));
+    if (field.isNull())
+        return nullptr;
+    const qint32 installId = field.toInt();
+    if (!force && m_scheduleCacher) {
+        TkxCachedScheduleList &months = m_scheduleCacher->Schedules();
+        const qint64 age = qint64(m_scheduleCacher->RefreshSeconds()) * 1000;
+        for (int m = 0; m < months.GetCount(); ++m) {
+            TkxCachedSchedule &month = *months.GetItem(m);
+            if (!month.Stamped() || qint64(std::uint32_t(Tick() - month.Stamp())) >= age || !month.Installs())
+                continue;
+            for (int i = 0; i < month.Installs()->Count(); ++i)
+                if (month.Installs()->GetItems(i)->InstallId == installId)
+                    return month.Installs()->GetItems(i);
+        }
+    }
+    return GetInstallById(installId, force);
+}
+
+std::unique_ptr<kxScheduledInstall5> TSchedulingData::FindInstallForWorkOrder(const QString &txnId)
+{
+    const Busy busy;
+    kxStringArray terms;
+    terms.Add(txnId);
+    std::unique_ptr<kxScheduledInstall5Array> results;
+    {
+        TkxServiceCall<CokxSchedulingServices> call(*GetSessionManager());
+        call->SearchForScheduledInstalls5(call.SessionId(), sbWorkOrderId, &terms, results);
+    }
+    if (!results || results->Count() == 0)
+        return nullptr;
+    auto copy = std::make_unique<kxScheduledInstall5>();
+    copy->Assign(results->GetItems(0));
+    return copy;
+}
+
+bool TSchedulingData::BaysChanged(const TSchedulerEvent &event)
+{
+    const kxScheduledInstall5 *stored = FindInstallForEvent(event, true);
+    return stored && stored->Bays.compare(GetEventBayIds(event), Qt::CaseInsensitive) != 0;
+}
+
+bool TSchedulingData::ConfirmRescheduleInvoiced(const TSchedulerEvent &event)
+{
+    kxScheduledInstall5 *stored = FindInstallForEvent(event, true);
+    if (!stored)
+        return true;
+    bool invoiced = false;
+    kxLinkedTransactionArray &links = *stored->GetLinkedTransactions();
+    for (int i = 0; i < links.Count(); ++i)
+        invoiced = invoiced || links.GetItems(i)->TransactionType == ttInvoice;
+    if (!invoiced || GetSettings()->GetInteger(RescheduleInvoiceName, -1) != -1)
+        return true;
+    const TSchedulingChoice choice = m_prompts ? m_prompts->RescheduleInvoiced() : TSchedulingChoice{saNo, false};
+    if (choice.Verified && choice.Answer == saYes)
+        GetSettings()->SetInteger(RescheduleInvoiceName, 0);
+    return choice.Answer != saNo;
+}
+
+bool TSchedulingData::SkipInstallerAdjustment()
+{
+    if (GetSettings()->GetInteger(ChangeInstallersName, -1) != -1)
+        return true;
+    const QString technicians = QStringLiteral("Technicians").toLower();
+    const QString bay = QStringLiteral("Install bay").toLower();
+    const TSchedulingChoice choice =
+        m_prompts ? m_prompts->ChangeInstallers(technicians, bay) : TSchedulingChoice{saNo, false};
+    if (choice.Verified && choice.Answer == saNo)
+        GetSettings()->SetInteger(ChangeInstallersName, 0);
+    return choice.Answer != saYes;
+}
+
+void TSchedulingData::SchedulerStorageEventInserted(TSchedulerStorage &, TSchedulerEvent &, bool &)
+{
+    if (m_loading)
+        return;
+    m_context.LogRemoteCall(QStringLiteral("SchedulerStorage:EventInserted"), -1, 0);
+}
+
+void TSchedulingData::SchedulerStorageEventModified(TSchedulerStorage &, TSchedulerEvent &event, bool &handled)
+{
+    if (m_loading)
+        return;
+    const Busy busy;
+    struct TFlagEnd {
+        bool &flag;
+        ~TFlagEnd() { flag = false; }
+    } flagEnd{m_baysMayChange};
+    kxScheduledInstall5 install;
+    const bool bayMove = m_baysMayChange && BaysChanged(event);
+    EventToInstall(install, event);
+    const QVariant installId = event.CustomField(QStringLiteral("InstallId"));
+    if (m_debug && RejectDuplicateAppointment(event)) {
+        handled = true;
+        return;
+    }
+    if (installId.isNull() || installId.toInt() == 0) {
+        qint32 newId = 0;
+        GetScheduleCacher()->AddInstall(install, newId);
+        event.SetCustomField(QStringLiteral("InstallId"), newId);
+    } else if (AllowWorkOrderChange(installId.toInt(), install.WorkOrderId)) {
+        install.InstallId = installId.toInt();
+        GetScheduleCacher()->UpdateInstall(install);
+    } else {
+        // A refused change of the work order ends here: neither the memo
+        // nor the caches follow a change that was not stored.
+        handled = true;
+        return;
+    }
+    if (IsQuickBooksConfigured() && !install.WorkOrderId.isEmpty())
+        UpdateWorkOrderSchedule(install.WorkOrderId, event);
+    const QVariant workOrder = event.CustomField(QStringLiteral("WordOrderId"));
+    if (!workOrder.isNull() && m_transactionInstall &&
+        workOrder.toString().compare(m_transactionInstallTxnId, Qt::CaseInsensitive) == 0) {
+        m_transactionInstall.reset();
+        m_transactionInstallTxnId.clear();
+    }
+    if (bayMove)
+        PostMainWindowMessage(WM_BAYS_MOVED, qintptr(event.Id()), 0);
+}
+
+void TSchedulingData::SchedulerStorageEventDeleted(TSchedulerStorage &, TSchedulerEvent &event, bool &handled)
+{
+    if (m_loading)
+        return;
+    if (GetSettings()->GetInteger(DeleteAppointmentName, -1) == -1) {
+        const TSchedulingChoice choice = m_prompts ? m_prompts->DeleteAppointment() : TSchedulingChoice{saNo, false};
+        if (choice.Answer != saYes) {
+            handled = true;
+            return;
+        }
+        if (choice.Verified)
+            GetSettings()->SetInteger(DeleteAppointmentName, 0);
+    }
+    const Busy busy;
+    if (m_debug)
+        ConfirmDebugDelete(event, handled);
+    if (handled)
+        return;
+    // An event never stored on the service only leaves the storage.
+    const QVariant installId = event.CustomField(QStringLiteral("InstallId"));
+    if (installId.isNull() || installId.toInt() == 0)
+        return;
+    GetScheduleCacher()->DeleteInstall(installId.toInt());
+    const QString workOrder = Text(event, "WordOrderId");
+    if (IsQuickBooksConfigured() && !workOrder.isEmpty())
+        ClearWorkOrderSchedule(workOrder);
+}
+
+// --- Work-order memo -------------------------------------------------------------
+
+QString TSchedulingData::BuildScheduleMemo(const TSchedulerEvent &event)
+{
+    const QDateTime start = FromDateTime(event.Start);
+    const QLocale c = QLocale::c();
+    QString memo = CapitalizeWords(QStringLiteral("Installation")) +
+                   QStringLiteral(" scheduled for %1 at %2.")
+                       .arg(c.toString(start.date(), QStringLiteral("M/d/yyyy")),
+                            c.toString(start.time(), QStringLiteral("h:mm ap")));
+    kxEmployeeArray &installers = *GetCurrentInstallers();
+    if (installers.Count() > 0) {
+        QStringList names;
+        for (int i = 0; i < installers.Count(); ++i)
+            names << installers.GetItems(i)->Name;
+        memo += QStringLiteral(" %1%2: ").arg(CapitalizeWords(SingularOf(QStringLiteral("Technicians"))),
+                                              installers.Count() >= 2 ? QStringLiteral("s") : QString()) +
+                names.join(QStringLiteral(", "));
+    }
+    return memo;
+}
+
+bool TSchedulingData::MayUpdateMemo(const QString &question)
+{
+    // The memo needs qbXML 3.0; the setting, or else the user, decides.
+    if (!GetQBConnection()->SupportsVersion30())
+        return false;
+    return UpdateWorkOrdersSetting.Get(*GetSettings()) || (m_prompts && m_prompts->ConfirmMemoUpdate(question) == saYes);
+}
+
+void TSchedulingData::UpdateWorkOrderSchedule(const QString &txnId, TSchedulerEvent &event)
+{
+    if (!MayUpdateMemo(QStringLiteral("Update QuickBooks work order memo with schedule information?")))
+        return;
+    try {
+        UpdateWorkOrderMemo(txnId, BuildScheduleMemo(event));
+    } catch (const EibqSalesOrder &error) {
+        if (error.Code() != 702)
+            throw;
+        HandleWorkOrderNotFound(event);
+    }
+}
+
+void TSchedulingData::UpdateWorkOrderMemo(const QString &txnId, const QString &memo)
+{
+    const Busy busy;
+    TibqSalesOrder order;
+    order.QBConnectionString = GetConnectionString();
+    order.Get(txnId);
+    order.SetProperty(QStringLiteral("Memo"), memo);
+    order.SetItemCount(0);
+    order.QBXMLVersion = QStringLiteral("3.0");
+    order.Update();
+}
+
+void TSchedulingData::ClearWorkOrderSchedule(const QString &txnId)
+{
+    if (!MayUpdateMemo(QStringLiteral("Update QuickBooks work order memo removing schedule information?")))
+        return;
+    UpdateWorkOrderMemo(txnId, QStringLiteral(" "));
+}
+
+void TSchedulingData::HandleWorkOrderNotFound(TSchedulerEvent &event)
+{
+    if (!m_prompts || m_prompts->WorkOrderNotFound() != saNo)
+        return;
+    event.SetCustomField(QStringLiteral("WordOrderId"), QString());
+    event.SetCustomField(QStringLiteral("CustomerId"), QString());
+}
+
+// --- Checks under "/Debug" -----------------------------------------------------
+
+QString TSchedulingData::EventDetails(const TSchedulerEvent &event) const
+{
+    if (event.Caption.isEmpty() && event.Location.isEmpty())
+        return QStringLiteral("No details available");
+    QString details = event.Caption;
+    if (!event.Location.isEmpty())
+        details += QStringLiteral(" (") + event.Location + u')';
+    return details;
+}
+
+void TSchedulingData::ReportDebug(const QString &message)
+{
+    CrashReporter::Instance().Report(std::make_exception_ptr(Exception(message)));
+}
+
+bool TSchedulingData::RejectDuplicateAppointment(const TSchedulerEvent &event)
+{
+    for (int i = 0; i < m_storage.EventCount(); ++i) {
+        const TSchedulerEvent &other = m_storage.Event(i);
+        if (other.Id() == event.Id() || other.Start != event.Start ||
+            other.Finish - other.Start != event.Finish - event.Start || other.ResourceIds() != event.ResourceIds() ||
+            other.Caption != event.Caption || other.Location != event.Location)
+            continue;
+        const QString details = QStringLiteral("New/updated appointment details: ") + EventDetails(event) +
+                                QStringLiteral("\nExisting appointment details: ") + EventDetails(other);
+        const int answer = m_prompts ? m_prompts->DebugConfirm(TDebugDialog::Duplicate, details) : saNo;
+        if (answer == saYes)
+            return false;
+        if (answer == saAbort)
+            ReportDebug(QStringLiteral("Unauthorized scheduling of duplicate appointment."));
+        return true;
+    }
+    return false;
+}
+
+bool TSchedulingData::AllowWorkOrderChange(qint32 installId, const QString &workOrderId)
+{
+    const kxScheduledInstall5 *stored = GetInstallById(installId, false);
+    if (!stored || stored->WorkOrderId.compare(workOrderId, Qt::CaseInsensitive) == 0)
+        return true;
+    const QString details = QStringLiteral("New/updated work order id: ") + workOrderId +
+                            QStringLiteral("\nExisting work order id: ") + stored->WorkOrderId;
+    const int answer = m_prompts ? m_prompts->DebugConfirm(TDebugDialog::Update, details) : saNo;
+    if (answer == saAbort)
+        ReportDebug(QStringLiteral("Unauthorized updating of an associated work order."));
+    return answer == saYes;
+}
+
+void TSchedulingData::ConfirmDebugDelete(const TSchedulerEvent &event, bool &handled)
+{
+    const int answer = m_prompts ? m_prompts->DebugConfirm(TDebugDialog::Delete,
+                                                           QStringLiteral("Appointment details: ") + EventDetails(event))
+                                 : saNo;
+    if (answer == saAbort)
+        ReportDebug(QStringLiteral("Unauthorized scheduled appointment deletion."));
+    if (answer != saYes)
+        handled = true;
+}
+
+// --- Service extras and the UPC lookup ------------------------------------------
+
+void TSchedulingData::AddLinkedTransaction(kxLinkedTransaction &transaction, kxLinkedTransaction &linkedTransaction)
+{
+    const Busy busy;
+    TkxServiceCall<CokxSchedulingServices> call(*GetSessionManager());
+    call->AddLinkedTransaction(call.SessionId(), &transaction, &linkedTransaction);
+}
+
+std::unique_ptr<kxScheduledVehicle3> TSchedulingData::GetCustomerVehicle(const QString &customerListId)
+{
+    const Busy busy;
+    TkxServiceCall<CokxSchedulingServices> call(*GetSessionManager());
+    std::unique_ptr<kxScheduledVehicle3> vehicle;
+    call->GetCustomerVehicle3(call.SessionId(), customerListId, vehicle);
+    return vehicle;
+}
+
+void TSchedulingData::AddNPDSubmission()
+{
+    const Busy busy;
+    {
+        TkxServiceCall<CokxSchedulingServices> call(*GetSessionManager());
+        call->AddNPDSubmission(call.SessionId());
+    }
+    if (kxLoginResult19 *login = GetSessionManager()->LoginResult())
+        login->LastNPDSubmission = Now();
+}
+
+QString TSchedulingData::FindProductByUpc(const QString &upc)
+{
+    const Busy busy;
+    if (m_upcMap) {
+        const auto found = m_upcMap->find(upc);
+        if (found != m_upcMap->end())
+            return found->second.trimmed();
+    }
+    QString listId;
+    {
+        TkxServiceCall<CokxSchedulingServices> call(*GetSessionManager());
+        call->GetUpcQBProduct(call.SessionId(), upc, listId);
+    }
+    if (!m_upcMap)
+        m_upcMap = std::make_unique<std::map<QString, QString>>();
+    if (!listId.isEmpty()) {
+        (*m_upcMap)[upc] = listId;
+        return listId;
+    }
+    SyncProductUpcs();
+    const auto found = m_upcMap->find(upc);
+    return found == m_upcMap->end() ? QString() : found->second.trimmed();
+}
+
+void TSchedulingData::SyncProductUpcs()
+{
+    const Busy busy;
+    if (m_prompts)
+        m_prompts->ShowUpcSynch();
+    struct TClose {
+        ISchedulingPrompts *prompts;
+        ~TClose()
+        {
+            if (prompts)
+                prompts->CloseUpcSynch();
+        }
+    } close{m_prompts};
+    TQBInventoryItemList *items = GetInventoryItems();
+    items->Populate(true);
+    if (!m_upcMap)
+        m_upcMap = std::make_unique<std::map<QString, QString>>();
+    for (int i = 0; i < items->Count(); ++i) {
+        const QString upc = items->GetItem(i)->CustomField(QStringLiteral("UPC")).trimmed();
+        if (!upc.isEmpty())
+            (*m_upcMap)[upc] = items->GetItem(i)->ListID;
+    }
+    UploadProductUpcs();
+}
+
+void TSchedulingData::UploadProductUpcs()
+{
+    const Busy busy;
+    kxQBProductUpcArray upcs;
+    TQBInventoryItemList *items = GetInventoryItems();
+    for (int i = 0; i < items->Count(); ++i) {
+        const QString upc = items->GetItem(i)->CustomField(QStringLiteral("UPC")).trimmed();
+        if (upc.isEmpty())
+            continue;
+        kxQBProductUpc *entry = upcs.AddNew();
+        entry->ProductId = items->GetItem(i)->ListID;
+        entry->UPC = upc;
+    }
+    TkxServiceCall<CokxSchedulingServices> call(*GetSessionManager());
+    call->SetQBProductUpcs(call.SessionId(), &upcs);
+}
+
+void TSchedulingData::PromptForNPDReport()
+{
+    TqelSettings &settings = *GetSettings();
+    if (!IsQuickBooksConfigured() || !settings.GetString(NPDIdName, QString()).isEmpty() ||
+        settings.GetBoolean(NPDPromptedName, false) || !m_prompts)
+        return;
+    const int answer = m_prompts->NPDPrompt();
+    // Once per installation, whatever the answer.
+    settings.SetBoolean(NPDPromptedName, true);
+    if (answer == saYes)
+        m_prompts->RunNPDReportAction();
+}
+
+// --- Editor launchers ------------------------------------------------------------
+
+TSchedulerEvent TSchedulingData::CreateNewEvent() const
+{
+    TSchedulerEvent event = m_storage.NewEvent();
+    event.Start = Now();
+    event.Finish = event.Start + 1.0 / 24;
+    return event;
+}
+
+void TSchedulingData::ShowEditor(ITransactionEditor &editor)
+{
+    g_openEditor = &editor;
+    struct TClear {
+        ~TClear() { g_openEditor = nullptr; }
+    } clear;
+    editor.Initialize();
+    editor.ShowModal();
+}
+
+void TSchedulingData::NewTransaction(const QString &caption, const QString &type, bool pageTabs)
+{
+    const Busy busy;
+    if (!HasInstallBays()) {
+        LoadInstallBays();
+        LoadBayResources(m_storage);
+    }
+    m_editorEvent = std::make_unique<TSchedulerEvent>(CreateNewEvent());
+    if (!EditorFactory())
+        return;
+    std::unique_ptr<ITransactionEditor> editor = EditorFactory()(*this, *m_editorEvent);
+    if (!editor || (IsQuickBooksConfigured() && !editor->HasTransactionFrame()))
+        return;
+    editor->SetCaption(caption);
+    editor->SetTransactionType(type);
+    if (pageTabs)
+        editor->ShowPageTabs();
+    ShowEditor(*editor);
+}
+
+void TSchedulingData::NewEstimate()
+{
+    NewTransaction(QStringLiteral("Create Estimate"), QStringLiteral("Estimate"), false);
+}
+
+void TSchedulingData::NewWorkOrder()
+{
+    NewTransaction(QStringLiteral("Create Work Order"), QStringLiteral("Work Order"), true);
+}
+
+void TSchedulingData::NewInvoice()
+{
+    NewTransaction(QStringLiteral("Create Invoice"), QStringLiteral("Invoice"), false);
+}
+
+void TSchedulingData::EditAppointment(const TSchedulerEvent &event)
+{
+    m_editorEvent = std::make_unique<TSchedulerEvent>(event);
+    if (!EditorFactory())
+        return;
+    std::unique_ptr<ITransactionEditor> editor = EditorFactory()(*this, *m_editorEvent);
+    if (!editor)
+        return;
+    editor->OpenOnAppointmentPage();
+    if (IsQuickBooksConfigured()) {
+        editor->SetTransactionType(QStringLiteral("Work Order"));
+        editor->FixTransactionType();
+        editor->ShowWorkOrderSearch();
+        editor->AdaptTabsToType();
+    }
+    ShowEditor(*editor);
+}
+
+void TSchedulingData::OpenTransaction(const QString &txnId, const QString &type)
+{
+    const Busy busy;
+    const MainFormUpdateScope frozen;
+    m_editorEvent = std::make_unique<TSchedulerEvent>(CreateNewEvent());
+    const bool workOrder = type == QLatin1StringView("Work Order");
+    std::unique_ptr<kxScheduledInstall5> found;
+    kxScheduledInstall5 *install = nullptr;
+    if (workOrder) {
+        found = FindInstallForWorkOrder(txnId);
+        install = found.get();
+    } else {
+        install = GetInstallForTransaction(txnId, false);
+    }
+    if (install) {
+        InstallToEvent(*install, *m_editorEvent);
+        GetCurrentInstallers()->Assign(install->GetInstallers());
+    }
+    if (!EditorFactory())
+        return;
+    std::unique_ptr<ITransactionEditor> editor = EditorFactory()(*this, *m_editorEvent);
+    if (!editor)
+        return;
+    if (install)
+        editor->SetAppointmentChecked(true);
+    if (workOrder && install) {
+        editor->SetAppointmentEnabled(false);
+        editor->HideAssociationPanel();
+    }
+    editor->SetTransactionType(type);
+    if (workOrder) {
+        editor->ShowPageTabs();
+        // With an appointment the frame reads the work order of the event.
+        if (!install)
+            editor->PopulateFromWorkOrderId(txnId);
+    } else if (type == QLatin1StringView("Estimate")) {
+        editor->PopulateFromEstimateId(txnId);
+    } else {
+        editor->PopulateFromInvoiceId(txnId);
+    }
+    editor->FixTransactionType();
+    ShowEditor(*editor);
+}
+
+void TSchedulingData::OpenEstimate(const QString &txnId)
+{
+    OpenTransaction(txnId, QStringLiteral("Estimate"));
+}
+
+void TSchedulingData::OpenInvoice(const QString &txnId)
+{
+    OpenTransaction(txnId, QStringLiteral("Invoice"));
+}
+
+void TSchedulingData::OpenWorkOrder(const QString &txnId)
+{
+    OpenTransaction(txnId, QStringLiteral("Work Order"));
+}
+
+// --- Messages of the main window -------------------------------------------------
+
+void TSchedulingData::HandleBaysMoved(qint64 eventId)
+{
+    const TSchedulerEvent *event = m_storage.FindEvent(eventId);
+    if (!event)
+        return;
+    const TSchedulerEvent copy = *event;
+    if (!SkipInstallerAdjustment())
+        EditAppointment(copy);
+}
+
+void TSchedulingData::HandleEditorClosed()
+{
+    m_storage.FullRefresh();
+}
+
+// --- Registration ----------------------------------------------------------------
+
+TSchedulingData::TOptions SchedulingDataOptions(const QStringList &arguments)
+{
+    TSchedulingData::TOptions options;
+    for (const QString &argument : arguments.mid(1))
+        options.Debug = options.Debug || argument.compare(QLatin1StringView("/Debug"), Qt::CaseInsensitive) == 0;
+    return options;
+}
+
+} // namespace korv

@@ -1,0 +1,79 @@
+#include "BackOfficeUi.h"
+
+#include "SchedulingDialogs.h"
+#include "dmScheduling.h"
+#include "kxApplicationContext.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QWidget>
+
+namespace korv {
+
+void RegisterBackOfficeUi()
+{
+    static TSchedulingDialogs dialogs;
+    SetContextModuleFactory([](TkxApplicationContext &context) -> std::unique_ptr<QObject> {
+        auto data = std::make_unique<TSchedulingData>(context, SchedulingDataOptions(QCoreApplication::arguments()));
+        data->SetPrompts(&dialogs);
+        return data;
+    });
+}
+
+bool HandleBackOfficeMessage(int message, long long wParam)
+{
+    TSchedulingData *data = SchedulingData();
+    switch (message) {
+    case WM_BAYS_MOVED:
+        if (data)
+            data->HandleBaysMoved(wParam);
+        return true;
+    case WM_QB_WRONG_COMPANY_FILE:
+    case WM_QB_ENABLE_UAC:
+    case WM_QB_AUTO_LOGIN:
+    case WM_QB_ITEM_IN_USE:
+        // The failed operation may have left its window disabled.
+        if (QWidget *active = QApplication::activeWindow())
+            active->setEnabled(true);
+        if (data)
+            data->HandleQuickBooksError(message);
+        return true;
+    case WM_EDITOR_CLOSED:
+        if (data)
+            data->HandleEditorClosed();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CanRecycleQuickBooksData()
+{
+    TSchedulingData *data = SchedulingData();
+    return data && data->IsQuickBooksConfigured();
+}
+
+void RecycleQuickBooksData()
+{
+    if (TSchedulingData *data = SchedulingData())
+        data->RecycleQBData();
+}
+
+void NewAppointment()
+{
+    if (TSchedulingData *data = SchedulingData())
+        data->EditAppointment(data->CreateNewEvent());
+}
+
+bool CanCreateTransactions()
+{
+    return SchedulingData() && HasTransactionEditorFactory();
+}
+
+void BackOfficeStartup()
+{
+    if (TSchedulingData *data = SchedulingData())
+        data->PromptForNPDReport();
+}
+
+} // namespace korv

@@ -1,0 +1,28 @@
+#pragma once
+
+class QWidget;
+
+namespace korv {
+
+// Hooks the back office's windows into its logic: the scheduling data
+// module (made with the application context) answers through the
+// scheduling dialogs. Called by korv before the context exists.
+void RegisterBackOfficeUi();
+
+// The main window's side of the back office's private messages 0x801 to
+// 0x806: true when the message was one of them. 0x802 to 0x805 enable the
+// active window again before their dialog.
+bool HandleBackOfficeMessage(int message, long long wParam);
+// The main window's actions: "Recycle QuickBooks Data" (enabled while
+// QuickBooks is configured) and "New Appointment" (the editor over a new
+// appointment); the new estimate, work order and invoice actions are enabled
+// once the transaction editor is there.
+bool CanRecycleQuickBooksData();
+void RecycleQuickBooksData();
+void NewAppointment();
+bool CanCreateTransactions();
+// Before the start-up checks of message 0x800: the one-time offer of the
+// weekly sales report.
+void BackOfficeStartup();
+
+} // namespace korv

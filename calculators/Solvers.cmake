@@ -1,0 +1,5 @@
+target_sources(calculators PRIVATE
+  uSolverFormat.cpp uSolverFormat.h
+  uSolverFormulas.cpp uSolverFormulas.h
+  uSolverTree.cpp uSolverTree.h
+)

@@ -1,0 +1,99 @@
+// The scheduling dialogs, answered through the task dialog's answerer, and
+// the main window's side of the back office's messages.
+
+#include "BackOfficeUi.h"
+#include "SchedulingDialogs.h"
+#include "kxApplicationContext.h"
+#include "qelMiscFuncs.h"
+#include "widgets/TaskDialog.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace korv;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class Answers {
+public:
+    explicit Answers(std::function<std::optional<TaskDialogResult>(const TaskDialog &)> answerer)
+        : m_previous(TaskDialog::SetAnswerer(std::move(answerer)))
+    {
+    }
+    ~Answers() { TaskDialog::SetAnswerer(m_previous); }
+
+private:
+    TaskDialog::Answerer m_previous;
+};
+
+TEST(SchedulingDialogsTest, ChoicesCarryTheAnswerAndTheBox)
+{
+    QStringList shown;
+    Answers answers([&](const TaskDialog &dialog) -> std::optional<TaskDialogResult> {
+        shown << dialog.Title() + u" | "_s + dialog.Instruction();
+        TaskDialogResult result;
+        result.modalResult = dialog.CommandLinks().isEmpty() ? mrRetry : dialog.CommandLinks().last().modalResult;
+        result.verificationChecked = !dialog.VerificationText().isEmpty();
+        return result;
+    });
+    TSchedulingDialogs dialogs;
+    const TSchedulingChoice remove = dialogs.DeleteAppointment();
+    EXPECT_EQ(remove.Answer, saNo);
+    EXPECT_TRUE(remove.Verified);
+    EXPECT_EQ(dialogs.ChangeInstallers(u"technicians"_s, u"install bay"_s).Answer, saNo);
+    EXPECT_EQ(dialogs.WorkOrderNotFound(), saNo);
+    EXPECT_EQ(dialogs.NPDPrompt(), saNo);
+    EXPECT_EQ(dialogs.DebugConfirm(TDebugDialog::Update, u"details"_s), saAbort);
+    EXPECT_EQ(dialogs.CompanyFileAccess(u"First access"_s), saRetry);
+    EXPECT_EQ(shown, QStringList({u"Delete Confirmation | Delete appointment"_s,
+                                  u"Adjust technicians | Adjust technicians for appointment"_s,
+                                  u"Associated Work Order | Work Order not found."_s,
+                                  u"NPD Group | NPD Group Participation"_s,
+                                  u"Update Associated Work Order | Allow updating of an associated work order"_s,
+                                  u" | "_s}));
+}
+
+TEST(SchedulingDialogsTest, TheNPDOfferReadsAsTheShopExpects)
+{
+    const auto dialog = MakeSchedulingDialog(TSchedulingDialogKind::NPDPrompt);
+    EXPECT_TRUE(dialog->Content().endsWith(u"\n\nAre you ready to setup your NPD reports and submit your first report?"_s));
+    EXPECT_TRUE(dialog->FooterText().endsWith(u"application.      "_s));
+    ASSERT_EQ(dialog->CommandLinks().size(), 2);
+    EXPECT_EQ(dialog->CommandLinks()[0].caption, u"Yes, I am ready"_s);
+    EXPECT_EQ(dialog->DefaultResult(), mrYes);
+}
+
+TEST(SchedulingDialogsTest, QuickBooksMessagesEnableTheWindowAndEndABusyLevel)
+{
+    TkxApplicationContext context;
+    auto data = std::make_unique<TSchedulingData>(context, TSchedulingData::TOptions{});
+    TSchedulingDialogs dialogs;
+    data->SetPrompts(&dialogs);
+    QStringList shown;
+    Answers answers([&](const TaskDialog &dialog) -> std::optional<TaskDialogResult> {
+        shown << dialog.Instruction();
+        TaskDialogResult result;
+        result.modalResult = mrOk;
+        return result;
+    });
+    QWidget window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    window.setEnabled(false);
+    BeginBusyCursor();
+    EXPECT_TRUE(HandleBackOfficeMessage(0x805, 0));
+    EXPECT_TRUE(window.isEnabled());
+    EXPECT_EQ(BusyCursorDepth(), 0);
+    EXPECT_TRUE(HandleBackOfficeMessage(0x804, 0));
+    EXPECT_EQ(shown, QStringList({u"Unable to save changes"_s, u"Automatic login failed"_s}));
+    EXPECT_TRUE(HandleBackOfficeMessage(0x801, 12345)) << "an event that is gone: nothing";
+    EXPECT_TRUE(HandleBackOfficeMessage(0x806, 0));
+    EXPECT_FALSE(HandleBackOfficeMessage(0x807, 0));
+    EXPECT_FALSE(CanCreateTransactions());
+    EXPECT_FALSE(CanRecycleQuickBooksData());
+}
+
+} // namespace

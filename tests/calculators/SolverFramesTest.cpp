@@ -1,0 +1,292 @@
+#include "fCircuitSolvers.h"
+#include "fFilterSolvers.h"
+#include "fMeasurementSolvers.h"
+#include "fOhmsLawSolvers.h"
+#include "fResistorSolver.h"
+#include "fSolverBase.h"
+#include "fSolvers.h"
+#include "fTwoWaySolvers.h"
+#include "uImageEx.h"
+#include "widgets/GizmoHeader.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace korv::test {
+namespace {
+
+// The frames show numbers in the program's locale; these tests use one.
+class SolverFramesTest : public ::testing::Test {
+protected:
+    SolverFramesTest() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    ~SolverFramesTest() override { QLocale::setDefault(QLocale::system()); }
+
+    static std::unique_ptr<TSolverBase> Create(const QMetaObject *solverClass)
+    {
+        QObject *created = solverClass->newInstance(Q_ARG(QWidget *, nullptr));
+        return std::unique_ptr<TSolverBase>(qobject_cast<TSolverBase *>(created));
+    }
+    template <class T>
+    static T *Child(const QWidget *frame, const QString &name)
+    {
+        T *child = frame->findChild<T *>(name);
+        EXPECT_NE(child, nullptr) << qPrintable(name);
+        return child;
+    }
+    static QString ResultText(const QWidget *frame, const QString &name)
+    {
+        const auto *edit = Child<QLineEdit>(frame, name);
+        return edit ? edit->text() : QStringLiteral("<none>");
+    }
+    static void SetValue(const QWidget *frame, const QString &name, double value)
+    {
+        if (auto *spin = Child<TSolverSpinEdit>(frame, name))
+            spin->setValue(value);
+    }
+};
+
+// One example per calculator, through its editors and result edits.
+TEST_F(SolverFramesTest, EveryCalculatorComputesThroughItsEditors)
+{
+    struct Case {
+        int id;
+        std::vector<std::pair<const char *, double>> inputs;
+        const char *result;
+        const char *shown;
+    };
+    const std::vector<Case> cases = {
+        {5, {}, "Current2Edit", "10"},
+        {6, {{"Current1SpinEdit", 5}, {"Resistance1SpinEdit", 10}}, "Power1Edit", "250"},
+        {7, {{"Voltage2SpinEdit", 12}, {"Power2SpinEdit", 500}}, "Resistance3Edit", "0.288"},
+        {8, {{"Power2SpinEdit", 100}, {"Resistance2SpinEdit", 2}}, "Voltage3Edit", "14.1421"},
+        {9, {}, "TotalEdit", "2"},
+        {11, {}, "TotalEdit", "32"},
+        {10, {}, "TotalEdit", "0 +/-5%"},
+        {2, {}, "C5Edit", "397.8991"},
+        {3, {}, "C13Edit", "189.3236"},
+        {12, {}, "CapacitorEdit", "99.4748"},
+        {23, {}, "C1Edit", "331.25"},
+        {24, {}, "C11Edit", "165.8333"},
+        {25, {{"TweeterSpinEdit", 4}, {"FrequencySpinEdit", 100}}, "C1Edit", "265.25"},
+        {26, {}, "L46Edit", "21.04"},
+        {17, {}, "TotalEdit", "0.5787"},
+        {18, {}, "TotalEdit", "0.4545"},
+        {19, {}, "TotalEdit", "0.2894"},
+        {20, {}, "TotalEdit", "0.4051"},
+        {14, {}, "TotalEdit", "10.8968"},
+        {15, {}, "SolutionEdit", "0.3333"},
+        {27, {}, "VEToEdit", "56.6337"},
+    };
+    EXPECT_EQ(cases.size(), SolverClassTable().size());
+    for (const Case &c : cases) {
+        const std::unique_ptr<TSolverBase> frame = Create(TSolversPage::FindSolverClass(c.id));
+        ASSERT_TRUE(frame) << c.id;
+        for (const auto &[name, value] : c.inputs)
+            SetValue(frame.get(), QString::fromLatin1(name), value);
+        EXPECT_EQ(ResultText(frame.get(), QString::fromLatin1(c.result)), QString::fromLatin1(c.shown)) << c.id;
+    }
+}
+
+TEST_F(SolverFramesTest, ResistorBandsShowTheirColoursAndTheUnit)
+{
+    TResistorSolver frame(nullptr);
+    auto *units = Child<QLabel>(&frame, QStringLiteral("UnitsLabel"));
+    EXPECT_EQ(units->text(), QStringLiteral("Ohms"));
+    const int picks[] = {4, 7, 3, 1};  // yellow, violet, orange, silver
+    for (int band = 0; band < 4; ++band)
+        Child<QComboBox>(&frame, QStringLiteral("Band%1ColorComboBox").arg(band + 1))->setCurrentIndex(picks[band]);
+    EXPECT_EQ(ResultText(&frame, QStringLiteral("TotalEdit")), QStringLiteral("47 +/-10%"));
+    EXPECT_EQ(units->text(), QStringLiteral("Kohms"));
+    auto *band1 = Child<QComboBox>(&frame, QStringLiteral("Band1ColorComboBox"));
+    EXPECT_EQ(band1->itemIcon(4).pixmap(24, 14).toImage().pixelColor(12, 7), QColor(255, 255, 0));
+}
+
+TEST_F(SolverFramesTest, KeyUpRecalculatesOnlyOverAPositiveValue)
+{
+    TPowerSolver frame(nullptr);
+    frame.show();
+    auto *current = Child<TSolverSpinEdit>(&frame, QStringLiteral("Current1SpinEdit"));
+    auto *power = Child<QLineEdit>(&frame, QStringLiteral("Power1Edit"));
+    current->setFocus();
+    current->selectAll();
+    QTest::keyClicks(current, QStringLiteral("2"));
+    EXPECT_EQ(power->text(), QStringLiteral("40"));
+    // An empty text stays out of the calculation.
+    QTest::keyClick(current, Qt::Key_Backspace);
+    EXPECT_TRUE(current->text().isEmpty());
+    EXPECT_EQ(power->text(), QStringLiteral("40"));
+    EXPECT_FALSE(TSolverBase::HasPositiveValue(current));
+    // Page Up steps by the large increment.
+    current->setValue(2);
+    QTest::keyClick(current, Qt::Key_PageUp);
+    EXPECT_EQ(current->value(), 3);
+    EXPECT_EQ(power->text(), QStringLiteral("90"));
+}
+
+TEST_F(SolverFramesTest, UnitRowsKeepTypedValuesAcrossUnitCounts)
+{
+    TParallelSolver frame(nullptr);
+    auto *units = Child<TSolverSpinEdit>(&frame, QStringLiteral("UnitSpinEdit"));
+    ASSERT_EQ(frame.UnitEdits().size(), 4);
+    frame.UnitEdits()[2]->setValue(4);
+    frame.UnitEdits()[3]->setValue(16);
+    units->setValue(2);
+    EXPECT_EQ(frame.UnitEdits().size(), 2);
+    EXPECT_EQ(ResultText(&frame, QStringLiteral("TotalEdit")), QStringLiteral("4"));
+    units->setValue(4);
+    ASSERT_EQ(frame.UnitEdits().size(), 4);
+    EXPECT_EQ(frame.UnitEdits()[2]->value(), 4);
+    EXPECT_EQ(frame.UnitEdits()[3]->value(), 16);
+    // 1 / (1/8 + 1/8 + 1/4 + 1/16)
+    EXPECT_EQ(ResultText(&frame, QStringLiteral("TotalEdit")), QStringLiteral("1.7778"));
+    // A row never seen before starts at 8 ohms.
+    units->setValue(5);
+    EXPECT_EQ(frame.UnitEdits()[4]->value(), 8);
+}
+
+TEST_F(SolverFramesTest, FiveUnitRowsSitInTwoColumns)
+{
+    TSeriesSolver frame(nullptr);
+    Child<TSolverSpinEdit>(&frame, QStringLiteral("UnitSpinEdit"))->setValue(5);
+    auto *input = Child<QFrame>(&frame, QStringLiteral("InputPanel"));
+    EXPECT_EQ(input->height(), 184);
+    const QList<TImageEx *> images = input->findChildren<TImageEx *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(images.size(), 5);
+    const QPoint places[] = {{8, 8}, {256, 8}, {8, 64}, {256, 64}, {8, 120}};
+    for (int n = 0; n < 5; ++n) {
+        EXPECT_EQ(images[n]->pos(), places[n]) << n + 1;
+        EXPECT_EQ(images[n]->ImageIndex(), 83);
+        EXPECT_EQ(frame.UnitEdits()[n]->pos(), places[n] + QPoint(72, 24)) << n + 1;
+        EXPECT_EQ(frame.UnitEdits()[n]->width(), 105);
+    }
+    const QList<QLabel *> labels = input->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(labels.size(), 10);
+    EXPECT_EQ(labels[8]->text(), QStringLiteral("Unit #5:"));
+    EXPECT_EQ(labels[8]->pos(), QPoint(80, 120));
+    EXPECT_EQ(labels[9]->pos(), QPoint(192, 144));
+    EXPECT_EQ(ResultText(&frame, QStringLiteral("TotalEdit")), QStringLiteral("40"));
+}
+
+TEST_F(SolverFramesTest, CollapsingEveryPanelHidesBothScrollBars)
+{
+    TTwoWayFourthOrderSolver frame(nullptr);
+    frame.resize(300, 250);
+    frame.show();
+    QApplication::processEvents();
+    QScrollArea *box = frame.ScrollBox();
+    EXPECT_TRUE(box->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(box->horizontalScrollBar()->isVisible());
+    for (auto *button : frame.findChildren<TExpandButton *>())
+        QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+    for (auto *panel : frame.FillPanel()->findChildren<QFrame *>(QRegularExpression(QStringLiteral("^\\w+Panel$")),
+                                                                    Qt::FindDirectChildrenOnly))
+        EXPECT_EQ(panel->isVisible(), qobject_cast<GizmoHeader *>(panel) != nullptr) << qPrintable(panel->objectName());
+    EXPECT_FALSE(box->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(box->horizontalScrollBar()->isVisible());
+    // A double click on a header brings its panel back.
+    QTest::mouseDClick(Child<QWidget>(&frame, QStringLiteral("InputHeaderPanel")), Qt::LeftButton);
+    EXPECT_TRUE(Child<QWidget>(&frame, QStringLiteral("InputPanel"))->isVisible());
+}
+
+TEST_F(SolverFramesTest, FourthOrderPanelsAndCaptions)
+{
+    TTwoWayFourthOrderSolver frame(nullptr);
+    const char *const headers[][2] = {
+        {"InputHeaderPanel", "Input Values"},      {"FirstOrderHeaderPanel", "Linkwitz-Riley"},
+        {"SecondOrderHeaderPanel", "Bessel"},      {"ThirdOrderHeaderPanel", "Butterworth"},
+        {"FourthHeaderPanel", "Legendre"},         {"FifthHeaderPanel", "Gaussian"},
+        {"SixthHeaderPanel", "Linear-Phase"},
+    };
+    QList<GizmoHeader *> order = frame.FillPanel()->findChildren<GizmoHeader *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(order.size(), 7);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(order[i]->objectName(), QString::fromLatin1(headers[i][0]));
+        EXPECT_EQ(order[i]->Caption(), QString::fromLatin1(headers[i][1]));
+    }
+    // Sixth panel, row 1 (tweeter 8 ohms, 60 Hz): 0.0741 / 480 x 1000000.
+    EXPECT_EQ(ResultText(&frame, QStringLiteral("C16Edit")), QStringLiteral("154.375"));
+}
+
+TEST_F(SolverFramesTest, NarrowBandPassRefusesAReversedBand)
+{
+    TNarrowBandPassSolver frame(nullptr);
+    frame.show();
+    auto *message = Child<QLabel>(&frame, QStringLiteral("BandLabel"));
+    EXPECT_FALSE(message->isVisible());
+    EXPECT_EQ(ResultText(&frame, QStringLiteral("L1Edit")), QStringLiteral("3.7449"));
+    SetValue(&frame, QStringLiteral("HighSpinEdit"), 400);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->text(), QStringLiteral("The low pass frequency must be higher than the high pass frequency."));
+    for (const char *name : {"L1Edit", "C1Edit", "C12Edit", "L2Edit", "L3Edit", "C3Edit"})
+        EXPECT_TRUE(ResultText(&frame, QString::fromLatin1(name)).isEmpty()) << name;
+    SetValue(&frame, QStringLiteral("HighSpinEdit"), 500);
+    EXPECT_TRUE(ResultText(&frame, QStringLiteral("L1Edit")).isEmpty());
+    SetValue(&frame, QStringLiteral("LowSpinEdit"), 840);
+    EXPECT_FALSE(message->isVisible());
+    // B = 340 as at the defaults, Z = 8: L1 = 8 / (6.283 x 340).
+    EXPECT_EQ(ResultText(&frame, QStringLiteral("L1Edit")), QStringLiteral("3.7449"));
+}
+
+TEST_F(SolverFramesTest, MetricFromUnitAloneUpdatesItsRow)
+{
+    TMetricSolver frame(nullptr);
+    const std::pair<const char *, const char *> defaults[] = {
+        {"LEToEdit", "15.24"}, {"LMToEdit", "11.811"}, {"VEToEdit", "56.6337"}, {"VMToEdit", "1.7657"}};
+    for (const auto &[name, shown] : defaults)
+        EXPECT_EQ(ResultText(&frame, QString::fromLatin1(name)), QString::fromLatin1(shown));
+    // 2 gallons in litres.
+    Child<QComboBox>(&frame, QStringLiteral("VEFromComboBox"))->setCurrentIndex(6);
+    EXPECT_EQ(ResultText(&frame, QStringLiteral("VEToEdit")), QStringLiteral("7.5708"));
+    // 6 feet in centimetres.
+    Child<QComboBox>(&frame, QStringLiteral("LEFromComboBox"))->setCurrentIndex(1);
+    EXPECT_EQ(ResultText(&frame, QStringLiteral("LEToEdit")), QStringLiteral("182.88"));
+}
+
+TEST_F(SolverFramesTest, ThickWallsShowTheVolumeAsComputed)
+{
+    TRectangleSolver frame(nullptr);
+    SetValue(&frame, QStringLiteral("ThicknessSpinEdit"), 7);
+    EXPECT_EQ(ResultText(&frame, QStringLiteral("TotalEdit")), QStringLiteral("-0.0046"));
+}
+
+// KORV_SCREENSHOT_DIR=<dir> xvfb-run -a test_calculators_windows --gtest_filter=*Screenshots*
+// saves the fourth-order crossover and the resistor calculator for a look at their layout.
+TEST_F(SolverFramesTest, Screenshots)
+{
+    const QString shots = qEnvironmentVariable("KORV_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "KORV_SCREENSHOT_DIR not set";
+    for (const auto &[solverClass, file] :
+         {std::pair{&TTwoWayFourthOrderSolver::staticMetaObject, "FourthOrderCrossover.png"},
+          std::pair{&TResistorSolver::staticMetaObject, "ResistorColorCodes.png"},
+          std::pair{&TParallelSolver::staticMetaObject, "ParallelCircuit.png"}}) {
+        const std::unique_ptr<TSolverBase> frame = Create(solverClass);
+        if (auto *band = frame->findChild<QComboBox *>(QStringLiteral("Band1ColorComboBox")))
+            band->setCurrentIndex(1);
+        frame->resize(640, 560);
+        frame->show();
+        QTest::qWait(200);
+        EXPECT_TRUE(frame->grab().save(shots + u'/' + QString::fromLatin1(file)));
+        // The last panels of a long calculator, scrolled into view.
+        QScrollBar *bar = frame->ScrollBox()->verticalScrollBar();
+        if (bar->isVisible()) {
+            bar->setValue(bar->maximum());
+            QTest::qWait(100);
+            EXPECT_TRUE(frame->grab().save(shots + QStringLiteral("/End") + QString::fromLatin1(file)));
+        }
+    }
+}
+
+} // namespace
+} // namespace korv::test
