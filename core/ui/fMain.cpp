@@ -743,40 +743,85 @@ QString TMainForm::ChatProgramFile()
 
 QString TMainForm::CurrentVehicleSuffix() const
 {
-    return QString();
+    if (!m_applicationData || m_applicationData->CurrentVehicleId() < 0)
+        return QString();
+    return QStringLiteral(" - ") + TApplicationData::FormatVehicleDescription(m_applicationData->GetCurrentVehicle());
 }
 
 int TMainForm::CurrentVehicleId() const
 {
-    return -1;
+    return m_applicationData ? m_applicationData->CurrentVehicleId() : -1;
 }
 
+// A failing load goes to the application's error handling: the menus and
+// buttons that show a vehicle stay usable.
 void TMainForm::ShowVehicle(int vehicleId)
 {
-    Q_UNUSED(vehicleId);
+    try {
+        m_applicationData->ShowVehicle(vehicleId);
+    } catch (...) {
+        CrashReporter::Instance().HandleException(std::current_exception());
+    }
 }
 
 void TMainForm::ShowCompanyVehicle(int companyId, int number)
 {
-    Q_UNUSED(companyId);
-    Q_UNUSED(number);
+    try {
+        m_applicationData->ShowCompanyVehicle(companyId, number);
+    } catch (...) {
+        CrashReporter::Instance().HandleException(std::current_exception());
+    }
 }
 
 void TMainForm::SetSelectedVehicle(const kxVehicle2 &vehicle)
 {
-    Q_UNUSED(vehicle);
+    m_applicationData->GetSelectedVehicle()->Assign(&vehicle);
 }
 
 void TMainForm::DisplayInfoActionExecute()
 {
+    ShowVehicle(m_applicationData->GetSelectedVehicle()->VehicleID);
 }
 
 void TMainForm::AddFavoriteActionExecute()
 {
+    kxVehicle2 *vehicle = m_applicationData->GetCurrentVehicle();
+    QString description = QStringLiteral("%1 %2 %3 %4")
+                              .arg(vehicle->Year)
+                              .arg(vehicle->GetMake()->Make, vehicle->GetModel()->Model,
+                                   vehicle->GetBodyType()->BodyType);
+    if (!vehicle->Trim.isEmpty())
+        description += u' ' + vehicle->Trim;
+    m_applicationData->AddFavorite(m_applicationData->CurrentVehicleId(), description);
 }
 
 void TMainForm::BuildRecentVehiclesPane()
 {
+    RibbonApplicationMenu *menu = m_ui->Ribbon->ApplicationMenu();
+    menu->setUpdatesEnabled(false);
+    menu->ClearExtraPane();
+    qDeleteAll(m_recentItems);
+    m_recentItems.clear();
+    const QList<TApplicationData::TRecentVehicle> recent = m_applicationData->RecentVehicles();
+    QStringList shown;
+    for (qsizetype i = recent.size() - 1; i >= 0; --i) {
+        const QString description = recent.at(i).Description;
+        if (shown.contains(description))
+            continue;
+        shown << description;
+        // Item i of the pane (0 at the top) is entry count - 1 - i.
+        const int paneIndex = int(m_recentItems.size());
+        auto *item = new QAction(QString(description).replace(u'&', QStringLiteral("&&")), this);
+        connect(item, &QAction::triggered, this, [this, paneIndex] {
+            const QList<TApplicationData::TRecentVehicle> entries = m_applicationData->RecentVehicles();
+            const qsizetype entry = entries.size() - 1 - paneIndex;
+            if (entry >= 0 && entry < entries.size())
+                ShowVehicle(entries.at(entry).VehicleId);
+        });
+        m_recentItems << item;
+        menu->AddExtraPaneAction(item);
+    }
+    menu->setUpdatesEnabled(true);
 }
 
 void TMainForm::ShowVehicleFromCommandLine(const QStringList &parameters)
@@ -1649,6 +1694,8 @@ void TMainForm::GoToHistoryItem(int index)
         return;
     history->SetItemIndex(index);
     UpdateActions();
+    // The history's own entry: showing it adds none.
+    ShowVehicle(int(history->Items(index)->Data));
 }
 
 void TMainForm::ClearHistoryItems(QList<QAction *> &items)

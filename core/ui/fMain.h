@@ -211,6 +211,7 @@ public:
     QMenu *FavoritesPopup() const { return m_favoritesPopup; }
     QMenu *FavoritesSubItem() const { return m_favoritesSubItem; }
     QList<QAction *> FavoriteItems() const { return m_favoriteItems; }
+    QList<QAction *> RecentItems() const { return m_recentItems; }
     QMenu *EditPopup() const { return m_editPopup; }
     // Where other programs ask for a vehicle (message 0x814).
     TVehicleRequestServer *VehicleRequests() const { return m_vehicleRequests; }
@@ -308,6 +309,7 @@ private:
     QMenu *m_contactUsMenu = nullptr;
     QMenu *m_editPopup = nullptr;
     QList<QAction *> m_favoriteItems;
+    QList<QAction *> m_recentItems;
     QToolBar *m_vehicleSelectBar = nullptr;
     TVehicleSelectors *m_selectors = nullptr;
     std::unique_ptr<TkxMessageReceiver> m_receiver;

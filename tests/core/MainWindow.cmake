@@ -11,13 +11,14 @@ korv_add_test(test_core_mainwindow
   LIBS core_widgets Qt6::Test
   TIMEOUT 60)
 
-# The vehicle selector bar against the test vehicle service as a server library.
+# The vehicle selector bar, and the vehicles it shows, against the test
+# services of the data module's tests as a server library.
 korv_add_test(test_core_selectors
   SOURCES SelectorBarTest.cpp
   LIBS core_widgets testsvc Qt6::Test
   TIMEOUT 120)
-add_dependencies(test_core_selectors VehiclesServer)
-target_compile_definitions(test_core_selectors PRIVATE VEHICLES_SERVER_DLL="$<TARGET_FILE:VehiclesServer>")
+add_dependencies(test_core_selectors VehicleDataServer)
+target_compile_definitions(test_core_selectors PRIVATE VEHICLES_SERVER_DLL="$<TARGET_FILE:VehicleDataServer>")
 
 # The data module's structures, vehicle values, vehicles shown, history,
 # recent vehicles and favourites, and its two dialogs, against the test

@@ -4,6 +4,7 @@
 #include "Exception.h"
 #include "Registry.h"
 #include "dmApplication.h"
+#include "fLogin.h"
 #include "fMain.h"
 #include "qelHistory.h"
 #include "qelSettings.h"
@@ -308,6 +309,12 @@ TEST_F(MainWindowTest, ARegisteredGroupTakesThePlaceOfTheWindowsOwn)
 
 TEST_F(MainWindowTest, HistoryMenusListTheNearestEntries)
 {
+    // Each entry chosen is shown; without a server the login is refused and
+    // the error reported, the history moves all the same.
+    TLoginForm::SetAnswerer([](TLoginForm &) { return 0; });
+    struct Reset {
+        ~Reset() { TLoginForm::SetAnswerer({}); }
+    } reset;
     CreateForm();
     TqelHistory *history = ApplicationData()->GetHistory();
     m_form->UpdateActions();

@@ -5,6 +5,7 @@
 #include "QStringPrinter.h"
 
 #include "MachineSettings.h"
+#include "PrivateMessage.h"
 #include "Registry.h"
 #include "SampleAccounts.h"
 #include "dmApplication.h"
@@ -15,12 +16,14 @@
 #include "kxMessageDispatcher.h"
 #include "kxSessionManager.h"
 #include "kxVehicleList.h"
+#include "qelHistory.h"
 #include "qelStringFuncs.h"
 #include "uVehicleSelectors.h"
 #include "widgets/Ribbon.h"
 #include "widgets/RibbonApplicationMenu.h"
 #include "widgets/TaskDialog.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -254,6 +257,67 @@ TEST_F(SelectorBarTest, AReloadedBranchIsFoundAgainByItsIds)
     EXPECT_EQ(Entries(TVehicleSelectors::ModelLevel), QStringList({"F-150", "FOCUS"}));
     EXPECT_TRUE(m_announced.isEmpty());
     EXPECT_TRUE(m_form->SelectorsComplete());
+}
+
+// "Go" shows the selected vehicle; the selectors then follow without
+// announcing; Back and Forward show the history's vehicles; the recent
+// vehicles pane lists them newest first.
+TEST_F(SelectorBarTest, GoShowsTheVehicleAndTheHistoryAndRecentVehiclesFollow)
+{
+    CreateForm();
+    m_form->FillMakes();
+    m_form->Action("DisplayInfoAction")->trigger();
+    EXPECT_EQ(ApplicationData()->CurrentVehicleId(), 104);
+    Choose(TVehicleSelectors::MakeLevel, "HONDA");
+    const int civic = m_announced.last();
+    m_form->Action("DisplayInfoAction")->trigger();
+    EXPECT_EQ(ApplicationData()->CurrentVehicleId(), civic);
+    m_announced.clear();
+    m_form->UpdateActions();
+    ASSERT_EQ(ApplicationData()->GetHistory()->Count(), 2);
+    ASSERT_EQ(ApplicationData()->GetHistory()->ItemIndex(), 1);
+    ASSERT_TRUE(m_form->Action("BackAction")->isEnabled());
+    m_form->Action("BackAction")->trigger();
+    EXPECT_EQ(ApplicationData()->CurrentVehicleId(), 104);
+    EXPECT_EQ(Texts(), QStringList({"FORD", "F-150", "2006", "PICKUP", "XL", "LEFT HAND DRIVE"}));
+    // The window announced nothing of its own while following.
+    EXPECT_EQ(m_announced, QList<int>({104}));
+    m_form->UpdateActions();
+    m_form->Action("ForwardAction")->trigger();
+    EXPECT_EQ(ApplicationData()->CurrentVehicleId(), civic);
+
+    // Newest first; item i is entry count - 1 - i.
+    emit m_form->GetRibbon()->ApplicationMenu()->AboutToShow();
+    const QList<TApplicationData::TRecentVehicle> recent = ApplicationData()->RecentVehicles();
+    ASSERT_EQ(recent.size(), 2);
+    const QList<QAction *> pane = m_form->GetRibbon()->ApplicationMenu()->ExtraPaneActions();
+    ASSERT_EQ(pane.size(), 2);
+    EXPECT_EQ(pane.at(0)->text(), recent.at(1).Description);
+    pane.at(1)->trigger();
+    EXPECT_EQ(ApplicationData()->CurrentVehicleId(), 104);
+}
+
+TEST_F(SelectorBarTest, OtherProgramsAndTheCommandLineShowVehicles)
+{
+    CreateForm();
+    m_form->ShowVehicleFromCommandLine({"korv", "/showvehicle", "201"});
+    EXPECT_EQ(ApplicationData()->CurrentVehicleId(), 201);
+    // Company 1001's vehicle "42" is vehicle 102.
+    m_form->ShowVehicleFromCommandLine({"korv", "/ShowVehicle", "42", "1001"});
+    EXPECT_EQ(ApplicationData()->CurrentVehicleId(), 102);
+
+    const auto post = [this](int first, int second) {
+        PostPrivateMessage(m_form.get(), WM_SHOW_VEHICLE, first, second);
+        QCoreApplication::sendPostedEvents(m_form.get());
+    };
+    post(401, 0);
+    EXPECT_EQ(ApplicationData()->CurrentVehicleId(), 401);
+    post(118, 1001);
+    EXPECT_EQ(ApplicationData()->CurrentVehicleId(), 205);
+    m_dialogs.clear();
+    post(999, 1001);
+    EXPECT_EQ(ApplicationData()->CurrentVehicleId(), 205);
+    EXPECT_EQ(m_dialogs, QStringList({"The specified vehicle was not found."}));
 }
 
 // Pictures to look at, on request:
