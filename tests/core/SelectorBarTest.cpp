@@ -338,6 +338,9 @@ TEST_F(SelectorBarTest, Screenshots)
     QTest::qWait(300);
     EXPECT_TRUE(m_form->grab().save(dir + QStringLiteral("/installation-tab.png")));
 
+    m_form->Action("DisplayInfoAction")->trigger();
+    Choose(TVehicleSelectors::MakeLevel, "HONDA");
+    m_form->Action("DisplayInfoAction")->trigger();
     ribbon->ShowApplicationMenu();
     QTest::qWait(300);
     QWidget *menu = ribbon->ApplicationMenu();
