@@ -1,9 +1,9 @@
 // Writing and reading a kxVehicle2Array of 100,000 items in the binary
 // encoding, against compressing the same bytes with zlib at its default
 // level. One run reports, side by side:
-//   steady  - as korv runs: the heap as korv's main leaves it (no allocator
-//             settings), the writer reused like a message's, the read
-//             result freed inside the timing (korv frees every answer);
+//   steady  - as korv runs: the heap thresholds korv's main sets, the
+//             writer reused like a message's, the read result freed
+//             inside the timing (korv frees every answer);
 //   unfreed - the steady read with freeing left out, to show its share;
 //   cold    - memory handed back to the system before each round
 //             (malloc_trim) and a fresh writer and reader;
@@ -11,14 +11,15 @@
 //             so the reader's text cache gains nothing.
 // The goal: steady write + read (freeing included) below a quarter of the
 // compression; the program says so at the end and fails when it is missed.
-// Run it on an otherwise idle machine. korv's main sets no allocator
-// thresholds; when it does, this program must make the same call, so that
-// "steady" stays what korv sees. The figures with raised thresholds, for
-// comparison:
-//   GLIBC_TUNABLES=glibc.malloc.trim_threshold=1073741824 bench_remoting
+// Run it on an otherwise idle machine. korv's and parlochat's main set the
+// heap thresholds (HeapSettings.h); this program makes the same call, so
+// that "steady" stays what korv sees. The figures with glibc's defaults,
+// for comparison:
+//   bench_remoting --glibc-defaults
 
 #include "kxCommon_Intf.h"
 
+#include "HeapSettings.h"
 #include "ROBinMessage.h"
 
 #include <benchmark/benchmark.h>
@@ -227,7 +228,16 @@ public:
 
 int main(int argc, char **argv)
 {
-    std::vector<char *> args(argv, argv + argc);
+    std::vector<char *> args;
+    bool glibcDefaults = false;
+    for (int i = 0; i < argc; ++i) {
+        if (std::string(argv[i]) == "--glibc-defaults")
+            glibcDefaults = true;
+        else
+            args.push_back(argv[i]);
+    }
+    if (!glibcDefaults)
+        korv::SetProgramHeapThresholds();
     // Five repetitions by default: the figures take the medians.
     std::string repetitions = "--benchmark_repetitions=5";
     std::string aggregates = "--benchmark_report_aggregates_only=true";

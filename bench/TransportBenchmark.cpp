@@ -5,6 +5,7 @@
 // prints the call's overhead over the bare POST and their ratio.
 //   build/bench/bench_transport [--benchmark_repetitions=5 ...]
 #include "EchoService.h"
+#include "HeapSettings.h"
 #include "HTTPServiceHost.h"
 #include "ROAESEnvelope.h"
 #include "ROBinMessage.h"
@@ -294,6 +295,9 @@ private:
 
 int main(int argc, char **argv)
 {
+    // The heap as korv runs with it (the forked server keeps it too, as the
+    // test services run in a korv process of their own).
+    korv::SetProgramHeapThresholds();
     g_serverPort = StartServerProcess();
     if (g_serverPort <= 0) {
         std::fprintf(stderr, "the echo server did not start\n");

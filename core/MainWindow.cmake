@@ -4,3 +4,9 @@ target_sources(core PRIVATE
   qelCountries.cpp qelCountries.h
   uMSXMLReg.cpp uMSXMLReg.h
 )
+# The main window's private messages: the throttled wiring-table re-layout
+# and the vehicle requests of other programs.
+target_sources(core PRIVATE
+  uResizeThrottle.cpp uResizeThrottle.h
+  uVehicleRequests.cpp uVehicleRequests.h
+)

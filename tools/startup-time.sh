@@ -1,24 +1,31 @@
 #!/usr/bin/env bash
 # Times korv from process start to its logged-in main window shown, on the
-# offscreen platform, and prints each run and the median in milliseconds.
+# offscreen platform, against a floor: a plain Qt main window program that
+# prints the same marker (korv-startup-floor). The two run alternately; each
+# run and both medians are printed in milliseconds.
 #   tools/startup-time.sh [build folder] [runs] [port]
 # Runs in a private home, registry and data folder; nothing of the user's is
-# read or written. The test services answer on 127.0.0.1:<port> (default
-# 18377) as the content host, and the sample user logs in with its stored
-# password, so no dialog waits for a click. The first run starts without
-# stored window settings, the others with what the runs before them stored.
-# Compare two commits by running it on both builds, alternately.
+# read or written. The test services answer on 127.0.0.1:<port> (default: a
+# free port) as the content host, and the sample user logs in with its
+# stored password, so no dialog waits for a click; the vehicle selectors
+# fill from them as in `setup.sh run`. The first run starts without stored
+# window settings, the others with what the runs before them stored.
+# Goal: korv's median within the floor's median + 400 ms (the start-up's
+# pause) + 300 ms; the script says whether it is met.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="${1:-$here/../build}"
 runs="${2:-7}"
-port="${3:-18377}"
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+port="${3:-$(free_port)}"
+chat_port="$(free_port)"
 korv="$build/core/korv"
+floor="$build/tools/korv-startup-floor"
 setup="$build/tools/korv-setup"
 services="$build/testsvc/korv-testsvc"
-for tool in "$korv" "$setup" "$services"; do
-  [ -x "$tool" ] || { echo "build korv, korv-setup and korv-testsvc in $build first" >&2; exit 1; }
+for tool in "$korv" "$floor" "$setup" "$services"; do
+  [ -x "$tool" ] || { echo "build korv, korv-startup-floor, korv-setup and korv-testsvc in $build first" >&2; exit 1; }
 done
 
 tmp="$(mktemp -d)"
@@ -41,7 +48,7 @@ sed -i "s/127\.0\.0\.1:8377/127.0.0.1:$port/" "$KORV_REGISTRY_DIR/HKEY_LOCAL_MAC
 printf '\n[HKEY_CURRENT_USER\\Software\\Quellton, Inc.\\KORV]\n"LocalService"=dword:00000001\n' \
   >> "$KORV_REGISTRY_DIR/HKEY_CURRENT_USER.reg"
 
-"$services" --port "$port" >/dev/null 2>&1 &
+"$services" --port "$port" --chat-port "$chat_port" >/dev/null 2>&1 &
 services_pid=$!
 for i in $(seq 1 100); do
   (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
@@ -49,14 +56,32 @@ for i in $(seq 1 100); do
   sleep 0.1
 done
 
-times=()
-for ((i = 1; i <= runs; i++)); do
+# One timed start: the marker's time minus the start's.
+time_start() {
+  local start output shown
   start=$(date +%s%3N)
-  output=$(QT_QPA_PLATFORM=offscreen KORV_EXIT_WHEN_SHOWN=1 timeout 60 "$korv" 2>&1) || { echo "$output" >&2; exit 1; }
+  output=$(QT_QPA_PLATFORM=offscreen KORV_EXIT_WHEN_SHOWN=1 timeout 60 "$@" 2>&1) || { echo "$output" >&2; return 1; }
   shown=$(sed -n 's/^korv: main window shown \([0-9]*\)$/\1/p' <<<"$output")
-  [ -n "$shown" ] || { echo "no start-up marker in korv's output" >&2; echo "$output" >&2; exit 1; }
-  times+=($((shown - start)))
-  echo "run $i: $((shown - start)) ms"
+  [ -n "$shown" ] || { echo "no start-up marker in the output of $1" >&2; echo "$output" >&2; return 1; }
+  echo $((shown - start))
+}
+median() { printf '%s\n' "$@" | sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : int((a[NR / 2] + a[NR / 2 + 1]) / 2) }'; }
+
+korv_times=()
+floor_times=()
+for ((i = 1; i <= runs; i++)); do
+  f=$(time_start "$floor")
+  k=$(time_start "$korv")
+  floor_times+=("$f")
+  korv_times+=("$k")
+  echo "run $i: korv $k ms, floor $f ms"
 done
-median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : int((a[NR / 2] + a[NR / 2 + 1]) / 2) }')
-echo "median of $runs runs: $median ms to the main window"
+korv_median=$(median "${korv_times[@]}")
+floor_median=$(median "${floor_times[@]}")
+echo "median of $runs runs: korv $korv_median ms, floor $floor_median ms to the main window"
+limit=$((floor_median + 400 + 300))
+if [ "$korv_median" -le "$limit" ]; then
+  echo "goal met: korv within the floor + 700 ms ($limit ms)"
+else
+  echo "goal MISSED: korv above the floor + 700 ms ($limit ms)"
+fi

@@ -2,6 +2,7 @@
 
 #include "ChatLog.h"
 #include "CrashReporter.h"
+#include "HeapSettings.h"
 #include "SingleInstance.h"
 #include "fClientForm.h"
 #include "widgets/CrashDialog.h"
@@ -10,6 +11,7 @@
 
 int main(int argc, char *argv[])
 {
+    korv::SetProgramHeapThresholds();
     korv::GuardedApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quellton, Inc"));
     QCoreApplication::setApplicationName(QStringLiteral("parlochat"));

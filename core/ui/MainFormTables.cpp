@@ -18,10 +18,22 @@ void Append(std::vector<Row> &table, const Row &row, Same same, const QString &w
 }
 
 // Groups are named; the window's own come first among equal order keys.
+// With replaceOwn, a registered row takes the place of the window's own row
+// of its name.
 template <class Row>
-std::vector<Row> InOrder(std::vector<Row> rows, const std::vector<Row> &registered, const QString &kind)
+std::vector<Row> InOrder(std::vector<Row> rows, const std::vector<Row> &registered, const QString &kind,
+                         bool replaceOwn = false)
 {
+    const std::size_t ownCount = rows.size();
     for (const Row &row : registered) {
+        if (replaceOwn) {
+            const auto own = std::find_if(rows.begin(), rows.begin() + qsizetype(ownCount),
+                                          [&row](const Row &other) { return other.Name == row.Name; });
+            if (own != rows.begin() + qsizetype(ownCount)) {
+                *own = row;
+                continue;
+            }
+        }
         Append(rows, row, [&row](const Row &other) { return other.Name == row.Name; },
                QStringLiteral("%1 %2").arg(kind, row.Name));
     }
@@ -43,6 +55,15 @@ void RegisterPage(const TkxPage &page)
            QStringLiteral("Page class %1").arg(QString::fromLatin1(page.PageClass->className())));
 }
 
+const QMetaObject *FindPageClass(const QString &className)
+{
+    for (const TkxPage &row : PageTable()) {
+        if (QString::fromLatin1(row.PageClass->className()).section(QStringLiteral("::"), -1) == className)
+            return row.PageClass;
+    }
+    return nullptr;
+}
+
 std::vector<TNavigationGroupRow> &NavigationGroupTable()
 {
     static std::vector<TNavigationGroupRow> table;
@@ -56,7 +77,7 @@ void RegisterNavigationGroup(const TNavigationGroupRow &row)
 
 std::vector<TNavigationGroupRow> NavigationGroupsInOrder(std::vector<TNavigationGroupRow> own)
 {
-    return InOrder(std::move(own), NavigationGroupTable(), QStringLiteral("Navigation group"));
+    return InOrder(std::move(own), NavigationGroupTable(), QStringLiteral("Navigation group"), true);
 }
 
 std::vector<TRibbonGroupRow> &RibbonGroupTable()
@@ -73,6 +94,46 @@ void RegisterRibbonGroup(const TRibbonGroupRow &row)
 std::vector<TRibbonGroupRow> RibbonGroupsInOrder(std::vector<TRibbonGroupRow> own)
 {
     return InOrder(std::move(own), RibbonGroupTable(), QStringLiteral("Ribbon group"));
+}
+
+std::vector<TActionHandlerRow> &ActionHandlerTable()
+{
+    static std::vector<TActionHandlerRow> table;
+    return table;
+}
+
+void RegisterActionHandler(const TActionHandlerRow &row)
+{
+    Append(ActionHandlerTable(), row, [&row](const TActionHandlerRow &other) { return other.Action == row.Action; },
+           QStringLiteral("Action handler %1").arg(row.Action));
+}
+
+const TActionHandlerRow *FindActionHandler(const QString &action)
+{
+    const std::vector<TActionHandlerRow> &table = ActionHandlerTable();
+    const auto it = std::find_if(table.cbegin(), table.cend(),
+                                 [&action](const TActionHandlerRow &row) { return row.Action == action; });
+    return it == table.cend() ? nullptr : &*it;
+}
+
+std::vector<TMessageHandlerRow> &MessageHandlerTable()
+{
+    static std::vector<TMessageHandlerRow> table;
+    return table;
+}
+
+void RegisterMessageHandler(const TMessageHandlerRow &row)
+{
+    Append(MessageHandlerTable(), row, [&row](const TMessageHandlerRow &other) { return other.Message == row.Message; },
+           QStringLiteral("Message handler 0x%1").arg(row.Message, 0, 16));
+}
+
+const TMessageHandlerRow *FindMessageHandler(int message)
+{
+    const std::vector<TMessageHandlerRow> &table = MessageHandlerTable();
+    const auto it = std::find_if(table.cbegin(), table.cend(),
+                                 [message](const TMessageHandlerRow &row) { return row.Message == message; });
+    return it == table.cend() ? nullptr : &*it;
 }
 
 } // namespace korv

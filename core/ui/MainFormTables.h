@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 #include <vector>
@@ -36,10 +37,16 @@ void RegisterPage(const QString &caption, int imageIndex)
 {
     RegisterPage(TkxPage{&T::staticMetaObject, caption, imageIndex});
 }
+// The page class of that name (without namespace, e.g. "THomePage") in the
+// page table; null while no subsystem registered it. The window's actions
+// name the pages they open this way and stay disabled until then.
+const QMetaObject *FindPageClass(const QString &className);
 
 // One group of the navigation bar. The window adds its own groups and the
 // registered ones in ascending Order (the core's use 100, 200, ...; equal
-// keys keep the core's first, then the order of registration).
+// keys keep the core's first, then the order of registration). A registered
+// row named like one of the window's own replaces it: the window keeps a
+// frameless group in that place until its subsystem brings the frame.
 struct TNavigationGroupRow {
     int Order;
     QString Name;     // object name, e.g. "VehiclesGroup"
@@ -72,5 +79,30 @@ struct TRibbonGroupRow {
 std::vector<TRibbonGroupRow> &RibbonGroupTable();
 void RegisterRibbonGroup(const TRibbonGroupRow &row);
 std::vector<TRibbonGroupRow> RibbonGroupsInOrder(std::vector<TRibbonGroupRow> own);
+
+// What an action of the window does when its dialog or data module lives in
+// a later subsystem (the about box, the back office's forms and commands).
+// The action stays disabled until its handler is registered; an action that
+// opens a page runs its handler, when there is one, after opening the page.
+struct TActionHandlerRow {
+    QString Action;   // object name, e.g. "AboutAction"
+    std::function<void(TMainForm *form)> Execute;
+};
+
+std::vector<TActionHandlerRow> &ActionHandlerTable();
+void RegisterActionHandler(const TActionHandlerRow &row);
+const TActionHandlerRow *FindActionHandler(const QString &action);
+
+// A private message of the main window whose work lies with a later
+// subsystem (the back office's 0x801 to 0x806); the window's own recovery
+// steps run first where the message has them.
+struct TMessageHandlerRow {
+    int Message;
+    std::function<void(TMainForm *form, qintptr wParam, qintptr lParam)> Execute;
+};
+
+std::vector<TMessageHandlerRow> &MessageHandlerTable();
+void RegisterMessageHandler(const TMessageHandlerRow &row);
+const TMessageHandlerRow *FindMessageHandler(int message);
 
 } // namespace korv

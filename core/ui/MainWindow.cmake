@@ -19,6 +19,7 @@ target_sources(core_widgets PRIVATE
   uImageEx.cpp uImageEx.h
   uPageControl.cpp uPageControl.h
   uStartup.cpp uStartup.h
+  uVehicleSelectors.cpp uVehicleSelectors.h
 )
 # The data module registers the vehicle and document contracts when created
 # and owns their client-side models.

@@ -1,7 +1,11 @@
 #include "fConnectionOptions.h"
 #include "ui_fConnectionOptions.h"
 
+#include "dmApplication.h"
+#include "fMain.h"
 #include "kxApplicationContext.h"
+#include "kxSessionManager.h"
+#include "kxVehicleList.h"
 #include "kxServerManager.h"
 #include "qelSettings.h"
 #include "uProgramTitle.h"
@@ -123,7 +127,14 @@ bool TConnectionOptionsFrame::ApplyChanges()
     StoreServiceChoice(settings, !other, m_ui->ServerComboBox->currentText());
     StoreLastLogin(settings, m_ui->UserComboBox->currentText(), m_ui->PasswordEdit->text());
 
+    const QString before = context->GetSessionManager()->Location();
     context->Reconnect();
+    // Another server has other vehicles: the selectors start over from it.
+    if (TMainForm *form = MainForm(); form && context->GetSessionManager()->Location() != before) {
+        if (TApplicationData *data = ApplicationData())
+            data->GetVehicleList()->GetMakes()->Clear();
+        form->FillMakes();
+    }
 
     TkxServerList &servers = *m_serverManager->Servers();
     if (other)

@@ -33,6 +33,22 @@
 #include "widgets/Ribbon.h"
 #include "widgets/RibbonApplicationMenu.h"
 #include "widgets/StatusBar.h"
+#include "widgets/PrintingSystem.h"
+#include "widgets/TaskDialog.h"
+#include "CrashReporter.h"
+#include "QuickBooksStatus.h"
+#include "StartupChecks.h"
+#include "kxMessageDispatcher.h"
+#include "kxDocumentPaths.h"
+#include "kxSessionManager.h"
+#include "kxUsers_Intf.h"
+#include "kxVehicleFavorites.h"
+#include "kxVehicleList.h"
+#include "kxCommon_Intf.h"
+#include "kxVehicles_Intf.h"
+#include "uResizeThrottle.h"
+#include "uVehicleRequests.h"
+#include "uVehicleSelectors.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -40,6 +56,12 @@
 #include <QScopedValueRollback>
 #include <QPointer>
 #include <QApplication>
+#include <QComboBox>
+#include <QMouseEvent>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QThread>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFile>
@@ -68,6 +90,8 @@ constexpr int MaxGoToItemsBefore = 8;
 constexpr int MaxGoToItemsAfter = 10;
 constexpr int DefaultNavBarWidth = 230;
 constexpr int LogPanelImageIndex = 125;
+constexpr int StartupPauseMs = 400;
+constexpr int ResizeGroupsIntervalMs = 1000;
 // The private message of the first activation.
 constexpr int WM_STARTUP = 0x800;
 
@@ -75,14 +99,6 @@ QString ShortClassName(const QMetaObject *meta)
 {
     return QString::fromLatin1(meta->className()).section(QStringLiteral("::"), -1);
 }
-
-struct ActionRow {
-    const char *name;
-    const char *caption;
-    const char *hint;
-    QKeySequence shortcut;
-    int image;
-};
 
 } // namespace
 
@@ -101,11 +117,12 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), m_ui(std::make_uniq
 {
     // The form's own components, as its resource holds them.
     m_ui->setupUi(this);
+    CreateLogPanel();
+    CreateSelectors();
     CreateActions();
     CreateRibbon();
     CreateSkinMenus();
     CreateNavigationGroups();
-    CreateLogPanel();
     m_ui->PageControl->ImageOf = [](int index) { return Images16().Icon(index); };
     m_ui->PageControl->OnChanging = [this](TTabSheet *sheet) { return PageControlChanging(sheet); };
     connect(m_ui->PageControl, &TPageControl::Changed, this, &TMainForm::PageControlChanged);
@@ -158,14 +175,26 @@ void TMainForm::FormCreate()
 
     m_showMainForm = true;
 
+    // The window follows the vehicles shown elsewhere.
+    m_receiver = std::make_unique<TkxMessageReceiver>();
+    m_receiver->OnMessage = [this](int code, void *object, TkxMessageReceiver *) {
+        HandleDispatchedMessage(code, object);
+    };
+    m_applicationData->GetMessageDispatcher()->AddReceiver(m_receiver.get());
+    if (MainFormSeams().ListenForVehicleRequests) {
+        m_vehicleRequests = new TVehicleRequestServer(this);
+        connect(m_vehicleRequests, &TVehicleRequestServer::VehicleRequested, this,
+                [this](int first, int second) { PostPrivateMessage(this, WM_SHOW_VEHICLE, first, second); });
+        m_vehicleRequests->Listen();
+    }
+
     SetSplash(QStringLiteral("Loading settings..."), 65);
     LoadWindowSettings();
     m_windowSettingsLoaded = true;
 
     SetSplash(QStringLiteral("Setting primary identity..."), 75);
     // The program's title from here on (the start-up one only served the splash).
-    QGuiApplication::setApplicationDisplayName(TApplicationData::GetTitle());
-    setWindowTitle(QGuiApplication::applicationDisplayName());
+    ApplyTitles();
     ApplyRibbonLayout();
     m_formSaver = new TFormSaver(this);
     m_formSaver->setObjectName(QStringLiteral("FormSaver"));
@@ -175,10 +204,34 @@ void TMainForm::FormCreate()
     m_formSaver->Load();
 
     SetSplash(QString(), 85);
-    SetSplash(QStringLiteral("Preparing vehicle lookup..."), 90);
-    SetSplash(QStringLiteral("Preparing home page..."), 100);
+    if (TNavigatorBaseFrame *favorites = GroupFrame(Group(QStringLiteral("FavoritesGroup"))))
+        QMetaObject::invokeMethod(favorites, "BuildTree");
+    RemoveStaleFtpLogs();
 
+    SetSplash(QStringLiteral("Preparing vehicle lookup..."), 90);
+    // Without a session (a window made for tests) there is nothing to look up.
+    if (MainFormSeams().FillSelectorsAtStart && m_applicationData->GetSessionManager()->LoggedIn()) {
+        // A failing lookup leaves the selectors empty; the start goes on.
+        try {
+            FillMakes();
+        } catch (...) {
+            CrashReporter::Instance().HandleException(std::current_exception());
+        }
+    }
+
+    SetSplash(QStringLiteral("Preparing home page..."), 100);
+    // The splash holds its last words a moment. Nothing re-enters the
+    // half-built window meanwhile: a plain pause, and none without a splash.
+    if (const auto &sleep = MainFormSeams().Sleep)
+        sleep(StartupPauseMs);
+    else if (SplashForm())
+        QThread::msleep(StartupPauseMs);
+    SetSplash(QString(), 100);
     UpdateActions();
+    if (QAction *home = Action(QStringLiteral("HomePageAction")); home->isEnabled())
+        home->trigger();
+    ShowVehicleFromCommandLine(QCoreApplication::arguments());
+
     auto *updater = new QTimer(this);
     updater->setObjectName(QStringLiteral("ActionUpdateTimer"));
     updater->setInterval(250);
@@ -215,6 +268,9 @@ void TMainForm::FormDestroy()
             }
         }
         m_activationOrder.clear();
+        // The receiver leaves the dispatcher as it goes.
+        m_receiver.reset();
+        ClearHistoryItems(m_favoriteItems);
         ClearHistoryItems(m_backItems);
         ClearHistoryItems(m_forwardItems);
         ClearHistoryItems(m_goToItems);
@@ -240,6 +296,190 @@ void TMainForm::LogRemoteCall(const QString &method, qint64 bytes, qint64 durati
     m_logFrame->InsertCall(method, bytes, duration);
 }
 
+namespace {
+
+enum class TQuickBooksRule { None, Configured, Installed };
+
+// One action of the window. An action that opens a page, activates a group
+// or runs a registered handler is enabled only once that page, group frame
+// or handler exists (MainFormTables.h).
+struct ActionRow {
+    const char *name;
+    const char *caption;
+    const char *hint;
+    QKeySequence shortcut;
+    int image;
+    const char *page;    // the page class it opens, or null
+    const char *group;   // the navigation group it activates, or null
+    bool handler;        // its effect is registered by a later subsystem
+    TQuickBooksRule quickBooks;
+};
+
+constexpr TQuickBooksRule None = TQuickBooksRule::None;
+constexpr TQuickBooksRule Configured = TQuickBooksRule::Configured;
+constexpr TQuickBooksRule Installed = TQuickBooksRule::Installed;
+
+const std::vector<ActionRow> &ActionRows()
+{
+    const auto key = [](Qt::KeyboardModifiers modifiers, Qt::Key k) { return QKeySequence(QKeyCombination(modifiers, k)); };
+    static const std::vector<ActionRow> rows = {
+        {"PrinterSetupAction", "Printer &Setup", "Printer Setup", {}, 1, nullptr, nullptr, false, None},
+        {"PrintAction", "&Print", "Print", key(Qt::ControlModifier, Qt::Key_P), 0, nullptr, nullptr, false, None},
+        {"ExitAction", "E&xit", "Exit", key(Qt::AltModifier, Qt::Key_F4), 2, nullptr, nullptr, false, None},
+        {"UndoAction", "&Undo", "Undo", key(Qt::ControlModifier, Qt::Key_Z), 3, nullptr, nullptr, false, None},
+        {"RedoAction", "&Redo", "Redo", key(Qt::ControlModifier, Qt::Key_Y), 4, nullptr, nullptr, false, None},
+        {"CutAction", "Cu&t", "Cut", key(Qt::ControlModifier, Qt::Key_X), 5, nullptr, nullptr, false, None},
+        {"CopyAction", "&Copy", "Copy", key(Qt::ControlModifier, Qt::Key_C), 6, nullptr, nullptr, false, None},
+        {"PasteAction", "&Paste", "Paste", key(Qt::ControlModifier, Qt::Key_V), 7, nullptr, nullptr, false, None},
+        {"DeleteAction", "&Delete", "Delete", key({}, Qt::Key_Delete), 8, nullptr, nullptr, false, None},
+        {"SelectAllAction", "Select All", "Select All", key(Qt::ControlModifier, Qt::Key_A), 9, nullptr, nullptr, false, None},
+        {"StatusBarAction", "&Status Bar", "Status Bar", {}, 11, nullptr, nullptr, false, None},
+        {"RefreshAction", "&Refresh", "Refresh", key({}, Qt::Key_F5), 12, nullptr, nullptr, false, None},
+        {"AddFavoriteAction", "&Add to Favorites...", "Add Current Vehicle to Favorites", {}, 15, nullptr, nullptr,
+         false, None},
+        {"OrganizeFavoritesAction", "&Organize Favorites...", "Organize Favorites", {}, 16, nullptr, nullptr, false,
+         None},
+        {"BackAction", "&Back", "Back", key(Qt::AltModifier, Qt::Key_Left), 18, nullptr, nullptr, false, None},
+        {"ForwardAction", "&Forward", "Forward", key(Qt::AltModifier, Qt::Key_Right), 19, nullptr, nullptr, false, None},
+        {"GoToAction", "&Go To", "", {}, -1, nullptr, nullptr, false, None},
+        {"HomePageAction", "&Home Page", "", key(Qt::AltModifier, Qt::Key_Home), 20, "THomePage", nullptr, false, None},
+        {"StandardAction", "&Standard", "Standard", {}, -1, nullptr, nullptr, false, None},
+        {"Office10Action", "&Office XP", "Office XP", {}, -1, nullptr, nullptr, false, None},
+        {"Office11Action", "O&ffice 2003", "Office 2003", {}, -1, nullptr, nullptr, false, None},
+        {"Office12Action", "Office 2007", "Office 2007", {}, -1, nullptr, nullptr, false, None},
+        {"SelectVehicleAction", "&Select a Vehicle", "Select a Vehicle", key(Qt::ControlModifier, Qt::Key_S), 21, "TSelectPage",
+         nullptr, false, None},
+        {"BrowseVehiclesAction", "&Vehicles", "Browse All Vehicles", key(Qt::ControlModifier, Qt::Key_B), 22, "TBrowsePage",
+         nullptr, false, None},
+        {"ViewDocumentsAction", "Technical Diagrams", "View All Documents", key(Qt::ControlModifier, Qt::Key_D), 23, nullptr,
+         "DocumentsGroup", false, None},
+        {"ViewProductsAction", "&Products", "View All Products", key(Qt::ControlModifier, Qt::Key_R), 45, nullptr,
+         "ProductsGroup", false, None},
+        {"UpdatesAction", "Check for &Updates", "Check for Updates", {}, 24, nullptr, nullptr, false, None},
+        {"OptionsAction", "&Application Options", "Application Options", key({}, Qt::Key_F10), 25, nullptr, nullptr, false,
+         None},
+        {"WebsiteAction", "", "", {}, 26, nullptr, nullptr, false, None},
+        {"ApplicationSupportAction", "&Software Support", "Application Support", {}, 78, nullptr, nullptr, false, None},
+        {"VehicleSupportAction", "&Vehicle Support", "Send an email to vehicle support", {}, 77, nullptr, nullptr,
+         false, None},
+        {"UpdatedDataAction", "&Updated Data Statistics", "Updated Data Statistics", {}, 30, nullptr, nullptr, true,
+         None},
+        {"AboutAction", "", "", {}, 31, nullptr, nullptr, true, None},
+        {"DisplayInfoAction", "Go", "Display Vehicle Information", {}, 42, nullptr, nullptr, false, None},
+        {"LogAction", "Method Call &Log", "View Log", key(Qt::ControlModifier, Qt::Key_L), 125, nullptr, nullptr, false, None},
+        {"CommunityAction", "Installer Forums", "Browse Community Forums", key(Qt::ControlModifier, Qt::Key_O), 46, nullptr,
+         "CommunityGroup", false, None},
+        {"InstallsAction", "My Installs", "Browse Custom Installations", {}, 40, nullptr, "InstallsGroup", false, None},
+        {"SchedulingAction", "Install &Schedule", "Show Schedule", {}, 76, "TSchedulePage", "SchedulingGroup", false,
+         None},
+        {"HelpAction", "", "Display the application help file", {}, 28, nullptr, nullptr, false, None},
+        {"SubmitSolutionAction", "&Submit Solution", "Submit a solution to an integration issue", {}, 81, nullptr,
+         nullptr, false, None},
+        {"TranslationAction", "&Translation", "", key(Qt::ControlModifier, Qt::Key_T), 48, nullptr, nullptr, true, None},
+        {"TranslateAction", "&Translate", "Translate the Selected Text", key(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_T), 48,
+         nullptr, nullptr, false, None},
+        {"SolversAction", "Installer Toolbox", "View Problem Solvers", {}, 82, nullptr, "SolversGroup", false, None},
+        {"SearchAction", "Search", "", key(Qt::ControlModifier, Qt::Key_F), 74, nullptr, nullptr, false, None},
+        {"SchedulingOptionsAction", "Sales && Sc&heduling Options", "Display options for scheduling", {}, 97, nullptr,
+         nullptr, true, None},
+        {"QuickBooksWizardAction", "QuickBooks Setup Wizard", "Launch a wizard to help you setup QuickBooks integration",
+         {}, 119, nullptr, nullptr, true, Installed},
+        {"NpdReportAction", "NPD Report", "", {}, 129, nullptr, nullptr, true, Configured},
+        {"ParloAction", "Live Chat", "Chat live with MECP certified installers", {}, 72, nullptr, nullptr, false, None},
+        {"QuickSearchAction", "Quick Search", "", {}, -1, nullptr, nullptr, false, None},
+        {"ViewManufacturersAction", "Industry Directory", "", {}, 133, "TManufacturersPage", nullptr, true, None},
+        {"MECPAction", "MECP Documentation", "", {}, 134, nullptr, nullptr, false, None},
+        {"ContactInfoAction", "Contact Information", "", {}, 136, nullptr, nullptr, false, None},
+        {"NewInvoiceAction", "New Invoice", "Create a new invoice", {}, 120, nullptr, nullptr, true, Configured},
+        {"NewWorkOrderAction", "New Work Order", "Create a new work order", {}, 121, nullptr, nullptr, true, Configured},
+        {"NewEstimateAction", "New Estimate", "Create a new estimate", {}, 122, nullptr, nullptr, true, Configured},
+        {"BrowseInvoicesAction", "Browse Transactions", "Browse existing invoices, estimates, and work orders", {}, 124,
+         nullptr, "InvoicesGroup", false, None},
+        {"NewAppointmentAction", "New Appointment", "Schedule a new appointment", {}, 123, "TSchedulePage", nullptr,
+         true, None},
+        {"InstallerActivityAction", "Installer History", "Report and chart on installer activity", {}, 110, nullptr,
+         nullptr, true, None},
+        {"RecycleQBAction", "Recycle QuickBooks Data",
+         "Click to recycle QuickBooks data, ensuring the latest data from QuickBooks is available", {}, 58, nullptr,
+         nullptr, true, Configured},
+        {"ReceivePaymentsAction", "Receive Payments", "", {}, 117, nullptr, nullptr, true, Configured},
+        {"CustomersAction", "Browse Customers", "", {}, 126, "TCustomersPage", nullptr, false, Configured},
+        {"BrowsePaymentsAction", "Browse Payments", "", {}, 127, nullptr, "PaymentsGroup", false, Configured},
+        {"PaymentReportAction", "Payment History", "", {}, 128, nullptr, nullptr, true, Configured},
+        {"TransactionReportAction", "Transaction History", "", {}, 60, nullptr, nullptr, true, Configured},
+    };
+    return rows;
+}
+
+const ActionRow *FindActionRow(const QString &name)
+{
+    for (const ActionRow &row : ActionRows()) {
+        if (name == QLatin1String(row.name))
+            return &row;
+    }
+    return nullptr;
+}
+
+// The maker's addresses; deployment settings, each defaulting to the
+// maker's domain.
+const TSettingKey<QString> SoftwareSupportAddressSetting{u"SoftwareSupportAddress", QStringLiteral("support@quellton.com")};
+const TSettingKey<QString> VehicleSupportAddressSetting{u"VehicleSupportAddress", QStringLiteral("vehicles@quellton.com")};
+const TSettingKey<QString> SolutionAddressSetting{u"SolutionAddress", QStringLiteral("solutions@quellton.com")};
+const TSettingKey<QString> WebsiteAddressSetting{u"WebsiteAddress", QStringLiteral("https://www.quellton.com/")};
+const TSettingKey<QString> CertificationSiteSetting{u"CertificationSite", QStringLiteral("https://mecp.quellton.com")};
+const TSettingKey<QString> EnableUACArticleSetting{u"EnableUACArticle",
+                                                   QStringLiteral("https://www.quellton.com/support/enable-uac")};
+const TSettingKey<QString> QuickBooksUACArticleSetting{
+    u"QuickBooksUACArticle", QStringLiteral("https://www.quellton.com/support/quickbooks-uac")};
+const TSettingKey<QString> PrinterNameSetting{u"PrinterName", QString()};
+const TSettingKey<bool> PrintPortraitSetting{u"PrintPortrait", true};
+
+const QString MakerName = QStringLiteral("Quellton");
+
+void FillSalesBar(TMainForm *form, RibbonGroup *group);
+const QString ChatProgramName = QStringLiteral("parlochat");
+
+// A second action that runs `source` under another caption (a navigation
+// link or ribbon button whose text differs from the action's), following
+// its state.
+QAction *ProxyAction(QAction *source, const QString &caption, const QString &name, QObject *owner)
+{
+    auto *proxy = new QAction(caption, owner);
+    proxy->setObjectName(name);
+    const auto follow = [source, proxy] {
+        proxy->setIcon(source->icon());
+        proxy->setEnabled(source->isEnabled());
+        proxy->setVisible(source->isVisible());
+        proxy->setToolTip(source->toolTip());
+        proxy->setStatusTip(source->statusTip());
+    };
+    follow();
+    QObject::connect(source, &QAction::changed, proxy, follow);
+    QObject::connect(proxy, &QAction::triggered, source, &QAction::trigger);
+    return proxy;
+}
+
+} // namespace
+
+TMainFormSeams &MainFormSeams()
+{
+    static TMainFormSeams seams;
+    return seams;
+}
+
+bool OpenLink(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto")))
+        return false;
+    if (const auto &seam = MainFormSeams().OpenLink) {
+        seam(url);
+        return true;
+    }
+    return QDesktopServices::openUrl(url);
+}
+
 void TMainForm::SetActiveNavigationGroup(const QString &objectName)
 {
     if (NavigationGroup *group = Group(objectName))
@@ -248,36 +488,7 @@ void TMainForm::SetActiveNavigationGroup(const QString &objectName)
 
 void TMainForm::CreateActions()
 {
-    static const ActionRow rows[] = {
-        {"PrintAction", "&Print", "Print", QKeySequence(Qt::CTRL | Qt::Key_P), 0},
-        {"ExitAction", "E&xit", "Exit", QKeySequence(Qt::ALT | Qt::Key_F4), 2},
-        {"UndoAction", "&Undo", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), 3},
-        {"RedoAction", "&Redo", "Redo", QKeySequence(Qt::CTRL | Qt::Key_Y), 4},
-        {"CutAction", "Cu&t", "Cut", QKeySequence(Qt::CTRL | Qt::Key_X), 5},
-        {"CopyAction", "&Copy", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C), 6},
-        {"PasteAction", "&Paste", "Paste", QKeySequence(Qt::CTRL | Qt::Key_V), 7},
-        {"DeleteAction", "&Delete", "Delete", QKeySequence(Qt::Key_Delete), 8},
-        {"SelectAllAction", "Select All", "Select All", QKeySequence(Qt::CTRL | Qt::Key_A), 9},
-        {"RefreshAction", "&Refresh", "Refresh", QKeySequence(Qt::Key_F5), 12},
-        {"OrganizeFavoritesAction", "&Organize Favorites...", "Organize Favorites", QKeySequence(), 16},
-        {"BackAction", "&Back", "Back", QKeySequence(Qt::ALT | Qt::Key_Left), 18},
-        {"ForwardAction", "&Forward", "Forward", QKeySequence(Qt::ALT | Qt::Key_Right), 19},
-        {"GoToAction", "&Go To", "", QKeySequence(), -1},
-        {"ViewDocumentsAction", "Technical Diagrams", "View All Documents", QKeySequence(Qt::CTRL | Qt::Key_D), 23},
-        {"ViewProductsAction", "&Products", "View All Products", QKeySequence(Qt::CTRL | Qt::Key_R), 45},
-        {"CommunityAction", "Installer Forums", "Browse Community Forums", QKeySequence(Qt::CTRL | Qt::Key_O), 46},
-        {"InstallsAction", "My Installs", "Browse Custom Installations", QKeySequence(), 40},
-        {"SolversAction", "Installer Toolbox", "View Problem Solvers", QKeySequence(), 82},
-        {"SearchAction", "Search", "", QKeySequence(Qt::CTRL | Qt::Key_F), 74},
-        {"UpdatesAction", "Check for &Updates", "Check for Updates", QKeySequence(), 24},
-        {"OptionsAction", "&Application Options", "Application Options", QKeySequence(Qt::Key_F10), 25},
-        {"HelpAction", "", "Display the application help file", QKeySequence(), 28},
-        {"StandardAction", "&Standard", "Standard", QKeySequence(), -1},
-        {"Office10Action", "&Office XP", "Office XP", QKeySequence(), -1},
-        {"Office11Action", "O&ffice 2003", "Office 2003", QKeySequence(), -1},
-        {"Office12Action", "Office 2007", "Office 2007", QKeySequence(), -1},
-    };
-    for (const ActionRow &row : rows) {
+    for (const ActionRow &row : ActionRows()) {
         auto *action = new QAction(QString::fromLatin1(row.caption), this);
         action->setObjectName(QString::fromLatin1(row.name));
         const QString hint = QString::fromLatin1(row.hint);
@@ -293,36 +504,97 @@ void TMainForm::CreateActions()
         }
         addAction(action);
     }
-
-    connect(Action(QStringLiteral("ExitAction")), &QAction::triggered, this, &QWidget::close);
-    // Application options: the options dialog, modal over the window.
-    connect(Action(QStringLiteral("OptionsAction")), &QAction::triggered, this, [this] {
-        TOptionsForm options(this);
-        options.ShowModal();
-    });
-    // Check for updates: the update wizard from its Welcome page.
-    connect(Action(QStringLiteral("UpdatesAction")), &QAction::triggered, this, [this] {
-        TUpdatesForm wizard(this);
-        wizard.ShowModal();
-    });
+    Action(QStringLiteral("StatusBarAction"))->setCheckable(true);
+    Action(QStringLiteral("LogAction"))->setCheckable(true);
+    Action(QStringLiteral("TranslationAction"))->setCheckable(true);
 
     // The help file is not part of every installation; without it the help
     // commands are hidden.
     QAction *help = Action(QStringLiteral("HelpAction"));
     help->setText(QStringLiteral("%1 &Help").arg(TApplicationData::GetShortTitleForMenu()));
     const QString helpFile = GetAppDir() + QStringLiteral("KORV.chm");
-    help->setVisible(QFileInfo::exists(helpFile));
-    connect(help, &QAction::triggered, this,
-            [helpFile] { QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile)); });
-    connect(Action(QStringLiteral("PrintAction")), &QAction::triggered, this, [this] {
+    const bool helpExists = QFileInfo::exists(helpFile);
+    help->setVisible(helpExists);
+    Action(QStringLiteral("ContactInfoAction"))->setVisible(helpExists);
+    const auto openHelp = [helpFile] { QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile)); };
+    connect(help, &QAction::triggered, this, openHelp);
+    // Help topics cannot be addressed from outside the file: it opens.
+    connect(Action(QStringLiteral("ContactInfoAction")), &QAction::triggered, this, openHelp);
+
+    CreateMenus();
+    ConnectActions();
+}
+
+void TMainForm::CreateMenus()
+{
+    // History: Back and Forward with their drop-downs, and the "Go To" menu.
+    m_backMenu = new QMenu(this);
+    m_backMenu->setObjectName(QStringLiteral("BackMenu"));
+    connect(m_backMenu, &QMenu::aboutToShow, this, &TMainForm::BuildBackMenu);
+    m_forwardMenu = new QMenu(this);
+    m_forwardMenu->setObjectName(QStringLiteral("ForwardMenu"));
+    connect(m_forwardMenu, &QMenu::aboutToShow, this, &TMainForm::BuildForwardMenu);
+    m_goToMenu = new QMenu(this);
+    m_goToMenu->setObjectName(QStringLiteral("GoToMenu"));
+    m_goToMenu->addAction(Action(QStringLiteral("BackAction")));
+    m_goToMenu->addAction(Action(QStringLiteral("ForwardAction")));
+    m_goToMenu->addAction(Action(QStringLiteral("HomePageAction")));
+    connect(m_goToMenu, &QMenu::aboutToShow, this, &TMainForm::BuildGoToMenu);
+    Action(QStringLiteral("GoToAction"))->setMenu(m_goToMenu);
+
+    // Favourites: the classic "F&avorites" menu (its bar is never shown) and
+    // the drop-down of "&Organize Favorites...", both rebuilt as they open.
+    m_favoritesSubItem = new QMenu(QStringLiteral("F&avorites"), this);
+    m_favoritesSubItem->setObjectName(QStringLiteral("FavoritesSubItem"));
+    m_favoritesPopup = new QMenu(this);
+    m_favoritesPopup->setObjectName(QStringLiteral("FavoritesPopup"));
+    connect(m_favoritesSubItem, &QMenu::aboutToShow, this, &TMainForm::BuildFavoritesMenu);
+    connect(m_favoritesPopup, &QMenu::aboutToShow, this, &TMainForm::BuildFavoritesMenu);
+
+    m_contactUsMenu = new QMenu(QStringLiteral("&Contact Us"), this);
+    m_contactUsMenu->setObjectName(QStringLiteral("ContactUsSubItem"));
+    for (const char *name :
+         {"ContactInfoAction", "ParloAction", "VehicleSupportAction", "ApplicationSupportAction", "SubmitSolutionAction"})
+        m_contactUsMenu->addAction(Action(QString::fromLatin1(name)));
+
+    m_editPopup = new QMenu(this);
+    m_editPopup->setObjectName(QStringLiteral("EditPopup"));
+    const char *editItems[] = {"UndoAction",   "RedoAction",      "|",  "CutAction",      "CopyAction",
+                               "PasteAction",  "DeleteAction",    "|",  "SelectAllAction", "|",
+                               "TranslateAction"};
+    for (const char *name : editItems) {
+        if (name[0] == '|')
+            m_editPopup->addSeparator();
+        else
+            m_editPopup->addAction(Action(QString::fromLatin1(name)));
+    }
+}
+
+void TMainForm::ConnectActions()
+{
+    const auto on = [this](const char *name, auto slot) {
+        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, slot);
+    };
+    on("ExitAction", [this] { close(); });
+    // Application options: the options dialog, modal over the window.
+    on("OptionsAction", [this] {
+        TOptionsForm options(this);
+        options.ShowModal();
+    });
+    // Check for updates: the update wizard from its Welcome page.
+    on("UpdatesAction", [this] {
+        TUpdatesForm wizard(this);
+        wizard.ShowModal();
+    });
+    on("PrintAction", [this] {
         if (TBasePage *page = GetActivePage(); page && page->CanPrint())
             page->Print();
     });
-    connect(Action(QStringLiteral("SearchAction")), &QAction::triggered, this, [this] {
+    on("SearchAction", [this] {
         if (TBasePage *page = GetActivePage(); page && page->CanSearch())
             page->Search();
     });
-    connect(Action(QStringLiteral("RefreshAction")), &QAction::triggered, this, [this] {
+    on("RefreshAction", [this] {
         if (FocusInPageArea()) {
             if (TBasePage *page = GetActivePage())
                 page->RefreshPage();
@@ -336,95 +608,504 @@ void TMainForm::CreateActions()
         connect(Action(name + QStringLiteral("Action")), &QAction::triggered, this,
                 [this, name] { RunEditCommand(name); });
     }
-
-    const struct {
-        const char *action;
-        const char *group;
-    } groupActions[] = {
-        {"ViewDocumentsAction", "DocumentsGroup"}, {"ViewProductsAction", "ProductsGroup"},
-        {"CommunityAction", "CommunityGroup"},     {"InstallsAction", "InstallsGroup"},
-        {"SolversAction", "SolversGroup"},         {"OrganizeFavoritesAction", "FavoritesGroup"},
-    };
-    for (const auto &entry : groupActions) {
-        const QString group = QString::fromLatin1(entry.group);
-        connect(Action(QString::fromLatin1(entry.action)), &QAction::triggered, this,
-                [this, group] { m_ui->NavigationBar->SetActiveGroup(Group(group)); });
-    }
-
-    // History: Back and Forward with their drop-downs, and the "Go To" menu.
-    m_backMenu = new QMenu(this);
-    m_backMenu->setObjectName(QStringLiteral("BackMenu"));
-    connect(m_backMenu, &QMenu::aboutToShow, this, &TMainForm::BuildBackMenu);
-    m_forwardMenu = new QMenu(this);
-    m_forwardMenu->setObjectName(QStringLiteral("ForwardMenu"));
-    connect(m_forwardMenu, &QMenu::aboutToShow, this, &TMainForm::BuildForwardMenu);
-    m_goToMenu = new QMenu(this);
-    m_goToMenu->setObjectName(QStringLiteral("GoToMenu"));
-    m_goToMenu->addAction(Action(QStringLiteral("BackAction")));
-    m_goToMenu->addAction(Action(QStringLiteral("ForwardAction")));
-    connect(m_goToMenu, &QMenu::aboutToShow, this, &TMainForm::BuildGoToMenu);
-    Action(QStringLiteral("GoToAction"))->setMenu(m_goToMenu);
-    connect(Action(QStringLiteral("BackAction")), &QAction::triggered, this, [this] {
+    on("OrganizeFavoritesAction",
+       [this] { m_ui->NavigationBar->SetActiveGroup(Group(QStringLiteral("FavoritesGroup"))); });
+    on("BackAction", [this] {
         TqelHistory *history = m_applicationData->GetHistory();
         if (history->Count() > 0 && history->ItemIndex() > 0)
             GoToHistoryItem(history->ItemIndex() - 1);
     });
-    connect(Action(QStringLiteral("ForwardAction")), &QAction::triggered, this, [this] {
+    on("ForwardAction", [this] {
         TqelHistory *history = m_applicationData->GetHistory();
         if (history->ItemIndex() < history->Count() - 1)
             GoToHistoryItem(history->ItemIndex() + 1);
     });
+    on("StatusBarAction", [this] { m_ui->StatusBar->setVisible(m_ui->StatusBar->isHidden()); });
+    on("LogAction", [this] { ToggleLogPanel(); });
+    connect(m_logPanel->Header()->CloseButton(), &QAbstractButton::clicked, this, [this] {
+        m_logPanel->hide();
+        UpdateActions();
+    });
+    on("PrinterSetupAction", [this] { PrinterSetup(); });
+    on("WebsiteAction", [this] { OpenLink(QUrl(WebsiteAddressSetting.Get(*m_applicationData->GetSettings()))); });
+    on("MECPAction", [this] {
+        QString site = CertificationSiteSetting.Get(*m_applicationData->GetSettings());
+        while (site.endsWith(u'/'))
+            site.chop(1);
+        OpenLink(QUrl(site + QStringLiteral("/downloads.asp")));
+    });
+    on("ApplicationSupportAction", [this] {
+        SendSupportEmail(SoftwareSupportAddressSetting.Get(*m_applicationData->GetSettings()),
+                         QStringLiteral("Application Support Inquiry"));
+    });
+    on("VehicleSupportAction", [this] {
+        SendSupportEmail(VehicleSupportAddressSetting.Get(*m_applicationData->GetSettings()),
+                         QStringLiteral("Vehicle Support Inquiry") + CurrentVehicleSuffix());
+    });
+    on("SubmitSolutionAction", [this] {
+        SendSupportEmail(SolutionAddressSetting.Get(*m_applicationData->GetSettings()),
+                         QStringLiteral("Vrenn Solution Suggestion") + CurrentVehicleSuffix());
+    });
+    on("ParloAction", [this] {
+        // By its full path, without a shell or a search; the outcome is not
+        // reported, as a chat that does not start is no error of korv's.
+        const QString program = ChatProgramFile();
+        if (!QProcess::startDetached(program, {}, GetAppDir()))
+            qWarning("korv: %s did not start", qPrintable(program));
+    });
+    on("QuickSearchAction", [this] { PostPrivateMessage(this, WM_QUICK_SEARCH); });
+    on("TranslateAction", [this] {
+        QCoreApplication::processEvents();
+        // One route acts, as for the edit commands: the page's own hands the
+        // control's text over already.
+        TBasePage *page = GetActivePage();
+        if (FocusInPageArea() && page && page->CanTranslate()) {
+            page->TranslateSelection();
+        } else if (const QString text = GetActiveControlText(); !text.isEmpty()) {
+            ShowTranslatePanel(text);
+        } else if (const QString cell = GetActiveGridCellText(); !cell.isEmpty()) {
+            ShowTranslatePanel(cell);
+        }
+    });
+    on("DisplayInfoAction", [this] { DisplayInfoActionExecute(); });
+    on("AddFavoriteAction", [this] { AddFavoriteActionExecute(); });
+
+    // The actions that open a page, activate a group or run a later
+    // subsystem's handler.
+    for (const ActionRow &row : ActionRows()) {
+        if (!row.page && !row.group && !row.handler)
+            continue;
+        const QString name = QString::fromLatin1(row.name);
+        connect(Action(name), &QAction::triggered, this, [this, name] { RunTableAction(name); });
+    }
+}
+
+void TMainForm::RunTableAction(const QString &name)
+{
+    const ActionRow *row = FindActionRow(name);
+    if (!row)
+        return;
+    if (row->group) {
+        if (NavigationGroup *group = Group(QString::fromLatin1(row->group)))
+            m_ui->NavigationBar->SetActiveGroup(group);
+    }
+    if (row->page) {
+        const QMetaObject *pageClass = FindPageClass(QString::fromLatin1(row->page));
+        if (!pageClass)
+            return;
+        if (name == QLatin1String("CustomersAction")) {
+            // The customer list loads from QuickBooks: nothing else is
+            // clicked meanwhile.
+            BusyCursorScope busy;
+            setEnabled(false);
+            struct Enable {
+                QWidget *window;
+                ~Enable() { window->setEnabled(true); }
+            } enable{this};
+            ShowPage(pageClass);
+        } else {
+            ShowPage(pageClass);
+        }
+    }
+    if (const TActionHandlerRow *handler = FindActionHandler(name))
+        handler->Execute(this);
+}
+
+bool TMainForm::ActionAvailable(const QString &name) const
+{
+    const ActionRow *row = FindActionRow(name);
+    if (!row)
+        return true;
+    bool available = true;
+    if (row->page)
+        available = FindPageClass(QString::fromLatin1(row->page)) != nullptr;
+    else if (row->group)
+        available = GroupFrame(Group(QString::fromLatin1(row->group))) != nullptr;
+    if (row->handler)
+        available = available && FindActionHandler(name) != nullptr;
+    switch (row->quickBooks) {
+    case TQuickBooksRule::Configured:
+        available = available && IsQuickBooksConfigured();
+        break;
+    case TQuickBooksRule::Installed:
+        available = available && IsQuickBooksInstalled();
+        break;
+    case TQuickBooksRule::None:
+        break;
+    }
+    return available;
+}
+
+QString TMainForm::ChatProgramFile()
+{
+    return GetAppDir() + ChatProgramName;
+}
+
+QString TMainForm::CurrentVehicleSuffix() const
+{
+    if (!m_applicationData || m_applicationData->CurrentVehicleId() < 0)
+        return QString();
+    return QStringLiteral(" - ") + TApplicationData::FormatVehicleDescription(m_applicationData->GetCurrentVehicle());
+}
+
+int TMainForm::CurrentVehicleId() const
+{
+    return m_applicationData ? m_applicationData->CurrentVehicleId() : -1;
+}
+
+// A failing load goes to the application's error handling: the menus and
+// buttons that show a vehicle stay usable.
+void TMainForm::ShowVehicle(int vehicleId)
+{
+    try {
+        m_applicationData->ShowVehicle(vehicleId);
+    } catch (...) {
+        CrashReporter::Instance().HandleException(std::current_exception());
+    }
+}
+
+void TMainForm::ShowCompanyVehicle(int companyId, int number)
+{
+    try {
+        m_applicationData->ShowCompanyVehicle(companyId, number);
+    } catch (...) {
+        CrashReporter::Instance().HandleException(std::current_exception());
+    }
+}
+
+void TMainForm::SetSelectedVehicle(const kxVehicle2 &vehicle)
+{
+    m_applicationData->GetSelectedVehicle()->Assign(&vehicle);
+}
+
+void TMainForm::DisplayInfoActionExecute()
+{
+    ShowVehicle(m_applicationData->GetSelectedVehicle()->VehicleID);
+}
+
+void TMainForm::AddFavoriteActionExecute()
+{
+    kxVehicle2 *vehicle = m_applicationData->GetCurrentVehicle();
+    QString description = QStringLiteral("%1 %2 %3 %4")
+                              .arg(vehicle->Year)
+                              .arg(vehicle->GetMake()->Make, vehicle->GetModel()->Model,
+                                   vehicle->GetBodyType()->BodyType);
+    if (!vehicle->Trim.isEmpty())
+        description += u' ' + vehicle->Trim;
+    m_applicationData->AddFavorite(m_applicationData->CurrentVehicleId(), description);
+}
+
+void TMainForm::BuildRecentVehiclesPane()
+{
+    RibbonApplicationMenu *menu = m_ui->Ribbon->ApplicationMenu();
+    menu->setUpdatesEnabled(false);
+    menu->ClearExtraPane();
+    qDeleteAll(m_recentItems);
+    m_recentItems.clear();
+    const QList<TApplicationData::TRecentVehicle> recent = m_applicationData->RecentVehicles();
+    QStringList shown;
+    for (qsizetype i = recent.size() - 1; i >= 0; --i) {
+        const QString description = recent.at(i).Description;
+        if (shown.contains(description))
+            continue;
+        shown << description;
+        // Item i of the pane (0 at the top) is entry count - 1 - i.
+        const int paneIndex = int(m_recentItems.size());
+        auto *item = new QAction(QString(description).replace(u'&', QStringLiteral("&&")), this);
+        connect(item, &QAction::triggered, this, [this, paneIndex] {
+            const QList<TApplicationData::TRecentVehicle> entries = m_applicationData->RecentVehicles();
+            const qsizetype entry = entries.size() - 1 - paneIndex;
+            if (entry >= 0 && entry < entries.size())
+                ShowVehicle(entries.at(entry).VehicleId);
+        });
+        m_recentItems << item;
+        menu->AddExtraPaneAction(item);
+    }
+    menu->setUpdatesEnabled(true);
+}
+
+void TMainForm::ShowVehicleFromCommandLine(const QStringList &parameters)
+{
+    for (qsizetype i = 0; i + 1 < parameters.size(); ++i) {
+        if (parameters.at(i).compare(QStringLiteral("/ShowVehicle"), Qt::CaseInsensitive) != 0)
+            continue;
+        bool ok = false;
+        int vehicleId = parameters.at(i + 1).toInt(&ok);
+        if (!ok)
+            vehicleId = -1;
+        int companyId = -1;
+        if (i + 2 < parameters.size()) {
+            companyId = parameters.at(i + 2).toInt(&ok);
+            if (!ok)
+                companyId = -1;
+        }
+        if (companyId >= 0)
+            ShowCompanyVehicle(companyId, vehicleId);
+        else
+            ShowVehicle(vehicleId);
+    }
+}
+
+QString TMainForm::SupportEmailLink(const QString &address, const QString &subject, const QString &body)
+{
+    // The subject is percent-encoded like the body, so that "&", "?" and
+    // "#" stay part of it.
+    return QStringLiteral("mailto:") + address + QStringLiteral("?subject=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(subject)) + QStringLiteral("&body=") + body;
+}
+
+void TMainForm::SendSupportEmail(const QString &address, const QString &subject)
+{
+    OpenLink(QUrl(SupportEmailLink(address, subject, m_applicationData->GetSupportMailBody()), QUrl::StrictMode));
+}
+
+void TMainForm::PrinterSetup()
+{
+    TqelSettings *settings = m_applicationData->GetSettings();
+    QPrinter printer;
+    const QString stored = PrinterNameSetting.Get(*settings);
+    if (!stored.isEmpty() && TComponentPrinter::InstalledPrinters().contains(stored))
+        printer.setPrinterName(stored);
+    printer.setPageOrientation(PrintPortraitSetting.Get(*settings) ? QPageLayout::Portrait : QPageLayout::Landscape);
+    bool confirmed = false;
+    if (const auto &seam = MainFormSeams().PrinterSetupDialog) {
+        confirmed = seam(printer);
+    } else {
+        QPageSetupDialog dialog(&printer, this);
+        confirmed = dialog.exec() == QDialog::Accepted;
+    }
+    if (!confirmed)
+        return;
+    PrinterNameSetting.Set(*settings, printer.printerName());
+    PrintPortraitSetting.Set(*settings, printer.pageLayout().orientation() == QPageLayout::Portrait);
+}
+
+void TMainForm::ToggleLogPanel()
+{
+    MainFormUpdateScope freeze;
+    m_logPanel->setVisible(m_logPanel->isHidden());
+    UpdateActions();
+}
+
+void TMainForm::UpdateNpdReportState()
+{
+    QAction *action = Action(QStringLiteral("NpdReportAction"));
+    TDateTime submitted = 0;
+    if (m_applicationData) {
+        if (const kxLoginResult19 *login = m_applicationData->GetSessionManager()->LoginResult())
+            submitted = login->LastNPDSubmission;
+    }
+    const bool done = !IsWeeklyReportDue(submitted, StartupCheckNow());
+    const int image = done ? 130 : 129;
+    action->setIcon(Images16().Icon(image));
+    action->setProperty("ImageIndex", image);
+    const QString hint = done ? QStringLiteral("The week's report has been submitted")
+                              : QStringLiteral("A report is ready for submission");
+    action->setToolTip(hint);
+    action->setStatusTip(hint);
+}
+
+void TMainForm::ApplyTitles()
+{
+    QGuiApplication::setApplicationDisplayName(TApplicationData::GetTitle());
+    setWindowTitle(TApplicationData::GetTitle());
+    const QString titleForMenu = TApplicationData::GetTitleForMenu();
+    const QString shortTitle = TApplicationData::GetShortTitleForMenu();
+    const auto hint = [](QAction *action, const QString &text) {
+        action->setToolTip(text);
+        action->setStatusTip(text);
+    };
+    hint(Action(QStringLiteral("HomePageAction")), QStringLiteral("%1 Home").arg(titleForMenu));
+    hint(Action(QStringLiteral("AboutAction")), QStringLiteral("About %1").arg(titleForMenu));
+    Action(QStringLiteral("HelpAction"))->setText(QStringLiteral("%1 &Help").arg(shortTitle));
+    Action(QStringLiteral("AboutAction"))->setText(QStringLiteral("&About %1").arg(shortTitle));
+    Action(QStringLiteral("WebsiteAction"))->setText(QStringLiteral("%1 &Online").arg(MakerName));
+    hint(Action(QStringLiteral("WebsiteAction")), QStringLiteral("Visit %1's Website").arg(MakerName));
+
+    Action(QStringLiteral("SchedulingAction"))->setText(QStringLiteral("Install &Schedule"));
+    if (RibbonTab *sales = m_ui->Ribbon->Tab(1))
+        sales->SetCaption(QStringLiteral("Sales & Scheduling"));
+    Action(QStringLiteral("SchedulingOptionsAction"))->setText(QStringLiteral("Sales && Sc&heduling Options"));
+    const struct {
+        const char *action;
+        const char *group;
+        const char *caption;
+    } areas[] = {
+        {"CommunityAction", "CommunityGroup", "Installer Forums"},
+        {"SolversAction", "SolversGroup", "Installer Toolbox"},
+        {"InstallsAction", "InstallsGroup", "My Installs"},
+        {"ViewDocumentsAction", "DocumentsGroup", "Technical Diagrams"},
+    };
+    for (const auto &area : areas) {
+        Action(QString::fromLatin1(area.action))->setText(QString::fromLatin1(area.caption));
+        if (NavigationGroup *group = Group(QString::fromLatin1(area.group)))
+            group->SetCaption(QString::fromLatin1(area.caption));
+    }
+    Action(QStringLiteral("ViewManufacturersAction"))->setText(QStringLiteral("Industry Directory"));
+    if (NavigationGroup *tasks = Group(QStringLiteral("TasksGroup")))
+        tasks->SetCaption(QStringLiteral("KORV Shortcuts"));
+}
+
+void TMainForm::UpdateActionVisibility()
+{
+    const kxLoginResult19 *login =
+        m_applicationData ? m_applicationData->GetSessionManager()->LoginResult() : nullptr;
+    Action(QStringLiteral("LogAction"))->setVisible(login && login->CanAdmin);
+    for (const char *name :
+         {"TranslationAction", "TranslateAction", "VehicleSupportAction", "ApplicationSupportAction", "UpdatesAction",
+          "SolversAction", "CommunityAction", "SchedulingAction", "SchedulingOptionsAction", "QuickBooksWizardAction",
+          "ViewDocumentsAction", "ViewProductsAction", "InstallsAction", "SubmitSolutionAction",
+          "ViewManufacturersAction", "MECPAction"})
+        Action(QString::fromLatin1(name))->setVisible(true);
+    m_schemesSubItem->menuAction()->setVisible(true);
+    m_contactUsMenu->menuAction()->setVisible(true);
+    for (const char *group : {"SolversGroup", "CommunityGroup", "InvoicesGroup", "PaymentsGroup", "SchedulingGroup",
+                              "DocumentsGroup", "ProductsGroup", "InstallsGroup"}) {
+        if (NavigationGroup *found = Group(QString::fromLatin1(group)))
+            found->SetVisible(true);
+    }
+    Action(QStringLiteral("UpdatedDataAction"))->setVisible(false);
+    m_printersInstalled = !TComponentPrinter::InstalledPrinters().isEmpty();
+    Action(QStringLiteral("ParloAction"))->setVisible(QFileInfo::exists(ChatProgramFile()));
+    UpdateActions();
+}
+
+void TMainForm::UpdateQuickBooksGroups()
+{
+    NavigationBar *bar = m_ui->NavigationBar;
+    RibbonTab *sales = m_ui->Ribbon->FindTab(QStringLiteral("Sales & Scheduling"));
+    RibbonGroup *salesBar = m_ui->Ribbon->findChild<RibbonGroup *>(QStringLiteral("SalesBar"));
+    if (IsQuickBooksConfigured()) {
+        const struct {
+            const char *name;
+            const char *caption;
+            int image;
+            const char *frame;
+        } groups[] = {{"InvoicesGroup", "Transactions", 124, "TTransactionSelectFrame"},
+                      {"PaymentsGroup", "Payments", 127, "TPaymentSelectFrame"}};
+        for (const auto &row : groups) {
+            if (Group(QString::fromLatin1(row.name)))
+                continue;
+            NavigationGroup *group =
+                bar->AddGroup(QString::fromLatin1(row.caption), Images24().Icon(row.image), QString::fromLatin1(row.name));
+            // The frames come with the back office, which registers them.
+            for (const TNavigationGroupRow &registered : NavigationGroupTable()) {
+                if (registered.Name == QLatin1String(row.name) && registered.FrameClass)
+                    group->SetFrame(CreateGroupFrame(registered.FrameClass));
+            }
+        }
+        if (!salesBar && sales) {
+            salesBar = sales->InsertGroup(qMin(1, int(sales->Groups().size())), QStringLiteral("Sales"),
+                                          QStringLiteral("SalesBar"));
+            FillSalesBar(this, salesBar);
+        }
+    } else {
+        for (const char *name : {"InvoicesGroup", "PaymentsGroup"}) {
+            if (NavigationGroup *group = Group(QString::fromLatin1(name)))
+                bar->RemoveGroup(group);
+        }
+        if (salesBar && sales)
+            sales->RemoveGroup(salesBar);
+    }
 }
 
 namespace {
 
+// Adds the items of a ribbon group: an action name, "|" for a separator, a
+// leading "!" for a large button.
+void AddRibbonItems(TMainForm *form, RibbonGroup *group, std::initializer_list<const char *> items)
+{
+    for (const char *item : items) {
+        if (item[0] == '|') {
+            group->AddSeparator();
+        } else if (item[0] == '!') {
+            group->AddLargeButton(form->Action(QString::fromLatin1(item + 1)));
+        } else {
+            group->AddSmallButton(form->Action(QString::fromLatin1(item)));
+        }
+    }
+}
+
 // The window's own ribbon groups; later subsystems register theirs
-// (MainFormTables.h).
+// (MainFormTables.h). The "Sales" group exists only while QuickBooks is
+// configured (TMainForm::UpdateQuickBooksGroups).
 std::vector<TRibbonGroupRow> CoreRibbonGroups()
 {
-    const auto small = [](TMainForm *form, RibbonGroup *group, const char *action) {
-        return group->AddSmallButton(form->Action(QString::fromLatin1(action)));
-    };
-    const auto large = [](TMainForm *form, RibbonGroup *group, const char *action) {
-        return group->AddLargeButton(form->Action(QString::fromLatin1(action)));
-    };
     return {
         {QStringLiteral("HomeTab"), 100, QStringLiteral("NavigationToolBar"), QStringLiteral("Navigation"),
-         [small, large](TMainForm *form, RibbonGroup *group) {
-             QToolButton *back = small(form, group, "BackAction");
+         [](TMainForm *form, RibbonGroup *group) {
+             QToolButton *back = group->AddSmallButton(form->Action(QStringLiteral("BackAction")));
              back->setMenu(form->BackMenu());
              back->setPopupMode(QToolButton::MenuButtonPopup);
-             QToolButton *forward = small(form, group, "ForwardAction");
+             QToolButton *forward = group->AddSmallButton(form->Action(QStringLiteral("ForwardAction")));
              forward->setMenu(form->ForwardMenu());
              forward->setPopupMode(QToolButton::MenuButtonPopup);
-             small(form, group, "GoToAction")->setPopupMode(QToolButton::InstantPopup);
-             large(form, group, "RefreshAction");
+             group->AddLargeButton(form->Action(QStringLiteral("HomePageAction")));
+             group->AddSmallButton(form->Action(QStringLiteral("GoToAction")))->setPopupMode(QToolButton::InstantPopup);
+             group->AddLargeButton(form->Action(QStringLiteral("RefreshAction")));
          }},
         {QStringLiteral("HomeTab"), 200, QStringLiteral("AreasBar"), QStringLiteral("Areas"),
-         [small, large](TMainForm *form, RibbonGroup *group) {
-             for (const char *action : {"ViewDocumentsAction", "ViewProductsAction", "InstallsAction", "SolversAction"})
-                 small(form, group, action);
-             large(form, group, "CommunityAction");
+         [](TMainForm *form, RibbonGroup *group) {
+             AddRibbonItems(form, group,
+                            {"SelectVehicleAction", "BrowseVehiclesAction", "ViewDocumentsAction", "ViewProductsAction",
+                             "InstallsAction", "SolversAction", "!CommunityAction"});
          }},
         {QStringLiteral("HomeTab"), 300, QStringLiteral("ClipboardBar"), QStringLiteral("Clipboard"),
-         [small, large](TMainForm *form, RibbonGroup *group) {
-             large(form, group, "PasteAction");
-             for (const char *action : {"CutAction", "CopyAction", "UndoAction", "RedoAction"})
-                 small(form, group, action);
+         [](TMainForm *form, RibbonGroup *group) {
+             AddRibbonItems(form, group,
+                            {"!PasteAction", "CutAction", "CopyAction", "UndoAction", "RedoAction", "|",
+                             "!TranslateAction"});
+         }},
+        {QStringLiteral("SalesTab"), 100, QStringLiteral("SchedulingBar"), QStringLiteral("Scheduling"),
+         [](TMainForm *form, RibbonGroup *group) {
+             AddRibbonItems(form, group, {"NewAppointmentAction", "SchedulingAction"});
+         }},
+        {QStringLiteral("SalesTab"), 300, QStringLiteral("ReportsBar"), QStringLiteral("Reporting"),
+         [](TMainForm *form, RibbonGroup *group) {
+             AddRibbonItems(form, group,
+                            {"TransactionReportAction", "PaymentReportAction", "InstallerActivityAction", "|",
+                             "!NpdReportAction"});
+         }},
+        {QStringLiteral("SalesTab"), 400, QStringLiteral("QuickBooksBar"), QStringLiteral("QuickBooks"),
+         [](TMainForm *form, RibbonGroup *group) {
+             group->AddSmallButton(form->Action(QStringLiteral("QuickBooksWizardAction")));
+             // The ribbon's caption for the recycle command.
+             group->AddSmallButton(ProxyAction(form->Action(QStringLiteral("RecycleQBAction")),
+                                               QStringLiteral("Refresh QuickBooks Data"),
+                                               QStringLiteral("RefreshQBButtonAction"), form));
+         }},
+        {QStringLiteral("InstallationTab"), 50, QStringLiteral("SelectVehicleBar"), QStringLiteral("Select Vehicle"),
+         [](TMainForm *form, RibbonGroup *group) {
+             for (int level = 0; level < TVehicleSelectors::LevelCount; ++level)
+                 group->AddWidget(form->Selectors()->Selector(level)->CreateWidget(group));
+             group->AddLargeButton(form->Action(QStringLiteral("DisplayInfoAction")));
          }},
         {QStringLiteral("InstallationTab"), 100, QStringLiteral("InstallationAreasBar"),
          QStringLiteral("Installation Areas"),
-         [large](TMainForm *form, RibbonGroup *group) { large(form, group, "SolversAction"); }},
+         [](TMainForm *form, RibbonGroup *group) {
+             AddRibbonItems(form, group, {"SelectVehicleAction", "BrowseVehiclesAction", "SolversAction"});
+         }},
         {QStringLiteral("InstallationTab"), 200, QStringLiteral("FavoritesBar"), QStringLiteral("Favorites"),
-         [large](TMainForm *form, RibbonGroup *group) { large(form, group, "OrganizeFavoritesAction"); }},
+         [](TMainForm *form, RibbonGroup *group) {
+             group->AddSmallButton(form->Action(QStringLiteral("AddFavoriteAction")));
+             QToolButton *organize = group->AddLargeButton(form->Action(QStringLiteral("OrganizeFavoritesAction")));
+             organize->setMenu(form->FavoritesPopup());
+             organize->setPopupMode(QToolButton::MenuButtonPopup);
+         }},
+        {QStringLiteral("HelpTab"), 50, QStringLiteral("SupportBar"), QStringLiteral("Support"),
+         [](TMainForm *form, RibbonGroup *group) {
+             AddRibbonItems(form, group,
+                            {"!ContactInfoAction", "|", "VehicleSupportAction", "ApplicationSupportAction",
+                             "SubmitSolutionAction", "!ParloAction"});
+         }},
         {QStringLiteral("HelpTab"), 100, QStringLiteral("HelpBar"), QStringLiteral("Help"),
-         [large](TMainForm *form, RibbonGroup *group) { large(form, group, "HelpAction"); }},
+         [](TMainForm *form, RibbonGroup *group) { AddRibbonItems(form, group, {"!HelpAction", "!AboutAction"}); }},
     };
 }
 
 // The window's own navigation-bar groups, in their initial order; the
-// frames that fill most of them come with later subsystems, which then
-// register the group themselves.
+// frames that fill most of them come with later subsystems, which register
+// the group with its frame in the same place.
 std::vector<TNavigationGroupRow> CoreNavigationGroups()
 {
     const auto row = [](int order, const char *name, const char *caption, int image) {
@@ -443,18 +1124,23 @@ std::vector<TNavigationGroupRow> CoreNavigationGroups()
     };
     rows.front().Fill = [](TMainForm *form, NavigationGroup *tasks) {
         // "Browse Products" runs "&Products" under the caption the shortcuts use.
-        auto *browseProducts = new QAction(QStringLiteral("Browse Products"), form);
-        browseProducts->setObjectName(QStringLiteral("BrowseProductsLink"));
-        browseProducts->setIcon(Images16().Icon(45));
-        QObject::connect(browseProducts, &QAction::triggered, form->Action(QStringLiteral("ViewProductsAction")),
-                         &QAction::trigger);
-        tasks->AddLink(form->Action(QStringLiteral("ViewDocumentsAction")));
-        tasks->AddLink(browseProducts);
-        tasks->AddLink(form->Action(QStringLiteral("InstallsAction")));
-        tasks->AddLink(form->Action(QStringLiteral("CommunityAction")));
-        tasks->AddLink(form->Action(QStringLiteral("SolversAction")));
+        QAction *browseProducts = ProxyAction(form->Action(QStringLiteral("ViewProductsAction")),
+                                              QStringLiteral("Browse Products"), QStringLiteral("BrowseProductsLink"),
+                                              form);
+        for (const char *name : {"SchedulingAction", "BrowseInvoicesAction", "SelectVehicleAction",
+                                 "BrowseVehiclesAction", "ViewDocumentsAction", "", "ViewManufacturersAction",
+                                 "InstallsAction", "MECPAction", "CommunityAction", "SolversAction", "UpdatesAction",
+                                 "ParloAction", "VehicleSupportAction"})
+            tasks->AddLink(name[0] ? form->Action(QString::fromLatin1(name)) : browseProducts);
     };
     return rows;
+}
+
+void FillSalesBar(TMainForm *form, RibbonGroup *group)
+{
+    AddRibbonItems(form, group,
+                   {"NewEstimateAction", "NewWorkOrderAction", "NewInvoiceAction", "|", "!BrowseInvoicesAction", "|",
+                    "CustomersAction", "ReceivePaymentsAction", "BrowsePaymentsAction"});
 }
 
 } // namespace
@@ -479,13 +1165,52 @@ void TMainForm::CreateRibbon()
             row.Fill(this, group);
     }
 
-    ribbon->QuickAccessBar()->addAction(Action(QStringLiteral("PrintAction")));
+    QToolBar *quickAccess = ribbon->QuickAccessBar();
+    quickAccess->addAction(Action(QStringLiteral("PrintAction")));
+    quickAccess->addSeparator();
+    quickAccess->addAction(Action(QStringLiteral("HelpAction")));
+    quickAccess->addAction(Action(QStringLiteral("AboutAction")));
     RibbonApplicationMenu *menu = ribbon->ApplicationMenu();
-    menu->AddAction(Action(QStringLiteral("PrintAction")));
-    menu->AddSeparator();
-    menu->AddAction(Action(QStringLiteral("UpdatesAction")));
+    for (const char *name : {"PrinterSetupAction", "PrintAction", "|", "UpdatedDataAction", "LogAction", "|",
+                             "UpdatesAction", "|", "WebsiteAction"}) {
+        if (name[0] == '|')
+            menu->AddSeparator();
+        else
+            menu->AddAction(Action(QString::fromLatin1(name)));
+    }
+    menu->AddAction(m_contactUsMenu->menuAction());
+    menu->AddFooterAction(Action(QStringLiteral("SchedulingOptionsAction")));
     menu->AddFooterAction(Action(QStringLiteral("OptionsAction")));
     menu->AddFooterAction(Action(QStringLiteral("ExitAction")));
+    menu->SetExtraPaneCaption(QStringLiteral("Recent Vehicles"));
+    connect(menu, &RibbonApplicationMenu::AboutToShow, this, &TMainForm::BuildRecentVehiclesPane);
+    // Asking the print system is too slow for every idle moment: the menu
+    // that offers the printer set-up asks as it opens.
+    connect(menu, &RibbonApplicationMenu::AboutToShow, this, [this] {
+        m_printersInstalled = !TComponentPrinter::InstalledPrinters().isEmpty();
+        UpdateActions();
+    });
+
+    // The classic "Vehicle Selection" toolbar: hidden in the ribbon layout
+    // until a quick search shows it.
+    m_vehicleSelectBar = new QToolBar(QStringLiteral("Vehicle Selection"), this);
+    m_vehicleSelectBar->setObjectName(QStringLiteral("VehicleSelectBar"));
+    for (int level = 0; level < TVehicleSelectors::LevelCount; ++level)
+        m_vehicleSelectBar->addWidget(m_selectors->Selector(level)->CreateWidget(m_vehicleSelectBar));
+    m_vehicleSelectBar->addAction(Action(QStringLiteral("DisplayInfoAction")));
+    addToolBar(Qt::TopToolBarArea, m_vehicleSelectBar);
+    m_vehicleSelectBar->hide();
+}
+
+TNavigatorBaseFrame *TMainForm::CreateGroupFrame(const QMetaObject *frameClass)
+{
+    QObject *created = frameClass->newInstance(Q_ARG(QWidget *, this));
+    auto *frame = qobject_cast<TNavigatorBaseFrame *>(created);
+    if (!frame) {
+        delete created;
+        throw Exception(QStringLiteral("Frame class %1 cannot be created").arg(ShortClassName(frameClass)));
+    }
+    return frame;
 }
 
 void TMainForm::CreateNavigationGroups()
@@ -494,15 +1219,8 @@ void TMainForm::CreateNavigationGroups()
     bar->SetMaxVisibleGroupButtons(3);
     for (const TNavigationGroupRow &row : NavigationGroupsInOrder(CoreNavigationGroups())) {
         NavigationGroup *group = bar->AddGroup(row.Caption, Images24().Icon(row.ImageIndex), row.Name);
-        if (row.FrameClass) {
-            QObject *created = row.FrameClass->newInstance(Q_ARG(QWidget *, this));
-            auto *frame = qobject_cast<TNavigatorBaseFrame *>(created);
-            if (!frame) {
-                delete created;
-                throw Exception(QStringLiteral("Frame class %1 cannot be created").arg(ShortClassName(row.FrameClass)));
-            }
-            group->SetFrame(frame);
-        }
+        if (row.FrameClass)
+            group->SetFrame(CreateGroupFrame(row.FrameClass));
         if (row.Fill)
             row.Fill(this, group);
     }
@@ -543,6 +1261,7 @@ void TMainForm::ApplyRibbonLayout()
     m_ui->StatusBar->hide();
     if (NavigationGroup *scheduling = Group(QStringLiteral("SchedulingGroup")))
         m_ui->NavigationBar->MoveGroup(scheduling, 1);
+    UpdateActionVisibility();
 }
 
 void TMainForm::LoadWindowSettings()
@@ -602,6 +1321,7 @@ void TMainForm::SaveToolbarState()
 
 void TMainForm::ApplySettings()
 {
+    UpdateQuickBooksGroups();
     const QList<TTabSheet *> sheets = m_ui->PageControl->Sheets();
     for (TTabSheet *sheet : sheets) {
         if (TBasePage *page = sheet->Page())
@@ -670,8 +1390,9 @@ const ImageList &TMainForm::GetImages48() const
 
 bool TMainForm::IsTranslationShown() const
 {
+    // Shown, and the translate panel is there to take the text.
     const QAction *action = Action(QStringLiteral("TranslateAction"));
-    return action && action->isVisible();
+    return action && action->isVisible() && FindActionHandler(QStringLiteral("TranslationAction"));
 }
 
 void TMainForm::ShowTranslatePanel(const QString &text)
@@ -755,7 +1476,10 @@ int TMainForm::ShowPage(const QMetaObject *pageClass)
 
     auto *sheet = new TTabSheet(pages);
     sheet->setObjectName(ShortClassName(pageClass) + QStringLiteral("Sheet"));
-    sheet->SetCaption(row->Caption);
+    // The home page's tab carries the program's name.
+    sheet->SetCaption(ShortClassName(pageClass) == QLatin1String("THomePage")
+                          ? TApplicationData::GetShortTitleForMenu() + QStringLiteral(" Home")
+                          : row->Caption);
     sheet->SetImageIndex(row->ImageIndex);
     pages->AddSheet(sheet);
 
@@ -930,6 +1654,35 @@ void TMainForm::UpdateActions()
     const TqelHistory *history = m_applicationData->GetHistory();
     Action(QStringLiteral("BackAction"))->setEnabled(history->Count() > 0 && history->ItemIndex() > 0);
     Action(QStringLiteral("ForwardAction"))->setEnabled(history->ItemIndex() < history->Count() - 1);
+
+    // Actions waiting for their page, group frame or handler.
+    for (const ActionRow &row : ActionRows()) {
+        if (row.page || row.group || row.handler || row.quickBooks != TQuickBooksRule::None) {
+            const QString name = QString::fromLatin1(row.name);
+            Action(name)->setEnabled(ActionAvailable(name));
+        }
+    }
+    QAction *translation = Action(QStringLiteral("TranslationAction"));
+    bool translate = translation->isVisible() && translation->isEnabled();
+    if (translate) {
+        translate = (inPages && page && page->CanTranslate()) || !GetActiveControlText().isEmpty()
+            || !GetActiveGridCellText().isEmpty();
+    }
+    Action(QStringLiteral("TranslateAction"))->setEnabled(translate);
+    Action(QStringLiteral("StatusBarAction"))->setChecked(!m_ui->StatusBar->isHidden());
+    Action(QStringLiteral("LogAction"))->setChecked(!m_logPanel->isHidden());
+    Action(QStringLiteral("PrinterSetupAction"))->setEnabled(m_printersInstalled);
+    // The chat program may be installed or removed while korv runs.
+    const bool chat = QFileInfo::exists(ChatProgramFile());
+    Action(QStringLiteral("ParloAction"))->setVisible(chat);
+    Action(QStringLiteral("ParloAction"))->setEnabled(chat);
+    Action(QStringLiteral("BrowseInvoicesAction"))->setVisible(IsQuickBooksConfigured());
+    Action(QStringLiteral("InstallerActivityAction"))
+        ->setText(SingularOf(QStringLiteral("Technicians")) + QStringLiteral(" History"));
+    if (RibbonVisible())
+        Action(QStringLiteral("BrowseVehiclesAction"))->setText(QStringLiteral("Browse Vehicles"));
+    UpdateNpdReportState();
+    Action(QStringLiteral("AddFavoriteAction"))->setEnabled(CurrentVehicleId() >= 0);
 }
 
 // History ---------------------------------------------------------------------
@@ -941,6 +1694,8 @@ void TMainForm::GoToHistoryItem(int index)
         return;
     history->SetItemIndex(index);
     UpdateActions();
+    // The history's own entry: showing it adds none.
+    ShowVehicle(int(history->Items(index)->Data));
 }
 
 void TMainForm::ClearHistoryItems(QList<QAction *> &items)
@@ -1284,6 +2039,203 @@ void TMainForm::SaveInterfaceStyle()
     InterfaceSkinSetting.Set(*settings, m_skinName);
 }
 
+// Vehicle selector bar ----------------------------------------------------------
+
+void TMainForm::CreateSelectors()
+{
+    m_selectors = new TVehicleSelectors(
+        [this]() -> TkxVehicleList * { return m_applicationData ? m_applicationData->GetVehicleList() : nullptr; },
+        this);
+    m_selectors->setObjectName(QStringLiteral("VehicleSelectors"));
+    m_selectors->OnFilled = [this] { RepaintSelectorBars(); };
+    connect(m_selectors, &TVehicleSelectors::ChassisChanged, this, &TMainForm::SelectVehicleFromSelectors);
+    // Wiring-table frames ask for a re-layout on every resize.
+    m_resizeThrottle = new TResizeThrottle(
+        ResizeGroupsIntervalMs, [](QObject *frame) { QMetaObject::invokeMethod(frame, "ResizeGroups"); }, this);
+    if (MainFormSeams().TickCount)
+        m_resizeThrottle->SetTickSource(MainFormSeams().TickCount);
+    qApp->installEventFilter(this);
+}
+
+void TMainForm::FillMakes()
+{
+    m_selectors->Fill(TVehicleSelectors::MakeLevel);
+}
+
+void TMainForm::FillModels()
+{
+    m_selectors->Fill(TVehicleSelectors::ModelLevel);
+}
+
+void TMainForm::FillYears()
+{
+    m_selectors->Fill(TVehicleSelectors::YearLevel);
+}
+
+void TMainForm::FillBodyTypes()
+{
+    m_selectors->Fill(TVehicleSelectors::BodyTypeLevel);
+}
+
+void TMainForm::FillTrimLevels()
+{
+    m_selectors->Fill(TVehicleSelectors::TrimLevel);
+}
+
+void TMainForm::FillChassis()
+{
+    m_selectors->Fill(TVehicleSelectors::ChassisLevel);
+}
+
+bool TMainForm::SelectorsComplete() const
+{
+    return m_selectors->Complete();
+}
+
+void TMainForm::RepaintSelectorBars()
+{
+    if (m_vehicleSelectBar && m_vehicleSelectBar->isVisible())
+        m_vehicleSelectBar->update();
+    if (auto *group = m_ui->Ribbon->findChild<RibbonGroup *>(QStringLiteral("SelectVehicleBar")); group && group->isVisible())
+        group->update();
+}
+
+void TMainForm::SelectVehicleFromSelectors()
+{
+    if (m_suppressSelectorDispatch || !SelectorsComplete())
+        return;
+    const TSelectorPath path = m_selectors->Path();
+    if (!path.Chassis)
+        return;
+    kxVehicle2 vehicle;
+    vehicle.GetMake()->MakeID = path.Make->GetMakeId();
+    vehicle.GetMake()->Make = path.Make->GetName();
+    vehicle.GetModel()->ModelID = path.Model->GetModelId();
+    vehicle.GetModel()->Model = path.Model->GetName();
+    vehicle.Year = path.Year->GetYear();
+    vehicle.GetBodyType()->BodyTypeID = path.BodyType->GetBodyTypeId();
+    vehicle.GetBodyType()->BodyType = path.BodyType->GetName();
+    vehicle.Trim = path.Trim->GetName();
+    vehicle.RightHandDrive = path.Chassis->RightHandDrive;
+    vehicle.VehicleID = path.Chassis->VehicleId;
+    SetSelectedVehicle(vehicle);
+    // The window is the sender, so it does not hear its own announcement.
+    m_applicationData->GetMessageDispatcher()->Dispatch(SelectedVehicleCode, &vehicle, m_receiver.get());
+}
+
+void TMainForm::FillSelectorsFromVehicle(kxVehicle2 &vehicle)
+{
+    const QScopedValueRollback suppress(m_suppressSelectorDispatch, true);
+    struct Finally {
+        TMainForm *form;
+        ~Finally() { form->RepaintSelectorBars(); }
+    } finally{this};
+    const auto set = [this](int level, const QString &text) { m_selectors->Selector(level)->SetText(text); };
+    set(TVehicleSelectors::MakeLevel, vehicle.GetMake()->Make);
+    set(TVehicleSelectors::ModelLevel, vehicle.GetModel()->Model);
+    set(TVehicleSelectors::YearLevel, QString::number(vehicle.Year));
+    set(TVehicleSelectors::BodyTypeLevel, vehicle.GetBodyType()->BodyType);
+    set(TVehicleSelectors::TrimLevel, vehicle.Trim);
+    set(TVehicleSelectors::ChassisLevel, TVehicleSelectors::ChassisCaption(vehicle.RightHandDrive));
+}
+
+void TMainForm::HandleDispatchedMessage(int code, void *object)
+{
+    if (code == SelectedVehicleCode && object) {
+        FillSelectorsFromVehicle(*static_cast<kxVehicle2 *>(object));
+    } else if (code == ModelsReloadedCode && object) {
+        // The browse page loaded the make's whole tree: the lists below the
+        // make take its new nodes, when it is the chosen make.
+        if (m_selectors->Path().Make != static_cast<TkxMake *>(object))
+            return;
+        const QScopedValueRollback suppress(m_suppressSelectorDispatch, true);
+        FillModels();
+    }
+}
+
+// Favourites and recent vehicles ---------------------------------------------------
+
+void TMainForm::BuildFavoritesMenu()
+{
+    m_favoritesPopup->clear();
+    ClearHistoryItems(m_favoriteItems);
+    m_favoritesSubItem->clear();
+    m_favoritesSubItem->addAction(Action(QStringLiteral("AddFavoriteAction")));
+    m_favoritesSubItem->addAction(Action(QStringLiteral("OrganizeFavoritesAction")));
+    TkxVehicleFavoriteList *favorites = m_applicationData->GetVehicleFavorites();
+    for (int i = 0; i < favorites->GetCount(); ++i) {
+        const TkxVehicleFavorite *favorite = favorites->GetItem(i);
+        QString caption = favorite->Caption;
+        caption.replace(u'&', QStringLiteral("&&"));
+        auto *button = new QAction(Images16().Icon(HistoryImageIndex), caption, this);
+        const int vehicleId = favorite->VehicleId;
+        button->setData(vehicleId);
+        connect(button, &QAction::triggered, this, [this, vehicleId] { ShowVehicle(vehicleId); });
+        if (i == 0)
+            m_favoriteItems << m_favoritesSubItem->addSeparator();
+        m_favoritesSubItem->addAction(button);
+        m_favoriteItems << button;
+    }
+    m_favoritesPopup->addActions(m_favoritesSubItem->actions());
+}
+
+void TMainForm::RemoveStaleFtpLogs()
+{
+    TkxDocumentPaths *paths = m_applicationData->GetDocumentPaths();
+    for (const TkxDocumentPaths::TKind kind : {TkxDocumentPaths::ProductDocument, TkxDocumentPaths::ProductImage,
+                                               TkxDocumentPaths::VehicleDocument, TkxDocumentPaths::VehicleImage}) {
+        const QString folder = paths->InstalledFolder(kind);
+        if (folder.isEmpty())
+            continue;
+        const QString log = QDir(folder).filePath(QStringLiteral("ws_ftp.log"));
+        if (!QFileInfo::exists(log))
+            continue;
+        // Errors are no reason to stop the start.
+        QFile::setPermissions(log, QFile::permissions(log) | QFile::WriteOwner);
+        QFile::remove(log);
+    }
+}
+
+// Window procedure ----------------------------------------------------------------
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // A click on the disabled window beeps.
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() && !isEnabled()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (widget->window() == this
+            && (mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton
+                || mouse->button() == Qt::MiddleButton)) {
+            // The press travels up the disabled widgets, copied at each
+            // step: one beep for it.
+            const auto press = std::make_pair(mouse->timestamp(), mouse->globalPosition());
+            if (press != m_beepedPress) {
+                m_beepedPress = press;
+                if (const auto &beep = MainFormSeams().Beep)
+                    beep();
+                else
+                    QApplication::beep();
+            }
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool TMainForm::event(QEvent *event)
+{
+    // A theme or font change repaints the pages in the new look.
+    if ((event->type() == QEvent::ThemeChange || event->type() == QEvent::ApplicationFontChange) && m_logFrame
+        && !m_destroying) {
+        const bool handled = QMainWindow::event(event);
+        UpdatePagesAppearance();
+        update();
+        return handled;
+    }
+    return QMainWindow::event(event);
+}
+
 // Window ------------------------------------------------------------------------
 
 void TMainForm::closeEvent(QCloseEvent *event)
@@ -1302,19 +2254,107 @@ void TMainForm::customEvent(QEvent *event)
         return;
     }
     const auto *message = static_cast<PrivateMessageEvent *>(event);
-    if (message->Message() == WM_STARTUP) {
-        HandleStartupMessage();
-        return;
-    }
-    if (message->Message() == WM_WININET2_ERROR) {
-        // The failing code may have left its form disabled and its busy
-        // cursor on when the filter swallowed the error.
+    HandlePrivateMessage(message->Message(), message->WParam(), message->LParam());
+}
+
+void TMainForm::HandlePrivateMessage(int message, qintptr wParam, qintptr lParam)
+{
+    // After an error a crash-reporter filter swallowed: the failing code may
+    // have left its form disabled and its busy cursor on.
+    const auto recover = [] {
         if (QWidget *active = QApplication::activeWindow())
             active->setEnabled(true);
         EndBusyCursor();
+    };
+    switch (message) {
+    case WM_STARTUP:
+        HandleStartupMessage();
+        return;
+    case WM_WININET2_ERROR:
+        recover();
         if (m_applicationData)
             m_applicationData->ExecuteWinInet2Dialog();
+        return;
+    case WM_USER_ACCOUNT_CONTROL:
+        recover();
+        ShowUserAccountControlDialog();
+        return;
+    case WM_AUTOMATIC_LOGIN_FAILED:
+        recover();
+        ShowAuthorizationNotice(QStringLiteral("Automatic Login"), QStringLiteral("Automatic login failed"));
+        return;
+    case WM_ITEM_IN_USE:
+        recover();
+        ShowAuthorizationNotice(QStringLiteral("Item In Use"), QStringLiteral("Unable to save changes"));
+        return;
+    case WM_QUICK_SEARCH:
+        m_vehicleSelectBar->show();
+        if (const QList<QComboBox *> boxes = m_selectors->Selector(TVehicleSelectors::MakeLevel)->Boxes();
+            !boxes.isEmpty()) {
+            // The toolbar's box: the one created last.
+            boxes.last()->setFocus(Qt::ShortcutFocusReason);
+        }
+        return;
+    case WM_RESIZE_GROUPS:
+        m_resizeThrottle->Request(reinterpret_cast<QObject *>(wParam));
+        return;
+    case WM_SHOW_VEHICLE:
+        ShowRequestedVehicle(int(wParam), int(lParam));
+        return;
+    default:
+        break;
     }
+    // The back office's messages (0x801 to 0x806) come with its handlers.
+    if (message == WM_WRONG_COMPANY_FILE)
+        recover();
+    if (const TMessageHandlerRow *handler = FindMessageHandler(message))
+        handler->Execute(this, wParam, lParam);
+}
+
+void TMainForm::ShowUserAccountControlDialog()
+{
+    TaskDialog dialog;
+    dialog.setObjectName(QStringLiteral("UserAccountControlDialog"));
+    dialog.SetTitle(QStringLiteral("User Account Control"));
+    dialog.SetMainIcon(TaskDialogIcon::Warning);
+    dialog.SetInstruction(QStringLiteral("User account control disabled"));
+    dialog.AddCommandLink(QStringLiteral("Learn how to enable UAC"), QString(), mrNone, 101);
+    dialog.AddCommandLink(QStringLiteral("More information on QuickBooks and UAC"), QString(), mrNone, 102);
+    dialog.SetCommonButtons(TaskDialogButton::Cancel);
+    dialog.SetCancelResult(mrCancel);
+    const TaskDialogResult result = dialog.Execute(this);
+    TqelSettings *settings = m_applicationData->GetSettings();
+    if (result.value == 101)
+        OpenLink(QUrl(EnableUACArticleSetting.Get(*settings)));
+    else if (result.value == 102)
+        OpenLink(QUrl(QuickBooksUACArticleSetting.Get(*settings)));
+}
+
+void TMainForm::ShowAuthorizationNotice(const QString &title, const QString &instruction)
+{
+    TaskDialog dialog;
+    dialog.SetTitle(title);
+    dialog.SetMainIcon(TaskDialogIcon::Warning);
+    dialog.SetInstruction(instruction);
+    dialog.SetCommonButtons(TaskDialogButton::Ok);
+    dialog.Execute(this);
+}
+
+void TMainForm::ShowRequestedVehicle(int first, int second)
+{
+    try {
+        if (second <= 0)
+            ShowVehicle(first);
+        else
+            ShowCompanyVehicle(second, first);
+    } catch (...) {
+        CrashReporter::Instance().HandleException(std::current_exception());
+    }
+    // Whatever became of it, the window comes forward.
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
 }
 
 void TMainForm::showEvent(QShowEvent *event)

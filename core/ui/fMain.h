@@ -6,13 +6,22 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QPointF>
 #include <QString>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QAction;
+class QComboBox;
+class QLocalServer;
 class QMenu;
+class QPrinter;
+class QToolBar;
+class QUrl;
 
 namespace Ui {
 class TMainForm;
@@ -32,6 +41,49 @@ class TLogFrame;
 class TNavigatorBaseFrame;
 class TPageControl;
 class TTabSheet;
+class TkxMessageReceiver;
+class TResizeThrottle;
+class TVehicleRequestServer;
+class TVehicleSelectors;
+class kxVehicle2;
+
+// Stand-ins for the window's contact with the world, for tests. An empty
+// member leaves the real behaviour.
+struct TMainFormSeams {
+    // The start-up's pause before the home page (400 ms).
+    std::function<void(int milliseconds)> Sleep;
+    // Instead of handing a link to the desktop.
+    std::function<void(const QUrl &url)> OpenLink;
+    // The tick count the wiring-table re-layout is throttled by.
+    std::function<std::uint32_t()> TickCount;
+    std::function<void()> Beep;
+    // Instead of the printer set-up dialog: true confirms.
+    std::function<bool(QPrinter &printer)> PrinterSetupDialog;
+    // Whether the start-up fills the vehicle selectors (tests without a
+    // vehicle service leave them empty).
+    bool FillSelectorsAtStart = true;
+    // Whether the window listens for vehicle requests of other programs.
+    bool ListenForVehicleRequests = true;
+};
+TMainFormSeams &MainFormSeams();
+
+// Opens a web or mail link with the desktop; only http, https and mailto
+// links are opened. False when the link was refused.
+bool OpenLink(const QUrl &url);
+
+// The private messages of the main window (posted as PrivateMessageEvent).
+inline constexpr int WM_WRONG_COMPANY_FILE = 0x802;
+inline constexpr int WM_USER_ACCOUNT_CONTROL = 0x803;
+inline constexpr int WM_AUTOMATIC_LOGIN_FAILED = 0x804;
+inline constexpr int WM_ITEM_IN_USE = 0x805;
+inline constexpr int WM_QUICK_SEARCH = 0x808;
+inline constexpr int WM_RESIZE_GROUPS = 0x809;
+inline constexpr int WM_SHOW_VEHICLE = 0x814;
+
+// Dispatcher codes: the selected vehicle (a kxVehicle2), and a make whose
+// whole model tree was loaded (a TkxMake).
+inline constexpr int SelectedVehicleCode = 10;
+inline constexpr int ModelsReloadedCode = 11;
 
 // The layout revision of the toolbars: a stored layout of another revision
 // is not used.
@@ -121,6 +173,48 @@ public:
 
     // Enables and checks the actions by the state of the window and its pages.
     void UpdateActions();
+    // Titles and captions with the program's name, and the fixed texts.
+    void ApplyTitles();
+    // Which actions show, set once at creation.
+    void UpdateActionVisibility();
+    // The transactions and payments groups and the "Sales" ribbon group
+    // exist exactly while QuickBooks is configured.
+    void UpdateQuickBooksGroups();
+    // A "mailto:" link with the subject and the support mail body.
+    void SendSupportEmail(const QString &address, const QString &subject);
+    static QString SupportEmailLink(const QString &address, const QString &subject, const QString &body);
+    // The chat program's file: "parlochat" in the program folder.
+    static QString ChatProgramFile();
+    // The weekly report's image and hint as the login result gives them.
+    void UpdateNpdReportState();
+    void PrinterSetup();
+
+    // The vehicle selector bar.
+    void FillMakes();
+    void FillModels();
+    void FillYears();
+    void FillBodyTypes();
+    void FillTrimLevels();
+    void FillChassis();
+    bool SelectorsComplete() const;
+    void SelectVehicleFromSelectors();
+    void FillSelectorsFromVehicle(kxVehicle2 &vehicle);
+    void HandleDispatchedMessage(int code, void *object);
+    // "/ShowVehicle" followed by a vehicle id, or by a company vehicle number
+    // and the company id.
+    void ShowVehicleFromCommandLine(const QStringList &parameters);
+    TVehicleSelectors *Selectors() const { return m_selectors; }
+    QToolBar *VehicleSelectBar() const { return m_vehicleSelectBar; }
+    TkxMessageReceiver *Receiver() const { return m_receiver.get(); }
+    // The favourites menu of the "Favorites" ribbon group, rebuilt as it opens.
+    void BuildFavoritesMenu();
+    QMenu *FavoritesPopup() const { return m_favoritesPopup; }
+    QMenu *FavoritesSubItem() const { return m_favoritesSubItem; }
+    QList<QAction *> FavoriteItems() const { return m_favoriteItems; }
+    QList<QAction *> RecentItems() const { return m_recentItems; }
+    QMenu *EditPopup() const { return m_editPopup; }
+    // Where other programs ask for a vehicle (message 0x814).
+    TVehicleRequestServer *VehicleRequests() const { return m_vehicleRequests; }
     // The drop-down and "Go To" menus of the history, rebuilt as they open.
     void BuildBackMenu();
     void BuildForwardMenu();
@@ -133,6 +227,8 @@ signals:
     void Closed();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void customEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -148,6 +244,32 @@ private:
     void FormCreate();
     void FormDestroy();
     void CreateActions();
+    void ConnectActions();
+    void CreateMenus();
+    void CreateSelectors();
+    // Whether the page, group frame or handler an action needs is there and
+    // its QuickBooks rule holds.
+    bool ActionAvailable(const QString &name) const;
+    void RunTableAction(const QString &name);
+    TNavigatorBaseFrame *CreateGroupFrame(const QMetaObject *frameClass);
+    void BuildRecentVehiclesPane();
+    void RemoveStaleFtpLogs();
+    void ShowRequestedVehicle(int first, int second);
+    void DisplayInfoActionExecute();
+    void AddFavoriteActionExecute();
+    // The data module's vehicle: shown, current, selected.
+    void ShowVehicle(int vehicleId);
+    void ShowCompanyVehicle(int companyId, int number);
+    void SetSelectedVehicle(const kxVehicle2 &vehicle);
+    int CurrentVehicleId() const;
+    // " - " and the current vehicle's description, or "" without one.
+    QString CurrentVehicleSuffix() const;
+    void HandlePrivateMessage(int message, qintptr wParam, qintptr lParam);
+    void ShowUserAccountControlDialog();
+    void ShowAuthorizationNotice(const QString &title, const QString &instruction);
+    void RepaintSelectorBars();
+    void ShowHomePage();
+    void ToggleLogPanel();
     void CreateRibbon();
     void CreateNavigationGroups();
     void CreateLogPanel();
@@ -182,6 +304,20 @@ private:
     QMenu *m_backMenu = nullptr;
     QMenu *m_forwardMenu = nullptr;
     QMenu *m_goToMenu = nullptr;
+    QMenu *m_favoritesPopup = nullptr;
+    QMenu *m_favoritesSubItem = nullptr;
+    QMenu *m_contactUsMenu = nullptr;
+    QMenu *m_editPopup = nullptr;
+    QList<QAction *> m_favoriteItems;
+    QList<QAction *> m_recentItems;
+    QToolBar *m_vehicleSelectBar = nullptr;
+    TVehicleSelectors *m_selectors = nullptr;
+    std::unique_ptr<TkxMessageReceiver> m_receiver;
+    bool m_suppressSelectorDispatch = false;
+    bool m_printersInstalled = false;
+    std::pair<quint64, QPointF> m_beepedPress{~quint64(0), QPointF()};
+    TResizeThrottle *m_resizeThrottle = nullptr;
+    TVehicleRequestServer *m_vehicleRequests = nullptr;
     QString m_skinName;
     TLookAndFeelKind m_lookAndFeelKind = TLookAndFeelKind::lfStandard;
 

@@ -1,5 +1,6 @@
 #include "CalculatorsUi.h"
 #include "CrashReporter.h"
+#include "HeapSettings.h"
 #include "MachineSettings.h"
 #include "RegistryHive.h"
 #include "QuickBooksUi.h"
@@ -34,6 +35,7 @@ void RegisterSubsystems()
 
 int main(int argc, char *argv[])
 {
+    korv::SetProgramHeapThresholds();
     korv::GuardedApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quellton, Inc."));
     QCoreApplication::setApplicationName(QStringLiteral("KORV"));

@@ -5,10 +5,20 @@ korv_add_test(test_core_mainwindow
     ApplicationDataTest.cpp
     ComponentsTest.cpp
     MainWindowTest.cpp
+    MainWindowActionsTest.cpp
     MainWindowTestPages.h
     StartupTest.cpp
   LIBS core_widgets Qt6::Test
   TIMEOUT 60)
+
+# The vehicle selector bar, and the vehicles it shows, against the test
+# services of the data module's tests as a server library.
+korv_add_test(test_core_selectors
+  SOURCES SelectorBarTest.cpp
+  LIBS core_widgets testsvc Qt6::Test
+  TIMEOUT 120)
+add_dependencies(test_core_selectors VehicleDataServer)
+target_compile_definitions(test_core_selectors PRIVATE VEHICLES_SERVER_DLL="$<TARGET_FILE:VehicleDataServer>")
 
 # The data module's structures, vehicle values, vehicles shown, history,
 # recent vehicles and favourites, and its two dialogs, against the test

@@ -4,6 +4,7 @@
 #include "Exception.h"
 #include "Registry.h"
 #include "dmApplication.h"
+#include "fLogin.h"
 #include "fMain.h"
 #include "qelHistory.h"
 #include "qelSettings.h"
@@ -53,6 +54,13 @@ protected:
     T *Page() const
     {
         return static_cast<T *>(m_form->FindPage(&T::staticMetaObject));
+    }
+    QStringList GroupCaptions() const
+    {
+        QStringList captions;
+        for (NavigationGroup *group : m_form->GetNavigationBar()->Groups())
+            captions << group->Caption();
+        return captions;
     }
     QStringList Order() const
     {
@@ -174,11 +182,9 @@ TEST_F(MainWindowTest, NavigationGroupsAndTheirFrames)
 {
     CreateForm();
     NavigationBar *bar = m_form->GetNavigationBar();
-    QStringList captions;
-    for (NavigationGroup *group : bar->Groups())
-        captions << group->Caption();
-    EXPECT_EQ(captions, QStringList({"KORV Shortcuts", "Scheduling", "Vehicles", "Technical Diagrams", "Products",
-                                     "My Installs", "Installer Forums", "Installer Toolbox", "Favorite Vehicles"}));
+    EXPECT_EQ(GroupCaptions(), QStringList({"KORV Shortcuts", "Scheduling", "Vehicles", "Technical Diagrams", "Products",
+                                            "My Installs", "Installer Forums", "Installer Toolbox",
+                                            "Favorite Vehicles"}));
     EXPECT_EQ(bar->ActiveGroup(), m_form->Group("TasksGroup"));
     EXPECT_EQ(TMainForm::GroupFrame(m_form->Group("TasksGroup")), nullptr);
 
@@ -198,7 +204,12 @@ TEST_F(MainWindowTest, NavigationGroupsAndTheirFrames)
     m_form->ApplySettings();
     EXPECT_EQ(CallLog(), QStringList({"First:ApplySettings", "Frame:ApplySettings"}));
 
-    // The actions that open a group.
+    // An action that opens a group waits for the group's frame.
+    m_form->UpdateActions();
+    EXPECT_FALSE(m_form->Action("CommunityAction")->isEnabled());
+    m_form->Group("CommunityGroup")->SetFrame(new TLoggingFrame(nullptr));
+    m_form->UpdateActions();
+    ASSERT_TRUE(m_form->Action("CommunityAction")->isEnabled());
     m_form->Action("CommunityAction")->trigger();
     EXPECT_EQ(bar->ActiveGroup(), m_form->Group("CommunityGroup"));
 }
@@ -226,12 +237,9 @@ TEST_F(MainWindowTest, RegisteredPagesAndGroupsAppearInTheWindow)
     EXPECT_EQ(Pages()->Sheet(0)->ImageIndex(), 47);
 
     NavigationBar *bar = m_form->GetNavigationBar();
-    QStringList captions;
-    for (NavigationGroup *group : bar->Groups())
-        captions << group->Caption();
-    EXPECT_EQ(captions, QStringList({"KORV Shortcuts", "Scheduling", "Vehicles", "Toolbox", "Technical Diagrams",
-                                     "Products", "My Installs", "Installer Forums", "Installer Toolbox",
-                                     "Favorite Vehicles", "Last"}));
+    EXPECT_EQ(GroupCaptions(), QStringList({"KORV Shortcuts", "Scheduling", "Vehicles", "Toolbox", "Technical Diagrams",
+                                            "Products", "My Installs", "Installer Forums", "Installer Toolbox",
+                                            "Favorite Vehicles", "Last"}));
     NavigationGroup *toolbox = m_form->Group("ToolboxGroup");
     ASSERT_NE(toolbox, nullptr);
     EXPECT_EQ(toolbox->Links(), QList<QAction *>({m_form->Action("SolversAction")}));
@@ -254,8 +262,9 @@ TEST_F(MainWindowTest, RegisteredPagesAndGroupsAppearInTheWindow)
         return names;
     };
     EXPECT_EQ(groupCaptions("HomeTab"), QStringList({"Navigation", "Areas", "Toolbox", "Clipboard"}));
-    EXPECT_EQ(groupCaptions("SalesTab"), QStringList({"Sales Tools"}));
-    EXPECT_EQ(groupCaptions("InstallationTab"), QStringList({"Installation Areas", "Favorites"}));
+    EXPECT_EQ(groupCaptions("SalesTab"), QStringList({"Scheduling", "Sales Tools", "Reporting", "QuickBooks"}));
+    EXPECT_EQ(groupCaptions("InstallationTab"), QStringList({"Select Vehicle", "Installation Areas", "Favorites"}));
+    EXPECT_EQ(groupCaptions("HelpTab"), QStringList({"Support", "Help"}));
     const auto *toolboxBar = m_form->GetRibbon()->findChild<RibbonGroup *>("ToolboxBar");
     ASSERT_NE(toolboxBar, nullptr);
     EXPECT_NE(toolboxBar->ButtonOf(m_form->Action("SolversAction")), nullptr);
@@ -270,7 +279,6 @@ TEST_F(MainWindowTest, ConflictingRegistrationsAreRefused)
     EXPECT_THROW(RegisterRibbonGroup({"HelpTab", 100, "ExtraBar", "Extra", {}}), Exception);
 
     const std::function<void()> conflicts[] = {
-        [] { RegisterNavigationGroup({50, "VehiclesGroup", "Vehicles", 34, nullptr, {}}); },
         [] { RegisterRibbonGroup({"HomeTab", 50, "ClipboardBar", "Clipboard", {}}); },
         [] { RegisterRibbonGroup({"ReportsTab", 100, "ReportsBar", "Reports", {}}); },
         [] { RegisterNavigationGroup({50, "PageGroup", "Page", 1, &TFirstPage::staticMetaObject, {}}); },
@@ -283,8 +291,30 @@ TEST_F(MainWindowTest, ConflictingRegistrationsAreRefused)
     }
 }
 
+// A subsystem that brings the frame of one of the window's own groups
+// registers the group under its name: the group keeps its place, gains the
+// frame, and the action that opens it is enabled.
+TEST_F(MainWindowTest, ARegisteredGroupTakesThePlaceOfTheWindowsOwn)
+{
+    RegisterNavigationGroup({1000, "SolversGroup", "Installer Toolbox", 82, &TLoggingFrame::staticMetaObject, {}});
+    CreateForm();
+    // In its own place, with the frame.
+    EXPECT_EQ(GroupCaptions(), QStringList({"KORV Shortcuts", "Scheduling", "Vehicles", "Technical Diagrams", "Products",
+                                            "My Installs", "Installer Forums", "Installer Toolbox",
+                                            "Favorite Vehicles"}));
+    EXPECT_NE(qobject_cast<TLoggingFrame *>(TMainForm::GroupFrame(m_form->Group("SolversGroup"))), nullptr);
+    EXPECT_TRUE(m_form->Action("SolversAction")->isEnabled());
+    EXPECT_FALSE(m_form->Action("InstallsAction")->isEnabled());
+}
+
 TEST_F(MainWindowTest, HistoryMenusListTheNearestEntries)
 {
+    // Each entry chosen is shown; without a server the login is refused and
+    // the error reported, the history moves all the same.
+    TLoginForm::SetAnswerer([](TLoginForm &) { return 0; });
+    struct Reset {
+        ~Reset() { TLoginForm::SetAnswerer({}); }
+    } reset;
     CreateForm();
     TqelHistory *history = ApplicationData()->GetHistory();
     m_form->UpdateActions();
@@ -309,18 +339,19 @@ TEST_F(MainWindowTest, HistoryMenusListTheNearestEntries)
     // current one checked, captions as stored.
     emit m_form->GoToMenu()->aboutToShow();
     items = m_form->GoToMenu()->actions();
-    ASSERT_EQ(items.size(), 2 + 1 + 8 + 1);
+    ASSERT_EQ(items.size(), 3 + 1 + 8 + 1);
     EXPECT_EQ(items.at(0), m_form->Action("BackAction"));
-    EXPECT_TRUE(items.at(2)->isSeparator());
-    EXPECT_EQ(items.at(3)->text(), "Car & 7");
+    EXPECT_EQ(items.at(2), m_form->Action("HomePageAction"));
+    EXPECT_TRUE(items.at(3)->isSeparator());
+    EXPECT_EQ(items.at(4)->text(), "Car & 7");
     EXPECT_EQ(items.last()->text(), "Car & 15");
     EXPECT_TRUE(items.last()->isChecked());
 
     // Choosing an entry makes it the current one; rebuilding frees the old buttons.
-    items.at(3)->trigger();
+    items.at(4)->trigger();
     EXPECT_EQ(history->ItemIndex(), 7);
     emit m_form->GoToMenu()->aboutToShow();
-    EXPECT_EQ(m_form->GoToMenu()->actions().size(), 2 + 1 + 7 + 1 + 8);
+    EXPECT_EQ(m_form->GoToMenu()->actions().size(), 3 + 1 + 7 + 1 + 8);
     emit m_form->ForwardMenu()->aboutToShow();
     EXPECT_EQ(m_form->ForwardMenu()->actions().first()->text(), "Car && 8");
 

@@ -83,6 +83,14 @@ public:
     Q_INVOKABLE explicit TFourthPage(QWidget *owner) : TLoggingPage(owner) {}
 };
 
+// Stands for the home page of a later subsystem: the window knows it by
+// its class name.
+class THomePage : public TLoggingPage {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit THomePage(QWidget *owner) : TLoggingPage(owner) {}
+};
+
 class TLoggingFrame : public TNavigatorBaseFrame {
     Q_OBJECT
 public:
@@ -104,12 +112,20 @@ public:
         PageTable() = m_pages;
         NavigationGroupTable() = m_navigationGroups;
         RibbonGroupTable() = m_ribbonGroups;
+        ActionHandlerTable() = m_actionHandlers;
+        MessageHandlerTable() = m_messageHandlers;
     }
 
 private:
     std::vector<TkxPage> m_pages;
     std::vector<TNavigationGroupRow> m_navigationGroups;
     std::vector<TRibbonGroupRow> m_ribbonGroups;
+    const std::vector<TActionHandlerRow> m_actionHandlers = ActionHandlerTable();
+    const std::vector<TMessageHandlerRow> m_messageHandlers = MessageHandlerTable();
+
+public:
+    ScopedMainFormTables(const ScopedMainFormTables &) = delete;
+    ScopedMainFormTables &operator=(const ScopedMainFormTables &) = delete;
 };
 
 // Registers the test pages for the lifetime of the object.

@@ -288,11 +288,21 @@ TEST_F(StartupChecksTest, AlertClicksOpenTheForumAndRunTheReportAction)
 {
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("https", &catcher, "Open");
-    TMainForm form;
-    auto *report = new QAction(&form);
-    report->setObjectName("NpdReportAction");
+    // The report form comes with the back office; its handler stands in.
+    const std::vector<TActionHandlerRow> handlers = ActionHandlerTable();
     int reports = 0;
-    QObject::connect(report, &QAction::triggered, [&reports] { ++reports; });
+    RegisterActionHandler({"NpdReportAction", [&reports](TMainForm *) { ++reports; }});
+    QuickBooksStatus().IsQuickBooksConfigured = [] { return true; };
+    struct Restore {
+        std::vector<TActionHandlerRow> handlers;
+        ~Restore()
+        {
+            ActionHandlerTable() = handlers;
+            QuickBooksStatus().IsQuickBooksConfigured = nullptr;
+        }
+    } restore{handlers};
+    TMainForm form;
+    form.UpdateActions();
     TApplicationData *data = ApplicationData();
     ASSERT_NE(data, nullptr);
 

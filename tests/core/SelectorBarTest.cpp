@@ -1,0 +1,352 @@
+// The vehicle selector bar of the main window against the test vehicle
+// service over the sample content (a server library), logged in as the
+// sample user.
+
+#include "QStringPrinter.h"
+
+#include "MachineSettings.h"
+#include "PrivateMessage.h"
+#include "Registry.h"
+#include "SampleAccounts.h"
+#include "dmApplication.h"
+#include "fLogin.h"
+#include "fMain.h"
+#include "kxApplicationContext.h"
+#include "kxCommon_Intf.h"
+#include "kxMessageDispatcher.h"
+#include "kxSessionManager.h"
+#include "kxVehicleList.h"
+#include "qelHistory.h"
+#include "qelStringFuncs.h"
+#include "uVehicleSelectors.h"
+#include "widgets/Ribbon.h"
+#include "widgets/RibbonApplicationMenu.h"
+#include "widgets/TaskDialog.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QValidator>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace korv::test {
+namespace {
+
+class SelectorBarTest : public ::testing::Test {
+protected:
+    SelectorBarTest()
+        : m_answerer([this](const TaskDialog &dialog) -> std::optional<TaskDialogResult> {
+              m_dialogs << dialog.Instruction() + dialog.Content();
+              return TaskDialogResult{mrOk};
+          })
+    {
+        ApplicationDataSeams().CheckInternetConnection = [] { return true; };
+        MainFormSeams().ListenForVehicleRequests = false;
+        TLoginForm::SetAnswerer([](TLoginForm &) {
+            ADD_FAILURE() << "the stored login works";
+            return 0;
+        });
+        TRegistry registry;
+        registry.OpenKey(QString::fromUtf16(ProgramKey), true);
+        registry.WriteInteger("DefaultService", 0);
+        registry.WriteString("ServiceLoc", QStringLiteral(VEHICLES_SERVER_DLL));
+        registry.WriteString("LastUser", QString::fromUtf16(testsvc::SampleUserName));
+        registry.WriteString("LastPassword", EncryptString(QString::fromUtf16(testsvc::SamplePassword)));
+    }
+    ~SelectorBarTest() override
+    {
+        m_form.reset();
+        MainFormSeams() = {};
+        ApplicationDataSeams() = {};
+        TLoginForm::SetAnswerer({});
+    }
+
+    // The window with its first fill left to the test, which counts the
+    // calls and the announcements from there on.
+    void CreateForm(bool fillAtStart = false)
+    {
+        MainFormSeams().FillSelectorsAtStart = fillAtStart;
+        m_form = std::make_unique<TMainForm>();
+        ASSERT_TRUE(ApplicationData()->GetSessionManager()->LoggedIn());
+        QObject::connect(ApplicationData()->GetContext(), &TkxApplicationContext::RemoteCallLogged,
+                         [this](const QString &method) { m_calls << method; });
+        m_listener.OnMessage = [this](int code, void *object, TkxMessageReceiver *) {
+            if (code == SelectedVehicleCode)
+                m_announced << static_cast<kxVehicle2 *>(object)->VehicleID;
+        };
+        ApplicationData()->GetMessageDispatcher()->AddReceiver(&m_listener);
+    }
+
+    TSelectorLevel *Level(int level) const { return m_form->Selectors()->Selector(level); }
+    QStringList Texts() const
+    {
+        QStringList texts;
+        for (int level = 0; level < TVehicleSelectors::LevelCount; ++level)
+            texts << Level(level)->Text();
+        return texts;
+    }
+    QStringList Entries(int level) const
+    {
+        QStringList entries;
+        for (int i = 0; i < Level(level)->Count(); ++i)
+            entries << Level(level)->EntryCaption(i);
+        return entries;
+    }
+    // As the user picks an entry from the ribbon's box.
+    void Choose(int level, const QString &caption)
+    {
+        QComboBox *box = Level(level)->Boxes().first();
+        const int index = box->findText(caption);
+        ASSERT_GE(index, 0) << qPrintable(caption);
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+
+    QStringList m_dialogs;
+    ScopedTaskDialogAnswerer m_answerer;
+    QStringList m_calls;
+    QList<int> m_announced;
+    TkxMessageReceiver m_listener;
+    std::unique_ptr<TMainForm> m_form;
+};
+
+TEST_F(SelectorBarTest, TheStartFillsEveryLevelFromTheFirstBranch)
+{
+    CreateForm(true);
+    EXPECT_EQ(Texts(), QStringList({"FORD", "F-150", "2006", "PICKUP", "XL", "LEFT HAND DRIVE"}));
+    EXPECT_TRUE(m_dialogs.isEmpty()) << m_dialogs.join('\n').toStdString();
+}
+
+TEST_F(SelectorBarTest, TheFirstFillCostsOneCallAndAnnouncesOnce)
+{
+    CreateForm();
+    m_form->FillMakes();
+    EXPECT_EQ(m_calls.size(), 1) << m_calls.join(", ").toStdString();
+    EXPECT_EQ(m_announced, QList<int>({104}));
+    // Makes without vehicles never appear.
+    EXPECT_EQ(Entries(TVehicleSelectors::MakeLevel), QStringList({"FORD", "HONDA", "SUBARU", "TOYOTA", "VOLKSWAGEN"}));
+    EXPECT_EQ(Texts(), QStringList({"FORD", "F-150", "2006", "PICKUP", "XL", "LEFT HAND DRIVE"}));
+    EXPECT_TRUE(m_form->SelectorsComplete());
+    // One trim with one chassis: both selectors step aside.
+    EXPECT_FALSE(Level(TVehicleSelectors::TrimLevel)->IsVisible());
+    EXPECT_FALSE(Level(TVehicleSelectors::ChassisLevel)->IsVisible());
+}
+
+TEST_F(SelectorBarTest, EachChoiceFillsTheLevelsBelowAndAnnouncesTheChassis)
+{
+    CreateForm();
+    m_form->FillMakes();
+    m_announced.clear();
+
+    Choose(TVehicleSelectors::YearLevel, "2004");
+    EXPECT_EQ(Texts().mid(0, 4), QStringList({"FORD", "F-150", "2004", "PICKUP"}));
+    QStringList trims = Entries(TVehicleSelectors::TrimLevel);
+    trims.sort();
+    EXPECT_EQ(trims, QStringList({"LARIAT", "XLT"}));
+    EXPECT_TRUE(Level(TVehicleSelectors::TrimLevel)->IsVisible());
+    EXPECT_EQ(m_announced.size(), 1);
+
+    if (Level(TVehicleSelectors::TrimLevel)->Text() != "XLT")
+        Choose(TVehicleSelectors::TrimLevel, "XLT");
+    QStringList sides = Entries(TVehicleSelectors::ChassisLevel);
+    sides.sort();
+    EXPECT_EQ(sides, QStringList({"LEFT HAND DRIVE", "RIGHT HAND DRIVE"}));
+    EXPECT_TRUE(Level(TVehicleSelectors::ChassisLevel)->IsVisible());
+    m_announced.clear();
+    const bool left = Level(TVehicleSelectors::ChassisLevel)->Text() == "LEFT HAND DRIVE";
+    Choose(TVehicleSelectors::ChassisLevel, left ? "RIGHT HAND DRIVE" : "LEFT HAND DRIVE");
+    EXPECT_EQ(m_announced, QList<int>({left ? 102 : 101}));
+
+    // Another trim: its one chassis, left-hand drive, announced; and back to
+    // the first trim, whose first chassis may carry the same caption.
+    Choose(TVehicleSelectors::TrimLevel, "LARIAT");
+    EXPECT_EQ(Texts().last(), "LEFT HAND DRIVE");
+    EXPECT_FALSE(Level(TVehicleSelectors::ChassisLevel)->IsVisible());
+    EXPECT_EQ(m_announced.last(), 103);
+    Choose(TVehicleSelectors::TrimLevel, "XLT");
+    EXPECT_EQ(m_announced.size(), 3);
+
+    // Another make: its first branch, one more call.
+    m_calls.clear();
+    Choose(TVehicleSelectors::MakeLevel, "TOYOTA");
+    EXPECT_EQ(m_calls.size(), 1);
+    EXPECT_EQ(Texts(), QStringList({"TOYOTA", "CAMRY", "2015", "SEDAN", "LE", "LEFT HAND DRIVE"}));
+    EXPECT_EQ(m_announced.last(), 210);
+}
+
+TEST_F(SelectorBarTest, TheBoxesUpperCaseAndTakeOnlyTheirEntries)
+{
+    CreateForm();
+    m_form->FillMakes();
+    QComboBox *box = Level(TVehicleSelectors::MakeLevel)->Boxes().first();
+    QString typed = "hon";
+    int position = 3;
+    EXPECT_EQ(box->validator()->validate(typed, position), QValidator::Intermediate);
+    EXPECT_EQ(typed, "HON");
+    typed = "toyota";
+    EXPECT_EQ(box->validator()->validate(typed, position), QValidator::Acceptable);
+    typed = "tox";
+    EXPECT_EQ(box->validator()->validate(typed, position), QValidator::Invalid);
+
+    // Typed text counts when it names an entry; anything else falls back.
+    m_announced.clear();
+    box->lineEdit()->setText("subaru");
+    emit box->lineEdit()->editingFinished();
+    EXPECT_EQ(Level(TVehicleSelectors::MakeLevel)->Text(), "SUBARU");
+    EXPECT_EQ(m_announced, QList<int>({501}));
+    box->lineEdit()->setText("SUB");
+    emit box->lineEdit()->editingFinished();
+    EXPECT_EQ(box->lineEdit()->text(), "SUBARU");
+    EXPECT_EQ(m_announced.size(), 1);
+}
+
+TEST_F(SelectorBarTest, TheSelectorsFollowAVehicleShownElsewhereWithoutAnnouncing)
+{
+    CreateForm();
+    m_form->FillMakes();
+    m_announced.clear();
+    kxVehicle2 civic;
+    civic.VehicleID = 201;
+    civic.GetMake()->Make = "Honda";
+    civic.GetModel()->Model = "Civic";
+    civic.Year = 2010;
+    civic.GetBodyType()->BodyType = "Sedan";
+    civic.Trim = "LX";
+    ApplicationData()->GetMessageDispatcher()->Dispatch(SelectedVehicleCode, &civic, nullptr);
+    EXPECT_EQ(Texts(), QStringList({"HONDA", "CIVIC", "2010", "SEDAN", "LX", "LEFT HAND DRIVE"}));
+    EXPECT_TRUE(m_form->SelectorsComplete());
+    // Only the test's own receiver heard the dispatch; the window added nothing.
+    EXPECT_EQ(m_announced, QList<int>({201}));
+
+    // A vehicle whose model is not among the entries: nothing complete,
+    // nothing announced.
+    m_announced.clear();
+    civic.GetModel()->Model = "Accord";
+    m_form->FillSelectorsFromVehicle(civic);
+    EXPECT_EQ(Level(TVehicleSelectors::ModelLevel)->Text(), "ACCORD");
+    EXPECT_FALSE(m_form->SelectorsComplete());
+    EXPECT_TRUE(m_announced.isEmpty());
+}
+
+// The entries hold ids: a branch reloaded elsewhere leaves no selector on a
+// freed node, and code 11 refills the models from the new branch.
+TEST_F(SelectorBarTest, AReloadedBranchIsFoundAgainByItsIds)
+{
+    CreateForm();
+    m_form->FillMakes();
+    Choose(TVehicleSelectors::YearLevel, "2004");
+    TkxMake *ford = ApplicationData()->GetVehicleList()->GetMakes()->GetItem(0);
+    TkxModelList *models = ford->GetModels();
+    models->LoadBrowse();
+    const TSelectorPath path = m_form->Selectors()->Path();
+    ASSERT_NE(path.Model, nullptr);
+    bool inNewList = false;
+    for (int i = 0; i < models->GetCount(); ++i)
+        inNewList = inNewList || models->GetItem(i) == path.Model;
+    EXPECT_TRUE(inNewList);
+    ASSERT_NE(path.Chassis, nullptr);
+    ASSERT_FALSE(m_announced.isEmpty());
+    EXPECT_EQ(path.Chassis->VehicleId, m_announced.last());
+
+    m_announced.clear();
+    ApplicationData()->GetMessageDispatcher()->Dispatch(ModelsReloadedCode, ford, nullptr);
+    EXPECT_EQ(Entries(TVehicleSelectors::ModelLevel), QStringList({"F-150", "FOCUS"}));
+    EXPECT_TRUE(m_announced.isEmpty());
+    EXPECT_TRUE(m_form->SelectorsComplete());
+}
+
+// "Go" shows the selected vehicle; the selectors then follow without
+// announcing; Back and Forward show the history's vehicles; the recent
+// vehicles pane lists them newest first.
+TEST_F(SelectorBarTest, GoShowsTheVehicleAndTheHistoryAndRecentVehiclesFollow)
+{
+    CreateForm();
+    m_form->FillMakes();
+    m_form->Action("DisplayInfoAction")->trigger();
+    EXPECT_EQ(ApplicationData()->CurrentVehicleId(), 104);
+    Choose(TVehicleSelectors::MakeLevel, "HONDA");
+    const int civic = m_announced.last();
+    m_form->Action("DisplayInfoAction")->trigger();
+    EXPECT_EQ(ApplicationData()->CurrentVehicleId(), civic);
+    m_announced.clear();
+    m_form->UpdateActions();
+    ASSERT_EQ(ApplicationData()->GetHistory()->Count(), 2);
+    ASSERT_EQ(ApplicationData()->GetHistory()->ItemIndex(), 1);
+    ASSERT_TRUE(m_form->Action("BackAction")->isEnabled());
+    m_form->Action("BackAction")->trigger();
+    EXPECT_EQ(ApplicationData()->CurrentVehicleId(), 104);
+    EXPECT_EQ(Texts(), QStringList({"FORD", "F-150", "2006", "PICKUP", "XL", "LEFT HAND DRIVE"}));
+    // The window announced nothing of its own while following.
+    EXPECT_EQ(m_announced, QList<int>({104}));
+    m_form->UpdateActions();
+    m_form->Action("ForwardAction")->trigger();
+    EXPECT_EQ(ApplicationData()->CurrentVehicleId(), civic);
+
+    // Newest first; item i is entry count - 1 - i.
+    emit m_form->GetRibbon()->ApplicationMenu()->AboutToShow();
+    const QList<TApplicationData::TRecentVehicle> recent = ApplicationData()->RecentVehicles();
+    ASSERT_EQ(recent.size(), 2);
+    const QList<QAction *> pane = m_form->GetRibbon()->ApplicationMenu()->ExtraPaneActions();
+    ASSERT_EQ(pane.size(), 2);
+    EXPECT_EQ(pane.at(0)->text(), recent.at(1).Description);
+    pane.at(1)->trigger();
+    EXPECT_EQ(ApplicationData()->CurrentVehicleId(), 104);
+}
+
+TEST_F(SelectorBarTest, OtherProgramsAndTheCommandLineShowVehicles)
+{
+    CreateForm();
+    m_form->ShowVehicleFromCommandLine({"korv", "/showvehicle", "201"});
+    EXPECT_EQ(ApplicationData()->CurrentVehicleId(), 201);
+    // Company 1001's vehicle "42" is vehicle 102.
+    m_form->ShowVehicleFromCommandLine({"korv", "/ShowVehicle", "42", "1001"});
+    EXPECT_EQ(ApplicationData()->CurrentVehicleId(), 102);
+
+    const auto post = [this](int first, int second) {
+        PostPrivateMessage(m_form.get(), WM_SHOW_VEHICLE, first, second);
+        QCoreApplication::sendPostedEvents(m_form.get());
+    };
+    post(401, 0);
+    EXPECT_EQ(ApplicationData()->CurrentVehicleId(), 401);
+    post(118, 1001);
+    EXPECT_EQ(ApplicationData()->CurrentVehicleId(), 205);
+    m_dialogs.clear();
+    post(999, 1001);
+    EXPECT_EQ(ApplicationData()->CurrentVehicleId(), 205);
+    EXPECT_EQ(m_dialogs, QStringList({"The specified vehicle was not found."}));
+}
+
+// Pictures to look at, on request:
+//   KORV_SCREENSHOT_DIR=<dir> xvfb-run -a -s "-screen 0 1400x900x24" test_core_selectors --gtest_filter=*Screenshots*
+TEST_F(SelectorBarTest, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("KORV_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "KORV_SCREENSHOT_DIR is not set";
+    CreateForm(true);
+    Choose(TVehicleSelectors::YearLevel, "2004");
+    if (Level(TVehicleSelectors::TrimLevel)->Text() != "XLT")
+        Choose(TVehicleSelectors::TrimLevel, "XLT");
+    m_form->show();
+    m_form->resize(1300, 760);
+    Ribbon *ribbon = m_form->GetRibbon();
+    ribbon->SetCurrentTab(ribbon->FindTab("Installation"));
+    QTest::qWait(300);
+    EXPECT_TRUE(m_form->grab().save(dir + QStringLiteral("/installation-tab.png")));
+
+    m_form->Action("DisplayInfoAction")->trigger();
+    Choose(TVehicleSelectors::MakeLevel, "HONDA");
+    m_form->Action("DisplayInfoAction")->trigger();
+    ribbon->ShowApplicationMenu();
+    QTest::qWait(300);
+    QWidget *menu = ribbon->ApplicationMenu();
+    EXPECT_TRUE(menu->grab().save(dir + QStringLiteral("/application-menu.png")));
+    menu->hide();
+}
+
+} // namespace
+} // namespace korv::test
