@@ -3,12 +3,18 @@
 #include "SchedulingDialogs.h"
 #include "dmScheduling.h"
 #include "kxApplicationContext.h"
+#include "MainFormTables.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QWidget>
 
 namespace korv {
+
+namespace {
+// The main window's start-up message.
+constexpr int WM_STARTUP_MESSAGE = 0x800;
+} // namespace
 
 void RegisterBackOfficeUi()
 {
@@ -18,6 +24,16 @@ void RegisterBackOfficeUi()
         data->SetPrompts(&dialogs);
         return data;
     });
+    // The window shows its own dialogs for 0x803 to 0x805; the bays, the
+    // company file and the editor's close are the back office's, and its
+    // report offer runs in the start-up message before the checks.
+    for (int message : {WM_BAYS_MOVED, WM_QB_WRONG_COMPANY_FILE, WM_EDITOR_CLOSED})
+        RegisterMessageHandler({message, [message](TMainForm *, qintptr wParam, qintptr) {
+                                    HandleBackOfficeMessage(message, wParam);
+                                }});
+    RegisterMessageHandler({WM_STARTUP_MESSAGE, [](TMainForm *, qintptr, qintptr) { BackOfficeStartup(); }});
+    RegisterActionHandler({QStringLiteral("RecycleQBAction"), [](TMainForm *) { RecycleQuickBooksData(); }});
+    RegisterActionHandler({QStringLiteral("NewAppointmentAction"), [](TMainForm *) { NewAppointment(); }});
 }
 
 bool HandleBackOfficeMessage(int message, long long wParam)

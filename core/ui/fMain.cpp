@@ -2394,6 +2394,10 @@ void TMainForm::HandleStartupMessage()
         ShowMessageBox(MessageKind::Information,
                        QStringLiteral("Your default toolbar, data grid, and printer settings have been restored."),
                        this);
+    // A subsystem's own start-up step (the back office's report offer) runs
+    // before the checks.
+    if (const TMessageHandlerRow *handler = FindMessageHandler(WM_STARTUP))
+        handler->Execute(this, 0, 0);
     m_applicationData->RunStartupChecks();
 }
 

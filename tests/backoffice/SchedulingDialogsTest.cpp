@@ -4,6 +4,7 @@
 #include "BackOfficeUi.h"
 #include "SchedulingDialogs.h"
 #include "kxApplicationContext.h"
+#include "MainFormTables.h"
 #include "qelMiscFuncs.h"
 #include "widgets/TaskDialog.h"
 
@@ -94,6 +95,32 @@ TEST(SchedulingDialogsTest, QuickBooksMessagesEnableTheWindowAndEndABusyLevel)
     EXPECT_FALSE(HandleBackOfficeMessage(0x807, 0));
     EXPECT_FALSE(CanCreateTransactions());
     EXPECT_FALSE(CanRecycleQuickBooksData());
+}
+
+TEST(SchedulingDialogsTest, TheMainWindowReachesTheBackOfficeThroughItsRegistrations)
+{
+    RegisterBackOfficeUi();
+    for (int message : {0x800, 0x801, 0x802, 0x806})
+        EXPECT_NE(FindMessageHandler(message), nullptr) << message;
+    // The window shows its own dialogs for these.
+    for (int message : {0x803, 0x804, 0x805})
+        EXPECT_EQ(FindMessageHandler(message), nullptr) << message;
+    EXPECT_NE(FindActionHandler(u"RecycleQBAction"_s), nullptr);
+    EXPECT_NE(FindActionHandler(u"NewAppointmentAction"_s), nullptr);
+
+    TkxApplicationContext context;
+    auto data = std::make_unique<TSchedulingData>(context, TSchedulingData::TOptions{});
+    TSchedulingDialogs dialogs;
+    data->SetPrompts(&dialogs);
+    QStringList shown;
+    Answers answers([&](const TaskDialog &dialog) -> std::optional<TaskDialogResult> {
+        shown << dialog.Instruction();
+        TaskDialogResult result;
+        result.modalResult = mrCancel;
+        return result;
+    });
+    FindMessageHandler(0x802)->Execute(nullptr, 0, 0);
+    EXPECT_EQ(shown.size(), 1) << "the wrong company file question";
 }
 
 } // namespace
