@@ -218,12 +218,10 @@ TApplicationData::~TApplicationData()
     *m_self = nullptr;
     CrashReporter::Instance().RemoveFilter(m_crashFilterId);
     // The models in the order they were always freed; the settings, session,
-    // history, dispatcher and prompt overrides go with the context. The
-    // product categories, the manufacturers and the vehicle-product list
-    // (between the document categories and the attribute structure, and
-    // after the disk cache) belong to the product catalogue, not owned here.
+    // history, dispatcher and prompt overrides go with the context.
     m_recentVehicles.clear();
     m_documentCategories.reset();
+    m_productCategories.reset();
     m_manufacturers.reset();
     m_attributeStructure.reset();
     m_documentPaths.reset();
@@ -232,6 +230,7 @@ TApplicationData::~TApplicationData()
     m_topicSearchResults.reset();
     m_vehicleFavorites.reset();
     m_diskCache.reset();
+    m_vehicleProducts.Clear();
     m_currentVehicle.reset();
     m_selectedVehicle.reset();
     m_categoryManufacturers.reset();
@@ -483,6 +482,16 @@ TkxDocumentCategoryList *TApplicationData::GetDocumentCategories()
         m_documentCategories->Add()->SetCategory(QStringLiteral("Documents"));
     }
     return m_documentCategories.get();
+}
+
+TkxProductCategoryList *TApplicationData::GetProductCategories()
+{
+    if (!m_productCategories) {
+        m_productCategories = std::make_unique<TkxProductCategoryList>();
+        m_productCategories->SetSessionManager(GetSessionManager());
+        m_productCategories->Add()->SetCategory(QStringLiteral("Products"));
+    }
+    return m_productCategories.get();
 }
 
 TkxManufacturerList *TApplicationData::GetManufacturers()
@@ -1279,25 +1288,29 @@ void ClearLists(TXObject *object)
     }
 }
 
-bool HasDocumentsBelow(const TkxDocumentCategory *category)
+// Whether the category or one below it has the server's flag set.
+template <class Category>
+bool FlagSetBelow(const Category *category, bool Category::*flag)
 {
-    if (category->HasDocuments)
+    if (category->*flag)
         return true;
-    const TkxDocumentCategoryList *children = category->Categories();
+    const auto *children = category->Categories();
     for (int i = 0; i < children->GetCount(); ++i) {
-        if (HasDocumentsBelow(children->Items(i)))
+        if (FlagSetBelow(children->Items(i), flag))
             return true;
     }
     return false;
 }
 
-// Each level from its last category to its first.
-void PruneDocumentCategories(TkxDocumentCategoryList *list)
+// Deletes the categories without the flag anywhere in their subtree, each
+// level from its last category to its first.
+template <class List, class Category>
+void PruneCategories(List *list, bool Category::*flag)
 {
     for (int i = list->GetCount() - 1; i >= 0; --i) {
-        TkxDocumentCategory *category = list->Items(i);
-        if (HasDocumentsBelow(category))
-            PruneDocumentCategories(category->Categories());
+        Category *category = list->Items(i);
+        if (FlagSetBelow(category, flag))
+            PruneCategories(category->Categories(), flag);
         else
             list->Delete(i);
     }
@@ -1456,9 +1469,11 @@ void TApplicationData::LoadStructures()
         request->DocumentCategories = true;
     if (documents->GetCount() == 0)
         documents->Add()->SetCategory(QStringLiteral("Documents"));
-    IkxProductCatalog *products = m_productCatalog;
-    if (products && !LoadStructureCache(products->CategoryTree(), QString::fromUtf16(ProductStructureName)))
+    TkxProductCategoryList *products = GetProductCategories();
+    if (!LoadStructureCache(products, QString::fromUtf16(ProductStructureName)))
         request->ProductCategories = true;
+    if (products->GetCount() == 0)
+        products->Add()->SetCategory(QStringLiteral("Products"));
     request->ProductCategoryManufacturers = true;
     request->ProductCategoryNonUniversalManufacturers = true;
 
@@ -1477,17 +1492,16 @@ void TApplicationData::LoadStructures()
         SaveStructureCache(documents, QString::fromUtf16(DocumentStructureName));
     }
     if (request->ProductCategories) {
-        products->LoadCategories(answer->GetProductCategories());
-        SaveStructureCache(products->CategoryTree(), QString::fromUtf16(ProductStructureName));
+        products->Items(0)->Categories()->LoadFromArray(answer->GetProductCategories());
+        SaveStructureCache(products, QString::fromUtf16(ProductStructureName));
     }
     GetCategoryManufacturers()->Assign(answer->GetProductCategoryManufacturers());
     GetCategoryNonUniversalManufacturers()->Assign(answer->GetProductCategoryNonUniversalManufacturers());
 
     // The files keep the trees whole; the trees shown hold only categories
     // with documents or products.
-    PruneDocumentCategories(documents->Items(0)->Categories());
-    if (products)
-        products->PruneCategories();
+    PruneCategories(documents->Items(0)->Categories(), &TkxDocumentCategory::HasDocuments);
+    PruneCategories(products->Items(0)->Categories(), &TkxProductCategory::HasProducts);
 
     m_dataAbstract->LoadStructure();
     m_structuresLoaded = true;
@@ -1523,8 +1537,7 @@ void TApplicationData::LoadVehicleValues(int vehicleId)
         answer = std::make_unique<kxVehicleResult12>();
 
     GetCurrentVehicle()->Assign(answer->GetVehicleDetails());
-    if (m_productCatalog)
-        m_productCatalog->MergeVehicleProducts(answer->GetProducts(), m_currentVehicleId);
+    MergeVehicleProducts(answer->GetProducts());
     LoadVehicleTopics(answer->GetForumTopics());
     ApplyMeasureUnits(answer->GetAttributeValues());
     attributes->Categories()->ApplyValues(answer->GetAttributeValues());
@@ -1533,6 +1546,39 @@ void TApplicationData::LoadVehicleValues(int vehicleId)
     GetVehicleCategoryManufacturers()->Assign(answer->GetProductCategoryManufacturers());
     GetVehicleCategoryNonUniversalManufacturers()->Assign(answer->GetProductCategoryNonUniversalManufacturers());
     m_valuesLoaded = true;
+}
+
+void TApplicationData::MergeVehicleProducts(kxProduct6Array *products)
+{
+    m_vehicleProducts.Clear();
+    TkxProductCategoryList *tree = GetProductCategories();
+    // The distinct manufacturers of the whole answer, in order of appearance.
+    kxIntegerArray manufacturerIds;
+    QList<int> seen;
+    for (int i = 0; products && i < products->Count(); ++i) {
+        kxProduct6 *wire = products->GetItems(i);
+        if (!wire)
+            continue;
+        if (!seen.contains(wire->ManufacturerID)) {
+            seen << wire->ManufacturerID;
+            manufacturerIds.Add(wire->ManufacturerID);
+        }
+        TkxProductCategory *category = tree->FindById(wire->CategoryID);
+        if (!category)
+            continue;
+        TkxProductList *list = category->Products();
+        const int index = list->IndexOfProductId(wire->ProductID);
+        TkxProduct *product = index >= 0 ? list->GetItem(index) : nullptr;
+        if (!product) {
+            product = list->Add();
+            product->AssignFromService(*wire);
+        }
+        product->SetVehicleId(m_currentVehicleId);
+        m_vehicleProducts.Append(std::make_unique<TkxProduct>())->AssignFromService(*wire);
+        category->SetHasVehicleProducts(1);
+    }
+    if (manufacturerIds.Count() > 0)
+        GetManufacturers()->AddManufacturers(manufacturerIds);
 }
 
 void TApplicationData::MergeVehicleDocuments(kxDocument6Array *documents)
@@ -1893,10 +1939,25 @@ void TApplicationData::ResetDocumentVehicleIds()
     GetDocumentCategories()->ResetVehicleMarks();
 }
 
+namespace {
+
+// Each category's subcategories first, then its own products.
+void ResetVehicleIds(TkxProductCategoryList *list)
+{
+    for (int i = 0; i < list->GetCount(); ++i) {
+        TkxProductCategory *category = list->Items(i);
+        ResetVehicleIds(category->Categories());
+        TkxProductList *products = category->Products();
+        for (int p = 0; p < products->GetCount(); ++p)
+            products->GetItem(p)->SetVehicleId(-1);
+    }
+}
+
+} // namespace
+
 void TApplicationData::ResetProductVehicleIds()
 {
-    if (m_productCatalog)
-        m_productCatalog->ResetVehicleIds();
+    ResetVehicleIds(GetProductCategories());
 }
 
 } // namespace korv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DateTime.h"
+#include "OwnedList.h"
 #include "kxApplicationContext.h"
 #include "uSkins.h"
 
@@ -38,13 +39,14 @@ class kxDocument6Array;
 class kxForumTopicArray;
 class kxIntegerIntegerArrayArray;
 class kxProduct6Array;
-class kxProductCategory4Array;
 class kxVehicle;
 class kxVehicle2;
 class TkxDiskCache;
 class TkxDocumentPaths;
 class TkxDocumentCategoryList;
 class TkxManufacturerList;
+class TkxProduct;
+class TkxProductCategoryList;
 class TkxVehicleFavoriteList;
 class TkxVehicleList;
 class TDataAbstractData;
@@ -79,30 +81,6 @@ struct TApplicationDataSeams {
     std::function<bool()> TryLogin;
 };
 TApplicationDataSeams &ApplicationDataSeams();
-
-// What the data module does with the product catalogue: the category tree
-// below its root "Products" (cached as "ProductStructure2"), the products
-// delivered for the current vehicle and the manufacturer list. The
-// catalogue model implements it; until one is set, the product steps of the
-// structure and value loads are left out.
-class IkxProductCatalog {
-public:
-    virtual ~IkxProductCatalog() = default;
-    // The object the structure cache reads and writes.
-    virtual TXObject *CategoryTree() = 0;
-    // Replaces the root's categories by the server's.
-    virtual void LoadCategories(kxProductCategory4Array *categories) = 0;
-    // Deletes every category that holds products (HasProducts) neither
-    // itself nor anywhere below, each level from its last category.
-    virtual void PruneCategories() = 0;
-    // Every product of the tree: not delivered for the current vehicle (-1).
-    virtual void ResetVehicleIds() = 0;
-    // The vehicle's products: each into its category's list when missing,
-    // marked with the vehicle id, its category marked; the vehicle-product
-    // list replaced by copies; the manufacturer list given the missing
-    // manufacturers. Products of unknown categories are skipped.
-    virtual void MergeVehicleProducts(kxProduct6Array *products, int vehicleId) = 0;
-};
 
 // The measurement units of attribute types: lengths in inches and feet, and
 // the weight type of the content data in pounds.
@@ -199,14 +177,15 @@ public:
     TkxDiskCache *GetDiskCache();
     // Loaded from "Software\Quellton, Inc.\KORV\Favorites\" on creation.
     TkxVehicleFavoriteList *GetVehicleFavorites();
-    // The product manufacturers, empty and unloaded until a page loads it.
+    // The product manufacturers: those of the vehicles shown until a page
+    // loads the whole list.
     TkxManufacturerList *GetManufacturers();
-    // The product category tree (root "Products") and the manufacturer
-    // list come with the catalogue model (kxProductStructure): until the
-    // getters GetProductCategories and GetManufacturers own them, the
-    // catalogue is set from outside and not owned.
-    IkxProductCatalog *GetProductCatalog() const { return m_productCatalog; }
-    void SetProductCatalog(IkxProductCatalog *catalog) { m_productCatalog = catalog; }
+    // The product category tree: one root "Products", its levels below
+    // filled by LoadStructures (cached as "ProductStructure2").
+    TkxProductCategoryList *GetProductCategories();
+    // Copies of the products delivered for the current vehicle, in the
+    // order of the values answer.
+    const TOwnedList<TkxProduct> &VehicleProducts() const { return m_vehicleProducts; }
     TkxForumStructure *GetForumStructure();
     // The forum topics of the current vehicle (and of searches).
     TkxTopicSearchResults *GetTopicSearchResults();
@@ -479,7 +458,9 @@ private:
     bool LoadStructureCache(TXObject *object, const QString &name);
     void MergeVehicleDocuments(kxDocument6Array *documents);
     double ServerStructureDate(const QString &name);
-    IkxProductCatalog *m_productCatalog = nullptr;
+    void MergeVehicleProducts(kxProduct6Array *products);
+    std::unique_ptr<TkxProductCategoryList> m_productCategories;
+    TOwnedList<TkxProduct> m_vehicleProducts;
     std::unique_ptr<TkxForumStructure> m_forumStructure;
     std::unique_ptr<TkxTopicSearchResults> m_topicSearchResults;
     std::unique_ptr<kxVehicle2> m_currentVehicle;

@@ -24,7 +24,9 @@ target_compile_definitions(test_core_selectors PRIVATE VEHICLES_SERVER_DLL="$<TA
 # recent vehicles and favourites, and its two dialogs, against the test
 # services as a server library.
 korv_add_server_library(VehicleDataServer SOURCES VehicleDataServerLibrary.cpp
-  LIBS testsvc_accounts testsvc_vehicles testsvc_tables)
+    ${PROJECT_SOURCE_DIR}/tests/contracts/catalog/CatalogControl.cpp
+  LIBS testsvc_accounts testsvc_vehicles testsvc_tables testsvc_catalog)
+target_include_directories(VehicleDataServer PRIVATE ${PROJECT_SOURCE_DIR}/tests/contracts/catalog)
 korv_add_test(test_core_vehicledata
   SOURCES VehicleDataTest.cpp
   LIBS core_widgets testsvc_accounts Qt6::Test

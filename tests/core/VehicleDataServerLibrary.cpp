@@ -1,12 +1,15 @@
-// The account, content and content-table test services as a server library
-// for the data module's structure, value and vehicle tests. Tests reach its
-// copy of the services through VehicleDataTestControl:
+// The account, content, content-table and catalogue test services as a
+// server library for the data module's structure, value and vehicle tests.
+// Tests reach its copy of the services through VehicleDataTestControl:
 //   "structures"        the flags of the last structure request and the count
 //   "dates <a> <d> <p>" the structure dates that the next logins report
 //   "refuse <0|1>"      value writes answered false
 //   "fault <0|1>"       the vehicle values failing with a server fault
 //   "reset"             all of it off and the data set as loaded
+//   anything else       the catalogue's commands (CatalogControl.h)
 #include "AccountService.h"
+#include "CatalogControl.h"
+#include "CatalogServices.h"
 #include "ContentServices.h"
 #include "ContentTableServices.h"
 #include "RODLLEntry.h"
@@ -19,6 +22,7 @@
 namespace {
 
 korv::testsvc::TSampleAccounts *g_accounts = nullptr;
+korv::testsvc::TCatalogServices *g_catalog = nullptr;
 
 } // namespace
 
@@ -28,8 +32,9 @@ void RegisterLibraryServices(TROServer &server)
 {
     TAccountService &accounts = RegisterAccountService(server);
     g_accounts = &accounts.Accounts();
-    RegisterContentServices(server, accounts.Accounts());
+    TContentServices &content = RegisterContentServices(server, accounts.Accounts());
     RegisterContentTableServices(server, accounts.Accounts());
+    g_catalog = &RegisterCatalogServices(server, accounts.Accounts(), content);
 }
 
 } // namespace korv::testsvc
@@ -41,7 +46,7 @@ extern "C" __attribute__((visibility("default"))) void VehicleDataTestControl(co
     QByteArray answer("not started");
     const QStringList words = QString::fromUtf8(command).split(QLatin1Char(' '));
     TContentServices *content = ContentServices();
-    if (content && g_accounts) {
+    if (content && g_accounts && g_catalog) {
         TVehicleService &vehicles = content->Vehicles();
         const QString verb = words.value(0);
         answer = "ok";
@@ -59,8 +64,9 @@ extern "C" __attribute__((visibility("default"))) void VehicleDataTestControl(co
             vehicles.SetValuesFault(false);
             g_accounts->SetStructureDates(0, 0, 0);
             content->Reload();
+            g_catalog->Products().ResetRequests();
         } else {
-            answer = "unknown";
+            answer = korv::test::CatalogControl(*g_catalog, *content, QString::fromUtf8(command)).toUtf8();
         }
     }
     writer(context, answer.constData(), size_t(answer.size()));

@@ -19,6 +19,7 @@
 #include "kxDocumentStructure.h"
 #include "kxForumStructure.h"
 #include "kxMessageDispatcher.h"
+#include "kxProductStructure.h"
 #include "kxSessionManager.h"
 #include "kxVehicleFavorites.h"
 #include "qelHistory.h"
@@ -100,41 +101,34 @@ QString Xml(TXObject *object)
     return QString::fromUtf8(document.ToXml());
 }
 
-// Stands in for the product catalogue: its tree is a category list of the
-// document model, which the cache reads and writes just the same.
-class FakeProductCatalog : public IkxProductCatalog {
-public:
-    FakeProductCatalog() { m_tree.Add()->SetCategory(u"Products"_s); }
-    TXObject *CategoryTree() override { return &m_tree; }
-    void LoadCategories(kxProductCategory4Array *categories) override
-    {
-        TkxDocumentCategoryList *level = m_tree.Items(0)->Categories();
-        level->Clear();
-        for (int i = 0; i < categories->Count(); ++i) {
-            TkxDocumentCategory *category = level->Add();
-            category->SetCategory(categories->GetItems(i)->Category);
-            category->SetHasDocuments(categories->GetItems(i)->HasProducts);
-        }
+// A category level as "Name(child child(grandchild)) Name".
+QString Tree(const TkxProductCategoryList *level)
+{
+    QStringList names;
+    for (int i = 0; i < level->GetCount(); ++i) {
+        const TkxProductCategory *category = level->Items(i);
+        const QString below = Tree(category->Categories());
+        names << (below.isEmpty() ? category->Category : category->Category + u'(' + below + u')');
     }
-    void PruneCategories() override { ++prunes; }
-    void ResetVehicleIds() override { ++resets; }
-    void MergeVehicleProducts(kxProduct6Array *products, int vehicleId) override
-    {
-        merged.clear();
-        for (int i = 0; i < products->Count(); ++i)
-            merged << products->GetItems(i)->PartNumber;
-        mergedFor = vehicleId;
-    }
-    int Count() const { return m_tree.Items(0)->Categories()->GetCount(); }
+    return names.join(u' ');
+}
 
-    int prunes = 0;
-    int resets = 0;
-    QStringList merged;
-    int mergedFor = 0;
+// The part numbers of a product list with the vehicle id of each.
+QString Products(const TkxCustomProductList *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->GetCount(); ++i)
+        texts << list->GetItem(i)->PartNumber + u':' + QString::number(list->GetItem(i)->VehicleId);
+    return texts.join(u' ');
+}
 
-private:
-    TkxDocumentCategoryList m_tree;
-};
+QString VehicleProducts(const TApplicationData &data)
+{
+    QStringList texts;
+    for (const auto &product : data.VehicleProducts())
+        texts << product->PartNumber;
+    return texts.join(u' ');
+}
 
 class NoMsxml : public TWindowsFacts {
 public:
@@ -179,7 +173,6 @@ protected:
     {
         m_data.reset();
         m_data = std::make_unique<TApplicationData>();
-        m_data->SetProductCatalog(&m_catalog);
         EXPECT_TRUE(m_data->TryLogin());
         return *m_data;
     }
@@ -193,7 +186,6 @@ protected:
     static QString FileOf(const QString &name) { return TApplicationData::GetStructureFolder() + name + u".xml"_s; }
 
     ServerLibraryControl m_control;
-    FakeProductCatalog m_catalog;
     std::unique_ptr<TApplicationData> m_data;
 };
 
@@ -226,13 +218,21 @@ TEST_F(VehicleDataTest, StructuresAreFetchedOnceCachedAndFetchedAgainWhenStale)
     ASSERT_EQ(documents->GetCount(), 2);
     EXPECT_EQ(documents->Items(1)->Category, u"Pictures"_s);
     EXPECT_TRUE(FileText(FileOf(u"DocumentStructure"_s)).contains(u"Wiring Diagrams"_s));
-    EXPECT_EQ(m_catalog.Count(), 3);
-    EXPECT_EQ(m_catalog.prunes, 1);
+    // The same for products: the branch without products is kept in the
+    // file only.
+    const QString shownProducts = u"Products(Remote Starters(1-Way Remote Starters(Digital Remote Starters) "
+                                  "2-Way Remote Starters) Speakers(Coaxial Speakers))"_s;
+    EXPECT_EQ(Tree(first.GetProductCategories()), shownProducts);
+    EXPECT_TRUE(FileText(FileOf(u"ProductStructure2"_s)).contains(u"Headrest Monitors"_s));
+    TkxProductCategory *digital = first.GetProductCategories()->FindById(111);
+    ASSERT_NE(digital, nullptr);
+    EXPECT_EQ(digital->FlattenedName, u"Remote Starters > 1-Way Remote Starters > Digital Remote Starters"_s);
     EXPECT_EQ(Map(first.GetCategoryManufacturers()), u"11:1,2 12:1 21:3,5 111:4"_s);
     EXPECT_EQ(Map(first.GetCategoryNonUniversalManufacturers()), u"11:2 21:3,5"_s);
     EXPECT_TRUE(first.GetDataAbstractData() != nullptr);
     const QString attributesXml = Xml(attributes);
     const QString documentsXml = Xml(first.GetDocumentCategories());
+    const QString productsXml = Xml(first.GetProductCategories());
 
     // The next run reads the files and asks only for the maps; what it reads
     // is what the fetch gave.
@@ -241,6 +241,8 @@ TEST_F(VehicleDataTest, StructuresAreFetchedOnceCachedAndFetchedAgainWhenStale)
     EXPECT_EQ(LastStructureRequest(), std::pair(MapFlagsOnly, 2));
     EXPECT_EQ(Xml(second.GetAttributeStructure()), attributesXml);
     EXPECT_EQ(Xml(second.GetDocumentCategories()), documentsXml);
+    EXPECT_EQ(Xml(second.GetProductCategories()), productsXml);
+    EXPECT_EQ(second.GetProductCategories()->FindById(111)->GetSessionManager(), second.GetSessionManager());
     EXPECT_EQ(Map(second.GetCategoryManufacturers()), u"11:1,2 12:1 21:3,5 111:4"_s);
 
     // A file edited by hand, a later date of the server: fetched again.
@@ -252,6 +254,7 @@ TEST_F(VehicleDataTest, StructuresAreFetchedOnceCachedAndFetchedAgainWhenStale)
     EXPECT_EQ(LastStructureRequest().first, u"DocumentCategories ProductCategories "_s + MapFlagsOnly);
     EXPECT_EQ(m_data->GetDocumentCategories()->Items(0)->Categories()->Items(1)->Category, u"Pictures"_s);
     EXPECT_EQ(m_data->GetSettings()->GetFloat(u"ProductStructure2Date"_s, -1), 45003.0);
+    EXPECT_EQ(Tree(m_data->GetProductCategories()), shownProducts);
 
     // A file that matches its checksum but cannot be read: fetched again.
     WriteFile(FileOf(u"AttributeStructure"_s), "<AttributeStructure><kxAttributeStructure");
@@ -425,9 +428,22 @@ TEST_F(VehicleDataTest, ShowingAVehicleLoadsItsValuesAndTellsTheViews)
     EXPECT_TRUE(data.ValuesLoaded());
     EXPECT_EQ(received, QList<int>{101});
     EXPECT_EQ(data.GetCurrentVehicle()->GetModel()->Model, u"F-150"_s);
-    EXPECT_EQ(m_catalog.resets, 1);
-    EXPECT_EQ(m_catalog.mergedFor, 101);
-    EXPECT_EQ(m_catalog.merged.join(u' '), u"VL-4200 VL-BP1 CV-TH4 BL-65C"_s);
+    // The vehicle's products join their categories, marked with its id; the
+    // manufacturers the list lacks are asked for once.
+    TkxProductCategoryList *products = data.GetProductCategories();
+    TkxProductCategory *oneWay = products->FindById(11);
+    TkxProductCategory *coaxial = products->FindById(21);
+    ASSERT_NE(oneWay, nullptr);
+    ASSERT_NE(coaxial, nullptr);
+    EXPECT_EQ(Products(oneWay->Products()), u"VL-4200:101 VL-BP1:101 CV-TH4:101"_s);
+    EXPECT_EQ(Products(coaxial->Products()), u"BL-65C:101"_s);
+    EXPECT_EQ(oneWay->GetHasVehicleProducts(), 1);
+    EXPECT_EQ(products->FindById(12)->GetHasVehicleProducts(), 0);
+    EXPECT_EQ(VehicleProducts(data), u"VL-4200 VL-BP1 CV-TH4 BL-65C"_s);
+    EXPECT_EQ(m_control(u"populated"_s), u"(1,2,3)"_s);
+    ASSERT_EQ(data.GetManufacturers()->GetCount(), 3);
+    EXPECT_EQ(data.GetManufacturers()->GetItem(2)->Manufacturer, u"Basslund"_s);
+    TkxProduct *speakers = coaxial->Products()->GetItem(0);
     TkxAttributeCategoryList *categories = data.GetAttributeStructure()->Categories();
     EXPECT_EQ(categories->FindAttribute(1001)->Value(), u"RED"_s);
     EXPECT_EQ(categories->FindAttribute(1002)->LocalValue(), u"BEHIND THE KNEE PANEL"_s);
@@ -459,8 +475,30 @@ TEST_F(VehicleDataTest, ShowingAVehicleLoadsItsValuesAndTellsTheViews)
     EXPECT_EQ(categories->FindAttribute(1010)->Value(), u"12 X 4 (INCHES)"_s);
     EXPECT_EQ(categories->FindAttribute(1012)->Value(), u"4.5 (POUNDS)"_s);
     EXPECT_EQ(data.GetSelectedVehicle()->VehicleID, 201);
+    // The marks of the first vehicle's products go; a product already held
+    // is kept, not fetched again, and only the new manufacturer is asked.
+    EXPECT_EQ(Products(oneWay->Products()), u"VL-4200:-1 VL-BP1:-1 CV-TH4:-1"_s);
+    EXPECT_EQ(Products(coaxial->Products()), u"BL-65C:201 QT-CX6:201"_s);
+    EXPECT_EQ(coaxial->Products()->GetItem(0), speakers);
+    EXPECT_EQ(VehicleProducts(data), u"BL-65C QT-CX6"_s);
+    EXPECT_EQ(m_control(u"populated"_s), u"(1,2,3)(5)"_s);
+    EXPECT_EQ(data.GetManufacturers()->GetCount(), 4);
     EXPECT_EQ(received, (QList<int>{101, 201}));
     data.GetMessageDispatcher()->RemoveReceiver(&receiver);
+}
+
+TEST_F(VehicleDataTest, ProductsOfACategoryNotInTheTreeAreSkippedTheirMakersStillAsked)
+{
+    TApplicationData &data = Start();
+    data.LoadStructures();
+    TkxProductCategory *speakers = data.GetProductCategories()->FindById(2);
+    ASSERT_NE(speakers, nullptr);
+    speakers->Categories()->Delete(speakers->Categories()->IndexOfCategoryId(21));
+    data.ShowVehicle(101);
+    EXPECT_TRUE(data.ValuesLoaded());
+    EXPECT_EQ(VehicleProducts(data), u"VL-4200 VL-BP1 CV-TH4"_s);
+    EXPECT_EQ(speakers->GetHasVehicleProducts(), 0);
+    EXPECT_EQ(m_control(u"populated"_s), u"(1,2,3)"_s);
 }
 
 TEST_F(VehicleDataTest, HistoryAndRecentVehicles)
