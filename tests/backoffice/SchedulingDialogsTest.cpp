@@ -67,19 +67,30 @@ TEST(SchedulingDialogsTest, TheNPDOfferReadsAsTheShopExpects)
     EXPECT_EQ(dialog->DefaultResult(), mrYes);
 }
 
+// A scheduling data module whose dialogs all get one answer; the
+// instructions shown are recorded.
+struct AnsweredSchedulingData {
+    explicit AnsweredSchedulingData(int answer)
+        : answers([this, answer](const TaskDialog &dialog) -> std::optional<TaskDialogResult> {
+            shown << dialog.Instruction();
+            TaskDialogResult result;
+            result.modalResult = answer;
+            return result;
+        })
+    {
+        data->SetPrompts(&dialogs);
+    }
+    TkxApplicationContext context;
+    std::unique_ptr<TSchedulingData> data = std::make_unique<TSchedulingData>(context, TSchedulingData::TOptions{});
+    TSchedulingDialogs dialogs;
+    QStringList shown;
+    Answers answers;
+};
+
 TEST(SchedulingDialogsTest, QuickBooksMessagesEnableTheWindowAndEndABusyLevel)
 {
-    TkxApplicationContext context;
-    auto data = std::make_unique<TSchedulingData>(context, TSchedulingData::TOptions{});
-    TSchedulingDialogs dialogs;
-    data->SetPrompts(&dialogs);
-    QStringList shown;
-    Answers answers([&](const TaskDialog &dialog) -> std::optional<TaskDialogResult> {
-        shown << dialog.Instruction();
-        TaskDialogResult result;
-        result.modalResult = mrOk;
-        return result;
-    });
+    AnsweredSchedulingData answered(mrOk);
+    const QStringList &shown = answered.shown;
     QWidget window;
     window.show();
     QApplication::setActiveWindow(&window);
@@ -108,17 +119,8 @@ TEST(SchedulingDialogsTest, TheMainWindowReachesTheBackOfficeThroughItsRegistrat
     EXPECT_NE(FindActionHandler(u"RecycleQBAction"_s), nullptr);
     EXPECT_NE(FindActionHandler(u"NewAppointmentAction"_s), nullptr);
 
-    TkxApplicationContext context;
-    auto data = std::make_unique<TSchedulingData>(context, TSchedulingData::TOptions{});
-    TSchedulingDialogs dialogs;
-    data->SetPrompts(&dialogs);
-    QStringList shown;
-    Answers answers([&](const TaskDialog &dialog) -> std::optional<TaskDialogResult> {
-        shown << dialog.Instruction();
-        TaskDialogResult result;
-        result.modalResult = mrCancel;
-        return result;
-    });
+    AnsweredSchedulingData answered(mrCancel);
+    const QStringList &shown = answered.shown;
     FindMessageHandler(0x802)->Execute(nullptr, 0, 0);
     EXPECT_EQ(shown.size(), 1) << "the wrong company file question";
 }
