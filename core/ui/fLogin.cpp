@@ -62,11 +62,7 @@ void TLoginForm::FormCreate()
         window->RestoreSkin();
     SetVistaFonts(this);
     m_serverManager = std::make_unique<TkxServerManager>();
-    m_ui->HeaderPanel->setBackgroundRole(QPalette::Base);
-    QFont headerFont = m_ui->HeaderLabel->font();
-    headerFont.setBold(true);
-    m_ui->HeaderLabel->setFont(headerFont);
-    m_ui->HeaderImage->setPixmap(Images48().Pixmap(HeaderImageIndex));
+    SetDialogHeader(m_ui->HeaderPanel, m_ui->HeaderLabel, m_ui->HeaderImage, Images48().Pixmap(HeaderImageIndex));
     m_ui->BrowseButton->setIcon(Images16().Icon(BrowseImageIndex));
 
     // The reason row under the header, hidden until there is a reason.

@@ -2304,9 +2304,8 @@ void TMainForm::HandlePrivateMessage(int message, qintptr wParam, qintptr lParam
     default:
         break;
     }
-    // The back office's messages (0x801 to 0x806) come with its handlers.
-    if (message == WM_WRONG_COMPANY_FILE)
-        recover();
+    // The back office's messages (0x801, 0x802, 0x806) come with its
+    // handlers, which do their own recovery.
     if (const TMessageHandlerRow *handler = FindMessageHandler(message))
         handler->Execute(this, wParam, lParam);
 }

@@ -72,7 +72,6 @@ TMainFormSeams &MainFormSeams();
 bool OpenLink(const QUrl &url);
 
 // The private messages of the main window (posted as PrivateMessageEvent).
-inline constexpr int WM_WRONG_COMPANY_FILE = 0x802;
 inline constexpr int WM_USER_ACCOUNT_CONTROL = 0x803;
 inline constexpr int WM_AUTOMATIC_LOGIN_FAILED = 0x804;
 inline constexpr int WM_ITEM_IN_USE = 0x805;

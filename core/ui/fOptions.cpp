@@ -12,6 +12,7 @@
 #include "kxApplicationContext.h"
 #include "qelMiscFuncs.h"
 #include "qelVistaFuncs.h"
+#include "uApplicationWindow.h"
 #include "widgets/ImageManifest.h"
 #include "widgets/MessageBox.h"
 
@@ -88,11 +89,7 @@ TOptionsForm::THelpHandler TOptionsForm::SetHelpHandler(THelpHandler handler)
 void TOptionsForm::FormCreate()
 {
     SetVistaFonts(this);
-    m_ui->HeaderPanel->setBackgroundRole(QPalette::Base);
-    QFont headerFont = m_ui->HeaderLabel->font();
-    headerFont.setBold(true);
-    m_ui->HeaderLabel->setFont(headerFont);
-    m_ui->HeaderImage->setPixmap(Images48().Pixmap(HeaderImageIndex));
+    SetDialogHeader(m_ui->HeaderPanel, m_ui->HeaderLabel, m_ui->HeaderImage, Images48().Pixmap(HeaderImageIndex));
 
     const struct {
         QCommandLinkButton *panel;
