@@ -5,6 +5,7 @@
 #include "RegistryHive.h"
 #include "QuickBooksUi.h"
 #include "BackOfficeUi.h"
+#include "BrowserUi.h"
 #include "fMain.h"
 #include "qelMiscFuncs.h"
 #include "uStartup.h"
@@ -29,6 +30,7 @@ void RegisterSubsystems()
     korv::RegisterQuickBooksUi();
     korv::RegisterCalculatorsUi();
     korv::RegisterBackOfficeUi();
+    korv::RegisterBrowserUi();
 }
 
 } // namespace

@@ -1,0 +1,11 @@
+#include "BrowserUi.h"
+
+#include "MainFormTables.h"
+
+namespace korv {
+
+void RegisterBrowserUi()
+{
+}
+
+} // namespace korv

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace korv {
+
+// Adds the browser's pages and navigation-bar frames to the main window's
+// tables. Called by korv before its main window exists.
+void RegisterBrowserUi();
+
+} // namespace korv
