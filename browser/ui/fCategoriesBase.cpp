@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace korv {
@@ -54,6 +55,18 @@ void SetupTree(QTreeWidget *tree)
     tree->setIconSize(QSize(16, 16));
     tree->setStyleSheet(QStringLiteral("QTreeView::branch { border-image: none; }"));
     tree->header()->setStretchLastSection(true);
+}
+
+// The first node of the tree, in tree order, that the test accepts.
+template <class Test>
+TCategoryNode *FirstNode(const QTreeWidget *tree, Test test)
+{
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree)); *it; ++it) {
+        TCategoryNode *node = TCategoryNode::Of(*it);
+        if (node && test(node))
+            return node;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -254,6 +267,8 @@ TCategoriesBaseFrame::TCategoriesBaseFrame(QWidget *owner)
     m_helpPanel->SetText(QStringLiteral("Click the categories below to view the various areas available"));
     m_helpPanel->SetIcon(Images16().Icon(59), 16);
     m_helpPanel->SetBorders(Qt::BottomEdge);
+    // 29 pixels for one line; a narrow navigation bar wraps the text and
+    // the panel grows with it (FitHelpPanel).
     m_helpPanel->setFixedHeight(29);
 
     m_categoryTree = new TCategoryTree(this);
@@ -363,6 +378,21 @@ bool TCategoriesBaseFrame::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return true;
+}
+
+void TCategoriesBaseFrame::resizeEvent(QResizeEvent *event)
+{
+    TNavigatorBaseFrame::resizeEvent(event);
+    FitHelpPanel();
+}
+
+void TCategoriesBaseFrame::FitHelpPanel()
+{
+    // Margins of 8, the 16-pixel image and the spacing of 8 beside the text.
+    const int textWidth = std::max(40, width() - 8 - 16 - 8 - 8 - 2);
+    const QRect text = QFontMetrics(m_helpPanel->font())
+                           .boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, m_helpPanel->Text());
+    m_helpPanel->setFixedHeight(std::max(29, text.height() + 14));
 }
 
 void TCategoriesBaseFrame::GroupActivated()
@@ -511,12 +541,7 @@ void TCategoriesBaseFrame::RemoveSelectedFavorite()
 
 TCategoryNode *TCategoriesBaseFrame::FindNodeByData(const QTreeWidget *tree, const TNodeData &data)
 {
-    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree)); *it; ++it) {
-        TCategoryNode *node = TCategoryNode::Of(*it);
-        if (node && node->Data == data)
-            return node;
-    }
-    return nullptr;
+    return FirstNode(tree, [&data](const TCategoryNode *node) { return node->Data == data; });
 }
 
 TCategoryNode *TCategoriesBaseFrame::FindNodeByData(const TNodeData &data) const
@@ -526,22 +551,12 @@ TCategoryNode *TCategoriesBaseFrame::FindNodeByData(const TNodeData &data) const
 
 TCategoryNode *TCategoriesBaseFrame::FindNodeByKey(const TNodeKey &key) const
 {
-    for (QTreeWidgetItem *item : m_categoryTree->AllItems()) {
-        TCategoryNode *node = TCategoryNode::Of(item);
-        if (node && node->Data.Key() == key)
-            return node;
-    }
-    return nullptr;
+    return FirstNode(m_categoryTree, [&key](const TCategoryNode *node) { return node->Data.Key() == key; });
 }
 
 TCategoryNode *TCategoriesBaseFrame::FindNodeBySerial(quint64 serial) const
 {
-    for (QTreeWidgetItem *item : m_categoryTree->AllItems()) {
-        TCategoryNode *node = TCategoryNode::Of(item);
-        if (node && node->Serial() == serial)
-            return node;
-    }
-    return nullptr;
+    return FirstNode(m_categoryTree, [serial](const TCategoryNode *node) { return node->Serial() == serial; });
 }
 
 void TCategoriesBaseFrame::SelectNodeByData(const TNodeData &data, bool open)

@@ -192,6 +192,9 @@ protected:
     // favourite has.
     bool CanDropFavorite(const QMimeData *data);
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    // The help line's height for its text at the frame's width.
+    void FitHelpPanel();
 
 private:
     void AcceptFavoriteDrops(QWidget *target);
