@@ -237,6 +237,15 @@ TEST_F(CategoryFramesTest, InstallTreeOrderAndProjectMessages)
     EXPECT_EQ(frame->GetNodeFavoriteValue(FindText(*frame, u"Other"_s)), u"CIP;"_s + InstallPath(u"CUSTOM BUILD/"_s));
     EXPECT_EQ(frame->GetNodeFavoriteValue(FindText(*frame, u"2003"_s)), QString());
 
+    // A project or vehicle folder that exists opens as such.
+    frame->CategoryTree()->SelectItem(FindText(*frame, u"Speakers"_s));
+    frame->OpenSelectedNode();
+    EXPECT_EQ(requests.last().What, TInstallsPageRequest::Kind::Project);
+    EXPECT_EQ(requests.last().Path, InstallPath(u"2005 TOYOTA HILUX/Speakers/"_s));
+    frame->CategoryTree()->SelectItem(FindText(*frame, u"Other"_s));
+    frame->OpenSelectedNode();
+    EXPECT_EQ(requests.last().What, TInstallsPageRequest::Kind::VehicleFolder);
+
     TkxMessageDispatcher *dispatcher = m_data->GetMessageDispatcher();
     TkxMessageReceiver sender;
     // A new vehicle and year, sorted in; a project of a folder without year
@@ -334,6 +343,15 @@ TEST_F(CategoryFramesTest, VehicleFavoritesActions)
     EXPECT_EQ(second->Caption, u"Shop truck (2)"_s);
     EXPECT_EQ(civic->text(0), u"Shop truck (2)"_s);
     EXPECT_EQ(stored(), (QStringList{u"Shop truck"_s, u"Shop truck (2)"_s}));
+
+    // A double click on the root shows nothing; on a favourite, its vehicle.
+    const QRect rootRect = tree->visualItemRect(tree->topLevelItem(0));
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, rootRect.center());
+    EXPECT_EQ(m_data->CurrentVehicleId(), -1);
+    tree->SelectItem(tree->topLevelItem(0)->child(0));
+    frame->DisplayAction()->trigger();
+    EXPECT_EQ(m_data->CurrentVehicleId(), 101);
+    tree->SelectItem(civic);
 
     frame->RestoreAction()->trigger();
     EXPECT_EQ(civic->text(0), m_data->GetVehicleDescription(201));
