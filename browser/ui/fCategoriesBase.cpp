@@ -220,11 +220,7 @@ TCategoriesBaseFrame::TCategoriesBaseFrame(QWidget *owner)
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
 
-    m_favoritesHeaderPanel = new GizmoHeader(QStringLiteral("Favorite Folders"), this);
-    m_favoritesHeaderPanel->setObjectName(QStringLiteral("FavoritesHeaderPanel"));
-    m_favoritesHeaderPanel->SetGradient(GizmoHeader::Gradient::Vertical);
-    m_favoritesHeaderPanel->SetBottomBorder(true);
-    m_favoritesHeaderPanel->setFixedHeight(19);
+    m_favoritesHeaderPanel = NewSectionHeader(QStringLiteral("Favorite Folders"), QStringLiteral("FavoritesHeaderPanel"), this);
 
     m_favoritesPanel = new QFrame(this);
     m_favoritesPanel->setObjectName(QStringLiteral("FavoritesPanel"));
@@ -256,11 +252,7 @@ TCategoriesBaseFrame::TCategoriesBaseFrame(QWidget *owner)
     m_favoritesImage->SetImageIndex(59);
     m_favoritesImage->hide();
 
-    m_headerPanel = new GizmoHeader(QStringLiteral("All Folders"), this);
-    m_headerPanel->setObjectName(QStringLiteral("HeaderPanel"));
-    m_headerPanel->SetGradient(GizmoHeader::Gradient::Vertical);
-    m_headerPanel->SetBottomBorder(true);
-    m_headerPanel->setFixedHeight(19);
+    m_headerPanel = NewSectionHeader(QStringLiteral("All Folders"), QStringLiteral("HeaderPanel"), this);
 
     m_helpPanel = new FlowPanel(this);
     m_helpPanel->setObjectName(QStringLiteral("HelpPanel"));
@@ -300,6 +292,17 @@ TCategoriesBaseFrame::~TCategoriesBaseFrame()
         SaveFavorites();
     } catch (const std::exception &) {
     }
+}
+
+GizmoHeader *TCategoriesBaseFrame::NewSectionHeader(const QString &caption, const QString &objectName,
+                                                   QWidget *parent)
+{
+    auto *header = new GizmoHeader(caption, parent);
+    header->setObjectName(objectName);
+    header->SetGradient(GizmoHeader::Gradient::Vertical);
+    header->SetBottomBorder(true);
+    header->setFixedHeight(19);
+    return header;
 }
 
 void TCategoriesBaseFrame::CompleteCreation()

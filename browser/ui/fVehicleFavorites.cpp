@@ -78,11 +78,8 @@ TVehicleFavoritesFrame::TVehicleFavoritesFrame(QWidget *owner) : TCategoriesBase
     m_actionPanel->setFixedHeight(144);
     m_actionPanel->setAutoFillBackground(true);
     m_actionPanel->setBackgroundRole(QPalette::Base);
-    auto *header = new GizmoHeader(QStringLiteral("Manage Favorites"), m_actionPanel);
-    header->setObjectName(QStringLiteral("cxOfficeGizmo2"));
-    header->setFixedHeight(19);
-    header->SetBottomBorder(true);
-    header->SetGradient(GizmoHeader::Gradient::Vertical);
+    GizmoHeader *header =
+        NewSectionHeader(QStringLiteral("Manage Favorites"), QStringLiteral("cxOfficeGizmo2"), m_actionPanel);
     const struct {
         QAction *action;
         const char *name;
