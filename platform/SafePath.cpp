@@ -17,6 +17,23 @@ bool IsSafePathComponent(const QString &name)
     return true;
 }
 
+QString SafeFolderName(const QString &title)
+{
+    QString result;
+    result.reserve(title.size());
+    for (const QChar c : title) {
+        if (c == u'/' || c == u'\\' || c == u':')
+            result += u'-';
+        else if (c.category() != QChar::Other_Control)
+            result += c;
+    }
+    qsizetype start = 0;
+    while (start < result.size() && (result.at(start) == u' ' || result.at(start) == u'.'))
+        ++start;
+    result = result.mid(start);
+    return IsSafePathComponent(result) ? result : QString();
+}
+
 QString JoinSafePath(const QString &folder, const QString &name)
 {
     if (!IsSafePathComponent(name))

@@ -9,6 +9,12 @@ namespace korv {
 // drive letter and no control characters.
 bool IsSafePathComponent(const QString &name);
 
+// A folder name made from a title (a vehicle's custom-installs folder):
+// "/", "\\" and ":" become "-", control characters are dropped, leading
+// blanks and dots go. The result passes IsSafePathComponent; a title
+// without such characters keeps its name. A title with nothing left gives "".
+QString SafeFolderName(const QString &title);
+
 // Joins a folder and a name that must be a safe component; throws
 // std::invalid_argument naming the refused component otherwise.
 QString JoinSafePath(const QString &folder, const QString &name);

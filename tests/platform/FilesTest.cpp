@@ -40,6 +40,26 @@ TEST(SafePath, RefusesNamesThatLeaveTheFolder)
     EXPECT_EQ(JoinSafePath(QStringLiteral("/tmp/"), QStringLiteral("x")), QStringLiteral("/tmp/x"));
 }
 
+TEST(SafePath, FolderNamesFromTitles)
+{
+    struct Case { const char *title; const char *folder; };
+    const Case cases[] = {
+        {"2004 FORD F-150 REGULAR CAB XLT", "2004 FORD F-150 REGULAR CAB XLT"},
+        {"2004 FORD F-150 (RIGHT HAND DRIVE)", "2004 FORD F-150 (RIGHT HAND DRIVE)"},
+        {"2010 A/B C\\D E:F", "2010 A-B C-D E-F"},
+        {"2010 TAB\tNAME\x7f", "2010 TABNAME"},
+        {" ..2010 X", "2010 X"},
+        {"..", ""}, {" . ", ""}, {"", ""}, {"/", "-"},
+    };
+    for (const Case &c : cases) {
+        const QString folder = SafeFolderName(QString::fromUtf8(c.title));
+        EXPECT_EQ(folder, QString::fromUtf8(c.folder)) << c.title;
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(IsSafePathComponent(folder)) << c.title;
+        }
+    }
+}
+
 TEST(SafePath, KeepsOnlyPlainShortExtensions)
 {
     struct Case { const char *name; const char *extension; };
