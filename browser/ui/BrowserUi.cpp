@@ -2,6 +2,7 @@
 
 #include "MainFormTables.h"
 #include "fDocuments.h"
+#include "fProductDetails.h"
 #include "fProducts.h"
 
 namespace korv {
@@ -10,6 +11,19 @@ void RegisterBrowserUi()
 {
     RegisterPage<TDocumentsPage>(QStringLiteral("Document Browse"), 23);
     RegisterPage<TProductsPage>(QStringLiteral("Product Browse"), 45);
+    UseProductDetailsFrame();
+}
+
+void UseProductDetailsFrame()
+{
+    TProductPageSeams &seams = ProductPageSeams();
+    seams.CreateDetails = [](QWidget *parent) -> QWidget * { return new TProductDetailsFrame(parent); };
+    seams.ShowProduct = [](QWidget *details, TkxProduct *product) {
+        static_cast<TProductDetailsFrame *>(details)->ShowProduct(product);
+    };
+    seams.UpdateDetailsAppearance = [](QWidget *details) {
+        static_cast<TProductDetailsFrame *>(details)->UpdateAppearance();
+    };
 }
 
 } // namespace korv

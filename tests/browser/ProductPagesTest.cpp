@@ -2,6 +2,7 @@
 // module's session on the test services (the embedded server library).
 #include "QStringPrinter.h"
 
+#include "BrowserUi.h"
 #include "GridHighlightDelegate.h"
 #include "MachineSettings.h"
 #include "SampleAccounts.h"
@@ -414,8 +415,9 @@ TEST_F(ProductPagesTest, ScreenshotOfTheProductAndDocumentPages)
     if (shots.isEmpty())
         GTEST_SKIP() << "KORV_SCREENSHOT_DIR is not set";
     SetUniversal(true);
+    UseProductDetailsFrame();
     TProductsPage page(nullptr);
-    page.resize(900, 520);
+    page.resize(1000, 760);
     page.show();
     page.ShowCategory(LoadedCategory(11), CatalogueFilter);
     page.PageActivated();
