@@ -204,17 +204,8 @@ void TDocumentsBase::ActivateRow(int row)
         OpenCategory(category);
         return;
     }
-    TkxDocument *document = GetRowDocument(row);
-    TApplicationData *data = ApplicationData();
-    if (!document || !data || document->FileName.trimmed().isEmpty())
-        return;
-    QString path;
-    {
-        BusyCursorScope busy;
-        path = data->GetDocumentPaths()->GetVehicleDocumentPath(document->FileName.trimmed());
-    }
-    if (!path.isEmpty() && QFileInfo::exists(path))
-        PreviewDocumentFile(path);
+    if (const TkxDocument *document = GetRowDocument(row))
+        PreviewContentFile(TkxDocumentPaths::VehicleDocument, document->FileName);
 }
 
 void TDocumentsBase::OpenCategory(TkxDocumentCategory *category)

@@ -61,6 +61,20 @@ void PreviewDocumentFile(const QString &path)
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
+void PreviewContentFile(int kind, const QString &fileName)
+{
+    TApplicationData *data = ApplicationData();
+    if (!data || fileName.trimmed().isEmpty())
+        return;
+    QString path;
+    {
+        BusyCursorScope busy;
+        path = data->GetDocumentPaths()->GetPath(TkxDocumentPaths::TKind(kind), fileName.trimmed());
+    }
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        PreviewDocumentFile(path);
+}
+
 TProductsBase::TProductsBase(QWidget *owner)
     : TBrowseGridPage(owner, QStringLiteral("ProductBrowseLink"), QStringLiteral("Product Browse"), WatermarkPicture),
       m_model(new QStandardItemModel(0, 6, this)), m_splitter(new QSplitter(Qt::Vertical))
@@ -322,17 +336,8 @@ void TProductsBase::ActivateRow(int row)
         OpenCategory(category);
         return;
     }
-    TkxProduct *product = GetRowProduct(row);
-    TApplicationData *data = ApplicationData();
-    if (!product || !data || product->Instructions.trimmed().isEmpty())
-        return;
-    QString path;
-    {
-        BusyCursorScope busy;
-        path = data->GetDocumentPaths()->GetProductDocumentPath(product->Instructions.trimmed());
-    }
-    if (!path.isEmpty() && QFileInfo::exists(path))
-        PreviewDocumentFile(path);
+    if (const TkxProduct *product = GetRowProduct(row))
+        PreviewContentFile(TkxDocumentPaths::ProductDocument, product->Instructions);
 }
 
 void TProductsBase::OpenCategory(TkxProductCategory *category)

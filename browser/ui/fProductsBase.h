@@ -40,6 +40,10 @@ TProductPageSeams &ProductPageSeams();
 // PreviewDocument); unset: the desktop's handler of the file.
 std::function<void(const QString &path)> &DocumentPreviewer();
 void PreviewDocumentFile(const QString &path);
+// Finds the content file of that kind (a TkxDocumentPaths kind) locally or
+// downloads it, under the busy cursor, and previews it when there is one;
+// a blank name, or a file that cannot be had, opens nothing.
+void PreviewContentFile(int kind, const QString &fileName);
 
 // The frame behind every product grid: a product category's subcategories
 // followed by its products, a search over the catalogue or the vehicle's
