@@ -1,6 +1,9 @@
 #include "BrowserUi.h"
 
 #include "MainFormTables.h"
+#include "fDocuments.h"
+#include "fProductDetails.h"
+#include "fProducts.h"
 #include "uBrowserFrames.h"
 
 namespace korv {
@@ -8,6 +11,21 @@ namespace korv {
 void RegisterBrowserUi()
 {
     RegisterCategoryFrames();
+    RegisterPage<TDocumentsPage>(QStringLiteral("Document Browse"), 23);
+    RegisterPage<TProductsPage>(QStringLiteral("Product Browse"), 45);
+    UseProductDetailsFrame();
+}
+
+void UseProductDetailsFrame()
+{
+    TProductPageSeams &seams = ProductPageSeams();
+    seams.CreateDetails = [](QWidget *parent) -> QWidget * { return new TProductDetailsFrame(parent); };
+    seams.ShowProduct = [](QWidget *details, TkxProduct *product) {
+        static_cast<TProductDetailsFrame *>(details)->ShowProduct(product);
+    };
+    seams.UpdateDetailsAppearance = [](QWidget *details) {
+        static_cast<TProductDetailsFrame *>(details)->UpdateAppearance();
+    };
 }
 
 } // namespace korv

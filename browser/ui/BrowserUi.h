@@ -5,5 +5,7 @@ namespace korv {
 // Adds the browser's pages and navigation-bar frames to the main window's
 // tables. Called by korv before its main window exists.
 void RegisterBrowserUi();
+// The product grids show the focused product in a TProductDetailsFrame.
+void UseProductDetailsFrame();
 
 } // namespace korv

@@ -13,6 +13,7 @@ korv_add_test(test_platform_widgets
     widgets/PanelsTest.cpp
     widgets/RibbonTest.cpp
     widgets/TaskDialogTest.cpp
+    widgets/VerticalGridTest.cpp
     widgets/WidgetTestSupport.h
   LIBS platform_widgets Qt6::Test
   TIMEOUT 60)

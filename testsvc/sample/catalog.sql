@@ -340,3 +340,18 @@ INSERT INTO install_transactions VALUES
   (2, 1, 1, '10002-1262304000');
 INSERT INTO qb_product_upcs VALUES
   (1001, '80000011-1262304000', '012345678905');
+
+-- --- Product details and the manufacturers page (27500 on) -------------------
+
+-- Two more contact cards, in the full list only: a first address line and
+-- nothing else; a fax and no phone.
+INSERT INTO manufacturers VALUES (27501, 'Westmark Audio'), (27502, 'Zephyr Mobile');
+INSERT INTO manufacturer_contacts VALUES
+  (27501, '', '9 Pier Road', '', '', '', '', '', '', '', '', 0, 0),
+  (27502, 'www.zephyr.example', '300 Ember Court', '', 'Reno', 'NV', 'USA', '89501', '', '775-555-0166',
+   'info@zephyr.example', 0, 0);
+-- A product without a description, whose only image the server has no
+-- checksum for (content.sql below).
+INSERT INTO catalog_products (product_id, category_id, manufacturer_id, part_number, description, universal,
+                              create_date, update_date) VALUES
+  (27501, 12, 1, 'VL-PGR2', '', 1, '2024-03-01', '2024-03-01');

@@ -134,3 +134,11 @@ INSERT INTO product_categories VALUES
   (2, NULL, 'Speakers'), (21, 2, 'Coaxial Speakers');
 INSERT INTO manufacturers VALUES
   (1, 'Voltline'), (2, 'Corvane'), (3, 'Basslund');
+
+-- Document pages: more file types in the audio guides, one for the sample
+-- vehicle and one for another.
+INSERT INTO documents (document_id, category_id, kind, name, file_name, universal, generated,
+                       create_date, update_date) VALUES
+  (27001, 12, 3, 'Amplifier Wiring Notes', 'Amplifier-Wiring.txt', 0, 1, '2022-05-09', '2023-01-20'),
+  (27002, 12, 3, 'Subwoofer Box Drawing',  'Subwoofer-Box.png',    0, 1, '2022-04-01', '2024-06-12');
+INSERT INTO document_vehicles VALUES (27001, 101), (27002, 205);

@@ -168,3 +168,11 @@ INSERT INTO product_vehicle_notes VALUES
 INSERT INTO product_documents VALUES
   (5001, 3, 1, '2021-05-05', '2021-05-05'),
   (5001, 4, 2, '2021-05-05', '2023-11-11');
+
+-- Product details (27500 on): the image of VL-PGR2 has no bytes yet, so the
+-- server's checksum of it is 0 and it is never fetched.
+INSERT INTO documents (document_id, category_id, kind, name, file_name, universal, generated,
+                       create_date, update_date) VALUES
+  (27501, 22, 0, 'Pager Remote', 'Pager-Remote-Pending.png', 1, 0, '2024-03-01', '2024-03-01');
+INSERT INTO products VALUES (27501, 1, 'VL-PGR2', '');
+INSERT INTO product_documents VALUES (27501, 27501, 1, '2024-03-01', '2024-03-01');

@@ -5,6 +5,7 @@
 #include "SafePath.h"
 #include "SampleAccounts.h"
 
+#include <QDate>
 #include <QStringList>
 
 #include <map>
@@ -111,6 +112,13 @@ const char ProductSelect[] =
     " p.update_date, p.link, p.image, p.instructions, p.universal, p.application_notes, p.large_description"
     " FROM catalog_products p JOIN manufacturers m ON m.manufacturer_id = p.manufacturer_id";
 
+// A product's dates travel as "m/d/yyyy", as the product service writes them.
+QString ProductDateText(const QString &isoDate)
+{
+    const QDate date = QDate::fromString(isoDate, Qt::ISODate);
+    return date.isValid() ? date.toString(QStringLiteral("M/d/yyyy")) : isoDate;
+}
+
 void FillProduct(const TSampleDatabase &db, kxProduct4 &product, const TSampleRow &row)
 {
     product.ProductID = row.Int(0);
@@ -119,8 +127,8 @@ void FillProduct(const TSampleDatabase &db, kxProduct4 &product, const TSampleRo
     product.Manufacturer = row.Text(3);
     product.PartNumber = row.Text(4);
     product.Description = row.Text(5);
-    product.CreateDate = row.Text(6);
-    product.Updatedate = row.Text(7);
+    product.CreateDate = ProductDateText(row.Text(6));
+    product.Updatedate = ProductDateText(row.Text(7));
     product.Link = row.Text(8);
     product.Image = row.Text(9);
     product.Instructions = row.Text(10);

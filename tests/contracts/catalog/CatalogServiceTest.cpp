@@ -129,7 +129,7 @@ TEST_P(CatalogServiceTest, TheSixProductOperations)
 
     std::unique_ptr<kxProductManufacturerArray> all;
     EXPECT_TRUE(call->GetAllProductManufacturers(call.SessionId(), all));
-    ASSERT_EQ(all->Count(), 6);
+    ASSERT_EQ(all->Count(), 8);
     EXPECT_EQ(all->GetItems(0)->Manufacturer, u"Arclight Video"_s);
     EXPECT_EQ(all->GetItems(5)->Email, u"dealers@voltline.example"_s);
     std::unique_ptr<kxProductManufacturer2Array> visible;

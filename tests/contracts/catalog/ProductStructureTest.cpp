@@ -316,7 +316,7 @@ TEST_F(ProductStructureTest, ManufacturerListsLoadAllVisibleOrRefused)
     EXPECT_FALSE(list.Loaded());
 
     EXPECT_TRUE(list.LoadAll());
-    EXPECT_EQ(ManufacturerIds(list), u"6 3 2 4 5 1"_s);
+    EXPECT_EQ(ManufacturerIds(list), u"6 3 2 4 5 1 27501 27502"_s);
 
     m_control(u"manufacturers refuse"_s);
     EXPECT_FALSE(list.LoadAll());

@@ -1,0 +1,40 @@
+#include "fProductAccessoriesBase.h"
+
+#include "GridViewDefaults.h"
+#include "dmApplication.h"
+#include "qelMiscFuncs.h"
+#include "uBoundGrid.h"
+#include "widgets/DataGrid.h"
+
+#include <QVBoxLayout>
+
+namespace korv {
+
+TProductAccessoriesBaseFrame::TProductAccessoriesBaseFrame(QWidget *parent) : QFrame(parent), m_grid(new DataGrid(this))
+{
+    m_grid->setObjectName(QStringLiteral("ProductView"));
+    ApplyGridViewDefaults(m_grid, false);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_grid);
+}
+
+void TProductAccessoriesBaseFrame::BindSource(TDADataSource *source)
+{
+    BusyCursorScope busy;
+    m_grid->setUpdatesEnabled(false);
+    BindGridFields(m_grid, source,
+                   {{QStringLiteral("RecID"), QString()},
+                    {QStringLiteral("ProductId"), QString()},
+                    {QStringLiteral("AccessoryId"), QString()},
+                    {QStringLiteral("PartNumber"), QStringLiteral("Part Number")},
+                    {QStringLiteral("Manufacturer"), QString()},
+                    {QStringLiteral("Description"), QString()},
+                    {QStringLiteral("Required"), QString()},
+                    {QStringLiteral("CreateDate"), QString()},
+                    {QStringLiteral("UpdateDate"), QString()}});
+    m_grid->setUpdatesEnabled(true);
+    TApplicationData::FocusFirstDataRow(m_grid);
+}
+
+} // namespace korv

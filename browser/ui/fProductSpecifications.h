@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QFrame>
+
+class QListWidget;
+
+namespace korv {
+
+class kxProduct10;
+
+// The "Specifications" tab: one line per specification of the product.
+class TProductSpecificationsFrame : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit TProductSpecificationsFrame(QWidget *parent = nullptr);
+
+    // Lists the answer's specifications in their order; none empties it.
+    void ShowProduct(kxProduct10 *details);
+    QListWidget *SpecificationsListBox() const { return m_list; }
+
+private:
+    QListWidget *m_list;
+};
+
+} // namespace korv

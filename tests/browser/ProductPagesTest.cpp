@@ -1,0 +1,512 @@
+// The product and document pages, driving the real widgets, with the data
+// module's session on the test services (the embedded server library).
+#include "QStringPrinter.h"
+
+#include "BrowserUi.h"
+#include "GridHighlightDelegate.h"
+#include "MachineSettings.h"
+#include "SampleAccounts.h"
+#include "dmApplication.h"
+#include "fDocuments.h"
+#include "fProducts.h"
+#include "kxCommon_Intf.h"
+#include "kxDocumentPaths.h"
+#include "kxDocumentStructure.h"
+#include "kxProductStructure.h"
+#include "kxSessionManager.h"
+#include "kxUsers_Intf.h"
+#include "qelMiscFuncs.h"
+#include "qelROFuncs.h"
+#include "qelSettings.h"
+#include "uDocumentRows.h"
+#include "uProductRows.h"
+#include "uSearchPanel.h"
+#include "widgets/DataGrid.h"
+#include "widgets/PrintingSystem.h"
+#include "widgets/ReportLink.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace korv::test {
+namespace {
+
+constexpr int SampleVehicle = 101;
+
+// The rows the grid shows, in view order: the Name column, a category's
+// name with a "+" in front.
+QStringList Rows(const DataGrid &grid)
+{
+    const QAbstractItemModel *shown = grid.View()->model();
+    const auto *model = static_cast<const QStandardItemModel *>(grid.Model());
+    QStringList rows;
+    for (int row = 0; row < shown->rowCount(); ++row) {
+        const int source = grid.SourceRow(row);
+        if (source < 0)
+            continue;
+        const QString type = model->item(source, 1)->text();
+        const bool category = type == u"Product Category" || type == u"Document Category";
+        rows << (category ? u"+"_s : QString()) + model->item(source, 0)->text();
+    }
+    return rows;
+}
+
+class PagesTest : public ::testing::Test {
+protected:
+    PagesTest()
+    {
+        ApplicationDataSeams() = {};
+        ApplicationDataSeams().CheckInternetConnection = [] { return true; };
+        m_data = std::make_unique<TApplicationData>();
+        TkxSessionManager *session = m_data->GetSessionManager();
+        session->SetLocation(QStringLiteral(KXHARBOR_DLL));
+        EXPECT_TRUE(session->Login(GetApplicationId(), QString::fromUtf16(testsvc::SampleUserName),
+                                   QString::fromUtf16(testsvc::SamplePassword)));
+        // The settings the rows follow start at their defaults in every test.
+        SetUniversal(false);
+        for (int manufacturerId = 1; manufacturerId <= 6; ++manufacturerId) {
+            SetChecked(manufacturerId, true);
+            SetRank(manufacturerId, -1);
+        }
+        m_data->LoadStructures();
+        DocumentPreviewer() = [this](const QString &path) { m_previewed << path; };
+    }
+    ~PagesTest() override
+    {
+        DocumentPreviewer() = {};
+        ProductPageSeams() = {};
+        PrintingSeams() = {};
+        m_data.reset();
+        FreeRemoteObjects();
+        ApplicationDataSeams() = {};
+    }
+
+    TkxProductCategory *ProductCategory(int id) const { return m_data->GetProductCategories()->FindById(id); }
+    // A category of the test's own below the root, without products.
+    TkxProductCategory *NewCategory()
+    {
+        TkxProductCategory *root = m_data->GetProductCategories()->Items(0);
+        TkxProductCategory *category = root->Categories()->Add();
+        category->SetCategoryId(27000);
+        category->SetCategory(u"Test Category"_s);
+        return category;
+    }
+    // A local copy of a document, so that opening it needs no download.
+    QString PlaceFile(const char *folder, const QString &name) const
+    {
+        const QString dir = m_data->GetDocumentPaths()->BasePath() + QLatin1String(folder);
+        EXPECT_TRUE(QDir().mkpath(dir));
+        QFile file(dir + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4 sample");
+        return file.fileName();
+    }
+    // Loads the category's products as the product category frame does.
+    TkxProductCategory *LoadedCategory(int id) const
+    {
+        TkxProductCategory *category = ProductCategory(id);
+        EXPECT_NE(category, nullptr);
+        if (category && !category->Products()->Loaded()) {
+            category->Products()->Load();
+            category->Products()->SetLoaded(true);
+        }
+        return category;
+    }
+    void SetUniversal(bool on) { m_data->GetSettings()->SetBoolean(u"UniversalProducts"_s, on); }
+    void SetChecked(int manufacturerId, bool on)
+    {
+        m_data->GetRankSettings()->SetBoolean(QString::number(manufacturerId) + u"chk"_s, on);
+    }
+    void SetRank(int manufacturerId, int rank)
+    {
+        m_data->GetRankSettings()->SetInteger(QString::number(manufacturerId), rank);
+    }
+
+    std::unique_ptr<TApplicationData> m_data;
+    QStringList m_previewed;
+};
+
+using ProductPagesTest = PagesTest;
+using DocumentPagesTest = PagesTest;
+
+TEST_F(ProductPagesTest, ACategoryListsItsSubcategoriesFromTheMapsBeforeItsProductsLoad)
+{
+    TProductsPage page(nullptr);
+    TkxProductCategory *starters = ProductCategory(1);
+    ASSERT_NE(starters, nullptr);
+    ASSERT_EQ(starters->Products()->GetCount(), 0);
+    page.ShowCategory(starters, CatalogueFilter);
+    // 1-Way holds a non-universal product (Corvane's); 2-Way only a
+    // universal one, listed once universal products show.
+    EXPECT_EQ(Rows(*page.ProductsGrid()), QStringList({"+1-Way Remote Starters"}));
+    SetUniversal(true);
+    page.RefreshPage();
+    EXPECT_EQ(Rows(*page.ProductsGrid()), QStringList({"+1-Way Remote Starters", "+2-Way Remote Starters"}));
+    const auto *model = page.ProductsModel();
+    EXPECT_EQ(model->item(0, TProductsBase::DescriptionColumn)->text(),
+              u"Category for distinguishing 1-way remote starter products"_s);
+    EXPECT_EQ(page.GetRowProductCategory(1), ProductCategory(12));
+    EXPECT_EQ(page.GetRowProduct(1), nullptr);
+    EXPECT_EQ(page.GetRowProductCategory(2), nullptr);
+}
+
+TEST_F(ProductPagesTest, CatalogueRowsFollowTheManufacturerAndUniversalSettings)
+{
+    TProductsPage page(nullptr);
+    TkxProductCategory *oneWay = LoadedCategory(11);
+    page.ShowCategory(oneWay, CatalogueFilter);
+    EXPECT_EQ(Rows(*page.ProductsGrid()), QStringList({"CV-TH4"})) << "universal products hidden";
+    SetUniversal(true);
+    page.RefreshPage();
+    // Products in the order of the list.
+    EXPECT_EQ(Rows(*page.ProductsGrid()),
+              QStringList({"+Digital Remote Starters", "CV-TH4", "VL-4200", "VL-BP1", "VL-KIT1"}));
+    EXPECT_EQ(page.ProductsModel()->item(1, TProductsBase::TypeColumn)->text(), u"1-Way Remote Starters"_s);
+    EXPECT_EQ(page.ProductsModel()->item(1, TProductsBase::ManufacturerColumn)->text(), u"Corvane"_s);
+    EXPECT_EQ(page.GetRowProduct(1)->PartNumber, u"CV-TH4"_s);
+    EXPECT_EQ(page.GetRowProduct(4)->PartNumber, u"VL-KIT1"_s);
+    EXPECT_EQ(page.GetRowProduct(5), nullptr);
+    // Corvane unchecked: its products go; with Nordhaven unchecked too the
+    // third level has no shown manufacturer left.
+    SetChecked(2, false);
+    SetChecked(4, false);
+    page.RefreshPage();
+    EXPECT_EQ(Rows(*page.ProductsGrid()), QStringList({"VL-4200", "VL-BP1", "VL-KIT1"}));
+    // The manufacturers of the shown products are known for the details.
+    EXPECT_GE(m_data->GetManufacturers()->IndexOfManufacturerId(1), 0);
+    EXPECT_GE(m_data->GetManufacturers()->IndexOfManufacturerId(2), 0);
+}
+
+TEST_F(ProductPagesTest, AProductWithoutDescriptionSaysSo)
+{
+    TkxProductCategory *category = NewCategory();
+    TkxProduct *product = category->Products()->Add();
+    product->PartNumber = u"AV-1"_s;
+    product->ManufacturerId = 6;
+    product->Manufacturer = u"Arclight Video"_s;
+    TProductsPage page(nullptr);
+    page.ShowCategory(category, CatalogueFilter);
+    ASSERT_EQ(Rows(*page.ProductsGrid()), QStringList({"AV-1"}));
+    EXPECT_EQ(page.ProductsModel()->item(0, TProductsBase::DescriptionColumn)->text(),
+              u"No description available at this time"_s);
+}
+
+TEST_F(ProductPagesTest, VehicleModeListsTheVehiclesProductsAndCategoriesTheMapsName)
+{
+    SetUniversal(true);
+    TkxProductCategory *starters = ProductCategory(1);
+    TkxProductCategory *oneWay = LoadedCategory(11);
+    for (int i = 0; i < oneWay->Products()->GetCount(); ++i) {
+        TkxProduct *product = oneWay->Products()->GetItem(i);
+        if (product->ProductId == 5001 || product->ProductId == 5003)
+            product->SetVehicleId(SampleVehicle);
+    }
+    TProductsPage page(nullptr);
+    page.ShowCategory(oneWay, SampleVehicle);
+    EXPECT_EQ(Rows(*page.ProductsGrid()), QStringList({"CV-TH4", "VL-4200"}));
+    // 2-Way holds no product of the vehicle in memory; the vehicle's map
+    // names a shown manufacturer for it.
+    page.ShowCategory(starters, SampleVehicle);
+    EXPECT_EQ(Rows(*page.ProductsGrid()), QStringList({"+1-Way Remote Starters"}));
+    kxIntegerIntegerArrayArray *map = m_data->GetVehicleCategoryNonUniversalManufacturers();
+    auto entry = std::make_unique<kxIntegerIntegerArray>();
+    entry->Id = 12;
+    entry->GetItems()->Add(1);
+    map->Add(std::move(entry));
+    page.RefreshPage();
+    EXPECT_EQ(Rows(*page.ProductsGrid()), QStringList({"+1-Way Remote Starters", "+2-Way Remote Starters"}));
+    SetChecked(1, false);
+    page.RefreshPage();
+    EXPECT_EQ(Rows(*page.ProductsGrid()), QStringList({"+1-Way Remote Starters"}));
+}
+
+TEST_F(ProductPagesTest, SortingKeepsCategoriesOnTheirSideInBothDirections)
+{
+    SetUniversal(true);
+    TProductsPage page(nullptr);
+    page.ShowCategory(LoadedCategory(11), CatalogueFilter);
+    DataGrid *grid = page.ProductsGrid();
+    grid->SortByColumn(TProductsBase::NameColumn, Qt::AscendingOrder);
+    EXPECT_EQ(Rows(*grid), QStringList({"+Digital Remote Starters", "CV-TH4", "VL-4200", "VL-BP1", "VL-KIT1"}));
+    grid->SortByColumn(TProductsBase::NameColumn, Qt::DescendingOrder);
+    EXPECT_EQ(Rows(*grid), QStringList({"VL-KIT1", "VL-BP1", "VL-4200", "CV-TH4", "+Digital Remote Starters"}));
+    grid->SortByColumn(TProductsBase::ManufacturerColumn, Qt::AscendingOrder);
+    EXPECT_EQ(Rows(*grid).value(0), u"+Digital Remote Starters"_s);
+}
+
+TEST_F(ProductPagesTest, TheManufacturerColumnSortsByRankUnrankedLastThenByName)
+{
+    // Manufacturers ranked 2, unranked, 1 and 1.
+    TkxProductCategory *category = NewCategory();
+    const struct {
+        int id;
+        const char16_t *name;
+        int rank;
+    } makers[] = {{1, u"A Ranked Two", 2}, {2, u"B Unranked", -1}, {3, u"C Ranked One", 1},
+                  {4, u"D Ranked One", 1}};
+    for (const auto &maker : makers) {
+        TkxProduct *product = category->Products()->Add();
+        product->PartNumber = u"P-"_s + QString::number(maker.id);
+        product->ManufacturerId = maker.id;
+        product->Manufacturer = QString::fromUtf16(maker.name);
+        SetRank(maker.id, maker.rank);
+    }
+    const TProductRowRules rules = TProductsPage(nullptr).Rules();
+    EXPECT_LT(rules.CompareManufacturers(3, u"C"_s, 1, u"A"_s), 0);
+    EXPECT_GT(rules.CompareManufacturers(2, u"B"_s, 1, u"A"_s), 0);
+    EXPECT_LT(rules.CompareManufacturers(3, u"C"_s, 4, u"D"_s), 0);
+    EXPECT_LT(rules.CompareManufacturers(3, u"C"_s, 4, u"c"_s), 0) << "ordinal: capitals first";
+
+    TProductsPage page(nullptr);
+    page.ShowCategory(category, CatalogueFilter);
+    page.ProductsGrid()->SortByColumn(TProductsBase::ManufacturerColumn, Qt::AscendingOrder);
+    EXPECT_EQ(Rows(*page.ProductsGrid()), QStringList({"P-3", "P-4", "P-1", "P-2"}));
+    page.ProductsGrid()->SortByColumn(TProductsBase::ManufacturerColumn, Qt::DescendingOrder);
+    EXPECT_EQ(Rows(*page.ProductsGrid()), QStringList({"P-2", "P-1", "P-4", "P-3"}));
+}
+
+TEST_F(ProductPagesTest, SearchTurnsRedOrBlueAndCancelShowsTheCategoryAgain)
+{
+    SetUniversal(true);
+    TProductsPage page(nullptr);
+    page.show();
+    TkxProductCategory *oneWay = LoadedCategory(11);
+    page.ShowCategory(oneWay, CatalogueFilter);
+    TSearchPanel *panel = page.SearchPanel();
+    panel->SearchEdit()->setText(u"nothing like it"_s);
+    QTest::keyClick(panel->SearchEdit(), Qt::Key_Return);
+    EXPECT_EQ(page.ProductsModel()->rowCount(), 0);
+    EXPECT_EQ(panel->TextColor(), QColor(Qt::red));
+
+    panel->SearchEdit()->setText(u"remote"_s);
+    QTest::keyClick(panel->SearchEdit(), Qt::Key_Return);
+    ASSERT_GT(page.ProductsModel()->rowCount(), 0);
+    EXPECT_EQ(panel->TextColor(), QColor(Qt::blue));
+    EXPECT_EQ(page.ProductsModel()->item(0, TProductsBase::TypeColumn)->text(), u"Search Results"_s);
+    EXPECT_EQ(panel->SearchAction()->text(), u"Cancel"_s);
+    EXPECT_TRUE(page.IsShowingResults());
+    EXPECT_EQ(page.findChild<TGridHighlightDelegate *>()->SearchText(), u"remote"_s);
+
+    panel->SearchAction()->trigger();
+    EXPECT_FALSE(page.IsShowingResults());
+    EXPECT_EQ(Rows(*page.ProductsGrid()).size(), 5);
+    EXPECT_EQ(panel->SearchEdit()->text(), QString::fromUtf16(TSearchPanel::PromptText));
+}
+
+TEST_F(ProductPagesTest, HiddenSearchResultsGetNoRow)
+{
+    TProductsPage page(nullptr);
+    page.ShowCategory(LoadedCategory(11), CatalogueFilter);
+    page.SearchPanel()->SearchEdit()->setText(u"VL-"_s);
+    page.SearchPanel()->RunSearch();
+    // Every Voltline product is universal: none shows.
+    EXPECT_EQ(page.ProductsModel()->rowCount(), 0);
+    SetUniversal(true);
+    page.SearchPanel()->RunSearch();
+    const QStringList rows = Rows(*page.ProductsGrid());
+    ASSERT_FALSE(rows.isEmpty());
+    for (int row = 0; row < rows.size(); ++row)
+        EXPECT_EQ(page.GetRowProduct(row)->PartNumber, page.ProductsModel()->item(row, 0)->text());
+}
+
+TEST_F(ProductPagesTest, RefreshAndCancelKeepTheVehicleFilter)
+{
+    SetUniversal(true);
+    TkxProductCategory *oneWay = LoadedCategory(11);
+    for (int i = 0; i < oneWay->Products()->GetCount(); ++i) {
+        if (oneWay->Products()->GetItem(i)->ProductId == 5003)
+            oneWay->Products()->GetItem(i)->SetVehicleId(SampleVehicle);
+    }
+    TProductsPage page(nullptr);
+    page.ShowCategory(oneWay, SampleVehicle);
+    EXPECT_EQ(Rows(*page.ProductsGrid()), QStringList({"CV-TH4"}));
+    page.RefreshPage();
+    EXPECT_EQ(page.VehicleFilter(), SampleVehicle);
+    EXPECT_EQ(Rows(*page.ProductsGrid()), QStringList({"CV-TH4"}));
+
+    // A vehicle-mode search looks at the vehicle's products only.
+    page.SearchPanel()->SearchEdit()->setText(u"corvane"_s);
+    page.SearchPanel()->RunSearch();
+    EXPECT_EQ(Rows(*page.ProductsGrid()), QStringList({"CV-TH4"}));
+    page.SearchPanel()->SearchEdit()->setText(u"voltline"_s);
+    page.SearchPanel()->RunSearch();
+    EXPECT_EQ(Rows(*page.ProductsGrid()), QStringList());
+    page.SearchPanel()->CancelSearch();
+    EXPECT_EQ(page.VehicleFilter(), SampleVehicle);
+    EXPECT_EQ(Rows(*page.ProductsGrid()), QStringList({"CV-TH4"}));
+}
+
+TEST_F(ProductPagesTest, FocusShowsTheProductInTheDetailsAndACategoryHidesThem)
+{
+    QList<TkxProduct *> shown;
+    ProductPageSeams().CreateDetails = [](QWidget *parent) { return new QWidget(parent); };
+    ProductPageSeams().ShowProduct = [&](QWidget *details, TkxProduct *product) {
+        shown << product;
+        details->setVisible(product != nullptr);
+    };
+    SetUniversal(true);
+    TProductsPage page(nullptr);
+    page.ShowCategory(LoadedCategory(11), CatalogueFilter);
+    ASSERT_NE(page.ProductDetailsFrame(), nullptr);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last(), nullptr) << "the first row is a category";
+    QTableView *view = page.ProductsGrid()->View();
+    view->setCurrentIndex(view->model()->index(2, 0));
+    EXPECT_EQ(shown.last(), page.GetRowProduct(page.ProductsGrid()->SourceRow(2)));
+    EXPECT_NE(shown.last(), nullptr);
+}
+
+TEST_F(ProductPagesTest, DoubleClicksOpenTheCategoryOrTheInstructions)
+{
+    SetUniversal(true);
+    TProductsPage page(nullptr);
+    page.ShowCategory(LoadedCategory(11), CatalogueFilter);
+    // Without the category frame the page drills down itself.
+    page.ActivateRow(0);
+    EXPECT_EQ(page.ShownCategory(), ProductCategory(111));
+    QList<TkxProductCategory *> opened;
+    ProductPageSeams().OpenCategory = [&](TkxProductCategory *category) { opened << category; };
+    page.ShowCategory(ProductCategory(11), CatalogueFilter);
+    page.ActivateRow(0);
+    EXPECT_EQ(opened, QList<TkxProductCategory *>({ProductCategory(111)}));
+
+    // VL-4200 has instructions, VL-BP1 none.
+    ASSERT_EQ(page.GetRowProduct(2)->PartNumber, u"VL-4200"_s);
+    const QString manual = PlaceFile("Documents/Product/", page.GetRowProduct(2)->Instructions);
+    page.ActivateRow(3);
+    EXPECT_TRUE(m_previewed.isEmpty());
+    page.ActivateRow(2);
+    EXPECT_EQ(m_previewed, QStringList{manual});
+}
+
+TEST_F(ProductPagesTest, PrintingPreviewsTheGridWithItsPreviewLines)
+{
+    TProductsPage page(nullptr);
+    EXPECT_EQ(page.CanPrint(), m_data->GetSessionManager()->LoginResult()->CanEdit);
+    SetUniversal(true);
+    page.ShowCategory(LoadedCategory(11), CatalogueFilter);
+    TReportLink *previewed = nullptr;
+    PrintingSeams().Preview = [&](TReportLink &link, TPreviewWindowStyle) { previewed = &link; };
+    page.Print();
+    ASSERT_EQ(previewed, page.ProductBrowseLink());
+    EXPECT_EQ(previewed->ReportTitle(), u"Product Browse"_s);
+    EXPECT_EQ(page.ProductBrowseLink()->Grid(), page.ProductsGrid());
+    EXPECT_EQ(page.ProductsGrid()->PreviewColumn(), TProductsBase::DescriptionColumn);
+    EXPECT_GE(previewed->PageCount(), 0);
+}
+
+// KORV_SCREENSHOT_DIR=<dir> xvfb-run -a test_browser_productpages --gtest_filter=*Screenshot*
+// saves the pages with a search shown, for a look at their layout.
+TEST_F(ProductPagesTest, ScreenshotOfTheProductAndDocumentPages)
+{
+    const QString shots = qEnvironmentVariable("KORV_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "KORV_SCREENSHOT_DIR is not set";
+    SetUniversal(true);
+    UseProductDetailsFrame();
+    TProductsPage page(nullptr);
+    page.resize(1000, 760);
+    page.show();
+    page.ShowCategory(LoadedCategory(11), CatalogueFilter);
+    page.PageActivated();
+    QApplication::processEvents();
+    page.grab().save(QDir(shots).filePath(u"ProductsPage.png"_s));
+    page.SearchPanel()->SearchEdit()->setText(u"remote"_s);
+    page.SearchPanel()->RunSearch();
+    QApplication::processEvents();
+    page.grab().save(QDir(shots).filePath(u"ProductsPageSearch.png"_s));
+
+    TDocumentsPage documents(nullptr);
+    documents.resize(900, 420);
+    documents.show();
+    TkxDocumentCategory *audio = m_data->GetDocumentCategories()->FindById(12);
+    audio->Documents()->Load(false, false);
+    documents.ShowCategory(m_data->GetDocumentCategories()->FindById(1), -1);
+    documents.PageActivated();
+    QApplication::processEvents();
+    documents.grab().save(QDir(shots).filePath(u"DocumentsPage.png"_s));
+}
+
+TEST_F(DocumentPagesTest, CatalogueModeListsEverySubcategoryVehicleModeOnlyTheVehiclesOnes)
+{
+    TkxDocumentCategory *guides = m_data->GetDocumentCategories()->FindById(1);
+    ASSERT_NE(guides, nullptr);
+    TkxDocumentCategory *remote = m_data->GetDocumentCategories()->FindById(11);
+    remote->Documents()->Load(false, false);
+    remote->Documents()->SetLoaded(true);
+    ASSERT_GT(remote->Documents()->GetCount(), 0);
+    TDocumentsPage page(nullptr);
+    page.ShowCategory(guides, -1);
+    const QStringList all = Rows(*page.DocumentsGrid());
+    EXPECT_TRUE(all.contains(u"+Remote Start"_s));
+    EXPECT_TRUE(all.contains(u"+Audio"_s));
+
+    TkxDocument *first = remote->Documents()->GetItem(0);
+    first->SetVehicleId(SampleVehicle);
+    page.ShowCategory(guides, SampleVehicle);
+    EXPECT_EQ(Rows(*page.DocumentsGrid()), QStringList({"+Remote Start"}));
+    page.ShowCategory(remote, SampleVehicle);
+    EXPECT_EQ(Rows(*page.DocumentsGrid()), QStringList({first->DocumentName}));
+    EXPECT_EQ(page.DocumentsModel()->item(0, TDocumentsBase::TypeColumn)->text(),
+              GetShellFileTypeName(first->FileName));
+
+    // Sorting keeps the categories on their side; search results sort plainly.
+    page.ShowCategory(remote, -1);
+    DataGrid *grid = page.DocumentsGrid();
+    grid->SortByColumn(TDocumentsBase::NameColumn, Qt::DescendingOrder);
+    const QStringList descending = Rows(*grid);
+    for (int row = 0; row < descending.size(); ++row) {
+        if (descending[row].startsWith(u'+')) {
+            for (int after = row; after < descending.size(); ++after)
+                EXPECT_TRUE(descending[after].startsWith(u'+'));
+            break;
+        }
+    }
+
+    // The vehicle-mode search matches the name only, in any case; cancelling
+    // shows the vehicle's documents of the category again.
+    page.ShowCategory(remote, SampleVehicle);
+    page.SearchPanel()->SearchEdit()->setText(first->DocumentName.toLower().left(6));
+    page.SearchPanel()->RunSearch();
+    EXPECT_EQ(Rows(*grid), QStringList({first->DocumentName}));
+    EXPECT_EQ(page.SearchPanel()->TextColor(), QColor(Qt::blue));
+    page.SearchPanel()->CancelSearch();
+    EXPECT_EQ(page.VehicleFilter(), SampleVehicle);
+    EXPECT_EQ(Rows(*grid), QStringList({first->DocumentName}));
+}
+
+TEST_F(DocumentPagesTest, ASearchOverTheLibraryAndADoubleClickPreviewsTheDocument)
+{
+    TDocumentsPage page(nullptr);
+    TkxDocumentCategory *remote = m_data->GetDocumentCategories()->FindById(11);
+    page.ShowCategory(remote, -1);
+    page.SearchPanel()->SearchEdit()->setText(u"remote start"_s);
+    page.SearchPanel()->RunSearch();
+    ASSERT_GT(page.DocumentsModel()->rowCount(), 0);
+    TkxDocument *document = page.GetRowDocument(0);
+    ASSERT_NE(document, nullptr);
+    const QString copy = PlaceFile("Documents/Vehicle/", document->FileName);
+    page.ActivateRow(0);
+    EXPECT_EQ(m_previewed, QStringList{copy});
+
+    TReportLink *previewed = nullptr;
+    PrintingSeams().Preview = [&](TReportLink &link, TPreviewWindowStyle) { previewed = &link; };
+    page.Print();
+    ASSERT_NE(previewed, nullptr);
+    EXPECT_EQ(previewed->ReportTitle(), u"Document Browse"_s);
+}
+
+} // namespace
+} // namespace korv::test
