@@ -2,6 +2,7 @@
 
 #include "MainFormTables.h"
 #include "fDocuments.h"
+#include "fManufacturers.h"
 #include "fProductDetails.h"
 #include "fProducts.h"
 #include "uBrowserFrames.h"
@@ -13,6 +14,7 @@ void RegisterBrowserUi()
     RegisterCategoryFrames();
     RegisterPage<TDocumentsPage>(QStringLiteral("Document Browse"), 23);
     RegisterPage<TProductsPage>(QStringLiteral("Product Browse"), 45);
+    RegisterManufacturersPage();
     UseProductDetailsFrame();
 }
 

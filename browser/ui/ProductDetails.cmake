@@ -2,6 +2,7 @@
 # vertical grids, contact cards and bound grids they share.
 target_sources(browser_widgets PRIVATE
   fManufacturerCard.cpp fManufacturerCard.h
+  fManufacturers.cpp fManufacturers.h
   fNotes.cpp fNotes.h
   fProductAccessories.cpp fProductAccessories.h
   fProductAccessoriesBase.cpp fProductAccessoriesBase.h

@@ -17,12 +17,12 @@ namespace korv {
 
 namespace {
 
-constexpr int CardWidth = 250;
+constexpr int CardWidth = 290;
 constexpr int NamePanelHeight = 25;
 constexpr int LogoSize = 32;
 constexpr int LabelLeft = 48;
 constexpr int LabelHeight = 16;
-constexpr int FaxLeft = 150;
+constexpr int FaxLeft = 168;
 // The logo of the card.
 constexpr int ManufacturerImage = 77;
 
@@ -56,7 +56,7 @@ TManufacturerCard::TManufacturerCard(QWidget *parent) : QFrame(parent)
     m_inner->setAutoFillBackground(true);
     m_inner->setBackgroundRole(QPalette::Base);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_inner);
     m_namePanel = new QFrame(m_inner);
     m_namePanel->setObjectName(QStringLiteral("ManufacturerPanel"));

@@ -258,10 +258,11 @@ void VerticalGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     if (kind == VerticalRowKind::CheckBox) {
         // The check box, left in the cell, read-only.
         opt.text.clear();
-        opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        opt.features |= QStyleOptionViewItem::HasCheckIndicator;
         QStyleOptionViewItem check = opt;
         check.rect = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, widget);
+        opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         check.state = check.state & ~QStyle::State_HasFocus;
         check.state |= index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
         style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);

@@ -2,7 +2,7 @@
 # the test services of the data module's tests as a server library; the
 # contact card and link rules without a window.
 korv_add_test(test_browser_productdetails
-  SOURCES ProductDetailsTest.cpp ProductDetailsTestSupport.h
+  SOURCES ManufacturersPageTest.cpp ProductDetailsTest.cpp ProductDetailsTestSupport.h
   LIBS browser_widgets testsvc testsvc_accounts Qt6::Test
   TIMEOUT 120)
 target_include_directories(test_browser_productdetails PRIVATE ${PROJECT_SOURCE_DIR}/tests/core

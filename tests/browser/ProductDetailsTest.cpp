@@ -212,7 +212,7 @@ TEST_F(ProductDetailsTest, ImagesAreFetchedOnlyWhenTheChecksumsDifferAndTheServe
     TProductImagesFrame *images = m_frame->ImagesFrame();
     ASSERT_EQ(images->Rows().size(), 2u);
     // The first row was focused, so its copy was fetched and is shown.
-    const TProductImageRow &first = images->Rows()[0];
+    const TProductImageRow first = images->Rows()[0];
     EXPECT_EQ(first.LocalFilePath,
               TApplicationData::GetDataFolder() + QStringLiteral("Product Images/%1.png").arg(first.DocumentId));
     EXPECT_GT(first.FileChecksum, 0);

@@ -169,10 +169,11 @@ INSERT INTO product_documents VALUES
   (5001, 3, 1, '2021-05-05', '2021-05-05'),
   (5001, 4, 2, '2021-05-05', '2023-11-11');
 
--- Product details (27500 on): the image of VL-PGR2 has no bytes yet, so the
--- server's checksum of it is 0 and it is never fetched.
-INSERT INTO documents (document_id, category_id, kind, name, file_name, universal, generated,
+-- Product details (27500 on): the bytes of VL-PGR2's image are made so that
+-- their CRC-32 is 0, the server's word for "no checksum": it is never
+-- fetched. Not published, so the document lists leave it out.
+INSERT INTO documents (document_id, category_id, kind, name, file_name, universal, publish, generated,
                        create_date, update_date) VALUES
-  (27501, 22, 0, 'Pager Remote', 'Pager-Remote-Pending.png', 1, 0, '2024-03-01', '2024-03-01');
+  (27501, 22, 0, 'Pager Remote', 'Pager-Remote-Pending.png', 0, 0, 0, '2024-03-01', '2024-03-01');
 INSERT INTO products VALUES (27501, 1, 'VL-PGR2', '');
 INSERT INTO product_documents VALUES (27501, 27501, 1, '2024-03-01', '2024-03-01');
