@@ -32,6 +32,7 @@
 #include "kxDocuments_Intf.h"
 #include "kxProducts_Intf.h"
 #include "kxForumStructure.h"
+#include "kxForums_Intf.h"
 #include "kxServiceCall.h"
 #include "kxUsers_Intf.h"
 #include "kxVehicleList.h"
@@ -159,11 +160,12 @@ TApplicationData::TApplicationData()
     connect(m_context.get(), &TkxApplicationContext::RemoteCallLogged, this, &TApplicationData::LogRemoteCall);
     BusyCursorScope busy;
     // The account contract's types, which every login reads, and those of
-    // the vehicle, document and product services.
+    // the vehicle, document, product and forum services.
     kxUsers_Intf_Initialize();
     kxVehicles_Intf_Initialize();
     kxDocuments_Intf_Initialize();
     kxProducts_Intf_Initialize();
+    kxForums_Intf_Initialize();
     // The typed tables' rules classes and the client rules the content
     // tables' data module gives its tables, before the module exists; and
     // the server-side rules of the product tables.
@@ -649,8 +651,6 @@ void TApplicationData::ShowAvailableUpdate()
 
 namespace {
 
-// The outside forum web site of alert 2.
-const QString ForumAddress = QStringLiteral("https://forums.quellton.com/");
 const QString HelpFileName = QStringLiteral("KORV.chm");
 const QString LargeFontsText = QStringLiteral(
     "You are running Windows with large fonts, which may distort program screens. Click here to learn how to "
@@ -743,7 +743,8 @@ void TApplicationData::ShowAlert(int item, const QString &text, const QString &c
                 return;
             switch (click) {
             case TAlertClick::OpenForum:
-                OpenWebAddress(ForumAddress);
+                // The outside forum site that feeds the Community section.
+                OpenWebAddress(ForumSiteAddressSetting.Get(*(*data)->GetSettings()) + u'/');
                 break;
             case TAlertClick::ShowUpdate:
                 (*data)->ShowAvailableUpdate();
