@@ -156,10 +156,10 @@ protected:
     {
         return grid->View()->model()->index(row, column).data().toString();
     }
-    // Shows forum 11 and its topic 31001 in the page.
+    // Shows forum 31 and its topic 31001 in the page.
     TkxTopic *ShowAmpRackTopic(TForumsPage &page)
     {
-        TkxForum *forum = Forum(11);
+        TkxForum *forum = Forum(31);
         page.ShowForum(forum);
         TForumTopicsFrame *frame = page.ForumTopicsFrame();
         const int index = forum->Topics().IndexOfTopicId(31001);
@@ -397,7 +397,7 @@ TEST_F(ForumPagesTest, SearchMarksTheBoxAndCancelShowsTheForumAgain)
     TForumsPage page(nullptr);
     page.resize(900, 700);
     page.show();
-    TkxForum *forum = Forum(11);
+    TkxForum *forum = Forum(31);
     page.ShowForum(forum);
     page.SearchEdit()->setFocus();
     QTest::keyClicks(page.SearchEdit(), u"amp rack"_s);

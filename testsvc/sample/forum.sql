@@ -1,15 +1,18 @@
--- The forum posts the Community pages show: forums 11 and 12 are where the
--- vehicle page's new topics go, so they are named for that; posts hold
--- quotations (one nested), edit marks with and without a name, a smiley, a
--- site picture, an entity, and posts of the sample shop's author 3001, which
--- it may edit. Pictures lie on the test host ("/smileys/...",
--- "/forum/pictures/..."). Edit dates are serials of the service's clock.
+-- The forum posts the Community pages show. Forums 11 and 12 are where the
+-- vehicle page's new topics go, so they are named for that. Forum 31 (of
+-- its own, so the counts of the others stay) holds quotations, one nested,
+-- edit marks with and without a name, a smiley, a site picture, entities,
+-- and posts of the sample shop's author 3001, which it may edit. Pictures
+-- lie on the test host ("/smileys/...", "/forum/pictures/..."); edit dates
+-- are serials of the service's clock.
 UPDATE forums SET name = 'New Vehicles', description = 'Vehicles of the last four model years' WHERE forum_id = 11;
 UPDATE forums SET name = 'Older Cars', description = 'Everything older, classics included' WHERE forum_id = 12;
 
+INSERT INTO forums VALUES
+  (31, 2, 'Install Showcase', 'Finished installs, with pictures', 0, 2);
 INSERT INTO forum_topics VALUES
-  (31001, 11, 'Amp rack in the cab, with pictures', 3003, 57, 0, 0, 0, 0, 0),
-  (31002, 12, 'Caf&eacute; racer dash on a 1972 pickup', 3001, 12, 0, 0, 0, 0, 0);
+  (31001, 31, 'Amp rack in the cab, with pictures', 3003, 57, 0, 0, 0, 0, 0),
+  (31002, 31, 'Caf&eacute; racer dash on a 1972 pickup', 3001, 12, 0, 0, 0, 0, 0);
 INSERT INTO forum_posts VALUES
   (31001, 31001, 3003, 'Amp rack in the cab, with pictures',
    'Finished the amp rack behind the seat <img src="smileys/smile.png"><br><br>'
