@@ -38,6 +38,11 @@ inline const TSettingKey<bool> MetricSetting{u"Metric", false};
 // manufacturer ranking switched on (the "Rank\" settings).
 inline const TSettingKey<bool> UniversalProductsSetting{u"UniversalProducts", false};
 inline const TSettingKey<bool> RankedSetting{u"Ranked", false};
+// The outside forum site that feeds the Community section: its name and its
+// address ("http://" and the host, no "/" at the end).
+inline const TSettingKey<QString> ForumSiteNameSetting{u"ForumSiteName", QStringLiteral("Quellton Installer Forums")};
+inline const TSettingKey<QString> ForumSiteAddressSetting{u"ForumSiteAddress",
+                                                          QStringLiteral("http://forums.quellton.com")};
 
 } // namespace korv
 

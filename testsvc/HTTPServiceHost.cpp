@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "ContentServices.h"
 #include "ROServer.h"
+#include "SampleData.h"
 
 #include <httplib.h>
 
@@ -73,6 +74,20 @@ int THTTPServiceHost::Start(int port)
                       return;
                   }
                   response.set_content(file->constData(), size_t(file->size()), "application/octet-stream");
+              });
+    // The outside forum site's pictures: smileys and root-relative pictures
+    // of the sample posts, by plain file names only.
+    http->Get(R"(/(smileys|forum/pictures)/([A-Za-z0-9_-]+\.(png|gif|jpg)))",
+              [this](const httplib::Request &request, httplib::Response &response) {
+                  ++m_forumPictureRequests;
+                  const QString prefix = request.matches[1] == "smileys" ? QStringLiteral("files/Forum-Smiley-")
+                                                                         : QStringLiteral("files/Forum-");
+                  const QByteArrayView file = SampleFixture(prefix + QString::fromUtf8(request.matches[2].str()));
+                  if (file.isEmpty()) {
+                      response.status = 404;
+                      return;
+                  }
+                  response.set_content(file.data(), size_t(file.size()), "image/png");
               });
     const char *host = "127.0.0.1";
     if (port == 0) {

@@ -55,6 +55,9 @@ public:
     // announcing its whole length, then drop the connection, as a transfer
     // cut short does; -1 sends everything again.
     void SetSetupCutShort(qint64 bytes) { m_setupCutShort = bytes; }
+    // GET "/smileys/<name>" and "/forum/pictures/<name>" answer the forum
+    // pictures of the sample posts; this counts those requests.
+    int ForumPictureRequests() const { return m_forumPictureRequests; }
 
 private:
     TROServer &m_server;
@@ -62,6 +65,7 @@ private:
     std::thread m_thread;
     int m_port = 0;
     std::atomic<qint64> m_setupCutShort{-1};
+    std::atomic<int> m_forumPictureRequests{0};
     std::vector<std::function<void(httplib::Server &)>> m_routes;
 };
 

@@ -2,6 +2,7 @@
 
 #include "MainFormTables.h"
 #include "fDocuments.h"
+#include "fForums.h"
 #include "fManufacturers.h"
 #include "fProductDetails.h"
 #include "fProducts.h"
@@ -15,6 +16,7 @@ void RegisterBrowserUi()
     RegisterPage<TDocumentsPage>(QStringLiteral("Document Browse"), 23);
     RegisterPage<TProductsPage>(QStringLiteral("Product Browse"), 45);
     RegisterManufacturersPage();
+    RegisterPage<TForumsPage>(QStringLiteral("Community Forums"), 48);
     UseProductDetailsFrame();
 }
 

@@ -33,6 +33,7 @@
 #include "kxForums_Intf.h"
 #include "kxProducts_Intf.h"
 #include "kxForumStructure.h"
+#include "kxForums_Intf.h"
 #include "kxServiceCall.h"
 #include "kxUsers_Intf.h"
 #include "kxVehicleList.h"
@@ -651,8 +652,6 @@ void TApplicationData::ShowAvailableUpdate()
 
 namespace {
 
-// The outside forum web site of alert 2.
-const QString ForumAddress = QStringLiteral("https://forums.quellton.com/");
 const QString HelpFileName = QStringLiteral("KORV.chm");
 const QString LargeFontsText = QStringLiteral(
     "You are running Windows with large fonts, which may distort program screens. Click here to learn how to "
@@ -745,7 +744,8 @@ void TApplicationData::ShowAlert(int item, const QString &text, const QString &c
                 return;
             switch (click) {
             case TAlertClick::OpenForum:
-                OpenWebAddress(ForumAddress);
+                // The outside forum site that feeds the Community section.
+                OpenWebAddress(ForumSiteAddressSetting.Get(*(*data)->GetSettings()) + u'/');
                 break;
             case TAlertClick::ShowUpdate:
                 (*data)->ShowAvailableUpdate();

@@ -208,8 +208,8 @@ std::unique_ptr<kxForumThread> PostAt(const TSampleRow &row, qint32 reader)
     post->Subject = row.Text(3);
     post->Author = row.Text(4);
     post->Body = row.Text(5);
-    post->CreateDate = row.Text(6);
-    post->UpdateDate = row.Text(7);
+    post->CreateDate = ForumDateText(row.Text(6));
+    post->UpdateDate = ForumDateText(row.Text(7));
     post->ShowSignature = row.Bool(8);
     post->Signature = row.Text(9);
     if (post->AuthorId == reader)

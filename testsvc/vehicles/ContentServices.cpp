@@ -6,6 +6,8 @@
 #include "SampleAccounts.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QLocale>
 #include <QStringList>
 
 #include <map>
@@ -159,6 +161,12 @@ const char TopicSelect[] =
     "  WHERE p.topic_id = t.topic_id)"
     " FROM forum_topics t JOIN forums f ON f.forum_id = t.forum_id JOIN forum_authors a ON a.author_id = t.author_id";
 
+QString ForumDateText(const QString &stored)
+{
+    const QDateTime time = QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd HH:mm"));
+    return time.isValid() ? QLocale::c().toString(time, QStringLiteral("M/d/yyyy h:mm:ss AP")) : stored;
+}
+
 std::unique_ptr<kxForumTopic> TopicAt(const TSampleRow &row)
 {
     auto topic = std::make_unique<kxForumTopic>();
@@ -174,8 +182,8 @@ std::unique_ptr<kxForumTopic> TopicAt(const TSampleRow &row)
     topic->Priority = row.Int(9);
     topic->Sticky = row.Bool(10);
     topic->NumReplies = qMax(row.Int(11), 0);
-    topic->CreateDate = row.Text(12);
-    topic->LastPostDate = row.Text(13);
+    topic->CreateDate = ForumDateText(row.Text(12));
+    topic->LastPostDate = ForumDateText(row.Text(13));
     return topic;
 }
 

@@ -159,6 +159,9 @@ extern const char ProductSelect[];
 void FillProduct(const TSampleDatabase &db, kxProduct4 &product, const TSampleRow &row);
 extern const char TopicSelect[];
 std::unique_ptr<kxForumTopic> TopicAt(const TSampleRow &row);
+// A forum date as the service sends it, "m/d/yyyy h:nn:ss AM", from the
+// stored "yyyy-mm-dd hh:nn"; an empty or other text stays as it is.
+QString ForumDateText(const QString &stored);
 // The topics about a vehicle.
 void FillVehicleTopics(const TSampleDatabase &db, kxForumTopicArray &topics, qint32 vehicleId);
 

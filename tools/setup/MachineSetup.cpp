@@ -9,6 +9,8 @@
 //                       user in the login dialog (its entry under the built-in
 //                       server, password saved encrypted) and the sample
 //                       manufacturer ranking ("Ranked", "Rank\"), when absent;
+//                       point the outside forum site ("ForumSiteAddress") at
+//                       the test host, which serves the sample posts' pictures;
 //                       write the QuickBooks stand-in's demo company into
 //                       korv's data folder ("QuickBooks/") when absent and
 //                       point an empty "QBFileName" at it
@@ -112,6 +114,18 @@ void SeedSampleRanks(korv::TRegistry &reg)
     reg.CloseKey();
 }
 
+// The forum posts' smileys and site pictures come from the test host, the
+// content host that the machine-wide settings name.
+void SeedForumSite(korv::TRegistry &reg)
+{
+    const QString program = QString::fromUtf16(ProgramKey);
+    if (!reg.OpenKey(program, true))
+        throw korv::ERegistryException(QStringLiteral("Failed to create key %1").arg(program));
+    if (!reg.ValueExists(QStringLiteral("ForumSiteAddress")))
+        reg.WriteString(QStringLiteral("ForumSiteAddress"), QStringLiteral("http://127.0.0.1:8377"));
+    reg.CloseKey();
+}
+
 // Writes the sample user's entry below the built-in server unless that user
 // is there already (its stored password then stays as it is), and the
 // sample ranking where it is missing.
@@ -121,6 +135,7 @@ int SeedSampleUser()
     korv::TRegistry reg(korv::HKEY_CURRENT_USER);
     korv::RegistryBatch batch(korv::HKEY_CURRENT_USER);
     SeedSampleRanks(reg);
+    SeedForumSite(reg);
     if (reg.KeyExists(key)) {
         batch.Commit();
         Print(stdout, QStringLiteral("korv-setup: the sample user is in place."));

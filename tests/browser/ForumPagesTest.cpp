@@ -1,0 +1,482 @@
+// The Community page, its topics frames, post frames and post editor,
+// offscreen against the test services as a server library; post pictures
+// from a small HTTP host of the test's own.
+#include "ServerLibraryControl.h"
+
+#include "MachineSettings.h"
+#include "SampleAccounts.h"
+#include "dmApplication.h"
+#include "fCommunityInfo.h"
+#include "fForumPost.h"
+#include "fForumTopics.h"
+#include "fForums.h"
+#include "fThread.h"
+#include "kxCommon_Intf.h"
+#include "kxDiskCache.h"
+#include "kxForumStructure.h"
+#include "kxMessageDispatcher.h"
+#include "kxUsers_Intf.h"
+#include "kxSessionManager.h"
+#include "qelSettings.h"
+#include "uForumPost.h"
+#include "uServiceLocation.h"
+#include "uSettingKeys.h"
+#include "widgets/DataGrid.h"
+#include "widgets/TaskDialog.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QtTest/QTest>
+
+#include <httplib.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace korv::test {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+const QString ServerLibrary = QStringLiteral(FORUM_SERVER_DLL);
+
+// Pictures by address, counted: "/pic.png", "/text.png" (no picture),
+// "/hop/<n>" (redirects n times, then the picture), "/away" (to a file).
+class PictureHost {
+public:
+    PictureHost()
+    {
+        QImage image(12, 8, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        m_png = png.toStdString();
+        m_server.Get("/pic.png", [this](const httplib::Request &, httplib::Response &r) {
+            ++requests;
+            r.set_content(m_png, "image/png");
+        });
+        m_server.Get("/text.png", [this](const httplib::Request &, httplib::Response &r) {
+            ++requests;
+            r.set_content("not a picture", "image/png");
+        });
+        m_server.Get(R"(/hop/(\d+))", [this](const httplib::Request &q, httplib::Response &r) {
+            ++requests;
+            const int n = std::stoi(q.matches[1]);
+            r.set_redirect(n > 0 ? "/hop/" + std::to_string(n - 1) : "/pic.png");
+        });
+        m_server.Get("/away", [this](const httplib::Request &, httplib::Response &r) {
+            ++requests;
+            r.set_redirect("file:///etc/hostname");
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~PictureHost()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+    QUrl Url(const QString &path) const { return QUrl(u"http://127.0.0.1:%1%2"_s.arg(m_port).arg(path)); }
+
+    std::atomic<int> requests{0};
+
+private:
+    httplib::Server m_server;
+    std::thread m_thread;
+    std::string m_png;
+    int m_port = 0;
+};
+
+class ForumPagesTest : public ::testing::Test {
+protected:
+    ForumPagesTest() : m_control(FORUM_SERVER_DLL, "VehicleDataTestControl")
+    {
+        ApplicationDataSeams() = {};
+        ApplicationDataSeams().CheckInternetConnection = [] { return true; };
+        StoreSettings();
+        kxUsers_Intf_Initialize();
+        TkxSessionManager session;
+        session.SetLocation(ServerLibrary);
+        EXPECT_TRUE(session.Login(GetApplicationId(), QString::fromUtf16(testsvc::SampleUserName),
+                                  QString::fromUtf16(testsvc::SamplePassword)));
+        session.Logout();
+        m_control(u"reset"_s);
+        m_data = std::make_unique<TApplicationData>();
+        EXPECT_TRUE(m_data->TryLogin());
+        m_data->GetForumStructure()->Categories().Load();
+    }
+    ~ForumPagesTest() override
+    {
+        m_data.reset();
+        ApplicationDataSeams() = {};
+    }
+
+    // The login, the test services' location and the forum notice off.
+    static void StoreSettings()
+    {
+        TqelSettings settings;
+        settings.SetRootKey(HKEY_CURRENT_USER);
+        settings.SetKeyPath(u"Software\\Quellton, Inc.\\KORV\\"_s);
+        settings.SetBoolean(u"DefaultService"_s, false);
+        settings.SetString(u"ServiceLoc"_s, ServerLibrary);
+        settings.SetBoolean(u"ForumAlert"_s, false);
+        // For a look at the posts with the run's test host serving pictures.
+        if (qEnvironmentVariableIsSet("KORV_FORUM_SITE"))
+            settings.SetString(u"ForumSiteAddress"_s, qEnvironmentVariable("KORV_FORUM_SITE"));
+        StoreLastLogin(settings, QString::fromUtf16(testsvc::SampleUserName),
+                       QString::fromUtf16(testsvc::SamplePassword));
+    }
+
+    TkxForum *Forum(int id)
+    {
+        TkxForumCategoryList &categories = m_data->GetForumStructure()->Categories();
+        for (int c = 0; c < categories.GetCount(); ++c) {
+            for (int f = 0; f < categories.GetItem(c)->Forums().GetCount(); ++f) {
+                if (TkxForum *forum = categories.GetItem(c)->Forums().GetItem(f); forum->ForumId() == id)
+                    return forum;
+            }
+        }
+        return nullptr;
+    }
+    static QString Cell(DataGrid *grid, int row, int column)
+    {
+        return grid->View()->model()->index(row, column).data().toString();
+    }
+    // Shows forum 31 and its topic 31001 in the page.
+    TkxTopic *ShowAmpRackTopic(TForumsPage &page)
+    {
+        TkxForum *forum = Forum(31);
+        page.ShowForum(forum);
+        TForumTopicsFrame *frame = page.ForumTopicsFrame();
+        const int index = forum->Topics().IndexOfTopicId(31001);
+        EXPECT_GE(index, 0);
+        TkxTopic *topic = forum->Topics().GetItem(index);
+        frame->ShowTopicThreads(topic);
+        return topic;
+    }
+
+    ServerLibraryControl m_control;
+    std::unique_ptr<TApplicationData> m_data;
+};
+
+TEST_F(ForumPagesTest, ACategoryListsItsForumsAndAForumFocusesItsFirstTopic)
+{
+    TForumsPage page(nullptr);
+    page.resize(900, 700);
+    page.show();
+    TkxForumCategory *category = m_data->GetForumStructure()->Categories().GetItem(0);
+    page.ShowForumCategory(category);
+    EXPECT_EQ(page.PageControl()->currentWidget(), page.ForumsSheet());
+    EXPECT_FALSE(page.NewTopicButton()->isVisible());
+    ASSERT_EQ(page.ForumsModel()->rowCount(), category->Forums().GetCount());
+    EXPECT_EQ(Cell(page.ForumsView(), 0, TForumsPage::ForumColumn), u"New Vehicles"_s);
+    EXPECT_EQ(Cell(page.ForumsView(), 1, TForumsPage::ForumColumn), u"Older Cars"_s);
+
+    TkxForum *forum = Forum(11);
+    ASSERT_EQ(forum->Topics().GetCount(), 0);
+    page.ShowForum(forum);
+    EXPECT_EQ(page.PageControl()->currentWidget(), page.TopicsSheet());
+    EXPECT_TRUE(page.NewTopicButton()->isVisible());
+    TForumTopicsFrame *frame = page.ForumTopicsFrame();
+    EXPECT_EQ(frame->TopicList(), &forum->Topics());
+    EXPECT_EQ(frame->CurrentForum(), forum);
+    ASSERT_GT(forum->Topics().GetCount(), 0);
+    // The first row on display is the focused topic, and its posts are shown.
+    const QModelIndex current = frame->TopicsView()->View()->currentIndex();
+    ASSERT_TRUE(current.isValid());
+    EXPECT_EQ(current.row(), 0);
+    ASSERT_NE(frame->CurrentTopic(), nullptr);
+    EXPECT_EQ(Cell(frame->TopicsView(), 0, TForumTopicsFrame::SubjectColumn), frame->CurrentTopic()->Subject);
+    EXPECT_GT(frame->CurrentTopic()->Threads().GetCount(), 0);
+    EXPECT_EQ(int(frame->ThreadFrames().size()), frame->CurrentTopic()->Threads().GetCount());
+    EXPECT_TRUE(frame->BottomPanel()->isVisible());
+}
+
+TEST_F(ForumPagesTest, EditShowsOnlyOnOwnPostsAndPostsRenderTheirMarks)
+{
+    TForumsPage page(nullptr);
+    page.resize(900, 700);
+    page.show();
+    ShowAmpRackTopic(page);
+    const auto &frames = page.ForumTopicsFrame()->ThreadFrames();
+    ASSERT_EQ(frames.size(), 3u);
+    for (TThreadFrame *frame : frames) {
+        EXPECT_EQ(frame->EditButton()->isVisibleTo(frame), frame->Thread()->AuthorId == 3001)
+            << frame->Thread()->ThreadId;
+        EXPECT_TRUE(frame->ReplyButton()->isEnabled());
+    }
+    const QString second = frames[1]->ThreadViewer()->toPlainText();
+    EXPECT_TRUE(second.contains(u"NorthgateMike wrote:"_s)) << second.toStdString();
+    EXPECT_TRUE(second.contains(u"Edited by HarborSound on Aug/3/2024 at "_s)) << second.toStdString();
+    const QString third = frames[2]->ThreadViewer()->toPlainText();
+    EXPECT_TRUE(third.contains(u"HarborSound wrote:"_s));
+    EXPECT_TRUE(third.contains(u"NorthgateMike wrote:"_s));
+    EXPECT_TRUE(third.contains(u"Edited on "_s));
+    EXPECT_GT(frames[0]->height(), frames[0]->ThreadViewer()->height());
+    if (const QString shot = qEnvironmentVariable("KORV_FORUM_SCREENSHOT"); !shot.isEmpty()) {
+        QTest::qWait(300);
+        page.grab().save(shot);
+    }
+}
+
+TEST_F(ForumPagesTest, ANewTopicFromTheCommunityPageAppearsOnce)
+{
+    TForumsPage page(nullptr);
+    page.resize(900, 700);
+    page.show();
+    TkxForum *forum = Forum(12);
+    page.ShowForum(forum);
+    const int rows = page.ForumTopicsFrame()->TopicsModel()->rowCount();
+    const int topics = forum->Topics().GetCount();
+    QTest::mouseClick(page.NewTopicButton(), Qt::LeftButton);
+    TForumPostFrame *editor = page.ForumTopicsFrame()->ForumPostFrame();
+    EXPECT_EQ(page.ForumTopicsFrame()->PageControl()->currentWidget(), page.ForumTopicsFrame()->TopicPostSheet());
+    EXPECT_FALSE(page.SearchPanel()->isVisible());
+    EXPECT_EQ(editor->Mode(), TForumPostFrame::TMode::NewTopic);
+    editor->SubjectEdit()->setText(u"Tach signal on a 1972 pickup"_s);
+    editor->PostMemo()->setPlainText(u"Where do I find it?"_s);
+    QTest::mouseClick(editor->SaveButton(), Qt::LeftButton);
+    EXPECT_EQ(page.ForumTopicsFrame()->PageControl()->currentWidget(), page.ForumTopicsFrame()->TopicListSheet());
+    EXPECT_EQ(forum->Topics().GetCount(), topics + 1);
+    ASSERT_EQ(page.ForumTopicsFrame()->TopicsModel()->rowCount(), rows + 1);
+    EXPECT_EQ(page.ForumTopicsFrame()->TopicsModel()->item(rows, 0)->text(), u"Tach signal on a 1972 pickup"_s);
+}
+
+TEST_F(ForumPagesTest, AReplyAppearsInEveryFrameShowingTheTopic)
+{
+    TForumsPage first(nullptr), second(nullptr);
+    first.resize(900, 700);
+    second.resize(900, 700);
+    TkxTopic *topic = ShowAmpRackTopic(first);
+    second.ForumTopicsFrame()->ShowSingleTopic(topic);
+    const int replies = topic->NumReplies;
+    ASSERT_EQ(second.ForumTopicsFrame()->ThreadFrames().size(), 3u);
+    TThreadFrame *post = first.ForumTopicsFrame()->ThreadFrames().front();
+    QTest::mouseClick(post->ReplyButton(), Qt::LeftButton);
+    TForumPostFrame *editor = first.ForumTopicsFrame()->ForumPostFrame();
+    EXPECT_EQ(editor->Mode(), TForumPostFrame::TMode::Reply);
+    EXPECT_FALSE(editor->SubjectEdit()->isEnabled());
+    editor->PostMemo()->setPlainText(u"Looks great."_s);
+    ASSERT_TRUE(editor->Save());
+    EXPECT_EQ(first.ForumTopicsFrame()->ThreadFrames().size(), 4u);
+    EXPECT_EQ(second.ForumTopicsFrame()->ThreadFrames().size(), 4u);
+    EXPECT_EQ(topic->Threads().GetCount(), 4);
+    EXPECT_EQ(topic->NumReplies, replies);
+}
+
+TEST_F(ForumPagesTest, TheEditorsModesCallTheirOperationAndAnnounceTheirCode)
+{
+    TForumsPage page(nullptr);
+    page.resize(900, 700);
+    TkxTopic *topic = ShowAmpRackTopic(page);
+    TForumTopicsFrame *frame = page.ForumTopicsFrame();
+    TForumPostFrame *editor = frame->ForumPostFrame();
+    std::vector<std::pair<int, void *>> heard;
+    TkxMessageReceiver receiver;
+    receiver.OnMessage = [&](int code, void *object, TkxMessageReceiver *) { heard.emplace_back(code, object); };
+    m_data->GetMessageDispatcher()->AddReceiver(&receiver);
+
+    // Blank input is refused, with a warning, and nothing is sent.
+    std::vector<QString> warnings;
+    ScopedTaskDialogAnswerer answer([&](const TaskDialog &dialog) {
+        warnings.push_back(dialog.Content());
+        return std::optional<TaskDialogResult>(TaskDialogResult{mrOk});
+    });
+    frame->NewTopic(Forum(11));
+    editor->SubjectEdit()->setText(u"   "_s);
+    editor->PostMemo()->setPlainText(u"text"_s);
+    EXPECT_FALSE(editor->Save());
+    editor->SubjectEdit()->setText(u"Subject"_s);
+    editor->PostMemo()->setPlainText(u"  \r\n "_s);
+    EXPECT_FALSE(editor->Save());
+    EXPECT_EQ(warnings, (std::vector<QString>{u"Please specify a valid subject for your post."_s,
+                                              u"Please specify a valid message for your post."_s}));
+    EXPECT_TRUE(heard.empty());
+
+    // New topic: AddTopic, code 14 with the topic and its first post.
+    editor->PostMemo()->setPlainText(u"a < b"_s);
+    ASSERT_TRUE(editor->Save());
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].first, ForumTopicAddedCode);
+    TkxForum *forum = Forum(11);
+    TkxTopic *added = forum->Topics().GetItem(forum->Topics().GetCount() - 1);
+    EXPECT_EQ(added->Threads().GetItem(0)->Body, BodyToHtml(u"a < b"_s));
+
+    // Quote: ReplyTopic with the quotation, code 13 with the new post.
+    TkxThread *quoted = topic->Threads().GetItem(0);
+    frame->QuotePost(topic, quoted);
+    EXPECT_EQ(editor->Mode(), TForumPostFrame::TMode::Quote);
+    EXPECT_TRUE(editor->PostMemo()->toPlainText().startsWith(u"[QUOTE=NorthgateMike]Finished the amp rack"_s));
+    EXPECT_EQ(editor->PostMemo()->textCursor().position(), editor->PostMemo()->toPlainText().size());
+    ASSERT_TRUE(editor->Save());
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[1].first, ForumPostAddedCode);
+    EXPECT_EQ(heard[1].second, topic->Threads().GetItem(topic->Threads().GetCount() - 1));
+    EXPECT_TRUE(topic->Threads().GetItem(topic->Threads().GetCount() - 1)->Body.startsWith(u"[QUOTE=NorthgateMike]"_s));
+
+    // Edit of the own post: EditThread, code 12 with the model's own post.
+    TkxThread *own = topic->Threads().GetItem(1);
+    ASSERT_EQ(own->AuthorId, 3001);
+    frame->EditPost(own);
+    EXPECT_EQ(editor->Mode(), TForumPostFrame::TMode::Edit);
+    EXPECT_FALSE(editor->PostMemo()->toPlainText().contains(u"appsig"_s));
+    EXPECT_FALSE(editor->PostMemo()->toPlainText().contains(u"Edited"_s));
+    editor->PostMemo()->setPlainText(editor->PostMemo()->toPlainText() + u"\r\nEdit: 4 gauge."_s);
+    ASSERT_TRUE(editor->Save());
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[2], std::make_pair(ForumPostEditedCode, static_cast<void *>(own)));
+    EXPECT_TRUE(own->Body.contains(u"Edit: 4 gauge."_s));
+    EXPECT_EQ(own->Body.count(QString::fromUtf16(ForumSignatureBlock)), 1);
+    // The post frame showing it rendered it again.
+    EXPECT_TRUE(frame->ThreadFrames()[1]->ThreadViewer()->toPlainText().contains(u"Edit: 4 gauge."_s));
+
+    // Reply: ReplyTopic, code 13.
+    frame->Reply(topic);
+    editor->PostMemo()->setPlainText(u"Thanks!"_s);
+    ASSERT_TRUE(editor->Save());
+    ASSERT_EQ(heard.size(), 4u);
+    EXPECT_EQ(heard[3].first, ForumPostAddedCode);
+
+    // An editor without a post to work on sends nothing.
+    frame->EditPost(nullptr);
+    EXPECT_EQ(editor->Mode(), TForumPostFrame::TMode::None);
+    EXPECT_FALSE(editor->Save());
+    EXPECT_EQ(heard.size(), 4u);
+}
+
+TEST_F(ForumPagesTest, TheVehiclePageTakesANewTopicOnlyWhenItNamesTheVehicle)
+{
+    kxVehicle2 *vehicle = m_data->GetCurrentVehicle();
+    vehicle->GetMake()->Make = u"FORD"_s;
+    vehicle->GetModel()->Model = u"F-150"_s;
+    vehicle->Year = 2004;
+    TCommunityInfoFrame info(nullptr);
+    info.resize(900, 700);
+    info.ShowTopicList(m_data->GetTopicSearchResults(), QString());
+    const int rows = info.TopicsModel()->rowCount();
+    TForumsPage page(nullptr);
+    page.ShowForum(Forum(11));
+    const int pageRows = page.ForumTopicsFrame()->TopicsModel()->rowCount();
+
+    QTest::mouseClick(info.NewTopicButton(), Qt::LeftButton);
+    EXPECT_EQ(info.Forum()->ForumId(), 12);
+    EXPECT_FALSE(info.SearchPanel()->isVisibleTo(&info));
+    info.ForumPostFrame()->SubjectEdit()->setText(u"Tweeter pods"_s);
+    info.ForumPostFrame()->PostMemo()->setPlainText(u"Which ones fit?"_s);
+    ASSERT_TRUE(info.ForumPostFrame()->Save());
+    EXPECT_EQ(info.TopicsModel()->rowCount(), rows + 1);
+    EXPECT_EQ(info.TopicList()->GetItem(info.TopicList()->GetCount() - 1)->Subject,
+              u"[FORD F-150 2004] Tweeter pods"_s);
+    // The Community page shows forum 11, not 12.
+    EXPECT_EQ(page.ForumTopicsFrame()->TopicsModel()->rowCount(), pageRows);
+
+    TkxForum forum;
+    TCommunityInfoFrame::ChooseForum(forum, 2024, 2026);
+    EXPECT_EQ(forum.ForumId(), 11);
+    EXPECT_EQ(forum.Forum, u"New Vehicles"_s);
+    TCommunityInfoFrame::ChooseForum(forum, 2022, 2026);
+    EXPECT_EQ(forum.ForumId(), 12);
+}
+
+TEST_F(ForumPagesTest, SearchMarksTheBoxAndCancelShowsTheForumAgain)
+{
+    TForumsPage page(nullptr);
+    page.resize(900, 700);
+    page.show();
+    TkxForum *forum = Forum(31);
+    page.ShowForum(forum);
+    page.SearchEdit()->setFocus();
+    QTest::keyClicks(page.SearchEdit(), u"amp rack"_s);
+    EXPECT_TRUE(page.SearchAction()->isEnabled());
+    QTest::keyClick(page.SearchEdit(), Qt::Key_Return);
+    EXPECT_EQ(page.ForumTopicsFrame()->TopicList(), page.SearchResults());
+    EXPECT_GT(page.ForumTopicsFrame()->TopicsModel()->rowCount(), 0);
+    EXPECT_EQ(page.SearchEdit()->palette().color(QPalette::Text), QColor(Qt::blue));
+    EXPECT_EQ(page.SearchAction()->text(), u"Cancel"_s);
+    EXPECT_EQ(page.CurrentForum(), forum);
+
+    page.SearchEdit()->clear();
+    QTest::keyClicks(page.SearchEdit(), u"zzzznothing"_s);
+    QTest::keyClick(page.SearchEdit(), Qt::Key_Return);
+    EXPECT_EQ(page.ForumTopicsFrame()->TopicsModel()->rowCount(), 0);
+    EXPECT_EQ(page.SearchEdit()->palette().color(QPalette::Text), QColor(Qt::red));
+
+    page.CancelSearch();
+    EXPECT_EQ(page.ForumTopicsFrame()->TopicList(), &forum->Topics());
+    EXPECT_TRUE(page.SearchEdit()->text().isEmpty());
+    EXPECT_EQ(page.SearchAction()->text(), u"Search"_s);
+}
+
+TEST_F(ForumPagesTest, PicturesComeFromTheCacheAfterTheFirstDownload)
+{
+    PictureHost host;
+    TForumPictureSource source([this] { return m_data->GetDiskCache(); });
+    const QUrl picture = host.Url(u"/pic.png"_s);
+    EXPECT_FALSE(QImage::fromData(source.Fetch(picture)).isNull());
+    EXPECT_EQ(host.requests, 1);
+    EXPECT_FALSE(m_data->GetDiskCache()->Get(picture.toString()).isEmpty());
+
+    // Rendered in a post: the picture comes from the cache, no request.
+    TkxThread post;
+    post.Body = u"<img src=\"%1\">"_s.arg(picture.toString());
+    TThreadViewer viewer(&source, nullptr);
+    viewer.setHtml(RenderPost(post, QString(), u"http://unused"_s));
+    viewer.document()->size();
+    EXPECT_EQ(viewer.document()->resource(QTextDocument::ImageResource, picture).value<QImage>().size(), QSize(12, 8));
+    EXPECT_EQ(host.requests, 1);
+
+    // Three redirects are followed, a fourth is not; bytes that are no
+    // picture and redirects to other schemes give nothing and are not cached.
+    EXPECT_FALSE(source.Fetch(host.Url(u"/hop/2"_s)).isEmpty());
+    EXPECT_TRUE(source.Fetch(host.Url(u"/hop/3"_s)).isEmpty());
+    EXPECT_TRUE(source.Fetch(host.Url(u"/text.png"_s)).isEmpty());
+    EXPECT_TRUE(m_data->GetDiskCache()->Get(host.Url(u"/text.png"_s).toString()).isEmpty());
+    EXPECT_TRUE(source.Fetch(host.Url(u"/away"_s)).isEmpty());
+}
+
+TEST_F(ForumPagesTest, AFilePictureIsNeverRead)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(u"secret.png"_s);
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    ASSERT_TRUE(image.save(file));
+    // Even a cache entry under a file address is not used.
+    QFile bytes(file);
+    ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+    m_data->GetDiskCache()->Put(QUrl::fromLocalFile(file).toString(), bytes.readAll());
+    TForumPictureSource source([this] { return m_data->GetDiskCache(); });
+    TThreadViewer viewer(&source, nullptr);
+    TkxThread post;
+    post.Body = u"<img src=\"%1\"><img src=\"secret.png\">"_s.arg(QUrl::fromLocalFile(file).toString());
+    viewer.setSearchPaths({folder.path()});
+    viewer.setHtml(RenderPost(post, QString(), u"file://"_s));
+    viewer.document()->size();
+    for (const QUrl &address : {QUrl::fromLocalFile(file), QUrl(u"secret.png"_s)})
+        EXPECT_EQ(viewer.document()->resource(QTextDocument::ImageResource, address).value<QImage>().size(),
+                  QSize(1, 1))
+            << address.toString().toStdString();
+    EXPECT_TRUE(source.Fetch(QUrl::fromLocalFile(file)).isEmpty());
+    EXPECT_TRUE(source.Fetch(QUrl(u"http:///x.png"_s)).isEmpty());
+    EXPECT_FALSE(TThreadViewer::CanOpenLink(QUrl::fromLocalFile(file)));
+    EXPECT_FALSE(TThreadViewer::CanOpenLink(QUrl(u"javascript:alert(1)"_s)));
+    EXPECT_TRUE(TThreadViewer::CanOpenLink(QUrl(u"mailto:a@b.test"_s)));
+    EXPECT_TRUE(TThreadViewer::CanOpenLink(QUrl(u"https://example.test/"_s)));
+}
+
+} // namespace
+} // namespace korv::test
