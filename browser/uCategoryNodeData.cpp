@@ -84,6 +84,10 @@ TNodeKey TNodeData::Key() const
         if (const auto *favorite = VehicleFavorite())
             id = number(favorite->VehicleId);
         break;
+    case TNodeKind::Solver:
+        if (const int solver = SolverId())
+            id = number(solver);
+        break;
     }
     return {kind, id};
 }

@@ -34,6 +34,7 @@ enum class TNodeKind {
     ForumCategory,
     Forum,
     VehicleFavorite,
+    Solver,
 };
 
 // Rows of the content tables, held by their record ids: valid while the
@@ -47,10 +48,16 @@ struct TTabularBookmark {
     bool operator==(const TTabularBookmark &) const = default;
 };
 
+// A calculator or calculator category of the problem solvers' tree.
+struct TSolverNode {
+    int Id = 0;
+    bool operator==(const TSolverNode &) const = default;
+};
+
 // The order of the alternatives follows TNodeKind.
 using TNodeVariant = std::variant<std::monostate, QPointer<QAction>, TCommonInstallBookmark, TTabularBookmark,
                                   TkxAttributeCategory *, TkxDocumentCategory *, TkxProductCategory *, TkxTopic *,
-                                  TkxForumCategory *, TkxForum *, TkxVehicleFavorite *>;
+                                  TkxForumCategory *, TkxForum *, TkxVehicleFavorite *, TSolverNode>;
 
 // A node's identity that outlives a rebuild of the tree: the kind and the
 // model's id (the action's object name for actions). Two keys are equal
@@ -88,6 +95,7 @@ public:
     TkxVehicleFavorite *VehicleFavorite() const { return Get<TkxVehicleFavorite *>(); }
     TDABookmark CommonInstallBookmark() const;
     TDABookmark TabularBookmark() const;
+    int SolverId() const { return Get<TSolverNode>().Id; }
 
     // Kind and id; an action without object name, a null model object and a
     // bookmark 0 give the kind with an empty id.

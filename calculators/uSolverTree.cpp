@@ -1,5 +1,7 @@
 #include "uSolverTree.h"
 
+#include "uFavoriteValue.h"
+
 #include <algorithm>
 
 namespace korv::solvers {
@@ -92,13 +94,11 @@ QString SolverFavoriteValue(int id)
 
 int FindSolverFavorite(const QString &value)
 {
-    const qsizetype split = value.indexOf(u';');
-    const QString code = split < 0 ? value : value.left(split);
-    const QString id = split < 0 ? QString() : value.mid(split + 1);
-    if (code.compare(FavoriteCode, Qt::CaseInsensitive) != 0)
+    const TFavoriteValue favorite = SplitFavoriteValue(value);
+    if (favorite.Code.compare(FavoriteCode, Qt::CaseInsensitive) != 0)
         return 0;
     for (const SolverNode &node : Nodes)
-        if (QString::number(node.Id) == id)
+        if (QString::number(node.Id) == favorite.Id)
             return node.Id;
     return 0;
 }

@@ -9,4 +9,5 @@ target_sources(calculators_widgets PRIVATE
   fMeasurementSolvers.cpp fMeasurementSolvers.h
   fSolverList.cpp fSolverList.h
   fSolvers.cpp fSolvers.h
+  fSolverCategories.cpp fSolverCategories.h
 )

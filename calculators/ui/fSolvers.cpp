@@ -6,6 +6,7 @@
 #include "fMeasurementSolvers.h"
 #include "fOhmsLawSolvers.h"
 #include "fResistorSolver.h"
+#include "fSolverCategories.h"
 #include "fSolverList.h"
 #include "fTwoWaySolvers.h"
 #include "qelMiscFuncs.h"
@@ -75,6 +76,10 @@ TSolversPage::TSolversPage(QWidget *owner)
             m_solversList->UpdateWatermark();
     };
     connect(m_solversList, &TSolversList::SolverActivated, this, &TSolversPage::OpenSolver);
+    SelectTreeNode = [](int id) {
+        TSolverCategoriesFrame *frame = TSolverCategoriesFrame::OfMainForm();
+        return frame && frame->SelectSolver(id);
+    };
     connect(m_pageControl, &TPageControl::Changed, this, &TSolversPage::PageControlChange);
 }
 

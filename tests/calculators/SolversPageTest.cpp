@@ -2,7 +2,9 @@
 #include "MainFormTables.h"
 #include "fMain.h"
 #include "fMeasurementSolvers.h"
+#include "fSolverCategories.h"
 #include "fSolverList.h"
+#include "kxCategoryFavorites.h"
 #include "fSolvers.h"
 #include "uPageControl.h"
 #include "uSolverTree.h"
@@ -132,21 +134,29 @@ TEST(SolverClassTableTest, PairsEveryCalculatorIdWithItsClass)
 // Restores the main window's tables after the registration.
 class ScopedTables {
 public:
-    ScopedTables() : m_pages(PageTable()) {}
-    ~ScopedTables() { PageTable() = m_pages; }
+    ScopedTables() : m_pages(PageTable()), m_groups(NavigationGroupTable()) {}
+    ~ScopedTables()
+    {
+        PageTable() = m_pages;
+        NavigationGroupTable() = m_groups;
+    }
 
 private:
     std::vector<TkxPage> m_pages;
+    std::vector<TNavigationGroupRow> m_groups;
 };
+
+TaskDialogResult AnswerOk(const TaskDialog &)
+{
+    TaskDialogResult result;
+    result.modalResult = mrOk;
+    return result;
+}
 
 TEST(SolversPageWindowTest, TheRegisteredPageOpensInTheMainWindowAndShowsItsGroup)
 {
     ScopedTables tables;
-    ScopedTaskDialogAnswerer answerer([](const TaskDialog &) -> std::optional<TaskDialogResult> {
-        TaskDialogResult result;
-        result.modalResult = mrOk;
-        return result;
-    });
+    ScopedTaskDialogAnswerer answerer(AnswerOk);
     RegisterCalculatorsUi();
     TMainForm form;
     auto *page = form.OpenPage<TSolversPage>();
@@ -155,6 +165,45 @@ TEST(SolversPageWindowTest, TheRegisteredPageOpensInTheMainWindowAndShowsItsGrou
     EXPECT_EQ(form.GetNavigationBar()->ActiveGroup(), form.Group(QStringLiteral("SolversGroup")));
     page->OpenSolver(26);
     EXPECT_EQ(page->PageControl()->SheetCount(), 2);
+}
+
+TEST(SolversPageWindowTest, TheCalculatorTreeOpensThePageAndKeepsFavourites)
+{
+    ScopedTables tables;
+    ScopedTaskDialogAnswerer answerer(AnswerOk);
+    RegisterCalculatorsUi();
+    TMainForm form;
+    NavigationGroup *group = form.Group(QStringLiteral("SolversGroup"));
+    auto *frame = qobject_cast<TSolverCategoriesFrame *>(TMainForm::GroupFrame(group));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(group->Caption(), QStringLiteral("Installer Toolbox"));
+
+    // The first activation builds the tree, selects "Electricity" and lists it.
+    frame->GroupActivated();
+    ASSERT_NE(frame->CategoryTree()->SelectedNode(), nullptr);
+    EXPECT_EQ(frame->CategoryTree()->SelectedNode()->text(0), QStringLiteral("Electricity"));
+    auto *page = qobject_cast<TSolversPage *>(form.GetActivePage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->PageControl()->ActiveSheet(), page->CategorySheet());
+    EXPECT_EQ(page->SolversList()->SolversGrid()->View()->model()->rowCount(), 5);
+
+    // A calculator opened on the page selects its node in the tree.
+    page->OpenSolver(14);
+    EXPECT_EQ(frame->CategoryTree()->SelectedNode()->Data.SolverId(), 14);
+    ASSERT_EQ(page->PageControl()->SheetCount(), 2);
+    TTabSheet *portSheet = page->PageControl()->ActiveSheet();
+
+    // The node as a favourite, stored under its own key, opens the same sheet.
+    ASSERT_NE(frame->AddFavoriteFromNode(frame->CategoryTree()->SelectedNode()), nullptr);
+    ASSERT_EQ(frame->FavoriteList()->GetCount(), 1);
+    EXPECT_EQ(frame->FavoriteList()->GetItem(0)->CategoryPath, QStringLiteral("PS;14"));
+    ASSERT_TRUE(frame->SelectSolver(1));
+    EXPECT_EQ(page->PageControl()->ActiveSheet(), page->CategorySheet());
+    frame->OpenFavorite(frame->FavoritesTree()->topLevelItem(0));
+    EXPECT_EQ(page->PageControl()->SheetCount(), 2);
+    EXPECT_EQ(page->PageControl()->ActiveSheet(), portSheet);
+    EXPECT_EQ(frame->CategoryTree()->SelectedNode()->Data.SolverId(), 14);
+    EXPECT_FALSE(frame->SelectSolver(999));
 }
 
 } // namespace
