@@ -161,6 +161,13 @@ void TMainForm::FormCreate()
 
     SetSplash(QStringLiteral("Loading data..."), 20);
     m_applicationData = std::make_unique<TApplicationData>();
+    // Showing a vehicle builds and refreshes the vehicle category tree.
+    if (QObject *frame = m_vehicleCategoriesFrame) {
+        connect(m_applicationData.get(), &TApplicationData::VehicleTreeBuildRequested, frame,
+                [frame] { QMetaObject::invokeMethod(frame, "BuildTree"); });
+        connect(m_applicationData.get(), &TApplicationData::VehicleTreeRefreshRequested, frame,
+                [frame] { QMetaObject::invokeMethod(frame, "RefreshTree"); });
+    }
     SetSplash(QString(), 50);
 
     setWindowTitle(TApplicationData::GetTitle());
@@ -1219,8 +1226,12 @@ void TMainForm::CreateNavigationGroups()
     bar->SetMaxVisibleGroupButtons(3);
     for (const TNavigationGroupRow &row : NavigationGroupsInOrder(CoreNavigationGroups())) {
         NavigationGroup *group = bar->AddGroup(row.Caption, Images24().Icon(row.ImageIndex), row.Name);
-        if (row.FrameClass)
-            group->SetFrame(CreateGroupFrame(row.FrameClass));
+        if (row.FrameClass) {
+            TNavigatorBaseFrame *frame = CreateGroupFrame(row.FrameClass);
+            group->SetFrame(frame);
+            if (row.Name == QLatin1String("VehiclesGroup"))
+                m_vehicleCategoriesFrame = frame;
+        }
         if (row.Fill)
             row.Fill(this, group);
     }
