@@ -149,7 +149,9 @@ TVehicleCategoriesFrame::TVehicleCategoriesFrame(QWidget *owner) : TCategoriesBa
     QVBoxLayout *layout = FrameLayout();
     layout->insertWidget(layout->indexOf(HelpPanel()), m_installsHeaderPanel);
     layout->addWidget(m_splitter, 1);
-    HelpPanel()->setFixedHeight(42);
+    // Two lines of help at the frame's usual width, more when narrower.
+    HelpPanel()->setMinimumHeight(42);
+    HelpPanel()->setMaximumHeight(QWIDGETSIZE_MAX);
     HeaderPanel()->SetClickable(true);
     connect(HeaderPanel(), &GizmoHeader::Clicked, this, &TVehicleCategoriesFrame::HeaderPanelClick);
     CategoryTree()->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -961,30 +963,18 @@ TCategoryNode *TVehicleCategoriesFrame::FindFavoriteNode(const TkxCategoryFavori
         return m_myInstallsNode;
     if (SameCode(code, Code::InstallerForums) || SameCode(code, Code::Community))
         return m_installerForumsNode;
-    int id = 0;
-    if (SameCode(code, Code::AttributeCategory)) {
-        if (!ReadFavoriteId(value.Id, id))
-            return nullptr;
-        return inTree(CategoryTree(), [id](const TCategoryNode *node) {
-            const TkxAttributeCategory *category = node->Data.AttributeCategory();
-            return category && category->CategoryId == id;
-        });
-    }
-    if (SameCode(code, Code::DocumentCategory)) {
-        if (!ReadFavoriteId(value.Id, id))
-            return nullptr;
-        return inTree(CategoryTree(), [id](const TCategoryNode *node) {
-            const TkxDocumentCategory *category = node->Data.DocumentCategory();
-            return category && category->GetCategoryId() == id;
-        });
-    }
-    if (SameCode(code, Code::ProductCategory)) {
-        if (!ReadFavoriteId(value.Id, id))
-            return nullptr;
-        return inTree(CategoryTree(), [id](const TCategoryNode *node) {
-            const TkxProductCategory *category = node->Data.ProductCategory();
-            return category && category->CategoryId == id;
-        });
+    // A category of the three models: the first node of its kind and id.
+    const struct {
+        const char16_t *Code;
+        TNodeKind Kind;
+    } categoryCodes[] = {{Code::AttributeCategory, TNodeKind::AttributeCategory},
+                         {Code::DocumentCategory, TNodeKind::DocumentCategory},
+                         {Code::ProductCategory, TNodeKind::ProductCategory}};
+    for (const auto &row : categoryCodes) {
+        if (!SameCode(code, row.Code))
+            continue;
+        int id = 0;
+        return ReadFavoriteId(value.Id, id) ? FindNodeByKey({row.Kind, QString::number(id)}) : nullptr;
     }
     if (SameCode(code, Code::CommonInstall)) {
         return inTree(m_commonInstallsTree, [this, &value](const TCategoryNode *node) {

@@ -5,12 +5,11 @@
 #include "QStringPrinter.h"
 
 #include "BrowserUi.h"
-#include "Registry.h"
 #include "SafePath.h"
 #include "SampleAccounts.h"
 #include "StartupChecks.h"
 #include "qelSettings.h"
-#include "qelStringFuncs.h"
+#include "uServiceLocation.h"
 #include "dmApplication.h"
 #include "dmDataAbstract.h"
 #include "fLogin.h"
@@ -109,13 +108,15 @@ protected:
             ADD_FAILURE() << "the stored login works";
             return 0;
         });
-        TRegistry registry;
-        registry.OpenKey(QString::fromUtf16(ProgramKey), true);
-        registry.WriteInteger("DefaultService", 0);
-        registry.WriteString("ServiceLoc", QStringLiteral(VEHICLE_TREE_SERVER_DLL));
-        registry.WriteString("LastUser", QString::fromUtf16(testsvc::SampleUserName));
-        registry.WriteString("LastPassword", EncryptString(QString::fromUtf16(testsvc::SamplePassword)));
-        registry.CloseKey();
+        {
+            TqelSettings settings;
+            settings.SetRootKey(HKEY_CURRENT_USER);
+            settings.SetKeyPath(QString::fromUtf16(ProgramKey));
+            settings.SetBoolean(u"DefaultService"_s, false);
+            settings.SetString(u"ServiceLoc"_s, QStringLiteral(VEHICLE_TREE_SERVER_DLL));
+            StoreLastLogin(settings, QString::fromUtf16(testsvc::SampleUserName),
+                           QString::fromUtf16(testsvc::SamplePassword));
+        }
         Start();
     }
     ~VehicleCategoriesTest() override
