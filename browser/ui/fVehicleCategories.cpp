@@ -152,6 +152,7 @@ TVehicleCategoriesFrame::TVehicleCategoriesFrame(QWidget *owner) : TCategoriesBa
     // Two lines of help at the frame's usual width, more when narrower.
     HelpPanel()->setMinimumHeight(42);
     HelpPanel()->setMaximumHeight(QWIDGETSIZE_MAX);
+    HelpPanel()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     HeaderPanel()->SetClickable(true);
     connect(HeaderPanel(), &GizmoHeader::Clicked, this, &TVehicleCategoriesFrame::HeaderPanelClick);
     CategoryTree()->setSelectionMode(QAbstractItemView::ExtendedSelection);
