@@ -142,6 +142,7 @@ TVehicleCategoriesFrame::TVehicleCategoriesFrame(QWidget *owner) : TCategoriesBa
     connect(m_splitter, &QSplitter::splitterMoved, this, [this] {
         m_bottomHeight = m_splitter->sizes().value(1, m_bottomHeight);
         m_expandedBottomHeight = m_bottomHeight > HeaderHeight ? m_bottomHeight : DefaultExpandedHeight;
+        CategoryTree()->setVisible(m_bottomHeight > HeaderHeight);
         UpdateHeaderCaption();
         StoreBottomPanelHeight();
     });
@@ -224,6 +225,7 @@ void TVehicleCategoriesFrame::ShowCommonInstalls()
     m_commonInstallsTree->show();
     m_installsHeaderPanel->show();
     m_commonInstallsShown = true;
+    SetBottomPanelHeight(HeaderHeight);
     // The vehicle-selection nodes move to the common installs.
     QTreeWidget *tree = CategoryTree();
     if (tree->topLevelItemCount() >= 2) {
@@ -248,11 +250,14 @@ void TVehicleCategoriesFrame::HideCommonInstalls()
     m_installsHeaderPanel->hide();
     HeaderPanel()->SetIcon(QIcon(), 16);
     m_commonInstallsShown = false;
+    CategoryTree()->show();
 }
 
 void TVehicleCategoriesFrame::SetBottomPanelHeight(int height)
 {
     m_bottomHeight = qMax(HeaderHeight, height);
+    // Folded, the panel is its header alone.
+    CategoryTree()->setVisible(!m_commonInstallsShown || m_bottomHeight > HeaderHeight);
     const int total = qMax(m_splitter->height(), m_bottomHeight + 100);
     m_splitter->setSizes({qMax(0, total - m_bottomHeight - m_splitter->handleWidth()), m_bottomHeight});
     UpdateHeaderCaption();
