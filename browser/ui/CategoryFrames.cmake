@@ -3,4 +3,8 @@
 # favourites.
 target_sources(browser_widgets PRIVATE
   fCategoriesBase.cpp fCategoriesBase.h
+  fCatalogCategories.cpp fCatalogCategories.h
+  fInstallCategories.cpp fInstallCategories.h
+  fVehicleFavorites.cpp fVehicleFavorites.h
+  uBrowserFrames.cpp uBrowserFrames.h
 )

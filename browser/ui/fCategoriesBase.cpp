@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace korv {
@@ -54,6 +55,18 @@ void SetupTree(QTreeWidget *tree)
     tree->setIconSize(QSize(16, 16));
     tree->setStyleSheet(QStringLiteral("QTreeView::branch { border-image: none; }"));
     tree->header()->setStretchLastSection(true);
+}
+
+// The first node of the tree, in tree order, that the test accepts.
+template <class Test>
+TCategoryNode *FirstNode(const QTreeWidget *tree, Test test)
+{
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree)); *it; ++it) {
+        TCategoryNode *node = TCategoryNode::Of(*it);
+        if (node && test(node))
+            return node;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -207,11 +220,7 @@ TCategoriesBaseFrame::TCategoriesBaseFrame(QWidget *owner)
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
 
-    m_favoritesHeaderPanel = new GizmoHeader(QStringLiteral("Favorite Folders"), this);
-    m_favoritesHeaderPanel->setObjectName(QStringLiteral("FavoritesHeaderPanel"));
-    m_favoritesHeaderPanel->SetGradient(GizmoHeader::Gradient::Vertical);
-    m_favoritesHeaderPanel->SetBottomBorder(true);
-    m_favoritesHeaderPanel->setFixedHeight(19);
+    m_favoritesHeaderPanel = NewSectionHeader(QStringLiteral("Favorite Folders"), QStringLiteral("FavoritesHeaderPanel"), this);
 
     m_favoritesPanel = new QFrame(this);
     m_favoritesPanel->setObjectName(QStringLiteral("FavoritesPanel"));
@@ -243,17 +252,15 @@ TCategoriesBaseFrame::TCategoriesBaseFrame(QWidget *owner)
     m_favoritesImage->SetImageIndex(59);
     m_favoritesImage->hide();
 
-    m_headerPanel = new GizmoHeader(QStringLiteral("All Folders"), this);
-    m_headerPanel->setObjectName(QStringLiteral("HeaderPanel"));
-    m_headerPanel->SetGradient(GizmoHeader::Gradient::Vertical);
-    m_headerPanel->SetBottomBorder(true);
-    m_headerPanel->setFixedHeight(19);
+    m_headerPanel = NewSectionHeader(QStringLiteral("All Folders"), QStringLiteral("HeaderPanel"), this);
 
     m_helpPanel = new FlowPanel(this);
     m_helpPanel->setObjectName(QStringLiteral("HelpPanel"));
     m_helpPanel->SetText(QStringLiteral("Click the categories below to view the various areas available"));
     m_helpPanel->SetIcon(Images16().Icon(59), 16);
     m_helpPanel->SetBorders(Qt::BottomEdge);
+    // 29 pixels for one line; a narrow navigation bar wraps the text and
+    // the panel grows with it (FitHelpPanel).
     m_helpPanel->setFixedHeight(29);
 
     m_categoryTree = new TCategoryTree(this);
@@ -285,6 +292,17 @@ TCategoriesBaseFrame::~TCategoriesBaseFrame()
         SaveFavorites();
     } catch (const std::exception &) {
     }
+}
+
+GizmoHeader *TCategoriesBaseFrame::NewSectionHeader(const QString &caption, const QString &objectName,
+                                                   QWidget *parent)
+{
+    auto *header = new GizmoHeader(caption, parent);
+    header->setObjectName(objectName);
+    header->SetGradient(GizmoHeader::Gradient::Vertical);
+    header->SetBottomBorder(true);
+    header->setFixedHeight(19);
+    return header;
 }
 
 void TCategoriesBaseFrame::CompleteCreation()
@@ -363,6 +381,21 @@ bool TCategoriesBaseFrame::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return true;
+}
+
+void TCategoriesBaseFrame::resizeEvent(QResizeEvent *event)
+{
+    TNavigatorBaseFrame::resizeEvent(event);
+    FitHelpPanel();
+}
+
+void TCategoriesBaseFrame::FitHelpPanel()
+{
+    // Margins of 8, the 16-pixel image and the spacing of 8 beside the text.
+    const int textWidth = std::max(40, width() - 8 - 16 - 8 - 8 - 2);
+    const QRect text = QFontMetrics(m_helpPanel->font())
+                           .boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, m_helpPanel->Text());
+    m_helpPanel->setFixedHeight(std::max(29, text.height() + 14));
 }
 
 void TCategoriesBaseFrame::GroupActivated()
@@ -511,12 +544,7 @@ void TCategoriesBaseFrame::RemoveSelectedFavorite()
 
 TCategoryNode *TCategoriesBaseFrame::FindNodeByData(const QTreeWidget *tree, const TNodeData &data)
 {
-    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree)); *it; ++it) {
-        TCategoryNode *node = TCategoryNode::Of(*it);
-        if (node && node->Data == data)
-            return node;
-    }
-    return nullptr;
+    return FirstNode(tree, [&data](const TCategoryNode *node) { return node->Data == data; });
 }
 
 TCategoryNode *TCategoriesBaseFrame::FindNodeByData(const TNodeData &data) const
@@ -526,22 +554,12 @@ TCategoryNode *TCategoriesBaseFrame::FindNodeByData(const TNodeData &data) const
 
 TCategoryNode *TCategoriesBaseFrame::FindNodeByKey(const TNodeKey &key) const
 {
-    for (QTreeWidgetItem *item : m_categoryTree->AllItems()) {
-        TCategoryNode *node = TCategoryNode::Of(item);
-        if (node && node->Data.Key() == key)
-            return node;
-    }
-    return nullptr;
+    return FirstNode(m_categoryTree, [&key](const TCategoryNode *node) { return node->Data.Key() == key; });
 }
 
 TCategoryNode *TCategoriesBaseFrame::FindNodeBySerial(quint64 serial) const
 {
-    for (QTreeWidgetItem *item : m_categoryTree->AllItems()) {
-        TCategoryNode *node = TCategoryNode::Of(item);
-        if (node && node->Serial() == serial)
-            return node;
-    }
-    return nullptr;
+    return FirstNode(m_categoryTree, [serial](const TCategoryNode *node) { return node->Serial() == serial; });
 }
 
 void TCategoriesBaseFrame::SelectNodeByData(const TNodeData &data, bool open)

@@ -178,6 +178,9 @@ public:
 
 protected:
     void CompleteCreation();
+    // A section header of these frames: vertical gradient, bottom border,
+    // 19 pixels high.
+    static GizmoHeader *NewSectionHeader(const QString &caption, const QString &objectName, QWidget *parent);
     // After the parts exist, before the favourites are read.
     virtual void Loaded() {}
     // The frame's column of parts, top to bottom; descendants insert theirs.
@@ -192,6 +195,9 @@ protected:
     // favourite has.
     bool CanDropFavorite(const QMimeData *data);
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    // The help line's height for its text at the frame's width.
+    void FitHelpPanel();
 
 private:
     void AcceptFavoriteDrops(QWidget *target);

@@ -30,6 +30,7 @@
 #include "kxProductStructure.h"
 #include "kxVehicleFavorites.h"
 #include "kxDocuments_Intf.h"
+#include "kxForums_Intf.h"
 #include "kxProducts_Intf.h"
 #include "kxForumStructure.h"
 #include "kxServiceCall.h"
@@ -159,11 +160,12 @@ TApplicationData::TApplicationData()
     connect(m_context.get(), &TkxApplicationContext::RemoteCallLogged, this, &TApplicationData::LogRemoteCall);
     BusyCursorScope busy;
     // The account contract's types, which every login reads, and those of
-    // the vehicle, document and product services.
+    // the vehicle, document, product and forum services.
     kxUsers_Intf_Initialize();
     kxVehicles_Intf_Initialize();
     kxDocuments_Intf_Initialize();
     kxProducts_Intf_Initialize();
+    kxForums_Intf_Initialize();
     // The typed tables' rules classes and the client rules the content
     // tables' data module gives its tables, before the module exists; and
     // the server-side rules of the product tables.

@@ -1224,16 +1224,35 @@ void TMainForm::CreateNavigationGroups()
 {
     NavigationBar *bar = m_ui->NavigationBar;
     bar->SetMaxVisibleGroupButtons(3);
-    for (const TNavigationGroupRow &row : NavigationGroupsInOrder(CoreNavigationGroups())) {
-        NavigationGroup *group = bar->AddGroup(row.Caption, Images24().Icon(row.ImageIndex), row.Name);
-        if (row.FrameClass) {
-            TNavigatorBaseFrame *frame = CreateGroupFrame(row.FrameClass);
-            group->SetFrame(frame);
-            if (row.Name == QLatin1String("VehiclesGroup"))
-                m_vehicleCategoriesFrame = frame;
+    const std::vector<TNavigationGroupRow> rows = NavigationGroupsInOrder(CoreNavigationGroups());
+    std::vector<NavigationGroup *> groups;
+    for (const TNavigationGroupRow &row : rows)
+        groups.push_back(bar->AddGroup(row.Caption, Images24().Icon(row.ImageIndex), row.Name));
+    // The category frames are made in this order (later frames may look for
+    // earlier ones); the other groups' frames follow in the bar's order.
+    std::vector<size_t> creation;
+    for (const char *name : {"SolversGroup", "ProductsGroup", "VehiclesGroup", "CommunityGroup", "DocumentsGroup",
+                             "FavoritesGroup", "InstallsGroup"}) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].Name == QLatin1String(name))
+                creation.push_back(i);
         }
-        if (row.Fill)
-            row.Fill(this, group);
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (std::find(creation.cbegin(), creation.cend(), i) == creation.cend())
+            creation.push_back(i);
+    }
+    for (const size_t i : creation) {
+        if (!rows[i].FrameClass)
+            continue;
+        TNavigatorBaseFrame *frame = CreateGroupFrame(rows[i].FrameClass);
+        groups[i]->SetFrame(frame);
+        if (rows[i].Name == QLatin1String("VehiclesGroup"))
+            m_vehicleCategoriesFrame = frame;
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].Fill)
+            rows[i].Fill(this, groups[i]);
     }
 }
 

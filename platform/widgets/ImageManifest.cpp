@@ -59,6 +59,7 @@ constexpr ImageManifestEntry kManifest[] = {
     {60, "view-history", "office-report"},                   // Transaction History
     {61, "view-calendar-tasks", "preferences-other"},        // Activity Control
     {62, "document-edit", "document-properties"},            // Edit Customer
+    {63, "edit-rename", "document-edit"},                    // Rename Entry
     {64, "dialog-cancel", "edit-clear"},                     // Cancel Search
     {65, "list-add", "document-new"},                        // New Appointment link; New Customer
     {67, "system-software-update", "emblem-important"},      // Updates Available
