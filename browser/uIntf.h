@@ -21,19 +21,19 @@ public:
     TkxTopic *Topic = nullptr;
 };
 
-// A custom-install project folder of a frame's tree (its path with a
-// trailing separator) and the node that shows it.
+// A custom-install project folder (full path ending with "/") and its node.
 struct TProjectFolder {
     QString Path;
     QTreeWidgetItem *Node = nullptr;
 };
 
-// How the custom-install pages find the node of a project folder in a
-// category frame.
+// A frame's custom-install project folders with their nodes (the vehicle
+// and install category frames); the custom-install pages select a
+// project's node through it.
 class IInstallCategories {
 public:
     virtual ~IInstallCategories() = default;
-    virtual const QList<TProjectFolder> &GetProjectFolders() const = 0;
+    virtual QList<TProjectFolder> GetProjectFolders() const = 0;
 };
 
 } // namespace korv

@@ -59,7 +59,7 @@ public:
     // The node of the selected favourite, null without one.
     TCategoryNode *GetSelectedFavoriteNode();
 
-    const QList<TProjectFolder> &GetProjectFolders() const override { return m_projectFolders; }
+    QList<TProjectFolder> GetProjectFolders() const override { return m_projectFolders; }
 
     // The dispatcher's messages: custom-install changes and new topics.
     void HandleMessage(int code, void *object);
