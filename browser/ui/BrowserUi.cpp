@@ -6,6 +6,7 @@
 #include "fManufacturers.h"
 #include "fProductDetails.h"
 #include "fProducts.h"
+#include "fVehicleCategories.h"
 #include "uBrowserFrames.h"
 
 namespace korv {
@@ -13,6 +14,8 @@ namespace korv {
 void RegisterBrowserUi()
 {
     RegisterCategoryFrames();
+    RegisterNavigationGroup({400, QStringLiteral("VehiclesGroup"), QStringLiteral("Vehicles"), 34,
+                             &TVehicleCategoriesFrame::staticMetaObject, {}});
     RegisterPage<TDocumentsPage>(QStringLiteral("Document Browse"), 23);
     RegisterPage<TProductsPage>(QStringLiteral("Product Browse"), 45);
     RegisterManufacturersPage();

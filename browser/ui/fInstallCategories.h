@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fCategoriesBase.h"
+#include "uIntf.h"
 
 #include <QList>
 #include <QString>
@@ -12,20 +13,6 @@ namespace korv {
 
 class TkxMessageReceiver;
 struct TInstallChange;
-
-// A custom-install project folder (full path ending with "/") and its node.
-struct TProjectFolder {
-    QString Path;
-    QTreeWidgetItem *Node = nullptr;
-};
-
-// A frame's custom-install project folders with their nodes; the
-// custom-install pages select a project's node through it.
-class IInstallCategories {
-public:
-    virtual ~IInstallCategories() = default;
-    virtual QList<TProjectFolder> GetProjectFolders() const = 0;
-};
 
 // What the custom installs page is asked to show.
 struct TInstallsPageRequest {

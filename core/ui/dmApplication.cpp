@@ -1797,6 +1797,7 @@ void TApplicationData::ShowVehicle(int vehicleId)
     if (vehicleId != m_currentVehicleId || !m_valuesLoaded) {
         m_valuesLoaded = false;
         m_currentVehicleId = vehicleId;
+        emit VehicleTreeBuildRequested();
         LoadStructures();
         ResetProductVehicleIds();
         ResetDocumentVehicleIds();

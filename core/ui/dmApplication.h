@@ -426,8 +426,11 @@ public:
     static void ApplyEditStyles(QWidget *control);
 
 signals:
-    // The vehicle category frame's hooks: ShowVehicle asks for the vehicle
-    // branches to be rebuilt; so does a change of the blank-values flag.
+    // The vehicle category frame's hooks: ShowVehicle asks for the tree to
+    // be built once the vehicle is current (before its values load), then
+    // for the vehicle branches to be rebuilt; a change of the blank-values
+    // flag asks for the rebuild.
+    void VehicleTreeBuildRequested();
     void VehicleTreeRefreshRequested();
     // A favourite was added (the favourites frame adds and selects its node).
     void FavoriteAdded(int index);

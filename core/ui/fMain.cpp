@@ -161,6 +161,13 @@ void TMainForm::FormCreate()
 
     SetSplash(QStringLiteral("Loading data..."), 20);
     m_applicationData = std::make_unique<TApplicationData>();
+    // Showing a vehicle builds and refreshes the vehicle category tree.
+    if (QObject *frame = m_vehicleCategoriesFrame) {
+        connect(m_applicationData.get(), &TApplicationData::VehicleTreeBuildRequested, frame,
+                [frame] { QMetaObject::invokeMethod(frame, "BuildTree"); });
+        connect(m_applicationData.get(), &TApplicationData::VehicleTreeRefreshRequested, frame,
+                [frame] { QMetaObject::invokeMethod(frame, "RefreshTree"); });
+    }
     SetSplash(QString(), 50);
 
     setWindowTitle(TApplicationData::GetTitle());
@@ -1236,8 +1243,12 @@ void TMainForm::CreateNavigationGroups()
             creation.push_back(i);
     }
     for (const size_t i : creation) {
-        if (rows[i].FrameClass)
-            groups[i]->SetFrame(CreateGroupFrame(rows[i].FrameClass));
+        if (!rows[i].FrameClass)
+            continue;
+        TNavigatorBaseFrame *frame = CreateGroupFrame(rows[i].FrameClass);
+        groups[i]->SetFrame(frame);
+        if (rows[i].Name == QLatin1String("VehiclesGroup"))
+            m_vehicleCategoriesFrame = frame;
     }
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].Fill)

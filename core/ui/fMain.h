@@ -131,6 +131,9 @@ public:
     // search of the group's control.
     static TNavigatorBaseFrame *GroupFrame(NavigationGroup *group);
     NavigationGroup *Group(const QString &objectName) const;
+    // The frame of the Vehicles group (the shown vehicle's category tree);
+    // null while no subsystem brings it.
+    TNavigatorBaseFrame *VehicleCategoriesFrame() const { return m_vehicleCategoriesFrame; }
 
     QString SkinName() const override { return m_skinName; }
     TLookAndFeelKind LookAndFeelKind() const override { return m_lookAndFeelKind; }
@@ -317,6 +320,7 @@ private:
     std::pair<quint64, QPointF> m_beepedPress{~quint64(0), QPointF()};
     TResizeThrottle *m_resizeThrottle = nullptr;
     TVehicleRequestServer *m_vehicleRequests = nullptr;
+    TNavigatorBaseFrame *m_vehicleCategoriesFrame = nullptr;
     QString m_skinName;
     TLookAndFeelKind m_lookAndFeelKind = TLookAndFeelKind::lfStandard;
 

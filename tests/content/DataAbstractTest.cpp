@@ -246,7 +246,7 @@ TEST_P(DataAbstractTest, AChangedFileRefetchesOnlyItsGroup)
     EXPECT_TRUE(next.HorizontalCategoryTable()->RemoteFetchEnabled());
     EXPECT_EQ(Setting(u"CommonInstallCategoriesCrc"_s), common);
     EXPECT_EQ(Setting(u"HorizontalCategoriesCrc"_s), Crc(ReadFile(FileOf(u"HorizontalCategories"_s))));
-    EXPECT_EQ(Rows(next.HorizontalCategoryTable()), 2);
+    EXPECT_EQ(Rows(next.HorizontalCategoryTable()), 4);
 }
 
 TEST_P(DataAbstractTest, ALaterServerDateRefetchesIntactFiles)

@@ -210,7 +210,7 @@ TEST_F(VehicleDataTest, StructuresAreFetchedOnceCachedAndFetchedAgainWhenStale)
     TkxAttributeStructure *attributes = first.GetAttributeStructure();
     ASSERT_EQ(attributes->Categories()->GetCount(), 1);
     EXPECT_EQ(attributes->Categories()->Items(0)->Category, u"Vehicle Information"_s);
-    EXPECT_EQ(attributes->Categories()->CountAttributes(), 13);
+    EXPECT_EQ(attributes->Categories()->CountAttributes(), 16);
     EXPECT_EQ(attributes->AttributeTypes()->GetCount(), 8);
     // The file keeps the whole tree; the tree shown lacks the category
     // without documents.
@@ -262,7 +262,7 @@ TEST_F(VehicleDataTest, StructuresAreFetchedOnceCachedAndFetchedAgainWhenStale)
     Start().LoadStructures();
     EXPECT_EQ(LastStructureRequest().first, u"AttributeCategories AttributeGroups Attributes AttributeTypes "_s
                                                 + MapFlagsOnly);
-    EXPECT_EQ(m_data->GetAttributeStructure()->Categories()->CountAttributes(), 13);
+    EXPECT_EQ(m_data->GetAttributeStructure()->Categories()->CountAttributes(), 16);
 }
 
 TEST_F(VehicleDataTest, ACachedStructureWithoutAttributesIsFetchedAndWithoutMsxmlNothingIsWritten)
@@ -278,7 +278,7 @@ TEST_F(VehicleDataTest, ACachedStructureWithoutAttributesIsFetchedAndWithoutMsxm
     Start().LoadStructures();
     EXPECT_EQ(LastStructureRequest().first, u"AttributeCategories AttributeGroups Attributes AttributeTypes "_s
                                                 + MapFlagsOnly);
-    EXPECT_EQ(m_data->GetAttributeStructure()->Categories()->CountAttributes(), 13);
+    EXPECT_EQ(m_data->GetAttributeStructure()->Categories()->CountAttributes(), 16);
     EXPECT_EQ(m_data->GetAttributeStructure()->AttributeTypes()->GetCount(), 8);
 
     ScopedWindowsFacts facts(std::make_unique<NoMsxml>());
@@ -455,7 +455,7 @@ TEST_F(VehicleDataTest, ShowingAVehicleLoadsItsValuesAndTellsTheViews)
     ASSERT_EQ(dash->Documents()->GetCount(), 1);
     EXPECT_EQ(dash->Documents()->GetItem(0)->VehicleId, 101);
     TkxTopicSearchResults *topics = data.GetTopicSearchResults();
-    ASSERT_EQ(topics->GetCount(), 2);
+    ASSERT_EQ(topics->GetCount(), 4);
     for (int i = 0; i < topics->GetCount(); ++i)
         EXPECT_FALSE(topics->GetItem(i)->Subject.startsWith(u'[')) << topics->GetItem(i)->Subject.toStdString();
 

@@ -166,8 +166,8 @@ TEST_P(CatalogServiceTest, ForumReadsAndPostsWithTheirRefusals)
     ASSERT_EQ(forums->Count(), 3);
     EXPECT_EQ(forums->GetItems(0)->ForumId, 11);
     EXPECT_EQ(forums->GetItems(1)->ForumId, 12);
-    EXPECT_EQ(forums->GetItems(0)->NumTopics, 3);
-    EXPECT_EQ(forums->GetItems(0)->NumPosts, 5);
+    EXPECT_EQ(forums->GetItems(0)->NumTopics, 5);
+    EXPECT_EQ(forums->GetItems(0)->NumPosts, 7);
     EXPECT_TRUE(forums->GetItems(2)->Locked);
 
     std::unique_ptr<kxForumThreadArray> posts;
@@ -206,7 +206,7 @@ TEST_P(CatalogServiceTest, ForumReadsAndPostsWithTheirRefusals)
     call->ReplyTopic(call.SessionId(), topic, &change, thread);
     std::unique_ptr<kxForumTopicArray> topics;
     call->GetTopics(call.SessionId(), 11, topics);
-    ASSERT_EQ(topics->Count(), 4);
+    ASSERT_EQ(topics->Count(), 6);
     const kxForumTopic *added = nullptr;
     for (int i = 0; i < topics->Count(); ++i)
         added = topics->GetItems(i)->TopicId == topic ? topics->GetItems(i) : added;

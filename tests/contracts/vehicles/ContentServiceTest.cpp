@@ -217,7 +217,7 @@ TEST_P(ContentServiceTest, WalksTheTreeToARightHandDriveChassisAndReadsItsValues
     std::unique_ptr<kxStructureResult4> structures;
     call->GetMultipleStructures4(call.SessionId(), &structuresRequest, structures);
     kxAttributeCategoryArray *categories = structures->GetAttributeCategories();
-    ASSERT_EQ(categories->Count(), 2);
+    ASSERT_EQ(categories->Count(), 4);
     kxAttributeCategory *security = categories->GetItems(0);
     EXPECT_EQ(security->Category, u"Remote Start & Security"_s);
     ASSERT_EQ(security->GetCategories()->Count(), 1);
@@ -263,7 +263,7 @@ TEST_P(ContentServiceTest, RequestFlagsChooseTheAnswer)
     for (int i = 0; i < values->GetProducts()->Count(); ++i)
         parts << values->GetProducts()->GetItems(i)->PartNumber;
     EXPECT_EQ(parts.join(u' '), u"VL-4200 VL-BP1 CV-TH4 BL-65C"_s);
-    ASSERT_EQ(values->GetForumTopics()->Count(), 2);
+    ASSERT_EQ(values->GetForumTopics()->Count(), 4);
     EXPECT_TRUE(values->GetForumTopics()->GetItems(1)->Subject.startsWith(u"[FORD F-150 2004]"_s));
     EXPECT_EQ(Values(values->GetLocalValues()), u"1002=Behind the knee panel"_s);
     EXPECT_EQ(values->GetOtherCompaniesValues()->Count(), 0);

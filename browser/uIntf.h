@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QTreeWidgetItem;
+
+namespace korv {
+
+class TkxThread;
+class TkxTopic;
+
+// Dispatcher code of the forum post editor: a topic was posted; the object
+// is a TForumTopicChange owned by the sender for the call.
+inline constexpr int ForumTopicAddedCode = 14;
+
+// The new topic and its first post; receivers copy what they keep.
+class TForumTopicChange {
+public:
+    TkxThread *Thread = nullptr;
+    TkxTopic *Topic = nullptr;
+};
+
+// A custom-install project folder (full path ending with "/") and its node.
+struct TProjectFolder {
+    QString Path;
+    QTreeWidgetItem *Node = nullptr;
+};
+
+// A frame's custom-install project folders with their nodes (the vehicle
+// and install category frames); the custom-install pages select a
+// project's node through it.
+class IInstallCategories {
+public:
+    virtual ~IInstallCategories() = default;
+    virtual QList<TProjectFolder> GetProjectFolders() const = 0;
+};
+
+} // namespace korv

@@ -1,0 +1,457 @@
+// The Vehicles group's frame in the main window, offscreen, against the test
+// services as a server library, logged in as the sample user. Vehicle 205
+// (Hilux SR5) has values in "Lighting"; vehicle 101 (F-150 XLT) has none
+// there, and two topics (one sticky, one of priority 2) name the F-150.
+#include "QStringPrinter.h"
+
+#include "BrowserUi.h"
+#include "SafePath.h"
+#include "SampleAccounts.h"
+#include "StartupChecks.h"
+#include "qelSettings.h"
+#include "uServiceLocation.h"
+#include "dmApplication.h"
+#include "dmDataAbstract.h"
+#include "fLogin.h"
+#include "fMain.h"
+#include "fVehicleCategories.h"
+#include "kxAttributeStructure.h"
+#include "kxCategoryFavorites.h"
+#include "kxCommon_Intf.h"
+#include "kxForumStructure.h"
+#include "kxMessageDispatcher.h"
+#include "kxSessionManager.h"
+#include "kxApplicationContext.h"
+#include "uInstallChange.h"
+#include "uIntf.h"
+#include "widgets/GizmoHeader.h"
+#include "widgets/NavigationBar.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace korv {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+QString Outline(const QTreeWidgetItem *node)
+{
+    QStringList parts;
+    for (int i = 0; i < node->childCount(); ++i) {
+        const QTreeWidgetItem *child = node->child(i);
+        const QString below = Outline(child);
+        parts << (below.isEmpty() ? child->text(0) : child->text(0) + u'(' + below + u')');
+    }
+    return parts.join(u", "_s);
+}
+
+QStringList Roots(const QTreeWidget *tree)
+{
+    QStringList texts;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        texts << tree->topLevelItem(i)->text(0);
+    return texts;
+}
+
+QStringList SelectedTexts(const QTreeWidget *tree)
+{
+    QStringList texts;
+    for (const QTreeWidgetItem *item : tree->selectedItems())
+        texts << item->text(0);
+    texts.sort();
+    return texts;
+}
+
+TCategoryNode *Child(const QTreeWidgetItem *parent, const QString &text)
+{
+    for (int i = 0; i < parent->childCount(); ++i) {
+        if (parent->child(i)->text(0) == text)
+            return TCategoryNode::Of(parent->child(i));
+    }
+    return nullptr;
+}
+
+TCategoryNode *Find(TCategoryTree *tree, const QString &text)
+{
+    for (QTreeWidgetItem *item : tree->AllItems()) {
+        if (item->text(0) == text)
+            return TCategoryNode::Of(item);
+    }
+    return nullptr;
+}
+
+class VehicleCategoriesTest : public ::testing::Test {
+protected:
+    VehicleCategoriesTest()
+    {
+        static const bool registered = [] {
+            RegisterBrowserUi();
+            return true;
+        }();
+        (void)registered;
+        ApplicationDataSeams().CheckInternetConnection = [] { return true; };
+        StartupCheckSeams().CheckForUpdates = [] {};
+        MainFormSeams().ListenForVehicleRequests = false;
+        MainFormSeams().FillSelectorsAtStart = false;
+        MainFormSeams().Sleep = [](int) {};
+        TLoginForm::SetAnswerer([](TLoginForm &) {
+            ADD_FAILURE() << "the stored login works";
+            return 0;
+        });
+        {
+            TqelSettings settings;
+            settings.SetRootKey(HKEY_CURRENT_USER);
+            settings.SetKeyPath(QString::fromUtf16(ProgramKey));
+            settings.SetBoolean(u"DefaultService"_s, false);
+            settings.SetString(u"ServiceLoc"_s, QStringLiteral(VEHICLE_TREE_SERVER_DLL));
+            StoreLastLogin(settings, QString::fromUtf16(testsvc::SampleUserName),
+                           QString::fromUtf16(testsvc::SamplePassword));
+        }
+        Start();
+    }
+    ~VehicleCategoriesTest() override
+    {
+        m_form.reset();
+        MainFormSeams() = {};
+        ApplicationDataSeams() = {};
+        TLoginForm::SetAnswerer({});
+    }
+
+    void Start()
+    {
+        m_form.reset();
+        m_form = std::make_unique<TMainForm>();
+        m_frame = qobject_cast<TVehicleCategoriesFrame *>(m_form->VehicleCategoriesFrame());
+        ASSERT_TRUE(m_frame);
+        m_data = ApplicationData();
+        ASSERT_TRUE(m_data->GetSessionManager()->LoggedIn());
+    }
+    void Show(int vehicleId) { m_data->ShowVehicle(vehicleId); }
+    TCategoryTree *Tree() const { return m_frame->CategoryTree(); }
+    TCategoryTree *Common() const { return m_frame->CommonInstallsTree(); }
+    // The node a value designates, through a favourite of that value.
+    TCategoryNode *Designated(const QString &value)
+    {
+        TkxCategoryFavorite favorite;
+        favorite.SetCategoryPath(value);
+        return m_frame->FindFavoriteNode(&favorite);
+    }
+    // Drops the selected node of `source` on the favourites tree.
+    void DropOnFavorites(TCategoryTree *source)
+    {
+        std::unique_ptr<QMimeData> mime(source->CreateDragData());
+        QWidget *target = m_frame->FavoritesTree()->viewport();
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target, &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target, &drop);
+    }
+    QString InstallsFolder() { return m_data->GetInstallsFolder() + SafeFolderName(m_data->GetVehicleTitle()) + u'/'; }
+
+    std::unique_ptr<TMainForm> m_form;
+    TVehicleCategoriesFrame *m_frame = nullptr;
+    TApplicationData *m_data = nullptr;
+};
+
+TEST_F(VehicleCategoriesTest, BeforeAVehicleOnlyTheVehicleSelectionNodes)
+{
+    m_form->SetActiveNavigationGroup(u"VehiclesGroup"_s);
+    EXPECT_EQ(Roots(Tree()), (QStringList{u"Select a Vehicle"_s, u"Browse All Vehicles"_s}));
+    EXPECT_FALSE(m_frame->CommonInstallsShown());
+    EXPECT_FALSE(m_frame->FavoritesShown());
+    const TCategoryNode *select = TCategoryNode::Of(Tree()->topLevelItem(0));
+    ASSERT_TRUE(select->Data.Action());
+    EXPECT_EQ(select->Data.Action()->objectName(), u"SelectVehicleAction"_s);
+    EXPECT_EQ(TCategoryNode::Of(Tree()->topLevelItem(1))->Data.Action()->objectName(), u"BrowseVehiclesAction"_s);
+    EXPECT_EQ(select->ImageIndex(), 21);
+}
+
+TEST_F(VehicleCategoriesTest, AShownVehicleGivesBothTreesInTheirOrder)
+{
+    Show(205);
+    EXPECT_TRUE(m_frame->CommonInstallsShown());
+    EXPECT_TRUE(m_frame->FavoritesShown());
+    EXPECT_EQ(Roots(Tree()), (QStringList{u"Summary"_s, u"Details"_s, u"Technical Diagrams"_s, u"Products"_s,
+                                          u"Installer Forums"_s, u"My Installs"_s}));
+    const QStringList common = Roots(Common());
+    ASSERT_GE(common.size(), 7);
+    EXPECT_EQ(common.mid(0, 2), (QStringList{u"Select a Vehicle"_s, u"Browse All Vehicles"_s}));
+    EXPECT_EQ(common.mid(common.size() - 4),
+              (QStringList{u"Technical Diagrams"_s, u"Products"_s, u"Installer Forums"_s, u"My Installs"_s}));
+    EXPECT_TRUE(common.contains(u"Remote Start"_s));
+    EXPECT_EQ(Outline(m_frame->SummaryNode()),
+              u"Wiring(Remote Start Wiring(Starter Interrupt)), Lighting Wiring"_s);
+    // 254 never shows; Lighting has values for this vehicle.
+    EXPECT_EQ(Outline(m_frame->DetailsNode()),
+              u"Remote Start & Security(Immobilizer), Audio, Lighting(Fog Lights)"_s);
+    // The Hilux's products are all universal: shown only with them on.
+    EXPECT_EQ(m_frame->ProductsNode()->childCount(), 0);
+    m_data->GetSettings()->SetBoolean(u"UniversalProducts"_s, true);
+    m_frame->ApplySettings();
+    EXPECT_EQ(Outline(m_frame->ProductsNode()), u"Remote Starters(1-Way Remote Starters, 2-Way Remote Starters)"_s);
+}
+
+TEST_F(VehicleCategoriesTest, BlankCategoryGoesAtTheRefreshAndCollapsedNodesStayCollapsed)
+{
+    Show(205);
+    TCategoryNode *wiring = Child(m_frame->SummaryNode(), u"Wiring"_s);
+    ASSERT_TRUE(wiring);
+    wiring->setExpanded(false);
+    TCategoryNode *security = Child(m_frame->DetailsNode(), u"Remote Start & Security"_s);
+    security->setExpanded(false);
+    Tree()->ClearSelection();
+    Child(m_frame->DetailsNode(), u"Audio"_s)->setSelected(true);
+
+    Show(101);
+    EXPECT_EQ(Outline(m_frame->DetailsNode()), u"Remote Start & Security(Immobilizer), Audio"_s)
+        << "no value of the F-150 in Lighting";
+    EXPECT_FALSE(Child(m_frame->SummaryNode(), u"Wiring"_s)->isExpanded());
+    EXPECT_FALSE(Child(m_frame->DetailsNode(), u"Remote Start & Security"_s)->isExpanded());
+    EXPECT_TRUE(m_frame->DetailsNode()->isExpanded());
+    EXPECT_EQ(SelectedTexts(Tree()), QStringList{u"Audio"_s});
+
+    m_data->SetHideBlankValues(false);
+    EXPECT_TRUE(Child(m_frame->DetailsNode(), u"Lighting"_s)) << "shown with blank values";
+    EXPECT_FALSE(Child(m_frame->DetailsNode(), u"Internal Notes"_s));
+}
+
+TEST_F(VehicleCategoriesTest, TopicsOfTheVehicleWithTheirImages)
+{
+    Show(101);
+    const TCategoryNode *forums = m_frame->InstallerForumsNode();
+    ASSERT_EQ(forums->childCount(), 4);
+    QStringList images;
+    for (int i = 0; i < forums->childCount(); ++i)
+        images << QString::number(TCategoryNode::Of(forums->child(i))->ImageIndex());
+    EXPECT_EQ(images.join(u' '), u"68 68 70 71"_s);
+    EXPECT_EQ(forums->child(2)->text(0), u"Read first: remote start on the XLT"_s);
+}
+
+TEST_F(VehicleCategoriesTest, EveryFavoriteCodeRoundTrips)
+{
+    m_data->GetSettings()->SetBoolean(u"UniversalProducts"_s, true);
+    Show(205);
+    Tree()->expandAll();
+    const struct {
+        TCategoryTree *tree;
+        QString text;
+        QString expected; // a value, or just the code when it carries an id
+    } rows[] = {
+        {Common(), u"Select a Vehicle"_s, u"VS"_s},
+        {Common(), u"Browse All Vehicles"_s, u"VB"_s},
+        {Common(), u"Remote Start"_s, u"CIC;1"_s},
+        {Common(), u"Ignition"_s, u"CIC;3"_s},
+        {Tree(), u"Starter Interrupt"_s, u"HCAT;26001"_s},
+        {Tree(), u"Details"_s, u"VI"_s},
+        {Tree(), u"Lighting"_s, u"AC;26010"_s},
+        {Tree(), u"Technical Diagrams"_s, u"DS"_s},
+        {Tree(), u"Installer Forums"_s, u"CF"_s},
+        {Tree(), u"My Installs"_s, u"CI"_s},
+    };
+    for (const auto &row : rows) {
+        TCategoryNode *node = Find(row.tree, row.text);
+        ASSERT_TRUE(node) << row.text.toStdString();
+        const QString value = m_frame->GetNodeFavoriteValue(node);
+        EXPECT_EQ(value, row.expected) << row.text.toStdString();
+        EXPECT_EQ(Designated(value), node) << row.text.toStdString();
+    }
+    EXPECT_EQ(m_frame->GetNodeFavoriteValue(m_frame->ProductsNode()), u"PS"_s);
+    EXPECT_EQ(Designated(u"ps"_s), m_frame->ProductsNode());
+    // The first child of the diagrams and of the products: their codes.
+    for (TCategoryNode *root : {m_frame->TechnicalDiagramsNode(), m_frame->ProductsNode()}) {
+        ASSERT_GT(root->childCount(), 0);
+        TCategoryNode *child = TCategoryNode::Of(root->child(0));
+        const QString value = m_frame->GetNodeFavoriteValue(child);
+        EXPECT_TRUE(value.startsWith(root == m_frame->ProductsNode() ? u"PC;"_s : u"DC;"_s)) << value.toStdString();
+        EXPECT_EQ(Designated(value), child);
+    }
+    // The shortcuts: an action code with the action's name and image.
+    TCategoryNode *products = TCategoryNode::Of(Common()->topLevelItem(Common()->topLevelItemCount() - 3));
+    EXPECT_EQ(m_frame->GetNodeFavoriteValue(products), u"CIACT;ProductsAction"_s);
+    EXPECT_EQ(Designated(u"ciact;productsaction"_s), products);
+    TkxCategoryFavorite shortcut;
+    shortcut.SetCategoryPath(u"CIACT;ProductsAction"_s);
+    EXPECT_EQ(m_frame->GetFavoriteImageIndex(&shortcut), 45);
+    EXPECT_EQ(m_frame->GetFavoriteSelectedIndex(&shortcut), 45);
+    // Read but never written, and nothing.
+    EXPECT_EQ(Designated(u"COM"_s), m_frame->InstallerForumsNode());
+    EXPECT_EQ(Designated(u"CIS"_s), nullptr);
+    EXPECT_EQ(Designated(u"AC;x"_s), nullptr);
+    EXPECT_EQ(Designated(u"AC;254"_s), nullptr);
+    // Nodes that cannot become favourites.
+    EXPECT_EQ(m_frame->GetNodeFavoriteValue(m_frame->SummaryNode()), QString());
+    EXPECT_EQ(m_frame->GetNodeFavoriteValue(nullptr), QString());
+}
+
+TEST_F(VehicleCategoriesTest, AnAttributeFavoriteOfACategoryTheNextVehicleLacksOpensNothing)
+{
+    Show(205);
+    EXPECT_TRUE(Designated(u"AC;26010"_s));
+    Show(101);
+    EXPECT_EQ(Designated(u"AC;26010"_s), nullptr);
+    EXPECT_TRUE(Designated(u"AC;2"_s)) << "Audio is there for both";
+}
+
+TEST_F(VehicleCategoriesTest, DraggingFromTheCommonInstallsStoresTheirCodes)
+{
+    Show(205);
+    Common()->SelectItem(Common()->topLevelItem(1));
+    DropOnFavorites(Common());
+    ASSERT_EQ(m_frame->FavoriteList()->GetCount(), 1);
+    EXPECT_EQ(m_frame->FavoriteList()->GetItem(0)->CategoryPath, u"VB"_s);
+    EXPECT_EQ(m_frame->FavoriteList()->GetItem(0)->Caption, u"Browse All Vehicles"_s);
+    EXPECT_EQ(Common()->SelectedItem(), nullptr);
+    EXPECT_EQ(m_frame->GetSelectedFavoriteNode(), Common()->topLevelItem(1));
+
+    // Topics and projects cannot become favourites.
+    Tree()->ClearSelection();
+    Tree()->SelectItem(m_frame->InstallerForumsNode()->child(0));
+    DropOnFavorites(Tree());
+    EXPECT_EQ(m_frame->FavoriteList()->GetCount(), 1);
+
+    // And the favourite stays after a restart.
+    Start();
+    ASSERT_EQ(m_frame->FavoriteList()->GetCount(), 1);
+    EXPECT_EQ(m_frame->FavoriteList()->GetItem(0)->CategoryPath, u"VB"_s);
+}
+
+TEST_F(VehicleCategoriesTest, SelectionRulesOfOpening)
+{
+    Show(205);
+    Tree()->expandAll();
+    TCategoryNode *security = Child(m_frame->DetailsNode(), u"Remote Start & Security"_s);
+    TCategoryNode *immobilizer = Child(security, u"Immobilizer"_s);
+    Tree()->ClearSelection();
+    immobilizer->setSelected(true);
+    security->setSelected(true);
+    m_frame->OpenNode(security);
+    EXPECT_EQ(SelectedTexts(Tree()), QStringList{u"Remote Start & Security"_s});
+
+    // Two siblings stay selected together.
+    TCategoryNode *audio = Child(m_frame->DetailsNode(), u"Audio"_s);
+    audio->setSelected(true);
+    m_frame->OpenNode(audio);
+    EXPECT_EQ(SelectedTexts(Tree()), (QStringList{u"Audio"_s, u"Remote Start & Security"_s}));
+    EXPECT_EQ(m_frame->OpenedData().size(), 2);
+
+    // A document category is always alone.
+    TCategoryNode *document = TCategoryNode::Of(m_frame->TechnicalDiagramsNode()->child(0));
+    document->setSelected(true);
+    m_frame->OpenNode(document);
+    EXPECT_EQ(SelectedTexts(Tree()), QStringList{document->text(0)});
+
+    // The summary opens its first tabular category.
+    m_frame->OpenNode(m_frame->SummaryNode());
+    EXPECT_EQ(SelectedTexts(Tree()), QStringList{u"Wiring"_s});
+}
+
+TEST_F(VehicleCategoriesTest, TheProductsShortcutUnfoldsTheBottomPanel)
+{
+    Show(205);
+    if (m_frame->BottomPanelExpanded())
+        m_frame->HeaderPanelClick();
+    EXPECT_FALSE(m_frame->BottomPanelExpanded());
+    EXPECT_EQ(m_frame->HeaderPanel()->Caption(), u"Click to display All Folders"_s);
+    m_frame->ProductsAction()->trigger();
+    EXPECT_TRUE(m_frame->BottomPanelExpanded());
+    EXPECT_EQ(m_frame->HeaderPanel()->Caption(), u"All Folders"_s);
+    EXPECT_EQ(SelectedTexts(Tree()), QStringList{u"Products"_s});
+    m_frame->HeaderPanelClick();
+    EXPECT_FALSE(m_frame->BottomPanelExpanded());
+}
+
+TEST_F(VehicleCategoriesTest, CustomInstallMessagesOfTheShownVehicleOnly)
+{
+    Show(205);
+    const QString folder = InstallsFolder();
+    ASSERT_TRUE(QDir().mkpath(folder + u"Remote Start"_s));
+    m_data->SetHideBlankValues(false);
+    EXPECT_EQ(Outline(m_frame->MyInstallsNode()), u"Remote Start"_s);
+    ASSERT_EQ(m_frame->GetProjectFolders().size(), 1);
+    EXPECT_EQ(m_frame->GetProjectFolders().first().Path, folder + u"Remote Start/"_s);
+
+    TkxMessageDispatcher *dispatcher = m_data->GetMessageDispatcher();
+    TInstallChange change;
+    change.Path = folder + u"Amplifier/"_s;
+    dispatcher->Dispatch(InstallProjectCreatedCode, &change, nullptr);
+    EXPECT_EQ(Outline(m_frame->MyInstallsNode()), u"Amplifier, Remote Start"_s) << "sorted";
+    TInstallChange other;
+    other.Path = m_data->GetInstallsFolder() + u"2004 FORD F-150 PICKUP XLT/Alarm/"_s;
+    dispatcher->Dispatch(InstallProjectCreatedCode, &other, nullptr);
+    EXPECT_EQ(Outline(m_frame->MyInstallsNode()), u"Amplifier, Remote Start"_s);
+
+    change.Name = u"Subwoofer"_s;
+    dispatcher->Dispatch(InstallProjectRenamedCode, &change, nullptr);
+    change.Path = folder + u"Subwoofer/"_s;
+    change.Name = u"Sub Box"_s;
+    dispatcher->Dispatch(InstallProjectRenamedCode, &change, nullptr);
+    EXPECT_EQ(Outline(m_frame->MyInstallsNode()), u"Remote Start, Sub Box"_s);
+
+    change.Path = folder + u"Sub Box/"_s;
+    dispatcher->Dispatch(InstallProjectDeletedCode, &change, nullptr);
+    EXPECT_EQ(Outline(m_frame->MyInstallsNode()), u"Remote Start"_s);
+    EXPECT_EQ(m_frame->GetProjectFolders().size(), 1);
+}
+
+TEST_F(VehicleCategoriesTest, ANewTopicAboutTheVehicleIsAdded)
+{
+    Show(101);
+    TkxMessageDispatcher *dispatcher = m_data->GetMessageDispatcher();
+    const int before = m_frame->InstallerForumsNode()->childCount();
+    for (const QString &subject : {u"Remote start on a 2010 Honda Civic"_s, u"Alarm on the Ford F-150 2004 XLT"_s}) {
+        auto topic = std::make_unique<TkxTopic>();
+        topic->Subject = subject;
+        TkxThread post;
+        post.Subject = subject;
+        TForumTopicChange change;
+        change.Topic = topic.get();
+        change.Thread = &post;
+        dispatcher->Dispatch(ForumTopicAddedCode, &change, nullptr);
+    }
+    ASSERT_EQ(m_frame->InstallerForumsNode()->childCount(), before + 1);
+    EXPECT_EQ(m_frame->InstallerForumsNode()->child(before)->text(0), u"Alarm on the Ford F-150 2004 XLT"_s);
+}
+
+TEST_F(VehicleCategoriesTest, ShowVehicleOnTheCommandLineShowsItsTree)
+{
+    m_form->ShowVehicleFromCommandLine({u"korv"_s, u"/ShowVehicle"_s, u"205"_s});
+    EXPECT_EQ(m_data->CurrentVehicleId(), 205);
+    EXPECT_EQ(m_form->GetNavigationBar()->ActiveGroup(), m_form->Group(u"VehiclesGroup"_s));
+    EXPECT_EQ(Tree()->topLevelItem(0)->text(0), u"Summary"_s);
+}
+
+} // namespace
+} // namespace korv
+
+// Under Xvfb, for a look at the Vehicles group of a shown vehicle:
+//   KORV_SCREENSHOT_DIR=<dir> xvfb-run -a test_browser_vehicleframe --gtest_filter=*Screenshot*
+namespace korv {
+namespace {
+
+TEST_F(VehicleCategoriesTest, Screenshot)
+{
+    const QString dir = qEnvironmentVariable("KORV_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "KORV_SCREENSHOT_DIR not set";
+    m_form->resize(1280, 800);
+    m_form->show();
+    Show(101);
+    m_frame->SetBottomPanelHeight(330);
+    Tree()->expandAll();
+    QTest::qWait(300);
+    EXPECT_TRUE(m_form->grab().save(dir + u"/vehicles-group.png"_s));
+    EXPECT_TRUE(m_frame->grab().save(dir + u"/vehicles-frame.png"_s));
+}
+
+} // namespace
+} // namespace korv
