@@ -666,3 +666,42 @@ TEST_F(SchedulerFixture, DoubleClickOpensThePlainEditorThroughTheFactory)
 }
 
 } // namespace
+
+namespace {
+
+// Pictures of the views for a look by eye: written only when
+// KORV_SCREENSHOT_DIR names a folder.
+TEST_F(SchedulerFixture, ScreenshotsWhenAsked)
+{
+    const QString folder = qEnvironmentVariable("KORV_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP();
+    storage.Change(Add(9, 11, {1, 3}, QStringLiteral("Fleet remote starts")), [](TSchedulerEvent &e) { e.LabelColor = 0x7AE1A3; });
+    storage.Change(Add(10, 12, {1}, QStringLiteral("Speakers - Civic")), [](TSchedulerEvent &e) {
+        e.LabelColor = 0xF0AA7A;
+        e.Location = QStringLiteral("Front doors");
+    });
+    storage.Change(Add(13, 15, {2}, QStringLiteral("Alarm check")), [](TSchedulerEvent &e) {
+        e.LabelColor = 0x8496FF;
+        e.State = esTentative;
+    });
+    TSchedulerEvent allDay = storage.NewEvent();
+    allDay.Caption = QStringLiteral("Shop inventory");
+    allDay.AllDayEvent = true;
+    allDay.Start = ToDate(Day);
+    allDay.Finish = ToDate(Day) + 1;
+    allDay.SetResourceIds({2});
+    storage.Append(allDay);
+    scheduler.SelectDays(Day, Day.addDays(1));
+    scheduler.resize(1200, 700);
+    scheduler.SetFirstVisibleRow(15);
+    scheduler.grab().save(folder + QStringLiteral("/day-view.png"));
+    scheduler.SetViewType(TSchedulerViewType::Timeline);
+    scheduler.SetWorkTimeOnly(true);
+    scheduler.grab().save(folder + QStringLiteral("/timeline-view.png"));
+    scheduler.SetViewType(TSchedulerViewType::Day);
+    TSchedulerReportLink link(QStringLiteral("ScheduleLink"), &scheduler);
+    link.RenderPage(0, 60).save(folder + QStringLiteral("/printed-day.png"));
+}
+
+} // namespace
