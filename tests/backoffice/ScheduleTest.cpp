@@ -2,6 +2,7 @@
 // service and the QuickBooks stand-in, offscreen.
 
 #include "SchedulingFixture.h"
+#include "WidgetTestSupport.h"
 #include "fCheckSchedule.h"
 #include "fSchedule.h"
 #include "kxScheduleCacher.h"
@@ -20,20 +21,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QDate Anchor(2011, 3, 15);
-
-// Runs `act` on the modal dialog once it is open; ends it after a while if
-// the act did not.
-void OnModalDialog(std::function<void(QWidget *dialog)> act)
-{
-    QTimer::singleShot(0, [act] {
-        if (QWidget *dialog = QApplication::activeModalWidget())
-            act(dialog);
-    });
-    QTimer::singleShot(5000, [] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-            dialog->done(0);
-    });
-}
 
 class ScheduleTest : public SchedulingDataTest {
 protected:
