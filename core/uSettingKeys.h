@@ -62,5 +62,11 @@ inline const TSettingKey<QString> QBCertificateSetting{u"QBCertificate", QString
 inline const TSettingKey<int> QBPromptSetting{u"QBPrompt", 0};
 inline const TSettingKey<bool> KeepQBOpenSetting{u"KeepQBOpen", false};
 inline const TSettingKey<bool> UpdateWorkOrdersSetting{u"UpdateWorkOrders", true};
+// How the schedulers show the shop's bays.
+inline const TSettingKey<bool> WorkDaysOnlySetting{u"WorkDaysOnly", false};
+inline const TSettingKey<bool> LimitBaysSetting{u"LimitBays", false};
+inline const TSettingKey<int> BaysPerPageSetting{u"BaysPerPage", 3};
+inline const TSettingKey<bool> AllDayEventsAboveSetting{u"AllDayEventsAbove", true};
+inline const TSettingKey<bool> SchedulerNavigationButtonsSetting{u"SchedulerNavigationButtons", true};
 
 } // namespace korv

@@ -1,6 +1,7 @@
 #include "BackOfficeUi.h"
 
 #include "SchedulingDialogs.h"
+#include "fSchedule.h"
 #include "dmScheduling.h"
 #include "kxApplicationContext.h"
 #include "MainFormTables.h"
@@ -34,6 +35,8 @@ void RegisterBackOfficeUi()
     RegisterMessageHandler({WM_STARTUP_MESSAGE, [](TMainForm *, qintptr, qintptr) { BackOfficeStartup(); }});
     RegisterActionHandler({QStringLiteral("RecycleQBAction"), [](TMainForm *) { RecycleQuickBooksData(); }});
     RegisterActionHandler({QStringLiteral("NewAppointmentAction"), [](TMainForm *) { NewAppointment(); }});
+    RenameSchedulerResourceTexts();
+    RegisterPage<TSchedulePage>(QStringLiteral("Schedule"), 76);
 }
 
 bool HandleBackOfficeMessage(int message, long long wParam)

@@ -12,6 +12,7 @@ korv_add_test(test_platform_widgets
     widgets/NavigationBarTest.cpp
     widgets/PanelsTest.cpp
     widgets/RibbonTest.cpp
+    widgets/SchedulerTest.cpp
     widgets/TaskDialogTest.cpp
     widgets/VerticalGridTest.cpp
     widgets/WidgetTestSupport.h

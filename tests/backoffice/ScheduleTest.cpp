@@ -1,0 +1,190 @@
+// The bay scheduler page and the conflict check against the scheduling test
+// service and the QuickBooks stand-in, offscreen.
+
+#include "SchedulingFixture.h"
+#include "WidgetTestSupport.h"
+#include "fCheckSchedule.h"
+#include "fSchedule.h"
+#include "kxScheduleCacher.h"
+#include "widgets/Scheduler.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace korv;
+using namespace korv::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QDate Anchor(2011, 3, 15);
+
+class ScheduleTest : public SchedulingDataTest {
+protected:
+    void SetUp() override
+    {
+        SchedulingDataTest::SetUp();
+        ResetSchedulerTexts();
+        RenameSchedulerResourceTexts();
+    }
+    void TearDown() override
+    {
+        m_page.reset();
+        ResetSchedulerTexts();
+        SchedulingDataTest::TearDown();
+    }
+    TSchedulePage &Page()
+    {
+        if (!m_page) {
+            m_page = std::make_unique<TSchedulePage>(nullptr);
+            m_page->resize(1000, 700);
+            m_page->LoadLayout();
+            m_page->ApplySettings();
+            m_page->show();
+        }
+        return *m_page;
+    }
+    const TSchedulerEvent *EventOfInstall(int installId)
+    {
+        const TSchedulerStorage &storage = m_data->SchedulerStorage();
+        for (int i = 0; i < storage.EventCount(); ++i)
+            if (storage.Event(i).CustomField(u"InstallId"_s).toInt() == installId)
+                return &storage.Event(i);
+        return nullptr;
+    }
+    std::unique_ptr<TSchedulePage> m_page;
+};
+
+TEST_F(ScheduleTest, BaysPerPageFollowLimitBaysAndTheNavigatorStoresTheCount)
+{
+    EXPECT_EQ(Page().Scheduler()->ResourcesPerPage(), 0);
+    EXPECT_EQ(Page().Scheduler()->VisibleResourceIds(), (QList<int>{1, 2, 3}));
+    Settings().SetBoolean(u"LimitBays"_s, true);
+    Page().ApplySettings();
+    EXPECT_EQ(Page().Scheduler()->ResourcesPerPage(), 3);
+
+    Page().Scheduler()->ClickResourceButton(TSchedulerResourceButton::ShowFewer);
+    EXPECT_EQ(Settings().GetInteger(u"BaysPerPage"_s, 0), 2);
+    EXPECT_EQ(Page().Scheduler()->ResourcesPerPage(), 2);
+    Page().Scheduler()->ClickResourceButton(TSchedulerResourceButton::ShowMore);
+    EXPECT_EQ(Settings().GetInteger(u"BaysPerPage"_s, 0), 3);
+
+    // The bays' words on the navigator.
+    auto *fewer = Page().Scheduler()->findChild<QToolButton *>(u"ShowFewerResources"_s);
+    ASSERT_NE(fewer, nullptr);
+    EXPECT_EQ(fewer->toolTip(), u"Show Fewer Bays"_s);
+}
+
+TEST_F(ScheduleTest, SettingsShapeTheDayView)
+{
+    Settings().SetBoolean(u"AllDayEventsAbove"_s, false);
+    Settings().SetBoolean(u"WorkDaysOnly"_s, true);
+    Settings().SetBoolean(u"SchedulerNavigationButtons"_s, false);
+    Page().ApplySettings();
+    TScheduler &scheduler = *Page().Scheduler();
+    EXPECT_TRUE(scheduler.AllDayEventsInContent());
+    EXPECT_TRUE(scheduler.WorkTimeOnly());
+    EXPECT_TRUE(scheduler.WorkDaysOnly());
+    EXPECT_FALSE(scheduler.NavigationButtonsVisible());
+    // The sample shop: Monday first, 8:00 to 18:00, Monday to Saturday.
+    EXPECT_EQ(scheduler.ViewSettings().FirstDayOfWeek(), 1);
+    EXPECT_EQ(scheduler.ViewSettings().WorkStart, QTime(8, 0));
+    EXPECT_EQ(scheduler.ViewSettings().WorkFinish, QTime(18, 0));
+    EXPECT_FALSE(scheduler.ViewSettings().WorkDays[0]);
+    EXPECT_TRUE(scheduler.ViewSettings().WorkDays[6]);
+    EXPECT_EQ(m_data->SchedulerStorage().Resource(2).Name, u"Audio Bay"_s);
+    EXPECT_EQ(m_data->SchedulerStorage().Resource(2).WorkFinish, QTime(18, 0));
+}
+
+TEST_F(ScheduleTest, ShownDaysLoadTheirMonthAndAMoveOfTheInvoicedSampleAsksAndKeepsTheTechnicians)
+{
+    TScheduler &scheduler = *Page().Scheduler();
+    const QDate day = Anchor.addDays(-35);
+    scheduler.SelectDays(day, day);
+    const TSchedulerEvent *event = EventOfInstall(1);
+    ASSERT_NE(event, nullptr);
+    const qint64 id = event->Id();
+    scheduler.SetFirstVisibleRow(16);
+    const QList<QRect> rects = scheduler.EventRects(id);
+    ASSERT_EQ(rects.size(), 1);
+
+    // Refused: nothing changes.
+    m_prompts.Answers = {saNo};
+    const QPoint from = rects.first().center();
+    const QPoint to = scheduler.CellRect(day, 2, m_data->SchedulerStorage().FindEvent(id)->Start).center()
+                      + QPoint(0, from.y() - scheduler.CellRect(day, 1, event->Start).center().y());
+    auto drag = [&] {
+        QTest::mousePress(&scheduler, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(&scheduler, from + QPoint(0, 8));
+        QTest::mouseMove(&scheduler, to);
+        QTest::mouseRelease(&scheduler, Qt::LeftButton, Qt::NoModifier, to);
+    };
+    drag();
+    EXPECT_TRUE(m_prompts.Asked.contains(u"reschedule"_s));
+    EXPECT_EQ(m_data->SchedulerStorage().FindEvent(id)->ResourceIds(), QList<int>{1});
+
+    m_prompts.Asked.clear();
+    m_prompts.Answers = {saYes, saYes, saYes, saYes};
+    drag();
+    EXPECT_EQ(m_prompts.Asked.first(), u"reschedule"_s);
+    EXPECT_EQ(m_data->SchedulerStorage().FindEvent(id)->ResourceIds(), QList<int>{2});
+    kxScheduledInstall5 *install = m_data->GetInstallById(1, true);
+    ASSERT_NE(install, nullptr);
+    EXPECT_EQ(install->Bays, u"2"_s);
+    ASSERT_EQ(install->GetInstallers()->Count(), 1);
+    EXPECT_EQ(install->GetInstallers()->GetItems(0)->Name, u"Tom Tech"_s);
+}
+
+TEST_F(ScheduleTest, DoubleClickOpensThePlainEditorUntilTheTransactionEditorIsThere)
+{
+    TScheduler &scheduler = *Page().Scheduler();
+    scheduler.SelectDays(Anchor, Anchor);
+    scheduler.SetFirstVisibleRow(16);
+    const TSchedulerEvent *event = EventOfInstall(2);
+    ASSERT_NE(event, nullptr);
+    QString shown;
+    OnModalDialog([&](QWidget *dialog) {
+        shown = dialog->objectName();
+        static_cast<QDialog *>(dialog)->reject();
+    });
+    QTest::mouseDClick(&scheduler, Qt::LeftButton, Qt::NoModifier, scheduler.EventRects(event->Id()).first().center());
+    EXPECT_EQ(shown, u"EventEditor"_s);
+}
+
+TEST_F(ScheduleTest, TheConflictCheckAsksForOneMonthAndCancelChangesNothing)
+{
+    m_data->LoadSchedulingOptions(true);
+    m_data->LoadBayResources(m_data->SchedulerStorage());
+    const int sharedEvents = m_data->SchedulerStorage().EventCount();
+    TCheckScheduleForm form;
+    TkxCachedScheduleList &months = m_data->GetScheduleCacher()->Schedules();
+    // Created on this month; March alone comes with it, not its neighbours.
+    const int before = months.GetCount();
+    form.DateNavigator()->SetFirstShownMonth(QDate(2011, 3, 1));
+    form.LoadMonth(Anchor, true);
+    ASSERT_EQ(months.GetCount(), before + 1);
+    EXPECT_EQ(months.GetItem(before)->Month(), 3);
+    EXPECT_EQ(form.SchedulerStorage().ResourceCount(), 3);
+    // The March installs of the sample shop (2, 3, 5 and the shared one).
+    EXPECT_GE(form.Events().size(), 3);
+    EXPECT_EQ(m_data->SchedulerStorage().EventCount(), sharedEvents);
+    EXPECT_TRUE(form.Scheduler()->ReadOnly());
+
+    form.Scheduler()->SelectDays(Anchor.addDays(1), Anchor.addDays(1));
+    form.Scheduler()->SetSelection(ToDateTime(QDateTime(Anchor.addDays(1), QTime(13, 0))),
+                                   ToDateTime(QDateTime(Anchor.addDays(1), QTime(14, 30))), 3);
+    QTimer::singleShot(0, form.CancelButton(), &QPushButton::click);
+    EXPECT_EQ(form.exec(), QDialog::Rejected);
+    EXPECT_EQ(m_data->SchedulerStorage().EventCount(), sharedEvents);
+
+    QTimer::singleShot(0, form.OkButton(), &QPushButton::click);
+    EXPECT_EQ(form.exec(), QDialog::Accepted);
+    EXPECT_EQ(form.Scheduler()->SelResource(), 3);
+    EXPECT_DOUBLE_EQ(form.Scheduler()->SelStart(), ToDateTime(QDateTime(Anchor.addDays(1), QTime(13, 0))));
+    EXPECT_DOUBLE_EQ(form.Scheduler()->SelFinish(), ToDateTime(QDateTime(Anchor.addDays(1), QTime(14, 30))));
+}
+
+} // namespace

@@ -1,0 +1,707 @@
+#include "WidgetTestSupport.h"
+#include "widgets/Scheduler.h"
+#include "widgets/SchedulerEventEditor.h"
+#include "widgets/SchedulerReportLink.h"
+#include "widgets/TaskDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QToolButton>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimeEdit>
+#include <gtest/gtest.h>
+
+using namespace korv;
+
+namespace {
+
+const QDate Day(2026, 3, 10);   // a Tuesday
+
+TDateTime At(const QDate &day, int hour, int minute = 0)
+{
+    return ToDateTime(QDateTime(day, QTime(hour, minute)));
+}
+
+struct SchedulerFixture : ::testing::Test {
+    TSchedulerStorage storage;
+    TScheduler scheduler;
+
+    void SetUp() override
+    {
+        ResetSchedulerTexts();
+        ResetSchedulerLabels();
+        for (int id = 1; id <= 5; ++id) {
+            TSchedulerResource bay;
+            bay.ResourceID = id;
+            bay.Name = QStringLiteral("Bay %1").arg(id);
+            storage.AddResource(bay);
+        }
+        scheduler.SetStorage(&storage);
+        scheduler.SetResourcesPerPage(3);
+        scheduler.SetSelectedDays({Day});
+        scheduler.resize(900, 700);
+        scheduler.show();
+        scheduler.SetFirstVisibleRow(16);   // 8:00 at the top
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        ResetSchedulerTexts();
+        ResetSchedulerLabels();
+    }
+
+    qint64 Add(int fromHour, int toHour, QList<int> bays, const QString &caption = QStringLiteral("Stereo install"),
+               const QDate &day = Day)
+    {
+        TSchedulerEvent e = storage.NewEvent();
+        e.Caption = caption;
+        e.Start = At(day, fromHour);
+        e.Finish = At(day, toHour);
+        e.SetResourceIds(bays);
+        return storage.Append(e);
+    }
+
+    QPoint CellCenter(int bay, int hour, int minute = 0, const QDate &day = Day)
+    {
+        return scheduler.CellRect(day, bay, At(day, hour, minute)).center();
+    }
+
+    void Drag(const QPoint &from, const QPoint &to)
+    {
+        QTest::mousePress(&scheduler, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(&scheduler, from + QPoint(0, 8));
+        QTest::mouseMove(&scheduler, to);
+        QTest::mouseRelease(&scheduler, Qt::LeftButton, Qt::NoModifier, to);
+    }
+};
+
+TEST_F(SchedulerFixture, HitTestingFindsCellsBaysAndEventEdges)
+{
+    const qint64 id = Add(9, 11, {2});
+    const TSchedulerHit cell = scheduler.HitTest(CellCenter(1, 9, 30));
+    EXPECT_EQ(cell.kind, TSchedulerHit::Content);
+    EXPECT_EQ(cell.resourceId, 1);
+    EXPECT_EQ(cell.date, Day);
+    EXPECT_DOUBLE_EQ(cell.time, At(Day, 9, 30));
+
+    const QList<QRect> rects = scheduler.EventRects(id);
+    ASSERT_EQ(rects.size(), 1);
+    const TSchedulerHit inside = scheduler.HitTest(rects[0].center());
+    EXPECT_EQ(inside.kind, TSchedulerHit::Event);
+    EXPECT_EQ(inside.eventId, id);
+    EXPECT_EQ(inside.edge, TSchedulerHit::NoEdge);
+    EXPECT_EQ(scheduler.HitTest(QPoint(rects[0].center().x(), rects[0].top() + 1)).edge, TSchedulerHit::StartEdge);
+    EXPECT_EQ(scheduler.HitTest(QPoint(rects[0].center().x(), rects[0].bottom() - 1)).edge, TSchedulerHit::FinishEdge);
+    EXPECT_EQ(scheduler.HitTest(QPoint(5, rects[0].center().y())).kind, TSchedulerHit::TimeRuler);
+    // Bays 4 and 5 are on the next page.
+    EXPECT_TRUE(scheduler.CellRect(Day, 4, At(Day, 9)).isNull());
+}
+
+TEST_F(SchedulerFixture, SharedEventIsDrawnInEachOfItsBaysAndOverlapsSitSideBySide)
+{
+    const qint64 shared = Add(9, 11, {1, 3});
+    const QList<QRect> rects = scheduler.EventRects(shared);
+    ASSERT_EQ(rects.size(), 2);
+    EXPECT_EQ(scheduler.HitTest(rects[0].center()).resourceId, 1);
+    EXPECT_EQ(scheduler.HitTest(rects[1].center()).resourceId, 3);
+
+    const qint64 overlap = Add(10, 12, {1});
+    const QRect a = scheduler.EventRects(shared).first(), b = scheduler.EventRects(overlap).first();
+    EXPECT_FALSE(a.intersects(b));
+    EXPECT_LT(a.right(), b.left() + 1);
+    EXPECT_EQ(scheduler.HitTest(b.center()).eventId, overlap);
+}
+
+TEST_F(SchedulerFixture, EventsWithoutBayGetAColumnOnlyWhileThereAreSome)
+{
+    EXPECT_TRUE(scheduler.CellRect(Day, TScheduler::NoResourceId, At(Day, 9)).isNull());
+    const qint64 loose = Add(9, 10, {});
+    EXPECT_FALSE(scheduler.CellRect(Day, TScheduler::NoResourceId, At(Day, 9)).isNull());
+    EXPECT_EQ(scheduler.HitTest(scheduler.EventRects(loose).first().center()).resourceId, TScheduler::NoResourceId);
+    storage.Delete(loose);
+    EXPECT_TRUE(scheduler.CellRect(Day, TScheduler::NoResourceId, At(Day, 9)).isNull());
+}
+
+TEST_F(SchedulerFixture, AllDayEventsAboveTheDayOrInsideIt)
+{
+    TSchedulerEvent e = storage.NewEvent();
+    e.Caption = QStringLiteral("Shop closed");
+    e.AllDayEvent = true;
+    e.Start = ToDate(Day);
+    e.Finish = ToDate(Day) + 1;
+    e.SetResourceIds({2});
+    const qint64 id = storage.Append(e);
+
+    const QRect firstCell = scheduler.CellRect(Day, 2, At(Day, 8));
+    QRect above = scheduler.EventRects(id).first();
+    EXPECT_LT(above.bottom(), firstCell.top());
+    EXPECT_EQ(scheduler.HitTest(above.center()).eventId, id);
+
+    scheduler.SetAllDayEventsInContent(true);
+    const QRect inside = scheduler.EventRects(id).first();
+    EXPECT_GE(inside.top(), scheduler.CellRect(Day, 2, At(Day, 8)).top() - 8 * 60);
+    EXPECT_GT(inside.height(), 10 * scheduler.RowHeight());
+    EXPECT_EQ(scheduler.HitTest(scheduler.CellRect(Day, 2, At(Day, 12)).center()).eventId, id);
+}
+
+TEST_F(SchedulerFixture, EventShowsItsLabelColourAndTheReplacedStateTexts)
+{
+    const qint64 id = Add(9, 12, {1});
+    storage.Change(id, [](TSchedulerEvent &e) {
+        e.LabelColor = 0x7AE1A3;   // Personal
+        e.State = esBusy;
+    });
+    const QRect r = scheduler.EventRects(id).first();
+    const QImage image = scheduler.grab().toImage();
+    EXPECT_EQ(image.pixelColor(r.right() - 3, r.bottom() - 3), SchedulerColor(0x7AE1A3));
+    EXPECT_EQ(image.pixelColor(r.left() + 2, r.center().y()), QColor(40, 90, 200));
+
+    SetSchedulerText(QStringLiteral("&Busy"), QStringLiteral("On Site"));
+    QStringList states;
+    QString checkedLabel;
+    scheduler.OnContextPopup = [&](QMenu *menu, bool forEvent, bool &handled) {
+        EXPECT_TRUE(forEvent);
+        for (QAction *a : menu->findChild<QMenu *>(QStringLiteral("ShowTimeAs"))->actions())
+            states << a->text() + (a->isChecked() ? QStringLiteral("*") : QString());
+        for (QAction *a : menu->findChild<QMenu *>(QStringLiteral("Label"))->actions())
+            if (a->isChecked())
+                checkedLabel = a->text();
+        handled = true;
+    };
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, r.center(), scheduler.mapToGlobal(r.center()));
+    QApplication::sendEvent(&scheduler, &menuEvent);
+    EXPECT_EQ(states, (QStringList{"&Free", "&Tentative", "On Site*", "&Out of Office"}));
+    EXPECT_EQ(checkedLabel, QStringLiteral("Personal"));
+}
+
+TEST_F(SchedulerFixture, ContentMenuAppliesReplacedTextsAndCreatesOnTheSelection)
+{
+    SetSchedulerText(QStringLiteral("&New Event"), QStringLiteral("&New Appointment"));
+    QTest::mouseClick(&scheduler, Qt::LeftButton, Qt::NoModifier, CellCenter(2, 13));
+    QStringList texts;
+    QMenu *shown = nullptr;
+    scheduler.OnContextPopup = [&](QMenu *menu, bool forEvent, bool &handled) {
+        EXPECT_FALSE(forEvent);
+        for (QAction *a : menu->actions())
+            if (!a->isSeparator())
+                texts << a->text();
+        shown = menu;
+        handled = true;
+        // Runs the first command before the menu goes.
+        TSchedulerEvent *seen = nullptr;
+        scheduler.OnBeforeEditing = [&](TSchedulerEvent &e, bool &allow, bool inPlace) {
+            seen = &e;
+            EXPECT_FALSE(inPlace);
+            EXPECT_EQ(e.Id(), 0);
+            EXPECT_DOUBLE_EQ(e.Start, At(Day, 13));
+            EXPECT_EQ(e.ResourceIds(), QList<int>{2});
+            allow = false;
+        };
+        menu->findChild<QAction *>(QStringLiteral("NewEvent"))->trigger();
+        EXPECT_NE(seen, nullptr);
+    };
+    const QPoint p = CellCenter(2, 13);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, p, scheduler.mapToGlobal(p));
+    QApplication::sendEvent(&scheduler, &menuEvent);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(texts.first(), QStringLiteral("&New Appointment"));
+    EXPECT_TRUE(texts.contains(QStringLiteral("&Today")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("&Go to Date...")));
+}
+
+TEST_F(SchedulerFixture, DraggingOverEmptyCellsSelectsABlockOnABay)
+{
+    QSignalSpy changed(&scheduler, &TScheduler::SelectionChanged);
+    Drag(CellCenter(3, 10), CellCenter(3, 11, 30));
+    EXPECT_DOUBLE_EQ(scheduler.SelStart(), At(Day, 10));
+    EXPECT_DOUBLE_EQ(scheduler.SelFinish(), At(Day, 12));
+    EXPECT_EQ(scheduler.SelResource(), 3);
+    EXPECT_GE(changed.count(), 2);
+}
+
+TEST_F(SchedulerFixture, DragToAnotherBayAsksAndMovesOnlyTheGrabbedBay)
+{
+    const qint64 id = Add(9, 10, {1, 2});
+    int modified = 0;
+    storage.OnEventModified = [&](TSchedulerStorage &, TSchedulerEvent &, bool &) { ++modified; };
+    int before = 0;
+    scheduler.OnBeforeDragEvent = [&](const TSchedulerEvent &e, bool &) {
+        EXPECT_EQ(e.Id(), id);
+        ++before;
+    };
+    bool accept = false;
+    QList<int> offered;
+    scheduler.OnAfterDragEvent = [&](TSchedulerEvent &target, bool &ok) {
+        offered = target.ResourceIds();
+        ok = accept;
+    };
+    const QPoint grab = scheduler.EventRects(id).first().center();
+    const QPoint drop = CellCenter(3, 9) + QPoint(0, grab.y() - CellCenter(1, 9).y());
+
+    Drag(grab, drop);
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(offered, (QList<int>{3, 2}));
+    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(storage.FindEvent(id)->ResourceIds(), (QList<int>{1, 2}));
+    EXPECT_EQ(scheduler.EventRects(id).size(), 2);
+
+    accept = true;
+    Drag(grab, drop);
+    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(storage.FindEvent(id)->ResourceIds(), (QList<int>{3, 2}));
+    EXPECT_DOUBLE_EQ(storage.FindEvent(id)->Start, At(Day, 9));
+    EXPECT_DOUBLE_EQ(storage.FindEvent(id)->Finish, At(Day, 10));
+
+    // Moving down an hour within its bay; Esc halfway cancels.
+    const QPoint again = scheduler.EventRects(id).first().center();
+    QTest::mousePress(&scheduler, Qt::LeftButton, Qt::NoModifier, again);
+    QTest::mouseMove(&scheduler, again + QPoint(0, 8));
+    QTest::mouseMove(&scheduler, again + QPoint(0, 2 * scheduler.RowHeight()));
+    QTest::keyClick(&scheduler, Qt::Key_Escape);
+    QTest::mouseRelease(&scheduler, Qt::LeftButton, Qt::NoModifier, again + QPoint(0, 2 * scheduler.RowHeight()));
+    EXPECT_DOUBLE_EQ(storage.FindEvent(id)->Start, At(Day, 9));
+    Drag(again, again + QPoint(0, 2 * scheduler.RowHeight()));
+    EXPECT_DOUBLE_EQ(storage.FindEvent(id)->Start, At(Day, 10));
+    EXPECT_DOUBLE_EQ(storage.FindEvent(id)->Finish, At(Day, 11));
+}
+
+TEST_F(SchedulerFixture, DraggingAnEdgeResizesWithItsHooks)
+{
+    const qint64 id = Add(9, 10, {1});
+    int sizing = 0;
+    scheduler.OnBeforeSizingEvent = [&](const TSchedulerEvent &, bool &) { ++sizing; };
+    bool accept = true;
+    scheduler.OnAfterSizingEvent = [&](TSchedulerEvent &target, bool &ok) {
+        EXPECT_DOUBLE_EQ(target.Finish, At(Day, 11, 30));
+        ok = accept;
+    };
+    const QRect r = scheduler.EventRects(id).first();
+    const QPoint edge(r.center().x(), r.bottom() - 1);
+    accept = false;
+    Drag(edge, CellCenter(1, 11));
+    EXPECT_DOUBLE_EQ(storage.FindEvent(id)->Finish, At(Day, 10));
+    accept = true;
+    Drag(edge, CellCenter(1, 11));
+    EXPECT_EQ(sizing, 2);
+    EXPECT_DOUBLE_EQ(storage.FindEvent(id)->Start, At(Day, 9));
+    EXPECT_DOUBLE_EQ(storage.FindEvent(id)->Finish, At(Day, 11, 30));
+}
+
+TEST_F(SchedulerFixture, DoubleClickEnterAndF2GoThroughTheEditingHook)
+{
+    const qint64 id = Add(9, 10, {1});
+    QList<std::pair<qint64, bool>> calls;
+    bool allow = false;
+    scheduler.OnBeforeEditing = [&](TSchedulerEvent &e, bool &ok, bool inPlace) {
+        calls.append({e.Id(), inPlace});
+        ok = allow;
+    };
+    int editors = 0;
+    scheduler.OnShowEventEditor = [&](TSchedulerEvent &) {
+        ++editors;
+        return false;
+    };
+    const QPoint p = scheduler.EventRects(id).first().center();
+    QTest::mouseDClick(&scheduler, Qt::LeftButton, Qt::NoModifier, p);
+    QTest::keyClick(&scheduler, Qt::Key_Return);
+    QTest::mouseDClick(&scheduler, Qt::LeftButton, Qt::NoModifier, CellCenter(2, 14));
+    ASSERT_EQ(calls.size(), 3);
+    EXPECT_EQ(calls[0], std::make_pair(id, false));
+    EXPECT_EQ(calls[1], std::make_pair(id, false));
+    EXPECT_EQ(calls[2].first, 0);
+    EXPECT_EQ(editors, 0);
+
+    allow = true;
+    QTest::mouseDClick(&scheduler, Qt::LeftButton, Qt::NoModifier, p);
+    EXPECT_EQ(editors, 1);
+
+    // F2: the subject in place; Enter keeps it, Esc drops it.
+    QTest::mouseClick(&scheduler, Qt::LeftButton, Qt::NoModifier, p);
+    QTest::keyClick(&scheduler, Qt::Key_F2);
+    EXPECT_EQ(calls.last(), std::make_pair(id, true));
+    auto *edit = scheduler.findChild<QLineEdit *>(QStringLiteral("InPlaceEdit"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), QStringLiteral("Stereo install"));
+    edit->setText(QStringLiteral("Remote start"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(storage.FindEvent(id)->Caption, QStringLiteral("Remote start"));
+
+    QCoreApplication::processEvents();
+    QTest::keyClick(&scheduler, Qt::Key_F2);
+    edit = scheduler.findChild<QLineEdit *>(QStringLiteral("InPlaceEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("Dropped"));
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(storage.FindEvent(id)->Caption, QStringLiteral("Remote start"));
+}
+
+TEST_F(SchedulerFixture, ReadOnlyAllowsSelectingButNoChanges)
+{
+    const qint64 id = Add(9, 10, {1});
+    scheduler.SetReadOnly(true);
+    int hooks = 0;
+    scheduler.OnBeforeEditing = [&](TSchedulerEvent &, bool &, bool) { ++hooks; };
+    scheduler.OnBeforeDragEvent = [&](const TSchedulerEvent &, bool &) { ++hooks; };
+    const QPoint p = scheduler.EventRects(id).first().center();
+    QTest::mouseDClick(&scheduler, Qt::LeftButton, Qt::NoModifier, p);
+    Drag(p, CellCenter(2, 12));
+    QTest::keyClick(&scheduler, Qt::Key_Delete);
+    EXPECT_EQ(hooks, 0);
+    EXPECT_EQ(storage.FindEvent(id)->ResourceIds(), QList<int>{1});
+    Drag(CellCenter(2, 13), CellCenter(2, 14));
+    EXPECT_EQ(scheduler.SelResource(), 2);
+    EXPECT_DOUBLE_EQ(scheduler.SelFinish(), At(Day, 14, 30));
+}
+
+TEST_F(SchedulerFixture, MoreAndFewerBaysRunTheHookFirstAndFollowTheEnabling)
+{
+    QList<std::pair<TSchedulerResourceButton, int>> seen;
+    bool handled = false;
+    scheduler.OnResourceNavigatorButtonClick = [&](TSchedulerResourceButton b, bool &h) {
+        seen.append({b, scheduler.ResourcesPerPage()});
+        h = handled;
+    };
+    scheduler.ClickResourceButton(TSchedulerResourceButton::ShowMore);
+    EXPECT_EQ(scheduler.ResourcesPerPage(), 4);
+    scheduler.ClickResourceButton(TSchedulerResourceButton::ShowFewer);
+    scheduler.ClickResourceButton(TSchedulerResourceButton::ShowFewer);
+    EXPECT_EQ(scheduler.ResourcesPerPage(), 2);
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[0], std::make_pair(TSchedulerResourceButton::ShowMore, 3));
+    EXPECT_EQ(seen[2], std::make_pair(TSchedulerResourceButton::ShowFewer, 3));
+
+    handled = true;
+    scheduler.ClickResourceButton(TSchedulerResourceButton::Next);
+    EXPECT_EQ(scheduler.FirstVisibleResourceIndex(), 0);
+    handled = false;
+    scheduler.ClickResourceButton(TSchedulerResourceButton::Next);
+    EXPECT_EQ(scheduler.VisibleResourceIds(), (QList<int>{2, 3}));
+
+    scheduler.SetResourcesPerPage(1);
+    EXPECT_FALSE(scheduler.IsResourceButtonEnabled(TSchedulerResourceButton::ShowFewer));
+    EXPECT_TRUE(scheduler.IsResourceButtonEnabled(TSchedulerResourceButton::ShowMore));
+    scheduler.SetResourcesPerPage(0);
+    EXPECT_EQ(scheduler.VisibleResourceIds().size(), 5);
+    EXPECT_FALSE(scheduler.IsResourceButtonEnabled(TSchedulerResourceButton::ShowMore));
+    EXPECT_TRUE(scheduler.IsResourceButtonEnabled(TSchedulerResourceButton::ShowFewer));
+    // A disabled button runs no hook.
+    const auto count = seen.size();
+    scheduler.ClickResourceButton(TSchedulerResourceButton::ShowMore);
+    EXPECT_EQ(seen.size(), count);
+    // The buttons carry the program's words.
+    SetSchedulerText(QStringLiteral("Show Fewer Resources"), QStringLiteral("Show Fewer Bays"));
+    scheduler.SetResourcesPerPage(2);
+    auto *fewer = scheduler.findChild<QToolButton *>(QStringLiteral("ShowFewerResources"));
+    ASSERT_NE(fewer, nullptr);
+    EXPECT_EQ(fewer->toolTip(), QStringLiteral("Show Fewer Bays"));
+}
+
+TEST_F(SchedulerFixture, PreviousAndNextAppointmentGoToTheNearestEventOutsideTheShownDays)
+{
+    Add(9, 10, {1}, QStringLiteral("Far before"), Day.addDays(-20));
+    Add(9, 10, {1}, QStringLiteral("Before"), Day.addDays(-5));
+    Add(9, 10, {1}, QStringLiteral("Today"), Day);
+    Add(9, 10, {1}, QStringLiteral("After"), Day.addDays(3));
+    scheduler.SelectDays(Day, Day.addDays(1));
+    QList<bool> clicks;
+    scheduler.OnNavigationButtonClick = [&](bool next, bool &) { clicks.append(next); };
+    scheduler.ClickNavigationButton(true);
+    EXPECT_EQ(scheduler.SelectedDays(), (QList<QDate>{Day.addDays(3), Day.addDays(4)}));
+    scheduler.ClickNavigationButton(false);
+    EXPECT_EQ(scheduler.SelectedDays().first(), Day);
+    scheduler.ClickNavigationButton(false);
+    EXPECT_EQ(scheduler.SelectedDays().first(), Day.addDays(-5));
+    EXPECT_EQ(clicks, (QList<bool>{true, false, false}));
+    auto *next = scheduler.findChild<QToolButton *>(QStringLiteral("NextAppointmentButton"));
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->isVisible());
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(scheduler.SelectedDays().first(), Day);
+}
+
+TEST_F(SchedulerFixture, WorkDaysOnlyDropsOtherDaysAndWorkTimeOnlyTheOtherRows)
+{
+    const QDate saturday(2026, 3, 14), sunday(2026, 3, 15), monday(2026, 3, 16);
+    scheduler.SelectDays(saturday, monday);
+    TSchedulerViewSettings settings;
+    settings.WorkDays = {false, true, true, true, true, true, true};   // Monday to Saturday
+    scheduler.SetViewSettings(settings);
+    EXPECT_FALSE(scheduler.CellRect(sunday, 1, At(sunday, 9)).isNull());
+    scheduler.SetWorkDaysOnly(true);
+    EXPECT_TRUE(scheduler.CellRect(sunday, 1, At(sunday, 9)).isNull());
+    EXPECT_FALSE(scheduler.CellRect(monday, 1, At(monday, 9)).isNull());
+
+    scheduler.SetWorkTimeOnly(true);
+    scheduler.SetFirstVisibleRow(0);
+    const TSchedulerHit top = scheduler.HitTest(scheduler.CellRect(monday, 1, At(monday, 8)).center());
+    EXPECT_DOUBLE_EQ(top.time, At(monday, 8));
+    EXPECT_EQ(scheduler.FirstVisibleRow(), 0);
+}
+
+TEST_F(SchedulerFixture, TimelineShowsBaysAsRows)
+{
+    const qint64 id = Add(9, 11, {1, 3});
+    scheduler.SetViewType(TSchedulerViewType::Timeline);
+    scheduler.SetWorkTimeOnly(true);
+    const QList<QRect> rects = scheduler.EventRects(id);
+    ASSERT_EQ(rects.size(), 2);
+    EXPECT_GT(rects[1].top(), rects[0].bottom());
+    EXPECT_GT(rects[0].width(), rects[0].height());
+    EXPECT_EQ(scheduler.HitTest(rects[1].center()).resourceId, 3);
+    const TSchedulerHit cell = scheduler.HitTest(scheduler.CellRect(Day, 2, At(Day, 13)).center());
+    EXPECT_EQ(cell.resourceId, 2);
+    EXPECT_DOUBLE_EQ(cell.time, At(Day, 13));
+}
+
+struct NavigatorFixture : SchedulerFixture {
+    TSchedulerDateNavigator navigator;
+    void SetUp() override
+    {
+        SchedulerFixture::SetUp();
+        navigator.SetScheduler(&scheduler);
+        navigator.resize(navigator.sizeHint().width() * 2 + 10, navigator.sizeHint().height());
+        navigator.SetFirstShownMonth(QDate(2026, 3, 1));
+        navigator.show();
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(NavigatorFixture, DragAndShiftClickSelectRangesAcrossMonths)
+{
+    ASSERT_GE(navigator.ShownMonthCount(), 2);
+    QSignalSpy selected(&navigator, &TSchedulerDateNavigator::SelectionChanged);
+    const QPoint from = navigator.DayRect(QDate(2026, 3, 30)).center();
+    const QPoint to = navigator.DayRect(QDate(2026, 4, 2)).center();
+    QTest::mousePress(&navigator, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(&navigator, to);
+    QTest::mouseRelease(&navigator, Qt::LeftButton, Qt::NoModifier, to);
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected[0][0].toDate(), QDate(2026, 3, 30));
+    EXPECT_EQ(selected[0][1].toDate(), QDate(2026, 4, 2));
+    EXPECT_EQ(scheduler.SelectedDays().size(), 4);
+    EXPECT_EQ(scheduler.SelectedDays().last(), QDate(2026, 4, 2));
+
+    QTest::mouseClick(&navigator, Qt::LeftButton, Qt::ShiftModifier, navigator.DayRect(QDate(2026, 4, 5)).center());
+    EXPECT_EQ(scheduler.SelectedDays().first(), QDate(2026, 3, 30));
+    EXPECT_EQ(scheduler.SelectedDays().last(), QDate(2026, 4, 5));
+}
+
+TEST_F(NavigatorFixture, DaysWithAppointmentsAreBoldAndTheWeekStartsWhereAsked)
+{
+    Add(9, 10, {1}, QStringLiteral("x"), QDate(2026, 3, 12));
+    EXPECT_TRUE(navigator.IsBold(QDate(2026, 3, 12)));
+    EXPECT_FALSE(navigator.IsBold(QDate(2026, 3, 13)));
+
+    TSchedulerViewSettings sunday;
+    sunday.StartOfWeek = TSchedulerStartOfWeek::Sunday;
+    navigator.SetFirstDayOfWeek(sunday.FirstDayOfWeek());
+    // 1 March 2026 is a Sunday: the first cell of its month.
+    const int left = navigator.DayRect(QDate(2026, 3, 1)).left();
+    EXPECT_LT(left, navigator.DayRect(QDate(2026, 3, 2)).left());
+    TSchedulerViewSettings monday;
+    monday.StartOfWeek = TSchedulerStartOfWeek::Monday;
+    navigator.SetFirstDayOfWeek(monday.FirstDayOfWeek());
+    EXPECT_GT(navigator.DayRect(QDate(2026, 3, 1)).left(), navigator.DayRect(QDate(2026, 3, 2)).left());
+    EXPECT_EQ(navigator.DayRect(QDate(2026, 3, 2)).left(), left);
+}
+
+TEST_F(SchedulerFixture, PrintsOnePagePerDayAndBayPage)
+{
+    Add(9, 11, {1, 4});
+    scheduler.SelectDays(Day, Day.addDays(1));
+    TSchedulerReportLink link(QStringLiteral("ScheduleLink"), &scheduler);
+    const QImage page = link.RenderPage(0, 40);
+    EXPECT_EQ(link.PageCount(), 4);
+    EXPECT_EQ(link.Pages()[1].resourceIds, (QList<int>{4, 5}));
+    EXPECT_EQ(link.Pages()[2].day, Day.addDays(1));
+    // Something was drawn in the content.
+    int coloured = 0;
+    for (int y = 0; y < page.height(); y += 3)
+        for (int x = 0; x < page.width(); x += 3)
+            coloured += page.pixelColor(x, y) != QColor(Qt::white);
+    EXPECT_GT(coloured, 100);
+    // The screen view is untouched.
+    EXPECT_EQ(scheduler.SelectedDays().size(), 2);
+    EXPECT_EQ(scheduler.VisibleResourceIds(), (QList<int>{1, 2, 3}));
+}
+
+// ---------------------------------------------------------------------------
+
+struct EditorFixture : SchedulerFixture {
+    std::optional<ScopedTaskDialogAnswerer> answerer;
+    QStringList messages;
+    void SetUp() override
+    {
+        SchedulerFixture::SetUp();
+        answerer.emplace([this](const TaskDialog &asked) -> std::optional<TaskDialogResult> {
+            messages << asked.Content();
+            return TaskDialogResult{mrOk, -1, -1, false};
+        });
+    }
+};
+
+TEST_F(EditorFixture, LoadsStoresAndPostsANewEvent)
+{
+    TSchedulerEvent e = storage.NewEvent();
+    e.Start = At(Day, 9);
+    e.Finish = At(Day, 10);
+    e.SetResourceIds({2});
+    e.LabelColor = 0x8496FF;
+    TSchedulerEventEditor editor(storage, e);
+    editor.LoadValues();
+    EXPECT_FALSE(editor.Modified());
+    EXPECT_FALSE(editor.DeleteButton()->isVisibleTo(&editor));
+    EXPECT_EQ(editor.LabelCombo()->currentText(), QStringLiteral("Important"));
+    EXPECT_EQ(editor.ResourceList()->count(), 5);
+    EXPECT_EQ(editor.ResourceList()->item(1)->checkState(), Qt::Checked);
+    editor.SubjectEdit()->setText(QStringLiteral("Alarm"));
+    EXPECT_TRUE(editor.Modified());
+    editor.ResourceList()->item(3)->setCheckState(Qt::Checked);
+    editor.EndTimeEdit()->setTime(QTime(11, 30));
+    editor.ShowTimeAsCombo()->setCurrentIndex(esTentative);
+    EXPECT_TRUE(editor.Apply());
+    EXPECT_TRUE(editor.Posted());
+    ASSERT_NE(e.Id(), 0);
+    const TSchedulerEvent *stored = storage.FindEvent(e.Id());
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->Caption, QStringLiteral("Alarm"));
+    EXPECT_EQ(stored->ResourceIds(), (QList<int>{2, 4}));
+    EXPECT_DOUBLE_EQ(stored->Finish, At(Day, 11, 30));
+    EXPECT_EQ(stored->State, esTentative);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(EditorFixture, RefusesAnEndBeforeTheStartAndKeepsAllDayWhole)
+{
+    TSchedulerEvent e = storage.NewEvent();
+    e.Start = At(Day, 9);
+    e.Finish = At(Day, 10);
+    TSchedulerEventEditor editor(storage, e);
+    editor.LoadValues();
+    editor.EndDateEdit()->setDate(Day.addDays(-1));
+    EXPECT_FALSE(editor.Apply());
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(storage.EventCount(), 0);
+
+    editor.EndDateEdit()->setDate(Day.addDays(1));
+    editor.AllDayCheck()->setChecked(true);
+    EXPECT_TRUE(editor.Apply());
+    EXPECT_TRUE(e.AllDayEvent);
+    EXPECT_DOUBLE_EQ(e.Start, ToDate(Day));
+    EXPECT_DOUBLE_EQ(e.Finish, ToDate(Day) + 2);
+
+    // Opened again it shows the last day, not the midnight after it.
+    TSchedulerEvent again = *storage.FindEvent(e.Id());
+    TSchedulerEventEditor second(storage, again);
+    second.LoadValues();
+    EXPECT_EQ(second.EndDateEdit()->date(), Day.addDays(1));
+    EXPECT_TRUE(second.DeleteButton()->isVisibleTo(&second));
+    second.DeleteEvent();
+    EXPECT_EQ(storage.EventCount(), 0);
+}
+
+// A descendant's hooks run in the editor's order.
+struct HookedEditor : TSchedulerEventEditor {
+    using TSchedulerEventEditor::TSchedulerEventEditor;
+    QStringList calls;
+    bool refusePost = false;
+    void LoadEventValuesIntoControls() override
+    {
+        calls << "load";
+        TSchedulerEventEditor::LoadEventValuesIntoControls();
+    }
+    void StoreEventValuesFromControls() override
+    {
+        calls << "store";
+        TSchedulerEventEditor::StoreEventValuesFromControls();
+    }
+    bool PostEvent() override
+    {
+        calls << "post";
+        return !refusePost && TSchedulerEventEditor::PostEvent();
+    }
+    void ClearModifiedFlags() override
+    {
+        calls << "clear";
+        TSchedulerEventEditor::ClearModifiedFlags();
+    }
+};
+
+TEST_F(EditorFixture, DescendantHooksRunInOrderAndARefusedPostKeepsTheFormOpen)
+{
+    TSchedulerEvent e = storage.NewEvent();
+    e.Start = At(Day, 9);
+    e.Finish = At(Day, 10);
+    HookedEditor editor(storage, e);
+    editor.LoadValues();
+    editor.refusePost = true;
+    editor.SubjectEdit()->setText(QStringLiteral("x"));
+    EXPECT_FALSE(editor.Apply());
+    EXPECT_TRUE(editor.Modified());
+    editor.refusePost = false;
+    EXPECT_TRUE(editor.Apply());
+    EXPECT_EQ(editor.calls, (QStringList{"load", "clear", "store", "post", "store", "post", "clear"}));
+}
+
+TEST_F(SchedulerFixture, DoubleClickOpensThePlainEditorThroughTheFactory)
+{
+    const qint64 id = Add(9, 10, {1});
+    int made = 0;
+    SetSchedulerEventEditorFactory([&](TSchedulerStorage &s, TSchedulerEvent &e, QWidget *) {
+        ++made;
+        EXPECT_EQ(&s, &storage);
+        e.Caption = QStringLiteral("Edited");
+        return s.Post(e);
+    });
+    QTest::mouseDClick(&scheduler, Qt::LeftButton, Qt::NoModifier, scheduler.EventRects(id).first().center());
+    SetSchedulerEventEditorFactory(nullptr);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(storage.FindEvent(id)->Caption, QStringLiteral("Edited"));
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the views for a look by eye: written only when
+// KORV_SCREENSHOT_DIR names a folder.
+TEST_F(SchedulerFixture, ScreenshotsWhenAsked)
+{
+    const QString folder = qEnvironmentVariable("KORV_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP();
+    storage.Change(Add(9, 11, {1, 3}, QStringLiteral("Fleet remote starts")), [](TSchedulerEvent &e) { e.LabelColor = 0x7AE1A3; });
+    storage.Change(Add(10, 12, {1}, QStringLiteral("Speakers - Civic")), [](TSchedulerEvent &e) {
+        e.LabelColor = 0xF0AA7A;
+        e.Location = QStringLiteral("Front doors");
+    });
+    storage.Change(Add(13, 15, {2}, QStringLiteral("Alarm check")), [](TSchedulerEvent &e) {
+        e.LabelColor = 0x8496FF;
+        e.State = esTentative;
+    });
+    TSchedulerEvent allDay = storage.NewEvent();
+    allDay.Caption = QStringLiteral("Shop inventory");
+    allDay.AllDayEvent = true;
+    allDay.Start = ToDate(Day);
+    allDay.Finish = ToDate(Day) + 1;
+    allDay.SetResourceIds({2});
+    storage.Append(allDay);
+    scheduler.SelectDays(Day, Day.addDays(1));
+    scheduler.resize(1200, 700);
+    scheduler.SetFirstVisibleRow(15);
+    scheduler.grab().save(folder + QStringLiteral("/day-view.png"));
+    scheduler.SetViewType(TSchedulerViewType::Timeline);
+    scheduler.SetWorkTimeOnly(true);
+    scheduler.grab().save(folder + QStringLiteral("/timeline-view.png"));
+    scheduler.SetViewType(TSchedulerViewType::Day);
+    TSchedulerReportLink link(QStringLiteral("ScheduleLink"), &scheduler);
+    link.RenderPage(0, 60).save(folder + QStringLiteral("/printed-day.png"));
+}
+
+} // namespace
