@@ -58,4 +58,10 @@ inline const TSettingKey<int> QBPromptSetting{u"QBPrompt", 0};
 inline const TSettingKey<bool> KeepQBOpenSetting{u"KeepQBOpen", false};
 inline const TSettingKey<bool> UpdateWorkOrdersSetting{u"UpdateWorkOrders", true};
 
+// The maker's web site and software help desk; deployment settings
+// defaulting to the maker's domain.
+inline const TSettingKey<QString> WebsiteAddressSetting{u"WebsiteAddress", QStringLiteral("https://www.quellton.com/")};
+inline const TSettingKey<QString> SoftwareSupportAddressSetting{u"SoftwareSupportAddress",
+                                                                QStringLiteral("support@quellton.com")};
+
 } // namespace korv
