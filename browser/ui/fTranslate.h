@@ -44,7 +44,7 @@ public:
     QToolButton *LanguageExpandButton() const { return m_languageExpandButton; }
     QLabel *FromLabel() const { return m_fromLabel; }
     QToolButton *DisclaimerExpandButton() const { return m_disclaimerExpandButton; }
-    QWidget *DisclaimerPanel() const { return m_disclaimerPanel; }
+    QLabel *DisclaimerPanel() const { return m_disclaimerPanel; }
     // The phrase history, newest first.
     QStringList History() const;
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace korv {
@@ -146,7 +147,9 @@ TEST_F(TranslatePanel, HistoryOfTenWithoutDuplicates)
     history = m_frame.History();
     EXPECT_EQ(history.size(), 10);
     EXPECT_EQ(history.first(), "PHRASE 5");
-    EXPECT_EQ(history.count(QStringLiteral("phrase 5"), Qt::CaseInsensitive), 1);
+    EXPECT_EQ(std::count_if(history.cbegin(), history.cend(),
+                            [](const QString &entry) { return entry.compare("phrase 5", Qt::CaseInsensitive) == 0; }),
+              1);
 }
 
 TEST_F(TranslatePanel, FaultLeavesAnswerAndHistory)
