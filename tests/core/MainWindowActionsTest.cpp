@@ -18,6 +18,7 @@
 #include "uPageControl.h"
 #include "uResizeThrottle.h"
 #include "uVehicleRequests.h"
+#include "widgets/GizmoHeader.h"
 #include "widgets/GizmoPanel.h"
 #include "widgets/NavigationBar.h"
 #include "widgets/PrintingSystem.h"
@@ -38,6 +39,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 #include <gtest/gtest.h>
