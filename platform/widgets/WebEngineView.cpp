@@ -86,13 +86,11 @@ public:
         settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
         m_view->setPage(m_page);
         layout->addWidget(m_view);
-        connect(m_page, &QWebEnginePage::loadStarted, this, [this] {
-            m_loading = true;
-            emit LoadStarted();
-        });
+        connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_loading = true; });
         connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
             m_loading = false;
-            emit LoadFinished(ok);
+            if (LoadFinished)
+                LoadFinished(ok);
         });
         SetBorderVisible(true);
     }

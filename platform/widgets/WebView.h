@@ -18,8 +18,6 @@ namespace korv {
 // opens no new windows. Each navigation that the content asks for passes
 // BeforeNavigate first, which may cancel it.
 class IWebView : public QFrame {
-    Q_OBJECT
-
 public:
     using QFrame::QFrame;
 
@@ -42,10 +40,8 @@ public:
     // redirect, a form); true cancels it. Navigations through Navigate,
     // SetHtml and Refresh are the program's own and do not pass here.
     std::function<bool(const QUrl &url)> BeforeNavigate;
-
-signals:
-    void LoadStarted();
-    void LoadFinished(bool ok);
+    // When a load ends, with whether it succeeded.
+    std::function<void(bool ok)> LoadFinished;
 };
 
 using WebViewFactory = std::function<IWebView *(QWidget *parent)>;

@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,9 +35,10 @@ TEST(WebEngineHomePage, LoadsTheLocalPageAndRefusesInternalLinks)
     page.show();
     IWebView *view = browser->ExistingView();
     ASSERT_NE(view, nullptr);
-    QSignalSpy loaded(view, &IWebView::LoadFinished);
-    ASSERT_TRUE(loaded.wait(20000));
-    EXPECT_TRUE(loaded.last().at(0).toBool());
+    QList<bool> loaded;
+    view->LoadFinished = [&loaded](bool ok) { loaded << ok; };
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
+    EXPECT_TRUE(loaded.last());
     const QUrl home = view->Url();
     EXPECT_EQ(home, QUrl::fromLocalFile(folder.filePath("Home.htm")));
 
