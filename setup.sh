@@ -13,6 +13,7 @@ packages=(
   libcurl4-openssl-dev libcrypto++-dev libzip-dev zipcmp zipmerge ziptool zlib1g-dev
   libjpeg62-turbo-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   breeze-icon-theme fonts-dejavu-core xvfb xauth poppler-utils python3-aiosmtpd
+  qt6-webengine-dev qt6-pdf-dev
 )
 
 install_missing() {

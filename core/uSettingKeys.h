@@ -69,4 +69,10 @@ inline const TSettingKey<int> BaysPerPageSetting{u"BaysPerPage", 3};
 inline const TSettingKey<bool> AllDayEventsAboveSetting{u"AllDayEventsAbove", true};
 inline const TSettingKey<bool> SchedulerNavigationButtonsSetting{u"SchedulerNavigationButtons", true};
 
+// The maker's web site and software help desk; deployment settings
+// defaulting to the maker's domain.
+inline const TSettingKey<QString> WebsiteAddressSetting{u"WebsiteAddress", QStringLiteral("https://www.quellton.com/")};
+inline const TSettingKey<QString> SoftwareSupportAddressSetting{u"SoftwareSupportAddress",
+                                                                QStringLiteral("support@quellton.com")};
+
 } // namespace korv

@@ -716,13 +716,21 @@ void TROSOAPMessage::SetAttributes(TROTransportChannel *channel, const QStringLi
                                    const QStringList &values)
 {
     TROMessage::SetAttributes(channel, names, values);
+    // A web service names its action; our own servers take an empty one.
     if (auto *http = dynamic_cast<TROWinInetHTTPChannel *>(channel))
-        http->SetHeaders(QByteArrayLiteral("SOAPAction"), QByteArrayLiteral("\"\""));
+        http->SetHeaders(QByteArrayLiteral("SOAPAction"),
+                         '"' + Attribute(QStringLiteral("Action")).toUtf8().replace('"', "") + '"');
+}
+
+bool TROSOAPMessage::DocumentStyle() const
+{
+    return Attribute(QStringLiteral("Style")).compare(QLatin1StringView("document"), Qt::CaseInsensitive) == 0;
 }
 
 void TROSOAPMessage::Start(const QString &libraryName, const QString &interfaceName, const QString &elementName)
 {
     m_fault = false;
+    m_response = false;
     m_libraryName = libraryName;
     m_elementName = elementName;
     m_serializer.ClearWriteBuffer();
@@ -739,6 +747,7 @@ void TROSOAPMessage::InitializeResponseMessage(TROTransportChannel *, const QStr
                                                const QString &interfaceName, const QString &messageName)
 {
     Start(libraryName, interfaceName, messageName + QStringLiteral("Response"));
+    m_response = true;
 }
 
 void TROSOAPMessage::InitializeEventMessage(TROTransportChannel *, const QString &libraryName,
@@ -784,6 +793,20 @@ QByteArray TROSOAPMessage::DoWriteToStream()
     out.append("</ID></ROClientIDHeader></SOAP-ENV:Header><SOAP-ENV:Body>");
     if (m_fault) {
         out.append("<SOAP-ENV:Fault>").append(body).append("</SOAP-ENV:Fault>");
+    } else if (!m_elementName.isEmpty() && DocumentStyle()) {
+        // Document/literal: the operation element (named as the attributes
+        // override) and its children in the target namespace.
+        QString name = Attribute(m_response ? QStringLiteral("SOAPOutputNameOverride")
+                                            : QStringLiteral("SOAPInputNameOverride"));
+        if (name.isEmpty())
+            name = m_elementName;
+        out.append('<');
+        AppendName(out, name);
+        out.append(" xmlns=\"");
+        AppendText(out, u"namespace", Attribute(QStringLiteral("TargetNamespace")));
+        out.append("\">").append(body).append("</");
+        AppendName(out, name);
+        out.append('>');
     } else if (!m_elementName.isEmpty()) {
         out.append("<ns:");
         AppendName(out, m_elementName);
@@ -837,6 +860,7 @@ void TROSOAPMessage::DoReadFromStream(const QByteArray &stream)
         error->Raise();
     }
 
+    m_namespace = content.Namespace;
     // "urn:<library>-<interface>"
     QString interfaceName;
     m_libraryName.clear();

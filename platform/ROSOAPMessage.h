@@ -132,8 +132,13 @@ public:
     TROSOAPSerializationOptions SerializationOptions() const { return m_serializer.Options(); }
     void SetSerializationOptions(TROSOAPSerializationOptions options) { m_serializer.SetOptions(options); }
 
-    // Also sets the SOAPAction header (an empty quoted string) on an HTTP
-    // channel.
+    // Also sets the SOAPAction header on an HTTP channel: the attribute
+    // "Action", quoted (an empty quoted string without it).
+    //
+    // With the attribute "Style" "document" the body is document/literal:
+    // the operation element is named by "SOAPInputNameOverride" (a request)
+    // or "SOAPOutputNameOverride" (a response) when set, and it and its
+    // children are in the namespace "TargetNamespace".
     void SetAttributes(TROTransportChannel *channel, const QStringList &names,
                        const QStringList &values) override;
 
@@ -153,6 +158,8 @@ public:
 
     // The library name of the message last read (from its namespace).
     const QString &LibraryName() const { return m_libraryName; }
+    // The namespace of the operation element last read.
+    const QString &Namespace() const { return m_namespace; }
     // True when the stream starts like an XML document (after a byte-order
     // mark and white space).
     static bool IsSOAPMessage(QByteArrayView stream);
@@ -164,10 +171,13 @@ protected:
 
 private:
     void Start(const QString &libraryName, const QString &interfaceName, const QString &elementName);
+    bool DocumentStyle() const;
 
     TROSOAPSerializer m_serializer;
     bool m_fault = false;
+    bool m_response = false;
     QString m_libraryName;
+    QString m_namespace;
     QString m_elementName;
 };
 

@@ -9,6 +9,8 @@
 #include "ServerSettings.h"
 #include "TestServices.h"
 #include "ChatService.h"
+#include "ClientHomes.h"
+#include "TranslationService.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -53,6 +55,11 @@ int main(int argc, char **argv)
     korv::testsvc::THTTPServiceHost chatHost(chatServer);
     korv::testsvc::TQBMSService merchant;
     host.AddRoutes([&merchant](httplib::Server &http) { merchant.Install(http); });
+    korv::testsvc::TTranslationService translation;
+    host.AddRoutes([&translation](httplib::Server &http) {
+        translation.Install(http);
+        korv::testsvc::InstallClientHomes(http);
+    });
     try {
         host.Start(port);
         chatHost.Start(chatPort);

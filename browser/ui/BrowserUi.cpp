@@ -1,11 +1,16 @@
 #include "BrowserUi.h"
 
 #include "MainFormTables.h"
+#include "fAbout.h"
 #include "fDocuments.h"
 #include "fForums.h"
+#include "fHome.h"
+#include "fMain.h"
 #include "fManufacturers.h"
+#include "fPreview.h"
 #include "fProductDetails.h"
 #include "fProducts.h"
+#include "fTranslate.h"
 #include "fVehicleCategories.h"
 #include "uBrowserFrames.h"
 
@@ -13,6 +18,8 @@ namespace korv {
 
 void RegisterBrowserUi()
 {
+    RegisterPage<THomePage>(QStringLiteral("KORV Home"), 20);
+    RegisterPage<TPreviewPage>(QStringLiteral("Document Preview"), 47);
     RegisterCategoryFrames();
     RegisterNavigationGroup({400, QStringLiteral("VehiclesGroup"), QStringLiteral("Vehicles"), 34,
                              &TVehicleCategoriesFrame::staticMetaObject, {}});
@@ -21,6 +28,12 @@ void RegisterBrowserUi()
     RegisterManufacturersPage();
     RegisterPage<TForumsPage>(QStringLiteral("Community Forums"), 48);
     UseProductDetailsFrame();
+    RegisterTranslateFrame([](TMainForm *, QWidget *parent) { return new TTranslateFrame(parent); });
+    RegisterActionHandler({QStringLiteral("TranslationAction"), [](TMainForm *form) { form->ToggleTranslatePanel(); }});
+    RegisterActionHandler({QStringLiteral("AboutAction"), [](TMainForm *form) {
+                               TAboutForm about(form);
+                               about.exec();
+                           }});
 }
 
 void UseProductDetailsFrame()

@@ -136,4 +136,20 @@ const TMessageHandlerRow *FindMessageHandler(int message)
     return it == table.cend() ? nullptr : &*it;
 }
 
+static TranslateFrameFactory &TranslateFrameSlot()
+{
+    static TranslateFrameFactory factory;
+    return factory;
+}
+
+void RegisterTranslateFrame(TranslateFrameFactory factory)
+{
+    TranslateFrameSlot() = std::move(factory);
+}
+
+const TranslateFrameFactory &RegisteredTranslateFrame()
+{
+    return TranslateFrameSlot();
+}
+
 } // namespace korv

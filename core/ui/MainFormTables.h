@@ -7,6 +7,7 @@
 #include <vector>
 
 struct QMetaObject;
+class QWidget;
 
 namespace korv {
 
@@ -104,5 +105,25 @@ struct TMessageHandlerRow {
 std::vector<TMessageHandlerRow> &MessageHandlerTable();
 void RegisterMessageHandler(const TMessageHandlerRow &row);
 const TMessageHandlerRow *FindMessageHandler(int message);
+
+// The frame of the main window's translate panel, which the browser brings.
+class ITranslateFrame {
+public:
+    virtual ~ITranslateFrame() = default;
+    virtual QWidget *Widget() = 0;
+    virtual void LoadSettings() = 0;
+    virtual void SaveSettings() = 0;
+    // Puts the text into the phrase box and translates it.
+    virtual void TranslateText(const QString &text) = 0;
+    // The phrase box, which takes the focus when the panel is shown.
+    virtual QWidget *PhraseBox() = 0;
+};
+
+// Creates the translate frame inside `parent`; the window owns it through
+// its widget. Without one the translate panel stays empty and "&Translation"
+// disabled.
+using TranslateFrameFactory = std::function<ITranslateFrame *(TMainForm *form, QWidget *parent)>;
+void RegisterTranslateFrame(TranslateFrameFactory factory);
+const TranslateFrameFactory &RegisteredTranslateFrame();
 
 } // namespace korv

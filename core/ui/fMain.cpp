@@ -70,6 +70,7 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QSplitter>
+#include <QVBoxLayout>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -90,6 +91,8 @@ constexpr int MaxGoToItemsBefore = 8;
 constexpr int MaxGoToItemsAfter = 10;
 constexpr int DefaultNavBarWidth = 230;
 constexpr int LogPanelImageIndex = 125;
+constexpr int TranslatePanelImageIndex = 48;
+constexpr int TranslatePanelWidth = 280;
 constexpr int StartupPauseMs = 400;
 constexpr int ResizeGroupsIntervalMs = 1000;
 // The private message of the first activation.
@@ -123,6 +126,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), m_ui(std::make_uniq
     CreateRibbon();
     CreateSkinMenus();
     CreateNavigationGroups();
+    CreateTranslatePanel();
     m_ui->PageControl->ImageOf = [](int index) { return Images16().Icon(index); };
     m_ui->PageControl->OnChanging = [this](TTabSheet *sheet) { return PageControlChanging(sheet); };
     connect(m_ui->PageControl, &TPageControl::Changed, this, &TMainForm::PageControlChanged);
@@ -429,10 +433,8 @@ const ActionRow *FindActionRow(const QString &name)
 
 // The maker's addresses; deployment settings, each defaulting to the
 // maker's domain.
-const TSettingKey<QString> SoftwareSupportAddressSetting{u"SoftwareSupportAddress", QStringLiteral("support@quellton.com")};
 const TSettingKey<QString> VehicleSupportAddressSetting{u"VehicleSupportAddress", QStringLiteral("vehicles@quellton.com")};
 const TSettingKey<QString> SolutionAddressSetting{u"SolutionAddress", QStringLiteral("solutions@quellton.com")};
-const TSettingKey<QString> WebsiteAddressSetting{u"WebsiteAddress", QStringLiteral("https://www.quellton.com/")};
 const TSettingKey<QString> CertificationSiteSetting{u"CertificationSite", QStringLiteral("https://mecp.quellton.com")};
 const TSettingKey<QString> EnableUACArticleSetting{u"EnableUACArticle",
                                                    QStringLiteral("https://www.quellton.com/support/enable-uac")};
@@ -1320,6 +1322,8 @@ void TMainForm::LoadWindowSettings()
     m_ui->StatusBar->setVisible(settings->GetBoolean(QStringLiteral("StatusBar"), true));
     const int navBarWidth = settings->GetInteger(QStringLiteral("NavBarWidth"), DefaultNavBarWidth);
     m_ui->NavBarSplitter->setSizes({navBarWidth, qMax(1, width() - navBarWidth)});
+    if (m_translateFrame)
+        m_translateFrame->LoadSettings();
 }
 
 void TMainForm::SaveWindowSettings()
@@ -1329,6 +1333,8 @@ void TMainForm::SaveWindowSettings()
     const QList<int> sizes = m_ui->NavBarSplitter->sizes();
     if (!sizes.isEmpty() && sizes.first() > 0)
         settings->SetInteger(QStringLiteral("NavBarWidth"), sizes.first());
+    if (m_translateFrame)
+        m_translateFrame->SaveSettings();
     // Before the toolbar file, whose write may fail.
     SaveInterfaceStyle();
     SaveToolbarState();
@@ -1422,16 +1428,68 @@ bool TMainForm::IsTranslationShown() const
 {
     // Shown, and the translate panel is there to take the text.
     const QAction *action = Action(QStringLiteral("TranslateAction"));
-    return action && action->isVisible() && FindActionHandler(QStringLiteral("TranslationAction"));
+    return action && action->isVisible() && m_translateFrame && FindActionHandler(QStringLiteral("TranslationAction"));
 }
 
 void TMainForm::ShowTranslatePanel(const QString &text)
 {
-    Q_UNUSED(text);
-    // The translate panel arrives with the translate frame; until then the
-    // action is not shown and there is nothing to hand the text to.
     if (!IsTranslationShown())
         return;
+    m_translateFrame->TranslateText(text);
+    ShowTranslatePanel();
+}
+
+void TMainForm::ShowTranslatePanel()
+{
+    if (!m_translateFrame)
+        return;
+    if (m_translatePanel->isHidden()) {
+        m_translatePanel->show();
+        QList<int> sizes = m_ui->NavBarSplitter->sizes();
+        if (sizes.size() == 3 && sizes[2] < TranslatePanelWidth / 2) {
+            sizes[1] = qMax(1, sizes[1] + sizes[2] - TranslatePanelWidth);
+            sizes[2] = TranslatePanelWidth;
+            m_ui->NavBarSplitter->setSizes(sizes);
+        }
+    }
+    m_translateFrame->PhraseBox()->setFocus();
+    UpdateActions();
+}
+
+void TMainForm::ToggleTranslatePanel()
+{
+    MainFormUpdateScope freeze;
+    if (m_translatePanel->isHidden()) {
+        ShowTranslatePanel();
+    } else {
+        m_translatePanel->hide();
+        UpdateActions();
+    }
+}
+
+void TMainForm::CreateTranslatePanel()
+{
+    m_translatePanel = new GizmoPanel(QStringLiteral("Translate"));
+    m_translatePanel->setObjectName(QStringLiteral("TranslatePanel"));
+    m_translatePanel->Header()->setObjectName(QStringLiteral("TranslateHeader"));
+    m_translatePanel->Header()->SetIcon(Images16().Icon(TranslatePanelImageIndex), 16);
+    m_translatePanel->Header()->SetCloseButtonVisible(true);
+    m_translatePanel->Header()->CloseButton()->setObjectName(QStringLiteral("TranslateCloseButton"));
+    m_translatePanel->Header()->CloseButton()->setToolTip(QStringLiteral("Close"));
+    connect(m_translatePanel, &GizmoPanel::CloseClicked, this, &TMainForm::UpdateActions);
+    auto *holder = new QWidget;
+    holder->setObjectName(QStringLiteral("TranslateHolderPanel"));
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_translatePanel->SetBody(holder);
+    if (const TranslateFrameFactory &create = RegisteredTranslateFrame()) {
+        m_translateFrame = create(this, holder);
+        if (m_translateFrame)
+            layout->addWidget(m_translateFrame->Widget());
+    }
+    m_ui->NavBarSplitter->addWidget(m_translatePanel);
+    m_ui->NavBarSplitter->setCollapsible(m_ui->NavBarSplitter->indexOf(m_translatePanel), false);
+    m_translatePanel->hide();
 }
 
 Ribbon *TMainForm::GetRibbon() const
@@ -1701,6 +1759,7 @@ void TMainForm::UpdateActions()
     Action(QStringLiteral("TranslateAction"))->setEnabled(translate);
     Action(QStringLiteral("StatusBarAction"))->setChecked(!m_ui->StatusBar->isHidden());
     Action(QStringLiteral("LogAction"))->setChecked(!m_logPanel->isHidden());
+    Action(QStringLiteral("TranslationAction"))->setChecked(!m_translatePanel->isHidden());
     Action(QStringLiteral("PrinterSetupAction"))->setEnabled(m_printersInstalled);
     // The chat program may be installed or removed while korv runs.
     const bool chat = QFileInfo::exists(ChatProgramFile());

@@ -154,6 +154,11 @@ public:
     // The translate panel takes text while "&Translate" is shown.
     bool IsTranslationShown() const;
     void ShowTranslatePanel(const QString &text);
+    // Shows the translate panel and focuses its phrase box; "&Translation".
+    void ShowTranslatePanel();
+    void ToggleTranslatePanel();
+    GizmoPanel *TranslatePanel() const { return m_translatePanel; }
+    ITranslateFrame *TranslateFrame() const { return m_translateFrame; }
 
     // Whether the message loop shows the window when it starts.
     bool ShowMainForm() const { return m_showMainForm; }
@@ -275,6 +280,7 @@ private:
     void CreateRibbon();
     void CreateNavigationGroups();
     void CreateLogPanel();
+    void CreateTranslatePanel();
     void ApplyRibbonLayout();
     void LoadWindowSettings();
     void SaveWindowSettings();
@@ -303,6 +309,8 @@ private:
     TFormSaver *m_formSaver = nullptr;
     GizmoPanel *m_logPanel = nullptr;
     TLogFrame *m_logFrame = nullptr;
+    GizmoPanel *m_translatePanel = nullptr;
+    ITranslateFrame *m_translateFrame = nullptr;
     QMenu *m_backMenu = nullptr;
     QMenu *m_forwardMenu = nullptr;
     QMenu *m_goToMenu = nullptr;

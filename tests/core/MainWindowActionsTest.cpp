@@ -18,6 +18,7 @@
 #include "uPageControl.h"
 #include "uResizeThrottle.h"
 #include "uVehicleRequests.h"
+#include "widgets/GizmoHeader.h"
 #include "widgets/GizmoPanel.h"
 #include "widgets/NavigationBar.h"
 #include "widgets/PrintingSystem.h"
@@ -29,6 +30,7 @@
 #include <QDir>
 #include <QTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QLocalSocket>
 #include <QMenu>
 #include <QMouseEvent>
@@ -37,6 +39,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -195,6 +198,47 @@ TEST_F(MainWindowActionsTest, EveryActionWithItsCaptionHintShortcutImageAndState
     }
     // Quick search is on no menu, toolbar or ribbon group.
     EXPECT_TRUE(Action("QuickSearchAction")->associatedObjects().size() <= 1);
+}
+
+// The translate panel holds the registered frame: hidden at start, shown
+// with the text handed over, its settings loaded and saved with the window's.
+class TRecordingTranslateFrame : public QLineEdit, public ITranslateFrame {
+public:
+    TRecordingTranslateFrame(QStringList &calls, QWidget *parent) : QLineEdit(parent), Calls(calls) {}
+    QWidget *Widget() override { return this; }
+    void LoadSettings() override { Calls << "Load"; }
+    void SaveSettings() override { Calls << "Save"; }
+    void TranslateText(const QString &text) override { Calls << "Translate " + text; }
+    QWidget *PhraseBox() override { return this; }
+    QStringList &Calls;
+};
+
+TEST_F(MainWindowActionsTest, TranslatePanelHoldsTheRegisteredFrame)
+{
+    QStringList calls;
+    TRecordingTranslateFrame *frame = nullptr;
+    RegisterTranslateFrame([&frame, &calls](TMainForm *, QWidget *parent) {
+        frame = new TRecordingTranslateFrame(calls, parent);
+        return frame;
+    });
+    RegisterActionHandler({"TranslationAction", [](TMainForm *form) { form->ToggleTranslatePanel(); }});
+    CreateForm();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(calls, QStringList({"Load"}));
+    GizmoPanel *panel = m_form->TranslatePanel();
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_EQ(panel->Header()->CloseButton()->objectName(), "TranslateCloseButton");
+    EXPECT_TRUE(m_form->IsTranslationShown());
+
+    m_form->ShowTranslatePanel("Zündung");
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_EQ(calls.last(), "Translate Zündung");
+    EXPECT_TRUE(Action("TranslationAction")->isChecked());
+    Action("TranslationAction")->trigger();
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_FALSE(Action("TranslationAction")->isChecked());
+    m_form.reset();
+    EXPECT_EQ(calls.last(), "Save");
 }
 
 // A later subsystem only registers: its page, group frame or handler, and

@@ -114,6 +114,7 @@ public:
         RibbonGroupTable() = m_ribbonGroups;
         ActionHandlerTable() = m_actionHandlers;
         MessageHandlerTable() = m_messageHandlers;
+        RegisterTranslateFrame(m_translateFrame);
     }
 
 private:
@@ -122,6 +123,7 @@ private:
     std::vector<TRibbonGroupRow> m_ribbonGroups;
     const std::vector<TActionHandlerRow> m_actionHandlers = ActionHandlerTable();
     const std::vector<TMessageHandlerRow> m_messageHandlers = MessageHandlerTable();
+    const TranslateFrameFactory m_translateFrame = RegisteredTranslateFrame();
 
 public:
     ScopedMainFormTables(const ScopedMainFormTables &) = delete;

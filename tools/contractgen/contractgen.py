@@ -141,10 +141,13 @@ class Param:
 
 
 class Operation:
-    def __init__(self, name, params, result, where):
+    def __init__(self, name, params, result, where, result_wire=None):
         self.name = name
         self.params = params
         self.result_name = result
+        # The result's element name in a SOAP message ("Result" unless the
+        # contract names it).
+        self.result_wire = result_wire or 'Result'
         self.result = None
         self.where = where
 
@@ -195,7 +198,7 @@ def check_ident(name, where, what):
 
 
 PARAM = re.compile(r'^(?:(in|out|inout)\s+)?([A-Za-z_][A-Za-z0-9_]*)\s*:\s*([A-Za-z_][A-Za-z0-9_]*)$')
-OPERATION = re.compile(r'^([A-Za-z_][A-Za-z0-9_]*)\s*\((.*)\)\s*(?::\s*([A-Za-z_][A-Za-z0-9_]*))?$')
+OPERATION = re.compile(r'^([A-Za-z_][A-Za-z0-9_]*)\s*\((.*)\)\s*(?::\s*([A-Za-z_][A-Za-z0-9_]*)(?:\s+as\s+([A-Za-z_][A-Za-z0-9_]*))?)?$')
 
 
 def parse(path, loaded):
@@ -310,7 +313,7 @@ def parse_member(decl, text, where):
     elif isinstance(decl, Service):
         m = OPERATION.match(text)
         if not m:
-            fail(where, 'expected: <operation>(<params>)[: <result type>]')
+            fail(where, 'expected: <operation>(<params>)[: <result type> [as <result name>]]')
         params = []
         body = m.group(2).strip()
         if body:
@@ -319,7 +322,7 @@ def parse_member(decl, text, where):
                 if not pm:
                     fail(where, 'bad parameter "%s" (expected [in|out|inout] <name>: <type>)' % part.strip())
                 params.append(Param(pm.group(1) or 'in', pm.group(2), pm.group(3), where))
-        decl.operations.append(Operation(m.group(1), params, m.group(3), where))
+        decl.operations.append(Operation(m.group(1), params, m.group(3), where, m.group(4)))
     else:
         fail(where, '%s takes no member lines' % type(decl).__name__.lower())
 
@@ -460,7 +463,7 @@ def check(unit):
                 for p in op.params:
                     if p.name.lower() in names:
                         fail(p.where, 'duplicate parameter "%s" in "%s"' % (p.name, op.name))
-                    if op.result_name and p.name.lower() == 'result':
+                    if op.result_name and p.name.lower() == op.result_wire.lower():
                         fail(p.where, 'parameter "Result" of "%s" clashes with its result' % op.name)
                     names[p.name.lower()] = p
                     p.type = resolve(p.type_name, p.where)
@@ -924,8 +927,8 @@ class Emitter:
                 % (u16(p.name), kind_of(p.type), DIRECTIONS[p.direction], class_ref(p.type), enum_ref(p.type))
                 for p in op.params]
         if op.result:
-            rows.append('    {u"Result", TROFieldKind::%s, TROParamDirection::Result, %s, %s},'
-                        % (kind_of(op.result), class_ref(op.result), enum_ref(op.result)))
+            rows.append('    {%s, TROFieldKind::%s, TROParamDirection::Result, %s, %s},'
+                        % (u16(op.result_wire), kind_of(op.result), class_ref(op.result), enum_ref(op.result)))
         if not rows:
             return [], 'nullptr', 0
         return ['static const TROParamInfo %s[] = {' % name] + rows + ['};'], name, len(rows)
