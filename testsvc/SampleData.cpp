@@ -155,7 +155,8 @@ int TSampleDatabase::Execute(const char *sql, std::initializer_list<QVariant> pa
 std::vector<QByteArray> SampleContentScripts()
 {
     std::vector<QByteArray> scripts;
-    for (const char16_t *path : {u"schema.sql", u"content.sql", u"catalog.sql", u"contenttables.sql"})
+    for (const char16_t *path : {u"schema.sql", u"content.sql", u"catalog.sql", u"contenttables.sql",
+                                u"vehiclepages.sql"})
         scripts.push_back(SampleFixture(QStringView(path)).toByteArray());
     return scripts;
 }

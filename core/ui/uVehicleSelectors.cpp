@@ -144,9 +144,6 @@ QWidget *TSelectorLevel::CreateWidget(QWidget *parent)
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto *box = new QComboBox(holder);
     box->setObjectName(objectName());
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->setModel(m_entries);
     // The steering captions are the longest and all alike: that box takes
     // their width where the font needs more than the others' 100 pixels.
     const int width = objectName() == QLatin1String("ChassisEditItem")
@@ -156,21 +153,29 @@ QWidget *TSelectorLevel::CreateWidget(QWidget *parent)
     box->setToolTip(m_hint);
     box->setStatusTip(m_hint);
     box->view()->setMinimumWidth(DropDownWidth);
-    box->setValidator(new TEntryValidator(m_entries, box));
-    box->completer()->setCaseSensitivity(Qt::CaseInsensitive);
-    box->completer()->setCompletionMode(QCompleter::InlineCompletion);
     label->setBuddy(box);
     layout->addWidget(label);
     layout->addWidget(box);
+    m_widgets << holder;
+    holder->setVisible(m_visible);
+    AttachBox(box);
+    return holder;
+}
+
+void TSelectorLevel::AttachBox(QComboBox *box)
+{
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setModel(m_entries);
+    box->setValidator(new TEntryValidator(m_entries, box));
+    box->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    box->completer()->setCompletionMode(QCompleter::InlineCompletion);
     // A choice from the list counts at once; typed text when it is left.
     connect(box, &QComboBox::activated, this, [this, box](int index) { Choose(box, box->itemText(index)); });
     connect(box->lineEdit(), &QLineEdit::editingFinished, this,
             [this, box] { Choose(box, box->lineEdit()->text()); });
     m_boxes << box;
-    m_widgets << holder;
-    holder->setVisible(m_visible);
     SyncBoxes();
-    return holder;
 }
 
 QList<QComboBox *> TSelectorLevel::Boxes() const

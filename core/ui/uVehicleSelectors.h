@@ -57,6 +57,8 @@ public:
     // A new labelled box for this selector (100 pixels wide, upper-casing
     // what is typed, accepting only an entry of the list).
     QWidget *CreateWidget(QWidget *parent);
+    // Makes a box of the caller's show this selector, as CreateWidget's do.
+    void AttachBox(QComboBox *box);
     QList<QComboBox *> Boxes() const;
     void SetVisible(bool visible);
     bool IsVisible() const { return m_visible; }

@@ -227,7 +227,7 @@ TEST_P(ContentServiceTest, WalksTheTreeToARightHandDriveChassisAndReadsItsValues
     EXPECT_EQ(security->GetCategories()->GetItems(0)->GetGroups()->GetItems(0)->GetAttributes()->GetItems(0)->AttributeID,
               1006) << "one attribute at two places";
     EXPECT_EQ(security->GetAttributes()->GetItems(0)->AttributeID, 1005);
-    ASSERT_EQ(structures->GetAttributeTypes()->Count(), 8);
+    ASSERT_EQ(structures->GetAttributeTypes()->Count(), 9);
     EXPECT_EQ(structures->GetAttributeTypes()->GetItems(4)->GetPickItems()->Count(), 5);
     ASSERT_EQ(structures->GetDocumentCategories()->Count(), 3);
     EXPECT_EQ(structures->GetDocumentCategories()->GetItems(0)->GetCategories()->Count(), 2);

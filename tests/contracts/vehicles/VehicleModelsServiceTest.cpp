@@ -128,12 +128,13 @@ TEST_F(VehicleModelsServiceTest, StructureFromTheServiceHoldsTheSampleTree)
     top->LoadFromArray(structures->GetAttributeCategories());
     structure.AttributeTypes()->LoadFromArray(structures->GetAttributeTypes());
 
-    ASSERT_EQ(top->GetCount(), 2);
+    ASSERT_EQ(top->GetCount(), 3);
     EXPECT_EQ(top->Items(0)->Category, u"Remote Start & Security");
     EXPECT_EQ(top->Items(1)->Category, u"Audio");
+    EXPECT_EQ(top->Items(2)->Category, u"Warnings");
     TkxAttributeCategoryList *categories = structure.Categories();
     // "Bypass module required" stands in two groups and counts twice.
-    EXPECT_EQ(categories->CountAttributes(), 13);
+    EXPECT_EQ(categories->CountAttributes(), 17);
     const TkxAttribute *bypass = categories->FindAttribute(1006);
     ASSERT_NE(bypass, nullptr);
     EXPECT_EQ(bypass->ParentGroupId, 10);
@@ -148,7 +149,7 @@ TEST_F(VehicleModelsServiceTest, StructureFromTheServiceHoldsTheSampleTree)
     EXPECT_EQ(categories->FindAttribute(1009)->ParentCategoryId, 2);
 
     const TkxAttributeTypeList *types = structure.AttributeTypes();
-    ASSERT_EQ(types->GetCount(), 8);
+    ASSERT_EQ(types->GetCount(), 9);
     const TkxAttributeType *wireColor = types->Items(types->IndexOfId(5));
     EXPECT_EQ(wireColor->AttributeType, u"Wire Color");
     ASSERT_EQ(wireColor->PickList()->GetCount(), 5);
