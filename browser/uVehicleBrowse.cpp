@@ -14,7 +14,7 @@ TVehicleBrowseRows CollectMakeVehicles(const TkxMake *make)
         return result;
     const auto date = [](const QString &text) {
         const TDateTime value = ParseUSDate(text);
-        return value == 0 ? QDateTime() : FromDateTime(value);
+        return value == 0 ? QDate() : DateOf(value);
     };
     const TkxModelList *models = make->GetModels();
     for (int m = 0; m < models->GetCount(); ++m) {

@@ -6,7 +6,7 @@
 // replaced wholesale when it is browsed, and a view that kept nodes would
 // read freed memory.
 
-#include <QDateTime>
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -28,8 +28,8 @@ struct TVehicleBrowseRow {
     // height.
     QString TrimLevel;
     bool RightHandDrive = false;
-    QDateTime Created;
-    QDateTime Updated;
+    QDate Created;
+    QDate Updated;
 };
 
 struct TVehicleBrowseRows {

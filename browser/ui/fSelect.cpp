@@ -70,6 +70,8 @@ TSelectPage::TSelectPage(QWidget *owner)
     m_scrollBox->setObjectName(QStringLiteral("ScrollBox"));
     m_scrollBox->setFrameShape(QFrame::NoFrame);
     m_scrollBox->SetImages(&Images48());
+    m_scrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     layout->addWidget(m_scrollBox, 1);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("ScrollContent"));

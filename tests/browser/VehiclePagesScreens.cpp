@@ -41,8 +41,8 @@ TEST_F(VehiclePagesScreens, DISABLED_Pages)
 {
     CreateForm();
     m_form->resize(1100, 720);
-    m_form->Action("ParloAction")->setVisible(true);
     m_form->show();
+    m_form->Action("ParloAction")->setVisible(true);
     auto *select = m_form->OpenPage<TSelectPage>();
     Choose(select->Box(TVehicleSelectors::MakeLevel), "FORD");
     Choose(select->Box(TVehicleSelectors::YearLevel), "2004");

@@ -280,7 +280,7 @@ TEST_F(VehiclePagesTest, TheChassisColumnShowsOnlyForMakesWithBothSides)
     EXPECT_EQ(page->BrowseModel()->index(row, TBrowsePage::ChassisColumn).data().toString(), "RIGHT HAND DRIVE");
     const int focus = int(SourceVehicles(page).indexOf(110));
     EXPECT_EQ(page->BrowseModel()->index(focus, TBrowsePage::TrimLevelColumn).data().toString(), " ");
-    EXPECT_EQ(page->BrowseModel()->index(row, TBrowsePage::CreatedColumn).data().toDateTime().date(),
+    EXPECT_EQ(page->BrowseModel()->index(row, TBrowsePage::CreatedColumn).data().toDate(),
               QDate(2019, 3, 1));
 }
 
