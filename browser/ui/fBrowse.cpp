@@ -18,8 +18,6 @@
 #include "uVehicleSelectors.h"
 
 #include <QAction>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -121,6 +119,8 @@ TBrowsePage::TBrowsePage(QWidget *owner)
     m_grid->SetColumnAutoWidth(true);
     m_grid->SortByColumn(YearColumn, Qt::DescendingOrder);
     m_grid->GroupByColumn(ModelColumn);
+    // The trim shows as a line under each row.
+    m_grid->SetPreviewColumn(TrimLevelColumn);
     for (int column : {VehicleIdColumn, ModelColumn, ChassisColumn, ModelIdColumn, BodyTypeIdColumn})
         m_grid->SetColumnVisible(column, false);
     // The Year filter lists the newest year first.
@@ -212,25 +212,10 @@ void TBrowsePage::RefreshPage()
 
 void TBrowsePage::CopySelection()
 {
-    if (!m_grid->View()->hasFocus()) {
+    if (m_grid->View()->hasFocus())
+        m_grid->CopySelectedRows();
+    else
         TBasePage::CopySelection();
-        return;
-    }
-    // The selected rows, their visible columns separated by tabs.
-    QStringList lines;
-    const QModelIndexList rows = m_grid->View()->selectionModel()->selectedRows();
-    for (const QModelIndex &index : rows) {
-        const int sourceRow = m_grid->SourceRow(index.row());
-        if (sourceRow < 0)
-            continue;
-        QStringList cells;
-        for (int column = 0; column < ColumnCount; ++column) {
-            if (m_grid->IsColumnVisible(column))
-                cells << m_model->index(sourceRow, column).data().toString();
-        }
-        lines << cells.join(u'\t');
-    }
-    QGuiApplication::clipboard()->setText(lines.join(u'\n'));
 }
 
 bool TBrowsePage::CanCopy()

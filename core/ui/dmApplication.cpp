@@ -926,7 +926,12 @@ void TApplicationData::SetGridWatermark(DataGrid *grid, int pictureIndex)
         return;
     QWidget *viewport = grid->View()->viewport();
     delete viewport->findChild<TGridWatermark *>(QString(), Qt::FindDirectChildrenOnly);
-    new TGridWatermark(grid->View(), Images48().Pixmap(pictureIndex));
+    new TGridWatermark(grid->View(), ImageCollection().Picture(pictureIndex));
+}
+
+const PictureCollection &TApplicationData::ImageCollection()
+{
+    return Pictures();
 }
 
 void TApplicationData::ApplyEditStyles(QWidget *control)

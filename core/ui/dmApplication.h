@@ -26,6 +26,7 @@ namespace korv {
 
 class DataGrid;
 class DesktopAlert;
+class PictureCollection;
 class TXObject;
 class TkxAttribute;
 class TkxAttributeStructure;
@@ -417,8 +418,10 @@ public:
     static void DrawHighlightedText(const QWidget *view, QPainter *canvas, bool selected, const QRect &rect,
                                     const QString &searchText, const QString &cellText);
     static void DrawWatermark(const QPixmap &picture, QPixmap &bitmap, int bottomMargin, int rightMargin);
-    // A watermark of the 48-pixel image at `pictureIndex` in the grid's
-    // bottom-right corner.
+    // The pictures for grid backgrounds.
+    static const PictureCollection &ImageCollection();
+    // A watermark of the image collection's picture at `pictureIndex` in the
+    // grid's bottom-right corner.
     static void SetGridWatermark(DataGrid *grid, int pictureIndex);
     static void ApplyEditStyles(QWidget *control);
 

@@ -24,6 +24,10 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSortFilterProxyModel>
+#include <QStyledItemDelegate>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -47,10 +51,66 @@ QRect GroupMarkRect(const QRect &row, int level)
 // The view paints the grid's empty text, group rows across its whole width
 // and, when asked, horizontal lines only; group rows open and close by their
 // mark, a double click or the arrow keys.
+// While a preview line shows, the view paints each cell through this one:
+// the row's selection reaches down over the preview line, and the cell's own
+// delegate paints in the part above it.
+class CellsAbovePreviewDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QAbstractItemDelegate *inner = nullptr;
+    int previewHeight = 0;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (option.state & QStyle::State_Selected) {
+            const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                               : (option.state & QStyle::State_Active) ? QPalette::Normal
+                                                                                        : QPalette::Inactive;
+            painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+        }
+        QStyleOptionViewItem cell = option;
+        cell.rect.setHeight(qMax(0, option.rect.height() - previewHeight));
+        inner->paint(painter, cell, index);
+    }
+};
+
 class GridTableView : public QTableView {
 public:
+    GridTableView() : cellsAbovePreview(new CellsAbovePreviewDelegate(this)) {}
+
     std::function<QString()> emptyText;
     bool horizontalLinesOnly = false;
+    int previewColumn = -1;
+    int previewHeight = 0;
+
+    // The preview line of a row, across all columns.
+    QRect PreviewStrip(int row) const
+    {
+        const QHeaderView *header = horizontalHeader();
+        return QRect(-header->offset(), rowViewportPosition(row) + rowHeight(row) - previewHeight, header->length(),
+                     previewHeight);
+    }
+
+    bool IsRowSelected(int row) const
+    {
+        if (!selectionModel())
+            return false;
+        for (int column = 0; column < model()->columnCount(); ++column) {
+            if (!isColumnHidden(column) && selectionModel()->isSelected(model()->index(row, column)))
+                return true;
+        }
+        return false;
+    }
+
+    QAbstractItemDelegate *itemDelegateForIndex(const QModelIndex &index) const override
+    {
+        QAbstractItemDelegate *own = QTableView::itemDelegateForIndex(index);
+        if (!painting || previewColumn < 0 || !own)
+            return own;
+        cellsAbovePreview->inner = own;
+        cellsAbovePreview->previewHeight = previewHeight;
+        return cellsAbovePreview;
+    }
 
 protected:
     GridGroupingModel *Grouping() const
@@ -67,8 +127,11 @@ protected:
 
     void paintEvent(QPaintEvent *event) override
     {
+        painting = true;
         QTableView::paintEvent(event);
+        painting = false;
         QPainter painter(viewport());
+        PaintPreviews(painter);
         if (horizontalLinesOnly && model()) {
             painter.setPen(palette().color(QPalette::Midlight));
             const int right = horizontalHeader()->length() - horizontalHeader()->offset();
@@ -86,6 +149,31 @@ protected:
             painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
             painter.drawText(viewport()->rect().adjusted(8, 12, -8, -8), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                              emptyText());
+        }
+    }
+
+    void PaintPreviews(QPainter &painter)
+    {
+        if (previewColumn < 0 || !model() || previewColumn >= model()->columnCount())
+            return;
+        auto *grouping = qobject_cast<GridGroupingModel *>(model());
+        for (int row = rowAt(0); row >= 0 && row < model()->rowCount(); ++row) {
+            if (isRowHidden(row))
+                continue;
+            if (rowViewportPosition(row) > viewport()->height())
+                break;
+            if (grouping && grouping->IsGroupRow(row))
+                continue;
+            const QModelIndex index = model()->index(row, previewColumn);
+            QStyleOptionViewItem option;
+            initViewItemOption(&option);
+            option.rect = PreviewStrip(row);
+            if (IsRowSelected(row))
+                option.state |= QStyle::State_Selected;
+            option.state &= ~QStyle::State_HasFocus;
+            option.index = index;
+            if (QAbstractItemDelegate *delegate = QTableView::itemDelegateForIndex(index))
+                delegate->paint(&painter, option, index);
         }
     }
 
@@ -177,6 +265,10 @@ protected:
         }
         QTableView::keyPressEvent(event);
     }
+
+private:
+    CellsAbovePreviewDelegate *cellsAbovePreview;
+    bool painting = false;
 };
 
 // The sort proxy filters its rows by the grid's criteria.
@@ -184,9 +276,21 @@ class GridSortProxy : public QSortFilterProxyModel {
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
     std::function<bool(int)> accepts;
+    DataGrid::CompareHook compare;
     void Refilter() { invalidateFilter(); }
+    void Resort() { invalidate(); }
 
 protected:
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
+    {
+        if (!compare)
+            return QSortFilterProxyModel::lessThan(left, right);
+        const int order = QSortFilterProxyModel::lessThan(left, right)   ? -1
+                          : QSortFilterProxyModel::lessThan(right, left) ? 1
+                                                                         : 0;
+        return compare(left.row(), right.row(), left.column(), order) < 0;
+    }
+
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override
     {
         return sourceParent.isValid() || !accepts || accepts(sourceRow);
@@ -508,9 +612,86 @@ void DataGrid::SortByColumn(int column, Qt::SortOrder order)
         m_proxy->sort(-1);
 }
 
+void DataGrid::SetCompareHook(CompareHook hook)
+{
+    static_cast<GridSortProxy *>(m_proxy)->compare = std::move(hook);
+    Resort();
+}
+
+void DataGrid::Resort()
+{
+    m_grouping->BeginChange();
+    static_cast<GridSortProxy *>(m_proxy)->Resort();
+    m_grouping->EndChange();
+}
+
+void DataGrid::SetPreviewColumn(int column)
+{
+    auto *view = static_cast<GridTableView *>(m_view);
+    QHeaderView *rows = m_view->verticalHeader();
+    if (m_plainRowHeight == 0)
+        m_plainRowHeight = rows->defaultSectionSize();
+    if (m_previewColumn >= 0 && m_previewColumn != column)
+        m_view->setColumnHidden(m_previewColumn, false);
+    m_previewColumn = column;
+    view->previewColumn = column;
+    view->previewHeight = column >= 0 ? m_view->fontMetrics().height() + 4 : 0;
+    rows->setDefaultSectionSize(m_plainRowHeight + view->previewHeight);
+    if (column >= 0)
+        m_view->setColumnHidden(column, true);
+    ApplyAutoWidth();
+    m_view->viewport()->update();
+}
+
+QRect DataGrid::CellsRect(const QRect &rowRect) const
+{
+    const int preview = static_cast<GridTableView *>(m_view)->previewHeight;
+    return rowRect.adjusted(0, 0, 0, -preview);
+}
+
+QRect DataGrid::PreviewRect(int viewRow) const
+{
+    if (m_previewColumn < 0 || viewRow < 0 || viewRow >= m_view->model()->rowCount() || IsGroupRow(viewRow))
+        return QRect();
+    return static_cast<GridTableView *>(m_view)->PreviewStrip(viewRow);
+}
+
+QString DataGrid::SelectedRowsText() const
+{
+    const QAbstractItemModel *shown = m_view->model();
+    QItemSelectionModel *selection = m_view->selectionModel();
+    if (!shown || !selection)
+        return QString();
+    QList<int> columns;
+    const QHeaderView *header = m_view->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical))
+            columns << logical;
+    }
+    if (m_previewColumn >= 0)
+        columns << m_previewColumn;
+    QStringList lines;
+    for (int row = 0; row < shown->rowCount(); ++row) {
+        if (IsGroupRow(row) || !static_cast<GridTableView *>(m_view)->IsRowSelected(row))
+            continue;
+        QStringList cells;
+        for (int column : std::as_const(columns))
+            cells << shown->index(row, column).data().toString();
+        lines << cells.join(u'\t');
+    }
+    return lines.join(u'\n');
+}
+
+void DataGrid::CopySelectedRows() const
+{
+    QGuiApplication::clipboard()->setText(SelectedRowsText());
+}
+
 void DataGrid::SetColumnVisible(int column, bool visible)
 {
-    m_view->setColumnHidden(column, !visible);
+    // The preview column never shows as a column.
+    m_view->setColumnHidden(column, !visible || column == m_previewColumn);
     ApplyAutoWidth();
     m_footer->update();
 }
@@ -705,7 +886,7 @@ bool DataGrid::ApplyLayout(const QJsonObject &layout, QString *error)
     int visual = 0;
     for (const Column &column : std::as_const(columns)) {
         header->moveSection(header->visualIndex(column.column), qMin(visual++, header->count() - 1));
-        m_view->setColumnHidden(column.column, !column.visible);
+        m_view->setColumnHidden(column.column, !column.visible || column.column == m_previewColumn);
         m_designWidths.insert(column.column, column.width);
         if (!m_autoWidth)
             m_view->setColumnWidth(column.column, column.width);
@@ -815,7 +996,7 @@ QMenu *DataGrid::CreateHeaderMenu(int column)
         if (!menu->isEmpty())
             menu->addSeparator();
         for (int each = 0; each < m_proxy->columnCount(); ++each) {
-            if (m_proxy->headerData(each, Qt::Horizontal, NotCustomizableRole).toBool())
+            if (each == m_previewColumn || m_proxy->headerData(each, Qt::Horizontal, NotCustomizableRole).toBool())
                 continue;
             QAction *action = menu->addAction(ColumnName(each));
             action->setCheckable(true);

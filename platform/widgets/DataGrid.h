@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -93,6 +94,30 @@ public:
     void SetCustomization(bool allowed);
     void SetSortingEnabled(bool enabled);
     void SortByColumn(int column, Qt::SortOrder order);
+    // The owner's say in sorting: called with two source rows, the sorted
+    // column and the proxy's own answer (negative, 0 or positive), it
+    // answers for ascending order the same way; a descending sort reverses
+    // the answer. Without a hook the proxy's own answer holds.
+    using CompareHook = std::function<int(int sourceRowA, int sourceRowB, int column, int defaultOrder)>;
+    void SetCompareHook(CompareHook hook);
+    // Sorts again, after something the hook reads has changed.
+    void Resort();
+
+    // The preview column: shown as a full-width line under each data row
+    // instead of as a column of its own, drawn by the view's delegate for
+    // that column, and part of its row for selection, copying and printing.
+    // -1 (the default) for none.
+    void SetPreviewColumn(int column);
+    int PreviewColumn() const { return m_previewColumn; }
+    // The part of a row (viewport coordinates) that its cells and its
+    // preview line take; the whole row while there is no preview.
+    QRect CellsRect(const QRect &rowRect) const;
+    QRect PreviewRect(int viewRow) const;
+
+    // The selected data rows as text: per row the visible columns in their
+    // order, then the preview, separated by tabs; one line per row.
+    QString SelectedRowsText() const;
+    void CopySelectedRows() const;
 
     void SetColumnVisible(int column, bool visible);
     bool IsColumnVisible(int column) const;
@@ -201,6 +226,8 @@ private:
     int m_valueRole = Qt::DisplayRole;
     std::optional<QString> m_emptyText;
     QPointer<QMenu> m_popupMenu;
+    int m_previewColumn = -1;
+    int m_plainRowHeight = 0;
     bool m_autoWidth = false;
     bool m_customization = true;
     bool m_summariesPending = false;

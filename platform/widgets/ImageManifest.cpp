@@ -1,5 +1,7 @@
 #include "ImageManifest.h"
 
+#include <QPainter>
+
 #include <algorithm>
 
 namespace korv {
@@ -120,12 +122,43 @@ constexpr ImageManifestEntry kManifest[] = {
     {136, "contact-new", "office-address-book"},             // Contact Information
 };
 
-const ImageManifestEntry *Find(int index)
+// Picture index -> Breeze icon; sorted by index.
+constexpr ImageManifestEntry kPictures[] = {
+    {2, "folder-documents", "document-multiple"},            // document pages
+    {4, "view-calendar", "office-calendar"},                 // schedule search results
+    {5, "view-financial-list", "office-report"},             // sales orders to invoice
+    {7, "package-x-generic", "package"},                     // product pages
+    {9, "accessories-calculator", "applications-utilities"}, // problem solvers
+    {10, "car", "view-list-tree"},                           // vehicle browse page
+    {11, "dialog-messages", "mail-message"},                 // forums
+    {13, "mail-message", "dialog-messages"},                 // forum topics
+    {14, "folder-pictures", "folder"},                       // custom installs
+    {15, "documentinfo", "dialog-information"},              // vehicle information
+    {16, "utilities-log-viewer", "view-list-text"},          // remote call log
+    {17, "view-financial-account-cash", "wallet-open"},      // transactions and payments
+    {18, "applications-engineering", "office-address-book"}, // manufacturers
+};
+
+template <size_t N>
+const ImageManifestEntry *FindIn(const ImageManifestEntry (&table)[N], int index)
 {
-    const auto end = std::end(kManifest);
-    const auto it = std::lower_bound(std::begin(kManifest), end, index,
+    const auto end = std::end(table);
+    const auto it = std::lower_bound(std::begin(table), end, index,
                                      [](const ImageManifestEntry &e, int i) { return e.index < i; });
     return it != end && it->index == index ? it : nullptr;
+}
+
+const ImageManifestEntry *Find(int index)
+{
+    return FindIn(kManifest, index);
+}
+
+QIcon ThemeIcon(const ImageManifestEntry &entry)
+{
+    const QString name = QString::fromLatin1(entry.iconName);
+    if (QIcon::hasThemeIcon(name))
+        return QIcon::fromTheme(name);
+    return QIcon::fromTheme(QString::fromLatin1(entry.fallbackName));
 }
 
 } // namespace
@@ -143,12 +176,7 @@ bool ImageList::Contains(int index) const
 QIcon ImageList::Icon(int index) const
 {
     const ImageManifestEntry *entry = Find(index);
-    if (!entry)
-        return QIcon();
-    const QString name = QString::fromLatin1(entry->iconName);
-    if (QIcon::hasThemeIcon(name))
-        return QIcon::fromTheme(name);
-    return QIcon::fromTheme(QString::fromLatin1(entry->fallbackName));
+    return entry ? ThemeIcon(*entry) : QIcon();
 }
 
 QPixmap ImageList::Pixmap(int index, QIcon::Mode mode) const
@@ -178,6 +206,39 @@ const ImageList &Images48()
 {
     static const ImageList list(48);
     return list;
+}
+
+std::span<const ImageManifestEntry> PictureManifest()
+{
+    return kPictures;
+}
+
+bool PictureCollection::Contains(int index) const
+{
+    return FindIn(kPictures, index) != nullptr;
+}
+
+QPixmap PictureCollection::Picture(int index) const
+{
+    const ImageManifestEntry *entry = FindIn(kPictures, index);
+    if (!entry)
+        return QPixmap();
+    const QPixmap icon = ThemeIcon(*entry).pixmap(PictureSize, PictureSize);
+    if (icon.isNull())
+        return icon;
+    QPixmap faded(icon.size());
+    faded.setDevicePixelRatio(icon.devicePixelRatio());
+    faded.fill(Qt::transparent);
+    QPainter painter(&faded);
+    painter.setOpacity(0.22);
+    painter.drawPixmap(0, 0, icon);
+    return faded;
+}
+
+const PictureCollection &Pictures()
+{
+    static const PictureCollection collection;
+    return collection;
 }
 
 } // namespace korv

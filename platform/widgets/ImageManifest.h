@@ -44,4 +44,20 @@ const ImageList &Images24();
 const ImageList &Images32();
 const ImageList &Images48();
 
+// The pictures behind the grids (watermarks), a collection of its own with
+// its own indexes: index -> Breeze icon by what the grid shows.
+std::span<const ImageManifestEntry> PictureManifest();
+
+class PictureCollection {
+public:
+    static constexpr int PictureSize = 128;
+
+    bool Contains(int index) const;
+    // The picture, faded so that rows read over it; null for an index the
+    // collection does not hold.
+    QPixmap Picture(int index) const;
+};
+
+const PictureCollection &Pictures();
+
 } // namespace korv

@@ -301,9 +301,16 @@ int TGridReportLink::Paginate(QPaintDevice *device, const QSizeF &contentSize)
             column.width = column.width * contentSize.width() / total;
     }
 
+    m_previews.clear();
+    if (grid->PreviewColumn() >= 0) {
+        for (int row = 0; row < m_rowCount; ++row)
+            m_previews.push_back(model->index(row, grid->PreviewColumn()).data().toString());
+    }
+
     const QFontMetricsF metrics(Font(), device);
-    m_rowHeight = metrics.height() + CellPadding * DotsY();
-    m_rowsPerPage = std::max(1, int(std::floor((contentSize.height() - m_rowHeight) / m_rowHeight)));
+    m_lineHeight = metrics.height() + CellPadding * DotsY();
+    m_rowHeight = m_previews.empty() ? m_lineHeight : 2 * m_lineHeight;
+    m_rowsPerPage = std::max(1, int(std::floor((contentSize.height() - m_lineHeight) / m_rowHeight)));
     return std::max(1, (m_rowCount + m_rowsPerPage - 1) / m_rowsPerPage);
 }
 
@@ -317,12 +324,14 @@ void TGridReportLink::PaintContent(QPainter &painter, int index, const QRectF &r
     const int first = index * m_rowsPerPage;
     const int last = std::min(m_rowCount, first + m_rowsPerPage);
     const double padding = CellPadding * DotsX();
+    // The captions take one line, every row below them m_rowHeight.
+    const auto rowTop = [&](int row) { return rect.top() + m_lineHeight + (row - first) * m_rowHeight; };
     QFont captionFont = Font();
     captionFont.setBold(true);
 
     double x = rect.left();
     for (const Column &column : m_columns) {
-        QRectF cell(x, rect.top(), column.width, m_rowHeight);
+        QRectF cell(x, rect.top(), column.width, m_lineHeight);
         painter.fillRect(cell, CaptionFill);
         painter.setFont(captionFont);
         painter.setPen(Qt::black);
@@ -334,7 +343,7 @@ void TGridReportLink::PaintContent(QPainter &painter, int index, const QRectF &r
         for (int row = first; row < last; ++row) {
             if (IsGroupRow(row))
                 continue;
-            cell.moveTop(rect.top() + (row - first + 1) * m_rowHeight);
+            cell.moveTop(rowTop(row));
             const int alignment = (column.alignments[size_t(row)] & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
             painter.drawText(cell.adjusted(padding, 0, -padding, 0), alignment,
                              metrics.elidedText(column.cells[size_t(row)], Qt::ElideRight,
@@ -344,6 +353,17 @@ void TGridReportLink::PaintContent(QPainter &painter, int index, const QRectF &r
     }
 
     const double right = x;
+    if (!m_previews.empty()) {
+        const QFontMetricsF metrics(painter.font(), painter.device());
+        for (int row = first; row < last; ++row) {
+            if (IsGroupRow(row))
+                continue;
+            const QRectF line(rect.left(), rowTop(row) + m_lineHeight, right - rect.left(), m_lineHeight);
+            const QRectF text = line.adjusted(padding * 3, 0, -padding, 0);
+            painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                             metrics.elidedText(m_previews[size_t(row)], Qt::ElideRight, text.width()));
+        }
+    }
     QFont groupFont = Font();
     groupFont.setBold(true);
     painter.setFont(groupFont);
@@ -352,7 +372,7 @@ void TGridReportLink::PaintContent(QPainter &painter, int index, const QRectF &r
         if (!IsGroupRow(row))
             continue;
         const GroupRow &group = m_groupRows[size_t(row)];
-        const QRectF line(rect.left(), rect.top() + (row - first + 1) * m_rowHeight, right - rect.left(), m_rowHeight);
+        const QRectF line(rect.left(), rowTop(row), right - rect.left(), m_rowHeight);
         painter.fillRect(line, CaptionFill);
         const QRectF text = line.adjusted(padding * (1 + 3 * group.level), 0, -padding, 0);
         painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
@@ -360,27 +380,29 @@ void TGridReportLink::PaintContent(QPainter &painter, int index, const QRectF &r
     }
     painter.setFont(Font());
 
-    // The grid lines over the cells; column lines stop at group rows.
+    // The grid lines over the cells; column lines stop at group rows and
+    // above preview lines.
     QPen pen(GridLineColor);
     pen.setWidthF(std::max(1.0, 5 * DotsX()));
     painter.setPen(pen);
-    const double bottom = rect.top() + (last - first + 1) * m_rowHeight;
+    const double bottom = rowTop(last);
     painter.drawLine(QPointF(rect.left(), rect.top()), QPointF(rect.left(), bottom));
     painter.drawLine(QPointF(right, rect.top()), QPointF(right, bottom));
     for (int line = 0; line <= last - first; ++line) {
         const int row = first + line - 1;
         if (row >= first && IsGroupRow(row))
             continue;
-        const double top = rect.top() + line * m_rowHeight;
+        const double top = row < first ? rect.top() : rowTop(row);
         x = rect.left();
         for (size_t column = 0; column + 1 < m_columns.size(); ++column) {
             x += m_columns[column].width;
-            painter.drawLine(QPointF(x, top), QPointF(x, top + m_rowHeight));
+            painter.drawLine(QPointF(x, top), QPointF(x, top + m_lineHeight));
         }
     }
-    for (int line = 0; line <= last - first + 1; ++line) {
-        const double y = rect.top() + line * m_rowHeight;
-        painter.drawLine(QPointF(rect.left(), y), QPointF(x, y));
+    painter.drawLine(QPointF(rect.left(), rect.top()), QPointF(right, rect.top()));
+    for (int row = first; row <= last; ++row) {
+        const double y = rowTop(row);
+        painter.drawLine(QPointF(rect.left(), y), QPointF(right, y));
     }
 }
 

@@ -138,7 +138,7 @@ private:
 };
 
 // Prints a data grid: its visible columns in their order with their
-// captions, and its rows in the order shown. Columns keep their proportions
+// captions, and its rows in the order shown, each with its preview line. Columns keep their proportions
 // and, while AutoWidth is on, share the page width; the column captions head
 // every page.
 class TGridReportLink : public TReportLink {
@@ -177,7 +177,10 @@ private:
     std::vector<GroupRow> m_groupRows;
     int m_rowCount = 0;
     int m_rowsPerPage = 1;
-    double m_rowHeight = 0;
+    double m_lineHeight = 0;
+    double m_rowHeight = 0;   // a line, two with a preview line under each row
+    // The grid's preview line of each row, when it has one.
+    std::vector<QString> m_previews;
 };
 
 // Prints a text document (plain or rich text) flowed over the pages.

@@ -323,12 +323,12 @@ namespace {
 
 TEST(GridDrawingTest, TheGridWatermarkFollowsTheViewportsCorner)
 {
-    int index = 0;
-    while (index < 200 && Images48().Pixmap(index).isNull())
-        ++index;
-    ASSERT_LT(index, 200);
+    // The picture comes from the image collection, not from an image list.
+    const int index = 7;
+    ASSERT_FALSE(TApplicationData::ImageCollection().Picture(index).isNull());
+    const int size = PictureCollection::PictureSize;
     DataGrid grid;
-    grid.resize(300, 200);
+    grid.resize(360, 260);
     grid.show();
     TApplicationData::SetGridWatermark(&grid, index);
     TApplicationData::SetGridWatermark(&grid, index);
@@ -339,7 +339,7 @@ TEST(GridDrawingTest, TheGridWatermarkFollowsTheViewportsCorner)
         const QImage background = viewport->palette().brush(QPalette::Base).textureImage();
         ASSERT_EQ(background.size(), viewport->size());
         const QColor window = QApplication::palette().color(QPalette::Base);
-        const QRect picture(viewport->width() - 4 - 48, viewport->height() - 4 - 48, 48, 48);
+        const QRect picture(viewport->width() - 4 - size, viewport->height() - 4 - size, size, size);
         bool drawn = false;
         for (int x = picture.left(); x <= picture.right() && !drawn; ++x) {
             for (int y = picture.top(); y <= picture.bottom() && !drawn; ++y)
@@ -350,9 +350,25 @@ TEST(GridDrawingTest, TheGridWatermarkFollowsTheViewportsCorner)
         EXPECT_EQ(background.pixelColor(viewport->width() - 1, viewport->height() - 1), window);
     };
     check();
-    grid.resize(400, 260);
+    grid.resize(420, 300);
     QCoreApplication::processEvents();
     check();
+}
+
+// Every picture the pages ask the collection for is there; the image lists'
+// indexes are no pictures of it.
+TEST(GridDrawingTest, TheImageCollectionHoldsEveryGridPicture)
+{
+    for (int index : {2, 4, 5, 7, 9, 10, 11, 13, 14, 15, 16, 17, 18}) {
+        SCOPED_TRACE(index);
+        EXPECT_TRUE(TApplicationData::ImageCollection().Contains(index));
+        const QPixmap picture = TApplicationData::ImageCollection().Picture(index);
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.deviceIndependentSize().toSize(),
+                  QSize(PictureCollection::PictureSize, PictureCollection::PictureSize));
+    }
+    EXPECT_TRUE(TApplicationData::ImageCollection().Picture(0).isNull());
+    EXPECT_TRUE(TApplicationData::ImageCollection().Picture(-1).isNull());
 }
 
 } // namespace

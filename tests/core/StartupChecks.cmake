@@ -4,5 +4,6 @@ korv_add_test(test_core_startupchecks
   SOURCES
     StartupChecksTest.cpp
     GridLayoutTest.cpp
+    SearchPanelTest.cpp
   LIBS core_widgets Qt6::Test
   TIMEOUT 60)

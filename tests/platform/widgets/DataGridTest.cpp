@@ -3,6 +3,7 @@
 #include "WidgetTestSupport.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridFooter.h"
+#include "widgets/ReportLink.h"
 
 #include <QContextMenuEvent>
 #include <QFile>
@@ -11,8 +12,12 @@
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace korv;
 
@@ -227,3 +232,137 @@ TEST(DataGrid, AutoWidthSharesTheWidthInProportion)
     log.grid.SetColumnVisible(0, false);
     EXPECT_EQ(header->sectionSize(1) + header->sectionSize(2), available);
 }
+
+namespace {
+
+// Categories and products: the kind column tells them apart, the last
+// column is the description shown as the preview line.
+struct CatalogueGrid {
+    enum { Name, Kind, Description };
+    QStandardItemModel model{0, 3};
+    DataGrid grid;
+
+    CatalogueGrid()
+    {
+        model.setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Kind"), QStringLiteral("Description")});
+        Add("Beta remote", "product", "Two-way remote");
+        Add("Remotes", "category", "Category for distinguishing remote products");
+        Add("Alpha starter", "product", "Starter kit");
+        Add("Antennas", "category", "Category for distinguishing antenna products");
+        grid.SetModel(&model);
+        grid.resize(500, 300);
+    }
+
+    void Add(const char *name, const char *kind, const char *description)
+    {
+        model.appendRow({new QStandardItem(QString::fromLatin1(name)), new QStandardItem(QString::fromLatin1(kind)),
+                         new QStandardItem(QString::fromLatin1(description))});
+    }
+
+    QStringList Names() const
+    {
+        QStringList names;
+        for (int row = 0; row < grid.View()->model()->rowCount(); ++row)
+            names << model.item(grid.SourceRow(row), Name)->text();
+        return names;
+    }
+};
+
+// Paints nothing; notes where it was asked to paint the preview column.
+class RecordingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    mutable QList<std::pair<int, QRect>> previews;  // view row, rectangle
+    int previewColumn = -1;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (index.column() == previewColumn)
+            previews.append({index.row(), option.rect});
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+};
+
+TEST(DataGrid, TheCompareHookAnswersForAscendingOrderAndDescendingReversesIt)
+{
+    CatalogueGrid catalogue;
+    QList<int> defaults;
+    catalogue.grid.SetCompareHook([&](int a, int b, int column, int defaultOrder) {
+        defaults << defaultOrder;
+        const bool categoryA = catalogue.model.item(a, CatalogueGrid::Kind)->text() == u"category";
+        const bool categoryB = catalogue.model.item(b, CatalogueGrid::Kind)->text() == u"category";
+        EXPECT_EQ(column, catalogue.grid.Proxy()->sortColumn());
+        if (categoryA != categoryB)
+            return categoryA ? -1 : 1;
+        return defaultOrder;
+    });
+    catalogue.grid.SortByColumn(CatalogueGrid::Name, Qt::AscendingOrder);
+    EXPECT_EQ(catalogue.Names(), QStringList({"Antennas", "Remotes", "Alpha starter", "Beta remote"}));
+    EXPECT_TRUE(defaults.contains(-1) || defaults.contains(1));
+    catalogue.grid.SortByColumn(CatalogueGrid::Name, Qt::DescendingOrder);
+    EXPECT_EQ(catalogue.Names(), QStringList({"Beta remote", "Alpha starter", "Remotes", "Antennas"}));
+    // Without the hook the default order holds again.
+    catalogue.grid.SetCompareHook({});
+    catalogue.grid.SortByColumn(CatalogueGrid::Name, Qt::AscendingOrder);
+    EXPECT_EQ(catalogue.Names(), QStringList({"Alpha starter", "Antennas", "Beta remote", "Remotes"}));
+}
+
+TEST(DataGrid, ThePreviewLineIsPartOfItsRowButNoColumn)
+{
+    CatalogueGrid catalogue;
+    DataGrid &grid = catalogue.grid;
+    auto *delegate = new RecordingDelegate(&grid);
+    delegate->previewColumn = CatalogueGrid::Description;
+    grid.View()->setItemDelegate(delegate);
+    const int plainHeight = grid.View()->rowHeight(0);
+    grid.SetPreviewColumn(CatalogueGrid::Description);
+    EXPECT_EQ(grid.PreviewColumn(), CatalogueGrid::Description);
+    EXPECT_FALSE(grid.IsColumnVisible(CatalogueGrid::Description));
+    grid.SetColumnVisible(CatalogueGrid::Description, true);
+    EXPECT_FALSE(grid.IsColumnVisible(CatalogueGrid::Description));
+    std::unique_ptr<QMenu> menu(grid.CreateHeaderMenu(0));
+    for (QAction *action : menu->actions())
+        EXPECT_NE(action->text(), QStringLiteral("Description"));
+    EXPECT_GT(grid.View()->rowHeight(0), plainHeight);
+
+    // The line spans the columns under the row's cells.
+    grid.show();
+    const QRect strip = grid.PreviewRect(1);
+    const QRect row(0, grid.View()->rowViewportPosition(1), strip.width(), grid.View()->rowHeight(1));
+    EXPECT_EQ(strip.bottom(), row.bottom());
+    EXPECT_EQ(strip.width(), grid.View()->horizontalHeader()->length());
+    EXPECT_EQ(grid.CellsRect(row).bottom() + 1, strip.top());
+    grid.View()->viewport()->grab();
+    bool painted = false;
+    for (const auto &[viewRow, rect] : delegate->previews)
+        painted = painted || (viewRow == 1 && rect == strip);
+    EXPECT_TRUE(painted);
+
+    // A click on the line selects its row; copying takes the line along.
+    QTest::mouseClick(grid.View()->viewport(), Qt::LeftButton, {}, strip.center());
+    EXPECT_EQ(grid.View()->currentIndex().row(), 1);
+    const QString name = catalogue.model.item(grid.SourceRow(1), CatalogueGrid::Name)->text();
+    const QString kind = catalogue.model.item(grid.SourceRow(1), CatalogueGrid::Kind)->text();
+    const QString description = catalogue.model.item(grid.SourceRow(1), CatalogueGrid::Description)->text();
+    EXPECT_EQ(grid.SelectedRowsText(), name + u'\t' + kind + u'\t' + description);
+
+    // Switching the preview off gives the column back.
+    grid.SetPreviewColumn(-1);
+    EXPECT_TRUE(grid.IsColumnVisible(CatalogueGrid::Description));
+    EXPECT_EQ(grid.View()->rowHeight(0), plainHeight);
+    EXPECT_TRUE(grid.PreviewRect(1).isNull());
+}
+
+TEST(DataGrid, TheGridLinkPrintsThePreviewLineUnderEachRow)
+{
+    CatalogueGrid catalogue;
+    TGridReportLink link(QStringLiteral("CatalogueLink"), &catalogue.grid);
+    const QImage plain = link.RenderPage(0, 96);
+    const int plainRows = link.RowsPerPage();
+    catalogue.grid.SetPreviewColumn(CatalogueGrid::Description);
+    const QImage withPreview = link.RenderPage(0, 96);
+    EXPECT_EQ(link.RowsPerPage(), plainRows / 2);
+    EXPECT_NE(plain, withPreview);
+}
+
+} // namespace
