@@ -185,16 +185,7 @@ void TSelectPage::SelectVehicle()
     if (!path.Chassis)
         return;
     kxVehicle2 vehicle;
-    vehicle.GetMake()->MakeID = path.Make->GetMakeId();
-    vehicle.GetMake()->Make = path.Make->GetName();
-    vehicle.GetModel()->ModelID = path.Model->GetModelId();
-    vehicle.GetModel()->Model = path.Model->GetName();
-    vehicle.Year = path.Year->GetYear();
-    vehicle.GetBodyType()->BodyTypeID = path.BodyType->GetBodyTypeId();
-    vehicle.GetBodyType()->BodyType = path.BodyType->GetName();
-    vehicle.Trim = path.Trim->GetName();
-    vehicle.RightHandDrive = path.Chassis->RightHandDrive;
-    vehicle.VehicleID = path.Chassis->VehicleId;
+    TVehicleSelectors::AssignPath(path, vehicle);
     ApplicationData()->GetSelectedVehicle()->Assign(&vehicle);
     // The page is the sender, so it does not hear its own announcement.
     ApplicationData()->GetMessageDispatcher()->Dispatch(SelectedVehicleCode, &vehicle, m_receiver.get());

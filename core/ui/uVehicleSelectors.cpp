@@ -1,5 +1,6 @@
 #include "uVehicleSelectors.h"
 
+#include "kxCommon_Intf.h"
 #include "kxVehicleList.h"
 #include "qelMiscFuncs.h"
 
@@ -255,6 +256,20 @@ TVehicleSelectors::TVehicleSelectors(std::function<TkxVehicleList *()> tree, QOb
 QString TVehicleSelectors::ChassisCaption(bool rightHandDrive)
 {
     return rightHandDrive ? QStringLiteral("RIGHT HAND DRIVE") : QStringLiteral("LEFT HAND DRIVE");
+}
+
+void TVehicleSelectors::AssignPath(const TSelectorPath &path, kxVehicle2 &vehicle)
+{
+    vehicle.GetMake()->MakeID = path.Make->GetMakeId();
+    vehicle.GetMake()->Make = path.Make->GetName();
+    vehicle.GetModel()->ModelID = path.Model->GetModelId();
+    vehicle.GetModel()->Model = path.Model->GetName();
+    vehicle.Year = path.Year->GetYear();
+    vehicle.GetBodyType()->BodyTypeID = path.BodyType->GetBodyTypeId();
+    vehicle.GetBodyType()->BodyType = path.BodyType->GetName();
+    vehicle.Trim = path.Trim->GetName();
+    vehicle.RightHandDrive = path.Chassis->RightHandDrive;
+    vehicle.VehicleID = path.Chassis->VehicleId;
 }
 
 TSelectorPath TVehicleSelectors::Path() const

@@ -22,6 +22,7 @@ class TkxModel;
 class TkxTrim;
 class TkxVehicleList;
 class TkxYear;
+class kxVehicle2;
 
 // One of the six selectors of the vehicle selector bar: its entries (a
 // caption and the id of the tree node it stands for), its text, and the
@@ -110,6 +111,9 @@ public:
     bool Complete() const;
 
     static QString ChassisCaption(bool rightHandDrive);
+    // The vehicle a complete path stands for (make, model, year, body type,
+    // trim, steering side and vehicle id).
+    static void AssignPath(const TSelectorPath &path, kxVehicle2 &vehicle);
 
     // Called after each level's fill, to repaint the bars that show it.
     std::function<void()> OnFilled;
