@@ -94,8 +94,9 @@ public:
     ~TInfoPage() override;
 
     // Shows the tree's selected node: the header, and the tab of its kind
-    // unless the same nodes are already shown.
-    void ShowSelectedNode();
+    // unless the same nodes are already shown. The vehicle category frame
+    // calls it after opening the page (by name, through the meta object).
+    Q_INVOKABLE void ShowSelectedNode();
 
     void PageActivated() override;
     void ApplySettings() override;

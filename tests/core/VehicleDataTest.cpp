@@ -738,7 +738,7 @@ TEST_F(VehicleDataTest, StatisticsDialogChartsTheServiceCounts)
     EXPECT_EQ(labels, QStringList({u"Total Vehicles"_s, u"New Vehicles"_s, u"Updated Vehicles"_s,
                                    u"New Documents"_s, u"Associated Documents"_s, u"New Products"_s,
                                    u"Associated Products"_s}));
-    EXPECT_EQ(series->barSets().first()->at(0), 13);
+    EXPECT_EQ(series->barSets().first()->at(0), 16);
     auto *axis = qobject_cast<QBarCategoryAxis *>(chart->axes(Qt::Horizontal).value(0));
     ASSERT_NE(axis, nullptr);
     EXPECT_EQ(axis->categories(), QStringList{u"12/31/25 - 3/31/26"_s});

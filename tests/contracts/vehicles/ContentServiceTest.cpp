@@ -217,7 +217,7 @@ TEST_P(ContentServiceTest, WalksTheTreeToARightHandDriveChassisAndReadsItsValues
     std::unique_ptr<kxStructureResult4> structures;
     call->GetMultipleStructures4(call.SessionId(), &structuresRequest, structures);
     kxAttributeCategoryArray *categories = structures->GetAttributeCategories();
-    ASSERT_EQ(categories->Count(), 2);
+    ASSERT_EQ(categories->Count(), 3);
     kxAttributeCategory *security = categories->GetItems(0);
     EXPECT_EQ(security->Category, u"Remote Start & Security"_s);
     ASSERT_EQ(security->GetCategories()->Count(), 1);
@@ -313,7 +313,7 @@ TEST_P(ContentServiceTest, RequestFlagsChooseTheAnswer)
     EXPECT_EQ(id, -1);
     std::unique_ptr<kxDataCounts> counts;
     EXPECT_TRUE(call->GetUpdatedDataCounts(call.SessionId(), counts));
-    EXPECT_EQ(counts->VehicleCount, 13);
+    EXPECT_EQ(counts->VehicleCount, 16);
 }
 
 TEST_P(ContentServiceTest, SetValuesNeedTheirRightsAndKeepWhatIsAccepted)

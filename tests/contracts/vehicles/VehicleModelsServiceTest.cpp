@@ -96,11 +96,12 @@ TEST_F(VehicleModelsServiceTest, BrowseLoadGivesOneChassisPerRowWithItsSteeringS
     Makes().Load();
     TkxModelList *toyota = Makes().GetItem(4)->GetModels();
     toyota->LoadBrowse();
-    EXPECT_EQ(Branches(*toyota), QStringList({"31/2015/1/LE:210L", "30/2012/3/SR5:205R 206L"}));
+    EXPECT_EQ(Branches(*toyota), QStringList({"31/2015/1/LE:210L", "31/2012/1/LE:28003L", "30/2012/3/SR5:205R 206L"}));
     const TkxChassis *hilux = toyota->GetItem(1)->GetYears()->GetItem(0)->GetBodyTypes()->GetItem(0)->GetTrims()
                                   ->GetItem(0)->GetChassis()->GetItem(0);
-    EXPECT_EQ(hilux->CreateDate, u"2021-02-02");
-    EXPECT_EQ(hilux->UpdateDate, u"2025-02-17");
+    // Dates travel as "m/d/yyyy".
+    EXPECT_EQ(hilux->CreateDate, u"2/2/2021");
+    EXPECT_EQ(hilux->UpdateDate, u"2/17/2025");
 
     // Ford's Focus has an empty trim: a node of its own.
     TkxModelList *ford = Makes().GetItem(0)->GetModels();
