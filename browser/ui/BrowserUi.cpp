@@ -2,14 +2,17 @@
 
 #include "MainFormTables.h"
 #include "fAbout.h"
+#include "fBrowse.h"
 #include "fDocuments.h"
 #include "fForums.h"
 #include "fHome.h"
+#include "fInfo.h"
 #include "fMain.h"
 #include "fManufacturers.h"
 #include "fPreview.h"
 #include "fProductDetails.h"
 #include "fProducts.h"
+#include "fSelect.h"
 #include "fTranslate.h"
 #include "fVehicleCategories.h"
 #include "uBrowserFrames.h"
@@ -20,6 +23,9 @@ void RegisterBrowserUi()
 {
     RegisterPage<THomePage>(QStringLiteral("KORV Home"), 20);
     RegisterPage<TPreviewPage>(QStringLiteral("Document Preview"), 47);
+    RegisterPage<TSelectPage>(QStringLiteral("Vehicle Selection"), 21);
+    RegisterPage<TBrowsePage>(QStringLiteral("Vehicle Browse"), 22);
+    RegisterPage<TInfoPage>(QStringLiteral("Vehicle Information"), 34);
     RegisterCategoryFrames();
     RegisterNavigationGroup({400, QStringLiteral("VehiclesGroup"), QStringLiteral("Vehicles"), 34,
                              &TVehicleCategoriesFrame::staticMetaObject, {}});

@@ -2197,16 +2197,7 @@ void TMainForm::SelectVehicleFromSelectors()
     if (!path.Chassis)
         return;
     kxVehicle2 vehicle;
-    vehicle.GetMake()->MakeID = path.Make->GetMakeId();
-    vehicle.GetMake()->Make = path.Make->GetName();
-    vehicle.GetModel()->ModelID = path.Model->GetModelId();
-    vehicle.GetModel()->Model = path.Model->GetName();
-    vehicle.Year = path.Year->GetYear();
-    vehicle.GetBodyType()->BodyTypeID = path.BodyType->GetBodyTypeId();
-    vehicle.GetBodyType()->BodyType = path.BodyType->GetName();
-    vehicle.Trim = path.Trim->GetName();
-    vehicle.RightHandDrive = path.Chassis->RightHandDrive;
-    vehicle.VehicleID = path.Chassis->VehicleId;
+    TVehicleSelectors::AssignPath(path, vehicle);
     SetSelectedVehicle(vehicle);
     // The window is the sender, so it does not hear its own announcement.
     m_applicationData->GetMessageDispatcher()->Dispatch(SelectedVehicleCode, &vehicle, m_receiver.get());

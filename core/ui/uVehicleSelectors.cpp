@@ -1,5 +1,6 @@
 #include "uVehicleSelectors.h"
 
+#include "kxCommon_Intf.h"
 #include "kxVehicleList.h"
 #include "qelMiscFuncs.h"
 
@@ -144,9 +145,6 @@ QWidget *TSelectorLevel::CreateWidget(QWidget *parent)
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto *box = new QComboBox(holder);
     box->setObjectName(objectName());
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->setModel(m_entries);
     // The steering captions are the longest and all alike: that box takes
     // their width where the font needs more than the others' 100 pixels.
     const int width = objectName() == QLatin1String("ChassisEditItem")
@@ -156,21 +154,29 @@ QWidget *TSelectorLevel::CreateWidget(QWidget *parent)
     box->setToolTip(m_hint);
     box->setStatusTip(m_hint);
     box->view()->setMinimumWidth(DropDownWidth);
-    box->setValidator(new TEntryValidator(m_entries, box));
-    box->completer()->setCaseSensitivity(Qt::CaseInsensitive);
-    box->completer()->setCompletionMode(QCompleter::InlineCompletion);
     label->setBuddy(box);
     layout->addWidget(label);
     layout->addWidget(box);
+    m_widgets << holder;
+    holder->setVisible(m_visible);
+    AttachBox(box);
+    return holder;
+}
+
+void TSelectorLevel::AttachBox(QComboBox *box)
+{
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setModel(m_entries);
+    box->setValidator(new TEntryValidator(m_entries, box));
+    box->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    box->completer()->setCompletionMode(QCompleter::InlineCompletion);
     // A choice from the list counts at once; typed text when it is left.
     connect(box, &QComboBox::activated, this, [this, box](int index) { Choose(box, box->itemText(index)); });
     connect(box->lineEdit(), &QLineEdit::editingFinished, this,
             [this, box] { Choose(box, box->lineEdit()->text()); });
     m_boxes << box;
-    m_widgets << holder;
-    holder->setVisible(m_visible);
     SyncBoxes();
-    return holder;
 }
 
 QList<QComboBox *> TSelectorLevel::Boxes() const
@@ -250,6 +256,20 @@ TVehicleSelectors::TVehicleSelectors(std::function<TkxVehicleList *()> tree, QOb
 QString TVehicleSelectors::ChassisCaption(bool rightHandDrive)
 {
     return rightHandDrive ? QStringLiteral("RIGHT HAND DRIVE") : QStringLiteral("LEFT HAND DRIVE");
+}
+
+void TVehicleSelectors::AssignPath(const TSelectorPath &path, kxVehicle2 &vehicle)
+{
+    vehicle.GetMake()->MakeID = path.Make->GetMakeId();
+    vehicle.GetMake()->Make = path.Make->GetName();
+    vehicle.GetModel()->ModelID = path.Model->GetModelId();
+    vehicle.GetModel()->Model = path.Model->GetName();
+    vehicle.Year = path.Year->GetYear();
+    vehicle.GetBodyType()->BodyTypeID = path.BodyType->GetBodyTypeId();
+    vehicle.GetBodyType()->BodyType = path.BodyType->GetName();
+    vehicle.Trim = path.Trim->GetName();
+    vehicle.RightHandDrive = path.Chassis->RightHandDrive;
+    vehicle.VehicleID = path.Chassis->VehicleId;
 }
 
 TSelectorPath TVehicleSelectors::Path() const

@@ -22,6 +22,7 @@ class TkxModel;
 class TkxTrim;
 class TkxVehicleList;
 class TkxYear;
+class kxVehicle2;
 
 // One of the six selectors of the vehicle selector bar: its entries (a
 // caption and the id of the tree node it stands for), its text, and the
@@ -57,6 +58,8 @@ public:
     // A new labelled box for this selector (100 pixels wide, upper-casing
     // what is typed, accepting only an entry of the list).
     QWidget *CreateWidget(QWidget *parent);
+    // Makes a box of the caller's show this selector, as CreateWidget's do.
+    void AttachBox(QComboBox *box);
     QList<QComboBox *> Boxes() const;
     void SetVisible(bool visible);
     bool IsVisible() const { return m_visible; }
@@ -108,6 +111,9 @@ public:
     bool Complete() const;
 
     static QString ChassisCaption(bool rightHandDrive);
+    // The vehicle a complete path stands for (make, model, year, body type,
+    // trim, steering side and vehicle id).
+    static void AssignPath(const TSelectorPath &path, kxVehicle2 &vehicle);
 
     // Called after each level's fill, to repaint the bars that show it.
     std::function<void()> OnFilled;

@@ -996,7 +996,7 @@ QMenu *DataGrid::CreateHeaderMenu(int column)
         if (!menu->isEmpty())
             menu->addSeparator();
         for (int each = 0; each < m_proxy->columnCount(); ++each) {
-            if (each == m_previewColumn)
+            if (each == m_previewColumn || m_proxy->headerData(each, Qt::Horizontal, NotCustomizableRole).toBool())
                 continue;
             QAction *action = menu->addAction(ColumnName(each));
             action->setCheckable(true);
@@ -1111,7 +1111,14 @@ QStringList DataGrid::ColumnValues(int column) const
         }
     }
     std::sort(values.begin(), values.end(), [](const QString &a, const QString &b) { return CompareTexts(a, b) < 0; });
+    if (m_filterValuesHook)
+        m_filterValuesHook(column, values);
     return values;
+}
+
+void DataGrid::SetFilterValuesHook(FilterValuesHook hook)
+{
+    m_filterValuesHook = std::move(hook);
 }
 
 QWidget *DataGrid::OpenFilterPopup(int column)

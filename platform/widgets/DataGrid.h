@@ -126,6 +126,9 @@ public:
     // A column's name in the stored layout: the header's ColumnNameRole
     // data, else its caption.
     static constexpr int ColumnNameRole = Qt::UserRole + 1;
+    // A column whose header answers true for this role is not offered in
+    // the header menu's column list.
+    static constexpr int NotCustomizableRole = Qt::UserRole + 2;
     QString ColumnName(int column) const;
     int ColumnByName(const QString &name) const;
 
@@ -143,8 +146,11 @@ public:
     // stream throws Exception and changes nothing.
     QByteArray SaveFilter() const { return m_filter.Save(); }
     void RestoreFilter(const QByteArray &data);
-    // The column's distinct cell texts over all rows, sorted.
+    // The column's distinct cell texts over all rows, sorted, then put in
+    // the owner's order by the hook when there is one.
     QStringList ColumnValues(int column) const;
+    using FilterValuesHook = std::function<void(int column, QStringList &values)>;
+    void SetFilterValuesHook(FilterValuesHook hook);
     // Pops up the column's filter editor; it deletes itself when closed.
     QWidget *OpenFilterPopup(int column);
     QWidget *FilterBar() const { return m_filterBar; }
@@ -216,6 +222,7 @@ private:
     GridFooter *m_footer;
     QHash<int, SummaryKind> m_summaries;
     SummaryFormatter m_formatter;
+    FilterValuesHook m_filterValuesHook;
     int m_valueRole = Qt::DisplayRole;
     std::optional<QString> m_emptyText;
     QPointer<QMenu> m_popupMenu;

@@ -210,8 +210,8 @@ TEST_F(VehicleDataTest, StructuresAreFetchedOnceCachedAndFetchedAgainWhenStale)
     TkxAttributeStructure *attributes = first.GetAttributeStructure();
     ASSERT_EQ(attributes->Categories()->GetCount(), 1);
     EXPECT_EQ(attributes->Categories()->Items(0)->Category, u"Vehicle Information"_s);
-    EXPECT_EQ(attributes->Categories()->CountAttributes(), 16);
-    EXPECT_EQ(attributes->AttributeTypes()->GetCount(), 8);
+    EXPECT_EQ(attributes->Categories()->CountAttributes(), 17);
+    EXPECT_EQ(attributes->AttributeTypes()->GetCount(), 9);
     // The file keeps the whole tree; the tree shown lacks the category
     // without documents.
     TkxDocumentCategoryList *documents = first.GetDocumentCategories()->Items(0)->Categories();
@@ -262,7 +262,7 @@ TEST_F(VehicleDataTest, StructuresAreFetchedOnceCachedAndFetchedAgainWhenStale)
     Start().LoadStructures();
     EXPECT_EQ(LastStructureRequest().first, u"AttributeCategories AttributeGroups Attributes AttributeTypes "_s
                                                 + MapFlagsOnly);
-    EXPECT_EQ(m_data->GetAttributeStructure()->Categories()->CountAttributes(), 16);
+    EXPECT_EQ(m_data->GetAttributeStructure()->Categories()->CountAttributes(), 17);
 }
 
 TEST_F(VehicleDataTest, ACachedStructureWithoutAttributesIsFetchedAndWithoutMsxmlNothingIsWritten)
@@ -278,8 +278,8 @@ TEST_F(VehicleDataTest, ACachedStructureWithoutAttributesIsFetchedAndWithoutMsxm
     Start().LoadStructures();
     EXPECT_EQ(LastStructureRequest().first, u"AttributeCategories AttributeGroups Attributes AttributeTypes "_s
                                                 + MapFlagsOnly);
-    EXPECT_EQ(m_data->GetAttributeStructure()->Categories()->CountAttributes(), 16);
-    EXPECT_EQ(m_data->GetAttributeStructure()->AttributeTypes()->GetCount(), 8);
+    EXPECT_EQ(m_data->GetAttributeStructure()->Categories()->CountAttributes(), 17);
+    EXPECT_EQ(m_data->GetAttributeStructure()->AttributeTypes()->GetCount(), 9);
 
     ScopedWindowsFacts facts(std::make_unique<NoMsxml>());
     QDir(TApplicationData::GetStructureFolder()).removeRecursively();
@@ -738,7 +738,7 @@ TEST_F(VehicleDataTest, StatisticsDialogChartsTheServiceCounts)
     EXPECT_EQ(labels, QStringList({u"Total Vehicles"_s, u"New Vehicles"_s, u"Updated Vehicles"_s,
                                    u"New Documents"_s, u"Associated Documents"_s, u"New Products"_s,
                                    u"Associated Products"_s}));
-    EXPECT_EQ(series->barSets().first()->at(0), 13);
+    EXPECT_EQ(series->barSets().first()->at(0), 16);
     auto *axis = qobject_cast<QBarCategoryAxis *>(chart->axes(Qt::Horizontal).value(0));
     ASSERT_NE(axis, nullptr);
     EXPECT_EQ(axis->categories(), QStringList{u"12/31/25 - 3/31/26"_s});

@@ -13,6 +13,11 @@
 #include <map>
 #include <vector>
 
+// The vehicle service writes a vehicle's dates as "m/d/yyyy".
+#define USDate(column)                                                                                              \
+    "ltrim(strftime('%m', " column "), '0') || '/' || ltrim(strftime('%d', " column "), '0') || '/' || "          \
+    "strftime('%Y', " column ")"
+
 namespace korv::testsvc {
 
 namespace {
@@ -388,8 +393,8 @@ void TVehicleService::GetVehicleBrowse4(const QString &SessionId, qint32 MakeId,
     VehicleBrowse = std::make_unique<kxVehicleBrowse5Array>();
     // Rows of one model, year, body type and trim follow each other.
     m_content.Select(
-        "SELECT v.vehicle_id, d.name, v.year, t.name, v.trim, d.model_id, t.body_type_id, v.create_date,"
-        " v.update_date, v.right_hand_drive, k.name, v.publish"
+        "SELECT v.vehicle_id, d.name, v.year, t.name, v.trim, d.model_id, t.body_type_id, " USDate("v.create_date")
+        ", " USDate("v.update_date") ", v.right_hand_drive, k.name, v.publish"
         " FROM vehicles v JOIN models d ON d.model_id = v.model_id JOIN makes k ON k.make_id = d.make_id"
         " JOIN body_types t ON t.body_type_id = v.body_type_id WHERE d.make_id = ?1"
         " ORDER BY d.name, d.model_id, v.year DESC, t.name, t.body_type_id, upper(trim(v.trim)), v.vehicle_id",

@@ -217,7 +217,7 @@ TEST_P(ContentServiceTest, WalksTheTreeToARightHandDriveChassisAndReadsItsValues
     std::unique_ptr<kxStructureResult4> structures;
     call->GetMultipleStructures4(call.SessionId(), &structuresRequest, structures);
     kxAttributeCategoryArray *categories = structures->GetAttributeCategories();
-    ASSERT_EQ(categories->Count(), 4);
+    ASSERT_EQ(categories->Count(), 3);
     kxAttributeCategory *security = categories->GetItems(0);
     EXPECT_EQ(security->Category, u"Remote Start & Security"_s);
     ASSERT_EQ(security->GetCategories()->Count(), 1);
@@ -227,7 +227,7 @@ TEST_P(ContentServiceTest, WalksTheTreeToARightHandDriveChassisAndReadsItsValues
     EXPECT_EQ(security->GetCategories()->GetItems(0)->GetGroups()->GetItems(0)->GetAttributes()->GetItems(0)->AttributeID,
               1006) << "one attribute at two places";
     EXPECT_EQ(security->GetAttributes()->GetItems(0)->AttributeID, 1005);
-    ASSERT_EQ(structures->GetAttributeTypes()->Count(), 8);
+    ASSERT_EQ(structures->GetAttributeTypes()->Count(), 9);
     EXPECT_EQ(structures->GetAttributeTypes()->GetItems(4)->GetPickItems()->Count(), 5);
     ASSERT_EQ(structures->GetDocumentCategories()->Count(), 3);
     EXPECT_EQ(structures->GetDocumentCategories()->GetItems(0)->GetCategories()->Count(), 2);
@@ -313,7 +313,7 @@ TEST_P(ContentServiceTest, RequestFlagsChooseTheAnswer)
     EXPECT_EQ(id, -1);
     std::unique_ptr<kxDataCounts> counts;
     EXPECT_TRUE(call->GetUpdatedDataCounts(call.SessionId(), counts));
-    EXPECT_EQ(counts->VehicleCount, 13);
+    EXPECT_EQ(counts->VehicleCount, 16);
 }
 
 TEST_P(ContentServiceTest, SetValuesNeedTheirRightsAndKeepWhatIsAccepted)

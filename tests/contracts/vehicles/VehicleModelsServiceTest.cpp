@@ -96,11 +96,12 @@ TEST_F(VehicleModelsServiceTest, BrowseLoadGivesOneChassisPerRowWithItsSteeringS
     Makes().Load();
     TkxModelList *toyota = Makes().GetItem(4)->GetModels();
     toyota->LoadBrowse();
-    EXPECT_EQ(Branches(*toyota), QStringList({"31/2015/1/LE:210L", "30/2012/3/SR5:205R 206L"}));
+    EXPECT_EQ(Branches(*toyota), QStringList({"31/2015/1/LE:210L", "31/2012/1/LE:28003L", "30/2012/3/SR5:205R 206L"}));
     const TkxChassis *hilux = toyota->GetItem(1)->GetYears()->GetItem(0)->GetBodyTypes()->GetItem(0)->GetTrims()
                                   ->GetItem(0)->GetChassis()->GetItem(0);
-    EXPECT_EQ(hilux->CreateDate, u"2021-02-02");
-    EXPECT_EQ(hilux->UpdateDate, u"2025-02-17");
+    // Dates travel as "m/d/yyyy".
+    EXPECT_EQ(hilux->CreateDate, u"2/2/2021");
+    EXPECT_EQ(hilux->UpdateDate, u"2/17/2025");
 
     // Ford's Focus has an empty trim: a node of its own.
     TkxModelList *ford = Makes().GetItem(0)->GetModels();
@@ -128,12 +129,13 @@ TEST_F(VehicleModelsServiceTest, StructureFromTheServiceHoldsTheSampleTree)
     top->LoadFromArray(structures->GetAttributeCategories());
     structure.AttributeTypes()->LoadFromArray(structures->GetAttributeTypes());
 
-    ASSERT_EQ(top->GetCount(), 4);
+    ASSERT_EQ(top->GetCount(), 3);
     EXPECT_EQ(top->Items(0)->Category, u"Remote Start & Security");
     EXPECT_EQ(top->Items(1)->Category, u"Audio");
+    EXPECT_EQ(top->Items(2)->Category, u"Warnings");
     TkxAttributeCategoryList *categories = structure.Categories();
     // "Bypass module required" stands in two groups and counts twice.
-    EXPECT_EQ(categories->CountAttributes(), 16);
+    EXPECT_EQ(categories->CountAttributes(), 17);
     const TkxAttribute *bypass = categories->FindAttribute(1006);
     ASSERT_NE(bypass, nullptr);
     EXPECT_EQ(bypass->ParentGroupId, 10);
@@ -148,7 +150,7 @@ TEST_F(VehicleModelsServiceTest, StructureFromTheServiceHoldsTheSampleTree)
     EXPECT_EQ(categories->FindAttribute(1009)->ParentCategoryId, 2);
 
     const TkxAttributeTypeList *types = structure.AttributeTypes();
-    ASSERT_EQ(types->GetCount(), 8);
+    ASSERT_EQ(types->GetCount(), 9);
     const TkxAttributeType *wireColor = types->Items(types->IndexOfId(5));
     EXPECT_EQ(wireColor->AttributeType, u"Wire Color");
     ASSERT_EQ(wireColor->PickList()->GetCount(), 5);

@@ -1,0 +1,96 @@
+#pragma once
+
+// The main window logged in as the sample user against the test services
+// of the data module's tests (a server library), with a receiver that
+// counts the vehicles announced.
+
+#include "QStringPrinter.h"
+
+#include "BrowserUi.h"
+#include "Registry.h"
+#include "SampleAccounts.h"
+#include "dmApplication.h"
+#include "fLogin.h"
+#include "fMain.h"
+#include "kxApplicationContext.h"
+#include "kxCommon_Intf.h"
+#include "kxMessageDispatcher.h"
+#include "kxSessionManager.h"
+#include "qelStringFuncs.h"
+#include "widgets/TaskDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace korv::test {
+
+class VehiclePagesFixture : public ::testing::Test {
+protected:
+    VehiclePagesFixture()
+        : m_answerer([this](const TaskDialog &dialog) -> std::optional<TaskDialogResult> {
+              m_dialogs << dialog.Instruction() + dialog.Content();
+              return TaskDialogResult{mrOk};
+          })
+    {
+        static const bool registered = (RegisterBrowserUi(), true);
+        Q_UNUSED(registered);
+        ApplicationDataSeams().CheckInternetConnection = [] { return true; };
+        MainFormSeams().ListenForVehicleRequests = false;
+        MainFormSeams().FillSelectorsAtStart = false;
+        TLoginForm::SetAnswerer([](TLoginForm &) {
+            ADD_FAILURE() << "the stored login works";
+            return 0;
+        });
+        TRegistry registry;
+        registry.OpenKey(QString::fromUtf16(ProgramKey), true);
+        registry.WriteInteger("DefaultService", 0);
+        registry.WriteString("ServiceLoc", QStringLiteral(VEHICLES_SERVER_DLL));
+        registry.WriteString("LastUser", QString::fromUtf16(testsvc::SampleUserName));
+        registry.WriteString("LastPassword", EncryptString(QString::fromUtf16(testsvc::SamplePassword)));
+    }
+    ~VehiclePagesFixture() override
+    {
+        m_form.reset();
+        MainFormSeams() = {};
+        ApplicationDataSeams() = {};
+        TLoginForm::SetAnswerer({});
+    }
+
+    void CreateForm()
+    {
+        m_form = std::make_unique<TMainForm>();
+        ASSERT_TRUE(ApplicationData()->GetSessionManager()->LoggedIn());
+        QObject::connect(ApplicationData()->GetContext(), &TkxApplicationContext::RemoteCallLogged,
+                         [this](const QString &method) { m_calls << method; });
+        m_listener.OnMessage = [this](int code, void *object, TkxMessageReceiver *) {
+            if (code == SelectedVehicleCode)
+                m_announced << static_cast<kxVehicle2 *>(object)->VehicleID;
+            else if (code == ModelsReloadedCode)
+                ++m_reloads;
+        };
+        ApplicationData()->GetMessageDispatcher()->AddReceiver(&m_listener);
+    }
+
+    // Counts what reaches a page's own receiver, then lets the page handle it.
+    void CountPageMessages(TkxMessageReceiver *receiver, QList<int> &codes)
+    {
+        auto handler = receiver->OnMessage;
+        receiver->OnMessage = [handler, &codes](int code, void *object, TkxMessageReceiver *sender) {
+            codes << code;
+            handler(code, object, sender);
+        };
+    }
+
+    int SelectedVehicleId() const { return ApplicationData()->GetSelectedVehicle()->VehicleID; }
+
+    QStringList m_dialogs;
+    ScopedTaskDialogAnswerer m_answerer;
+    QStringList m_calls;
+    QList<int> m_announced;
+    int m_reloads = 0;
+    TkxMessageReceiver m_listener;
+    std::unique_ptr<TMainForm> m_form;
+};
+
+} // namespace korv::test
