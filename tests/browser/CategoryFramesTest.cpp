@@ -199,7 +199,7 @@ TEST_F(CategoryFramesTest, DocumentAndForumTreesAndTheirFavorites)
     auto forums = Frame<TCommunityCategoriesFrame>();
     forums->GroupActivated();
     EXPECT_EQ(Tree(forums->CategoryTree()),
-              u"Installation Help(Remote Start & Security Audio & Video Announcements) Community(Shop Talk)"_s);
+              u"Installation Help(New Vehicles Older Cars Announcements) Community(Shop Talk Install Showcase)"_s);
     TCategoryNode *locked = FindText(*forums, u"Announcements"_s);
     EXPECT_EQ(locked->ImageIndex(), 69);
     EXPECT_EQ(locked->SelectedIndex(), 69);

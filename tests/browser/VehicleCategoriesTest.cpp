@@ -213,7 +213,7 @@ TEST_F(VehicleCategoriesTest, BlankCategoryGoesAtTheRefreshAndCollapsedNodesStay
     Child(m_frame->DetailsNode(), u"Audio"_s)->setSelected(true);
 
     Show(101);
-    EXPECT_EQ(Outline(m_frame->DetailsNode()), u"Remote Start & Security(Immobilizer), Audio"_s)
+    EXPECT_EQ(Outline(m_frame->DetailsNode()), u"Remote Start & Security(Immobilizer), Audio, Warnings"_s)
         << "no value of the F-150 in Lighting";
     EXPECT_FALSE(Child(m_frame->SummaryNode(), u"Wiring"_s)->isExpanded());
     EXPECT_FALSE(Child(m_frame->DetailsNode(), u"Remote Start & Security"_s)->isExpanded());

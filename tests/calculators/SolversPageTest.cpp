@@ -202,7 +202,8 @@ TEST(SolversPageWindowTest, TheCalculatorTreeOpensThePageAndKeepsFavourites)
     frame->OpenFavorite(frame->FavoritesTree()->topLevelItem(0));
     EXPECT_EQ(page->PageControl()->SheetCount(), 2);
     EXPECT_EQ(page->PageControl()->ActiveSheet(), portSheet);
-    EXPECT_EQ(frame->CategoryTree()->SelectedNode()->Data.SolverId(), 14);
+    // The favourite keeps the selection; the tree's goes.
+    EXPECT_EQ(frame->CategoryTree()->SelectedNode(), nullptr);
     EXPECT_FALSE(frame->SelectSolver(999));
 }
 

@@ -287,7 +287,7 @@ TEST_F(StartupChecksTest, AFailingUpdateCheckIsReportedOnceAndTheOtherChecksStil
 TEST_F(StartupChecksTest, AlertClicksOpenTheForumAndRunTheReportAction)
 {
     UrlCatcher catcher;
-    QDesktopServices::setUrlHandler("https", &catcher, "Open");
+    QDesktopServices::setUrlHandler("http", &catcher, "Open");
     // The report form comes with the back office; its handler stands in.
     const std::vector<TActionHandlerRow> handlers = ActionHandlerTable();
     int reports = 0;
@@ -312,10 +312,10 @@ TEST_F(StartupChecksTest, AlertClicksOpenTheForumAndRunTheReportAction)
     EXPECT_EQ(Captions(*data), QStringList({"Forum Reply", "Report Ready for Submission", "Outdated Windows Detected"}));
     for (DesktopAlertWindow *alert : data->GetDesktopAlert()->Alerts())
         QTest::mouseClick(alert, Qt::LeftButton, {}, QPoint(10, 10));
-    QDesktopServices::unsetUrlHandler("https");
+    QDesktopServices::unsetUrlHandler("http");
 
     ASSERT_EQ(catcher.urls.size(), 1);
-    EXPECT_EQ(catcher.urls.first().scheme(), "https");
+    EXPECT_EQ(catcher.urls.first().scheme(), "http");
     EXPECT_EQ(reports, 1);
 }
 

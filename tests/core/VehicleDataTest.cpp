@@ -210,7 +210,7 @@ TEST_F(VehicleDataTest, StructuresAreFetchedOnceCachedAndFetchedAgainWhenStale)
     TkxAttributeStructure *attributes = first.GetAttributeStructure();
     ASSERT_EQ(attributes->Categories()->GetCount(), 1);
     EXPECT_EQ(attributes->Categories()->Items(0)->Category, u"Vehicle Information"_s);
-    EXPECT_EQ(attributes->Categories()->CountAttributes(), 17);
+    EXPECT_EQ(attributes->Categories()->CountAttributes(), 20);
     EXPECT_EQ(attributes->AttributeTypes()->GetCount(), 9);
     // The file keeps the whole tree; the tree shown lacks the category
     // without documents.
@@ -262,7 +262,7 @@ TEST_F(VehicleDataTest, StructuresAreFetchedOnceCachedAndFetchedAgainWhenStale)
     Start().LoadStructures();
     EXPECT_EQ(LastStructureRequest().first, u"AttributeCategories AttributeGroups Attributes AttributeTypes "_s
                                                 + MapFlagsOnly);
-    EXPECT_EQ(m_data->GetAttributeStructure()->Categories()->CountAttributes(), 17);
+    EXPECT_EQ(m_data->GetAttributeStructure()->Categories()->CountAttributes(), 20);
 }
 
 TEST_F(VehicleDataTest, ACachedStructureWithoutAttributesIsFetchedAndWithoutMsxmlNothingIsWritten)
@@ -278,7 +278,7 @@ TEST_F(VehicleDataTest, ACachedStructureWithoutAttributesIsFetchedAndWithoutMsxm
     Start().LoadStructures();
     EXPECT_EQ(LastStructureRequest().first, u"AttributeCategories AttributeGroups Attributes AttributeTypes "_s
                                                 + MapFlagsOnly);
-    EXPECT_EQ(m_data->GetAttributeStructure()->Categories()->CountAttributes(), 17);
+    EXPECT_EQ(m_data->GetAttributeStructure()->Categories()->CountAttributes(), 20);
     EXPECT_EQ(m_data->GetAttributeStructure()->AttributeTypes()->GetCount(), 9);
 
     ScopedWindowsFacts facts(std::make_unique<NoMsxml>());

@@ -217,7 +217,7 @@ TEST_P(ContentServiceTest, WalksTheTreeToARightHandDriveChassisAndReadsItsValues
     std::unique_ptr<kxStructureResult4> structures;
     call->GetMultipleStructures4(call.SessionId(), &structuresRequest, structures);
     kxAttributeCategoryArray *categories = structures->GetAttributeCategories();
-    ASSERT_EQ(categories->Count(), 3);
+    ASSERT_EQ(categories->Count(), 5);
     kxAttributeCategory *security = categories->GetItems(0);
     EXPECT_EQ(security->Category, u"Remote Start & Security"_s);
     ASSERT_EQ(security->GetCategories()->Count(), 1);

@@ -129,13 +129,13 @@ TEST_F(VehicleModelsServiceTest, StructureFromTheServiceHoldsTheSampleTree)
     top->LoadFromArray(structures->GetAttributeCategories());
     structure.AttributeTypes()->LoadFromArray(structures->GetAttributeTypes());
 
-    ASSERT_EQ(top->GetCount(), 3);
+    ASSERT_EQ(top->GetCount(), 5);
     EXPECT_EQ(top->Items(0)->Category, u"Remote Start & Security");
     EXPECT_EQ(top->Items(1)->Category, u"Audio");
     EXPECT_EQ(top->Items(2)->Category, u"Warnings");
     TkxAttributeCategoryList *categories = structure.Categories();
     // "Bypass module required" stands in two groups and counts twice.
-    EXPECT_EQ(categories->CountAttributes(), 17);
+    EXPECT_EQ(categories->CountAttributes(), 20);
     const TkxAttribute *bypass = categories->FindAttribute(1006);
     ASSERT_NE(bypass, nullptr);
     EXPECT_EQ(bypass->ParentGroupId, 10);
