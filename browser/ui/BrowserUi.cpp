@@ -3,6 +3,7 @@
 #include "MainFormTables.h"
 #include "fAbout.h"
 #include "fBrowse.h"
+#include "fCatalogCategories.h"
 #include "fDocuments.h"
 #include "fForums.h"
 #include "fHome.h"
@@ -18,6 +19,123 @@
 #include "uBrowserFrames.h"
 
 namespace korv {
+namespace {
+
+TVehicleCategoriesFrame *VehicleFrame()
+{
+    TMainForm *form = MainForm();
+    return form ? qobject_cast<TVehicleCategoriesFrame *>(form->VehicleCategoriesFrame()) : nullptr;
+}
+
+// The information page's view of the vehicle tree's selected node: the
+// category tree's, else the common-installs tree's.
+std::optional<TInfoNode> SelectedVehicleNode()
+{
+    TVehicleCategoriesFrame *frame = VehicleFrame();
+    if (!frame)
+        return std::nullopt;
+    int treeIndex = 0;
+    TCategoryTree *tree = frame->CategoryTree();
+    TCategoryNode *node = tree->SelectedNode();
+    if (!node) {
+        treeIndex = 1;
+        tree = frame->CommonInstallsTree();
+        node = tree ? tree->SelectedNode() : nullptr;
+    }
+    if (!node)
+        return std::nullopt;
+    TInfoNode info;
+    const TNodeData &data = node->Data;
+    switch (data.Kind()) {
+    case TNodeKind::Tabular: info.Kind = TInfoNodeKind::Tabular; break;
+    case TNodeKind::CommonInstall: info.Kind = TInfoNodeKind::CommonInstall; break;
+    case TNodeKind::AttributeCategory:
+        info.Kind = TInfoNodeKind::AttributeCategory;
+        info.Data = data.AttributeCategory();
+        break;
+    case TNodeKind::DocumentCategory:
+        info.Kind = TInfoNodeKind::DocumentCategory;
+        info.Data = data.DocumentCategory();
+        break;
+    case TNodeKind::ProductCategory:
+        info.Kind = TInfoNodeKind::ProductCategory;
+        info.Data = data.ProductCategory();
+        break;
+    case TNodeKind::Topic:
+        info.Kind = TInfoNodeKind::Topic;
+        info.Data = data.Topic();
+        break;
+    default:
+        if (node == frame->MyInstallsNode() || (node->parent() && node->parent() == frame->MyInstallsNode()))
+            info.Kind = TInfoNodeKind::MyInstalls;
+        else if (node == frame->InstallerForumsNode())
+            info.Kind = TInfoNodeKind::InstallerForums;
+        break;
+    }
+    for (QTreeWidgetItem *item = node; item; item = item->parent())
+        info.Path.prepend(item->text(0));
+    info.Selection.Tree = treeIndex;
+    for (QTreeWidgetItem *item : tree->selectedItems())
+        if (TCategoryNode *selected = TCategoryNode::Of(item))
+            info.Selection.Serials.append(int(selected->Serial()));
+    return info;
+}
+
+// The category frames show what their nodes open on the pages, and the
+// pages open their category rows through the frames' trees, so that the
+// tree's selection always names what a page shows.
+void ConnectFramesToPages()
+{
+    InfoNodeSource() = SelectedVehicleNode;
+    TProductCategoriesFrame::ShowCategoryOnPage() = [](TkxProductCategory *category, bool open) {
+        TMainForm *form = MainForm();
+        if (!form)
+            return;
+        auto *page = open ? form->OpenPage<TProductsPage>()
+                          : qobject_cast<TProductsPage *>(form->FindPage(&TProductsPage::staticMetaObject));
+        if (page)
+            page->ShowCategory(category, -1);
+    };
+    ProductPageSeams().OpenCategory = [](TkxProductCategory *category) {
+        TProductCategoriesFrame *frame = ProductCategoriesFrame();
+        if (frame && frame->FindNodeByData(TNodeData::Of(category)))
+            frame->SelectNodeByData(TNodeData::Of(category), true);
+        else
+            TProductCategoriesFrame::ShowCategoryOnPage()(category, true);
+    };
+    TDocumentCategoriesFrame::ShowCategoryOnPage() = [](TkxDocumentCategory *category) {
+        if (TMainForm *form = MainForm())
+            if (auto *page = form->OpenPage<TDocumentsPage>())
+                page->ShowCategory(category, -1);
+    };
+    DocumentCategoryOpener() = [](TkxDocumentCategory *category) {
+        TDocumentCategoriesFrame *frame = DocumentCategoriesFrame();
+        if (frame && frame->FindNodeByData(TNodeData::Of(category)))
+            frame->SelectNodeByData(TNodeData::Of(category), true);
+        else
+            TDocumentCategoriesFrame::ShowCategoryOnPage()(category);
+    };
+    DocumentPreviewer() = [](const QString &path) { PreviewDocument(path); };
+    TCommunityCategoriesFrame::ShowForumCategoryOnPage() = [](TkxForumCategory *category) {
+        if (TMainForm *form = MainForm())
+            if (auto *page = form->OpenPage<TForumsPage>())
+                page->ShowForumCategory(category);
+    };
+    TCommunityCategoriesFrame::ShowForumOnPage() = [](TkxForum *forum) {
+        if (TMainForm *form = MainForm())
+            if (auto *page = form->OpenPage<TForumsPage>())
+                page->ShowForum(forum);
+    };
+    TForumsPage::OpenForumNode() = [](TkxForum *forum) {
+        TCommunityCategoriesFrame *frame = CommunityCategoriesFrame();
+        if (!frame || !frame->FindNodeByData(TNodeData::Of(forum)))
+            return false;
+        frame->SelectNodeByData(TNodeData::Of(forum), true);
+        return true;
+    };
+}
+
+} // namespace
 
 void RegisterBrowserUi()
 {
@@ -34,6 +152,7 @@ void RegisterBrowserUi()
     RegisterManufacturersPage();
     RegisterPage<TForumsPage>(QStringLiteral("Community Forums"), 48);
     UseProductDetailsFrame();
+    ConnectFramesToPages();
     RegisterTranslateFrame([](TMainForm *, QWidget *parent) { return new TTranslateFrame(parent); });
     RegisterActionHandler({QStringLiteral("TranslationAction"), [](TMainForm *form) { form->ToggleTranslatePanel(); }});
     RegisterActionHandler({QStringLiteral("AboutAction"), [](TMainForm *form) {

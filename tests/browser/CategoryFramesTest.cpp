@@ -2,11 +2,16 @@
 // favourites, against the test services as a server library.
 #include "QStringPrinter.h"
 
+#include "BrowserUi.h"
 #include "MainFormTables.h"
+#include "MainWindowTestPages.h"
 #include "Registry.h"
 #include "SampleAccounts.h"
 #include "dmApplication.h"
 #include "fCatalogCategories.h"
+#include "fDocuments.h"
+#include "fForums.h"
+#include "fProducts.h"
 #include "fInstallCategories.h"
 #include "fMain.h"
 #include "fVehicleFavorites.h"
@@ -412,6 +417,55 @@ TEST_F(CategoryFramesTest, FramesFillTheirGroupsInTheMainWindow)
     EXPECT_EQ(ProductCategoriesFrame(), nullptr);
     MainFormSeams() = {};
     NavigationGroupTable() = saved;
+}
+
+TEST_F(CategoryFramesTest, FrameNodesOpenTheirPagesAndPagesOpenThroughTheTrees)
+{
+    m_data.reset();
+    ScopedMainFormTables tables;
+    RegisterBrowserUi();
+    MainFormSeams().ListenForVehicleRequests = false;
+    MainFormSeams().FillSelectorsAtStart = false;
+    ScopedTaskDialogAnswerer answerer([](const TaskDialog &) -> std::optional<TaskDialogResult> {
+        TaskDialogResult result;
+        result.modalResult = mrOk;
+        return result;
+    });
+    {
+        TMainForm form;
+        ASSERT_TRUE(ApplicationData()->TryLogin());
+
+        TProductCategoriesFrame *products = ProductCategoriesFrame();
+        products->GroupActivated();
+        TCategoryNode *speakers = FindText(*products, u"Coaxial Speakers"_s);
+        ASSERT_NE(speakers, nullptr);
+        products->OpenSelectedNode(speakers);
+        auto *productsPage = qobject_cast<TProductsPage *>(form.GetActivePage());
+        ASSERT_NE(productsPage, nullptr);
+        EXPECT_EQ(productsPage->ShownCategory(), speakers->Data.ProductCategory());
+        // A category row of the page goes through the tree, which then names it.
+        TkxProductCategory *parent = FindText(*products, u"Speakers"_s)->Data.ProductCategory();
+        ProductPageSeams().OpenCategory(parent);
+        EXPECT_EQ(products->CategoryTree()->SelectedNode()->Data.ProductCategory(), parent);
+        EXPECT_EQ(productsPage->ShownCategory(), parent);
+
+        TDocumentCategoriesFrame *documents = DocumentCategoriesFrame();
+        documents->GroupActivated();
+        TCategoryNode *audio = FindText(*documents, u"Audio"_s);
+        documents->OpenSelectedNode(audio);
+        auto *documentsPage = qobject_cast<TDocumentsPage *>(form.GetActivePage());
+        ASSERT_NE(documentsPage, nullptr);
+        EXPECT_EQ(documentsPage->ShownCategory(), audio->Data.DocumentCategory());
+
+        TCommunityCategoriesFrame *forums = CommunityCategoriesFrame();
+        forums->GroupActivated();
+        TCategoryNode *newVehicles = FindText(*forums, u"New Vehicles"_s);
+        forums->OpenSelectedNode(newVehicles);
+        auto *forumsPage = qobject_cast<TForumsPage *>(form.GetActivePage());
+        ASSERT_NE(forumsPage, nullptr);
+        EXPECT_EQ(forumsPage->CurrentForum(), newVehicles->Data.Forum());
+    }
+    MainFormSeams() = {};
 }
 
 } // namespace

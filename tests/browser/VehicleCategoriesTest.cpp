@@ -13,6 +13,7 @@
 #include "dmApplication.h"
 #include "dmDataAbstract.h"
 #include "fLogin.h"
+#include "fInfo.h"
 #include "fMain.h"
 #include "fVehicleCategories.h"
 #include "kxAttributeStructure.h"
@@ -353,6 +354,20 @@ TEST_F(VehicleCategoriesTest, SelectionRulesOfOpening)
     // The summary opens its first tabular category.
     m_frame->OpenNode(m_frame->SummaryNode());
     EXPECT_EQ(SelectedTexts(Tree()), QStringList{u"Wiring"_s});
+}
+
+TEST_F(VehicleCategoriesTest, OpeningANodeShowsTheInformationPageOnThatNode)
+{
+    Show(205);
+    Tree()->expandAll();
+    TCategoryNode *audio = Child(m_frame->DetailsNode(), u"Audio"_s);
+    Tree()->ClearSelection();
+    audio->setSelected(true);
+    m_frame->OpenNode(audio);
+    auto *page = qobject_cast<TInfoPage *>(m_form->GetActivePage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->ShownVehicleId(), 205);
+    EXPECT_TRUE(page->SectionLabel()->text().contains(u"Audio"_s)) << page->SectionLabel()->text().toStdString();
 }
 
 TEST_F(VehicleCategoriesTest, TheProductsShortcutUnfoldsTheBottomPanel)
