@@ -94,6 +94,19 @@ protected:
         ApplicationDataSeams() = {};
     }
 
+    // A main window that neither listens for vehicles nor fills its
+    // selectors, with every question answered OK.
+    static ScopedTaskDialogAnswerer QuietMainWindow()
+    {
+        MainFormSeams().ListenForVehicleRequests = false;
+        MainFormSeams().FillSelectorsAtStart = false;
+        return ScopedTaskDialogAnswerer([](const TaskDialog &) -> std::optional<TaskDialogResult> {
+            TaskDialogResult result;
+            result.modalResult = mrOk;
+            return result;
+        });
+    }
+
     template <class T>
     std::unique_ptr<T> Frame()
     {
@@ -391,13 +404,7 @@ TEST_F(CategoryFramesTest, FramesFillTheirGroupsInTheMainWindow)
     m_data.reset();
     const std::vector<TNavigationGroupRow> saved = NavigationGroupTable();
     RegisterCategoryFrames();
-    MainFormSeams().ListenForVehicleRequests = false;
-    MainFormSeams().FillSelectorsAtStart = false;
-    ScopedTaskDialogAnswerer answerer([](const TaskDialog &) -> std::optional<TaskDialogResult> {
-        TaskDialogResult result;
-        result.modalResult = mrOk;
-        return result;
-    });
+    ScopedTaskDialogAnswerer answerer = QuietMainWindow();
     {
         TMainForm form;
         ASSERT_NE(ProductCategoriesFrame(), nullptr);
@@ -424,13 +431,7 @@ TEST_F(CategoryFramesTest, FrameNodesOpenTheirPagesAndPagesOpenThroughTheTrees)
     m_data.reset();
     ScopedMainFormTables tables;
     RegisterBrowserUi();
-    MainFormSeams().ListenForVehicleRequests = false;
-    MainFormSeams().FillSelectorsAtStart = false;
-    ScopedTaskDialogAnswerer answerer([](const TaskDialog &) -> std::optional<TaskDialogResult> {
-        TaskDialogResult result;
-        result.modalResult = mrOk;
-        return result;
-    });
+    ScopedTaskDialogAnswerer answerer = QuietMainWindow();
     {
         TMainForm form;
         ASSERT_TRUE(ApplicationData()->TryLogin());
