@@ -19,10 +19,8 @@
 #include "widgets/ImageManifest.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace korv {
@@ -32,20 +30,6 @@ namespace {
 constexpr int HeaderImage = 45;
 
 } // namespace
-
-TProductDetailsSeams &ProductDetailsSeams()
-{
-    static TProductDetailsSeams seams;
-    return seams;
-}
-
-void PreviewProductDocument(const QString &path)
-{
-    if (const auto &preview = ProductDetailsSeams().PreviewDocument)
-        preview(path);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
 
 TProductDetailsFrame::TProductDetailsFrame(QWidget *parent)
     : QFrame(parent), m_header(new GizmoHeader(QStringLiteral("Product Details"))), m_pages(new QTabWidget),

@@ -2,7 +2,6 @@
 
 #include <QFrame>
 
-#include <functional>
 #include <memory>
 
 class QTabWidget;
@@ -19,15 +18,6 @@ class TProductNotesFrame;
 class TProductSpecificationsFrame;
 class TProductSummaryFrame;
 class kxProduct10;
-
-// Stand-ins for the frame's contact with the rest of the program.
-struct TProductDetailsSeams {
-    // Opens a product document file in the document preview page; unset,
-    // the desktop's handler of the file opens it.
-    std::function<void(const QString &path)> PreviewDocument;
-};
-TProductDetailsSeams &ProductDetailsSeams();
-void PreviewProductDocument(const QString &path);
 
 // One catalogue product in seven tabs: summary, details, specifications,
 // features, accessories, images and vehicle notes. The hosting grids show

@@ -8,7 +8,7 @@ namespace korv {
 
 class kxProduct10;
 
-// The "Specifications" tab: one line per specification of the product.
+// The "Specifications" tab: the product's technical data, one line each.
 class TProductSpecificationsFrame : public QFrame {
     Q_OBJECT
 

@@ -4,6 +4,7 @@
 #include "fManufacturerCard.h"
 #include "fNotes.h"
 #include "fProductDetails.h"
+#include "fProductsBase.h"
 #include "kxCommon_Intf.h"
 #include "kxDocumentPaths.h"
 #include "kxProductStructure.h"
@@ -185,7 +186,7 @@ void TProductSummaryFrame::InstructionsLabelClick()
             path = data->GetDocumentPaths()->GetProductDocumentPath(m_details->Instructions);
     }
     if (!path.isEmpty() && QFileInfo::exists(path))
-        PreviewProductDocument(path);
+        PreviewDocumentFile(path);
 }
 
 void TProductSummaryFrame::DetailsLabelClick()
