@@ -115,10 +115,10 @@ int RunKorv(const TStartupHooks &hooks)
         return 0;
     }
 
-    if (!IsWin9x()) {
+    // Decided afresh on every run.
+    g_mainFormOnTaskBar = !IsWin9x();
+    if (g_mainFormOnTaskBar)
         DisableGhosting();
-        g_mainFormOnTaskBar = true;
-    }
 
     QGuiApplication::setApplicationDisplayName(QStringLiteral("KORV 2.0"));
     QuitOnLastWindowScope quitScope;

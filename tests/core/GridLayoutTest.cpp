@@ -11,6 +11,7 @@
 #include "widgets/TaskDialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
@@ -43,6 +44,9 @@ protected:
     {
         ApplicationDataSeams() = {};
         ApplicationDataSeams().CheckInternetConnection = [] { return true; };
+        // Each test starts without layout files: one run of the whole
+        // executable shares the data folder.
+        QDir(TApplicationData::GetGridLayoutFolder()).removeRecursively();
         m_model.setHorizontalHeaderLabels({"Make", "Model", "Year"});
         for (int row = 0; row < 3; ++row)
             m_model.appendRow({new QStandardItem("m" + QString::number(row)), new QStandardItem("x"),

@@ -148,7 +148,11 @@ protected:
     void Start(PeerKind kind)
     {
         kxUsers_Intf_Initialize();
+        FreeRemoteObjects(); // the library peer's test leaves the binary message's client id
         m_peer = StartPeer(kind);
+        // The peer's service outlives a test in this process: forget the
+        // previous test's modes and what its manager sent on the way out.
+        m_peer->Control(QStringLiteral("reset"));
         m_manager.SetLocation(m_peer->Location());
     }
     void LogIn()

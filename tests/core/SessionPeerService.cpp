@@ -85,6 +85,15 @@ QString TSessionPeerService::Control(const QString &command)
         m_ops.clear();
         return {};
     }
+    // Back to a fresh service: a test in the same process must not meet
+    // the previous test's modes or calls.
+    if (verb == u"reset") {
+        m_ops.clear();
+        m_loginMode = LoginMode::Normal;
+        m_reloginMode = ReloginMode::Normal;
+        Accounts().SetSessionFault(testsvc::TSessionFault::SessionNotFound);
+        return {};
+    }
     if (verb == u"request")
         return m_lastRequest;
     if (verb == u"drop") {
