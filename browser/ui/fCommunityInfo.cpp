@@ -12,7 +12,6 @@
 #include "widgets/ImageManifest.h"
 
 #include <QDate>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -55,7 +54,7 @@ TInfoSheetFrame *TCommunityInfoFrame::CreateSheet(QWidget *parent)
 bool TCommunityInfoFrame::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == TopicsView()) {
-        if (event->type() == QEvent::Resize && IsInfoTabActive(TInfoPage::CommunityTab) &&
+        if (IsGridResizeOnInfoTab(watched, event, TopicsView(), TInfoPage::CommunityTab) &&
             PageControl()->currentWidget() == TopicListSheet())
             SetTopicsWatermark();
         return false;

@@ -1,11 +1,8 @@
 #include "fDocumentsInfo.h"
 
-#include "dmApplication.h"
 #include "uCategoryNodeData.h"
 #include "uInfoSheetHost.h"
 #include "widgets/DataGrid.h"
-
-#include <QEvent>
 
 namespace korv {
 
@@ -19,13 +16,7 @@ TDocumentsInfoFrame::TDocumentsInfoFrame(QWidget *owner) : TDocumentsBase(owner)
 
 TInfoSheetFrame *TDocumentsInfoFrame::CreateSheet(QWidget *parent)
 {
-    return new TPageInfoSheet(new TDocumentsInfoFrame(nullptr),
-                              [](TBasePage *frame, const TInfoNode &node) {
-                                  static_cast<TDocumentsInfoFrame *>(frame)->ShowCategory(
-                                      static_cast<TkxDocumentCategory *>(node.Data),
-                                      ApplicationData()->CurrentVehicleId());
-                              },
-                              parent);
+    return CreateCategorySheet<TDocumentsInfoFrame, TkxDocumentCategory>(parent);
 }
 
 void TDocumentsInfoFrame::OpenCategory(TkxDocumentCategory *category)
@@ -36,7 +27,7 @@ void TDocumentsInfoFrame::OpenCategory(TkxDocumentCategory *category)
 
 bool TDocumentsInfoFrame::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Grid() && event->type() == QEvent::Resize && IsInfoTabActive(TInfoPage::DocumentsTab))
+    if (IsGridResizeOnInfoTab(watched, event, Grid(), TInfoPage::DocumentsTab))
         UpdateWatermark();
     return TDocumentsBase::eventFilter(watched, event);
 }

@@ -1,11 +1,8 @@
 #include "fProductsInfo.h"
 
-#include "dmApplication.h"
 #include "uCategoryNodeData.h"
 #include "uInfoSheetHost.h"
 #include "widgets/DataGrid.h"
-
-#include <QEvent>
 
 namespace korv {
 
@@ -19,13 +16,7 @@ TProductsInfoFrame::TProductsInfoFrame(QWidget *owner) : TProductsBase(owner)
 
 TInfoSheetFrame *TProductsInfoFrame::CreateSheet(QWidget *parent)
 {
-    return new TPageInfoSheet(new TProductsInfoFrame(nullptr),
-                              [](TBasePage *frame, const TInfoNode &node) {
-                                  static_cast<TProductsInfoFrame *>(frame)->ShowCategory(
-                                      static_cast<TkxProductCategory *>(node.Data),
-                                      ApplicationData()->CurrentVehicleId());
-                              },
-                              parent);
+    return CreateCategorySheet<TProductsInfoFrame, TkxProductCategory>(parent);
 }
 
 void TProductsInfoFrame::OpenCategory(TkxProductCategory *category)
@@ -36,7 +27,7 @@ void TProductsInfoFrame::OpenCategory(TkxProductCategory *category)
 
 bool TProductsInfoFrame::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Grid() && event->type() == QEvent::Resize && IsInfoTabActive(TInfoPage::ProductsTab))
+    if (IsGridResizeOnInfoTab(watched, event, Grid(), TInfoPage::ProductsTab))
         UpdateWatermark();
     return TProductsBase::eventFilter(watched, event);
 }

@@ -4,6 +4,7 @@
 #include "fVehicleCategories.h"
 #include "uCategoryNodeData.h"
 
+#include <QEvent>
 #include <QVBoxLayout>
 
 namespace korv {
@@ -28,6 +29,11 @@ bool IsInfoTabActive(int tab)
     TMainForm *form = MainForm();
     const auto *page = form ? qobject_cast<TInfoPage *>(form->GetActivePage()) : nullptr;
     return page && page->ActiveTab() == tab;
+}
+
+bool IsGridResizeOnInfoTab(QObject *watched, QEvent *event, QObject *grid, int tab)
+{
+    return watched == grid && event->type() == QEvent::Resize && IsInfoTabActive(tab);
 }
 
 bool OpenVehicleCategoryNode(const TNodeData &data)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dmApplication.h"
 #include "fInfo.h"
 
 #include <functional>
@@ -41,9 +42,25 @@ private:
     TNodeShower m_show;
 };
 
+// A sheet holding a new frame of a category grid (the documents or the
+// products base), which shows a node's category with the current vehicle's
+// items only.
+template <typename Frame, typename Category>
+TInfoSheetFrame *CreateCategorySheet(QWidget *parent)
+{
+    return new TPageInfoSheet(new Frame(nullptr),
+                              [](TBasePage *frame, const TInfoNode &node) {
+                                  static_cast<Frame *>(frame)->ShowCategory(static_cast<Category *>(node.Data),
+                                                                            ApplicationData()->CurrentVehicleId());
+                              },
+                              parent);
+}
+
 // Whether the main window's active page is the information page with that
 // tab in front; the embedded frames renew their watermarks only then.
 bool IsInfoTabActive(int tab);
+// Whether the event is a resize of the grid while its tab is in front.
+bool IsGridResizeOnInfoTab(QObject *watched, QEvent *event, QObject *grid, int tab);
 
 // Selects the node holding that data in the vehicle category tree and opens
 // it; false when the tree has no such node.
