@@ -4,7 +4,9 @@
 #include "fAbout.h"
 #include "fBrowse.h"
 #include "fCatalogCategories.h"
+#include "fCommunityInfo.h"
 #include "fDocuments.h"
+#include "fDocumentsInfo.h"
 #include "fForums.h"
 #include "fHome.h"
 #include "fInfo.h"
@@ -13,6 +15,7 @@
 #include "fPreview.h"
 #include "fProductDetails.h"
 #include "fProducts.h"
+#include "fProductsInfo.h"
 #include "fSelect.h"
 #include "fTranslate.h"
 #include "fVehicleCategories.h"
@@ -144,6 +147,9 @@ void RegisterBrowserUi()
     RegisterPage<TSelectPage>(QStringLiteral("Vehicle Selection"), 21);
     RegisterPage<TBrowsePage>(QStringLiteral("Vehicle Browse"), 22);
     RegisterPage<TInfoPage>(QStringLiteral("Vehicle Information"), 34);
+    RegisterInfoSheet(TInfoPage::DocumentsTab, &TDocumentsInfoFrame::CreateSheet);
+    RegisterInfoSheet(TInfoPage::ProductsTab, &TProductsInfoFrame::CreateSheet);
+    RegisterInfoSheet(TInfoPage::CommunityTab, &TCommunityInfoFrame::CreateSheet);
     RegisterCategoryFrames();
     RegisterNavigationGroup({400, QStringLiteral("VehiclesGroup"), QStringLiteral("Vehicles"), 34,
                              &TVehicleCategoriesFrame::staticMetaObject, {}});

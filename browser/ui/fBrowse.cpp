@@ -2,6 +2,7 @@
 
 #include "widgets/DataGrid.h"
 #include "widgets/GridGroupingModel.h"
+#include "GridHighlightDelegate.h"
 #include "GridViewDefaults.h"
 #include "widgets/ImageManifest.h"
 #include "widgets/ReportLink.h"
@@ -121,6 +122,7 @@ TBrowsePage::TBrowsePage(QWidget *owner)
     m_grid->GroupByColumn(ModelColumn);
     // The trim shows as a line under each row.
     m_grid->SetPreviewColumn(TrimLevelColumn);
+    (new TGridHighlightDelegate(m_grid))->SetRightEdgeLines(true);
     for (int column : {VehicleIdColumn, ModelColumn, ChassisColumn, ModelIdColumn, BodyTypeIdColumn})
         m_grid->SetColumnVisible(column, false);
     // The Year filter lists the newest year first.
@@ -170,6 +172,7 @@ void TBrowsePage::ApplySettings()
     TBasePage::ApplySettings();
     const bool advanced = ApplicationData()->GetSettings()->GetBoolean(QStringLiteral("AdvancedGrids"), false);
     TApplicationData::SetGridCustomization(m_grid, advanced);
+    SetGridPopupMenuEnabled(m_grid, advanced);
 }
 
 void TBrowsePage::LoadLayout()

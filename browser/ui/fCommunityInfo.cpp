@@ -1,11 +1,14 @@
 #include "fCommunityInfo.h"
 
+#include "GridViewDefaults.h"
 #include "dmApplication.h"
 #include "fForumPost.h"
 #include "kxCommon_Intf.h"
 #include "kxForumStructure.h"
 #include "qelSettings.h"
+#include "uInfoSheetHost.h"
 #include "uSettingKeys.h"
+#include "widgets/DataGrid.h"
 #include "widgets/ImageManifest.h"
 
 #include <QDate>
@@ -30,9 +33,34 @@ TCommunityInfoFrame::TCommunityInfoFrame(QWidget *owner)
     bar->addStretch();
     static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_searchPanel);
     connect(m_newTopicButton, &QPushButton::clicked, this, [this] { NewTopicButtonClick(); });
+    TopicsView()->installEventFilter(this);
 }
 
 TCommunityInfoFrame::~TCommunityInfoFrame() = default;
+
+TInfoSheetFrame *TCommunityInfoFrame::CreateSheet(QWidget *parent)
+{
+    return new TPageInfoSheet(new TCommunityInfoFrame(nullptr),
+                              [](TBasePage *page, const TInfoNode &node) {
+                                  auto *frame = static_cast<TCommunityInfoFrame *>(page);
+                                  if (node.Kind == TInfoNodeKind::InstallerForums)
+                                      frame->ShowTopicList(ApplicationData()->GetTopicSearchResults(), QString());
+                                  else if (node.Kind == TInfoNodeKind::Topic && node.Data)
+                                      frame->ShowSingleTopic(static_cast<TkxTopic *>(node.Data));
+                              },
+                              parent);
+}
+
+bool TCommunityInfoFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == TopicsView()) {
+        if (IsGridResizeOnInfoTab(watched, event, TopicsView(), TInfoPage::CommunityTab) &&
+            PageControl()->currentWidget() == TopicListSheet())
+            SetTopicsWatermark();
+        return false;
+    }
+    return TForumTopicsFrame::eventFilter(watched, event);
+}
 
 void TCommunityInfoFrame::ChooseForum(TkxForum &forum, int vehicleYear, int currentYear)
 {
@@ -63,7 +91,9 @@ void TCommunityInfoFrame::PageControlChange()
 void TCommunityInfoFrame::ApplySettings()
 {
     TApplicationData *data = ApplicationData();
-    TApplicationData::SetGridCustomization(TopicsView(), data && AdvancedGridsSetting.Get(*data->GetSettings()));
+    const bool advanced = data && AdvancedGridsSetting.Get(*data->GetSettings());
+    TApplicationData::SetGridCustomization(TopicsView(), advanced);
+    SetGridPopupMenuEnabled(TopicsView(), advanced);
 }
 
 void TCommunityInfoFrame::LoadLayout()

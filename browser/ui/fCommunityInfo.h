@@ -8,6 +8,7 @@ class QPushButton;
 
 namespace korv {
 
+class TInfoSheetFrame;
 class TkxForum;
 
 // The Community tab of the vehicle information page: the vehicle's topics,
@@ -19,6 +20,10 @@ class TCommunityInfoFrame : public TForumTopicsFrame {
 public:
     Q_INVOKABLE explicit TCommunityInfoFrame(QWidget *owner);
     ~TCommunityInfoFrame() override;
+
+    // The information page's sheet holding a new frame: the vehicle's topics
+    // for the forums node, a topic's posts for a topic node.
+    static TInfoSheetFrame *CreateSheet(QWidget *parent);
 
     void ApplySettings() override;
     void LoadLayout() override;
@@ -35,6 +40,7 @@ public:
 
 protected:
     void PageControlChange() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     std::unique_ptr<TkxForum> m_forum;

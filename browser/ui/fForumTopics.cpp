@@ -2,6 +2,7 @@
 
 #include "CrashReporter.h"
 #include "DateTime.h"
+#include "GridHighlightDelegate.h"
 #include "GridViewDefaults.h"
 #include "dmApplication.h"
 #include "fForumPost.h"
@@ -17,10 +18,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/ImageManifest.h"
 
-#include <QApplication>
 #include <QEvent>
-#include <QPainter>
-#include <QStyledItemDelegate>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -40,6 +38,7 @@ namespace {
 
 constexpr int SortRole = Qt::UserRole + 2;
 constexpr int TopicIndexRole = Qt::UserRole + 3;
+constexpr int TopicIconRole = Qt::UserRole + 4;
 
 const TSettingKey<bool> ForumAlertSetting{u"ForumAlert", true};
 
@@ -86,34 +85,6 @@ QStandardItem *CheckItem(bool value)
     return item;
 }
 
-// The Subject cell: its icon, then the text with the search text marked.
-class TSubjectDelegate : public QStyledItemDelegate {
-public:
-    TSubjectDelegate(const QString &highlight, QObject *parent) : QStyledItemDelegate(parent), m_highlight(highlight) {}
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        if (m_highlight.isEmpty()) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        const QString text = opt.text;
-        opt.text.clear();
-        const QWidget *view = opt.widget;
-        QStyle *style = view ? view->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, view);
-        QRect rect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, view);
-        rect.setLeft(rect.left() + 4);
-        TApplicationData::DrawHighlightedText(view, painter, opt.state & QStyle::State_Selected, rect, m_highlight,
-                                              text);
-    }
-
-private:
-    const QString &m_highlight;
-};
-
 } // namespace
 
 TForumTopicsFrame::TForumTopicsFrame(QWidget *owner)
@@ -153,7 +124,15 @@ TForumTopicsFrame::TForumTopicsFrame(QWidget *owner)
     // Sticky ascending, then the last reply descending: the sort key of the
     // Last Reply column holds both.
     m_topicsView->SortByColumn(UpdatedColumn, Qt::DescendingOrder);
-    m_topicsView->View()->setItemDelegateForColumn(SubjectColumn, new TSubjectDelegate(m_highlightText, this));
+    // The author shows as a line under each topic.
+    m_topicsView->SetPreviewColumn(AuthorColumn);
+    // The subject after its icon, with the search text marked.
+    m_subjectDelegate = new TGridHighlightDelegate(m_topicsView);
+    m_subjectDelegate->SetHighlightColumns({SubjectColumn});
+    m_subjectDelegate->SetRightEdgeLines(true);
+    m_subjectDelegate->SetIconProvider([this](int row, int column, bool) {
+        return column == SubjectColumn ? m_topicsModel->item(row, SubjectColumn)->data(TopicIconRole).toInt() : -1;
+    });
     m_splitter->addWidget(m_topicsView);
 
     m_bottomPanel = new QWidget(m_splitter);
@@ -275,7 +254,7 @@ void TForumTopicsFrame::AddTopicRow(TkxTopic *topic)
     auto *subject = TextItem(topic->Subject);
     subject->setData(index, TopicIndexRole);
     const int icon = topic->Sticky ? 70 : topic->Priority == 2 ? 71 : 68;
-    subject->setData(Images16().Icon(icon), Qt::DecorationRole);
+    subject->setData(icon, TopicIconRole);
     row << subject << TextItem(topic->Author) << CheckItem(topic->Sticky) << NumberItem(topic->NumViews)
         << NumberItem(topic->NumReplies) << DateItem(topic->CreateDate);
     QStandardItem *updated = topic->LastPostDate.isEmpty() ? TextItem(QString()) : DateItem(topic->LastPostDate);
@@ -298,6 +277,7 @@ void TForumTopicsFrame::ShowTopicList(TkxCustomTopicList *list, const QString &h
     m_topicsView->show();
     m_topicList = list;
     m_highlightText = highlightText;
+    m_subjectDelegate->SetSearchText(highlightText);
     {
         BusyCursorScope busy;
         m_filling = true;

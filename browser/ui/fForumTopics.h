@@ -17,6 +17,7 @@ namespace korv {
 
 class DataGrid;
 class TForumPostFrame;
+class TGridHighlightDelegate;
 class TThreadFrame;
 class TkxCustomTopicList;
 class TkxForum;
@@ -118,6 +119,7 @@ private:
     QWidget *m_topicPostSheet;
     QSplitter *m_splitter;
     DataGrid *m_topicsView;
+    TGridHighlightDelegate *m_subjectDelegate;
     QStandardItemModel *m_topicsModel;
     QWidget *m_bottomPanel;
     QWidget *m_headerPanel;

@@ -1,6 +1,7 @@
 #include "fForums.h"
 
 #include "CrashReporter.h"
+#include "GridHighlightDelegate.h"
 #include "GridViewDefaults.h"
 #include "dmApplication.h"
 #include "fForumTopics.h"
@@ -93,6 +94,9 @@ TForumsPage::TForumsPage(QWidget *owner) : TBasePage(owner)
     m_forumsView->SetRowSelect(true);
     m_forumsView->SetColumnWidth(ForumColumn, 220);
     m_forumsView->SetColumnWidth(DescriptionColumn, 320);
+    // The description shows as a line under each forum.
+    m_forumsView->SetPreviewColumn(DescriptionColumn);
+    (new TGridHighlightDelegate(m_forumsView))->SetRightEdgeLines(true);
     forumsLayout->addWidget(m_forumsView);
     m_pageControl->addWidget(m_forumsSheet);
 
@@ -216,8 +220,10 @@ void TForumsPage::ApplySettings()
 {
     TApplicationData *data = ApplicationData();
     const bool advanced = data && AdvancedGridsSetting.Get(*data->GetSettings());
-    TApplicationData::SetGridCustomization(m_forumsView, advanced);
-    TApplicationData::SetGridCustomization(m_forumTopicsFrame->TopicsView(), advanced);
+    for (DataGrid *grid : {m_forumsView, m_forumTopicsFrame->TopicsView()}) {
+        TApplicationData::SetGridCustomization(grid, advanced);
+        SetGridPopupMenuEnabled(grid, advanced);
+    }
 }
 
 void TForumsPage::LoadLayout()

@@ -26,7 +26,14 @@ void TGridHighlightDelegate::paint(QPainter *painter, const QStyleOptionViewItem
 {
     const int column = index.column();
     const bool preview = column == m_grid->PreviewColumn();
-    if (!m_columns.contains(column)) {
+    if (!m_columns.contains(column) && preview) {
+        // The preview line's own style: indented 2 on both sides, in the
+        // dark shadow colour unless selected.
+        QStyleOptionViewItem line = option;
+        line.rect.adjust(2, 0, -2, 0);
+        line.palette.setColor(QPalette::Text, option.palette.color(QPalette::Dark));
+        QStyledItemDelegate::paint(painter, line, index);
+    } else if (!m_columns.contains(column)) {
         QStyledItemDelegate::paint(painter, option, index);
     } else {
         const bool selected = option.state & QStyle::State_Selected;

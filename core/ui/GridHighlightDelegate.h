@@ -16,7 +16,8 @@ class DataGrid;
 // may stand 2 pixels from the left and 1 below the top with the text 4
 // pixels after it, and the text has every match of the search text
 // highlighted (TApplicationData::DrawHighlightedText). Other columns are
-// drawn as usual. Optionally the last visible column and the preview line
+// drawn as usual, a preview line among them indented and in the dark shadow
+// colour. Optionally the last visible column and the preview line
 // get a line in the button-shadow colour at their right edge.
 class TGridHighlightDelegate : public QStyledItemDelegate {
     Q_OBJECT

@@ -97,6 +97,11 @@ QMenu *GetGridPopupMenu(DataGrid *grid)
     return menu;
 }
 
+void SetGridPopupMenuEnabled(DataGrid *grid, bool enabled)
+{
+    grid->SetPopupMenu(enabled ? GetGridPopupMenu(grid) : nullptr);
+}
+
 int GridPopupMenuCount()
 {
     return int(PopupMenus().size());

@@ -19,6 +19,8 @@ void ApplyGridViewDefaults(DataGrid *grid, bool editable);
 // its grid goes, and FreeGridPopupMenus frees the rest at program end.
 QMenu *GetGridPopupMenu(DataGrid *grid);
 int GridPopupMenuCount();
+// Whether the grid offers its popup menu (the "AdvancedGrids" setting).
+void SetGridPopupMenuEnabled(DataGrid *grid, bool enabled);
 void FreeGridPopupMenus();
 
 } // namespace korv

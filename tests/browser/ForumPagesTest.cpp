@@ -3,6 +3,8 @@
 // from a small HTTP host of the test's own.
 #include "ServerLibraryControl.h"
 
+#include "GridEdgeLines.h"
+
 #include "MachineSettings.h"
 #include "SampleAccounts.h"
 #include "dmApplication.h"
@@ -34,6 +36,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QtTest/QTest>
 
@@ -204,6 +207,57 @@ TEST_F(ForumPagesTest, ACategoryListsItsForumsAndAForumFocusesItsFirstTopic)
     EXPECT_GT(frame->CurrentTopic()->Threads().GetCount(), 0);
     EXPECT_EQ(int(frame->ThreadFrames().size()), frame->CurrentTopic()->Threads().GetCount());
     EXPECT_TRUE(frame->BottomPanel()->isVisible());
+}
+
+TEST_F(ForumPagesTest, BothGridsShowAPreviewLineWithTheirRightEdgesLined)
+{
+    TForumsPage page(nullptr);
+    page.resize(900, 700);
+    page.show();
+    page.ShowForumCategory(m_data->GetForumStructure()->Categories().GetItem(0));
+    page.ShowForum(Forum(11));
+    page.ShowForumCategory(m_data->GetForumStructure()->Categories().GetItem(0));
+    QCoreApplication::processEvents();
+    DataGrid *forums = page.ForumsView();
+    DataGrid *topics = page.ForumTopicsFrame()->TopicsView();
+    // The description under each forum, the author under each topic.
+    EXPECT_EQ(forums->PreviewColumn(), int(TForumsPage::DescriptionColumn));
+    EXPECT_EQ(topics->PreviewColumn(), int(TForumTopicsFrame::AuthorColumn));
+    const QRgb shadow = forums->View()->palette().color(QPalette::Dark).rgb();
+    EXPECT_EQ(RightEdgeColors(forums, 0), std::pair(shadow, shadow));
+    page.ShowForum(Forum(11));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(RightEdgeColors(topics, 0), std::pair(shadow, shadow));
+    EXPECT_TRUE(topics->SelectedRowsText().endsWith(page.ForumTopicsFrame()->CurrentTopic()->Author));
+
+    // The grids' popup menus only with the advanced grids.
+    for (bool advanced : {true, false}) {
+        m_data->GetSettings()->SetBoolean(u"AdvancedGrids"_s, advanced);
+        page.ApplySettings();
+        EXPECT_EQ(forums->PopupMenu() != nullptr, advanced);
+        EXPECT_EQ(topics->PopupMenu() != nullptr, advanced);
+    }
+}
+
+// The quotation's markup closes its outer font inside its frame table; the
+// viewer ends both there, so the small quotation type never runs on into
+// the text after it.
+TEST(ForumPostViewer, TextAfterAQuotationKeepsThePostsType)
+{
+    TkxThread post;
+    post.Body = u"before [QUOTE=Al]quoted[/QUOTE]after"_s;
+    QTextDocument document;
+    document.setHtml(RenderPost(post, QString(), u"http://f"_s));
+    const auto formatOf = [&document](const QString &word) {
+        QTextCursor cursor = document.find(word);
+        EXPECT_FALSE(cursor.isNull()) << word.toStdString();
+        return cursor.charFormat();
+    };
+    const QTextCharFormat before = formatOf(u"before"_s), quoted = formatOf(u"quoted"_s), after = formatOf(u"after"_s);
+    EXPECT_EQ(after.property(QTextFormat::FontSizeAdjustment), before.property(QTextFormat::FontSizeAdjustment));
+    EXPECT_EQ(after.fontPointSize(), before.fontPointSize());
+    EXPECT_NE(quoted.property(QTextFormat::FontSizeAdjustment), before.property(QTextFormat::FontSizeAdjustment));
+    EXPECT_EQ(after.fontFamilies(), before.fontFamilies());
 }
 
 TEST_F(ForumPagesTest, EditShowsOnlyOnOwnPostsAndPostsRenderTheirMarks)

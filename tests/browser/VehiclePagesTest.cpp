@@ -2,6 +2,7 @@
 // test services as a server library.
 
 #include "VehiclePagesFixture.h"
+#include "GridEdgeLines.h"
 
 #include "widgets/DataGrid.h"
 #include "widgets/GridGroupingModel.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTest>
 
 namespace korv::test {
 namespace {
@@ -357,6 +359,34 @@ TEST_F(VehiclePagesTest, ActivatingABrowsePageFocusesTheSelectedVehicle)
     // Following the selection announced nothing.
     EXPECT_TRUE(m_announced.isEmpty());
     EXPECT_EQ(SelectedVehicleId(), 206);
+}
+
+TEST_F(VehiclePagesTest, TheBrowseGridLinesItsRightEdgesAndItsMenuFollowsTheAdvancedGrids)
+{
+    CreateForm();
+    m_form->resize(1100, 800);
+    m_form->show();
+    TBrowsePage *page = OpenBrowsePage();
+    Choose(page->MakeComboBox(), "HONDA");
+    // The columns take the width once the resizes are done.
+    QTableView *view = page->BrowseGrid()->View();
+    for (int wait = 0; wait < 100 && view->horizontalHeader()->length() != view->viewport()->width(); ++wait)
+        QTest::qWait(10);
+    // The last visible column and the trim line under the row end in a
+    // line of the button-shadow colour.
+    const QRgb shadow = view->palette().color(QPalette::Dark).rgb();
+    const auto [cell, preview] = RightEdgeColors(page->BrowseGrid(), 1);
+    EXPECT_EQ(cell, shadow);
+    EXPECT_EQ(preview, shadow);
+
+    // The grid's popup menu only with the advanced grids.
+    ApplicationData()->GetSettings()->SetBoolean("AdvancedGrids", false);
+    page->ApplySettings();
+    EXPECT_FALSE(page->BrowseGrid()->PopupMenu());
+    ApplicationData()->GetSettings()->SetBoolean("AdvancedGrids", true);
+    page->ApplySettings();
+    EXPECT_TRUE(page->BrowseGrid()->PopupMenu());
+    ApplicationData()->GetSettings()->SetBoolean("AdvancedGrids", false);
 }
 
 } // namespace
