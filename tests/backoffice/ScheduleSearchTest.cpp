@@ -2,7 +2,7 @@
 // grid, and the Scheduling group's month calendar, against the scheduling
 // test service and the QuickBooks stand-in, offscreen.
 
-#include "SchedulingFixture.h"
+#include "SchedulePageFixture.h"
 #include "WidgetTestSupport.h"
 #include "fCheckSchedule.h"
 #include "fSchedule.h"
@@ -67,35 +67,29 @@ private:
     QWidget *m_widget;
 };
 
-class ScheduleSearchTest : public SchedulingDataTest {
+class ScheduleSearchTest : public SchedulePageTest {
 protected:
     void SetUp() override
     {
-        SchedulingDataTest::SetUp();
-        ResetSchedulerTexts();
+        SchedulePageTest::SetUp();
         ResetSchedulerLabels();
-        RenameSchedulerResourceTexts();
         TFakePicker::Chosen.clear();
     }
     void TearDown() override
     {
         m_page.reset();
         SetScheduleCustomerPickerFactory({});
-        ResetSchedulerTexts();
         ResetSchedulerLabels();
-        SchedulingDataTest::TearDown();
+        SchedulePageTest::TearDown();
     }
+    // The page on the anchor day.
     TSchedulePage &Page()
     {
-        if (!m_page) {
-            m_page = std::make_unique<TSchedulePage>(nullptr);
-            m_page->resize(1000, 700);
-            m_page->LoadLayout();
-            m_page->ApplySettings();
-            m_page->show();
-            m_page->Scheduler()->SelectDays(Anchor, Anchor);
-        }
-        return *m_page;
+        const bool fresh = !m_page;
+        TSchedulePage &page = SchedulePageTest::Page();
+        if (fresh)
+            page.Scheduler()->SelectDays(Anchor, Anchor);
+        return page;
     }
     // Types into the page's search edit and presses Enter.
     void SearchFor(const QString &text)
@@ -106,7 +100,6 @@ protected:
         QTest::keyClick(edit, Qt::Key_Return);
     }
     void Unconfigure() { QBFileNameSetting.Set(Settings(), QString()); }
-    std::unique_ptr<TSchedulePage> m_page;
 };
 
 // --- The frames -----------------------------------------------------------------------
@@ -440,6 +433,9 @@ TEST_F(ScheduleSearchTest, ScreenshotsWhenAsked)
     page.Scheduler()->SetViewType(TSchedulerViewType::Day);
     SearchFor(u"remote"_s);
     page.grab().save(folder + u"/schedule-results.png"_s);
+    page.AdvancedAction()->trigger();
+    page.grab().save(folder + u"/schedule-search-options.png"_s);
+    page.AdvancedAction()->trigger();
 
     TCheckScheduleForm form;
     form.resize(1000, 620);
