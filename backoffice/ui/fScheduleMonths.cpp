@@ -66,7 +66,6 @@ TScheduleMonthsFrame::TScheduleMonthsFrame(QWidget *owner)
       m_reportAction(new QAction(QStringLiteral("       Installer History"), this))
 {
     setObjectName(QStringLiteral("SchedulingMonthsFrame"));
-    setProperty("HelpContext", HelpContext);
     m_navigator->setObjectName(QStringLiteral("Navigator"));
     m_newAction->setObjectName(QStringLiteral("NewAction"));
     m_newAction->setToolTip(QStringLiteral("Schedule a new appointment"));

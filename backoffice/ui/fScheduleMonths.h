@@ -38,7 +38,6 @@ public:
     void LinkPage(TSchedulePage *page);
     TSchedulePage *Page() const { return m_page; }
 
-    static constexpr int HelpContext = 37;
 
 private:
     void NavigatorSelectionChanged(const QDate &start);

@@ -12,12 +12,6 @@
 
 namespace korv {
 
-namespace {
-
-constexpr int SearchEditHelpContext = 55;
-
-} // namespace
-
 TScheduleSearchBaseFrame::TScheduleSearchBaseFrame(QWidget *owner) : QFrame(owner)
 {
     resize(482, 100);
@@ -57,7 +51,6 @@ void TScheduleSearchBaseFrame::SetUpSearchEdit(QLineEdit *edit, const QString &d
     layout->addWidget(edit);
     edit->setObjectName(QStringLiteral("SearchEdit"));
     edit->setFixedWidth(EditWidth);
-    edit->setProperty("HelpContext", SearchEditHelpContext);
     edit->installEventFilter(this);
     connect(edit, &QLineEdit::textChanged, this, &TScheduleSearchBaseFrame::SearchEditPropertiesChange);
     SetEditText(designText, Qt::gray);
@@ -172,7 +165,6 @@ void TScheduleSearchBaseFrame::SearchInstalls(kxSearchInstallsBy kind, const QSt
     TSchedulingData *data = SchedulingData();
     if (!data)
         return;
-    m_results.reset();
     m_results = SearchScheduledInstalls(*data->GetSessionManager(), kind, terms);
 }
 

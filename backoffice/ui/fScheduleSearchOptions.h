@@ -28,7 +28,6 @@ public:
     void CheckOption(int option);
     bool IsOptionOffered(int option) const;
 
-    static constexpr int HelpContext = 55;
 
 signals:
     void OptionClicked(int option);

@@ -427,13 +427,17 @@ TEST_F(ScheduleSearchTest, ScreenshotsWhenAsked)
     page.resize(1200, 700);
     page.Scheduler()->SelectDays(Anchor, Anchor.addDays(2));
     page.Scheduler()->SetFirstVisibleRow(16);
+    QTest::qWait(100);
     page.grab().save(folder + u"/schedule-page.png"_s);
     page.Scheduler()->SetViewType(TSchedulerViewType::Timeline);
+    QTest::qWait(100);
     page.grab().save(folder + u"/schedule-timeline.png"_s);
     page.Scheduler()->SetViewType(TSchedulerViewType::Day);
     SearchFor(u"remote"_s);
+    QTest::qWait(100);
     page.grab().save(folder + u"/schedule-results.png"_s);
     page.AdvancedAction()->trigger();
+    QTest::qWait(100);
     page.grab().save(folder + u"/schedule-search-options.png"_s);
     page.AdvancedAction()->trigger();
 
@@ -446,6 +450,7 @@ TEST_F(ScheduleSearchTest, ScreenshotsWhenAsked)
     form.Scheduler()->SetSelection(ToDateTime(QDateTime(Anchor, QTime(15, 0))),
                                    ToDateTime(QDateTime(Anchor, QTime(16, 30))), 3);
     form.show();
+    QTest::qWait(100);
     form.grab().save(folder + u"/conflict-check.png"_s);
 }
 
