@@ -2,6 +2,7 @@
 
 #include "SchedulingDialogs.h"
 #include "fSchedule.h"
+#include "fScheduleMonths.h"
 #include "dmScheduling.h"
 #include "kxApplicationContext.h"
 #include "MainFormTables.h"
@@ -37,6 +38,8 @@ void RegisterBackOfficeUi()
     RegisterActionHandler({QStringLiteral("NewAppointmentAction"), [](TMainForm *) { NewAppointment(); }});
     RenameSchedulerResourceTexts();
     RegisterPage<TSchedulePage>(QStringLiteral("Schedule"), 76);
+    RegisterNavigationGroup({900, QStringLiteral("SchedulingGroup"), QStringLiteral("Scheduling"), 76,
+                             &TScheduleMonthsFrame::staticMetaObject, {}});
 }
 
 bool HandleBackOfficeMessage(int message, long long wParam)

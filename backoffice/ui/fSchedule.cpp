@@ -1,18 +1,32 @@
 #include "fSchedule.h"
 
+#include "GridHighlightDelegate.h"
+#include "GridViewDefaults.h"
 #include "dmApplication.h"
 #include "dmScheduling.h"
 #include "fMain.h"
+#include "fScheduleCustomerSearch.h"
+#include "fScheduleSearchBase.h"
+#include "fScheduleSearchOptions.h"
 #include "kxScheduling_Intf.h"
 #include "qelMiscFuncs.h"
 #include "uSettingKeys.h"
+#include "widgets/DataGrid.h"
+#include "widgets/ImageManifest.h"
 #include "widgets/MessageBox.h"
 #include "widgets/Scheduler.h"
 #include "widgets/SchedulerEventEditor.h"
 #include "widgets/SchedulerReportLink.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <PrivateMessage.h>
@@ -25,6 +39,17 @@ namespace {
 constexpr int WM_RELOAD_SCHEDULE = 0x8BC;
 
 const TSettingKey<bool> QBWizardPromptSetting{u"QBWizardPrompt", true};
+const TSettingKey<int> ScheduleSearchSetting{u"ScheduleSearch", -1};
+
+constexpr int SearchImage = 74;
+constexpr int CancelImage = 64;
+constexpr int AdvancedImage = 112;
+constexpr int AppointmentImage = 93;
+constexpr int SearchWatermark = 4;
+constexpr int BarGap = 4;
+
+// The search kinds as stored in "ScheduleSearch".
+enum { CustomerSearch = 0, WorkOrderSearch = 1, VinSearch = 2, TextSearch = 3 };
 
 QTime TimeOf(TDateTime value)
 {
@@ -93,6 +118,8 @@ TSchedulePage::TSchedulePage(QWidget *owner) : TBasePage(owner)
     m_scheduler = new TScheduler(this);
     m_scheduler->setObjectName(QStringLiteral("Scheduler"));
     layout->addWidget(m_scheduler, 1);
+    CreateSearchGrid();
+    layout->addWidget(m_searchGrid, 1);
     m_scheduler->SetResourcesPerPage(1);
     m_scheduler->SetShowEventsWithoutResource(true);
 
@@ -156,6 +183,103 @@ TSchedulePage::TSchedulePage(QWidget *owner) : TBasePage(owner)
     page.PageHeight = 11000;
     page.MarginLeft = page.MarginTop = page.MarginRight = page.MarginBottom = 500;
     page.Header = page.Footer = 200;
+
+    CreateSearchBar();
+    ShowScheduler();
+    GetSearchFrame();
+    m_searchOptionsFrame->raise();
+}
+
+void TSchedulePage::CreateSearchBar()
+{
+    m_searchPanel->setAutoFillBackground(true);
+    QPalette bar = m_searchPanel->palette();
+    QLinearGradient gradient(0, 0, 0, 1);
+    gradient.setCoordinateMode(QGradient::ObjectMode);
+    gradient.setColorAt(0, bar.color(QPalette::Light));
+    gradient.setColorAt(1, bar.color(QPalette::Button));
+    bar.setBrush(QPalette::Window, gradient);
+    m_searchPanel->setPalette(bar);
+    m_searchPanel->installEventFilter(this);
+
+    m_searchAction = new QAction(QStringLiteral("Search"), this);
+    m_searchAction->setObjectName(QStringLiteral("SearchAction"));
+    m_searchAction->setIcon(Images16().Icon(SearchImage));
+    connect(m_searchAction, &QAction::triggered, this, &TSchedulePage::SearchActionExecute);
+    m_advancedAction = new QAction(QStringLiteral("Advanced"), this);
+    m_advancedAction->setObjectName(QStringLiteral("AdvancedAction"));
+    m_advancedAction->setToolTip(QStringLiteral("Advanced Search options"));
+    m_advancedAction->setIcon(Images16().Icon(AdvancedImage));
+    m_advancedAction->setCheckable(true);
+    connect(m_advancedAction, &QAction::triggered, this, &TSchedulePage::AdvancedActionExecute);
+    const auto makeButton = [this](QAction *action, const char *name) {
+        auto *button = new QToolButton(m_searchPanel);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setAutoRaise(true);
+        button->setIconSize(Images16().IconSize());
+        return button;
+    };
+    m_searchButton = makeButton(m_searchAction, "SearchButton");
+    m_advancedButton = makeButton(m_advancedAction, "AdvancedButton");
+
+    m_searchOptionsFrame = new TScheduleSearchOptionsFrame(this);
+    m_searchOptionsFrame->hide();
+    m_searchOptionsFrame->installEventFilter(this);
+    connect(m_searchOptionsFrame, &TScheduleSearchOptionsFrame::OptionClicked, this,
+            &TSchedulePage::SearchOptionClicked);
+    connect(m_searchOptionsFrame, &TScheduleSearchOptionsFrame::CloseClicked, this,
+            &TSchedulePage::SearchOptionsFrameCloseButtonClick);
+    // The options close when the focus leaves them.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (m_searchOptionsFrame->isVisible() && now && now != m_searchOptionsFrame
+            && !m_searchOptionsFrame->isAncestorOf(now))
+            HideSearchOptions();
+    });
+}
+
+void TSchedulePage::CreateSearchGrid()
+{
+    m_searchGrid = new DataGrid(this);
+    m_searchGrid->setObjectName(QStringLiteral("SearchGrid"));
+    m_searchGrid->View()->setObjectName(QStringLiteral("SearchView"));
+    m_searchModel = new QStandardItemModel(0, SearchColumnCount, this);
+    const char *columns[SearchColumnCount][2] = {
+        {"SubjectColumn", "Subject"},     {"DescriptionColumn", "Description"},
+        {"BaysColumn", "Bays"},           {"InstallersColumn", "Installers"},
+        {"DateColumn", "Date"},           {"StartColumn", "Start Time"},
+        {"EndColumn", "End Time"},        {"LabelColumn", "Label"},
+        {"StateColumn", "State"},         {"AllDayColumn", "All Day"},
+        {"ReminderColumn", "Reminder"},   {"ReminderTimeColumn", "Reminder Time"},
+        {"NotesColumn", "Notes"},         {"MakeColumn", "Vehicle Make"},
+        {"ModelColumn", "Model"},         {"YearColumn", "Year"},
+        {"BodyTypeColumn", "Body Type"},  {"TrimLevelColumn", "Trim Level"},
+        {"ColorColumn", "Color"},         {"VINNumberColumn", "VIN Number"},
+        {"OdometerColumn", "Odometer"},   {"LicenseColumn", "License"},
+        {"VehicleNotesColumn", "Vehicle Notes"}, {"ChassisColumn", "Chassis"}};
+    for (int column = 0; column < SearchColumnCount; ++column) {
+        m_searchModel->setHeaderData(column, Qt::Horizontal, QString::fromLatin1(columns[column][1]));
+        m_searchModel->setHeaderData(column, Qt::Horizontal, QString::fromLatin1(columns[column][0]),
+                                     DataGrid::ColumnNameRole);
+    }
+    m_searchGrid->SetModel(m_searchModel);
+    ApplyGridViewDefaults(m_searchGrid, false);
+    m_searchGrid->SetRowSelect(true);
+    m_searchGrid->SetGridLines(DataGrid::GridLines::None);
+    m_searchGrid->SetGroupByBoxVisible(false);
+    m_searchGrid->SetColumnAutoWidth(true);
+    m_searchGrid->SetPreviewColumn(DescriptionColumn);
+    for (int column : {EndColumn, LabelColumn, StateColumn, AllDayColumn, ReminderColumn, ReminderTimeColumn,
+                       NotesColumn, MakeColumn, ModelColumn, YearColumn, BodyTypeColumn, TrimLevelColumn, ColorColumn,
+                       OdometerColumn, LicenseColumn, VehicleNotesColumn, ChassisColumn})
+        m_searchGrid->SetColumnVisible(column, false);
+    m_highlight = new TGridHighlightDelegate(m_searchGrid);
+    m_highlight->SetHighlightColumns({SubjectColumn, DescriptionColumn, NotesColumn, VINNumberColumn});
+    m_highlight->SetIconProvider([](int, int column, bool) { return column == SubjectColumn ? AppointmentImage : -1; });
+    connect(m_searchGrid->View(), &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &index) { SearchViewCellDblClick(index.row()); });
+    m_searchGrid->installEventFilter(this);
 }
 
 TSchedulePage::~TSchedulePage() = default;
@@ -247,6 +371,8 @@ void TSchedulePage::UpdateAppearance()
     TBasePage::UpdateAppearance();
     if (TMainForm *form = MainForm())
         m_scheduler->setFont(form->font());
+    LayoutSearchFrame();
+    SearchPanelResize();
 }
 
 void TSchedulePage::Print()
@@ -267,7 +393,298 @@ void TSchedulePage::RefreshPage()
 
 void TSchedulePage::CancelSearch()
 {
+    if (m_searchFrame)
+        m_searchFrame->ClearSearch();
+    ShowScheduler();
+}
+
+void TSchedulePage::ShowScheduler()
+{
+    m_searchGrid->hide();
     m_scheduler->show();
+    SearchActionUpdate();
+}
+
+// --- The search bar ----------------------------------------------------------------
+
+int TSchedulePage::ChooseSearchFrameClass()
+{
+    TSchedulingData *data = SchedulingData();
+    const bool quickBooks = data && data->IsQuickBooksConfigured();
+    // The customer search needs the customer picker as well.
+    const bool customers = quickBooks && HasScheduleCustomerPicker();
+    switch (data ? ScheduleSearchSetting.Get(*data->GetSettings()) : -1) {
+    case CustomerSearch:
+        if (customers)
+            return CustomerSearch;
+        break;
+    case WorkOrderSearch:
+        if (quickBooks)
+            return WorkOrderSearch;
+        break;
+    case VinSearch: return VinSearch;
+    case TextSearch: return TextSearch;
+    default: break;
+    }
+    return customers ? CustomerSearch : VinSearch;
+}
+
+TScheduleSearchBaseFrame *TSchedulePage::GetSearchFrame()
+{
+    if (m_searchFrame)
+        return m_searchFrame;
+    const int kind = m_searchFrameKind >= 0 ? m_searchFrameKind : ChooseSearchFrameClass();
+    switch (kind) {
+    case CustomerSearch: m_searchFrame = new TScheduleCustomerSearchFrame(m_searchPanel); break;
+    case WorkOrderSearch: m_searchFrame = new TScheduleWorkOrderSearchFrame(m_searchPanel); break;
+    case TextSearch: m_searchFrame = new TScheduleTextSearchFrame(m_searchPanel); break;
+    default: m_searchFrame = new TScheduleVinSearchFrame(m_searchPanel); break;
+    }
+    if (TSchedulingData *data = SchedulingData())
+        ScheduleSearchSetting.Set(*data->GetSettings(), m_searchFrame->Kind());
+    m_searchOptionsFrame->CheckOption(m_searchFrame->Kind());
+    m_searchFrame->OnSearchEditKeyUp = [this](int key) { SearchEditKeyUp(key); };
+    connect(m_searchFrame->GetSearchEdit(), &QLineEdit::textChanged, this, &TSchedulePage::SearchActionUpdate);
+    m_searchFrame->setFixedWidth(TScheduleSearchBaseFrame::EditWidth);
+    LayoutSearchFrame();
+    m_searchFrame->move(m_searchFrame->x(), BarGap);
+    m_searchFrame->show();
+    SearchPanelResize();
+    SearchActionUpdate();
+    return m_searchFrame;
+}
+
+void TSchedulePage::LayoutSearchFrame()
+{
+    if (!m_searchFrame)
+        return;
+    const int height = m_searchFrame->GetEditHeight();
+    m_searchFrame->setFixedHeight(height);
+    m_searchPanel->setFixedHeight(height + 2 * BarGap);
+    m_advancedButton->setFixedHeight(height);
+    m_searchButton->setFixedHeight(height);
+}
+
+void TSchedulePage::SearchPanelResize()
+{
+    const int right = m_searchPanel->width();
+    m_advancedButton->adjustSize();
+    m_searchButton->adjustSize();
+    m_advancedButton->move(right - BarGap - m_advancedButton->width(), BarGap);
+    m_searchButton->move(m_advancedButton->x() - BarGap - m_searchButton->width(), BarGap);
+    if (m_searchFrame)
+        m_searchFrame->move(m_searchButton->x() - BarGap - m_searchFrame->width(), BarGap);
+    LayoutSearchFrame();
+}
+
+void TSchedulePage::SearchEditKeyUp(int key)
+{
+    if (key == Qt::Key_Escape || ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_searchFrame->CanSearch())) {
+        SearchActionUpdate();
+        if (m_searchAction->isEnabled())
+            m_searchAction->trigger();
+    }
+}
+
+void TSchedulePage::SearchOptionClicked(int kind)
+{
+    delete m_searchFrame;
+    m_searchFrame = nullptr;
+    m_searchFrameKind = kind;
+    GetSearchFrame();
+    HideSearchOptions();
+}
+
+void TSchedulePage::SearchOptionsFrameCloseButtonClick()
+{
+    HideSearchOptions();
+}
+
+void TSchedulePage::HideSearchOptions()
+{
+    m_searchOptionsFrame->hide();
+    AdvancedActionUpdate();
+}
+
+void TSchedulePage::AdvancedActionExecute()
+{
+    const QPoint corner = m_advancedButton->mapTo(this, QPoint(m_advancedButton->width(), m_advancedButton->height()));
+    m_searchOptionsFrame->move(corner.x() - m_searchOptionsFrame->width(), corner.y());
+    m_searchOptionsFrame->setVisible(m_advancedAction->isChecked());
+    if (m_searchOptionsFrame->isVisible()) {
+        m_searchOptionsFrame->raise();
+        m_searchOptionsFrame->setFocus();
+    }
+}
+
+void TSchedulePage::AdvancedActionUpdate()
+{
+    m_advancedAction->setChecked(m_searchOptionsFrame->isVisible());
+}
+
+void TSchedulePage::SearchActionUpdate()
+{
+    if (!m_searchFrame)
+        return;
+    m_searchAction->setEnabled(m_searchFrame->CanSearch() || m_searchFrame->HasSearchTerm());
+    const bool cancel = m_searchFrame->HasSearchTerm()
+                        && m_searchFrame->GetEditText().trimmed().compare(m_searchFrame->GetSearchTerm(),
+                                                                          Qt::CaseInsensitive) == 0;
+    m_searchAction->setText(cancel ? QStringLiteral("Cancel") : QStringLiteral("Search"));
+    m_searchAction->setToolTip(cancel ? QStringLiteral("Cancel Search") : QStringLiteral("Search for Term"));
+    m_searchAction->setIcon(Images16().Icon(cancel ? CancelImage : SearchImage));
+}
+
+void TSchedulePage::SearchActionExecute()
+{
+    TScheduleSearchBaseFrame &frame = *GetSearchFrame();
+    struct UpdateAtEnd {
+        TSchedulePage *page;
+        ~UpdateAtEnd() { page->SearchActionUpdate(); }
+    } update{this};
+    if (frame.HasSearchTerm() && frame.GetEditText().compare(frame.GetSearchTerm(), Qt::CaseInsensitive) == 0) {
+        frame.ClearSearch();
+        ShowScheduler();
+        return;
+    }
+    frame.Search();
+    kxScheduledInstall5Array &results = *frame.GetResults();
+    if (results.Count() == 1) {
+        GoToAppointment(*results.GetItems(0));
+    } else if (results.Count() > 1) {
+        ShowSearchResults(results);
+        m_searchGrid->View()->setFocus();
+    }
+}
+
+// --- The result grid -----------------------------------------------------------------
+
+void TSchedulePage::ShowSearchResults(kxScheduledInstall5Array &results)
+{
+    {
+        const BusyCursorScope busy;
+        m_searchGrid->setUpdatesEnabled(false);
+        m_searchModel->setRowCount(0);
+        m_searchModel->setRowCount(results.Count());
+        for (int i = 0; i < results.Count(); ++i)
+            FillResultRow(i, *results.GetItems(i));
+        m_highlight->SetSearchText(m_searchFrame ? m_searchFrame->GetSearchTerm() : QString());
+        m_searchGrid->setUpdatesEnabled(true);
+    }
+    TApplicationData::FocusFirstDataRow(m_searchGrid);
+    m_searchGrid->show();
+    m_scheduler->hide();
+    UpdateWatermark();
+}
+
+void TSchedulePage::FillResultRow(int row, kxScheduledInstall5 &install)
+{
+    TSchedulingData *data = SchedulingData();
+    const QDateTime start = FromDateTime(install.StartTime);
+    const QDateTime end = FromDateTime(install.EndTime);
+    kxScheduledVehicle3 &vehicle = *install.GetScheduledVehicle();
+    QStringList installers;
+    kxEmployeeArray &technicians = *install.GetInstallers();
+    for (int i = 0; i < technicians.Count(); ++i)
+        installers << technicians.GetItems(i)->Name;
+    QString label;
+    for (const TSchedulerLabel &candidate : SchedulerLabels()) {
+        if (candidate.Color == install.LabelColor) {
+            label = candidate.Caption;
+            break;
+        }
+    }
+    const QStringList states = SchedulerShowTimeAsTexts();
+    const QString state = install.State >= 1 && install.State <= 3 ? states.at(install.State) : states.at(0);
+    const QString timeFormat = QStringLiteral("h:mm AP");
+    const QVariant values[SearchColumnCount] = {
+        install.Subject,
+        install.Description,
+        data ? TSchedulingData::GetBayNames(install.Bays, data->SchedulerStorage()) : install.Bays,
+        installers.join(QStringLiteral(", ")),
+        start.date(),
+        start.time().toString(timeFormat),
+        end.time().toString(timeFormat),
+        label,
+        state,
+        bool(install.AllDayEvent),
+        bool(install.Reminder),
+        install.ReminderTime,
+        install.Notes,
+        vehicle.Make,
+        vehicle.Model,
+        int(vehicle.Year),
+        vehicle.BodyType,
+        vehicle.TrimLevel,
+        vehicle.Color,
+        vehicle.VINNumber,
+        vehicle.Odometer,
+        vehicle.License,
+        vehicle.Notes,
+        vehicle.RightHandDrive ? QStringLiteral("RIGHT HAND DRIVE") : QStringLiteral("LEFT HAND DRIVE"),
+    };
+    for (int column = 0; column < SearchColumnCount; ++column) {
+        auto *item = new QStandardItem;
+        item->setData(values[column], Qt::DisplayRole);
+        item->setEditable(false);
+        m_searchModel->setItem(row, column, item);
+    }
+}
+
+void TSchedulePage::SearchViewCellDblClick(int viewRow)
+{
+    const int row = m_searchGrid->SourceRow(viewRow);
+    kxScheduledInstall5Array *results = m_searchFrame ? m_searchFrame->GetResults() : nullptr;
+    if (results && row >= 0 && row < results->Count())
+        GoToAppointment(*results->GetItems(row));
+}
+
+void TSchedulePage::GoToAppointment(const kxScheduledInstall5 &install)
+{
+    // The move loads the month through the day selection.
+    m_scheduler->GoToDate(FromDateTime(install.StartTime).date());
+    TSchedulingData *data = SchedulingData();
+    if (data) {
+        const TSchedulerStorage &storage = data->SchedulerStorage();
+        for (int i = 0; i < storage.EventCount(); ++i) {
+            const TSchedulerEvent &event = storage.Event(i);
+            if (!event.IsNull(QStringLiteral("InstallId"))
+                && event.CustomField(QStringLiteral("InstallId")).toInt() == install.InstallId) {
+                m_scheduler->ClearEventSelection();
+                m_scheduler->SelectEvent(event.Id());
+                if (m_searchFrame)
+                    m_searchFrame->ClearSearch();
+                break;
+            }
+        }
+    }
+    ShowScheduler();
+}
+
+void TSchedulePage::UpdateWatermark()
+{
+    TApplicationData::SetGridWatermark(m_searchGrid, SearchWatermark);
+}
+
+void TSchedulePage::resizeEvent(QResizeEvent *event)
+{
+    TBasePage::resizeEvent(event);
+    if (m_searchOptionsFrame && m_searchOptionsFrame->isVisible())
+        HideSearchOptions();
+}
+
+bool TSchedulePage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_searchPanel && event->type() == QEvent::Resize) {
+        SearchPanelResize();
+    } else if (watched == m_searchOptionsFrame && event->type() == QEvent::Hide) {
+        AdvancedActionUpdate();
+    } else if (watched == m_searchGrid && event->type() == QEvent::Resize) {
+        TMainForm *form = MainForm();
+        if (form && form->GetActivePage() == this)
+            UpdateWatermark();
+    }
+    return TBasePage::eventFilter(watched, event);
 }
 
 void TSchedulePage::WMReloadSchedule()

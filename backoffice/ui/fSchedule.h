@@ -6,15 +6,24 @@
 
 #include <memory>
 
+class QAction;
 class QFrame;
+class QStandardItemModel;
+class QToolButton;
 
 namespace korv {
 
+class DataGrid;
+class TGridHighlightDelegate;
+class TScheduleSearchBaseFrame;
+class TScheduleSearchOptionsFrame;
 class TScheduler;
 class TSchedulerEvent;
 class TSchedulerReportLink;
 class TSchedulingData;
 class TSchedulerStorage;
+class kxScheduledInstall5;
+class kxScheduledInstall5Array;
 
 // The scheduler's settings from the program settings and the shop's
 // scheduling options: the bays as resources, first day of the week, work
@@ -46,15 +55,66 @@ public:
     void WMReloadSchedule();
     void OpenAppointmentEditor(TSchedulerEvent &event);
 
+    // The search bar: the current search frame (made on first use), its
+    // options and the result grid that takes the scheduler's place.
+    TScheduleSearchBaseFrame *GetSearchFrame();
+    QFrame *SearchPanel() const { return m_searchPanel; }
+    QAction *SearchAction() const { return m_searchAction; }
+    QAction *AdvancedAction() const { return m_advancedAction; }
+    QToolButton *SearchButton() const { return m_searchButton; }
+    QToolButton *AdvancedButton() const { return m_advancedButton; }
+    TScheduleSearchOptionsFrame *SearchOptionsFrame() const { return m_searchOptionsFrame; }
+    DataGrid *SearchGrid() const { return m_searchGrid; }
+    QStandardItemModel *SearchModel() const { return m_searchModel; }
+    void ShowSearchResults(kxScheduledInstall5Array &results);
+    void GoToAppointment(const kxScheduledInstall5 &install);
+    void SearchActionExecute();
+    void SearchActionUpdate();
+    void AdvancedActionExecute();
+
+    // The columns of the result grid.
+    enum TSearchColumn {
+        SubjectColumn, DescriptionColumn, BaysColumn, InstallersColumn, DateColumn, StartColumn, EndColumn,
+        LabelColumn, StateColumn, AllDayColumn, ReminderColumn, ReminderTimeColumn, NotesColumn, MakeColumn,
+        ModelColumn, YearColumn, BodyTypeColumn, TrimLevelColumn, ColorColumn, VINNumberColumn, OdometerColumn,
+        LicenseColumn, VehicleNotesColumn, ChassisColumn, SearchColumnCount
+    };
+
 protected:
     void customEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void LoadInstallers(const TSchedulerEvent &event);
     void SchedulerBeforeEditing(TSchedulerEvent &event, bool &allow, bool inPlace);
+    void CreateSearchBar();
+    void CreateSearchGrid();
+    int ChooseSearchFrameClass();
+    void LayoutSearchFrame();
+    void SearchPanelResize();
+    void SearchEditKeyUp(int key);
+    void SearchOptionClicked(int kind);
+    void SearchOptionsFrameCloseButtonClick();
+    void HideSearchOptions();
+    void AdvancedActionUpdate();
+    void FillResultRow(int row, kxScheduledInstall5 &install);
+    void SearchViewCellDblClick(int viewRow);
+    void ShowScheduler();
+    void UpdateWatermark();
 
     QFrame *m_searchPanel = nullptr;
     TScheduler *m_scheduler = nullptr;
+    QAction *m_searchAction = nullptr;
+    QAction *m_advancedAction = nullptr;
+    QToolButton *m_searchButton = nullptr;
+    QToolButton *m_advancedButton = nullptr;
+    TScheduleSearchOptionsFrame *m_searchOptionsFrame = nullptr;
+    TScheduleSearchBaseFrame *m_searchFrame = nullptr;
+    int m_searchFrameKind = -1;   // set by an option button, else chosen
+    DataGrid *m_searchGrid = nullptr;
+    QStandardItemModel *m_searchModel = nullptr;
+    TGridHighlightDelegate *m_highlight = nullptr;
     std::unique_ptr<TSchedulerReportLink> m_scheduleLink;
     qint64 m_dragEvent = 0;
 };

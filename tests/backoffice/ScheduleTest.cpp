@@ -1,7 +1,7 @@
 // The bay scheduler page and the conflict check against the scheduling test
 // service and the QuickBooks stand-in, offscreen.
 
-#include "SchedulingFixture.h"
+#include "SchedulePageFixture.h"
 #include "WidgetTestSupport.h"
 #include "fCheckSchedule.h"
 #include "fSchedule.h"
@@ -22,31 +22,8 @@ namespace {
 
 const QDate Anchor(2011, 3, 15);
 
-class ScheduleTest : public SchedulingDataTest {
+class ScheduleTest : public SchedulePageTest {
 protected:
-    void SetUp() override
-    {
-        SchedulingDataTest::SetUp();
-        ResetSchedulerTexts();
-        RenameSchedulerResourceTexts();
-    }
-    void TearDown() override
-    {
-        m_page.reset();
-        ResetSchedulerTexts();
-        SchedulingDataTest::TearDown();
-    }
-    TSchedulePage &Page()
-    {
-        if (!m_page) {
-            m_page = std::make_unique<TSchedulePage>(nullptr);
-            m_page->resize(1000, 700);
-            m_page->LoadLayout();
-            m_page->ApplySettings();
-            m_page->show();
-        }
-        return *m_page;
-    }
     const TSchedulerEvent *EventOfInstall(int installId)
     {
         const TSchedulerStorage &storage = m_data->SchedulerStorage();
@@ -55,7 +32,6 @@ protected:
                 return &storage.Event(i);
         return nullptr;
     }
-    std::unique_ptr<TSchedulePage> m_page;
 };
 
 TEST_F(ScheduleTest, BaysPerPageFollowLimitBaysAndTheNavigatorStoresTheCount)

@@ -80,10 +80,11 @@ protected:
 
 TEST_F(SchedulingAppointmentsTest, ALoadFillsTheStorageAndWritesNothing)
 {
-    // February to April of the sample shop: installs 1 to 5.
-    EXPECT_EQ(Storage().EventCount(), 5);
+    // February to April of the sample shop: installs 1 to 5 and the six of
+    // the demo week.
+    EXPECT_EQ(Storage().EventCount(), 11);
     m_data->LoadSchedule(true, At(2011, 3, 15));
-    EXPECT_EQ(Storage().EventCount(), 5);
+    EXPECT_EQ(Storage().EventCount(), 11);
     EXPECT_TRUE(m_prompts.Asked.isEmpty()) << "no deletion was asked while the storage was emptied";
     EXPECT_EQ(m_calls, QStringList({u"GetScheduledInstalls5"_s}));
     EXPECT_EQ(BusyCursorDepth(), 0);

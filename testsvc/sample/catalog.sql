@@ -341,6 +341,37 @@ INSERT INTO install_transactions VALUES
 INSERT INTO qb_product_upcs VALUES
   (1001, '80000011-1262304000', '012345678905');
 
+-- The demo week of the sample shop (39001 on), around the anchor day: an
+-- appointment shared by two bays, an all-day one, one without a bay, one of
+-- each label colour; the second Jones visit gives a VIN that only it has.
+INSERT INTO scheduled_installs (install_id, company_id, bays, subject, description, label_color, start_day, end_day,
+                                all_day, reminder, reminder_time, state, notes, work_order_id, customer_id, ro_number,
+                                make, model, year, body_type, trim_level, color, vin, odometer, license,
+                                vehicle_notes, right_hand_drive, stock_number) VALUES
+  (39001, 1001, '1,3', 'Audio and remote start - Allen van', 'Amplifier, sub box and a two-way remote starter',
+   8689407, 1 + 0.375, 1 + 0.5, 0, 0, 0, 2, 'Both bays: the sub box is built in the audio bay', '',
+   '80000005-1262304000', '', 'Ford', 'Transit', 2012, 'Van', 'XLT', 'White', '1FTNE2EW0CDA39001', '12,400', 'ALN-552',
+   '', 0, ''),
+  (39002, 1001, '2', 'Bay 2 lift inspection', 'Yearly inspection of the lift', 12698049, 2, 3, 1, 0, 0, 3,
+   '', '', '', '', '', '', 0, '', '', '', '', '', '', '', 0, ''),
+  (39003, 1001, '1', 'Security system - Jones Accord', 'Alarm with tilt sensor and a starter kill', 8053155,
+   0.5416666666666666, 0.625, 0, 1, 30, 2, 'Customer brings the spare key', '', '80000002-1262304000', '',
+   'Honda', 'Accord', 2011, 'Sedan', 'EX', 'Silver', 'JHMCP26809C039003', '8,250', 'JNS-220', '', 0, ''),
+  (39004, 1001, '2', 'Remote start - Smith truck', 'Second truck of the fleet', 16777215, 0.4166666666666667,
+   0.4791666666666667, 0, 0, 0, 1, '', '', '80000001-1262304000', '', 'Ford', 'F-150', 2004, 'Pickup', 'XLT', 'Red',
+   '1FTRW12W84KA39004', '90,100', 'ABC-5678', '', 0, ''),
+  (39005, 1001, '3', 'Video headrests - 4 Wheel Outfitters', 'Two headrest screens', 15772282, -1 + 0.5833333333333334,
+   -1 + 0.6666666666666666, 0, 0, 0, 2, '', '', '80000004-1262304000', '', 'Toyota', '4Runner', 2010, 'SUV',
+   'Limited', 'Black', 'JTEBU5JR0A5039005', '55,000', 'FWO-4', '', 0, ''),
+  (39006, 1001, '', 'Drop-off: Allen Audio', 'Vehicle left for tomorrow', 5287167, 0.6875, 0.7083333333333334, 0, 0,
+   0, 0, '', '', '80000005-1262304000', '', '', '', 0, '', '', '', '', '', '', '', 0, '');
+INSERT INTO install_installers VALUES
+  (39001, 1, '80000040-1262304000', 'Tom Tech', '555-0101'),
+  (39001, 2, '', 'Cy Apprentice', ''),
+  (39003, 1, '80000040-1262304000', 'Tom Tech', '555-0101'),
+  (39004, 1, '', 'Bo Larsen', '555-0102'),
+  (39005, 1, '', 'Cy Apprentice', '');
+
 -- --- Product details and the manufacturers page (27500 on) -------------------
 
 -- Two more contact cards, in the full list only: a first address line and

@@ -223,7 +223,9 @@ TEST_P(CatalogServiceTest, SchedulingAddUpdateMoveDeleteThroughTheCache)
     kxScheduledInstall5Array *march = cache.GetInstalls(2011, 3, false, 1, 1);
     ASSERT_NE(march, nullptr);
     // Every month of the answer is cached; the second shop's install is not there.
-    EXPECT_EQ(march->Count(), 3);
+    // March: installs 2, 3 and 5 and the six of the demo week.
+    const int marchCount = 3 + 6;
+    EXPECT_EQ(march->Count(), marchCount);
     for (int i = 0; i < cache.Schedules().GetCount(); ++i) {
         const kxScheduledInstall5Array &installs = *cache.Schedules().GetItem(i)->Installs();
         for (int k = 0; k < installs.Count(); ++k)
@@ -242,7 +244,7 @@ TEST_P(CatalogServiceTest, SchedulingAddUpdateMoveDeleteThroughTheCache)
     cache.AddInstall(install, id);
     EXPECT_GT(id, 6);
     EXPECT_EQ(install.InstallId, id);
-    EXPECT_EQ(march->Count(), 4);
+    EXPECT_EQ(march->Count(), marchCount + 1);
     EXPECT_EQ(Sql(qPrintable(u"SELECT subject || '/' || company_id FROM scheduled_installs WHERE install_id = %1"_s.arg(id))),
               u"New remote start/1001"_s);
 
@@ -250,7 +252,7 @@ TEST_P(CatalogServiceTest, SchedulingAddUpdateMoveDeleteThroughTheCache)
     install.StartTime = ToDateTime(QDateTime(QDate(2011, 4, 2), QTime(10, 0)));
     install.EndTime = install.StartTime + 1.0 / 24;
     cache.UpdateInstall(install);
-    EXPECT_EQ(march->Count(), 3);
+    EXPECT_EQ(march->Count(), marchCount);
     kxScheduledInstall5Array *april = cache.GetSchedule(4, 2011)->Installs();
     int copies = 0;
     for (int i = 0; i < april->Count(); ++i)

@@ -1,0 +1,102 @@
+#include "fScheduleCustomerSearch.h"
+
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace korv {
+
+namespace {
+
+TScheduleCustomerPickerFactory &PickerFactory()
+{
+    static TScheduleCustomerPickerFactory factory;
+    return factory;
+}
+
+constexpr int DropDownWidth = 300;
+
+} // namespace
+
+void SetScheduleCustomerPickerFactory(TScheduleCustomerPickerFactory factory)
+{
+    PickerFactory() = std::move(factory);
+}
+
+bool HasScheduleCustomerPicker()
+{
+    return bool(PickerFactory());
+}
+
+TScheduleCustomerSearchFrame::TScheduleCustomerSearchFrame(QWidget *owner)
+    : TScheduleSearchBaseFrame(owner), m_edit(new QLineEdit(this)), m_button(new QToolButton(m_edit)),
+      m_dropDown(new QFrame(this, Qt::Popup))
+{
+    SetUpSearchEdit(m_edit, QStringLiteral("Select Customer to Search"));
+    m_button->setObjectName(QStringLiteral("DropDownButton"));
+    m_button->setArrowType(Qt::DownArrow);
+    m_button->setCursor(Qt::ArrowCursor);
+    m_edit->setTextMargins(0, 0, 18, 0);
+    m_button->setGeometry(EditWidth - 18, 1, 17, m_edit->sizeHint().height() - 2);
+    connect(m_button, &QToolButton::clicked, this, &TScheduleCustomerSearchFrame::OpenDropDown);
+
+    m_dropDown->setObjectName(QStringLiteral("CustomerDropDown"));
+    auto *layout = new QVBoxLayout(m_dropDown);
+    layout->setContentsMargins(1, 1, 1, 1);
+    if (PickerFactory())
+        m_picker = PickerFactory()(m_dropDown);
+    if (m_picker) {
+        layout->addWidget(m_picker->Widget());
+        m_picker->OnChosen = [this] { CustomerChosen(); };
+        m_picker->OnCancel = [this] { CloseDropDown(); };
+    }
+    m_dropDown->resize(DropDownWidth, 250);
+}
+
+TScheduleCustomerSearchFrame::~TScheduleCustomerSearchFrame() = default;
+
+void TScheduleCustomerSearchFrame::OpenDropDown()
+{
+    if (m_picker)
+        m_picker->ExpandAll();
+    m_dropDown->move(m_edit->mapToGlobal(QPoint(0, m_edit->height())));
+    m_dropDown->show();
+    if (m_picker)
+        m_picker->Widget()->setFocus();
+}
+
+void TScheduleCustomerSearchFrame::CloseDropDown()
+{
+    m_dropDown->hide();
+}
+
+void TScheduleCustomerSearchFrame::CustomerChosen()
+{
+    if (!m_picker || !m_picker->HasSelectedCustomer())
+        return;
+    SetSearchTerm(QString());
+    // Through the change handling: the choice counts as typed.
+    m_edit->setText(m_picker->SelectedFullName());
+    CloseDropDown();
+}
+
+void TScheduleCustomerSearchFrame::RunSearch()
+{
+    ClearResults();
+    if (m_picker && m_picker->HasSelectedCustomer())
+        SearchSalesOrders(QString(), m_picker->SelectedFullName());
+}
+
+void TScheduleCustomerSearchFrame::Search()
+{
+    TScheduleSearchBaseFrame::Search();
+    CloseDropDown();
+}
+
+void TScheduleCustomerSearchFrame::ClearSearch()
+{
+    TScheduleSearchBaseFrame::ClearSearch();
+    CloseDropDown();
+}
+
+} // namespace korv
