@@ -1,6 +1,7 @@
 #include "BackOfficeUi.h"
 
 #include "SchedulingDialogs.h"
+#include "fNPDReport.h"
 #include "fSchedule.h"
 #include "dmScheduling.h"
 #include "kxApplicationContext.h"
@@ -35,6 +36,7 @@ void RegisterBackOfficeUi()
     RegisterMessageHandler({WM_STARTUP_MESSAGE, [](TMainForm *, qintptr, qintptr) { BackOfficeStartup(); }});
     RegisterActionHandler({QStringLiteral("RecycleQBAction"), [](TMainForm *) { RecycleQuickBooksData(); }});
     RegisterActionHandler({QStringLiteral("NewAppointmentAction"), [](TMainForm *) { NewAppointment(); }});
+    RegisterActionHandler({QStringLiteral("NpdReportAction"), [](TMainForm *) { RunNPDReport(); }});
     RegisterActionHandler({QStringLiteral("SchedulingOptionsAction"), [](TMainForm *) {
                                if (TSchedulingData *data = SchedulingData())
                                    data->ShowOptions();

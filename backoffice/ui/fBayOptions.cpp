@@ -76,14 +76,17 @@ TBayOptions::TBayOptions(QWidget *parent) : TOptionsBaseFrame(parent)
     m_grid->setHorizontalHeaderLabels({BayTerm, QStringLiteral("Caption"), QStringLiteral("Image"),
                                        QStringLiteral("Default Technicians")});
     m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(26);
+    m_grid->setWordWrap(false);
+    m_grid->setMinimumHeight(112);
     m_grid->horizontalHeader()->setSectionsMovable(false);
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_grid->horizontalHeader()->setSectionResizeMode(InstallersColumn, QHeaderView::Stretch);
     m_grid->setSortingEnabled(false);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setColumnWidth(BayColumn, 90);
-    m_grid->setColumnWidth(CaptionColumn, 120);
-    m_grid->setColumnWidth(ImageColumn, 70);
+    m_grid->setColumnWidth(BayColumn, 100);
+    m_grid->setColumnWidth(CaptionColumn, 115);
+    m_grid->setColumnWidth(ImageColumn, 60);
     layout->addWidget(m_grid, 1);
 
     auto *numberRow = new QHBoxLayout;

@@ -87,6 +87,7 @@ TSchedulingOptionsForm::Answerer TSchedulingOptionsForm::SetAnswerer(Answerer an
 
 void TSchedulingOptionsForm::FormCreate()
 {
+    SetVistaFonts(this);
     setObjectName(QStringLiteral("SchedulingOptionsForm"));
     setWindowTitle(QStringLiteral("Sales & Scheduling Options"));
     setFixedSize(502, 428);
@@ -139,6 +140,10 @@ void TSchedulingOptionsForm::FormCreate()
         panel->SetIcon(Images48().Icon(panels[i].image), 48);
         panel->SetClickable(true);
         panel->setGeometry(panels[i].left, panels[i].top, 233, 71);
+        // Four lines of explanation fit the panel's 71 pixels.
+        QFont font = panel->font();
+        font.setPointSizeF(font.pointSizeF() * 0.85);
+        panel->setFont(font);
         connect(panel, &FlowPanel::Clicked, this, [this, create = panels[i].create] { ShowOptionsFrame(create); });
         m_panels[i] = panel;
     }
@@ -162,8 +167,6 @@ void TSchedulingOptionsForm::FormCreate()
     connect(m_help, &QPushButton::clicked, this, &TSchedulingOptionsForm::HelpButtonClick);
     const QAction *help = MainHelpAction();
     m_help->setVisible(help && help->isVisible());
-
-    SetVistaFonts(this);
 
     auto *updateTimer = new QTimer(this);
     updateTimer->setInterval(ApplyUpdateIntervalMs);
