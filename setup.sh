@@ -12,7 +12,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
   libcurl4-openssl-dev libcrypto++-dev libzip-dev zipcmp zipmerge ziptool zlib1g-dev
   libjpeg62-turbo-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  breeze-icon-theme fonts-dejavu-core xvfb xauth poppler-utils python3-aiosmtpd
+  breeze-icon-theme fonts-dejavu-core xvfb xauth poppler-utils python3-aiosmtpd python3-pyftpdlib
   qt6-webengine-dev qt6-pdf-dev
 )
 
@@ -68,7 +68,11 @@ run_korv() {
   "$build/tools/korv-setup" --sample-user
   "$build/testsvc/korv-testsvc" --port 8377 --chat-port 8099 &
   services_pid=$!
-  trap 'kill "$services_pid" 2>/dev/null; wait "$services_pid" 2>/dev/null || true' EXIT
+  # The weekly sales report's FTP server (the account the README names).
+  /usr/bin/python3 "$here/testsvc/npdftp/npd_ftp_server.py" --root "$build/npd-ftp" --port 8021 \
+    --user npd.sample --password Npd-Sample-2025 >/dev/null &
+  ftp_pid=$!
+  trap 'kill "$services_pid" "$ftp_pid" 2>/dev/null; wait "$services_pid" "$ftp_pid" 2>/dev/null || true' EXIT
   local i
   for i in $(seq 1 100); do
     (exec 3<>/dev/tcp/127.0.0.1/8377) 2>/dev/null && break

@@ -16,6 +16,10 @@ inline constexpr char16_t EnvelopePasswordSetting[] = u"EnvelopePassword"; // pa
 inline constexpr char16_t ApplicationIdSetting[] = u"ApplicationId";       // the program's application id, a braced GUID
 inline constexpr char16_t ContentHostSetting[] = u"ContentHost";           // host[:port] of the built-in default service location
 inline constexpr char16_t QuickBooksStandInSetting[] = u"QuickBooksStandIn"; // the QuickBooks stand-in's server library
+// The weekly sales report's FTP server (host, optional ":port") and the
+// firm's web site; optional.
+inline constexpr char16_t NPDFtpHostSetting[] = u"NPDFtpHost";
+inline constexpr char16_t NPDWebAddressSetting[] = u"NPDWebAddress";
 
 class EMachineSettingMissing : public Exception {
 public:

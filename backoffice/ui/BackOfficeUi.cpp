@@ -1,6 +1,7 @@
 #include "BackOfficeUi.h"
 
 #include "SchedulingDialogs.h"
+#include "fNPDReport.h"
 #include "fSchedule.h"
 #include "fScheduleMonths.h"
 #include "dmScheduling.h"
@@ -36,6 +37,11 @@ void RegisterBackOfficeUi()
     RegisterMessageHandler({WM_STARTUP_MESSAGE, [](TMainForm *, qintptr, qintptr) { BackOfficeStartup(); }});
     RegisterActionHandler({QStringLiteral("RecycleQBAction"), [](TMainForm *) { RecycleQuickBooksData(); }});
     RegisterActionHandler({QStringLiteral("NewAppointmentAction"), [](TMainForm *) { NewAppointment(); }});
+    RegisterActionHandler({QStringLiteral("NpdReportAction"), [](TMainForm *) { RunNPDReport(); }});
+    RegisterActionHandler({QStringLiteral("SchedulingOptionsAction"), [](TMainForm *) {
+                               if (TSchedulingData *data = SchedulingData())
+                                   data->ShowOptions();
+                           }});
     RenameSchedulerResourceTexts();
     RegisterPage<TSchedulePage>(QStringLiteral("Schedule"), 76);
     RegisterNavigationGroup({900, QStringLiteral("SchedulingGroup"), QStringLiteral("Scheduling"), 76,

@@ -173,7 +173,7 @@ TEST_F(QBStandInTest, EachSearchKind)
         int count;
     };
     const Case cases[] = {
-        {TibqObjSearch::qtCustomers, "", 7},   {TibqObjSearch::qtItems, "", 14},
+        {TibqObjSearch::qtCustomers, "", 7},   {TibqObjSearch::qtItems, "", 17},
         {TibqObjSearch::qtEmployees, "", 2},   {TibqObjSearch::qtEstimates, "", 1},
         {TibqObjSearch::qtInvoices, "", 4},    {TibqObjSearch::qtSalesOrders, "", 3},
         {TibqObjSearch::qtPriceLevels, "", 1}, {TibqObjSearch::qtCustomerTypes, "", 2},

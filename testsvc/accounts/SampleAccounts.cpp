@@ -81,8 +81,23 @@ TSampleAccounts::TSampleAccounts()
 
 TSampleCompany TSampleAccounts::Company() const
 {
+    TSampleCompany company;
+    std::function<TDateTime(qint32)> source;
+    {
+        QMutexLocker lock(&m_mutex);
+        company = m_company;
+        source = m_lastNPDSubmission;
+    }
+    if (source)
+        if (const TDateTime submitted = source(company.CompanyId); submitted != 0)
+            company.LastNPDSubmission = submitted;
+    return company;
+}
+
+void TSampleAccounts::SetLastNPDSubmissionSource(std::function<TDateTime(qint32 companyId)> source)
+{
     QMutexLocker lock(&m_mutex);
-    return m_company;
+    m_lastNPDSubmission = std::move(source);
 }
 
 const TSampleUser *TSampleAccounts::FindUser(const QString &userName) const

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <vector>
 
 namespace korv::testsvc {
@@ -121,6 +122,9 @@ public:
     void SetContentTableDates(TDateTime commonInstalls, TDateTime horizontalStructure);
     // The change dates of the attribute, document and product structures.
     void SetStructureDates(TDateTime attributes, TDateTime documents, TDateTime products);
+    // Where Company() reads the last weekly report submission of a company
+    // (the scheduling service's record); 0 from it keeps the built-in value.
+    void SetLastNPDSubmissionSource(std::function<TDateTime(qint32 companyId)> source);
 
 private:
     static QUuid SessionKey(const QString &sessionId);
@@ -132,6 +136,7 @@ private:
     QHash<QUuid, qint32> m_open;      // open session -> user id
     QHash<QUuid, qint32> m_handedOut; // every session handed out -> user id
     TSessionFault m_fault = TSessionFault::SessionNotFound;
+    std::function<TDateTime(qint32)> m_lastNPDSubmission;
 };
 
 } // namespace korv::testsvc

@@ -860,6 +860,19 @@ void TSchedulingService::AddNPDSubmission(const QString &SessionId)
                       {company, QDateTime::currentDateTime().toString(Qt::ISODate)});
 }
 
+void TSchedulingService::ReportNPDSubmissions()
+{
+    m_accounts.SetLastNPDSubmissionSource([this](qint32 company) {
+        TDateTime last = 0;
+        m_content.Select("SELECT MAX(submitted) FROM npd_submissions WHERE company_id = ?1", {company},
+                         [&](const TSampleRow &row) {
+                             if (!row.Text(0).isEmpty())
+                                 last = ToDateTime(QDateTime::fromString(row.Text(0), Qt::ISODate));
+                         });
+        return last;
+    });
+}
+
 // --- The services of the process -----------------------------------------------
 
 TCatalogServices::TCatalogServices(TSampleAccounts &accounts, TSampleDatabase &content)

@@ -99,6 +99,7 @@ public:
     TSchedulingService(TSampleAccounts &accounts, TSampleDatabase &content)
         : m_accounts(accounts), m_content(content), m_anchor(QDate::currentDate())
     {
+        ReportNPDSubmissions();
     }
 
     void GetScheduledInstalls5(const QString &SessionId, TDateTime StartDate, TDateTime EndDate,
@@ -137,6 +138,8 @@ public:
     std::pair<TDateTime, TDateTime> LastRange() const;
 
 private:
+    // The account service's logins answer the last submission recorded here.
+    void ReportNPDSubmissions();
     qint32 Company(const QString &sessionId) const;
     double AnchorDay() const;
     std::unique_ptr<kxScheduledInstall5> Install(const TSampleRow &row) const;

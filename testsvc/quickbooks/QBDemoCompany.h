@@ -60,4 +60,10 @@ inline constexpr char ItemFuseCheck[] = "80000362-1262304000";      // ItemServi
 inline constexpr char SalesRepTom[] = "80000063-1262304000";        // SalesRep "TT", Tom Tech
 inline constexpr char VendorTaxAgency[] = "8000006B-1262304000";    // "Oregon Dept. of Revenue", the tax vendor
 
+// The weekly sales report's items and sale
+inline constexpr char ItemAudio[] = "80004001-1262304000";           // "Audio"
+inline constexpr char ItemAmplifiers[] = "80004002-1262304000";      // "Audio:Amplifiers"
+inline constexpr char ItemX100[] = "80004003-1262304000";            // "Audio:Amplifiers:X100", 299.99, 4 on hand
+inline constexpr char SalesReceiptLastWeek[] = "40001-1262304000";   // 2 X100 and 1.5 h labor, last Wednesday week
+
 } // namespace korv::testsvc::qbdemo

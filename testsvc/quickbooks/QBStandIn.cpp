@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
+#include <QMap>
 #include <QMutex>
 #include <QVersionNumber>
 
@@ -234,6 +235,7 @@ private:
     QString TransactionQuery(const TXmlNode &rq);
     QString CompanyQuery(const TXmlNode &rq);
     QString HostQuery(const TXmlNode &rq);
+    QString GeneralSummaryReport(const TXmlNode &rq);
 
     // The stored row of an object a modify request names, once it may be
     // changed: it exists, no QuickBooks window holds it, its EditSequence is current.
@@ -878,6 +880,114 @@ QString TEngine::HostQuery(const TXmlNode &rq)
     return Response(rq, rets);
 }
 
+// Sales by item summary: the item lines of invoices and sales receipts dated
+// in the period (ReportPeriod, or the macros "LastWeek" and "All"), one data
+// row per item in full-name order, then the total row.
+QString TEngine::GeneralSummaryReport(const TXmlNode &rq)
+{
+    const QString type = rq.ChildText(QStringLiteral("GeneralSummaryReportType")).trimmed();
+    if (type.compare(QStringLiteral("SalesByItemSummary"), Qt::CaseInsensitive) != 0)
+        throw EStatus{StatusBadRequest, QStringLiteral("The stand-in does not answer the report \"%1\".").arg(type)};
+    QString from;
+    QString to;
+    const QString macro = rq.ChildText(QStringLiteral("ReportDateMacro")).trimmed();
+    if (const TXmlNode *period = rq.FirstChild(QStringLiteral("ReportPeriod"))) {
+        from = period->ChildText(QStringLiteral("FromReportDate")).trimmed();
+        to = period->ChildText(QStringLiteral("ToReportDate")).trimmed();
+    } else if (macro.compare(QStringLiteral("LastWeek"), Qt::CaseInsensitive) == 0) {
+        // QuickBooks' weeks run from Sunday to Saturday.
+        const QDate today = QDate::currentDate();
+        const QDate sunday = today.addDays(-(today.dayOfWeek() % 7) - 7);
+        from = sunday.toString(Qt::ISODate);
+        to = sunday.addDays(6).toString(Qt::ISODate);
+    } else if (!macro.isEmpty() && macro.compare(QStringLiteral("All"), Qt::CaseInsensitive) != 0) {
+        throw EStatus{StatusBadRequest, QStringLiteral("The stand-in does not know the date macro \"%1\".").arg(macro)};
+    }
+    struct TSold {
+        QString Name;
+        qint64 Quantity = 0;   // hundredths
+        qint64 Amount = 0;     // cents
+    };
+    QMap<QString, TSold> sold;   // by full name, without regard to case
+    const auto rows = m_db.Query(QStringLiteral("SELECT kind, txn_date, body FROM txns "
+                                                "WHERE kind IN ('Invoice', 'SalesReceipt') ORDER BY txn_date, txn_id"));
+    for (const auto &row : rows) {
+        if ((!from.isEmpty() && row[1] < from) || (!to.isEmpty() && row[1] > to))
+            continue;
+        const auto body = ParseXmlTree(QStringLiteral("<b>") + row[2] + QStringLiteral("</b>"));
+        const QString lineName = row[0] + QStringLiteral("LineRet");
+        for (int i = 0; i < body->ChildCount(); ++i) {
+            const TXmlNode *line = body->Child(i);
+            const TXmlNode *item = line->Name().compare(lineName, Qt::CaseInsensitive) == 0
+                                       ? line->FirstChild(QStringLiteral("ItemRef"))
+                                       : nullptr;
+            if (!item)
+                continue;
+            const QString listId = item->ChildText(QStringLiteral("ListID")).trimmed();
+            const auto names = m_db.Query(QStringLiteral("SELECT name, full_name FROM lists WHERE list_id = ?"), {listId});
+            const QString fullName = names.isEmpty() ? item->ChildText(QStringLiteral("FullName")) : names.first()[1];
+            TSold &entry = sold[fullName.toLower()];
+            entry.Name = names.isEmpty() ? fullName.section(u':', -1) : names.first()[0];
+            entry.Quantity += Hundredths(line->ChildText(QStringLiteral("Quantity")));
+            entry.Amount += Hundredths(line->ChildText(QStringLiteral("Amount")));
+        }
+    }
+    const auto quantity = [](qint64 hundredths) {
+        QString text = Decimal(hundredths);
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+        return text;
+    };
+    auto ret = std::make_unique<TXmlNode>(QStringLiteral("ReportRet"));
+    ret->AddChild(QStringLiteral("ReportTitle"), QStringLiteral("Sales by Item Summary"));
+    ret->AddChild(QStringLiteral("ReportSubtitle"), from.isEmpty() ? QStringLiteral("All Transactions")
+                                                                   : from + QStringLiteral(" through ") + to);
+    ret->AddChild(QStringLiteral("ReportBasis"), QStringLiteral("Accrual"));
+    ret->AddChild(QStringLiteral("NumRows"), QString::number(sold.size() + 1));
+    ret->AddChild(QStringLiteral("NumColumns"), QStringLiteral("3"));
+    const char *columns[][2] = {{"1", "Label"}, {"2", "Quantity"}, {"3", "Amount"}};
+    for (const auto &column : columns) {
+        TXmlNode *desc = ret->AddChild(QStringLiteral("ColDesc"));
+        desc->SetAttribute(QStringLiteral("colID"), QLatin1StringView(column[0]));
+        desc->AddChild(QStringLiteral("ColType"), QLatin1StringView(column[1]));
+    }
+    TXmlNode *data = ret->AddChild(QStringLiteral("ReportData"));
+    int number = 0;
+    qint64 total = 0;
+    qint64 totalQuantity = 0;
+    for (auto it = sold.cbegin(); it != sold.cend(); ++it) {
+        TXmlNode *row = data->AddChild(QStringLiteral("DataRow"));
+        row->SetAttribute(QStringLiteral("rowNumber"), QString::number(++number));
+        TXmlNode *rowData = row->AddChild(QStringLiteral("RowData"));
+        rowData->SetAttribute(QStringLiteral("rowType"), QStringLiteral("item"));
+        rowData->SetAttribute(QStringLiteral("value"), it->Name);
+        const QString values[] = {it->Name, quantity(it->Quantity), Decimal(it->Amount)};
+        for (int c = 0; c < 3; ++c) {
+            TXmlNode *col = row->AddChild(QStringLiteral("ColData"));
+            col->SetAttribute(QStringLiteral("colID"), QString::number(c + 1));
+            col->SetAttribute(QStringLiteral("value"), values[c]);
+        }
+        total += it->Amount;
+        totalQuantity += it->Quantity;
+    }
+    TXmlNode *totalRow = data->AddChild(QStringLiteral("TotalRow"));
+    totalRow->SetAttribute(QStringLiteral("rowNumber"), QString::number(++number));
+    TXmlNode *totalData = totalRow->AddChild(QStringLiteral("RowData"));
+    totalData->SetAttribute(QStringLiteral("rowType"), QStringLiteral("label"));
+    totalData->SetAttribute(QStringLiteral("value"), QStringLiteral("TOTAL"));
+    const QString totals[] = {QStringLiteral("TOTAL"), quantity(totalQuantity), Decimal(total)};
+    for (int c = 0; c < 3; ++c) {
+        TXmlNode *col = totalRow->AddChild(QStringLiteral("ColData"));
+        col->SetAttribute(QStringLiteral("colID"), QString::number(c + 1));
+        col->SetAttribute(QStringLiteral("value"), totals[c]);
+    }
+    TRets rets;
+    rets.push_back(std::move(ret));
+    return Response(rq, rets);
+}
+
 QString TEngine::Process(const TXmlNode &rq)
 {
     const QString name = rq.Name();
@@ -890,6 +1000,8 @@ QString TEngine::Process(const TXmlNode &rq)
             return TransactionQuery(rq);
         if (name.compare(QStringLiteral("ItemQueryRq"), Qt::CaseInsensitive) == 0)
             return ListQuery(rq, {});
+        if (name.compare(QStringLiteral("GeneralSummaryReportQueryRq"), Qt::CaseInsensitive) == 0)
+            return GeneralSummaryReport(rq);
         const QStringList kinds = KindsOfQuery(name);
         if (!kinds.isEmpty())
             return IsTxnKind(kinds.first()) ? TxnQuery(rq, kinds.first()) : ListQuery(rq, kinds);

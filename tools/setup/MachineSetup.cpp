@@ -208,6 +208,8 @@ int main(int argc, char *argv[])
         {korvKey, korv::ApplicationIdSetting, [] { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }},
         {korvKey, korv::ContentHostSetting, [] { return QStringLiteral("127.0.0.1:8377"); }},
         {korvKey, korv::QuickBooksStandInSetting, [] { return StandInFile(QStringLiteral("QBStandIn.dll")); }, true},
+        // The weekly sales report's FTP server: the run command's local one.
+        {korvKey, korv::NPDFtpHostSetting, [] { return QStringLiteral("127.0.0.1:8021"); }},
         // parlochat's: the local test services stand in for the chat service.
         {ChatSettingsKey, ChatHostSetting, [] { return QStringLiteral("127.0.0.1:8099"); }},
         {ChatSettingsKey, SMTPServerSetting, [] { return QStringLiteral("127.0.0.1:25"); }},

@@ -1,0 +1,4 @@
+# The weekly sales report's dialog.
+target_sources(backoffice_widgets PRIVATE
+  fNPDReport.cpp fNPDReport.h
+)

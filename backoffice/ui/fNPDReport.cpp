@@ -1,0 +1,302 @@
+#include "fNPDReport.h"
+
+#include "MachineSettings.h"
+#include "StartupChecks.h"
+#include "dmApplication.h"
+#include "dmScheduling.h"
+#include "fMain.h"
+#include "kxApplicationContext.h"
+#include "qelSettings.h"
+#include "qelStringFuncs.h"
+#include "qelVistaFuncs.h"
+#include "uNPDUpload.h"
+#include "uQBNPDReport.h"
+#include "uSettingKeys.h"
+#include "widgets/GizmoHeader.h"
+#include "widgets/ImageManifest.h"
+#include "widgets/MessageBox.h"
+#include "widgets/TaskDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace korv {
+namespace {
+
+const QString HeaderHint = QStringLiteral("Generate a report for submittal to NPD Group");
+
+TNPDReportAnswerer &Answerer()
+{
+    static TNPDReportAnswerer answerer;
+    return answerer;
+}
+
+QString OptionalMachineSetting(QStringView name)
+{
+    try {
+        return MachineSetting(name).trimmed();
+    } catch (const EMachineSettingMissing &) {
+        return QString();
+    }
+}
+
+TqelSettings &Settings()
+{
+    return *SchedulingData()->GetSettings();
+}
+
+} // namespace
+
+QString NPDFtpHost()
+{
+    return OptionalMachineSetting(NPDFtpHostSetting);
+}
+
+QString NPDWebAddress()
+{
+    return OptionalMachineSetting(NPDWebAddressSetting);
+}
+
+TNPDReportForm::TNPDReportForm(QWidget *parent) : QDialog(parent)
+{
+    FormCreate();
+}
+
+TNPDReportForm::~TNPDReportForm() = default;
+
+void TNPDReportForm::FormCreate()
+{
+    setObjectName(QStringLiteral("NPDReportForm"));
+    setWindowTitle(QStringLiteral("Submit NPD Report"));
+    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 8);
+    m_header = new GizmoHeader(QString(), this);
+    m_header->setObjectName(QStringLiteral("HeaderPanel"));
+    layout->addWidget(m_header);
+
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(12, 4, 12, 0);
+    auto *store = new QGroupBox(QStringLiteral("Store Information"), this);
+    store->setObjectName(QStringLiteral("cxGroupBox1"));
+    auto *storeForm = new QFormLayout(store);
+    const auto spin = [this](const char *name) {
+        auto *edit = new QSpinBox(this);
+        edit->setObjectName(QLatin1StringView(name));
+        edit->setRange(1, 99999);
+        edit->setValue(1);
+        return edit;
+    };
+    m_storeCount = spin("StoreCountEdit");
+    m_storeNumber = spin("StoreNumberEdit");
+    storeForm->addRow(QStringLiteral("Store Count:"), m_storeCount);
+    storeForm->addRow(QStringLiteral("Store Number:"), m_storeNumber);
+    body->addWidget(store);
+
+    auto *account = new QGroupBox(QStringLiteral("NPD Information"), this);
+    account->setObjectName(QStringLiteral("cxGroupBox2"));
+    auto *accountForm = new QFormLayout(account);
+    const auto edit = [this](const char *name) {
+        auto *line = new QLineEdit(this);
+        line->setObjectName(QLatin1StringView(name));
+        return line;
+    };
+    m_npdId = edit("NPDIdEdit");
+    m_username = edit("UsernameEdit");
+    m_password = edit("PasswordEdit");
+    m_password->setEchoMode(QLineEdit::Password);
+    accountForm->addRow(QStringLiteral("NPD Id:"), m_npdId);
+    accountForm->addRow(QStringLiteral("Username:"), m_username);
+    accountForm->addRow(QStringLiteral("Password:"), m_password);
+    body->addWidget(account);
+
+    m_passive = new QCheckBox(QStringLiteral("Passive Mode"), this);
+    m_passive->setObjectName(QStringLiteral("PassiveCheckbox"));
+    m_passive->setChecked(true);
+    body->addWidget(m_passive);
+
+    m_learn = new QLabel(QStringLiteral("Click here to learn more about how the NPD group can help retailers"), this);
+    m_learn->setObjectName(QStringLiteral("LearnLabel"));
+    m_learn->setCursor(Qt::PointingHandCursor);
+    m_learn->setWordWrap(true);
+    m_learn->installEventFilter(this);
+    body->addWidget(m_learn);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_submit = new QPushButton(QStringLiteral("Submit"), this);
+    m_submit->setObjectName(QStringLiteral("SubmitButton"));
+    m_submit->setDefault(true);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("CancelButton"));
+    buttons->addWidget(m_submit);
+    buttons->addWidget(m_cancel);
+    body->addLayout(buttons);
+    layout->addLayout(body);
+    connect(m_submit, &QPushButton::clicked, this, &TNPDReportForm::SubmitButtonClick);
+    connect(m_cancel, &QPushButton::clicked, this, &TNPDReportForm::CancelButtonClick);
+
+    m_progress = std::make_unique<TaskDialog>();
+    m_progress->setObjectName(QStringLiteral("ReportDialog"));
+    m_progress->SetTitle(QStringLiteral("NPD Report"));
+    m_progress->SetInstruction(QStringLiteral("Please wait"));
+    m_progress->SetMainIcon(TaskDialogIcon::Information);
+    m_progress->SetProgressBar(true, true);
+    m_progress->SetTopMost(true);
+    m_progress->SetCommonButtons({});
+    m_progress->SetAllowCancel(false);
+
+    SetVistaFonts(this);
+    QColor accent = palette().color(QPalette::Link);
+    if (TApplicationData *data = ApplicationData())
+        accent = data->GetAccentColor();
+    m_learn->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
+    // Without the firm's web site there is nothing to learn more from.
+    m_learn->setVisible(!NPDWebAddress().isEmpty());
+
+    TqelSettings &settings = Settings();
+    m_storeCount->setValue(NPDStoreCountSetting.Get(settings));
+    m_storeNumber->setValue(NPDStoreNumberSetting.Get(settings));
+    m_npdId->setText(NPDIdSetting.Get(settings));
+    m_username->setText(DecryptString(NPDUsernameSetting.Get(settings)));
+    m_password->setText(DecryptString(NPDPasswordSetting.Get(settings)));
+    m_passive->setChecked(NPDPassiveSetting.Get(settings));
+    adjustSize();
+    setFixedSize(sizeHint().expandedTo(QSize(380, 0)));
+}
+
+bool TNPDReportForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_learn && event->type() == QEvent::MouseButtonRelease)
+        LearnLabelClick();
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TNPDReportForm::CheckValue(QLineEdit *edit, const QString &name)
+{
+    if (!edit->text().trimmed().isEmpty())
+        return true;
+    ShowMessageBox(MessageKind::Warning, QStringLiteral("Please specify a value for %1.").arg(name), this);
+    edit->setFocus();
+    return false;
+}
+
+void TNPDReportForm::SetProgressText(const QString &text)
+{
+    m_progress->SetContent(text, Qt::PlainText);
+    QCoreApplication::processEvents();
+}
+
+void TNPDReportForm::SubmitButtonClick()
+{
+    if (!CheckValue(m_npdId, QStringLiteral("NPD Id")) || !CheckValue(m_username, QStringLiteral("username")) ||
+        !CheckValue(m_password, QStringLiteral("password")))
+        return;
+    // The id names the file on the firm's server.
+    const QString npdId = m_npdId->text().trimmed();
+    if (!IsValidNPDId(npdId)) {
+        ShowMessageBox(MessageKind::Warning, QStringLiteral("The NPD Id may contain only letters and digits."), this);
+        m_npdId->setFocus();
+        return;
+    }
+    TNPDFtpAccount account;
+    if (!ParseNPDFtpHost(NPDFtpHost(), account.Host, account.Port)) {
+        ShowMessageBox(MessageKind::Warning,
+                       QStringLiteral("No report server is configured, so the report cannot be submitted. Please "
+                                      "contact support."),
+                       this);
+        return;
+    }
+    account.Username = m_username->text();
+    account.Password = m_password->text();
+    account.Passive = m_passive->isChecked();
+
+    TSchedulingData &data = *SchedulingData();
+    {
+        // The progress goes away on every way out.
+        struct CloseProgress {
+            TaskDialog &dialog;
+            ~CloseProgress() { dialog.Close(); }
+        } closeProgress{*m_progress};
+        TQBNPDReport report;
+        report.SetConnection(data.GetQBConnection());
+        report.SetSessionManager(data.GetSessionManager());
+        report.SetStoreNumber(m_storeNumber->value());
+        report.SetStoreCount(m_storeCount->value());
+        report.SetNPDId(npdId);
+        report.SetNow(StartupCheckNow());
+        m_progress->SetContent(
+            QStringLiteral("Your NPD report for the previous week is being generated. Please wait."), Qt::PlainText);
+        m_progress->Show(this);
+        QCoreApplication::processEvents();
+        const QString text = report.Generate();
+        SetProgressText(QStringLiteral("Your NPD report for the previous week is being uploaded. Please wait."));
+        SubmitNPDFile(NPDFileName(npdId), NPDFileBytes(text), account);
+    }
+    data.AddNPDSubmission();
+    TqelSettings &settings = Settings();
+    NPDStoreCountSetting.Set(settings, m_storeCount->value());
+    NPDStoreNumberSetting.Set(settings, m_storeNumber->value());
+    NPDIdSetting.Set(settings, npdId);
+    NPDUsernameSetting.Set(settings, EncryptString(account.Username));
+    NPDPasswordSetting.Set(settings, EncryptString(account.Password));
+    NPDPassiveSetting.Set(settings, account.Passive);
+    if (TMainForm *form = MainForm())
+        form->UpdateNpdReportState();
+    ShowMessageBox(MessageKind::Information, QStringLiteral("Report submitted successfully. Thank you!"), this);
+    accept();
+}
+
+void TNPDReportForm::CancelButtonClick()
+{
+    reject();
+}
+
+void TNPDReportForm::LearnLabelClick()
+{
+    const QString site = NPDWebAddress();
+    if (site.isEmpty())
+        return;
+    QUrl url(site.endsWith(u'/') ? site : site + u'/');
+    if (url.scheme() != QLatin1StringView("http") && url.scheme() != QLatin1StringView("https"))
+        return;
+    url = url.resolved(QUrl(QStringLiteral("corpServlet?nextpage=retailer_s.html")));
+    if (TSchedulingData *data = SchedulingData(); data && data->Prompts())
+        data->Prompts()->OpenWebPage(url.toString());
+}
+
+TNPDReportAnswerer SetNPDReportAnswerer(TNPDReportAnswerer answerer)
+{
+    return std::exchange(Answerer(), std::move(answerer));
+}
+
+void RunNPDReport()
+{
+    TMainForm *main = MainForm();
+    TNPDReportForm form(main);
+    int image = 129;
+    if (main)
+        if (QAction *action = main->Action(QStringLiteral("NpdReportAction")))
+            image = action->property("ImageIndex").toInt();
+    form.HeaderPanel()->SetIcon(Images32().Icon(image), 32);
+    form.HeaderPanel()->SetCaption(HeaderHint);
+    if (const TNPDReportAnswerer &answerer = Answerer())
+        answerer(form);
+    else
+        form.exec();
+}
+
+} // namespace korv
