@@ -156,7 +156,7 @@ std::vector<QByteArray> SampleContentScripts()
 {
     std::vector<QByteArray> scripts;
     for (const char16_t *path : {u"schema.sql", u"content.sql", u"catalog.sql", u"contenttables.sql", u"forum.sql",
-                                 u"vehicletree.sql", u"vehiclepages.sql"})
+                                 u"vehicletree.sql", u"vehiclepages.sql", u"attributegrid.sql"})
         scripts.push_back(SampleFixture(QStringView(path)).toByteArray());
     return scripts;
 }

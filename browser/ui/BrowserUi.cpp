@@ -17,6 +17,7 @@
 #include "fTranslate.h"
 #include "fVehicleCategories.h"
 #include "uBrowserFrames.h"
+#include "uInfoSheets.h"
 
 namespace korv {
 namespace {
@@ -144,6 +145,7 @@ void RegisterBrowserUi()
     RegisterPage<TSelectPage>(QStringLiteral("Vehicle Selection"), 21);
     RegisterPage<TBrowsePage>(QStringLiteral("Vehicle Browse"), 22);
     RegisterPage<TInfoPage>(QStringLiteral("Vehicle Information"), 34);
+    RegisterAttributeSheets();
     RegisterCategoryFrames();
     RegisterNavigationGroup({400, QStringLiteral("VehiclesGroup"), QStringLiteral("Vehicles"), 34,
                              &TVehicleCategoriesFrame::staticMetaObject, {}});
