@@ -22,6 +22,10 @@
 
 namespace korv::test {
 
+// The services of this process load the grid's showcase set (before any of
+// them starts).
+inline const bool AttributeGridSampleSet = qputenv("KORV_SAMPLE_EXTRAS", "attributegrid");
+
 class AttributeGridFixture : public VehiclePagesFixture {
 protected:
     AttributeGridFixture() : m_host(m_server)
