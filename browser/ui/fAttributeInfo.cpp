@@ -6,11 +6,9 @@
 #include "dmDataAbstract.h"
 #include "fMain.h"
 #include "fProductDetails.h"
-#include "fProductsBase.h"
 #include "kxApplicationContext.h"
 #include "kxAttributeStructure.h"
 #include "kxCommon_Intf.h"
-#include "kxDocumentPaths.h"
 #include "kxProductStructure.h"
 #include "kxSessionManager.h"
 #include "kxUsers_Intf.h"
@@ -28,7 +26,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -1053,16 +1050,7 @@ void TAttributeInfoFrame::OpenImageAttribute()
     const QModelIndex current = m_grid->currentIndex();
     if (KindOf(current) != AttributeRow)
         return;
-    const QString name = static_cast<TkxAttribute *>(ObjectOf(current))->Value().trimmed();
-    if (name.isEmpty())
-        return;
-    QString path;
-    {
-        BusyCursorScope busy;
-        path = ApplicationData()->GetDocumentPaths()->GetVehicleImagePath(name);
-    }
-    if (!path.isEmpty() && QFileInfo::exists(path) && DocumentPreviewer())
-        DocumentPreviewer()(path);
+    PreviewVehiclePicture(static_cast<TkxAttribute *>(ObjectOf(current))->Value());
 }
 
 // --- search, translation, appearance ---------------------------------------------

@@ -3,10 +3,8 @@
 #include "ScrollBoxEx.h"
 #include "dmApplication.h"
 #include "dmDataAbstract.h"
-#include "fProductsBase.h"
 #include "fTabularGroup.h"
 #include "kxAttributeStructure.h"
-#include "kxDocumentPaths.h"
 #include "qelMiscFuncs.h"
 #include "uAttributeRows.h"
 #include "uInfoSheets.h"
@@ -15,7 +13,6 @@
 #include "widgets/ImageManifest.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -171,17 +168,8 @@ void TTabularInfoFrame::OpenImageCell(TTabularGroupFrame *group, const QModelInd
     const TkxAttribute *attribute = group->Cells()->AttributeOf(sourceIndex);
     if (!attribute || !group->Cells()->IsImageCell(sourceIndex))
         return;
-    TApplicationData *data = ApplicationData();
-    const QString name = data->GetAttributeStructure()->Categories()->GetAttributeValue(attribute->AttributeId);
-    if (name.isEmpty())
-        return;
-    QString path;
-    {
-        BusyCursorScope busy;
-        path = data->GetDocumentPaths()->GetVehicleImagePath(name);
-    }
-    if (!path.isEmpty() && QFileInfo::exists(path) && DocumentPreviewer())
-        DocumentPreviewer()(path);
+    PreviewVehiclePicture(
+        ApplicationData()->GetAttributeStructure()->Categories()->GetAttributeValue(attribute->AttributeId));
 }
 
 void TTabularInfoFrame::ResizeGroups()

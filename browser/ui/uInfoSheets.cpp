@@ -207,8 +207,14 @@ void TContainerReportLink::PaintContent(QPainter &painter, int index, const QRec
 
 // --- registration ----------------------------------------------------------------
 
+#include "dmApplication.h"
 #include "fAttributeInfo.h"
 #include "fMain.h"
+#include "fProductsBase.h"
+#include "kxDocumentPaths.h"
+#include "qelMiscFuncs.h"
+
+#include <QFileInfo>
 #include "fTabularInfo.h"
 #include "fVehicleCategories.h"
 
@@ -224,6 +230,19 @@ TVehicleCategoriesFrame *VehicleCategories()
 }
 
 } // namespace
+
+void PreviewVehiclePicture(const QString &name)
+{
+    if (name.trimmed().isEmpty())
+        return;
+    QString path;
+    {
+        BusyCursorScope busy;
+        path = ApplicationData()->GetDocumentPaths()->GetVehicleImagePath(name.trimmed());
+    }
+    if (!path.isEmpty() && QFileInfo::exists(path) && DocumentPreviewer())
+        DocumentPreviewer()(path);
+}
 
 void RegisterAttributeSheets()
 {

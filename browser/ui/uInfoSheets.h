@@ -94,6 +94,11 @@ private:
 
 namespace korv {
 
+// Opens a vehicle picture (an image attribute's value) in the document
+// preview: its local copy, downloaded when needed under the busy cursor.
+// Nothing happens for an empty name or when no copy could be had.
+void PreviewVehiclePicture(const QString &name);
+
 // Registers the attribute and tabular sheets of the information page and
 // points their tree seams at the vehicle category frame.
 void RegisterAttributeSheets();

@@ -25,18 +25,6 @@
 namespace korv::test {
 namespace {
 
-std::optional<QString> PdfText(const QString &fileName)
-{
-    const QString tool = QStandardPaths::findExecutable("pdftotext");
-    if (tool.isEmpty())
-        return std::nullopt;
-    QProcess process;
-    process.start(tool, {"-layout", fileName, "-"});
-    if (!process.waitForFinished(20000) || process.exitCode() != 0)
-        return std::nullopt;
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 class AttributeGridTest : public AttributeGridFixture {
 protected:
     QStandardItemModel *Rows() const { return Attributes()->Rows(); }

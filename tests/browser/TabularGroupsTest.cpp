@@ -218,14 +218,10 @@ TEST_F(TabularGroupsTest, PrintsAnOffScreenCopyWithWhiteHeadersAndNoExpandButton
     EXPECT_EQ(headerColour, QColor(Qt::white));
     // The copy is gone with the printing.
     EXPECT_EQ(Tabular()->findChildren<TTabularInfoFrame *>().size(), 0);
-    QProcess process;
-    const QString tool = QStandardPaths::findExecutable("pdftotext");
-    if (tool.isEmpty())
+    const auto text = PdfText(pdf);
+    if (!text)
         GTEST_SKIP() << "pdftotext is not installed";
-    process.start(tool, {"-layout", pdf, "-"});
-    ASSERT_TRUE(process.waitForFinished(20000));
-    const QString text = QString::fromUtf8(process.readAllStandardOutput());
-    EXPECT_TRUE(text.contains(ApplicationData()->GetVehicleTitle())) << text.toStdString();
+    EXPECT_TRUE(text->contains(ApplicationData()->GetVehicleTitle())) << text->toStdString();
     // The groups print as a picture of the copy.
     EXPECT_GE(PdfImageCount(pdf), 1);
 }
