@@ -152,12 +152,24 @@ int TSampleDatabase::Execute(const char *sql, std::initializer_list<QVariant> pa
     return sqlite3_changes(m_db);
 }
 
+QStringList SampleExtras()
+{
+    return qEnvironmentVariable("KORV_SAMPLE_EXTRAS").split(u',', Qt::SkipEmptyParts);
+}
+
 std::vector<QByteArray> SampleContentScripts()
 {
     std::vector<QByteArray> scripts;
     for (const char16_t *path : {u"schema.sql", u"content.sql", u"catalog.sql", u"contenttables.sql", u"forum.sql",
                                  u"vehicletree.sql", u"vehiclepages.sql"})
         scripts.push_back(SampleFixture(QStringView(path)).toByteArray());
+    // Showcase sets that only the tests written on them and the test server
+    // load, so that the counts the other tests read stay as they are.
+    for (const QString &extra : SampleExtras()) {
+        const QByteArrayView script = SampleFixture(QString(extra + QStringLiteral(".sql")));
+        if (!script.isEmpty())
+            scripts.push_back(script.toByteArray());
+    }
     return scripts;
 }
 

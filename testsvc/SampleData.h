@@ -8,6 +8,7 @@
 // sends becomes SQL text.
 
 #include <QByteArray>
+#include <QStringList>
 #include <QByteArrayView>
 #include <QMutex>
 #include <QString>
@@ -73,6 +74,9 @@ private:
 
 // The fixture scripts of the sample content, in loading order.
 std::vector<QByteArray> SampleContentScripts();
+// The showcase sets (sample/<name>.sql) loaded after the content scripts:
+// the names in KORV_SAMPLE_EXTRAS, separated by commas.
+QStringList SampleExtras();
 
 // The database of the sample content, made freshly (a host makes one when
 // it starts; its changes live as long as it).

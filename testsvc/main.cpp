@@ -20,6 +20,9 @@
 
 int main(int argc, char **argv)
 {
+    // The server shows every sample set unless told otherwise.
+    if (!qEnvironmentVariableIsSet("KORV_SAMPLE_EXTRAS"))
+        qputenv("KORV_SAMPLE_EXTRAS", "attributegrid");
     QCoreApplication app(argc, argv);
     int port = 0;
     int chatPort = 0;

@@ -20,6 +20,7 @@
 #include "fTranslate.h"
 #include "fVehicleCategories.h"
 #include "uBrowserFrames.h"
+#include "uInfoSheets.h"
 
 namespace korv {
 namespace {
@@ -150,6 +151,7 @@ void RegisterBrowserUi()
     RegisterInfoSheet(TInfoPage::DocumentsTab, &TDocumentsInfoFrame::CreateSheet);
     RegisterInfoSheet(TInfoPage::ProductsTab, &TProductsInfoFrame::CreateSheet);
     RegisterInfoSheet(TInfoPage::CommunityTab, &TCommunityInfoFrame::CreateSheet);
+    RegisterAttributeSheets();
     RegisterCategoryFrames();
     RegisterNavigationGroup({400, QStringLiteral("VehiclesGroup"), QStringLiteral("Vehicles"), 34,
                              &TVehicleCategoriesFrame::staticMetaObject, {}});

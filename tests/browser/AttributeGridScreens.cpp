@@ -1,0 +1,47 @@
+// Pictures of the attribute grid and the tabular groups for a person to
+// look at: run under a display with --gtest_also_run_disabled_tests and
+// KORV_SCREENSHOT_DIR set to the folder that receives them.
+
+#include "AttributeGridFixture.h"
+
+#include "widgets/DataGrid.h"
+
+#include <QDir>
+#include <QTableView>
+#include <QTest>
+
+namespace korv::test {
+namespace {
+
+class AttributeGridScreens : public AttributeGridFixture {
+protected:
+    void Save(QWidget *widget, const QString &name)
+    {
+        QTest::qWait(300);
+        const QString folder = qEnvironmentVariable("KORV_SCREENSHOT_DIR", QDir::tempPath());
+        widget->grab().save(folder + u'/' + name + QStringLiteral(".png"));
+    }
+};
+
+TEST_F(AttributeGridScreens, DISABLED_Sheets)
+{
+    UseUser(testsvc::LocalUserName, testsvc::LocalPassword);
+    CreateForm();
+    m_form->resize(1100, 760);
+    m_form->show();
+    Open({"Installation Data"});
+    TAttributeInfoFrame *frame = Attributes();
+    frame->Rows()->setData(Row(frame->Rows(), "Accessory power").siblingAtColumn(1), "FUSE 20",
+                           TAttributeInfoFrame::ValueTextRole);
+    frame->Grid()->setFocus();
+    frame->Grid()->setCurrentIndex(Row(frame->Rows(), "Factory remote").siblingAtColumn(1));
+    Save(m_form.get(), "attribute-grid");
+    frame->Grid()->setCurrentIndex(Row(frame->Rows(), "DA-400"));
+    Save(m_form.get(), "attribute-grid-product");
+
+    Open({"Harness Tables"});
+    Save(m_form.get(), "tabular-groups");
+}
+
+} // namespace
+} // namespace korv::test
