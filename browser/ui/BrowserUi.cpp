@@ -8,6 +8,9 @@
 #include "fForums.h"
 #include "fHome.h"
 #include "fInfo.h"
+#include "fInstallCategories.h"
+#include "fInstalls.h"
+#include "fInstallsInfo.h"
 #include "fMain.h"
 #include "fManufacturers.h"
 #include "fPreview.h"
@@ -135,6 +138,31 @@ void ConnectFramesToPages()
     };
 }
 
+// The custom installs page follows the install category frame's nodes; the
+// vehicle page's Installs sheet shows the current vehicle's projects.
+void ConnectCustomInstalls()
+{
+    TInstallCategoriesFrame::ShowOnPage() = [](const TInstallsPageRequest &request) {
+        TMainForm *form = MainForm();
+        auto *page = form ? form->OpenPage<TInstallsPage>() : nullptr;
+        if (!page)
+            return;
+        switch (request.What) {
+        case TInstallsPageRequest::Kind::Project: page->ShowProject(request.Path); break;
+        case TInstallsPageRequest::Kind::VehicleFolder: page->ShowVehicleFolder(request.Path); break;
+        case TInstallsPageRequest::Kind::Year: page->ShowYear(request.Year); break;
+        case TInstallsPageRequest::Kind::OtherFolders: page->ShowOtherFolders(); break;
+        }
+    };
+    TInstallCategoriesFrame::CloseInstallsPage() = [] {
+        TMainForm *form = MainForm();
+        TBasePage *page = form ? form->FindPage(&TInstallsPage::staticMetaObject) : nullptr;
+        if (page && page->TabSheet())
+            form->CloseTab(page->TabSheet());
+    };
+    RegisterInfoSheet(TInfoPage::InstallsTab, [](QWidget *parent) { return new TInstallsInfoSheet(parent); });
+}
+
 } // namespace
 
 void RegisterBrowserUi()
@@ -151,6 +179,8 @@ void RegisterBrowserUi()
     RegisterPage<TProductsPage>(QStringLiteral("Product Browse"), 45);
     RegisterManufacturersPage();
     RegisterPage<TForumsPage>(QStringLiteral("Community Forums"), 48);
+    RegisterPage<TInstallsPage>(QStringLiteral("Custom Installs"), 47);
+    ConnectCustomInstalls();
     UseProductDetailsFrame();
     ConnectFramesToPages();
     RegisterTranslateFrame([](TMainForm *, QWidget *parent) { return new TTranslateFrame(parent); });
