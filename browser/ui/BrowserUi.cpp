@@ -21,6 +21,9 @@
 #include "fVehicleCategories.h"
 #include "uBrowserFrames.h"
 
+#include <QPointer>
+#include <QTimer>
+
 namespace korv {
 namespace {
 
@@ -156,9 +159,16 @@ void ConnectCustomInstalls()
     };
     TInstallCategoriesFrame::CloseInstallsPage() = [] {
         TMainForm *form = MainForm();
-        TBasePage *page = form ? form->FindPage(&TInstallsPage::staticMetaObject) : nullptr;
-        if (page && page->TabSheet())
-            form->CloseTab(page->TabSheet());
+        QPointer<TBasePage> page = form ? form->FindPage(&TInstallsPage::staticMetaObject) : nullptr;
+        if (!page)
+            return;
+        // The page's own frame may have deleted the last project: the tab
+        // closes once that click is over.
+        QTimer::singleShot(0, page, [page] {
+            TMainForm *window = MainForm();
+            if (window && page && page->TabSheet())
+                window->CloseTab(page->TabSheet());
+        });
     };
     RegisterInfoSheet(TInfoPage::InstallsTab, [](QWidget *parent) { return new TInstallsInfoSheet(parent); });
 }

@@ -17,6 +17,7 @@
 #include "widgets/ImageManifest.h"
 #include "widgets/MessageBox.h"
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -46,6 +47,9 @@ FlowPanel *MakePanel(const QString &objectName, const QString &title, const QStr
     panel->SetIcon(images.Icon(image), images.Size());
     panel->SetClickable(true);
     panel->SetBorders(Qt::BottomEdge);
+    // Names and descriptions are the user's text, never markup.
+    for (QLabel *label : panel->findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
     return panel;
 }
 
@@ -79,10 +83,9 @@ void TInstallImage::UpdatePixmap()
         clear();
         return;
     }
+    // Proportionally stretched to the room there is, up or down.
     const QSize room = size() * devicePixelRatioF();
-    QPixmap pixmap = QPixmap::fromImage(m_image.width() > room.width() || m_image.height() > room.height()
-                                            ? m_image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                                            : m_image);
+    QPixmap pixmap = QPixmap::fromImage(m_image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     pixmap.setDevicePixelRatio(devicePixelRatioF());
     setPixmap(pixmap);
 }
@@ -186,6 +189,8 @@ TInstallsBase::TInstallsBase(QWidget *owner)
         panels->addWidget(panel);
     panels->addStretch(1);
     panelScroll->setWidget(panelHolder);
+    m_panelHolder = panelHolder;
+    panelHolder->installEventFilter(this);
     upper->addWidget(panelScroll);
     m_fullImage = new TInstallImage;
     m_fullImage->setObjectName(QStringLiteral("FullImage"));
@@ -207,7 +212,9 @@ TInstallsBase::TInstallsBase(QWidget *owner)
     m_thumbnailStrip->setIconSize(ThumbnailSize);
     m_thumbnailStrip->setSpacing(4);
     m_thumbnailStrip->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_thumbnailStrip->setFixedHeight(ThumbnailSize.height() + 36);
+    m_thumbnailStrip->setTextElideMode(Qt::ElideRight);
+    m_thumbnailStrip->setGridSize(ThumbnailSize + QSize(16, 28));
+    m_thumbnailStrip->setFixedHeight(ThumbnailSize.height() + 48);
     viewLayout->addWidget(m_thumbnailStrip);
     m_pageControl->addWidget(m_viewSheet);
 
@@ -354,7 +361,6 @@ void TInstallsBase::ShowProject(const QString &projectFolder)
         m_pageControl->setCurrentWidget(m_viewSheet);
     }
     SelectCategoryNode();
-    ProjectShown(m_currentFolder);
 }
 
 void TInstallsBase::SelectCategoryNode()
@@ -393,7 +399,7 @@ bool TInstallsBase::AddThumbnail(const QString &file)
                       .fileName()
                       .compare(name, Qt::CaseInsensitive) < 0)
         ++row;
-    auto *item = new QListWidgetItem(QIcon(QPixmap::fromImage(image)), QString());
+    auto *item = new QListWidgetItem(QIcon(QPixmap::fromImage(image)), PictureTitle(file));
     item->setData(FileRole, file);
     item->setToolTip(PictureTitle(file));
     m_thumbnailStrip->insertItem(row, item);
@@ -469,6 +475,27 @@ void TInstallsBase::RefreshView()
     }
     m_fullImage->setEnabled(!picture.isEmpty());
     m_removeImagePanel->setEnabled(!picture.isEmpty());
+    FitPanels();
+}
+
+void TInstallsBase::FitPanels()
+{
+    // Wrapped titles and descriptions take the height they need at the
+    // column's width.
+    for (FlowPanel *panel : m_panelHolder->findChildren<FlowPanel *>(Qt::FindDirectChildrenOnly)) {
+        QLayout *layout = panel->layout();
+        layout->invalidate();
+        panel->setFixedHeight(layout->hasHeightForWidth() ? layout->totalHeightForWidth(m_panelHolder->width())
+                                                          : layout->totalSizeHint().height());
+    }
+}
+
+bool TInstallsBase::eventFilter(QObject *watched, QEvent *event)
+{
+    // Children count in their layouts only once shown.
+    if (watched == m_panelHolder && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        FitPanels();
+    return TBasePage::eventFilter(watched, event);
 }
 
 void TInstallsBase::ThumbnailStripImageClick()

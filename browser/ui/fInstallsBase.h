@@ -114,10 +114,11 @@ public:
     static QFileDialog *CreateOpenDialog(QWidget *parent, const QString &startFolder);
 
 protected:
-    virtual void ProjectShown(const QString &projectFolder) { Q_UNUSED(projectFolder); }
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void ListProjects();
+    void FitPanels();
     void RefreshView();
     void SelectCategoryNode();
     void Dispatch(int code, const QString &path, const QString &name, const QString &description);
@@ -140,6 +141,7 @@ private:
     FlowPanel *m_createProjectLink;
     QList<FlowPanel *> m_projectPanels;
     QWidget *m_viewSheet;
+    QWidget *m_panelHolder = nullptr;
     FlowPanel *m_vehicleNamePanel;
     FlowPanel *m_projectNamePanel;
     FlowPanel *m_imageNamePanel;

@@ -10,6 +10,8 @@
 #include "fInstallsBase.h"
 #include "fInstallsInfo.h"
 #include "qelMiscFuncs.h"
+#include "uBrowserFrames.h"
+#include "fCategoriesBase.h"
 #include "qelSettings.h"
 #include "uCustomInstalls.h"
 #include "widgets/DataGrid.h"
@@ -360,6 +362,25 @@ TEST_F(CustomInstallsFramesTest, TheInstallsPageListsTheYearAndOpensAVehicleFold
     EXPECT_EQ(page->InstallFrame()->CurrentFolder(), Vehicle() + u"Amp/"_s);
 }
 
+TEST_F(CustomInstallsFramesTest, ThePageSelectsTheProjectNodeAndClosesWhenItsLastProjectIsDeleted)
+{
+    CreateForm();
+    const QString project = CreateProject(Vehicle(), u"Amp"_s, {});
+    TInstallCategoriesFrame *tree = InstallCategoriesFrame();
+    ASSERT_TRUE(tree);
+    tree->GroupActivated();
+    tree->CategoryTree()->ClearSelection();
+    TInstallCategoriesFrame::ShowOnPage()({TInstallsPageRequest::Kind::Project, project, -1});
+    auto *page = qobject_cast<TInstallsPage *>(m_form->FindPage(&TInstallsPage::staticMetaObject));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(tree->CategoryTree()->SelectedItem());
+    EXPECT_EQ(tree->CategoryTree()->SelectedItem()->text(0), u"Amp"_s);
+
+    page->InstallFrame()->DeleteInstallPanelClick();
+    EXPECT_EQ(tree->CategoryTree()->topLevelItemCount(), 0);
+    QTRY_VERIFY(!m_form->FindPage(&TInstallsPage::staticMetaObject));
+}
+
 TEST_F(CustomInstallsFramesTest, AVehicleTitleWithSlashesAndDotsGivesOneFolderInsideTheInstalls)
 {
     CreateForm();
@@ -397,6 +418,11 @@ TEST_F(CustomInstallsFramesTest, DISABLED_ViewSheetScreen)
     QTest::qWait(300);
     const QString folder = qEnvironmentVariable("KORV_SCREENSHOT_DIR", QDir::tempPath());
     m_form->grab().save(folder + u"/custom-installs-view.png"_s);
+    CreateProject(Vehicle(), u"Amplifier"_s, u"Four channels under the rear seat, fed from the battery with a "
+                                                 u"fused 4-gauge wire."_s);
+    TInstallCategoriesFrame::ShowOnPage()({TInstallsPageRequest::Kind::VehicleFolder, Vehicle(), -1});
+    QTest::qWait(300);
+    m_form->grab().save(folder + u"/custom-installs-manage.png"_s);
 }
 
 } // namespace
