@@ -533,13 +533,18 @@ void TInstallsBase::ProjectNamePanelClick()
         ShowError(e.Message());
         return;
     }
+    MoveToFolder(folder);
+    Dispatch(InstallProjectRenamedCode, oldFolder, form.Name(), form.Description());
+}
+
+void TInstallsBase::MoveToFolder(const QString &projectFolder)
+{
     for (int i = 0; i < m_thumbnailStrip->count(); ++i) {
         QListWidgetItem *item = m_thumbnailStrip->item(i);
-        item->setData(FileRole, folder + QFileInfo(item->data(FileRole).toString()).fileName());
+        item->setData(FileRole, projectFolder + QFileInfo(item->data(FileRole).toString()).fileName());
     }
-    m_currentFolder = folder;
+    m_currentFolder = projectFolder;
     RefreshView();
-    Dispatch(InstallProjectRenamedCode, oldFolder, form.Name(), form.Description());
 }
 
 void TInstallsBase::DeleteInstallPanelClick()
@@ -693,12 +698,7 @@ void TInstallsBase::HandleMessage(int code, const TInstallChange &change)
         if (WithTrailingDelimiter(path).compare(m_currentFolder, Qt::CaseInsensitive) == 0) {
             const QString folder = ContainingFolder(path) + change.Name + u'/';
             if (viewing) {
-                for (int i = 0; i < m_thumbnailStrip->count(); ++i) {
-                    QListWidgetItem *item = m_thumbnailStrip->item(i);
-                    item->setData(FileRole, folder + QFileInfo(item->data(FileRole).toString()).fileName());
-                }
-                m_currentFolder = folder;
-                RefreshView();
+                MoveToFolder(folder);
             } else {
                 ShowProjects(folder);
             }

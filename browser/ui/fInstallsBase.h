@@ -119,6 +119,8 @@ protected:
 private:
     void ListProjects();
     void FitPanels();
+    // The shown project under its new name: the thumbnails point into it.
+    void MoveToFolder(const QString &projectFolder);
     void RefreshView();
     void SelectCategoryNode();
     void Dispatch(int code, const QString &path, const QString &name, const QString &description);
