@@ -10,6 +10,9 @@
 #include "fForums.h"
 #include "fHome.h"
 #include "fInfo.h"
+#include "fInstallCategories.h"
+#include "fInstalls.h"
+#include "fInstallsInfo.h"
 #include "fMain.h"
 #include "fManufacturers.h"
 #include "fPreview.h"
@@ -21,6 +24,9 @@
 #include "fVehicleCategories.h"
 #include "uBrowserFrames.h"
 #include "uInfoSheets.h"
+
+#include <QPointer>
+#include <QTimer>
 
 namespace korv {
 namespace {
@@ -139,6 +145,38 @@ void ConnectFramesToPages()
     };
 }
 
+// The custom installs page follows the install category frame's nodes; the
+// vehicle page's Installs sheet shows the current vehicle's projects.
+void ConnectCustomInstalls()
+{
+    TInstallCategoriesFrame::ShowOnPage() = [](const TInstallsPageRequest &request) {
+        TMainForm *form = MainForm();
+        auto *page = form ? form->OpenPage<TInstallsPage>() : nullptr;
+        if (!page)
+            return;
+        switch (request.What) {
+        case TInstallsPageRequest::Kind::Project: page->ShowProject(request.Path); break;
+        case TInstallsPageRequest::Kind::VehicleFolder: page->ShowVehicleFolder(request.Path); break;
+        case TInstallsPageRequest::Kind::Year: page->ShowYear(request.Year); break;
+        case TInstallsPageRequest::Kind::OtherFolders: page->ShowOtherFolders(); break;
+        }
+    };
+    TInstallCategoriesFrame::CloseInstallsPage() = [] {
+        TMainForm *form = MainForm();
+        QPointer<TBasePage> page = form ? form->FindPage(&TInstallsPage::staticMetaObject) : nullptr;
+        if (!page)
+            return;
+        // The page's own frame may have deleted the last project: the tab
+        // closes once that click is over.
+        QTimer::singleShot(0, page, [page] {
+            TMainForm *window = MainForm();
+            if (window && page && page->TabSheet())
+                window->CloseTab(page->TabSheet());
+        });
+    };
+    RegisterInfoSheet(TInfoPage::InstallsTab, [](QWidget *parent) { return new TInstallsInfoSheet(parent); });
+}
+
 } // namespace
 
 void RegisterBrowserUi()
@@ -159,6 +197,8 @@ void RegisterBrowserUi()
     RegisterPage<TProductsPage>(QStringLiteral("Product Browse"), 45);
     RegisterManufacturersPage();
     RegisterPage<TForumsPage>(QStringLiteral("Community Forums"), 48);
+    RegisterPage<TInstallsPage>(QStringLiteral("Custom Installs"), 47);
+    ConnectCustomInstalls();
     UseProductDetailsFrame();
     ConnectFramesToPages();
     RegisterTranslateFrame([](TMainForm *, QWidget *parent) { return new TTranslateFrame(parent); });

@@ -1051,7 +1051,7 @@ void TVehicleCategoriesFrame::HandleMessage(int code, void *object)
 {
     if (!object)
         return;
-    if (code >= InstallProjectCreatedCode && code <= InstallPictureRemovedCode && code % 10 == 0)
+    if (code >= InstallProjectCreatedCode && code <= InstallPictureChangedCode && code % 10 == 0)
         HandleInstallChange(code, *static_cast<const TInstallChange *>(object));
     else if (code == ForumTopicAddedCode)
         AddNewTopic(*static_cast<const TForumTopicChange *>(object));

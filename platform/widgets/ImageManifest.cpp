@@ -64,6 +64,7 @@ constexpr ImageManifestEntry kManifest[] = {
     {63, "edit-rename", "document-edit"},                    // Rename Entry
     {64, "dialog-cancel", "edit-clear"},                     // Cancel Search
     {65, "list-add", "document-new"},                        // New Appointment link; New Customer
+    {66, "insert-image", "list-add"},                        // Add an Image (custom installs)
     {67, "system-software-update", "emblem-important"},      // Updates Available
     {68, "mail-message", "text-x-generic"},                  // forum topic
     {69, "object-locked", "lock"},                           // locked forum

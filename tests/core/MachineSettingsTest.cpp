@@ -180,6 +180,38 @@ TEST(MachineSettings, SetupToolOffersTheSampleUserToKorvsServerList)
     RegistryHive::ResetAll();
 }
 
+// The sample user's custom install goes where korv looks for the installs,
+// once: a folder that exists is left as it is.
+TEST(MachineSettings, SetupToolSeedsASampleCustomInstallOnce)
+{
+    const QString installs = QDir(test::Folders().root).filePath(QStringLiteral("sample-installs"));
+    QDir(installs).removeRecursively();
+    {
+        TRegistry reg(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\Quellton, Inc.\\KORV\\"), true));
+        reg.WriteString(QStringLiteral("InstallsPath"), installs);
+        RegistryHive::ForRoot(HKEY_CURRENT_USER)->Flush();
+    }
+    const QString tool = QStringLiteral(KORV_SETUP_TOOL);
+    const ProgramRun seeded = RunProgram(tool, test::Folders().registry, {"--sample-user"});
+    ASSERT_EQ(seeded.exitCode, 0) << seeded.output.toStdString();
+    const QString project = installs + QStringLiteral("/2004 Ford F-150 Pickup XLT/Remote Start/");
+    const QStringList files = QDir(project).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files, (QStringList{"Bypass Module.jpg", "Bypass Module.jpg.txt", "Ignition Harness.jpg",
+                                  "Ignition Harness.jpg.txt", "project_description.txt"}));
+    QFile picture(project + QStringLiteral("Bypass Module.jpg"));
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(picture.read(3).startsWith("\xFF\xD8\xFF"));
+    QFile description(project + QStringLiteral("project_description.txt"));
+    ASSERT_TRUE(description.open(QIODevice::WriteOnly));
+    description.write("mine");
+    description.close();
+    ASSERT_EQ(RunProgram(tool, test::Folders().registry, {"--sample-user"}).exitCode, 0);
+    ASSERT_TRUE(description.open(QIODevice::ReadOnly));
+    EXPECT_EQ(description.readAll(), "mine");
+    RegistryHive::ResetAll();
+}
+
 TEST(MachineSettings, KorvStopsWhenOneIsMissing)
 {
     const QString folder = QDir(test::Folders().root).filePath(QStringLiteral("empty-registry"));

@@ -13,7 +13,8 @@
 //                       the test host, which serves the sample posts' pictures;
 //                       write the QuickBooks stand-in's demo company into
 //                       korv's data folder ("QuickBooks/") when absent and
-//                       point an empty "QBFileName" at it
+//                       point an empty "QBFileName" at it; a sample custom
+//                       install when the user has no installs folder yet
 //
 // korv's values go to HKEY_LOCAL_MACHINE "Software\Quellton, Inc.\KORV\",
 // parlochat's installation values (chat host, mail server, support
@@ -29,6 +30,7 @@
 #include "QBStandIn.h"
 #include "Registry.h"
 #include "SampleAccounts.h"
+#include "SampleInstalls.h"
 #include "ShellFolders.h"
 #include "StringCipher.h"
 
@@ -191,8 +193,13 @@ int main(int argc, char *argv[])
     }
     if (options.contains(QStringLiteral("--sample-user"))) {
         try {
-            const int rc = SeedSampleUser();
-            return rc != 0 ? rc : SeedDemoCompany();
+            int rc = SeedSampleUser();
+            rc = rc != 0 ? rc : SeedDemoCompany();
+            if (rc == 0) {
+                if (const QString done = korv::setup::SeedSampleInstalls(); !done.isEmpty())
+                    Print(stdout, done);
+            }
+            return rc;
         } catch (const korv::Exception &e) {
             Print(stderr, QStringLiteral("korv-setup: %1").arg(e.Message()));
             return 1;

@@ -1,0 +1,429 @@
+// The custom-install frames, the installs page and the information page's
+// Installs sheet in the main window, in a temporary installs folder, with
+// the dialogs answered through their seams.
+
+#include "VehiclePagesFixture.h"
+
+#include "fDescriptionBase.h"
+#include "fInstallCategories.h"
+#include "fInstalls.h"
+#include "fInstallsBase.h"
+#include "fInstallsInfo.h"
+#include "qelMiscFuncs.h"
+#include "uBrowserFrames.h"
+#include "fCategoriesBase.h"
+#include "qelSettings.h"
+#include "uCustomInstalls.h"
+#include "widgets/DataGrid.h"
+#include "widgets/FlowPanel.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <deque>
+
+namespace korv::test {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+const QString VehicleTitle = u"2004 Ford F-150 Pickup XLT"_s;
+
+void WritePicture(const QString &path, const QColor &color, const char *format = "JPG")
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QImage image(160, 120, QImage::Format_RGB32);
+    image.fill(color);
+    QPainter painter(&image);
+    painter.fillRect(20, 20, 60, 40, color.darker(180));
+    painter.end();
+    ASSERT_TRUE(image.save(path, format)) << path.toStdString();
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QStringList Names(const QStringList &files)
+{
+    QStringList names;
+    for (const QString &file : files)
+        names << QFileInfo(file).fileName();
+    return names;
+}
+
+QStringList PanelTitles(const TInstallsBase &frame)
+{
+    QStringList titles;
+    for (FlowPanel *panel : frame.ProjectPanels())
+        titles << panel->Title();
+    return titles;
+}
+
+class CustomInstallsFramesTest : public VehiclePagesFixture {
+protected:
+    CustomInstallsFramesTest()
+        : m_questions([this](const TaskDialog &dialog) -> std::optional<TaskDialogResult> {
+              m_dialogs << dialog.Content();
+              return TaskDialogResult{m_answer};
+          })
+    {
+        TRegistry registry;
+        registry.OpenKey(QString::fromUtf16(ProgramKey), true);
+        registry.WriteString("InstallsPath", Installs());
+        TDescriptionBaseForm::SetAnswerer([this](TDescriptionBaseForm &form) {
+            if (m_answers.empty()) {
+                ADD_FAILURE() << "an unexpected description dialog";
+                return int(QDialog::Rejected);
+            }
+            auto answer = std::move(m_answers.front());
+            m_answers.pop_front();
+            return answer(form);
+        });
+        TInstallsBase::OpenDialog() = [this](const QString &start, const QString &) {
+            m_openedIn << start;
+            return m_chosenFile;
+        };
+        TInstallsBase::PreviewOpener() = [this](const QString &file) { m_previewed << file; };
+    }
+    ~CustomInstallsFramesTest() override
+    {
+        TDescriptionBaseForm::SetAnswerer({});
+        TInstallsBase::OpenDialog() = {};
+        TInstallsBase::PreviewOpener() = {};
+    }
+
+    QString Installs() const { return m_installs.path() + u'/'; }
+    QString Vehicle() const { return Installs() + VehicleTitle + u'/'; }
+    QString Camera() const { return m_installs.path() + u"-camera/"_s; }
+
+    // The next description dialog gets this name and description and OK.
+    void Answer(const QString &name, const QString &description = {})
+    {
+        m_answers.push_back([name, description](TDescriptionBaseForm &form) {
+            form.NameEdit()->setText(name);
+            form.DescriptionMemo()->setPlainText(description);
+            form.OkButtonClick();
+            return form.result();
+        });
+    }
+    void AddPicture(TInstallsBase &frame, const QString &file, const QString &name, const QString &description = {})
+    {
+        m_chosenFile = file;
+        Answer(name, description);
+        frame.AddImagePanelClick();
+    }
+
+    QTemporaryDir m_installs;
+    ScopedTaskDialogAnswerer m_questions;
+    int m_answer = mrYes;
+    std::deque<std::function<int(TDescriptionBaseForm &)>> m_answers;
+    QString m_chosenFile;
+    QStringList m_openedIn;
+    QStringList m_previewed;
+};
+
+TEST_F(CustomInstallsFramesTest, TheInstallsSheetCreatesTheFirstProjectAndStoresAPictureUnderItsTitle)
+{
+    CreateForm();
+    ApplicationData()->ShowVehicle(101);
+    ASSERT_EQ(ApplicationData()->GetVehicleTitle(), VehicleTitle);
+    TInstallsInfoSheet sheet;
+    TInstallsInfoFrame *frame = sheet.InstallsFrame();
+    sheet.ShowNode(TInfoNode{TInfoNodeKind::MyInstalls, nullptr, {u"My Installs"_s}, {}});
+    EXPECT_FALSE(frame->IsViewing());
+    EXPECT_EQ(frame->CurrentFolder(), Vehicle());
+    EXPECT_TRUE(frame->ProjectPanels().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(Vehicle()));
+
+    Answer(u"  Amp  "_s);
+    frame->CreateProjectLinkClick();
+    const QString project = Vehicle() + u"Amp/"_s;
+    EXPECT_TRUE(QFileInfo(project).isDir());
+    EXPECT_EQ(ReadFile(project + u"project_description.txt"_s), "");
+    EXPECT_TRUE(frame->IsViewing());
+    EXPECT_EQ(frame->CurrentFolder(), project);
+    EXPECT_EQ(frame->ProjectNamePanel()->Title(), u"Amp"_s);
+    EXPECT_EQ(frame->ProjectNamePanel()->Text(), u"No description available"_s);
+    EXPECT_EQ(frame->ImageNamePanel()->Title(), u"No Image Selected"_s);
+    EXPECT_FALSE(frame->ImageNamePanel()->isEnabled());
+    EXPECT_FALSE(frame->RemoveImagePanel()->isEnabled());
+    EXPECT_FALSE(frame->FullImage()->isEnabled());
+
+    WritePicture(Camera() + u"IMG_0001.JPG"_s, Qt::darkCyan);
+    AddPicture(*frame, Camera() + u"IMG_0001.JPG"_s, u"Dash"_s, u"Under the dash"_s);
+    EXPECT_EQ(m_openedIn, QStringList{GetAppDir()});
+    EXPECT_EQ(ApplicationData()->GetSettings()->GetString(u"ImagePath"_s, {}), Camera());
+    EXPECT_TRUE(QFileInfo(project + u"Dash.JPG"_s).isFile());
+    EXPECT_EQ(ReadFile(project + u"Dash.JPG.txt"_s), "Under the dash");
+    EXPECT_EQ(frame->ThumbnailFiles(), QStringList{project + u"Dash.JPG"_s});
+    EXPECT_EQ(frame->ImageNamePanel()->Title(), u"Dash"_s);
+    EXPECT_EQ(frame->ImageNamePanel()->Text(), u"Under the dash"_s);
+    EXPECT_TRUE(frame->RemoveImagePanel()->isEnabled());
+    EXPECT_FALSE(frame->FullImage()->Picture().isNull());
+    frame->FullImageClick();
+    EXPECT_EQ(m_previewed, QStringList{project + u"Dash.JPG"_s});
+
+    // The tree's project node shows that project.
+    TInstallsInfoSheet other;
+    other.ShowNode(TInfoNode{TInfoNodeKind::MyInstalls, nullptr, {u"My Installs"_s, u"Amp"_s}, {}});
+    EXPECT_TRUE(other.InstallsFrame()->IsViewing());
+    EXPECT_EQ(other.InstallsFrame()->CurrentFolder(), project);
+    EXPECT_EQ(other.InstallsFrame()->ThumbnailFiles(), frame->ThumbnailFiles());
+}
+
+TEST_F(CustomInstallsFramesTest, APictureNamedAfterAnotherIsRefusedAndBothStay)
+{
+    CreateForm();
+    const QString project = CreateProject(Vehicle(), u"Amp"_s, u"Two channels"_s);
+    TInstallsBase frame(nullptr);
+    frame.ShowProject(project);
+    WritePicture(Camera() + u"first.JPG"_s, Qt::red);
+    WritePicture(Camera() + u"second.jpg"_s, Qt::blue);
+    AddPicture(frame, Camera() + u"first.JPG"_s, u"Dash"_s, u"First"_s);
+    const QByteArray first = ReadFile(project + u"Dash.JPG"_s);
+
+    // OK with the taken name warns and keeps the dialog; the user cancels.
+    m_chosenFile = Camera() + u"second.jpg"_s;
+    QStringList results;
+    m_answers.push_back([&results](TDescriptionBaseForm &form) {
+        form.NameEdit()->setText(u"dash"_s);
+        form.OkButtonClick();
+        results << (form.isVisible() || form.result() == QDialog::Accepted ? u"closed"_s : u"open"_s);
+        form.CancelButtonClick();
+        return form.result();
+    });
+    frame.AddImagePanelClick();
+    EXPECT_EQ(results, QStringList{u"open"_s});
+    EXPECT_EQ(m_dialogs, QStringList{u"'dash' already exists. Please specify another name."_s});
+    EXPECT_EQ(ReadFile(project + u"Dash.JPG"_s), first);
+    EXPECT_EQ(ReadFile(project + u"Dash.JPG.txt"_s), "First");
+    EXPECT_EQ(ProjectFiles(project),
+              (QStringList{u"Dash.JPG"_s, u"Dash.JPG.txt"_s, u"project_description.txt"_s}));
+    EXPECT_EQ(Names(frame.ThumbnailFiles()), QStringList{u"Dash.JPG"_s});
+
+    // The dialogs start from the real descriptions, not the placeholder.
+    m_answers.push_back([&results](TDescriptionBaseForm &form) {
+        results << form.Name() + u'|' + form.Description() + u'|' + form.windowTitle();
+        form.CancelButtonClick();
+        return form.result();
+    });
+    frame.ProjectNamePanelClick();
+    EXPECT_EQ(results.last(), u"Amp|Two channels|Custom Install Description"_s);
+}
+
+TEST_F(CustomInstallsFramesTest, TwoFramesOnOneProjectFollowEachOther)
+{
+    CreateForm();
+    const QString project = CreateProject(Vehicle(), u"Amp"_s, {});
+    CreateProject(Vehicle(), u"Horn"_s, u"Loud"_s);
+    TInstallsBase a(nullptr), b(nullptr), list(nullptr);
+    a.ShowProject(project);
+    b.ShowProject(project);
+    list.ShowProjects(Vehicle());
+    EXPECT_EQ(PanelTitles(list), (QStringList{u"Amp"_s, u"Horn"_s}));
+
+    WritePicture(Camera() + u"IMG_0001.JPG"_s, Qt::darkGreen);
+    AddPicture(a, Camera() + u"IMG_0001.JPG"_s, u"Dash"_s);
+    EXPECT_EQ(Names(b.ThumbnailFiles()), QStringList{u"Dash.JPG"_s});
+    EXPECT_EQ(b.ImageNamePanel()->Title(), u"Dash"_s);
+
+    Answer(u"Dashboard"_s, u"Behind the radio"_s);
+    a.ImageNamePanelClick();
+    EXPECT_EQ(Names(a.ThumbnailFiles()), QStringList{u"Dashboard.JPG"_s});
+    EXPECT_EQ(Names(b.ThumbnailFiles()), QStringList{u"Dashboard.JPG"_s});
+    EXPECT_EQ(b.ImageNamePanel()->Title(), u"Dashboard"_s);
+    EXPECT_EQ(b.ImageNamePanel()->Text(), u"Behind the radio"_s);
+    EXPECT_EQ(ProjectFiles(project),
+              (QStringList{u"Dashboard.JPG"_s, u"Dashboard.JPG.txt"_s, u"project_description.txt"_s}));
+
+    m_answer = mrNo;
+    a.RemoveImagePanelClick();
+    EXPECT_EQ(Names(b.ThumbnailFiles()), QStringList{u"Dashboard.JPG"_s});
+    m_answer = mrYes;
+    a.RemoveImagePanelClick();
+    EXPECT_EQ(m_dialogs.last(), u"Are you sure you want to remove the currently selected image?"_s);
+    EXPECT_TRUE(b.ThumbnailFiles().isEmpty());
+    EXPECT_EQ(b.ImageNamePanel()->Title(), u"No Image Selected"_s);
+    EXPECT_EQ(ProjectFiles(project), QStringList{u"project_description.txt"_s});
+
+    Answer(u"Amplifier"_s, u"Four channels"_s);
+    a.ProjectNamePanelClick();
+    const QString renamed = Vehicle() + u"Amplifier/"_s;
+    EXPECT_EQ(a.CurrentFolder(), renamed);
+    EXPECT_EQ(b.CurrentFolder(), renamed);
+    EXPECT_EQ(b.ProjectNamePanel()->Title(), u"Amplifier"_s);
+    EXPECT_EQ(b.ProjectNamePanel()->Text(), u"Four channels"_s);
+    EXPECT_EQ(PanelTitles(list), (QStringList{u"Amplifier"_s, u"Horn"_s}));
+
+    a.DeleteInstallPanelClick();
+    EXPECT_EQ(m_dialogs.last(),
+              u"Are you sure you want to delete the currently selected custom installation project?"_s);
+    EXPECT_FALSE(QFileInfo::exists(renamed));
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/Trash/"_s;
+    EXPECT_TRUE(QFileInfo(trash + u"files/Amplifier"_s).isDir());
+    EXPECT_TRUE(QFileInfo(trash + u"info/Amplifier.trashinfo"_s).isFile());
+    for (TInstallsBase *frame : {&a, &b, &list}) {
+        EXPECT_FALSE(frame->IsViewing());
+        EXPECT_EQ(frame->CurrentFolder(), Vehicle());
+        EXPECT_EQ(PanelTitles(*frame), QStringList{u"Horn"_s});
+    }
+    // A new project goes to the vehicle folder, not into the deleted one.
+    Answer(u"Lights"_s);
+    a.CreateProjectLinkClick();
+    EXPECT_EQ(ProjectNames(Vehicle()), (QStringList{u"Horn"_s, u"Lights"_s}));
+    EXPECT_FALSE(QFileInfo::exists(renamed));
+    EXPECT_EQ(PanelTitles(list), (QStringList{u"Horn"_s, u"Lights"_s}));
+}
+
+TEST_F(CustomInstallsFramesTest, OnlyPicturesShowAndInNameOrderWithoutRegardToCase)
+{
+    CreateForm();
+    const QString project = CreateProject(Vehicle(), u"Amp"_s, {});
+    WritePicture(project + u"b.png"_s, Qt::red, "PNG");
+    WritePicture(project + u"A.png"_s, Qt::green, "PNG");
+    WritePicture(project + u"c.JPG"_s, Qt::blue);
+    QFile broken(project + u"broken.jpg"_s);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture at all");
+    broken.close();
+    TInstallsBase frame(nullptr);
+    frame.ShowProject(project);
+    EXPECT_EQ(Names(frame.ThumbnailFiles()), (QStringList{u"A.png"_s, u"b.png"_s, u"c.JPG"_s}));
+    EXPECT_EQ(frame.SelectedPicture(), project + u"A.png"_s);
+    // Thumbnails are read at their size, not decoded whole.
+    const QImage thumbnail = ReadScaledPicture(project + u"c.JPG"_s, TInstallsBase::ThumbnailSize);
+    EXPECT_EQ(thumbnail.size(), QSize(96, 72));
+}
+
+TEST_F(CustomInstallsFramesTest, TheOpenDialogShowsUpperCaseExtensionsUnderTheirFilter)
+{
+    WritePicture(Camera() + u"Dash.JPG"_s, Qt::red);
+    WritePicture(Camera() + u"Amp.Png"_s, Qt::red, "PNG");
+    std::unique_ptr<QFileDialog> dialog(TInstallsBase::CreateOpenDialog(nullptr, Camera()));
+    EXPECT_EQ(dialog->nameFilters(),
+              (QStringList{u"Jpeg Images (*.jpg *.jpeg)"_s, u"Compuser Gif Images (*.gif)"_s,
+                           u"Portable Network Graphics (*.png)"_s, u"Windows Bitmaps (*.bmp)"_s,
+                           u"All Images (*.jpg *.jpeg *.gif *.png *.bmp)"_s}));
+    dialog->show();
+    auto *view = dialog->findChild<QListView *>(u"listView"_s);
+    ASSERT_TRUE(view);
+    const auto shown = [view] {
+        QStringList names;
+        for (int i = 0; i < view->model()->rowCount(view->rootIndex()); ++i)
+            names << view->model()->index(i, 0, view->rootIndex()).data().toString();
+        names.sort();
+        return names;
+    };
+    QTRY_COMPARE(shown(), QStringList{u"Dash.JPG"_s});
+    dialog->selectNameFilter(u"All Images (*.jpg *.jpeg *.gif *.png *.bmp)"_s);
+    QTRY_COMPARE(shown(), (QStringList{u"Amp.Png"_s, u"Dash.JPG"_s}));
+}
+
+TEST_F(CustomInstallsFramesTest, TheInstallsPageListsTheYearAndOpensAVehicleFolder)
+{
+    CreateForm();
+    CreateProject(Vehicle(), u"Amp"_s, {});
+    CreateProject(Installs() + u"Shop Truck"_s, u"Lights"_s, {});
+    TInstallCategoriesFrame::ShowOnPage()({TInstallsPageRequest::Kind::Year, {}, 2004});
+    auto *page = qobject_cast<TInstallsPage *>(m_form->FindPage(&TInstallsPage::staticMetaObject));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->PageControl()->currentWidget(), page->FoldersPage());
+    ASSERT_EQ(page->InstallsModel()->rowCount(), 1);
+    EXPECT_EQ(page->InstallsModel()->item(0, TInstallsPage::NameColumn)->text(), u"Ford F-150 Pickup XLT"_s);
+    EXPECT_EQ(page->InstallsModel()->item(0, TInstallsPage::FolderColumn)->text(), Vehicle());
+    EXPECT_FALSE(page->InstallsView()->IsColumnVisible(TInstallsPage::FolderColumn));
+
+    page->ShowOtherFolders();
+    ASSERT_EQ(page->InstallsModel()->rowCount(), 1);
+    EXPECT_EQ(page->InstallsModel()->item(0, TInstallsPage::NameColumn)->text(), u"Shop Truck"_s);
+    const QModelIndex first = page->InstallsView()->View()->model()->index(0, 0);
+    emit page->InstallsView()->View()->doubleClicked(first);
+    EXPECT_EQ(page->PageControl()->currentWidget(), page->ViewPage());
+    EXPECT_EQ(page->InstallFrame()->CurrentFolder(), Installs() + u"Shop Truck/"_s);
+    EXPECT_EQ(PanelTitles(*page->InstallFrame()), QStringList{u"Lights"_s});
+
+    TInstallCategoriesFrame::ShowOnPage()({TInstallsPageRequest::Kind::Project, Vehicle() + u"Amp/"_s, -1});
+    EXPECT_TRUE(page->InstallFrame()->IsViewing());
+    EXPECT_EQ(page->InstallFrame()->CurrentFolder(), Vehicle() + u"Amp/"_s);
+}
+
+TEST_F(CustomInstallsFramesTest, ThePageSelectsTheProjectNodeAndClosesWhenItsLastProjectIsDeleted)
+{
+    CreateForm();
+    const QString project = CreateProject(Vehicle(), u"Amp"_s, {});
+    TInstallCategoriesFrame *tree = InstallCategoriesFrame();
+    ASSERT_TRUE(tree);
+    tree->GroupActivated();
+    tree->CategoryTree()->ClearSelection();
+    TInstallCategoriesFrame::ShowOnPage()({TInstallsPageRequest::Kind::Project, project, -1});
+    auto *page = qobject_cast<TInstallsPage *>(m_form->FindPage(&TInstallsPage::staticMetaObject));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(tree->CategoryTree()->SelectedItem());
+    EXPECT_EQ(tree->CategoryTree()->SelectedItem()->text(0), u"Amp"_s);
+
+    page->InstallFrame()->DeleteInstallPanelClick();
+    EXPECT_EQ(tree->CategoryTree()->topLevelItemCount(), 0);
+    QTRY_VERIFY(!m_form->FindPage(&TInstallsPage::staticMetaObject));
+}
+
+TEST_F(CustomInstallsFramesTest, AVehicleTitleWithSlashesAndDotsGivesOneFolderInsideTheInstalls)
+{
+    CreateForm();
+    ApplicationData()->ShowVehicle(101);
+    kxVehicle2 *vehicle = ApplicationData()->GetCurrentVehicle();
+    vehicle->GetMake()->Make = u"../AC/DC"_s;
+    vehicle->GetModel()->Model = u".."_s;
+    TInstallsInfoSheet sheet;
+    sheet.ShowNode(TInfoNode{TInfoNodeKind::MyInstalls, nullptr, {u"My Installs"_s}, {}});
+    Answer(u"Amp"_s);
+    sheet.InstallsFrame()->CreateProjectLinkClick();
+    const QStringList folders = QDir(Installs()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    EXPECT_EQ(folders, QStringList{u"2004 ..-AC-DC .. Pickup XLT"_s});
+    EXPECT_TRUE(QFileInfo(Installs() + folders.value(0) + u"/Amp/project_description.txt"_s).isFile());
+    EXPECT_EQ(QDir(m_installs.path() + u"/.."_s).entryList({u"Amp"_s}, QDir::Dirs), QStringList());
+}
+
+// A picture of the View sheet for a person to look at: run under a display
+// with --gtest_also_run_disabled_tests and KORV_SCREENSHOT_DIR set.
+TEST_F(CustomInstallsFramesTest, DISABLED_ViewSheetScreen)
+{
+    CreateForm();
+    const QString project = CreateProject(Vehicle(), u"Remote Start"_s, u"Two-way remote start with the bypass "
+                                                                          u"module behind the kick panel."_s);
+    const QColor colors[] = {Qt::darkCyan, Qt::darkRed, Qt::darkGreen, Qt::darkBlue, Qt::darkYellow, Qt::gray};
+    int n = 0;
+    for (const QColor &color : colors) {
+        const QString name = QStringLiteral("Step %1").arg(++n);
+        WritePicture(project + name + u".jpg"_s, color);
+        SaveTextFile(project + name + u".jpg.txt"_s, QStringLiteral("What step %1 looks like.").arg(n));
+    }
+    m_form->resize(1100, 720);
+    m_form->show();
+    TInstallCategoriesFrame::ShowOnPage()({TInstallsPageRequest::Kind::Project, project, -1});
+    QTest::qWait(300);
+    const QString folder = qEnvironmentVariable("KORV_SCREENSHOT_DIR", QDir::tempPath());
+    m_form->grab().save(folder + u"/custom-installs-view.png"_s);
+    CreateProject(Vehicle(), u"Amplifier"_s, u"Four channels under the rear seat, fed from the battery with a "
+                                                 u"fused 4-gauge wire."_s);
+    TInstallCategoriesFrame::ShowOnPage()({TInstallsPageRequest::Kind::VehicleFolder, Vehicle(), -1});
+    QTest::qWait(300);
+    m_form->grab().save(folder + u"/custom-installs-manage.png"_s);
+}
+
+} // namespace
+} // namespace korv::test
