@@ -8,3 +8,9 @@ target_sources(backoffice_widgets PRIVATE
   fClassSelect.cpp fClassSelect.h
   fInventorySelect.cpp fInventorySelect.h
 )
+target_sources(backoffice_widgets PRIVATE
+  fTransactionItems.cpp fTransactionItems.h
+)
+target_sources(backoffice_widgets PRIVATE
+  fInstallerSelect.cpp fInstallerSelect.h
+)
