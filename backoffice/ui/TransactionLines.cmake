@@ -14,3 +14,6 @@ target_sources(backoffice_widgets PRIVATE
 target_sources(backoffice_widgets PRIVATE
   fInstallerSelect.cpp fInstallerSelect.h
 )
+target_sources(backoffice_widgets PRIVATE
+  fScheduledJob.cpp fScheduledJob.h
+)

@@ -28,11 +28,11 @@ TEST_F(InstallerSelectTest, EmployeesAreAddedOnceAndTypedNamesGetMadeUpIds)
     QStringList listed;
     for (int i = 0; i < frame.InstallerComboBox()->count(); ++i)
         listed << frame.InstallerComboBox()->itemText(i);
-    EXPECT_EQ(listed, (QStringList{u"Ana Installer"_s, u"Bo Larsen"_s, u"Tom Tech"_s}));
+    EXPECT_EQ(listed, (QStringList{u"Ana Installer"_s, u"Tom Tech"_s, u"Will Fitter"_s}));
     EXPECT_FALSE(frame.HasInstallers());
     EXPECT_FALSE(frame.RemoveAction()->isEnabled());
 
-    frame.InstallerComboBox()->setCurrentIndex(2);
+    frame.InstallerComboBox()->setCurrentIndex(1);
     EXPECT_TRUE(frame.AddAction()->isEnabled());
     frame.AddActionExecute();
     EXPECT_FALSE(frame.AddAction()->isEnabled());   // the same employee twice
