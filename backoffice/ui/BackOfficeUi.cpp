@@ -35,6 +35,10 @@ void RegisterBackOfficeUi()
     RegisterMessageHandler({WM_STARTUP_MESSAGE, [](TMainForm *, qintptr, qintptr) { BackOfficeStartup(); }});
     RegisterActionHandler({QStringLiteral("RecycleQBAction"), [](TMainForm *) { RecycleQuickBooksData(); }});
     RegisterActionHandler({QStringLiteral("NewAppointmentAction"), [](TMainForm *) { NewAppointment(); }});
+    RegisterActionHandler({QStringLiteral("SchedulingOptionsAction"), [](TMainForm *) {
+                               if (TSchedulingData *data = SchedulingData())
+                                   data->ShowOptions();
+                           }});
     RenameSchedulerResourceTexts();
     RegisterPage<TSchedulePage>(QStringLiteral("Schedule"), 76);
 }
