@@ -1,6 +1,8 @@
 #include "BackOfficeUi.h"
 
 #include "SchedulingDialogs.h"
+#include "fBayOptions.h"
+#include "fDefaultInstallers.h"
 #include "fSchedule.h"
 #include "dmScheduling.h"
 #include "kxApplicationContext.h"
@@ -39,6 +41,8 @@ void RegisterBackOfficeUi()
                                if (TSchedulingData *data = SchedulingData())
                                    data->ShowOptions();
                            }});
+    // The bay options edit a bay's default technicians with the technician selection.
+    SetDefaultInstallersEditor(EditDefaultInstallers);
     RenameSchedulerResourceTexts();
     RegisterPage<TSchedulePage>(QStringLiteral("Schedule"), 76);
 }

@@ -17,3 +17,6 @@ target_sources(backoffice_widgets PRIVATE
 target_sources(backoffice_widgets PRIVATE
   fScheduledJob.cpp fScheduledJob.h
 )
+target_sources(backoffice_widgets PRIVATE
+  fDefaultInstallers.cpp fDefaultInstallers.h
+)
