@@ -8,6 +8,7 @@
 
 #include <QHeaderView>
 #include <QLocale>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -85,6 +86,10 @@ TInventorySelectPage::TInventorySelectPage(QWidget *owner)
     m_bands->setModel(m_bandModel);
     m_bands->setSectionResizeMode(QHeaderView::Fixed);
     m_bands->setSectionHidden(PurchaseInformationBand, true);
+    m_bands->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_bands->setFixedHeight(m_tree->header()->sizeHint().height());
+    // The bands scroll with the columns.
+    connect(m_tree->horizontalScrollBar(), &QScrollBar::valueChanged, m_bands, &QHeaderView::setOffset);
     connect(m_tree->header(), &QHeaderView::sectionResized, this, [this] { UpdateBands(); });
     connect(m_tree->header(), &QHeaderView::geometriesChanged, this, [this] { UpdateBands(); });
     connect(m_tree->header(), &QHeaderView::sectionCountChanged, this, [this] { UpdateBands(); });

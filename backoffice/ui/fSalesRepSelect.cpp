@@ -25,12 +25,7 @@ QStringList TSalesRepSelectFrame::EntryValues(int index) const
 
 TQBSalesRep *TSalesRepSelectFrame::GetSelectedRep() const
 {
-    const QString listId = FocusedListID();
-    if (listId.isEmpty())
-        return nullptr;
-    TQBSalesRepList *reps = SchedulingData()->GetSalesReps();
-    const int index = reps->IndexOfListID(listId);
-    return index < 0 ? nullptr : reps->GetItem(index);
+    return SelectedEntry(SchedulingData()->GetSalesReps());
 }
 
 QString TSalesRepSelectFrame::GetSelectedInitial() const

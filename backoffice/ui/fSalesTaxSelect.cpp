@@ -29,12 +29,7 @@ QStringList TSalesTaxSelectFrame::EntryValues(int index) const
 
 TQBItemSalesTax *TSalesTaxSelectFrame::GetSelectedTax() const
 {
-    const QString listId = FocusedListID();
-    if (listId.isEmpty())
-        return nullptr;
-    TQBItemSalesTaxList *taxes = SchedulingData()->GetItemSalesTaxes();
-    const int index = taxes->IndexOfListID(listId);
-    return index < 0 ? nullptr : taxes->GetItem(index);
+    return SelectedEntry(SchedulingData()->GetItemSalesTaxes());
 }
 
 QString TSalesTaxSelectFrame::GetSelectedListID() const

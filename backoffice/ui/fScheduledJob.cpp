@@ -237,6 +237,15 @@ void TScheduledJobFrame::SelectText(QComboBox *combo, const QString &text)
     combo->setCurrentIndex(combo->findText(text.trimmed(), Qt::MatchFixedString));
 }
 
+void TScheduledJobFrame::SelectAndFill(QComboBox *combo, const QString &text, void (TScheduledJobFrame::*fill)())
+{
+    {
+        const QSignalBlocker blocker(combo);
+        SelectText(combo, text);
+    }
+    (this->*fill)();
+}
+
 void TScheduledJobFrame::SetChassisText(bool rightHandDrive)
 {
     SelectText(m_chassis, rightHandDrive ? RightHandDrive : LeftHandDrive);
@@ -245,16 +254,11 @@ void TScheduledJobFrame::SetChassisText(bool rightHandDrive)
 void TScheduledJobFrame::SelectVehicle(kxVehicle2 &vehicle)
 {
     // Each selection fills the levels below before the next is chosen.
-    const auto choose = [](QComboBox *combo, const QString &text, const std::function<void()> &fill) {
-        const QSignalBlocker blocker(combo);
-        SelectText(combo, text);
-        fill();
-    };
-    choose(m_make, vehicle.GetMake()->Make, [this] { FillModels(); });
-    choose(m_model, vehicle.GetModel()->Model, [this] { FillYears(); });
-    choose(m_year, QString::number(vehicle.Year), [this] { FillBodyTypes(); });
-    choose(m_bodyType, vehicle.GetBodyType()->BodyType, [this] { FillTrims(); });
-    choose(m_trim, vehicle.Trim, [this] { FillChassis(); });
+    SelectAndFill(m_make, vehicle.GetMake()->Make, &TScheduledJobFrame::FillModels);
+    SelectAndFill(m_model, vehicle.GetModel()->Model, &TScheduledJobFrame::FillYears);
+    SelectAndFill(m_year, QString::number(vehicle.Year), &TScheduledJobFrame::FillBodyTypes);
+    SelectAndFill(m_bodyType, vehicle.GetBodyType()->BodyType, &TScheduledJobFrame::FillTrims);
+    SelectAndFill(m_trim, vehicle.Trim, &TScheduledJobFrame::FillChassis);
     const QSignalBlocker blocker(m_chassis);
     SetChassisText(vehicle.RightHandDrive);
     DisplayActionUpdate();
@@ -312,13 +316,8 @@ void TScheduledJobFrame::LoadFromEvent(TSchedulerEvent *event)
                 SelectVehicle(*vehicle);
         m_installers->AddBayDefaults(*event);
     } else {
-        const auto set = [](QComboBox *combo, const QString &value, const std::function<void()> &fill) {
-            const QSignalBlocker blocker(combo);
-            SelectText(combo, value);
-            fill();
-        };
-        set(m_make, text("Make"), [this] { FillModels(); });
-        set(m_model, text("Model"), [this] { FillYears(); });
+        SelectAndFill(m_make, text("Make"), &TScheduledJobFrame::FillModels);
+        SelectAndFill(m_model, text("Model"), &TScheduledJobFrame::FillYears);
         {
             // An empty year keeps the model's first year.
             const QSignalBlocker blocker(m_year);
@@ -326,8 +325,8 @@ void TScheduledJobFrame::LoadFromEvent(TSchedulerEvent *event)
                 SelectText(m_year, text("Year"));
             FillBodyTypes();
         }
-        set(m_bodyType, text("BodyType"), [this] { FillTrims(); });
-        set(m_trim, text("TrimLevel"), [this] { FillChassis(); });
+        SelectAndFill(m_bodyType, text("BodyType"), &TScheduledJobFrame::FillTrims);
+        SelectAndFill(m_trim, text("TrimLevel"), &TScheduledJobFrame::FillChassis);
         const QSignalBlocker blocker(m_chassis);
         SetChassisText(event->CustomField(QStringLiteral("Chassis")).toBool());
         DisplayActionUpdate();
@@ -370,16 +369,11 @@ void TScheduledJobFrame::FillFromCustomerVehicle(const QString &customerListId)
     const std::unique_ptr<kxScheduledVehicle3> vehicle = SchedulingData()->GetCustomerVehicle(customerListId);
     if (!vehicle || vehicle->Make.trimmed().isEmpty() || m_makeModified)
         return;
-    const auto set = [](QComboBox *combo, const QString &value, const std::function<void()> &fill) {
-        const QSignalBlocker blocker(combo);
-        SelectText(combo, value);
-        fill();
-    };
-    set(m_make, vehicle->Make, [this] { FillModels(); });
-    set(m_model, vehicle->Model, [this] { FillYears(); });
-    set(m_year, QString::number(vehicle->Year), [this] { FillBodyTypes(); });
-    set(m_bodyType, vehicle->BodyType, [this] { FillTrims(); });
-    set(m_trim, vehicle->TrimLevel, [this] { FillChassis(); });
+    SelectAndFill(m_make, vehicle->Make, &TScheduledJobFrame::FillModels);
+    SelectAndFill(m_model, vehicle->Model, &TScheduledJobFrame::FillYears);
+    SelectAndFill(m_year, QString::number(vehicle->Year), &TScheduledJobFrame::FillBodyTypes);
+    SelectAndFill(m_bodyType, vehicle->BodyType, &TScheduledJobFrame::FillTrims);
+    SelectAndFill(m_trim, vehicle->TrimLevel, &TScheduledJobFrame::FillChassis);
     {
         const QSignalBlocker blocker(m_chassis);
         SetChassisText(vehicle->RightHandDrive);

@@ -73,6 +73,8 @@ private:
     // Selects the item of that text (case ignored), none when it is missing.
     static void SelectText(QComboBox *combo, const QString &text);
     void SetChassisText(bool rightHandDrive);
+    // Selects without the change signal, then fills the levels below.
+    void SelectAndFill(QComboBox *combo, const QString &text, void (TScheduledJobFrame::*fill)());
 
     QComboBox *m_make, *m_model, *m_year, *m_bodyType, *m_trim, *m_chassis;
     QLabel *m_chassisLabel;

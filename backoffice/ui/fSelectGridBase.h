@@ -34,6 +34,13 @@ protected:
     TSelectGridFrame(QWidget *owner, const QString &viewName, const QStringList &captions);
     virtual int EntryCount() const = 0;
     virtual QStringList EntryValues(int index) const = 0;   // List Id first
+    // The entry of a cached list whose ListID the focused row holds.
+    template <class TList> auto SelectedEntry(TList *list) const -> decltype(list->GetItem(0))
+    {
+        const QString listId = FocusedListID();
+        const int index = listId.isEmpty() ? -1 : list->IndexOfListID(listId);
+        return index < 0 ? nullptr : list->GetItem(index);
+    }
     // A column that holds a Boolean shown as a check.
     void SetBooleanColumn(int column) { m_booleanColumn = column; }
     void SetNumberColumn(int column) { m_numberColumn = column; }

@@ -27,12 +27,7 @@ QStringList TTaxCodeSelectFrame::EntryValues(int index) const
 
 TQBSalesTaxCode *TTaxCodeSelectFrame::GetSelectedCode() const
 {
-    const QString listId = FocusedListID();
-    if (listId.isEmpty())
-        return nullptr;
-    TQBSalesTaxCodeList *codes = SchedulingData()->GetSalesTaxCodes();
-    const int index = codes->IndexOfListID(listId);
-    return index < 0 ? nullptr : codes->GetItem(index);
+    return SelectedEntry(SchedulingData()->GetSalesTaxCodes());
 }
 
 QString TTaxCodeSelectFrame::GetSelectedName() const

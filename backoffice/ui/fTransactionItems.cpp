@@ -461,28 +461,27 @@ bool TTransactionItemsFrame::TaxCodesChanged()
     return dialog.Execute(window()).verificationChecked;
 }
 
-void TTransactionItemsFrame::UpcNotFound()
+void TTransactionItemsFrame::ShowMessage(const QString &name, int icon, const QString &text)
 {
     TaskDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("UpcNotFoundMessage"));
+    dialog.setObjectName(name);
     dialog.SetTitle(QApplication::applicationDisplayName());
-    dialog.SetMainIcon(TaskDialogIcon::Warning);
+    dialog.SetMainIcon(TaskDialogIcon(icon));
     dialog.SetCommonButtons(TaskDialogButton::Ok);
-    dialog.SetContent(QStringLiteral("The scanned UPC was not found in QuickBooks. Please select the item manually "
-                                     "from the drop down."),
-                      Qt::PlainText);
+    dialog.SetContent(text, Qt::PlainText);
     dialog.Execute(window());
+}
+
+void TTransactionItemsFrame::UpcNotFound()
+{
+    ShowMessage(QStringLiteral("UpcNotFoundMessage"), int(TaskDialogIcon::Warning),
+                QStringLiteral("The scanned UPC was not found in QuickBooks. Please select the item manually from the "
+                               "drop down."));
 }
 
 void TTransactionItemsFrame::ShowEditError(const QString &text)
 {
-    TaskDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("EditError"));
-    dialog.SetTitle(QApplication::applicationDisplayName());
-    dialog.SetMainIcon(TaskDialogIcon::Error);
-    dialog.SetCommonButtons(TaskDialogButton::Ok);
-    dialog.SetContent(text, Qt::PlainText);
-    dialog.Execute(window());
+    ShowMessage(QStringLiteral("EditError"), int(TaskDialogIcon::Error), text);
 }
 
 } // namespace korv

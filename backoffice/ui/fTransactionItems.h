@@ -76,6 +76,8 @@ private:
     void ChooseTaxCode();
     void ChooseClass();
     void ShowEditError(const QString &text);
+    // A message with an OK button; icon is a TaskDialogIcon.
+    void ShowMessage(const QString &name, int icon, const QString &text);
     friend class TLineItemDelegate;
 
     TTransactionLineModel *m_lines;
