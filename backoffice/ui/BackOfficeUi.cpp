@@ -2,6 +2,8 @@
 
 #include "SchedulingDialogs.h"
 #include "fNPDReport.h"
+#include "fBayOptions.h"
+#include "fDefaultInstallers.h"
 #include "fSchedule.h"
 #include "fScheduleMonths.h"
 #include "dmScheduling.h"
@@ -42,6 +44,8 @@ void RegisterBackOfficeUi()
                                if (TSchedulingData *data = SchedulingData())
                                    data->ShowOptions();
                            }});
+    // The bay options edit a bay's default technicians with the technician selection.
+    SetDefaultInstallersEditor(EditDefaultInstallers);
     RenameSchedulerResourceTexts();
     RegisterPage<TSchedulePage>(QStringLiteral("Schedule"), 76);
     RegisterNavigationGroup({900, QStringLiteral("SchedulingGroup"), QStringLiteral("Scheduling"), 76,

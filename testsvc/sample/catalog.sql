@@ -340,6 +340,9 @@ INSERT INTO install_transactions VALUES
   (2, 1, 1, '10002-1262304000');
 INSERT INTO qb_product_upcs VALUES
   (1001, '80000011-1262304000', '012345678905');
+-- Transaction lines: a demo item whose UPC only the service knows.
+INSERT INTO qb_product_upcs VALUES
+  (1001, '8004100A-1262304000', '041000000026');
 
 -- The demo week of the sample shop (39001 on), around the anchor day: an
 -- appointment shared by two bays, an all-day one, one without a bay, one of

@@ -1,0 +1,50 @@
+// Pictures of the line-items grid and the job frame for a person to look
+// at: run under a display with --gtest_also_run_disabled_tests and
+// KORV_SCREENSHOT_DIR set to the folder that receives them.
+
+#include "LineModelFixture.h"
+#include "fInventorySelect.h"
+#include "fTransactionItems.h"
+#include "widgets/DataGrid.h"
+#include "widgets/TaskDialog.h"
+
+#include <QDir>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QTreeView>
+
+using namespace korv;
+using namespace korv::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+using TransactionLinesScreens = LineModelTest;
+
+TEST_F(TransactionLinesScreens, DISABLED_ItemsGrid)
+{
+    const QString folder = qEnvironmentVariable("KORV_SCREENSHOT_DIR", QDir::tempPath());
+    ScopedTaskDialogAnswerer answerer([](const TaskDialog &) { return std::optional<TaskDialogResult>(TaskDialogResult{}); });
+    TTransactionItemsFrame frame(nullptr);
+    frame.resize(900, 330);
+    frame.move(20, 20);
+    frame.show();
+    TTransactionLineModel &lines = *frame.Lines();
+    lines.SetCustomerTaxCode(QString::fromLatin1(demo::TaxCodeTaxable));
+    lines.AddItemToLine(0, Item(demo::ItemAmplifier));
+    lines.AddItemToLine(1, Item(demo::ItemBenchPackage));
+    lines.AddItemToLine(4, Item(demo::ItemCoupon));
+    lines.AddItemToLine(5, Item(demo::ItemRushCharge));
+    frame.FocusLine(6, TTransactionLineModel::ItemNameColumn);
+    QTest::qWait(200);
+    frame.grab().save(folder + u"/transaction-items.png"_s);
+
+    frame.OpenItemDropDown();
+    QTest::qWait(300);
+    QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 960, 600).save(folder + u"/transaction-items-tree.png"_s);
+    frame.CloseDropDown();
+}
+
+} // namespace
