@@ -60,4 +60,19 @@ inline constexpr char ItemFuseCheck[] = "80000362-1262304000";      // ItemServi
 inline constexpr char SalesRepTom[] = "80000063-1262304000";        // SalesRep "TT", Tom Tech
 inline constexpr char VendorTaxAgency[] = "8000006B-1262304000";    // "Oregon Dept. of Revenue", the tax vendor
 
+// Customers page and form
+inline constexpr char CustomerBaxter[] = "80042001-1262304000";     // "Baxter Marine", Country, Amex on file, Addr3
+inline constexpr char JobBaxterStereo[] = "80042002-1262304000";    // "Baxter Marine:Boat Stereo"
+inline constexpr char JobBaxterZone[] = "80042003-1262304000";      // "Baxter Marine:Boat Stereo:Second Zone"
+inline constexpr char CustomerBrown[] = "80042004-1262304000";      // "Bianca Brown"
+inline constexpr char CustomerCarter[] = "80042005-1262304000";     // "Chris Carter", Country "Canada"
+inline constexpr char CustomerSeventh[] = "80042006-1262304000";    // "7th Street Sound" (before "A")
+inline constexpr char CustomerAmpersand[] = "80042007-1262304000";  // "&Co Customs" (before "A")
+inline constexpr char JobOfInactive[] = "80042008-1262304000";      // "Zed Inactive:Old Job"
+inline constexpr char PaymentAmex[] = "80042010-1262304000";        // "American Express"
+inline constexpr char CustomerTypeFleet[] = "80042011-1262304000";  // "Fleet"
+inline constexpr char CustomerTypeDealer[] = "80000067-1262304000"; // "Dealer"
+inline constexpr char PriceLevelFleet[] = "80042012-1262304000";    // "Fleet 5% off"
+inline constexpr char ShipMethodFedEx[] = "80042013-1262304000";    // "FedEx"
+
 } // namespace korv::testsvc::qbdemo
