@@ -340,6 +340,9 @@ INSERT INTO install_transactions VALUES
   (2, 1, 1, '10002-1262304000');
 INSERT INTO qb_product_upcs VALUES
   (1001, '80000011-1262304000', '012345678905');
+-- Transaction lines: a demo item whose UPC only the service knows.
+INSERT INTO qb_product_upcs VALUES
+  (1001, '8004100A-1262304000', '041000000026');
 
 -- --- Product details and the manufacturers page (27500 on) -------------------
 

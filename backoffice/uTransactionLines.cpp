@@ -1,0 +1,733 @@
+#include "uTransactionLines.h"
+
+#include "dmScheduling.h"
+#include "ibqComponents.h"
+#include "qelMiscFuncs.h"
+#include "qelSettings.h"
+#include "uItemGroupPrice.h"
+#include "uQBConnection.h"
+#include "uQBConst.h"
+#include "uQBInventoryGroups.h"
+#include "uQBInventoryItems.h"
+#include "uQBSalesTaxCodes.h"
+#include "uQBClasses.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace korv {
+namespace {
+
+const char *const Captions[] = {"Item Id",     "Quantity",   "Item",          "Group Id",
+                                "Group",       "Description", "Class Id",     "Class",
+                                "Rate",        "Rate Percent", "Rate",        "Amount",
+                                "Price Level Id", "Price Level", "Tax Code Id", "Tax Code",
+                                "Quantifiable", "Markup Rate", "Markup Rate Percent", ""};
+
+const QString OnHandWarningKey = QStringLiteral("OnHandWarning");
+const QString TaxCodeNoticeKey = QStringLiteral("ShowTaxCodeChangedDialog");
+const QString ItemGroupType = QStringLiteral("Item Group");
+
+// A number typed by the user: "." always, else the user's locale.
+std::optional<double> ParseNumber(const QString &text)
+{
+    bool ok = false;
+    const QString trimmed = text.trimmed();
+    double value = trimmed.toDouble(&ok);
+    if (!ok)
+        value = QLocale().toDouble(trimmed, &ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+QString Money(double value)
+{
+    return QLocale().toString(value, 'f', 2);
+}
+
+qint64 Cents(double value)
+{
+    return qint64(std::llround(value * 100.0));
+}
+
+// "0.####" with "." and no trailing zeros: 12.5, -10, 2.25.
+QString QBNumber(double value)
+{
+    QString text = QString::number(value, 'f', 4);
+    while (text.contains(u'.') && (text.endsWith(u'0') || text.endsWith(u'.')))
+        text.chop(1);
+    return text;
+}
+
+std::optional<double> OptionalNumber(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    return text.trimmed().toDouble();
+}
+
+} // namespace
+
+TTransactionLineModel::TTransactionLineModel(TSchedulingData &data, QObject *parent)
+    : QAbstractTableModel(parent), m_data(data), m_lines(EmptyLinesBelow),
+      m_stockCheck(std::make_unique<TQBInventoryItemList>())
+{
+    m_stockCheck->SetConnection(m_data.GetQBConnection());
+}
+
+TTransactionLineModel::~TTransactionLineModel() = default;
+
+// --- The table ---------------------------------------------------------------------
+
+int TTransactionLineModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : Count();
+}
+
+int TTransactionLineModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TTransactionLineModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
+        return QString::fromLatin1(Captions[section]);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+QVariant TTransactionLineModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= Count())
+        return {};
+    const TTransactionLine &line = Line(index.row());
+    if (role == Qt::TextAlignmentRole) {
+        switch (index.column()) {
+        case QuantityColumn:
+        case RateColumn:
+        case DisplayRateColumn:
+        case AmountColumn:
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        default:
+            return {};
+        }
+    }
+    const bool edit = role == Qt::EditRole;
+    if (role != Qt::DisplayRole && !edit)
+        return {};
+    switch (index.column()) {
+    case ItemIdColumn: return line.ItemId;
+    case QuantityColumn:
+        if (edit)
+            return line.Quantity;
+        return line.Quantity == 0 ? QString() : QLocale().toString(line.Quantity, 'g', 10);
+    case ItemNameColumn: return line.ItemName;
+    case GroupIdColumn: return line.GroupId;
+    case GroupNameColumn: return line.GroupName;
+    case DescriptionColumn: return line.Description;
+    case ClassIdColumn: return line.ClassId;
+    case ClassNameColumn: return line.ClassName;
+    case RateColumn: return line.Rate ? QVariant(edit ? QVariant(*line.Rate) : QVariant(Money(*line.Rate))) : QVariant();
+    case RatePercentColumn: return line.RatePercent;
+    case DisplayRateColumn: return line.DisplayRate;
+    case AmountColumn:
+        if (!line.Amount)
+            return {};
+        return edit ? QVariant(*line.Amount) : QVariant(Money(*line.Amount));
+    case PriceLevelIdColumn: return line.PriceLevelId;
+    case PriceLevelNameColumn: return line.PriceLevelName;
+    case TaxCodeIdColumn: return line.TaxCodeId;
+    case TaxCodeNameColumn: return line.TaxCodeName;
+    case QuantifiableColumn: return line.Quantifiable ? QVariant(*line.Quantifiable) : QVariant();
+    case MarkupColumn: return line.Markup ? QVariant(*line.Markup) : QVariant();
+    case MarkupPercentColumn: return line.MarkupPercent ? QVariant(*line.MarkupPercent) : QVariant();
+    case ItemTaxCodeIdColumn: return line.ItemTaxCodeId;
+    default: return {};
+    }
+}
+
+Qt::ItemFlags TTransactionLineModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (!index.isValid() || m_readOnly)
+        return flags;
+    switch (index.column()) {
+    case QuantityColumn:
+        if (Line(index.row()).IsPercentage())
+            return flags;
+        return flags | Qt::ItemIsEditable;
+    case ItemNameColumn:
+    case DescriptionColumn:
+    case ClassNameColumn:
+    case DisplayRateColumn:
+    case AmountColumn:
+    case TaxCodeNameColumn:
+        return flags | Qt::ItemIsEditable;
+    default:
+        return flags;
+    }
+}
+
+bool TTransactionLineModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    m_lastError.clear();
+    if (!index.isValid() || role != Qt::EditRole || m_readOnly)
+        return false;
+    const int row = index.row();
+    switch (index.column()) {
+    case QuantityColumn: {
+        if (Line(row).IsPercentage())
+            return false;
+        const auto quantity = value.typeId() == QMetaType::QString ? ParseNumber(value.toString())
+                                                                     : std::optional<double>(value.toDouble());
+        if (!value.toString().trimmed().isEmpty() && !quantity) {
+            m_lastError = QStringLiteral("\"%1\" is not a valid quantity.").arg(value.toString());
+            return false;
+        }
+        EditQuantity(row, quantity.value_or(0));
+        return true;
+    }
+    case DisplayRateColumn:
+        return EditRate(row, value.toString());
+    case AmountColumn:
+        return EditAmount(row, value.toString());
+    case DescriptionColumn:
+        At(row).Description = value.toString();
+        Changed(row, row);
+        return true;
+    case ItemNameColumn:
+        if (value.toString().trimmed().isEmpty())
+            ClearLine(row);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TTransactionLineModel::Changed(int firstRow, int lastRow)
+{
+    if (Count() == 0)
+        return;
+    if (lastRow < 0 || lastRow >= Count())
+        lastRow = Count() - 1;
+    emit dataChanged(index(firstRow, 0), index(lastRow, ColumnCount - 1));
+}
+
+void TTransactionLineModel::SetLineCount(int count)
+{
+    count = std::max(count, 0);
+    if (count > Count()) {
+        beginInsertRows({}, Count(), count - 1);
+        m_lines.resize(std::size_t(count));
+        endInsertRows();
+    } else if (count < Count()) {
+        beginRemoveRows({}, count, Count() - 1);
+        m_lines.resize(std::size_t(count));
+        endRemoveRows();
+    }
+}
+
+void TTransactionLineModel::InsertLines(int row, int count)
+{
+    if (count <= 0)
+        return;
+    beginInsertRows({}, row, row + count - 1);
+    m_lines.insert(m_lines.begin() + row, std::size_t(count), TTransactionLine{});
+    endInsertRows();
+}
+
+// --- Formatting ----------------------------------------------------------------------
+
+QString TTransactionLineModel::FormatRate(double rate)
+{
+    return QString::number(RoundTo2(rate), 'f', 2);
+}
+
+QString TTransactionLineModel::FormatPercent(double percent)
+{
+    // "0.0###" of the percentage rounded to two decimals.
+    QString text = QString::number(RoundTo2(percent), 'f', 4);
+    while (text.endsWith(u'0') && !text.endsWith(QStringLiteral(".0")))
+        text.chop(1);
+    return text + u'%';
+}
+
+void TTransactionLineModel::RefreshDisplayRate(TTransactionLine &line)
+{
+    line.DisplayRate = line.RatePercent != 0 ? FormatPercent(line.RatePercent) : FormatRate(line.Rate.value_or(0));
+}
+
+// --- Items -----------------------------------------------------------------------------
+
+TQBInventoryItem *TTransactionLineModel::CachedItem(const QString &listId)
+{
+    TQBInventoryItemList *items = m_data.GetInventoryItems();
+    if (!items->IsFresh())
+        m_data.PopulateInventoryItems();
+    const int index = items->IndexOfListID(listId);
+    return index < 0 ? nullptr : items->GetItem(index);
+}
+
+void TTransactionLineModel::FillLine(int row, const TQBInventoryItem &item, std::optional<double> quantity)
+{
+    TTransactionLine &line = At(row);
+    line.ItemId = item.ListID;
+    line.ItemName = item.GetDisplayName();
+    line.Description = item.SalesDesc;
+    if (quantity)
+        line.Quantity = *quantity;
+    else if (line.Quantity == 0)
+        line.Quantity = 1;
+    line.Rate = double(item.SalesPrice) / 100.0;
+    line.RatePercent = item.TaxRate;
+    RefreshDisplayRate(line);
+    line.Quantifiable = ItemTypeFromDisplayName(item.ItemType) != QStringLiteral("ItemSalesTaxRet");
+    line.Amount = item.TaxRate != 0 ? PercentageAmount(row, item.TaxRate) : line.Quantity * *line.Rate;
+    line.TaxCodeId = item.SalesTaxCodeListID;
+    line.ItemTaxCodeId = item.SalesTaxCodeListID;
+    line.TaxCodeName = item.SalesTaxCodeFullName;
+    ChooseTaxCode(row);
+    ApplyDefaultClass(line);
+    Changed(row, row);
+    if (item.ItemType == ItemGroupType)
+        ExpandItemGroup(row);
+}
+
+void TTransactionLineModel::ExpandItemGroup(int row)
+{
+    BusyCursorScope busy;
+    if (!m_data.GetInventoryItems()->IsFresh())
+        m_data.PopulateInventoryItems();
+    const QString groupId = Line(row).ItemId;
+    const TQBInventoryGroup *group = m_data.FindItemGroup(groupId);
+    if (!group)
+        return;
+    // The members go directly below the group line; the lines that were
+    // there move down.
+    int next = row;
+    for (int i = 0; i < group->Items.Count(); ++i) {
+        const TQBGroupItem *member = group->Items.GetItem(i);
+        const TQBInventoryItem *item = CachedItem(member->ItemListID);
+        if (!item)
+            continue;
+        ++next;
+        InsertLines(next, 1);
+        FillLine(next, *item, member->Quantity);
+        CheckOnHand(item->ListID, next);
+    }
+}
+
+void TTransactionLineModel::AddItemToLine(int row, const TQBInventoryItem &item)
+{
+    FillLine(row, item);
+    // One more line, so that an empty one stays below.
+    SetLineCount(Count() + 1);
+    RecalculatePercentageLines();
+}
+
+void TTransactionLineModel::ClearLine(int row)
+{
+    At(row) = TTransactionLine{};
+    Changed(row, row);
+    RecalculatePercentageLines();
+}
+
+void TTransactionLineModel::DeleteLine(int row)
+{
+    if (row < 0 || row >= Count())
+        return;
+    beginRemoveRows({}, row, row);
+    m_lines.erase(m_lines.begin() + row);
+    endRemoveRows();
+    if (Count() == 0)
+        SetLineCount(1);
+    RecalculatePercentageLines();
+}
+
+// --- Rates and amounts ------------------------------------------------------------------
+
+double TTransactionLineModel::PercentageAmount(int row, double percent) const
+{
+    double base = 0;
+    for (int above = row - 1; above >= 0; --above) {
+        const TTransactionLine &line = Line(above);
+        if (!line.IsPercentage()) {
+            base = line.Amount.value_or(0);
+            break;
+        }
+    }
+    return RoundTo4(percent / 100.0 * base);
+}
+
+void TTransactionLineModel::RecalculateLineAmount(int row, const QString &valueText)
+{
+    TTransactionLine &line = At(row);
+    const QString text = valueText.trimmed();
+    if (text.isEmpty()) {
+        line.Amount = 0;
+    } else if (text.endsWith(u'%')) {
+        line.Amount = PercentageAmount(row, ParseNumber(text.chopped(1)).value_or(0));
+    } else {
+        line.Amount = line.Quantity * ParseNumber(text).value_or(0);
+    }
+}
+
+void TTransactionLineModel::RecalculatePercentageLines()
+{
+    for (int row = 0; row < Count(); ++row)
+        if (Line(row).IsPercentage())
+            RecalculateLineAmount(row, Line(row).DisplayRate);
+    Changed();
+}
+
+bool TTransactionLineModel::EditRate(int row, const QString &text)
+{
+    m_lastError.clear();
+    QString value = text.trimmed();
+    const bool percent = value.endsWith(u'%');
+    if (percent) {
+        const TQBInventoryItem *item = Line(row).ItemId.isEmpty() ? nullptr : CachedItem(Line(row).ItemId);
+        if (item && ItemTypeFromDisplayName(item->ItemType) == QStringLiteral("ItemInventoryRet")) {
+            m_lastError = QStringLiteral("You cannot use a percentage with inventory items.");
+            return false;
+        }
+    }
+    if (value.isEmpty())
+        value = QStringLiteral("0");
+    const auto number = ParseNumber(percent ? value.chopped(1) : value);
+    if (!number) {
+        m_lastError = QStringLiteral("\"%1\" is not a valid rate.").arg(text.trimmed());
+        return false;
+    }
+    TTransactionLine &line = At(row);
+    if (percent) {
+        line.RatePercent = *number;
+        line.Rate = 0;
+    } else {
+        line.Rate = *number;
+        line.RatePercent = 0;
+    }
+    RefreshDisplayRate(line);
+    RecalculateLineAmount(row, percent ? FormatPercent(*number) : FormatRate(*number));
+    RecalculatePercentageLines();
+    return true;
+}
+
+void TTransactionLineModel::EditQuantity(int row, double quantity)
+{
+    TTransactionLine &line = At(row);
+    line.Quantity = quantity;
+    line.Amount = quantity * line.Rate.value_or(0);
+    Changed(row, row);
+    if (line.IsUsed())
+        CheckOnHand(line.ItemId, row, quantity);
+    RecalculatePercentageLines();
+}
+
+bool TTransactionLineModel::EditAmount(int row, const QString &text)
+{
+    m_lastError.clear();
+    const QString trimmed = text.trimmed();
+    const auto amount = trimmed.isEmpty() ? std::optional<double>(0) : ParseNumber(trimmed);
+    if (!amount) {
+        m_lastError = QStringLiteral("\"%1\" is not a valid amount.").arg(trimmed);
+        return false;
+    }
+    TTransactionLine &line = At(row);
+    line.Amount = *amount;
+    line.Rate = line.Quantity > 0 ? *amount / line.Quantity : *amount;
+    line.RatePercent = 0;
+    RefreshDisplayRate(line);
+    RecalculatePercentageLines();
+    return true;
+}
+
+// --- Tax codes and classes ---------------------------------------------------------------
+
+bool TTransactionLineModel::IsTaxable(const QString &taxCodeListId)
+{
+    TQBSalesTaxCodeList *codes = m_data.GetSalesTaxCodes();
+    const int index = codes->IndexOfListID(taxCodeListId);
+    return index < 0 || codes->GetItem(index)->IsTaxable;
+}
+
+void TTransactionLineModel::GiveTaxCode(TTransactionLine &line, const QString &listId)
+{
+    TQBSalesTaxCodeList *codes = m_data.GetSalesTaxCodes();
+    const int index = codes->IndexOfListID(listId);
+    if (index < 0)
+        return;
+    line.TaxCodeId = codes->GetItem(index)->ListID;
+    line.TaxCodeName = codes->GetItem(index)->Name;
+}
+
+void TTransactionLineModel::ChooseTaxCode(int row)
+{
+    TTransactionLine &line = At(row);
+    if (m_customerTaxCode.isEmpty()) {
+        GiveTaxCode(line, line.ItemTaxCodeId);
+        return;
+    }
+    if (!m_data.GetSalesTaxCodes()->IsFresh())
+        m_data.PopulateSalesTaxCodes();
+    if (IsTaxable(line.ItemTaxCodeId) || !IsTaxable(m_customerTaxCode))
+        GiveTaxCode(line, m_customerTaxCode);
+    else
+        GiveTaxCode(line, line.ItemTaxCodeId);
+}
+
+void TTransactionLineModel::SetCustomerTaxCode(const QString &taxCodeListId)
+{
+    TqelSettings &settings = *m_data.GetSettings();
+    if (taxCodeListId.compare(m_customerTaxCode, Qt::CaseInsensitive) != 0 && CountItemLines() > 0 &&
+        settings.GetInteger(TaxCodeNoticeKey, -1) == -1 && m_prompts && m_prompts->TaxCodesChanged())
+        settings.SetInteger(TaxCodeNoticeKey, 1);
+    m_customerTaxCode = taxCodeListId;
+    for (int row = 0; row < Count(); ++row)
+        if (Line(row).IsUsed())
+            ChooseTaxCode(row);
+    Changed();
+}
+
+void TTransactionLineModel::SetLineTaxCode(int row, const QString &listId, const QString &name)
+{
+    At(row).TaxCodeId = listId;
+    At(row).TaxCodeName = name;
+    Changed(row, row);
+}
+
+void TTransactionLineModel::SetLineClass(int row, const QString &listId, const QString &fullName)
+{
+    At(row).ClassId = listId;
+    At(row).ClassName = fullName;
+    Changed(row, row);
+}
+
+void TTransactionLineModel::ApplyDefaultClass(TTransactionLine &line)
+{
+    if (m_defaultClass.isEmpty())
+        return;
+    TQBClassList *classes = m_data.GetClasses();
+    if (!classes->IsFresh())
+        m_data.PopulateClasses();
+    const int index = classes->IndexOfListID(m_defaultClass);
+    if (index < 0)
+        return;
+    line.ClassId = classes->GetItem(index)->ListID;
+    line.ClassName = classes->GetItem(index)->FullName;
+}
+
+// --- Stock and scanning -------------------------------------------------------------------
+
+void TTransactionLineModel::CheckOnHand(const QString &itemListId, int row, std::optional<double> quantity)
+{
+    const TQBInventoryItem *cached = CachedItem(itemListId);
+    if ((cached && cached->ItemType == ItemGroupType) ||
+        !m_data.GetSettings()->GetBoolean(OnHandWarningKey, true))
+        return;
+    TQBInventoryItem *item = nullptr;
+    const int index = m_stockCheck->IndexOfListID(itemListId);
+    if (index >= 0) {
+        item = m_stockCheck->GetItem(index);
+    } else {
+        item = m_stockCheck->AddNew();
+        item->ListID = itemListId;
+        item->Refresh(itemListId);
+    }
+    if (m_suppressOnHand)
+        return;
+    const QString element = ItemTypeFromDisplayName(item->ItemType);
+    if (element == QStringLiteral("ItemServiceRet") || element == QStringLiteral("ItemNonInventoryRet") ||
+        element == QStringLiteral("ItemOtherChargeRet") || element == QStringLiteral("ItemSalesTaxRet") ||
+        item->ItemType == ItemGroupType)
+        return;
+    int requested = int(std::lround(quantity ? *quantity : Line(row).Quantity));
+    for (int other = 0; other < Count(); ++other)
+        if (other != row && Line(other).ItemId.compare(item->ListID, Qt::CaseInsensitive) == 0)
+            requested += int(std::lround(Line(other).Quantity));
+    // A work order loaded from QuickBooks is already counted on sales orders.
+    const int held = int(std::lround(m_loadedOrderQuantities.value(item->ListID.toLower(), 0)));
+    const int onOtherOrders = std::max(0, item->QuantityOnSalesOrder - held);
+    const int available = std::max(0, item->QuantityOnHand - onOtherOrders);
+    if (available - requested >= 0)
+        return;
+    const QString content =
+        QStringLiteral("You don't have sufficient quantity available to sell %1 of the item:\n%2").arg(requested).arg(item->Name);
+    const QString details = QStringLiteral("Quantity on hand: %1\nQuantity on other Work Orders: %2\nQuantity available: %3")
+                                .arg(item->QuantityOnHand)
+                                .arg(onOtherOrders)
+                                .arg(available);
+    if (m_prompts && m_prompts->InsufficientInventory(content, details))
+        m_data.GetSettings()->SetBoolean(OnHandWarningKey, false);
+}
+
+int TTransactionLineModel::ScanUpc(const QString &code, int focusedRow)
+{
+    TQBInventoryItemList *items = m_data.GetInventoryItems();
+    if (!items->IsFresh())
+        m_data.PopulateInventoryItems();
+    const TQBInventoryItem *item = nullptr;
+    for (int i = 0; i < items->Count() && !item; ++i)
+        if (items->GetItem(i)->Name.compare(code, Qt::CaseInsensitive) == 0)
+            item = items->GetItem(i);
+    if (!item) {
+        const QString listId = m_data.FindProductByUpc(code);
+        if (listId.isEmpty()) {
+            if (m_prompts)
+                m_prompts->UpcNotFound();
+            return -1;
+        }
+        item = CachedItem(listId);
+        if (!item)
+            return -1;
+    }
+    for (int row = 0; row < Count(); ++row) {
+        TTransactionLine &line = At(row);
+        if (line.ItemId.compare(item->ListID, Qt::CaseInsensitive) != 0)
+            continue;
+        line.Quantity = std::max(0.0, line.Quantity + 1);
+        line.Amount = line.Quantity * line.Rate.value_or(0);
+        // The focused line is given up for the scan only while it holds
+        // nothing.
+        if (row != focusedRow && !Line(focusedRow).IsUsed())
+            ClearLine(focusedRow);
+        Changed(row, row);
+        RecalculatePercentageLines();
+        CheckOnHand(item->ListID, row);
+        return row;
+    }
+    const QString listId = item->ListID;
+    AddItemToLine(focusedRow, *item);
+    if (focusedRow >= Count() - 1)
+        SetLineCount(Count() + 1);
+    CheckOnHand(listId, focusedRow);
+    return focusedRow + 1;
+}
+
+// --- Totals ---------------------------------------------------------------------------------
+
+int TTransactionLineModel::CountItemLines() const
+{
+    return int(std::count_if(m_lines.begin(), m_lines.end(), [](const TTransactionLine &l) { return l.IsUsed(); }));
+}
+
+double TTransactionLineModel::GetSubtotal() const
+{
+    double total = 0;
+    for (const TTransactionLine &line : m_lines)
+        if (line.IsUsed())
+            total += line.Amount.value_or(0);
+    return total;
+}
+
+double TTransactionLineModel::GetTaxableSubtotal()
+{
+    if (!m_data.GetSalesTaxCodes()->IsFresh())
+        m_data.PopulateSalesTaxCodes();
+    double total = 0;
+    for (const TTransactionLine &line : m_lines)
+        if (line.IsUsed() && IsTaxable(line.TaxCodeId))
+            total += line.Amount.value_or(0);
+    return total;
+}
+
+// --- The integrator ---------------------------------------------------------------------------
+
+void TTransactionLineModel::Load(TibqTransaction &transaction, TTransactionKind kind)
+{
+    const int count = transaction.ItemCount();
+    beginResetModel();
+    m_lines.assign(std::size_t(count + EmptyLinesBelow), TTransactionLine{});
+    // Items are read fresh again for the stock check.
+    m_stockCheck->Clear();
+    m_loadedOrderQuantities.clear();
+    for (int i = 0; i < count; ++i) {
+        TTransactionLine &line = m_lines[std::size_t(i)];
+        line.ItemId = transaction.ItemProperty(i, QStringLiteral("ItemId"));
+        line.ItemName = transaction.ItemProperty(i, QStringLiteral("ItemName"));
+        line.GroupId = transaction.ItemProperty(i, QStringLiteral("ItemGroupId"));
+        line.GroupName = transaction.ItemProperty(i, QStringLiteral("ItemGroupName"));
+        line.Description = transaction.ItemProperty(i, QStringLiteral("ItemDescription"));
+        QString quantity = transaction.Config(QStringLiteral("Items[%1].Quantity").arg(i));
+        if (quantity.trimmed().isEmpty())
+            quantity = QStringLiteral("0");
+        line.Quantity = quantity.trimmed().toDouble();
+        if (!transaction.ItemProperty(i, QStringLiteral("ItemRate")).trimmed().isEmpty())
+            line.Rate = double(transaction.ItemCents(i, QStringLiteral("ItemRate"))) / 100.0;
+        line.RatePercent = transaction.ItemProperty(i, QStringLiteral("ItemRatePercent")).trimmed().toDouble();
+        RefreshDisplayRate(line);
+        if (kind != TTransactionKind::Estimate) {
+            line.PriceLevelId = transaction.ItemProperty(i, QStringLiteral("ItemPriceLevelId"));
+            line.PriceLevelName = transaction.ItemProperty(i, QStringLiteral("ItemPriceLevelName"));
+        }
+        line.ClassId = transaction.ItemProperty(i, QStringLiteral("ItemClassId"));
+        line.ClassName = transaction.ItemProperty(i, QStringLiteral("ItemClassName"));
+        if (!transaction.ItemProperty(i, QStringLiteral("ItemAmount")).trimmed().isEmpty())
+            line.Amount = double(transaction.ItemCents(i, QStringLiteral("ItemAmount"))) / 100.0;
+        line.TaxCodeId = transaction.ItemProperty(i, QStringLiteral("ItemTaxCodeId"));
+        line.ItemTaxCodeId = line.TaxCodeId;
+        line.TaxCodeName = transaction.ItemProperty(i, QStringLiteral("ItemTaxCodeName"));
+        const TQBInventoryItem *item = line.ItemId.isEmpty() ? nullptr : CachedItem(line.ItemId);
+        line.Quantifiable = !item || ItemTypeFromDisplayName(item->ItemType) != QStringLiteral("ItemSalesTaxRet");
+        if (kind == TTransactionKind::Estimate) {
+            line.Markup = OptionalNumber(transaction.ItemProperty(i, QStringLiteral("ItemMarkupRate")));
+            line.MarkupPercent = OptionalNumber(transaction.ItemProperty(i, QStringLiteral("ItemMarkupRatePercent")));
+        }
+        if (kind == TTransactionKind::SalesOrder && line.IsUsed())
+            m_loadedOrderQuantities[line.ItemId.toLower()] += line.Quantity;
+    }
+    endResetModel();
+}
+
+void TTransactionLineModel::Save(TibqTransaction &transaction, TTransactionKind kind)
+{
+    transaction.SetItemCount(CountItemLines());
+    const bool orderOrInvoice = kind != TTransactionKind::Estimate;
+    const bool version41 = orderOrInvoice && m_data.GetQBConnection()->SupportsVersion41();
+    int n = 0;
+    for (const TTransactionLine &line : m_lines) {
+        if (!line.IsUsed())
+            continue;
+        transaction.SetItemProperty(n, QStringLiteral("ItemId"), line.ItemId);
+        transaction.SetItemProperty(n, QStringLiteral("ItemGroupId"), line.GroupId);
+        transaction.SetItemProperty(n, QStringLiteral("ItemGroupName"), line.GroupName);
+        transaction.SetItemProperty(n, QStringLiteral("ItemDescription"), line.Description);
+        // Quantities cross with "." whatever the user's locale.
+        if (line.Quantifiable.value_or(true))
+            transaction.Config(QStringLiteral("Items[%1].Quantity=%2").arg(n).arg(QString::number(line.Quantity, 'f', 2)));
+        else
+            transaction.SetItemProperty(n, QStringLiteral("Quantity"), QString());
+        if (line.Rate)
+            transaction.SetItemCents(n, QStringLiteral("ItemRate"), Cents(*line.Rate));
+        else
+            transaction.SetItemProperty(n, QStringLiteral("ItemRate"), QString());
+        // Decimals and discounts (below 0) too.
+        transaction.SetItemProperty(n, QStringLiteral("ItemRatePercent"),
+                                    line.RatePercent != 0 ? QBNumber(line.RatePercent) : QString());
+        if (version41) {
+            transaction.QBXMLVersion = QStringLiteral("4.1");
+            transaction.SetItemProperty(n, QStringLiteral("ItemPriceLevelId"), line.PriceLevelId);
+            transaction.SetItemProperty(n, QStringLiteral("ItemPriceLevelName"), line.PriceLevelName);
+        }
+        if (!line.ClassName.isEmpty()) {
+            transaction.SetItemProperty(n, QStringLiteral("ItemClassId"), line.ClassId);
+            transaction.SetItemProperty(n, QStringLiteral("ItemClassName"), line.ClassName);
+        } else {
+            transaction.SetItemProperty(n, QStringLiteral("ItemClassId"), QString());
+        }
+        if (line.Amount)
+            transaction.SetItemCents(n, QStringLiteral("ItemAmount"), Cents(*line.Amount));
+        else
+            transaction.SetItemProperty(n, QStringLiteral("ItemAmount"), QString());
+        transaction.SetItemProperty(n, QStringLiteral("ItemTaxCodeId"), line.TaxCodeId);
+        if (kind == TTransactionKind::Estimate) {
+            transaction.SetItemProperty(n, QStringLiteral("ItemMarkupRate"), line.Markup ? QBNumber(*line.Markup) : QString());
+            transaction.SetItemProperty(n, QStringLiteral("ItemMarkupRatePercent"),
+                                        line.MarkupPercent ? QBNumber(*line.MarkupPercent) : QString());
+        }
+        ++n;
+    }
+}
+
+} // namespace korv

@@ -1,0 +1,488 @@
+#include "fTransactionItems.h"
+
+#include "GridViewDefaults.h"
+#include "dmScheduling.h"
+#include "fClassSelect.h"
+#include "fInventorySelect.h"
+#include "fTaxCodeSelect.h"
+#include "ibqComponents.h"
+#include "kxApplicationContext.h"
+#include "qelMiscFuncs.h"
+#include "uProgramTitle.h"
+#include "uQBClasses.h"
+#include "uQBInventoryItems.h"
+#include "uQBSalesTaxCodes.h"
+#include "uSelectTree.h"
+#include "widgets/DataGrid.h"
+#include "widgets/TaskDialog.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace korv {
+
+using M = TTransactionLineModel;
+
+// Line edits for the typed cells, the pickers for the Item, Class and Tax
+// Code cells; quantities of percentage lines in grey.
+class TLineItemDelegate : public QStyledItemDelegate {
+public:
+    explicit TLineItemDelegate(TTransactionItemsFrame *frame) : QStyledItemDelegate(frame), m_frame(frame) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        switch (index.column()) {
+        case M::ItemNameColumn:
+            QMetaObject::invokeMethod(m_frame, [f = m_frame] { f->OpenItemDropDown(); }, Qt::QueuedConnection);
+            return nullptr;
+        case M::TaxCodeNameColumn:
+            QMetaObject::invokeMethod(m_frame, [f = m_frame] { f->OpenTaxCodeDropDown(); }, Qt::QueuedConnection);
+            return nullptr;
+        case M::ClassNameColumn:
+            QMetaObject::invokeMethod(m_frame, [f = m_frame] { f->OpenClassDropDown(); }, Qt::QueuedConnection);
+            return nullptr;
+        default: {
+            auto *edit = new QLineEdit(parent);
+            edit->setFrame(false);
+            if (index.column() != M::DescriptionColumn)
+                edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            return edit;
+        }
+        }
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *edit = qobject_cast<QLineEdit *>(editor))
+            edit->setText(index.data(Qt::DisplayRole).toString());
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        auto *edit = qobject_cast<QLineEdit *>(editor);
+        if (!edit)
+            return;
+        if (!model->setData(index, edit->text()) && !m_frame->m_lines->LastError().isEmpty())
+            m_frame->ShowEditError(m_frame->m_lines->LastError());
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.column() == M::QuantityColumn && m_frame->m_lines->Line(index.row()).IsPercentage())
+            option->palette.setColor(QPalette::Text, option->palette.color(QPalette::Disabled, QPalette::Text));
+    }
+
+private:
+    TTransactionItemsFrame *m_frame;
+};
+
+namespace {
+
+void LogElapsed(const QString &operation, const QElapsedTimer &timer)
+{
+    if (TkxApplicationContext *context = ApplicationContext())
+        context->LogRemoteCall(ProgramBaseName() + u':' + operation, -1, timer.elapsed());
+}
+
+// The active window is disabled while a drop-down is prepared.
+class DisabledActiveWindow {
+public:
+    DisabledActiveWindow() : m_window(QApplication::activeWindow())
+    {
+        if (m_window)
+            m_window->setEnabled(false);
+    }
+    ~DisabledActiveWindow()
+    {
+        if (m_window)
+            m_window->setEnabled(true);
+    }
+    DisabledActiveWindow(const DisabledActiveWindow &) = delete;
+    DisabledActiveWindow &operator=(const DisabledActiveWindow &) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+bool IsEnter(const QKeyEvent *key)
+{
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+TTransactionItemsFrame::TTransactionItemsFrame(QWidget *owner)
+    : TBasePage(owner), m_lines(new TTransactionLineModel(*SchedulingData(), this)), m_grid(new DataGrid(this)),
+      m_inventorySelect(new TInventorySelectPage(nullptr)), m_taxCodeSelect(new TTaxCodeSelectFrame(nullptr)),
+      m_classSelect(new TClassSelectPage(nullptr))
+{
+    setObjectName(QStringLiteral("TransactionItems"));
+    m_lines->SetPrompts(this);
+
+    m_grid->setObjectName(QStringLiteral("ItemGrid"));
+    m_grid->View()->setObjectName(QStringLiteral("ItemView"));
+    m_grid->SetModel(m_lines);
+    ApplyGridViewDefaults(m_grid, true);
+    m_grid->SetSortingEnabled(false);
+    m_grid->SetFilterEnabled(false);
+    m_grid->SetGroupingEnabled(false);
+    m_grid->SetGroupByBoxVisible(false);
+    m_grid->SetCustomization(false);
+    m_grid->SetGridLines(DataGrid::GridLines::Horizontal);
+    QTableView *view = m_grid->View();
+    view->setItemDelegate(new TLineItemDelegate(this));
+    view->setTabKeyNavigation(true);
+    view->setSelectionBehavior(QAbstractItemView::SelectItems);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setAlternatingRowColors(true);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::AlternateBase, QColor(239, 244, 250));
+    view->setPalette(palette);
+    view->installEventFilter(this);
+    for (int column : {M::ItemIdColumn, M::GroupIdColumn, M::GroupNameColumn, M::ClassIdColumn, M::RateColumn,
+                       M::RatePercentColumn, M::PriceLevelIdColumn, M::PriceLevelNameColumn, M::TaxCodeIdColumn,
+                       M::QuantifiableColumn, M::MarkupColumn, M::MarkupPercentColumn, M::ItemTaxCodeIdColumn})
+        m_grid->SetColumnVisible(column, false);
+    m_lines->setHeaderData(M::ItemTaxCodeIdColumn, Qt::Horizontal, true, DataGrid::NotCustomizableRole);
+    m_grid->SetColumnWidth(M::QuantityColumn, 70);
+    m_grid->SetColumnWidth(M::ItemNameColumn, 180);
+    m_grid->SetColumnWidth(M::DescriptionColumn, 260);
+
+    // The Class column only when the company file has classes.
+    TSchedulingData &data = *SchedulingData();
+    if (!data.GetClasses()->IsFresh())
+        data.PopulateClasses();
+    m_grid->SetColumnVisible(M::ClassNameColumn, data.GetClasses()->Count() > 0);
+
+    m_inventorySelect->SetSortByName(true);
+    m_inventorySelect->SetPriceInFirstBand(true);
+    m_itemDropDown = MakeDropDown(m_inventorySelect, QSize(450, 200));
+    m_taxCodeDropDown = MakeDropDown(m_taxCodeSelect, QSize(200, 100));
+    m_classDropDown = MakeDropDown(m_classSelect, QSize(250, 150));
+
+    QTreeView *tree = m_inventorySelect->InventoryTreeList();
+    tree->installEventFilter(this);
+    connect(tree, &QTreeView::clicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            ChooseItem();
+    });
+    m_taxCodeSelect->Grid()->View()->installEventFilter(this);
+    m_taxCodeSelect->Grid()->View()->viewport()->installEventFilter(this);
+    m_classSelect->ClassTreeList()->installEventFilter(this);
+    connect(m_classSelect->ClassTreeList(), &QTreeView::clicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            ChooseClass();
+    });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_grid);
+}
+
+TTransactionItemsFrame::~TTransactionItemsFrame()
+{
+    delete m_itemDropDown;
+    delete m_taxCodeDropDown;
+    delete m_classDropDown;
+}
+
+QFrame *TTransactionItemsFrame::MakeDropDown(QWidget *content, const QSize &size)
+{
+    auto *dropDown = new QFrame(nullptr, Qt::Popup);
+    dropDown->setFrameShape(QFrame::Box);
+    auto *layout = new QVBoxLayout(dropDown);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->addWidget(content);
+    dropDown->resize(size);
+    return dropDown;
+}
+
+void TTransactionItemsFrame::SetReadOnly(bool readOnly)
+{
+    m_lines->SetReadOnly(readOnly);
+    m_grid->SetEditable(!readOnly);
+}
+
+int TTransactionItemsFrame::FocusedLine() const
+{
+    const QModelIndex current = m_grid->View()->currentIndex();
+    return current.isValid() ? m_grid->SourceRow(current.row()) : -1;
+}
+
+void TTransactionItemsFrame::FocusLine(int row, int column)
+{
+    QTableView *view = m_grid->View();
+    const QModelIndex index = view->model()->index(row, column);
+    view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    view->scrollTo(index);
+}
+
+void TTransactionItemsFrame::ShowDropDown(QFrame *dropDown, int column)
+{
+    QTableView *view = m_grid->View();
+    const int row = FocusedLine();
+    const QRect cell = view->visualRect(view->model()->index(row, column));
+    dropDown->move(view->viewport()->mapToGlobal(cell.bottomLeft()));
+    m_dropDown = dropDown;
+    dropDown->show();
+}
+
+void TTransactionItemsFrame::CloseDropDown()
+{
+    if (m_dropDown)
+        m_dropDown->hide();
+    m_dropDown = nullptr;
+    m_grid->View()->setFocus();
+}
+
+void TTransactionItemsFrame::OpenItemDropDown()
+{
+    const int row = FocusedLine();
+    if (row < 0 || m_lines->IsReadOnly())
+        return;
+    {
+        DisabledActiveWindow disabled;
+        BusyCursorScope busy;
+        TSchedulingData &data = *SchedulingData();
+        QTreeView *tree = m_inventorySelect->InventoryTreeList();
+        tree->setCurrentIndex({});
+        if (!data.GetInventoryItems()->IsFresh())
+            data.PopulateInventoryItems();
+        // Built once for the frame; later refills of the cache keep it.
+        if (!m_itemTreeBuilt) {
+            QElapsedTimer timer;
+            timer.start();
+            m_inventorySelect->PopulateItems();
+            m_itemTreeBuilt = true;
+            LogElapsed(QStringLiteral("InventorySelect.PopulateItems"), timer);
+        }
+        tree->expandAll();
+        tree->setCurrentIndex({});
+        m_inventorySelect->SelectItem(m_lines->Line(row).ItemId);
+        tree->setCurrentIndex(tree->currentIndex().sibling(tree->currentIndex().row(), 0));
+    }
+    ShowDropDown(m_itemDropDown, M::ItemNameColumn);
+    m_inventorySelect->InventoryTreeList()->setFocus();
+}
+
+void TTransactionItemsFrame::OpenTaxCodeDropDown()
+{
+    const int row = FocusedLine();
+    if (row < 0 || m_lines->IsReadOnly())
+        return;
+    TSchedulingData &data = *SchedulingData();
+    if (!data.GetSalesTaxCodes()->IsFresh())
+        data.PopulateSalesTaxCodes();
+    if (!m_taxCodesFilled) {
+        m_taxCodeSelect->Populate();
+        m_taxCodeSelect->Grid()->View()->resizeColumnsToContents();
+        m_taxCodesFilled = true;
+    }
+    m_taxCodeSelect->SelectListID(m_lines->Line(row).TaxCodeId);
+    ShowDropDown(m_taxCodeDropDown, M::TaxCodeNameColumn);
+    m_taxCodeSelect->Grid()->View()->setFocus();
+}
+
+void TTransactionItemsFrame::OpenClassDropDown()
+{
+    const int row = FocusedLine();
+    if (row < 0 || m_lines->IsReadOnly())
+        return;
+    m_classSelect->Populate();
+    m_classSelect->SelectClass(m_lines->Line(row).ClassId);
+    ShowDropDown(m_classDropDown, M::ClassNameColumn);
+    m_classSelect->ClassTreeList()->setFocus();
+}
+
+void TTransactionItemsFrame::ChooseItem()
+{
+    const int row = FocusedLine();
+    const TQBInventoryItem *item = m_inventorySelect->GetSelectedItem();
+    if (row < 0 || !item)
+        return;
+    const QString listId = item->ListID;
+    CloseDropDown();
+    m_lines->AddItemToLine(row, *item);
+    m_lines->CheckOnHand(listId, row);
+}
+
+void TTransactionItemsFrame::ChooseTaxCode()
+{
+    const int row = FocusedLine();
+    const TQBSalesTaxCode *code = m_taxCodeSelect->GetSelectedCode();
+    if (row < 0 || !code)
+        return;
+    m_lines->SetLineTaxCode(row, code->ListID, code->Name);
+    CloseDropDown();
+}
+
+void TTransactionItemsFrame::ChooseClass()
+{
+    const int row = FocusedLine();
+    const QString listId = m_classSelect->GetSelectedListID();
+    if (row < 0 || listId.isEmpty())
+        return;
+    m_lines->SetLineClass(row, listId, m_classSelect->GetSelectedFullName());
+    CloseDropDown();
+}
+
+bool TTransactionItemsFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool press = event->type() == QEvent::KeyPress;
+    const bool release = event->type() == QEvent::KeyRelease;
+    QTreeView *itemTree = m_inventorySelect->InventoryTreeList();
+    QTableView *taxView = m_taxCodeSelect->Grid()->View();
+    QTreeView *classTree = m_classSelect->ClassTreeList();
+    if (watched == m_grid->View() && press) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        // Deleting a line asks nothing.
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier && !m_lines->IsReadOnly()) {
+            m_lines->DeleteLine(FocusedLine());
+            return true;
+        }
+        return false;
+    }
+    if ((watched == itemTree || watched == taxView || watched == classTree) && (press || release)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        // Enter and Esc are the drop-down's, never the grid's.
+        if (press)
+            return IsEnter(key) || key->key() == Qt::Key_Escape;
+        if (key->key() == Qt::Key_Escape) {
+            CloseDropDown();
+            return true;
+        }
+        if (watched == itemTree) {
+            if (const std::optional<QString> code = m_scan.KeyReleased(key->key(), key->text())) {
+                const int row = FocusedLine();
+                CloseDropDown();
+                const int next = m_lines->ScanUpc(*code, row);
+                if (next >= 0)
+                    FocusLine(next, M::ItemNameColumn);
+                return true;
+            }
+            if (IsEnter(key) && itemTree->currentIndex().isValid())
+                ChooseItem();
+            return IsEnter(key);
+        }
+        if (IsEnter(key)) {
+            if (watched == taxView)
+                ChooseTaxCode();
+            else
+                ChooseClass();
+            return true;
+        }
+        return false;
+    }
+    if (watched == taxView->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (taxView->indexAt(mouse->position().toPoint()).isValid())
+            ChooseTaxCode();
+        return false;
+    }
+    return TBasePage::eventFilter(watched, event);
+}
+
+// --- Loading and saving -------------------------------------------------------------------
+
+void TTransactionItemsFrame::LoadFromEstimate(TibqEstimate &estimate)
+{
+    m_lines->Load(estimate, TTransactionKind::Estimate);
+    FocusLine(0, M::QuantityColumn);
+}
+
+void TTransactionItemsFrame::LoadFromSalesOrder(TibqSalesOrder &order)
+{
+    m_lines->Load(order, TTransactionKind::SalesOrder);
+    FocusLine(0, M::QuantityColumn);
+}
+
+void TTransactionItemsFrame::LoadFromInvoice(TibqInvoice &invoice)
+{
+    m_lines->Load(invoice, TTransactionKind::Invoice);
+    FocusLine(0, M::QuantityColumn);
+}
+
+void TTransactionItemsFrame::SaveToEstimate(TibqEstimate &estimate)
+{
+    m_lines->Save(estimate, TTransactionKind::Estimate);
+}
+
+void TTransactionItemsFrame::SaveToSalesOrder(TibqSalesOrder &order)
+{
+    m_lines->Save(order, TTransactionKind::SalesOrder);
+}
+
+void TTransactionItemsFrame::SaveToInvoice(TibqInvoice &invoice)
+{
+    m_lines->Save(invoice, TTransactionKind::Invoice);
+}
+
+// --- Dialogs ----------------------------------------------------------------------------------
+
+bool TTransactionItemsFrame::InsufficientInventory(const QString &content, const QString &details)
+{
+    TaskDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("OnHandDialog"));
+    dialog.SetTitle(QStringLiteral("Warning"));
+    dialog.SetInstruction(QStringLiteral("Insufficient Inventory"));
+    dialog.SetMainIcon(TaskDialogIcon::Warning);
+    dialog.AddCommandLink(QStringLiteral("Continue"),
+                          QStringLiteral("Please review and adjust quantities on the current invoice."), mrOk, 100);
+    dialog.SetDefaultResult(mrOk);
+    dialog.SetContent(content, Qt::PlainText);
+    dialog.SetExpandedText(details);
+    dialog.SetExpandCaptions(QStringLiteral("Show details"), QStringLiteral("Hide details"));
+    dialog.SetVerificationText(QStringLiteral("Do not display this prompt again."));
+    return dialog.Execute(window()).verificationChecked;
+}
+
+bool TTransactionItemsFrame::TaxCodesChanged()
+{
+    TaskDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("TaxCodeChangedDialog"));
+    dialog.SetTitle(QStringLiteral("Sales Tax Codes"));
+    dialog.SetInstruction(QStringLiteral("Changing Customer Tax Codes"));
+    dialog.SetMainIcon(TaskDialogIcon::Information);
+    dialog.SetCommonButtons(TaskDialogButton::Ok);
+    dialog.SetContent(QStringLiteral("Switching between customers or customer tax codes may alter assigned tax codes. "
+                                     "You should review the assigned tax code for each item to verify that the "
+                                     "correct code is assigned."),
+                      Qt::PlainText);
+    dialog.SetVerificationText(QStringLiteral("Do not display this message in the future"));
+    return dialog.Execute(window()).verificationChecked;
+}
+
+void TTransactionItemsFrame::UpcNotFound()
+{
+    TaskDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("UpcNotFoundMessage"));
+    dialog.SetTitle(QApplication::applicationDisplayName());
+    dialog.SetMainIcon(TaskDialogIcon::Warning);
+    dialog.SetCommonButtons(TaskDialogButton::Ok);
+    dialog.SetContent(QStringLiteral("The scanned UPC was not found in QuickBooks. Please select the item manually "
+                                     "from the drop down."),
+                      Qt::PlainText);
+    dialog.Execute(window());
+}
+
+void TTransactionItemsFrame::ShowEditError(const QString &text)
+{
+    TaskDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("EditError"));
+    dialog.SetTitle(QApplication::applicationDisplayName());
+    dialog.SetMainIcon(TaskDialogIcon::Error);
+    dialog.SetCommonButtons(TaskDialogButton::Ok);
+    dialog.SetContent(text, Qt::PlainText);
+    dialog.Execute(window());
+}
+
+} // namespace korv

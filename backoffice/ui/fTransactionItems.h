@@ -1,0 +1,95 @@
+#pragma once
+
+// The line-items grid of the transaction editor: the lines of one estimate,
+// work order or invoice, items picked from a tree of the QuickBooks items or
+// scanned into it, tax codes and classes picked from their lists.
+
+#include "fBase.h"
+#include "uScanDetector.h"
+#include "uTransactionLines.h"
+
+#include <QPointer>
+
+class QFrame;
+
+namespace korv {
+
+class DataGrid;
+class TClassSelectPage;
+class TInventorySelectPage;
+class TTaxCodeSelectFrame;
+class TibqEstimate;
+class TibqInvoice;
+class TibqSalesOrder;
+
+class TTransactionItemsFrame : public TBasePage, private ITransactionLinePrompts {
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit TTransactionItemsFrame(QWidget *owner);
+    ~TTransactionItemsFrame() override;
+
+    // What the transaction header asks.
+    int CountItemLines() const { return m_lines->CountItemLines(); }
+    double GetTaxableSubtotal() { return m_lines->GetTaxableSubtotal(); }
+    double GetSubtotal() const { return m_lines->GetSubtotal(); }
+    void SetDefaultClass(const QString &classListId) { m_lines->SetDefaultClass(classListId); }
+    void SetCustomerTaxCode(const QString &taxCodeListId) { m_lines->SetCustomerTaxCode(taxCodeListId); }
+    void SetSuppressOnHandCheck(bool suppress) { m_lines->SetSuppressOnHandCheck(suppress); }
+    void SetReadOnly(bool readOnly);
+    void LoadFromEstimate(TibqEstimate &estimate);
+    void LoadFromSalesOrder(TibqSalesOrder &order);
+    void LoadFromInvoice(TibqInvoice &invoice);
+    void SaveToEstimate(TibqEstimate &estimate);
+    void SaveToSalesOrder(TibqSalesOrder &order);
+    void SaveToInvoice(TibqInvoice &invoice);
+
+    TTransactionLineModel *Lines() const { return m_lines; }
+    DataGrid *ItemGrid() const { return m_grid; }
+    TInventorySelectPage *InventorySelect() const { return m_inventorySelect; }
+    TTaxCodeSelectFrame *TaxCodeSelect() const { return m_taxCodeSelect; }
+    TClassSelectPage *ClassSelect() const { return m_classSelect; }
+
+    int FocusedLine() const;
+    void FocusLine(int row, int column);
+    // The drop-downs of the Item, Tax Code and Class cells of the focused line.
+    void OpenItemDropDown();
+    void OpenTaxCodeDropDown();
+    void OpenClassDropDown();
+    // The open drop-down's window, else nullptr.
+    QFrame *DropDown() const { return m_dropDown; }
+    void CloseDropDown();
+    // Tests drive the scan detector's clock.
+    void SetScanClock(std::function<std::uint32_t()> clock) { m_scan = TScanDetector(std::move(clock)); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool InsufficientInventory(const QString &content, const QString &details) override;
+    bool TaxCodesChanged() override;
+    void UpcNotFound() override;
+
+    QFrame *MakeDropDown(QWidget *content, const QSize &size);
+    void ShowDropDown(QFrame *dropDown, int column);
+    void ChooseItem();
+    void ChooseTaxCode();
+    void ChooseClass();
+    void ShowEditError(const QString &text);
+    friend class TLineItemDelegate;
+
+    TTransactionLineModel *m_lines;
+    DataGrid *m_grid;
+    TInventorySelectPage *m_inventorySelect;
+    TTaxCodeSelectFrame *m_taxCodeSelect;
+    TClassSelectPage *m_classSelect;
+    QFrame *m_itemDropDown;
+    QFrame *m_taxCodeDropDown;
+    QFrame *m_classDropDown;
+    QPointer<QFrame> m_dropDown;
+    bool m_itemTreeBuilt = false;
+    bool m_taxCodesFilled = false;
+    TScanDetector m_scan;
+};
+
+} // namespace korv

@@ -1,0 +1,88 @@
+// The technicians frame against the demo company's employees and the
+// scheduling test service's bay defaults, offscreen.
+
+#include "QBDemoCompany.h"
+#include "SchedulingFixture.h"
+#include "fInstallerSelect.h"
+#include "kxScheduling_Intf.h"
+#include "widgets/DataGrid.h"
+#include "widgets/TaskDialog.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QTableView>
+
+using namespace korv;
+using namespace korv::test;
+using namespace Qt::Literals::StringLiterals;
+namespace demo = korv::testsvc::qbdemo;
+
+namespace {
+
+using InstallerSelectTest = SchedulingDataTest;
+
+TEST_F(InstallerSelectTest, EmployeesAreAddedOnceAndTypedNamesGetMadeUpIds)
+{
+    TInstallerSelectFrame frame;
+    frame.FillInstallerComboBox();
+    QStringList listed;
+    for (int i = 0; i < frame.InstallerComboBox()->count(); ++i)
+        listed << frame.InstallerComboBox()->itemText(i);
+    EXPECT_EQ(listed, (QStringList{u"Ana Installer"_s, u"Bo Larsen"_s, u"Tom Tech"_s}));
+    EXPECT_FALSE(frame.HasInstallers());
+    EXPECT_FALSE(frame.RemoveAction()->isEnabled());
+
+    frame.InstallerComboBox()->setCurrentIndex(2);
+    EXPECT_TRUE(frame.AddAction()->isEnabled());
+    frame.AddActionExecute();
+    EXPECT_FALSE(frame.AddAction()->isEnabled());   // the same employee twice
+    frame.InstallerComboBox()->setEditText(u"tom tech"_s);
+    EXPECT_FALSE(frame.AddAction()->isEnabled());   // nor typed
+    frame.InstallerComboBox()->setEditText(u"Al Walk-In"_s);
+    ASSERT_TRUE(frame.AddAction()->isEnabled());
+    frame.AddActionExecute();
+    EXPECT_EQ(frame.Names(), (QStringList{u"Al Walk-In"_s, u"Tom Tech"_s}));
+    EXPECT_TRUE(frame.RemoveAction()->isEnabled());
+
+    kxEmployeeArray saved;
+    frame.SaveToArray(saved);
+    ASSERT_EQ(saved.Count(), 2);
+    EXPECT_EQ(saved.GetItems(0)->EmployeeId, u"-1"_s);
+    EXPECT_EQ(saved.GetItems(0)->Name, u"Al Walk-In"_s);
+    EXPECT_EQ(saved.GetItems(1)->EmployeeId, QString::fromLatin1(demo::EmployeeTech));
+    EXPECT_EQ(saved.GetItems(1)->PhoneNumber, u"503-555-0110"_s);
+
+    // Removing asks first; No keeps the row.
+    int answer = mrNo;
+    QStringList asked;
+    ScopedTaskDialogAnswerer answerer([&](const TaskDialog &dialog) {
+        asked << dialog.Content();
+        TaskDialogResult result;
+        result.modalResult = answer;
+        return std::optional<TaskDialogResult>(result);
+    });
+    frame.RemoveActionExecute();
+    EXPECT_EQ(frame.RowCount(), 2);
+    answer = mrYes;
+    frame.RemoveActionExecute();
+    EXPECT_EQ(frame.RowCount(), 1);
+    EXPECT_EQ(asked, (QStringList{u"Remove the selected employee?"_s, u"Remove the selected employee?"_s}));
+}
+
+TEST_F(InstallerSelectTest, DefaultsSharedByTwoBaysAreListedOnce)
+{
+    TInstallerSelectFrame frame;
+    frame.AddDefaultsForBays({1, 3});
+    EXPECT_EQ(frame.Names(), (QStringList{u"Cy Apprentice"_s, u"Tom Tech"_s}));
+    frame.AddDefaultsForBays({2});
+    EXPECT_EQ(frame.Names(), QStringList{u"Bo Larsen"_s});
+
+    kxBayInstallersArray *defaults = m_data->GetBayInstallers();
+    ASSERT_NE(defaults, nullptr);
+    for (int i = 0; i < defaults->Count(); ++i)
+        if (defaults->GetItems(i)->Bay == 3)
+            frame.LoadFromBayInstallers(*defaults->GetItems(i));
+    EXPECT_EQ(frame.Names(), (QStringList{u"Cy Apprentice"_s, u"Tom Tech"_s}));
+}
+
+} // namespace
