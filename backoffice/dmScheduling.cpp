@@ -418,8 +418,15 @@ bool TSchedulingData::RunQuickBooksWizard()
 
 void TSchedulingData::ShowOptions(const QString &frame)
 {
-    if (m_prompts)
-        m_prompts->ShowOptions(frame);
+    if (!m_prompts)
+        return;
+    const bool wasConfigured = IsQuickBooksConfigured();
+    const int prompt = QBPromptSetting.Get(*GetSettings());
+    m_prompts->ShowOptions(frame);
+    const Busy busy;
+    const int newPrompt = QBPromptSetting.Get(*GetSettings());
+    if ((!wasConfigured && IsQuickBooksConfigured()) || (newPrompt != prompt && newPrompt == 0))
+        m_prompts->CheckQuickBooksRunning();
 }
 
 // --- Lists ---------------------------------------------------------------------

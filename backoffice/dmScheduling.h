@@ -124,6 +124,8 @@ public:
     virtual void ApplyMainFormSettings() = 0;
     // frame: "" for the panels, "QuickBooks" for the QuickBooks options.
     virtual void ShowOptions(const QString &frame) = 0;
+    // The main program's check that QuickBooks runs (after the options).
+    virtual void CheckQuickBooksRunning() {}
     virtual void RunNPDReportAction() = 0;
     virtual void OpenWebPage(const QString &url) = 0;
     // The active window is disabled while a company file is being opened.

@@ -68,6 +68,16 @@ inline const TSettingKey<bool> LimitBaysSetting{u"LimitBays", false};
 inline const TSettingKey<int> BaysPerPageSetting{u"BaysPerPage", 3};
 inline const TSettingKey<bool> AllDayEventsAboveSetting{u"AllDayEventsAbove", true};
 inline const TSettingKey<bool> SchedulerNavigationButtonsSetting{u"SchedulerNavigationButtons", true};
+// The picture file of the company logo on printed forms.
+inline const TSettingKey<QString> LogoFileNameSetting{u"LogoFileName", QString()};
+// The weekly sales report's account and stores; the user name and the
+// password encrypted with EncryptString under the default key.
+inline const TSettingKey<QString> NPDIdSetting{u"NPDId", QString()};
+inline const TSettingKey<int> NPDStoreCountSetting{u"NPDStoreCount", 1};
+inline const TSettingKey<int> NPDStoreNumberSetting{u"NPDStoreNumber", 1};
+inline const TSettingKey<QString> NPDUsernameSetting{u"NPDUsername", QString()};
+inline const TSettingKey<QString> NPDPasswordSetting{u"NPDPassword", QString()};
+inline const TSettingKey<bool> NPDPassiveSetting{u"NPDPassive", true};
 
 // The maker's web site and software help desk; deployment settings
 // defaulting to the maker's domain.

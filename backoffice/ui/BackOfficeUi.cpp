@@ -1,6 +1,8 @@
 #include "BackOfficeUi.h"
 
 #include "SchedulingDialogs.h"
+#include "fBayOptions.h"
+#include "fDefaultInstallers.h"
 #include "fSchedule.h"
 #include "dmScheduling.h"
 #include "kxApplicationContext.h"
@@ -35,6 +37,12 @@ void RegisterBackOfficeUi()
     RegisterMessageHandler({WM_STARTUP_MESSAGE, [](TMainForm *, qintptr, qintptr) { BackOfficeStartup(); }});
     RegisterActionHandler({QStringLiteral("RecycleQBAction"), [](TMainForm *) { RecycleQuickBooksData(); }});
     RegisterActionHandler({QStringLiteral("NewAppointmentAction"), [](TMainForm *) { NewAppointment(); }});
+    RegisterActionHandler({QStringLiteral("SchedulingOptionsAction"), [](TMainForm *) {
+                               if (TSchedulingData *data = SchedulingData())
+                                   data->ShowOptions();
+                           }});
+    // The bay options edit a bay's default technicians with the technician selection.
+    SetDefaultInstallersEditor(EditDefaultInstallers);
     RenameSchedulerResourceTexts();
     RegisterPage<TSchedulePage>(QStringLiteral("Schedule"), 76);
 }

@@ -1,8 +1,10 @@
 #include "SchedulingDialogs.h"
 
+#include "dmApplication.h"
 #include "fMain.h"
 #include "fQuickBooksOptions.h"
 #include "fQuickBooksWizard.h"
+#include "fSchedulingOptions.h"
 #include "widgets/MessageBox.h"
 #include "widgets/TaskDialog.h"
 
@@ -364,32 +366,24 @@ void TSchedulingDialogs::ApplyMainFormSettings()
         form->ApplySettings();
 }
 
-void TSchedulingDialogs::ShowOptions(const QString &)
+void TSchedulingDialogs::ShowOptions(const QString &frame)
 {
-    // The QuickBooks options in a dialog of their own until the sales and
-    // scheduling options dialog hosts them among its panels.
-    QDialog dialog(Parent());
-    dialog.setWindowTitle(QStringLiteral("Sales & Scheduling Options"));
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *frame = new TQuickBooksOptions(&dialog);
-    layout->addWidget(frame);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
-        if (frame->ApplyChanges())
-            dialog.accept();
-    });
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, [&] {
-        if (frame->CancelChanges())
-            dialog.reject();
-    });
-    dialog.exec();
+    TSchedulingOptionsForm form(Parent());
+    if (frame == QLatin1StringView("QuickBooks"))
+        form.ShowOptionsFrame<TQuickBooksOptions>();
+    form.ShowModal();
+}
+
+void TSchedulingDialogs::CheckQuickBooksRunning()
+{
+    if (TApplicationData *data = ApplicationData())
+        data->CheckQuickBooksRunning();
 }
 
 void TSchedulingDialogs::RunNPDReportAction()
 {
     if (TMainForm *form = MainForm())
-        if (QAction *action = form->Action(QStringLiteral("NPDReportAction")))
+        if (QAction *action = form->Action(QStringLiteral("NpdReportAction")))
             action->trigger();
 }
 

@@ -37,6 +37,7 @@ public:
     bool RunQuickBooksWizard() override;
     void ApplyMainFormSettings() override;
     void ShowOptions(const QString &frame) override;
+    void CheckQuickBooksRunning() override;
     void RunNPDReportAction() override;
     void OpenWebPage(const QString &url) override;
     void EnableActiveForm(bool enabled) override;

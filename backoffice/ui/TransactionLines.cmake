@@ -14,3 +14,9 @@ target_sources(backoffice_widgets PRIVATE
 target_sources(backoffice_widgets PRIVATE
   fInstallerSelect.cpp fInstallerSelect.h
 )
+target_sources(backoffice_widgets PRIVATE
+  fScheduledJob.cpp fScheduledJob.h
+)
+target_sources(backoffice_widgets PRIVATE
+  fDefaultInstallers.cpp fDefaultInstallers.h
+)

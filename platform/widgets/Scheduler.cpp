@@ -68,6 +68,11 @@ QColor StateColor(int state)
 
 } // namespace
 
+QColor SchedulerStateColor(int state)
+{
+    return StateColor(state);
+}
+
 QColor SchedulerColor(int color)
 {
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);

@@ -338,5 +338,7 @@ TSchedulerEventEditorFactory SchedulerEventEditorFactory();
 
 // Label colour (0x00BBGGRR) as a QColor.
 QColor SchedulerColor(int color);
+// The colour of the bar that shows an event's state (show time as).
+QColor SchedulerStateColor(int state);
 
 } // namespace korv

@@ -3,13 +3,22 @@
 
 #include "QBDemoCompany.h"
 #include "SchedulingFixture.h"
+#include "fBayOptions.h"
+#include "fDefaultInstallers.h"
 #include "fInstallerSelect.h"
 #include "kxScheduling_Intf.h"
 #include "widgets/DataGrid.h"
 #include "widgets/TaskDialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
 #include <QTableView>
 
 using namespace korv;
@@ -28,11 +37,11 @@ TEST_F(InstallerSelectTest, EmployeesAreAddedOnceAndTypedNamesGetMadeUpIds)
     QStringList listed;
     for (int i = 0; i < frame.InstallerComboBox()->count(); ++i)
         listed << frame.InstallerComboBox()->itemText(i);
-    EXPECT_EQ(listed, (QStringList{u"Ana Installer"_s, u"Bo Larsen"_s, u"Tom Tech"_s}));
+    EXPECT_EQ(listed, (QStringList{u"Ana Installer"_s, u"Tom Tech"_s, u"Will Fitter"_s}));
     EXPECT_FALSE(frame.HasInstallers());
     EXPECT_FALSE(frame.RemoveAction()->isEnabled());
 
-    frame.InstallerComboBox()->setCurrentIndex(2);
+    frame.InstallerComboBox()->setCurrentIndex(1);
     EXPECT_TRUE(frame.AddAction()->isEnabled());
     frame.AddActionExecute();
     EXPECT_FALSE(frame.AddAction()->isEnabled());   // the same employee twice
@@ -83,6 +92,46 @@ TEST_F(InstallerSelectTest, DefaultsSharedByTwoBaysAreListedOnce)
         if (defaults->GetItems(i)->Bay == 3)
             frame.LoadFromBayInstallers(*defaults->GetItems(i));
     EXPECT_EQ(frame.Names(), (QStringList{u"Cy Apprentice"_s, u"Tom Tech"_s}));
+}
+
+TEST_F(InstallerSelectTest, TheBayOptionsEditADaysDefaultsWithTheCompanysEmployees)
+{
+    SetDefaultInstallersEditor(EditDefaultInstallers);
+    m_data->LoadSchedulingOptions(true);
+    TBayOptions bays;
+    ASSERT_EQ(bays.BayGrid()->rowCount(), 3);
+    QStringList offered, header, loaded;
+    bool accept = true;
+    auto answer = [&] {
+        auto *form = qobject_cast<TDefaultInstallersForm *>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        header << form->windowTitle() << form->HeaderTitle()->text() << form->HeaderCaption()->text();
+        TInstallerSelectFrame &frame = *form->InstallerSelect();
+        loaded = frame.Names();
+        frame.FillInstallerComboBox();
+        for (int i = 0; i < frame.InstallerComboBox()->count(); ++i)
+            offered << frame.InstallerComboBox()->itemText(i);
+        frame.InstallerComboBox()->setCurrentIndex(frame.InstallerComboBox()->findText(u"Will Fitter"_s));
+        frame.AddActionExecute();
+        form->Buttons()->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+    };
+    QTimer::singleShot(0, answer);
+    bays.InstallersColumnPropertiesButtonClick(0);
+    EXPECT_EQ(offered, (QStringList{u"Ana Installer"_s, u"Tom Tech"_s, u"Will Fitter"_s}));
+    EXPECT_EQ(header, (QStringList{u"Assign Default Technicians"_s, u"Default Install bay Technicians"_s,
+                                   u"Use the controls below to build a list of technicians that will be added by "
+                                   "default to new appointments made for this install bay."_s}));
+    // The row's technicians came in and the chosen one joined them.
+    EXPECT_EQ(loaded.join(u", "_s), bays.InstallersEdit(0)->text().remove(u", Will Fitter"_s));
+    EXPECT_TRUE(bays.InstallersEdit(0)->text().contains(u"Will Fitter"_s));
+
+    // Cancelled: the row keeps what it had.
+    accept = false;
+    const QString before = bays.InstallersEdit(1)->text();
+    QTimer::singleShot(0, answer);
+    bays.InstallersColumnPropertiesButtonClick(1);
+    EXPECT_EQ(bays.InstallersEdit(1)->text(), before);
+    SetDefaultInstallersEditor({});
 }
 
 } // namespace

@@ -118,8 +118,8 @@ TEST_F(SelectPagesTest, ItemTreeHidesOrphansAndPricesGroupsByTheirMembers)
         const QModelIndex node = FindNode(model, C::ItemNameColumn, name);
         return node.sibling(node.row(), C::PriceColumn).data(Qt::UserRole).toDouble();
     };
-    EXPECT_DOUBLE_EQ(price(u"Bench Package"_s), 22.0);
-    EXPECT_DOUBLE_EQ(price(u"Fee First Package"_s), 20.0);
+    EXPECT_DOUBLE_EQ(price(u"Tune-Up Package"_s), 22.0);
+    EXPECT_DOUBLE_EQ(price(u"Tune-Up, Fee First"_s), 20.0);
     EXPECT_DOUBLE_EQ(price(u"Amplifier A6"_s), 250.0);
     const QModelIndex rush = FindNode(model, C::ItemNameColumn, u"Rush Charge"_s);
     EXPECT_EQ(rush.sibling(rush.row(), C::PricePercentColumn).data().toString(), u"12.5"_s);

@@ -102,8 +102,8 @@ TEST_F(TransactionItemsFrameTest, AClickInTheItemTreeFillsTheLineAndAGroupPushes
 
     // The group goes on the first line, its members below it, and the wire
     // kit moves down.
-    Pick(0, u"Bench Package"_s);
-    EXPECT_EQ(Line(0).ItemName, u"Bench Package"_s);
+    Pick(0, u"Tune-Up Package"_s);
+    EXPECT_EQ(Line(0).ItemName, u"Tune-Up Package"_s);
     EXPECT_EQ(Line(1).ItemName, u"Bench Test"_s);
     EXPECT_EQ(Line(2).ItemName, u"Disposal Fee"_s);
     EXPECT_EQ(Line(2).DisplayRate, u"10.0%"_s);
@@ -174,7 +174,7 @@ TEST_F(TransactionItemsFrameTest, SellingBeyondTheAvailableStockWarnsWithTheDeta
                           "Amplifier A6 | Quantity on hand: 6\nQuantity on other Work Orders: 2\nQuantity available: 4"_s);
     // Services, other charges, tax items and groups never warn.
     Dialogs.clear();
-    for (const QString &name : {u"Bench Test"_s, u"Rush Charge"_s, u"State Tax"_s, u"Bench Package"_s}) {
+    for (const QString &name : {u"Bench Test"_s, u"Rush Charge"_s, u"State Tax"_s, u"Tune-Up Package"_s}) {
         const int row = Frame().Lines()->CountItemLines();
         Pick(row, name);
         model->setData(model->index(row, M::QuantityColumn), u"50"_s);

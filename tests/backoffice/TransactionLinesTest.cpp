@@ -156,7 +156,7 @@ TEST_F(LineModelTest, AnItemGroupPutsItsMembersBelowItAndTheNextLinesMoveDown)
 {
     Lines().FillLine(1, Item(demo::ItemWireKit));
     Lines().AddItemToLine(0, Item(demo::ItemBenchPackage));
-    EXPECT_EQ(Line(0).ItemName, u"Bench Package"_s);
+    EXPECT_EQ(Line(0).ItemName, u"Tune-Up Package"_s);
     EXPECT_EQ(Line(1).ItemName, u"Bench Test"_s);
     EXPECT_EQ(Line(1).Quantity, 2);
     EXPECT_EQ(*Line(1).Amount, 20.0);

@@ -57,7 +57,7 @@ TEST_F(QBItemsTest, With41TheItemQueryReadsEveryKindAndTheCustomFields)
                                      "<OwnerID>0</OwnerID></ItemQueryRq>" + Tail);
     EXPECT_EQ(Log().last(), "ItemQueryRq 4.1 4.0");
     EXPECT_TRUE(m_items.IsFresh());
-    EXPECT_EQ(m_items.Count(), 13) << "the active items of the twelve kinds";
+    EXPECT_EQ(m_items.Count(), 22) << "the active items of the twelve kinds";
     EXPECT_EQ(Item(demo::ItemOldSpeaker), nullptr) << "inactive";
 
     const TQBInventoryItem *labor = Item(demo::ItemInstallLabor);
@@ -86,7 +86,7 @@ TEST_F(QBItemsTest, With41TheItemQueryReadsEveryKindAndTheCustomFields)
     m_items.Populate(false);
     EXPECT_FALSE(m_requests.last().contains("OwnerID"));
     EXPECT_TRUE(Item(demo::ItemInstallLabor)->CustomFields.isEmpty());
-    EXPECT_EQ(m_items.Count(), 13) << "emptied before the refill";
+    EXPECT_EQ(m_items.Count(), 22) << "emptied before the refill";
 }
 
 TEST_F(QBItemsTest, Without41TheObjectSearchReadsNoCustomFields)
@@ -94,7 +94,7 @@ TEST_F(QBItemsTest, Without41TheObjectSearchReadsNoCustomFields)
     TQBStandIn::SetHighestVersion(m_file, QStringLiteral("3.0"));
     m_items.Populate(true);
     EXPECT_EQ(Log(), QStringList({"CompanyQueryRq 4.1 4.1", "ItemQueryRq 2.0 2.0"}));
-    EXPECT_EQ(m_items.Count(), 13);
+    EXPECT_EQ(m_items.Count(), 22);
     for (int i = 0; i < m_items.Count(); ++i)
         EXPECT_TRUE(m_items.GetItem(i)->CustomFields.isEmpty());
     EXPECT_EQ(Item(demo::ItemInstallLabor)->ItemType, "Service");
@@ -164,7 +164,7 @@ TEST_F(QBItemsTest, GroupLinesKeepTheirFractions)
                      "</IncludeRetElement><IncludeRetElement>ItemGroupLine</IncludeRetElement></ItemGroupQueryRq>" +
                   Tail);
     EXPECT_EQ(Log().last(), "ItemGroupQueryRq 4.1 4.0");
-    ASSERT_EQ(m_groups.Count(), 1);
+    ASSERT_EQ(m_groups.Count(), 3);
     const TQBInventoryGroup *group = m_groups.GetItem(0);
     EXPECT_EQ(group->Name, "Remote Start Package");
     EXPECT_EQ(group->ListID, demo::ItemStarterPackage);
@@ -184,6 +184,6 @@ TEST_F(QBItemsTest, GroupLinesKeepTheirFractions)
     m_groups.Populate();
     EXPECT_EQ(m_requests.last(), Head + "<ItemGroupQueryRq></ItemGroupQueryRq>" + Tail);
     EXPECT_EQ(Log().last(), "ItemGroupQueryRq 2.0 4.0");
-    ASSERT_EQ(m_groups.Count(), 1);
+    ASSERT_EQ(m_groups.Count(), 3);
     EXPECT_DOUBLE_EQ(m_groups.GetItem(0)->Items.GetItem(1)->Quantity, 1.5);
 }

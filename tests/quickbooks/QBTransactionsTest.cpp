@@ -67,12 +67,12 @@ TEST_F(QBStandInTest, TransactionsOfEachTypeWithoutTheirMemo)
     TQBTransactionList list;
     list.SetConnection(&connection);
     list.Populate(0, QString(), 0, 0, QString());
-    ASSERT_EQ(list.Count(), 8);
+    ASSERT_EQ(list.Count(), 9);
     QStringList types;
     for (int i = 0; i < list.Count(); ++i)
         types << list.GetItem(i)->TxnType;
     EXPECT_EQ(types.count("Estimate"), 1);
-    EXPECT_EQ(types.count("Work Order"), 3);
+    EXPECT_EQ(types.count("Work Order"), 4);
     EXPECT_EQ(types.count("Invoice"), 4);
     EXPECT_EQ(Log(), QStringList({"TransactionQueryRq 4.1 4.0"}));
 

@@ -62,17 +62,17 @@ inline constexpr char VendorTaxAgency[] = "8000006B-1262304000";    // "Oregon D
 
 // Transaction lines (41000 on)
 inline constexpr char ItemAmplifier[] = "80041001-1262304000";      // ItemInventory "Amplifier A6", 250.00, 6 on hand
-inline constexpr char SalesOrderAmplifiers[] = "41001-1262304000";  // SalesOrder 4101, open, 2 amplifiers
+inline constexpr char SalesOrderAmplifiers[] = "41001-1262304000";  // SalesOrder 4101 of May, open, 2 amplifiers
 inline constexpr char ItemRushCharge[] = "80041002-1262304000";     // ItemOtherCharge "Rush Charge", 12.5 %, non-taxable
 inline constexpr char ItemCoupon[] = "80041003-1262304000";         // ItemOtherCharge "Coupon", -10 %
 inline constexpr char ItemBenchTest[] = "80041004-1262304000";      // ItemService "Bench Test", 10.00
 inline constexpr char ItemDisposalFee[] = "80041005-1262304000";    // ItemOtherCharge "Disposal Fee", 10 %
-inline constexpr char ItemBenchPackage[] = "80041006-1262304000";   // ItemGroup: 2 x Bench Test, Disposal Fee
-inline constexpr char ItemFeeFirstPackage[] = "80041007-1262304000"; // ItemGroup: Disposal Fee, 2 x Bench Test
+inline constexpr char ItemBenchPackage[] = "80041006-1262304000";   // ItemGroup "Tune-Up Package": 2 x Bench Test, Disposal Fee
+inline constexpr char ItemFeeFirstPackage[] = "80041007-1262304000"; // ItemGroup "Tune-Up, Fee First": Disposal Fee, 2 x Bench Test
 inline constexpr char ItemRetiredKits[] = "80041008-1262304000";    // ItemNonInventory, inactive
 inline constexpr char ItemOrphanKit[] = "80041009-1262304000";      // active, under "Retired Kits"
 inline constexpr char ItemSpeakerGrille[] = "8004100A-1262304000";  // ItemNonInventory, UPC mapped on the service only
-inline constexpr char EmployeeLarsen[] = "8004100B-1262304000";     // "Bo Larsen"
+inline constexpr char EmployeeFitter[] = "8004100B-1262304000";     // "Will Fitter"
 inline constexpr char UpcAmplifier[] = "041000000019";              // the amplifier's "UPC" custom field
 inline constexpr char UpcSpeakerGrille[] = "041000000026";          // on the scheduling service only
 

@@ -1,0 +1,273 @@
+#include "fSchedulingOptions.h"
+
+#include "fActivityControl.h"
+#include "fBayOptions.h"
+#include "fMain.h"
+#include "fOptionsBase.h"
+#include "fPrintOutOptions.h"
+#include "fQuickBooksOptions.h"
+#include "fSchedulerOptions.h"
+#include "fWorkDayOptions.h"
+#include "dmScheduling.h"
+#include "kxApplicationContext.h"
+#include "kxScheduling_Intf.h"
+#include "qelMiscFuncs.h"
+#include "qelStringFuncs.h"
+#include "qelVistaFuncs.h"
+#include "widgets/FlowPanel.h"
+#include "widgets/GizmoHeader.h"
+#include "widgets/ImageManifest.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace korv {
+namespace {
+
+constexpr int HeaderImage = 97;
+// How often Apply follows the open frame's state, as an idle update would.
+constexpr int ApplyUpdateIntervalMs = 250;
+
+TSchedulingOptionsForm::Answerer &FormAnswerer()
+{
+    static TSchedulingOptionsForm::Answerer answerer;
+    return answerer;
+}
+
+QAction *MainHelpAction()
+{
+    TMainForm *form = MainForm();
+    return form ? form->Action(QStringLiteral("HelpAction")) : nullptr;
+}
+
+} // namespace
+
+FlowPanel *AddOptionsFrameHeader(QWidget *frame, const QString &title, const QString &text, int image)
+{
+    auto *panel = new FlowPanel(frame);
+    panel->setObjectName(QStringLiteral("HeaderPanel"));
+    panel->SetTitle(title);
+    panel->SetText(text);
+    panel->SetIcon(Images48().Icon(image), 48);
+    panel->SetBorders(Qt::BottomEdge);
+    return panel;
+}
+
+void UpdateSchedulingOptions(const std::function<void(kxSchedulingOptions3 &options)> &change)
+{
+    const BusyCursorScope busy;
+    TSchedulingData &data = *SchedulingData();
+    data.LoadSchedulingOptions(false);
+    kxSchedulingOptions3 copy;
+    copy.Assign(data.GetOptions());
+    change(copy);
+    data.SetSchedulingOptions(copy);
+}
+
+TSchedulingOptionsForm::TSchedulingOptionsForm(QWidget *parent) : QDialog(parent)
+{
+    FormCreate();
+}
+
+TSchedulingOptionsForm::~TSchedulingOptionsForm()
+{
+    // An open frame goes without being stored.
+    m_frame.reset();
+}
+
+TSchedulingOptionsForm::Answerer TSchedulingOptionsForm::SetAnswerer(Answerer answerer)
+{
+    return std::exchange(FormAnswerer(), std::move(answerer));
+}
+
+void TSchedulingOptionsForm::FormCreate()
+{
+    setObjectName(QStringLiteral("SchedulingOptionsForm"));
+    setWindowTitle(QStringLiteral("Sales & Scheduling Options"));
+    setFixedSize(502, 428);
+    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
+
+    m_header = new GizmoHeader(QStringLiteral("Configure the application's options below."), this);
+    m_header->setObjectName(QStringLiteral("HeaderPanel"));
+    m_header->SetIcon(Images48().Icon(HeaderImage), 48);
+    m_header->setGeometry(0, 0, 502, 56);
+
+    m_panelArea = new QWidget(this);
+    m_panelArea->setObjectName(QStringLiteral("PanelArea"));
+    m_panelArea->setGeometry(0, 0, 502, 384);
+    m_panelArea->lower();
+
+    const QString bayTerm = QStringLiteral("Install bay");
+    const struct {
+        const char *name;
+        QString title;
+        QString caption;
+        int image;
+        int left;
+        int top;
+        TFrameFactory create;
+    } panels[] = {
+        {"QuickBooksPanel", QStringLiteral("QuickBooks Integration"),
+         QStringLiteral("Click to customize the integration between the software and QuickBooks."), 105, 16, 64,
+         [](QWidget *p) -> TOptionsBaseFrame * { return new TQuickBooksOptions(p); }},
+        {"InstallBaysPanel", ProperCaseWords(bayTerm) + QStringLiteral(" Options"),
+         QStringLiteral("Click to customize various aspects of your company's %1.").arg(PluralOf(bayTerm).toLower()),
+         110, 252, 64, [](QWidget *p) -> TOptionsBaseFrame * { return new TBayOptions(p); }},
+        {"SchedulerPanel", QStringLiteral("Scheduler Options"),
+         QStringLiteral("Click to customize various aspects of the display of the elctronic scheduler."), 76, 16, 152,
+         [](QWidget *p) -> TOptionsBaseFrame * { return new TSchedulerOptions(p); }},
+        {"PrintOutPanel", QStringLiteral("Print Out Options"),
+         QStringLiteral("Customize settings concerning forms and reports printed from the software."), 96, 252, 152,
+         [](QWidget *p) -> TOptionsBaseFrame * { return new TPrintOutOptions(p); }},
+        {"WorkDaysPanel", QStringLiteral("Work Time Options"),
+         QStringLiteral("Click to customize various aspects of your company's work day and work week."), 111, 16, 236,
+         [](QWidget *p) -> TOptionsBaseFrame * { return new TWorkDayOptions(p); }},
+        {"ActivityPanel", QStringLiteral("Activity Control"),
+         QStringLiteral("Click to customize settings concerning various activities within the program."), 61, 252, 236,
+         [](QWidget *p) -> TOptionsBaseFrame * { return new TActivityControl(p); }},
+    };
+    for (int i = 0; i < 6; ++i) {
+        auto *panel = new FlowPanel(m_panelArea);
+        panel->setObjectName(QLatin1StringView(panels[i].name));
+        panel->SetTitle(panels[i].title);
+        panel->SetText(panels[i].caption);
+        panel->SetIcon(Images48().Icon(panels[i].image), 48);
+        panel->SetClickable(true);
+        panel->setGeometry(panels[i].left, panels[i].top, 233, 71);
+        connect(panel, &FlowPanel::Clicked, this, [this, create = panels[i].create] { ShowOptionsFrame(create); });
+        m_panels[i] = panel;
+    }
+
+    const auto button = [this](const char *name, const QString &text, int left, int width) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QLatin1StringView(name));
+        b->setGeometry(left, 384, width, 25);
+        return b;
+    };
+    m_help = button("HelpButton", QString(), 24, 25);
+    m_help->setIcon(Images16().Icon(28));
+    m_help->setToolTip(QStringLiteral("Display context sensitive help"));
+    m_ok = button("OkButton", QStringLiteral("OK"), 246, 75);
+    m_ok->setDefault(true);
+    m_cancel = button("CancelButton", QStringLiteral("Cancel"), 326, 75);
+    m_apply = button("ApplyButton", QStringLiteral("Apply"), 406, 75);
+    connect(m_ok, &QPushButton::clicked, this, &TSchedulingOptionsForm::OkActionExecute);
+    connect(m_apply, &QPushButton::clicked, this, &TSchedulingOptionsForm::ApplyActionExecute);
+    connect(m_cancel, &QPushButton::clicked, this, &TSchedulingOptionsForm::CancelButtonClick);
+    connect(m_help, &QPushButton::clicked, this, &TSchedulingOptionsForm::HelpButtonClick);
+    const QAction *help = MainHelpAction();
+    m_help->setVisible(help && help->isVisible());
+
+    SetVistaFonts(this);
+
+    auto *updateTimer = new QTimer(this);
+    updateTimer->setInterval(ApplyUpdateIntervalMs);
+    connect(updateTimer, &QTimer::timeout, this, &TSchedulingOptionsForm::ApplyActionUpdate);
+    updateTimer->start();
+    ApplyActionUpdate();
+
+    if (TSchedulingData *data = SchedulingData())
+        data->LoadSchedulingOptions(true);
+}
+
+int TSchedulingOptionsForm::ShowModal()
+{
+    if (const Answerer &answerer = FormAnswerer())
+        return answerer(*this);
+    return exec();
+}
+
+TOptionsBaseFrame *TSchedulingOptionsForm::ShowOptionsFrame(const TFrameFactory &create)
+{
+    if (m_frame) {
+        m_frame->ApplyChanges();
+        FreeFrame();
+    }
+    m_frame.reset(create(this));
+    m_frame->setGeometry(16, 64, 468, 298);
+    for (FlowPanel *panel : m_panels)
+        panel->hide();
+    m_frame->show();
+    if (isVisible())
+        m_frame->setFocus();
+    ApplyActionUpdate();
+    return m_frame.get();
+}
+
+void TSchedulingOptionsForm::FreeFrame()
+{
+    m_frame.reset();
+    for (FlowPanel *panel : m_panels)
+        panel->show();
+    ApplyActionUpdate();
+}
+
+void TSchedulingOptionsForm::OkActionExecute()
+{
+    if (!m_frame) {
+        accept();
+        return;
+    }
+    bool applied = false;
+    {
+        BusyCursorScope busy;
+        applied = m_frame->ApplyChanges();
+    }
+    if (!applied)
+        return;
+    if (TMainForm *form = MainForm())
+        form->ApplySettings();
+    FreeFrame();
+}
+
+void TSchedulingOptionsForm::ApplyActionExecute()
+{
+    if (!m_frame)
+        return;
+    {
+        BusyCursorScope busy;
+        m_frame->ApplyChanges();
+    }
+    if (TMainForm *form = MainForm())
+        form->ApplySettings();
+    ApplyActionUpdate();
+}
+
+void TSchedulingOptionsForm::ApplyActionUpdate()
+{
+    m_apply->setEnabled(m_frame && m_frame->IsModified());
+}
+
+void TSchedulingOptionsForm::CancelButtonClick()
+{
+    if (!m_frame)
+        QDialog::reject();
+    else if (m_frame->CancelChanges())
+        FreeFrame();
+}
+
+void TSchedulingOptionsForm::reject()
+{
+    CancelButtonClick();
+}
+
+void TSchedulingOptionsForm::closeEvent(QCloseEvent *event)
+{
+    m_frame.reset();
+    done(QDialog::Rejected);
+    event->accept();
+}
+
+void TSchedulingOptionsForm::HelpButtonClick()
+{
+    // The help file opens at its start: it cannot be opened at a context here.
+    if (QAction *help = MainHelpAction())
+        help->trigger();
+}
+
+} // namespace korv

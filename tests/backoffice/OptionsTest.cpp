@@ -1,0 +1,427 @@
+// The sales and scheduling options dialog and its frames, offscreen, against
+// the scheduling test service.
+
+#include "SchedulingFixture.h"
+
+#include "SchedulingDialogs.h"
+#include "fActivityControl.h"
+#include "fBayOptions.h"
+#include "fPrintOutOptions.h"
+#include "fQuickBooksOptions.h"
+#include "fSchedulerOptions.h"
+#include "fSchedulingOptions.h"
+#include "fWorkDayOptions.h"
+#include "widgets/FlowPanel.h"
+#include "widgets/GizmoHeader.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimeEdit>
+
+using namespace korv;
+using namespace korv::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct TBay {
+    int Id;
+    QString Caption;
+    int Image;
+    bool operator==(const TBay &) const = default;
+};
+
+void PrintTo(const TBay &bay, std::ostream *os)
+{
+    *os << bay.Id << ":" << bay.Caption.toStdString() << ":" << bay.Image;
+}
+
+class SchedulingOptionsTest : public SchedulingDataTest {
+protected:
+    void SetUp() override
+    {
+        SchedulingDataTest::SetUp();
+        SetBays({{3, u"Front"_s, 1}, {7, u"Lift"_s, 2}, {9, u"Audio"_s, 5}});
+        // Technicians of the bays with ids 7 and 9.
+        kxBayInstallersArray installers;
+        for (const auto &[bay, name] : {std::pair{7, u"Ana Installer"_s}, {9, u"Tom Tech"_s}}) {
+            kxBayInstallers *entry = installers.AddNew();
+            entry->Bay = bay;
+            auto employee = std::make_unique<kxEmployee>();
+            employee->Name = name;
+            entry->GetInstallers()->Add(std::move(employee));
+        }
+        m_data->SetBayInstallers(installers);
+        m_data->LoadSchedulingOptions(true);
+    }
+    void TearDown() override
+    {
+        SetDefaultInstallersEditor({});
+        ResetSchedulerLabels();
+        ResetSchedulerTexts();
+        SchedulingDataTest::TearDown();
+    }
+    void SetBays(const QList<TBay> &list)
+    {
+        kxInstallBayArray bays;
+        for (const TBay &b : list) {
+            auto bay = std::make_unique<kxInstallBay>();
+            bay->BayId = b.Id;
+            bay->Caption = b.Caption;
+            bay->ImageIndex = b.Image;
+            bays.Add(std::move(bay));
+        }
+        m_data->SetInstallBays(bays);
+    }
+    // The bays and technicians as the service holds them (read afresh).
+    QList<TBay> ServiceBays()
+    {
+        m_data->LoadInstallBays();
+        QList<TBay> list;
+        kxInstallBayArray &bays = *m_data->GetInstallBays();
+        for (int i = 0; i < bays.Count(); ++i)
+            list << TBay{bays.GetItems(i)->BayId, bays.GetItems(i)->Caption, bays.GetItems(i)->ImageIndex};
+        return list;
+    }
+    QStringList ServiceTechnicians()
+    {
+        m_data->LoadBayInstallers();
+        QStringList list;
+        kxBayInstallersArray &all = *m_data->GetBayInstallers();
+        for (int i = 0; i < all.Count(); ++i)
+            for (int k = 0; k < all.GetItems(i)->GetInstallers()->Count(); ++k)
+                list << u"%1 %2"_s.arg(all.GetItems(i)->Bay).arg(all.GetItems(i)->GetInstallers()->GetItems(k)->Name);
+        return list;
+    }
+    static QList<int> Ids(const TBayOptions &frame)
+    {
+        QList<int> ids;
+        for (int i = 0; i < frame.BayGrid()->rowCount(); ++i)
+            ids << frame.RowBayId(i);
+        return ids;
+    }
+    static void SetCaption(TBayOptions &frame, int row, const QString &caption)
+    {
+        frame.BayGrid()->item(row, TBayOptions::CaptionColumn)->setText(caption);
+    }
+};
+
+TEST_F(SchedulingOptionsTest, TheDialogShowsSixPanelsInTwoColumns)
+{
+    TSchedulingOptionsForm form;
+    EXPECT_EQ(form.windowTitle(), u"Sales & Scheduling Options"_s);
+    EXPECT_EQ(form.size(), QSize(502, 428));
+    EXPECT_EQ(form.Header()->Caption(), u"Configure the application's options below."_s);
+    const struct {
+        QString title;
+        QRect geometry;
+    } expected[] = {
+        {u"QuickBooks Integration"_s, {16, 64, 233, 71}}, {u"Install Bay Options"_s, {252, 64, 233, 71}},
+        {u"Scheduler Options"_s, {16, 152, 233, 71}},      {u"Print Out Options"_s, {252, 152, 233, 71}},
+        {u"Work Time Options"_s, {16, 236, 233, 71}},      {u"Activity Control"_s, {252, 236, 233, 71}},
+    };
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(form.Panel(i)->Title(), expected[i].title);
+        EXPECT_EQ(form.Panel(i)->geometry(), expected[i].geometry);
+    }
+    EXPECT_EQ(form.Panel(1)->Text(), u"Click to customize various aspects of your company's install bays."_s);
+    EXPECT_EQ(form.OkButton()->geometry(), QRect(246, 384, 75, 25));
+    EXPECT_EQ(form.ApplyButton()->geometry(), QRect(406, 384, 75, 25));
+    EXPECT_FALSE(form.ApplyButton()->isEnabled());
+
+    // A panel click opens its frame over the panel area; OK brings the panels back.
+    emit form.Panel(4)->Clicked();
+    ASSERT_TRUE(qobject_cast<TWorkDayOptions *>(form.Frame()));
+    EXPECT_EQ(form.Frame()->geometry(), QRect(16, 64, 468, 298));
+    EXPECT_TRUE(form.Panel(0)->isHidden());
+    form.OkActionExecute();
+    EXPECT_EQ(form.Frame(), nullptr);
+    EXPECT_FALSE(form.Panel(0)->isHidden());
+    EXPECT_EQ(form.result(), 0) << "OK with a frame open keeps the dialog";
+}
+
+TEST_F(SchedulingOptionsTest, ApplyFollowsTheFrame)
+{
+    TSchedulingOptionsForm form;
+    // Always modified: activity, scheduler and print out.
+    for (int panel : {5, 2, 3}) {
+        emit form.Panel(panel)->Clicked();
+        form.ApplyActionUpdate();
+        EXPECT_TRUE(form.ApplyButton()->isEnabled()) << panel;
+        form.CancelButtonClick();
+    }
+    auto *work = form.ShowOptionsFrame<TWorkDayOptions>();
+    form.ApplyActionUpdate();
+    EXPECT_FALSE(form.ApplyButton()->isEnabled());
+    work->DayCheckBox(0)->toggle();
+    form.ApplyActionUpdate();
+    EXPECT_TRUE(form.ApplyButton()->isEnabled());
+    // Cancel drops the frame unsaved.
+    form.CancelButtonClick();
+    EXPECT_EQ(form.Frame(), nullptr);
+    m_data->LoadSchedulingOptions(false);
+    EXPECT_FALSE(m_data->GetOptions()->GetWorkDays()->Sunday);
+}
+
+TEST_F(SchedulingOptionsTest, ShowOptionsOpensOnTheQuickBooksFrame)
+{
+    TSchedulingDialogs dialogs;
+    m_data->SetPrompts(&dialogs);
+    bool shown = false;
+    const auto previous = TSchedulingOptionsForm::SetAnswerer([&](TSchedulingOptionsForm &form) {
+        shown = qobject_cast<TQuickBooksOptions *>(form.Frame()) && form.Panel(0)->isHidden();
+        return int(QDialog::Rejected);
+    });
+    m_data->ShowOptions(u"QuickBooks"_s);
+    TSchedulingOptionsForm::SetAnswerer(previous);
+    m_data->SetPrompts(&m_prompts);
+    EXPECT_TRUE(shown);
+}
+
+// The check runs after the dialog when "QBPrompt" went back to asking.
+class PromptSwitchingPrompts : public TFakeSchedulingPrompts {
+public:
+    TqelSettings *Settings = nullptr;
+    int NewPrompt = 0;
+    void ShowOptions(const QString &frame) override
+    {
+        TFakeSchedulingPrompts::ShowOptions(frame);
+        QBPromptSetting.Set(*Settings, NewPrompt);
+    }
+    void CheckQuickBooksRunning() override { Asked << u"check"_s; }
+};
+
+TEST_F(SchedulingOptionsTest, SwitchingQBPromptBackToAskRunsTheCheck)
+{
+    PromptSwitchingPrompts prompts;
+    prompts.Settings = &Settings();
+    m_data->SetPrompts(&prompts);
+    const struct {
+        int before;
+        int after;
+        bool check;
+    } cases[] = {{1, 0, true}, {0, 0, false}, {0, 2, false}, {2, 1, false}};
+    for (const auto &c : cases) {
+        QBPromptSetting.Set(Settings(), c.before);
+        prompts.NewPrompt = c.after;
+        prompts.Asked.clear();
+        m_data->ShowOptions();
+        EXPECT_EQ(prompts.Asked.contains(u"check"_s), c.check) << c.before << " -> " << c.after;
+    }
+    // QuickBooks configured by the dialog runs the check too.
+    QBFileNameSetting.Set(Settings(), QString());
+    prompts.NewPrompt = 2;
+    QBPromptSetting.Set(Settings(), 2);
+    prompts.Asked.clear();
+    struct Configure : PromptSwitchingPrompts {
+        QString File;
+        void ShowOptions(const QString &) override { QBFileNameSetting.Set(*Settings, File); }
+    } configure;
+    configure.Settings = &Settings();
+    configure.File = m_file;
+    m_data->SetPrompts(&configure);
+    m_data->ShowOptions();
+    EXPECT_EQ(configure.Asked, QStringList{u"check"_s});
+    m_data->SetPrompts(&m_prompts);
+}
+
+TEST_F(SchedulingOptionsTest, BayRowsKeepTheirIds)
+{
+    TBayOptions frame;
+    EXPECT_EQ(frame.BaysSpinEdit()->value(), 3);
+    EXPECT_EQ(Ids(frame), QList<int>({3, 7, 9}));
+    EXPECT_EQ(frame.InstallersEdit(1)->text(), u"Ana Installer"_s);
+    EXPECT_EQ(frame.InstallersEdit(2)->text(), u"Tom Tech"_s);
+    EXPECT_FALSE(frame.IsModified());
+
+    frame.BaysSpinEdit()->setValue(2);
+    EXPECT_EQ(Ids(frame), QList<int>({3, 7}));
+    frame.BaysSpinEdit()->setValue(4);
+    EXPECT_EQ(Ids(frame), QList<int>({3, 7, 9, 10}));
+    EXPECT_EQ(frame.BayGrid()->item(2, TBayOptions::CaptionColumn)->text(), u"Audio"_s);
+    EXPECT_EQ(frame.ImageBox(2)->currentIndex(), 5);
+    EXPECT_EQ(frame.BayGrid()->item(3, TBayOptions::CaptionColumn)->text(), u"Install bay #4"_s);
+    EXPECT_EQ(frame.BayGrid()->item(3, TBayOptions::BayColumn)->text(), u"Install bay #4"_s);
+    EXPECT_TRUE(frame.IsModified());
+
+    SetCaption(frame, 1, QString());
+    frame.ImageBox(3)->setCurrentIndex(7);
+    ASSERT_TRUE(frame.ApplyChanges());
+    EXPECT_EQ(ServiceBays(), QList<TBay>({{3, u"Front"_s, 1}, {7, u"Install bay #2"_s, 2}, {9, u"Audio"_s, 5},
+                                          {10, u"Install bay #4"_s, 7}}));
+}
+
+TEST_F(SchedulingOptionsTest, RowsRemovedAndAddedAgainGetTheirCaptionsBack)
+{
+    SetBays({{0, u"A"_s, 1}, {1, u"B"_s, 2}, {2, u"C"_s, 3}, {3, u"D"_s, 4}});
+    TBayOptions frame;
+    SetCaption(frame, 3, u"D2"_s);
+    frame.BaysSpinEdit()->setValue(2);
+    frame.BaysSpinEdit()->setValue(4);
+    EXPECT_EQ(frame.BayGrid()->item(2, TBayOptions::CaptionColumn)->text(), u"C"_s);
+    EXPECT_EQ(frame.BayGrid()->item(3, TBayOptions::CaptionColumn)->text(), u"D2"_s);
+    EXPECT_EQ(frame.ImageBox(3)->currentIndex(), 4);
+    EXPECT_EQ(Ids(frame), QList<int>({0, 1, 2, 3}));
+    // Ids 0, 1, 2 ...: a new row numbers on.
+    frame.BaysSpinEdit()->setValue(5);
+    EXPECT_EQ(frame.RowBayId(4), 4);
+}
+
+TEST_F(SchedulingOptionsTest, TechniciansGoWithTheirBayAndOnlyForRowsKept)
+{
+    QList<int> edited;
+    SetDefaultInstallersEditor([&](QWidget *, kxBayInstallers &entry) {
+        edited << entry.Bay;
+        entry.GetInstallers()->Clear();
+        auto employee = std::make_unique<kxEmployee>();
+        employee->Name = u"Zed"_s;
+        entry.GetInstallers()->Add(std::move(employee));
+        auto second = std::make_unique<kxEmployee>();
+        second->Name = u"Bo"_s;
+        entry.GetInstallers()->Add(std::move(second));
+        return true;
+    });
+    TBayOptions frame;
+    frame.InstallersColumnPropertiesButtonClick(0);
+    EXPECT_EQ(edited, QList<int>{3});
+    EXPECT_EQ(frame.InstallersEdit(0)->text(), u"Bo, Zed"_s) << "sorted by name";
+    EXPECT_FALSE(frame.IsModified()) << "technicians alone do not enable Apply";
+    ASSERT_TRUE(frame.ApplyChanges());
+    EXPECT_EQ(ServiceTechnicians(), QStringList({u"3 Zed"_s, u"3 Bo"_s, u"7 Ana Installer"_s, u"9 Tom Tech"_s}));
+
+    // A cancelled editor changes nothing; a removed row's technicians are not sent.
+    SetDefaultInstallersEditor([](QWidget *, kxBayInstallers &) { return false; });
+    TBayOptions second;
+    second.InstallersColumnPropertiesButtonClick(1);
+    EXPECT_EQ(second.InstallersEdit(1)->text(), u"Ana Installer"_s);
+    second.BaysSpinEdit()->setValue(2);
+    ASSERT_TRUE(second.ApplyChanges());
+    EXPECT_EQ(ServiceTechnicians(), QStringList({u"3 Zed"_s, u"3 Bo"_s, u"7 Ana Installer"_s}));
+}
+
+TEST_F(SchedulingOptionsTest, BaysPerPageAndLimit)
+{
+    LimitBaysSetting.Set(Settings(), false);
+    BaysPerPageSetting.Set(Settings(), 0);
+    TBayOptions frame;
+    EXPECT_EQ(frame.BaysPerPageEdit()->value(), 1);
+    EXPECT_FALSE(frame.BaysPerPageEdit()->isEnabled());
+    EXPECT_TRUE(frame.IsModified()) << "the stored 0 differs from the 1 shown";
+    frame.LimitCheckBox()->setChecked(true);
+    EXPECT_TRUE(frame.BaysPerPageEdit()->isEnabled());
+    frame.BaysPerPageEdit()->setValue(4);
+    frame.ApplyChanges();
+    EXPECT_TRUE(LimitBaysSetting.Get(Settings()));
+    EXPECT_EQ(BaysPerPageSetting.Get(Settings()), 4);
+    EXPECT_EQ(frame.NumberLabel()->text(), u"Number of Install Bays:"_s);
+    EXPECT_EQ(frame.LimitCheckBox()->text(), u"Limit the number of install bays shown on a page:"_s);
+}
+
+TEST_F(SchedulingOptionsTest, WorkTimeChangesOnlyItsFields)
+{
+    // The activity rule and the labels as another frame left them.
+    m_data->LoadSchedulingOptions(false);
+    kxSchedulingOptions3 before;
+    before.Assign(m_data->GetOptions());
+    TSchedulingOptionsForm form;
+    auto *frame = form.ShowOptionsFrame<TWorkDayOptions>();
+    EXPECT_EQ(frame->StartOfWeekComboBox()->currentIndex(), int(before.StartOfWeek));
+    EXPECT_EQ(frame->StartTimeEdit()->time(), QTime(8, 0));
+    EXPECT_EQ(frame->EndTimeEdit()->time(), QTime(18, 0));
+    frame->StartOfWeekComboBox()->setCurrentIndex(3);   // Tuesday
+    // Meanwhile someone else changes the invoice rule on the service.
+    {
+        kxSchedulingOptions3 other;
+        other.Assign(&before);
+        other.InvoicePaidWorkOrders = true;
+        m_data->SetSchedulingOptions(other);
+    }
+    form.OkActionExecute();
+    m_data->LoadSchedulingOptions(false);
+    kxSchedulingOptions3 &after = *m_data->GetOptions();
+    EXPECT_EQ(after.StartOfWeek, swTuesday);
+    EXPECT_TRUE(after.InvoicePaidWorkOrders) << "read again before the change";
+    EXPECT_NEAR(after.WorkDayStart, before.WorkDayStart, 1e-9);
+    EXPECT_NEAR(after.WorkDayEnd, before.WorkDayEnd, 1e-9);
+    EXPECT_EQ(after.GetWorkDays()->Sunday, before.GetWorkDays()->Sunday);
+    EXPECT_EQ(after.GetWorkDays()->Monday, before.GetWorkDays()->Monday);
+    EXPECT_EQ(after.GetInstallLabels()->Caption1, u"Remote Start"_s);
+}
+
+TEST_F(SchedulingOptionsTest, ActivityControlSetsTheInvoiceRule)
+{
+    TActivityControl frame;
+    EXPECT_FALSE(frame.AllowInvoiceCheckBox()->isChecked());
+    frame.AllowInvoiceCheckBox()->setChecked(true);
+    frame.ApplyChanges();
+    m_data->LoadSchedulingOptions(false);
+    EXPECT_TRUE(m_data->GetOptions()->InvoicePaidWorkOrders);
+    EXPECT_EQ(m_data->GetOptions()->StartOfWeek, swMonday) << "the sample shop's";
+}
+
+TEST_F(SchedulingOptionsTest, SchedulerFrameRenamesLabelsAndStates)
+{
+    TSchedulerOptions frame;
+    ASSERT_GT(frame.LabelComboBox()->count(), 7);
+    EXPECT_EQ(frame.LabelComboBox()->currentIndex(), 0);
+    EXPECT_EQ(frame.LabelEdit()->text(), u"Remote Start"_s);
+    EXPECT_EQ(frame.ShowTimeAsComboBox()->count(), 4);
+    EXPECT_EQ(frame.ShowTimeAsEdit()->text(), u"Open"_s);
+    EXPECT_FALSE(frame.LabelComboBox()->itemIcon(0).isNull());
+
+    frame.LabelComboBox()->setCurrentIndex(1);
+    frame.LabelEdit()->setText(QString());
+    frame.LabelEdit()->insert(u"Stereo"_s);
+    EXPECT_EQ(frame.LabelComboBox()->itemText(1), u"Stereo"_s);
+    frame.ShowTimeAsComboBox()->setCurrentIndex(2);
+    frame.ShowTimeAsEdit()->clear();
+    frame.ShowTimeAsEdit()->insert(u"Taken"_s);
+    frame.AllDayAboveCheckBox()->setChecked(false);
+    frame.ApplyChanges();
+    EXPECT_FALSE(AllDayEventsAboveSetting.Get(Settings()));
+    EXPECT_EQ(SchedulerLabels().at(1).Caption, u"Stereo"_s);
+    EXPECT_EQ(SchedulerShowTimeAsTexts().at(2), u"Taken"_s);
+    m_data->LoadSchedulingOptions(false);
+    EXPECT_EQ(m_data->GetOptions()->GetInstallLabels()->Caption2, u"Stereo"_s);
+    EXPECT_EQ(m_data->GetOptions()->GetShowTimeAs()->Caption3, u"Taken"_s);
+    EXPECT_EQ(m_data->GetOptions()->GetShowTimeAs()->Caption1, u"Open"_s);
+
+    // Defaults keep the selected position.
+    frame.DefaultShowTimeAsButtonClick();
+    EXPECT_EQ(frame.ShowTimeAsComboBox()->currentIndex(), 2);
+    EXPECT_EQ(frame.ShowTimeAsEdit()->text(), u"Busy"_s);
+    frame.DefaultLabelsButtonClick();
+    EXPECT_EQ(frame.LabelComboBox()->currentIndex(), 1);
+    EXPECT_NE(frame.LabelEdit()->text(), u"Stereo"_s);
+}
+
+TEST_F(SchedulingOptionsTest, PrintOutStoresTheLogo)
+{
+    const QString logo = Folders().root + u"/logo.png"_s;
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(logo));
+    QStringList asked;
+    const auto previous = TPrintOutOptions::SetPictureDialog([&](QWidget *, const QString &folder, const QString &file) {
+        asked << folder + u'|' + file;
+        return logo;
+    });
+    TPrintOutOptions frame;
+    EXPECT_TRUE(frame.LogoEdit()->text().isEmpty());
+    frame.Browse1ButtonClick();
+    EXPECT_EQ(frame.LogoEdit()->text(), logo);
+    EXPECT_FALSE(frame.LogoImage()->pixmap().isNull());
+    frame.Browse1ButtonClick();
+    frame.ApplyChanges();
+    TPrintOutOptions::SetPictureDialog(previous);
+    EXPECT_EQ(asked, QStringList({u"|"_s, Folders().root + u"|logo.png"_s}));
+    EXPECT_EQ(LogoFileNameSetting.Get(Settings()), logo);
+}
+
+} // namespace
