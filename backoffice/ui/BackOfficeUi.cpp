@@ -2,6 +2,7 @@
 
 #include "SchedulingDialogs.h"
 #include "fBayOptions.h"
+#include "fCustomers.h"
 #include "fDefaultInstallers.h"
 #include "fSchedule.h"
 #include "dmScheduling.h"
@@ -45,6 +46,7 @@ void RegisterBackOfficeUi()
     SetDefaultInstallersEditor(EditDefaultInstallers);
     RenameSchedulerResourceTexts();
     RegisterPage<TSchedulePage>(QStringLiteral("Schedule"), 76);
+    RegisterCustomersUi();
 }
 
 bool HandleBackOfficeMessage(int message, long long wParam)

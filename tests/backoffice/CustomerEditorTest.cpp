@@ -96,9 +96,9 @@ TEST_F(CustomerEditorTest, LoadShowsTheCustomerWithTheCardMasked)
     EXPECT_TRUE(values.CardNumber.isEmpty());
     EXPECT_EQ(values.ExpMonth, 8);
     EXPECT_EQ(values.ExpYear, 2031);
-    EXPECT_EQ(values.PaymentMethod.Name, u"American Express"_s);
-    EXPECT_EQ(values.PriceLevel.Name, u"Fleet 5% off"_s);
-    EXPECT_EQ(values.CustomerType.ListID, QString::fromLatin1(demo::CustomerTypeFleet));
+    EXPECT_EQ(values.PaymentMethod.Name, u"Visa"_s);
+    EXPECT_EQ(values.PriceLevel.Name, u"Dealer 10% off"_s);
+    EXPECT_EQ(values.CustomerType.ListID, QString::fromLatin1(demo::CustomerTypeRetail));
     EXPECT_EQ(values.TaxItem.Name, u"State Tax"_s);
     EXPECT_FALSE(values.DefaultTaxItem);
 
@@ -129,9 +129,9 @@ TEST_F(CustomerEditorTest, AnUntouchedSaveSendsNoReferenceNorCardAndKeepsTheAddr
 
     const auto stored = Stored(QString::fromLatin1(demo::CustomerBaxter));
     EXPECT_EQ(stored->Property(u"CreditCardNumber"_s), u"378282246310005"_s);
-    EXPECT_EQ(stored->Property(u"CustomerTypeName"_s), u"Fleet"_s);
-    EXPECT_EQ(stored->Property(u"PreferredPaymentMethodName"_s), u"American Express"_s);
-    EXPECT_EQ(stored->Property(u"PriceLevelName"_s), u"Fleet 5% off"_s);
+    EXPECT_EQ(stored->Property(u"CustomerTypeName"_s), u"Retail"_s);
+    EXPECT_EQ(stored->Property(u"PreferredPaymentMethodName"_s), u"Visa"_s);
+    EXPECT_EQ(stored->Property(u"PriceLevelName"_s), u"Dealer 10% off"_s);
     const TQBAddressFields billing = AddressFromXml(stored->Property(u"BillingAddress"_s));
     EXPECT_EQ(billing.Addr[2], u"Pier 9"_s);
     EXPECT_EQ(billing.City, u"Seattle"_s);
@@ -152,7 +152,7 @@ TEST_F(CustomerEditorTest, ChangedReferencesCardAndPaymentMethodReachQuickBooks)
     TCustomerEditor editor(*m_data);
     TCustomerFormValues values = editor.Load(QString::fromLatin1(demo::CustomerBaxter));
     values.CustomerType = {true, QString::fromLatin1(demo::CustomerTypeDealer), u"Dealer"_s};
-    values.PaymentMethod = {true, QString::fromLatin1(demo::PaymentVisa), u"Visa"_s};
+    values.PaymentMethod = {true, QString::fromLatin1(demo::PaymentMasterCard), u"MasterCard"_s};
     values.CardNumberTyped = true;
     values.CardNumber = u"4012888888881881"_s;
     values.ExpYear = 7;
@@ -163,10 +163,10 @@ TEST_F(CustomerEditorTest, ChangedReferencesCardAndPaymentMethodReachQuickBooks)
     const QStringList sent = CustomerRequests();
     ASSERT_EQ(sent.size(), 2);
     EXPECT_TRUE(sent.at(1).contains(u"<?qbxml version=\"3.0\"?>"_s));
-    EXPECT_TRUE(sent.at(1).contains(u"<PreferredPaymentMethodRef><ListID>80000032-1262304000</ListID>"_s));
+    EXPECT_TRUE(sent.at(1).contains(u"<PreferredPaymentMethodRef><ListID>80000033-1262304000</ListID>"_s));
     const auto stored = Stored(QString::fromLatin1(demo::CustomerBaxter));
     EXPECT_EQ(stored->Property(u"CustomerTypeName"_s), u"Dealer"_s);
-    EXPECT_EQ(stored->Property(u"PreferredPaymentMethodName"_s), u"Visa"_s);
+    EXPECT_EQ(stored->Property(u"PreferredPaymentMethodName"_s), u"MasterCard"_s);
     EXPECT_EQ(stored->Property(u"CreditCardNumber"_s), u"4012888888881881"_s);
     EXPECT_EQ(stored->Property(u"CreditCardExpYear"_s), u"2007"_s);
     const TQBAddressFields billing = AddressFromXml(stored->Property(u"BillingAddress"_s));
@@ -176,7 +176,7 @@ TEST_F(CustomerEditorTest, ChangedReferencesCardAndPaymentMethodReachQuickBooks)
 
     const TQBCustomer *cached = m_data->GetCustomerCache()->FindByListID(QString::fromLatin1(demo::CustomerBaxter));
     ASSERT_NE(cached, nullptr);
-    EXPECT_EQ(cached->PaymentMethodFullName, u"Visa"_s);
+    EXPECT_EQ(cached->PaymentMethodFullName, u"MasterCard"_s);
     EXPECT_EQ(cached->BillAddr3, u"Seattle, WA 98104"_s);
 
     // 1000 stays as typed.
@@ -199,7 +199,7 @@ TEST_F(CustomerEditorTest, ANewCustomerGetsItsOpeningBalanceAndJoinsItsBucket)
     values.Balance = 12345;
     values.AsOfDate = QDate(2010, 2, 1);
     values.PaymentMethod = {true, QString::fromLatin1(demo::PaymentCheck), u"Check"_s};
-    values.PriceLevel = {true, QString::fromLatin1(demo::PriceLevelFleet), u"Fleet 5% off"_s};
+    values.PriceLevel = {true, QString::fromLatin1(demo::PriceLevelDealer), u"Dealer 10% off"_s};
     QString error;
     ASSERT_TRUE(editor.Save(values, error)) << error.toStdString();
 
@@ -214,7 +214,7 @@ TEST_F(CustomerEditorTest, ANewCustomerGetsItsOpeningBalanceAndJoinsItsBucket)
     const auto stored = Stored(listId);
     EXPECT_EQ(stored->Cents(u"Balance"_s), 12345);
     EXPECT_EQ(stored->Property(u"PreferredPaymentMethodName"_s), u"Check"_s);
-    EXPECT_EQ(stored->Property(u"PriceLevelName"_s), u"Fleet 5% off"_s);
+    EXPECT_EQ(stored->Property(u"PriceLevelName"_s), u"Dealer 10% off"_s);
     ASSERT_EQ(bucket->Customers->Count(), 1);
     EXPECT_EQ(bucket->Customers->GetItem(0)->ListID, listId);
     EXPECT_EQ(bucket->Customers->GetItem(0)->Balance, 12345);
@@ -281,7 +281,7 @@ TEST_F(CustomerEditorTest, WithoutQbXml41NoPriceLevelIsSent)
     TCustomerEditor editor(*m_data);
     EXPECT_FALSE(editor.SupportsPriceLevels());
     TCustomerFormValues values = editor.Load(QString::fromLatin1(demo::CustomerBrown));
-    values.PriceLevel = {true, QString::fromLatin1(demo::PriceLevelFleet), u"Fleet 5% off"_s};
+    values.PriceLevel = {true, QString::fromLatin1(demo::PriceLevelDealer), u"Dealer 10% off"_s};
     QString error;
     CustomerRequests();
     ASSERT_TRUE(editor.Save(values, error)) << error.toStdString();

@@ -6,3 +6,9 @@ korv_add_test(test_backoffice_customers
   LIBS backoffice testsvc_quickbooks testsvc_catalog testsvc Qt6::Test
   TIMEOUT 120)
 target_include_directories(test_backoffice_customers PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+
+korv_add_test(test_backoffice_customer_windows
+  SOURCES SchedulingFixture.h CustomersTest.cpp
+  LIBS backoffice_widgets testsvc_quickbooks testsvc_catalog testsvc Qt6::Test
+  TIMEOUT 120)
+target_include_directories(test_backoffice_customer_windows PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)

@@ -85,10 +85,9 @@ inline constexpr char CustomerCarter[] = "80042005-1262304000";     // "Chris Ca
 inline constexpr char CustomerSeventh[] = "80042006-1262304000";    // "7th Street Sound" (before "A")
 inline constexpr char CustomerAmpersand[] = "80042007-1262304000";  // "&Co Customs" (before "A")
 inline constexpr char JobOfInactive[] = "80042008-1262304000";      // "Zed Inactive:Old Job"
-inline constexpr char PaymentAmex[] = "80042010-1262304000";        // "American Express"
-inline constexpr char CustomerTypeFleet[] = "80042011-1262304000";  // "Fleet"
+inline constexpr char CustomerTypeRetail[] = "80000066-1262304000"; // "Retail"
 inline constexpr char CustomerTypeDealer[] = "80000067-1262304000"; // "Dealer"
-inline constexpr char PriceLevelFleet[] = "80042012-1262304000";    // "Fleet 5% off"
-inline constexpr char ShipMethodFedEx[] = "80042013-1262304000";    // "FedEx"
+inline constexpr char PriceLevelDealer[] = "80000068-1262304000";   // "Dealer 10% off"
+inline constexpr char ShipMethodUps[] = "8000006A-1262304000";      // "UPS"
 
 } // namespace korv::testsvc::qbdemo
