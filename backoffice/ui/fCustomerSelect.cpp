@@ -283,6 +283,8 @@ TCustomerSelectPage::TCustomerSelectPage(QWidget *owner)
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Jobs indent under their parents in the name column.
+    m_tree->setTreePosition(CustomerNameColumn);
     m_tree->setRootIsDecorated(false);
     m_tree->setItemsExpandable(false);
     m_tree->setExpandsOnDoubleClick(false);
