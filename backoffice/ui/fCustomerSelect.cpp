@@ -118,6 +118,18 @@ QString IdOf(const QStandardItem *node)
 
 } // namespace
 
+TActiveWindowDisabled::TActiveWindowDisabled() : m_window(QApplication::activeWindow())
+{
+    if (m_window)
+        m_window->setEnabled(false);
+}
+
+TActiveWindowDisabled::~TActiveWindowDisabled()
+{
+    if (m_window)
+        m_window->setEnabled(true);
+}
+
 // ---- TLetterButton ----
 
 TLetterButton::TLetterButton(const QString &caption, QWidget *parent) : GizmoHeader(caption, parent)

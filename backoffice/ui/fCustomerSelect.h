@@ -24,6 +24,19 @@ class TQBCustomer;
 class TQBCustomerCache;
 class TibqCustomer;
 
+// Disables the active window while QuickBooks is read, enabling it again
+// however the reading ends.
+class TActiveWindowDisabled {
+public:
+    TActiveWindowDisabled();
+    ~TActiveWindowDisabled();
+    TActiveWindowDisabled(const TActiveWindowDisabled &) = delete;
+    TActiveWindowDisabled &operator=(const TActiveWindowDisabled &) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+};
+
 // One letter of the picker's letter column: a gizmo panel header with its
 // caption centred, shown pressed in the accent while its letter is shown.
 class TLetterButton : public GizmoHeader {

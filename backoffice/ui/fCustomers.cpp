@@ -22,17 +22,7 @@ TCustomersPage::TCustomersPage(QWidget *owner) : TBasePage(owner), m_customerSel
             &TCustomersPage::CustomerSelectCustomerTreeListDblClick);
 
     BusyCursorScope busy;
-    QWidget *active = QApplication::activeWindow();
-    if (active)
-        active->setEnabled(false);
-    struct Enable {
-        QWidget *window;
-        ~Enable()
-        {
-            if (window)
-                window->setEnabled(true);
-        }
-    } enable{active};
+    TActiveWindowDisabled disabled;
     m_customerSelect->ShowNameLetter(QStringLiteral("A"));
 }
 

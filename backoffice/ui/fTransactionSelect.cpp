@@ -270,17 +270,7 @@ void TTransactionSelectFrame::FindActionExecute()
     if (Target().OpenPage)
         Target().OpenPage();
     BusyCursorScope busy;
-    QWidget *active = QApplication::activeWindow();
-    if (active)
-        active->setEnabled(false);
-    struct Enable {
-        QWidget *window;
-        ~Enable()
-        {
-            if (window)
-                window->setEnabled(true);
-        }
-    } enable{active};
+    TActiveWindowDisabled disabled;
     if (Target().PopulateFromSearchCriteria)
         Target().PopulateFromSearchCriteria(Criteria());
 }
