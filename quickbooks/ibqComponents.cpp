@@ -349,6 +349,8 @@ TibqCustomer::TibqCustomer()
                        {"CreditCardPostalCode", "CreditCardInfo/CreditCardPostalCode", 't'},
                        {"PriceLevelId", "PriceLevelRef/ListID", 't'},
                        {"PriceLevelName", "PriceLevelRef/FullName", 't'},
+                       {"ShipMethodId", "ShipMethodRef/ListID", 't'},
+                       {"ShipMethodName", "ShipMethodRef/FullName", 't'},
                        {"Balance", "Balance", 'c'}})
 {
 }

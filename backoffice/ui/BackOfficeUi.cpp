@@ -1,9 +1,10 @@
 #include "BackOfficeUi.h"
 
 #include "SchedulingDialogs.h"
-#include "fNPDReport.h"
 #include "fBayOptions.h"
+#include "fCustomers.h"
 #include "fDefaultInstallers.h"
+#include "fNPDReport.h"
 #include "fSchedule.h"
 #include "fScheduleMonths.h"
 #include "dmScheduling.h"
@@ -50,6 +51,7 @@ void RegisterBackOfficeUi()
     RegisterPage<TSchedulePage>(QStringLiteral("Schedule"), 76);
     RegisterNavigationGroup({900, QStringLiteral("SchedulingGroup"), QStringLiteral("Scheduling"), 76,
                              &TScheduleMonthsFrame::staticMetaObject, {}});
+    RegisterCustomersUi();
 }
 
 bool HandleBackOfficeMessage(int message, long long wParam)

@@ -173,7 +173,7 @@ TEST_F(QBStandInTest, EachSearchKind)
         int count;
     };
     const Case cases[] = {
-        {TibqObjSearch::qtCustomers, "", 7},   {TibqObjSearch::qtItems, "", 24},
+        {TibqObjSearch::qtCustomers, "", 15},   {TibqObjSearch::qtItems, "", 24},
         {TibqObjSearch::qtEmployees, "", 3},   {TibqObjSearch::qtEstimates, "", 1},
         {TibqObjSearch::qtInvoices, "", 4},    {TibqObjSearch::qtSalesOrders, "", 4},
         {TibqObjSearch::qtPriceLevels, "", 1}, {TibqObjSearch::qtCustomerTypes, "", 2},
@@ -201,8 +201,8 @@ TEST_F(QBStandInTest, EachSearchKind)
     search.ActiveStatus = TibqObjSearch::asActiveOnly;
     search.NameRangeEnd = QStringLiteral("A");
     search.Search();
-    ASSERT_EQ(search.ResultCount(), 1) << "names before \"A\"";
-    EXPECT_TRUE(search.ResultAggregate(0).contains("4 Wheel Outfitters"));
+    ASSERT_EQ(search.ResultCount(), 3) << "names before \"A\"";
+    EXPECT_TRUE(search.ResultAggregate(1).contains("4 Wheel Outfitters"));
 
     search.Reset();
     search.QueryType = TibqObjSearch::qtInvoices;

@@ -83,7 +83,7 @@ TEST_F(QBCustomerCacheTest, ARangeBucketIsRefilledOnEveryCall)
 {
     TQBCustomerCache *bucket = m_cache.GetRangeCache(QString(), QStringLiteral("A"));
     EXPECT_EQ(m_cache.GetRangeCache(QString(), QStringLiteral("a")), bucket);
-    EXPECT_EQ(Names(bucket), QStringList({"4 Wheel Outfitters"}));
+    EXPECT_EQ(Names(bucket), QStringList({"&Co Customs", "4 Wheel Outfitters", "7th Street Sound"}));
     EXPECT_FALSE(bucket->Customers->IsFresh());
     EXPECT_EQ(Queries(), 2);
     EXPECT_EQ(Log().last(), "CustomerQueryRq 4.1 4.0");
@@ -114,7 +114,7 @@ TEST_F(QBCustomerCacheTest, TheObjectSearchFillsTheSameBucketsWhen41IsRefused)
         EXPECT_EQ(cache.GetStartsWithCache(QStringLiteral("s")), letter);
         TQBCustomerCache *range = cache.GetRangeCache(QString(), QStringLiteral("A"));
         EXPECT_EQ(Names(letter), QStringList({"Sandy Credit", "Smith & Sons"}));
-        EXPECT_EQ(Names(range), QStringList({"4 Wheel Outfitters"}));
+        EXPECT_EQ(Names(range), QStringList({"&Co Customs", "4 Wheel Outfitters", "7th Street Sound"}));
         EXPECT_EQ(letter->Key, "S");
         EXPECT_EQ(range->ToName, "A");
         EXPECT_EQ(letter->Customers->GetItem(1)->CreditCardNumber, "4111111111111111");
@@ -242,7 +242,7 @@ TEST_F(QBCustomerCacheTest, AFillAskedForAgainWhileItRunsSendsNothing)
             nested = m_cache.GetStartsWithCache(QStringLiteral("S"));
             EXPECT_EQ(nested->Customers->Count(), 0) << "returned at once";
             EXPECT_EQ(Names(m_cache.GetRangeCache(QString(), QStringLiteral("A"))),
-                      QStringList({"4 Wheel Outfitters"}));
+                      QStringList({"&Co Customs", "4 Wheel Outfitters", "7th Street Sound"}));
         }
     };
     TQBCustomerCache *bucket = m_cache.GetStartsWithCache(QStringLiteral("S"));

@@ -81,4 +81,18 @@ inline constexpr char EmployeeFitter[] = "8004100B-1262304000";     // "Will Fit
 inline constexpr char UpcAmplifier[] = "041000000019";              // the amplifier's "UPC" custom field
 inline constexpr char UpcSpeakerGrille[] = "041000000026";          // on the scheduling service only
 
+// Customers page and form
+inline constexpr char CustomerBaxter[] = "80042001-1262304000";     // "Baxter Marine", Country, Amex on file, Addr3
+inline constexpr char JobBaxterStereo[] = "80042002-1262304000";    // "Baxter Marine:Boat Stereo"
+inline constexpr char JobBaxterZone[] = "80042003-1262304000";      // "Baxter Marine:Boat Stereo:Second Zone"
+inline constexpr char CustomerBrown[] = "80042004-1262304000";      // "Bianca Brown"
+inline constexpr char CustomerCarter[] = "80042005-1262304000";     // "Chris Carter", Country "Canada"
+inline constexpr char CustomerSeventh[] = "80042006-1262304000";    // "7th Street Sound" (before "A")
+inline constexpr char CustomerAmpersand[] = "80042007-1262304000";  // "&Co Customs" (before "A")
+inline constexpr char JobOfInactive[] = "80042008-1262304000";      // "Zed Inactive:Old Job"
+inline constexpr char CustomerTypeRetail[] = "80000066-1262304000"; // "Retail"
+inline constexpr char CustomerTypeDealer[] = "80000067-1262304000"; // "Dealer"
+inline constexpr char PriceLevelDealer[] = "80000068-1262304000";   // "Dealer 10% off"
+inline constexpr char ShipMethodUps[] = "8000006A-1262304000";      // "UPS"
+
 } // namespace korv::testsvc::qbdemo

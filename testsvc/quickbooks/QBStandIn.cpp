@@ -455,6 +455,33 @@ void TEngine::ResolveRefs(TXmlNode &node)
     }
 }
 
+// What QuickBooks does with a customer beyond storing its elements: a new
+// one's opening balance becomes its balance (the balance date is kept by
+// QuickBooks' own books only), and a card aggregate in a change keeps the
+// card fields it does not name, so a number left out stays on file.
+void CustomerAddMod(TXmlNode &body, const TXmlNode &stored, bool add)
+{
+    if (add) {
+        const QString opening = body.ChildText(QStringLiteral("OpenBalance")).trimmed();
+        body.RemoveChildren(QStringLiteral("OpenBalance"));
+        body.RemoveChildren(QStringLiteral("OpenBalanceDate"));
+        body.RemoveChildren(QStringLiteral("Balance"));
+        const QString balance = Decimal(Hundredths(opening));
+        body.AddChild(QStringLiteral("Balance"), balance);
+        body.AddChild(QStringLiteral("TotalBalance"), balance);
+        return;
+    }
+    if (body.FirstChild(QStringLiteral("OpenBalance")) || body.FirstChild(QStringLiteral("OpenBalanceDate")))
+        throw EStatus{StatusBadRequest, QStringLiteral("An opening balance can only be given to a new customer.")};
+    TXmlNode *card = body.FirstChild(QStringLiteral("CreditCardInfo"));
+    const TXmlNode *old = stored.FirstChild(QStringLiteral("CreditCardInfo"));
+    if (!card || !old)
+        return;
+    for (int i = 0; i < old->ChildCount(); ++i)
+        if (!card->FirstChild(old->Child(i)->Name()))
+            card->AddChild(old->Child(i)->Clone());
+}
+
 QString TEngine::ListAddMod(const TXmlNode &rq, const QString &kind, bool add)
 {
     const TXmlNode *data = rq.FirstChild(kind + (add ? QStringLiteral("Add") : QStringLiteral("Mod")));
@@ -492,6 +519,8 @@ QString TEngine::ListAddMod(const TXmlNode &rq, const QString &kind, bool add)
                                                                                                    : QStringLiteral("1");
     // The stored body: what the old one held, with the elements the request names replaced.
     auto stored = ParseXmlTree(QStringLiteral("<b>") + row[9] + QStringLiteral("</b>"));
+    if (kind == QStringLiteral("Customer"))
+        CustomerAddMod(*body, *stored, add);
     static const QStringList bookkeeping{QStringLiteral("ListID"), QStringLiteral("EditSequence"), QStringLiteral("Name"),
                                          QStringLiteral("IsActive"), QStringLiteral("ParentRef")};
     for (int i = 0; i < body->ChildCount(); ++i) {

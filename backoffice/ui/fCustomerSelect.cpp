@@ -1,0 +1,667 @@
+#include "fCustomerSelect.h"
+
+#include "widgets/ImageManifest.h"
+#include "dmScheduling.h"
+#include "fCreateCustomer.h"
+#include "ibqComponents.h"
+#include "kxApplicationContext.h"
+#include "qelMiscFuncs.h"
+#include "qelStringFuncs.h"
+#include "uCustomerEditor.h"
+#include "uQBCustomers.h"
+#include "uQBMoney.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace korv {
+
+namespace {
+
+enum TBand { CustomerBand, ContactBand, ShippingBand, BillingBand, CardAddressBand, CardBand };
+const QStringList BandCaptions{QStringLiteral("Customer Information"), QStringLiteral("Contact Information"),
+                               QStringLiteral("Shipping Address"),     QStringLiteral("Billing Address"),
+                               QStringLiteral("Credit Card Address"),  QStringLiteral("Credit Card Information")};
+// Bands whose columns are all hidden.
+const QList<int> HiddenBands{ShippingBand, CardAddressBand, CardBand};
+
+struct TColumnInfo {
+    const char *Caption;
+    int Band;
+    bool Shown;
+};
+
+const TColumnInfo Columns[TCustomerSelectPage::ColumnCount] = {
+    {"Customer Id", CustomerBand, false},
+    {"Customer Name", CustomerBand, true},
+    {"Account Number", CustomerBand, false},
+    {"Balance", CustomerBand, true},
+    {"Company Name", CustomerBand, false},
+    {"Customer Type Id", CustomerBand, false},
+    {"Customer Type", CustomerBand, false},
+    {"Notes", CustomerBand, false},
+    {"Parent Id", CustomerBand, false},
+    {"Parent Name", CustomerBand, false},
+    {"Resale Number", CustomerBand, false},
+    {"Sales Rep Id", CustomerBand, false},
+    {"Sales Rep Name", CustomerBand, true},
+    {"Tax Code Id", CustomerBand, false},
+    {"Tax Code", CustomerBand, true},
+    {"Tax Item Id", CustomerBand, false},
+    {"Tax Item", CustomerBand, true},
+    {"Terms Id", CustomerBand, false},
+    {"Terms", CustomerBand, true},
+    {"Active", CustomerBand, false},
+    {"Contact Name", ContactBand, false},
+    {"Alternate Contact Name", ContactBand, false},
+    {"Phone", ContactBand, true},
+    {"Fax", ContactBand, false},
+    {"Alternate Phone", ContactBand, false},
+    {"Email", ContactBand, true},
+    {"Shipping Address 1", ShippingBand, true},
+    {"Shipping Address 2", ShippingBand, true},
+    {"Shipping City", ShippingBand, true},
+    {"Shipping State", ShippingBand, true},
+    {"Shipping Postal Code", ShippingBand, true},
+    {"Shipping Country", ShippingBand, true},
+    {"Billing Address 1", BillingBand, true},
+    {"Billing Address 2", BillingBand, true},
+    {"Billing City", BillingBand, true},
+    {"Billing State", BillingBand, true},
+    {"Billing Postal Code", BillingBand, true},
+    {"Billing Country", BillingBand, true},
+    {"Credit Card Address 1", CardAddressBand, true},
+    {"Credit Card Address 2", CardAddressBand, true},
+    {"Credit Card City", CardAddressBand, true},
+    {"Credit Card State", CardAddressBand, true},
+    {"Credit Card Postal Code", CardAddressBand, true},
+    {"Credit Card Country", CardAddressBand, true},
+    {"Expiration Month", CardBand, true},
+    {"Expiration Year", CardBand, true},
+    {"Credit Card Number", CardBand, true},
+    {"Credit Card Limit", CardBand, false},
+    {"Name on Card", CardBand, false},
+};
+
+TCustomerSelectPage::TFormRunner &FormRunner()
+{
+    static TCustomerSelectPage::TFormRunner runner;
+    return runner;
+}
+
+int RunForm(TCreateCustomerForm &form)
+{
+    return FormRunner() ? FormRunner()(form) : form.exec();
+}
+
+QString IdOf(const QStandardItem *node)
+{
+    if (!node)
+        return QString();
+    const QStandardItem *parent = node->parent() ? node->parent() : node->model()->invisibleRootItem();
+    const QStandardItem *id = parent->child(node->row(), TCustomerSelectPage::CustomerIdColumn);
+    return id ? id->text() : QString();
+}
+
+} // namespace
+
+TActiveWindowDisabled::TActiveWindowDisabled() : m_window(QApplication::activeWindow())
+{
+    if (m_window)
+        m_window->setEnabled(false);
+}
+
+TActiveWindowDisabled::~TActiveWindowDisabled()
+{
+    if (m_window)
+        m_window->setEnabled(true);
+}
+
+// ---- TLetterButton ----
+
+TLetterButton::TLetterButton(const QString &caption, QWidget *parent) : GizmoHeader(caption, parent)
+{
+    setObjectName(caption == QStringLiteral("...") ? QStringLiteral("OtherLetterButton") : caption + QStringLiteral("Button"));
+    setFixedHeight(21);
+    setMinimumHeight(21);
+    SetClickable(true);
+    SetBottomBorder(true);
+    if (auto *label = findChild<QLabel *>(QStringLiteral("HeaderCaption")))
+        label->setAlignment(Qt::AlignCenter);
+    setAccessibleName(caption);
+}
+
+// ---- TBandHeader ----
+
+TBandHeader::TBandHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+{
+    setSectionsClickable(false);
+    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void TBandHeader::SetBands(QStringList captions, QList<int> bandOfColumn)
+{
+    m_bands = std::move(captions);
+    m_bandOfColumn = std::move(bandOfColumn);
+    viewport()->update();
+}
+
+QString TBandHeader::BandOf(int logicalIndex) const
+{
+    const int band = m_bandOfColumn.value(logicalIndex, -1);
+    return band < 0 ? QString() : m_bands.value(band);
+}
+
+QSize TBandHeader::sizeHint() const
+{
+    QSize size = QHeaderView::sizeHint();
+    size.setHeight(size.height() * 2);
+    return size;
+}
+
+void TBandHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
+{
+    QRect lower = rect;
+    lower.setTop(rect.top() + rect.height() / 2);
+    QHeaderView::paintSection(painter, lower, logicalIndex);
+}
+
+void TBandHeader::paintEvent(QPaintEvent *event)
+{
+    QHeaderView::paintEvent(event);
+    QPainter painter(viewport());
+    const int half = viewport()->height() / 2;
+    // One caption over the visible columns of each band, in visual order.
+    int start = -1, end = -1, band = -1;
+    const auto paintBand = [&] {
+        if (band < 0 || start < 0)
+            return;
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.rect = QRect(start, 0, end - start, half);
+        option.text = m_bands.value(band);
+        option.textAlignment = Qt::AlignCenter;
+        option.position = QStyleOptionHeader::Middle;
+        style()->drawControl(QStyle::CE_Header, &option, &painter, this);
+    };
+    for (int visual = 0; visual < count(); ++visual) {
+        const int logical = logicalIndex(visual);
+        if (isSectionHidden(logical))
+            continue;
+        const int x = sectionViewportPosition(logical);
+        const int b = m_bandOfColumn.value(logical, -1);
+        if (b != band) {
+            paintBand();
+            band = b;
+            start = x;
+        }
+        end = x + sectionSize(logical);
+    }
+    paintBand();
+}
+
+// ---- TCustomerSelectPage ----
+
+void TCustomerSelectPage::SetFormRunner(TFormRunner runner)
+{
+    FormRunner() = std::move(runner);
+}
+
+TCustomerSelectPage::TCustomerSelectPage(QWidget *owner)
+    : TBasePage(owner), m_tree(new QTreeView), m_model(new QStandardItemModel(0, ColumnCount, this)),
+      m_header(new TBandHeader), m_buttonScrollBox(new QScrollArea), m_splitter(new QSplitter(Qt::Horizontal)),
+      m_newButton(new QToolButton), m_editButton(new QToolButton), m_editAction(new QAction(this))
+{
+    setObjectName(QStringLiteral("CustomerSelect"));
+    m_receiver.OnMessage = [this](int code, void *object, TkxMessageReceiver *) { Receive(code, object); };
+
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("Panel1"));
+    auto *panelLayout = new QHBoxLayout(panel);
+    panelLayout->setContentsMargins(2, 2, 2, 2);
+    m_newButton->setObjectName(QStringLiteral("NewCustomerButton"));
+    m_newButton->setText(QStringLiteral("New Customer"));
+    m_newButton->setToolTip(QStringLiteral("Create a new customer"));
+    m_newButton->setIcon(Images16().Icon(65));
+    m_newButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_newButton->setAutoRaise(true);
+    connect(m_newButton, &QToolButton::clicked, this, &TCustomerSelectPage::NewCustomerButtonClick);
+    m_editAction->setObjectName(QStringLiteral("EditAction"));
+    m_editAction->setText(QStringLiteral("Edit Customer"));
+    m_editAction->setToolTip(QStringLiteral("Edit the selected customer"));
+    m_editAction->setIcon(Images16().Icon(62));
+    m_editAction->setEnabled(false);
+    connect(m_editAction, &QAction::triggered, this, &TCustomerSelectPage::EditActionExecute);
+    m_editButton->setObjectName(QStringLiteral("EditButton"));
+    m_editButton->setDefaultAction(m_editAction);
+    m_editButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_editButton->setAutoRaise(true);
+    m_editButton->hide();
+    panelLayout->addWidget(m_newButton);
+    panelLayout->addWidget(m_editButton);
+    panelLayout->addStretch(1);
+
+    // The letter column.
+    auto *letters = new QWidget;
+    auto *lettersLayout = new QVBoxLayout(letters);
+    lettersLayout->setContentsMargins(0, 0, 0, 0);
+    lettersLayout->setSpacing(0);
+    QStringList captions;
+    for (char c = 'A'; c <= 'Z'; ++c)
+        captions << QString(QLatin1Char(c));
+    captions << QStringLiteral("...");
+    for (const QString &caption : captions) {
+        auto *button = new TLetterButton(caption);
+        connect(button, &GizmoHeader::Clicked, this, [this, button] { LetterClick(button); });
+        lettersLayout->addWidget(button);
+        m_letters << button;
+    }
+    lettersLayout->addStretch(1);
+    m_buttonScrollBox->setObjectName(QStringLiteral("ButtonScrollBox"));
+    m_buttonScrollBox->setWidget(letters);
+    m_buttonScrollBox->setWidgetResizable(true);
+    m_buttonScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_buttonScrollBox->setFixedWidth(48);
+    m_buttonScrollBox->setFrameShape(QFrame::NoFrame);
+
+    // The tree.
+    QStringList headers;
+    QList<int> bands;
+    for (const TColumnInfo &column : Columns) {
+        headers << QLatin1StringView(column.Caption);
+        bands << column.Band;
+    }
+    m_model->setHorizontalHeaderLabels(headers);
+    m_tree->setObjectName(QStringLiteral("CustomerTreeList"));
+    m_tree->setHeader(m_header);
+    m_tree->setModel(m_model);
+    m_header->SetBands(BandCaptions, bands);
+    m_header->setSectionsMovable(false);
+    for (int c = 0; c < ColumnCount; ++c)
+        m_tree->setColumnHidden(c, !Columns[c].Shown || HiddenBands.contains(Columns[c].Band));
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Jobs indent under their parents in the name column.
+    m_tree->setTreePosition(CustomerNameColumn);
+    m_tree->setRootIsDecorated(false);
+    m_tree->setItemsExpandable(false);
+    m_tree->setExpandsOnDoubleClick(false);
+    m_tree->setAllColumnsShowFocus(true);
+    m_tree->setUniformRowHeights(true);
+    // Nodes never collapse.
+    connect(m_tree, &QTreeView::collapsed, m_tree, &QTreeView::expand);
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateEditAction(); });
+    connect(m_tree, &QTreeView::doubleClicked, this, &TCustomerSelectPage::CustomerDoubleClicked);
+    m_tree->installEventFilter(this);
+    // The letter column takes the tree's background.
+    QPalette palette = m_buttonScrollBox->palette();
+    palette.setColor(QPalette::Window, m_tree->palette().color(QPalette::Base));
+    m_buttonScrollBox->setPalette(palette);
+    m_buttonScrollBox->setAutoFillBackground(true);
+
+    m_splitter->setObjectName(QStringLiteral("Splitter1"));
+    m_splitter->addWidget(m_buttonScrollBox);
+    m_splitter->addWidget(m_tree);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setChildrenCollapsible(false);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(panel);
+    layout->addWidget(m_splitter, 1);
+}
+
+TCustomerSelectPage::~TCustomerSelectPage() = default;
+
+TLetterButton *TCustomerSelectPage::LetterButton(const QString &caption) const
+{
+    for (TLetterButton *button : m_letters)
+        if (button->Caption() == caption)
+            return button;
+    return nullptr;
+}
+
+QString TCustomerSelectPage::PressedLetter() const
+{
+    for (TLetterButton *button : m_letters)
+        if (button->IsDown())
+            return button->Caption();
+    return QString();
+}
+
+void TCustomerSelectPage::PressLetter(const QString &caption)
+{
+    for (TLetterButton *button : m_letters)
+        button->SetDown(button->Caption() == caption);
+}
+
+void TCustomerSelectPage::ShowNameLetter(const QString &text)
+{
+    TSchedulingData *data = SchedulingData();
+    if (!data || text.isEmpty())
+        return;
+    const QChar letter = UpperCase(text.left(1)).at(0);
+    const bool isLetter = letter >= u'A' && letter <= u'Z';
+    m_bucket = isLetter ? data->PopulateCustomers(QString(letter)) : data->PopulateCustomerRange(QString(), QStringLiteral("A"));
+    PopulateCustomers();
+    PressLetter(isLetter ? QString(letter) : QStringLiteral("..."));
+}
+
+void TCustomerSelectPage::PopulateCustomers()
+{
+    if (TkxApplicationContext *context = ApplicationContext()) {
+        TkxMessageDispatcher *dispatcher = context->GetMessageDispatcher();
+        if (std::find(dispatcher->Receivers().begin(), dispatcher->Receivers().end(), &m_receiver) ==
+            dispatcher->Receivers().end())
+            dispatcher->AddReceiver(&m_receiver);
+    }
+    BusyCursorScope busy;
+    QString remembered = IdOf(m_model->itemFromIndex(m_tree->currentIndex()));
+    if (remembered.isEmpty())
+        remembered = m_pendingId;
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    m_tree->setUpdatesEnabled(false);
+    m_model->removeRows(0, m_model->rowCount());
+    if (m_bucket) {
+        // Jobs go under their parents: passes over the customers not yet
+        // placed, from the last to the first, until one places nothing.
+        QList<const TQBCustomer *> work;
+        for (int i = 0; i < m_bucket->Customers->Count(); ++i)
+            work << m_bucket->Customers->GetItem(i);
+        bool placed = true;
+        while (!work.isEmpty() && placed) {
+            placed = false;
+            for (qsizetype i = work.size() - 1; i >= 0; --i) {
+                const TQBCustomer &customer = *work.at(i);
+                QStandardItem *parent = nullptr;
+                if (customer.ParentListID.isEmpty())
+                    parent = m_model->invisibleRootItem();
+                else
+                    parent = FindNode(customer.ParentListID);
+                if (!parent)
+                    continue;
+                AddCustomerNode(parent, customer);
+                work.removeAt(i);
+                placed = true;
+            }
+        }
+    }
+    m_tree->expandAll();
+    m_tree->setUpdatesEnabled(true);
+    if (TkxApplicationContext *context = ApplicationContext())
+        context->LogRemoteCall(QStringLiteral("TCustomerSelectPage.PopulateCustomers"), -1, elapsed.elapsed());
+
+    m_tree->selectionModel()->clear();
+    m_tree->setCurrentIndex(QModelIndex());
+    m_pendingId.clear();
+    if (!remembered.isEmpty())
+        SetSelectedCustomerId(remembered);
+    if (m_model->rowCount() > 0 && !m_tree->currentIndex().isValid()) {
+        SelectNode(m_model->item(0, CustomerNameColumn));
+    }
+    if (m_model->rowCount() > 0) {
+        const QString first = UpperCase(m_model->item(0, CustomerNameColumn)->text().left(1));
+        const QChar c = first.isEmpty() ? QChar() : first.at(0);
+        PressLetter(c >= u'A' && c <= u'Z' ? QString(c) : QStringLiteral("..."));
+    }
+    UpdateEditAction();
+}
+
+void TCustomerSelectPage::AddCustomerNode(QStandardItem *parent, const TQBCustomer &customer)
+{
+    QList<QStandardItem *> row;
+    for (int c = 0; c < ColumnCount; ++c)
+        row << new QStandardItem;
+    FillNode(row, customer);
+    // Sorted by name, without regard to case.
+    int at = 0;
+    while (at < parent->rowCount() &&
+           parent->child(at, CustomerNameColumn)->text().compare(customer.Name, Qt::CaseInsensitive) <= 0)
+        ++at;
+    parent->insertRow(at, row);
+    m_tree->expand(row.first()->index());
+    if (parent != m_model->invisibleRootItem())
+        m_tree->expand(parent->index());
+}
+
+void TCustomerSelectPage::FillNode(const QList<QStandardItem *> &row, const TQBCustomer &customer)
+{
+    const auto set = [&row](int column, const QString &text) { row.at(column)->setText(text); };
+    set(CustomerIdColumn, customer.ListID);
+    set(CustomerNameColumn, customer.Name);
+    set(BalanceColumn, QLocale(QLocale::English).toString(double(customer.Balance) / 100, 'f', 2));
+    row.at(BalanceColumn)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    set(BillingAddress1Column, customer.BillAddr1);
+    set(BillingAddress2Column, customer.BillAddr2);
+    set(BillingCityColumn, customer.BillCity);
+    set(BillingStateColumn, FormatStateText(customer.BillState));
+    set(BillingPostalCodeColumn, customer.BillPostalCode);
+    const QStringList cardAddress = customer.CreditCardAddress.split(u'\n');
+    set(CCAddress1Column, cardAddress.value(0).trimmed());
+    set(CCAddress2Column, cardAddress.value(1).trimmed());
+    set(CCPostalCodeColumn, customer.CreditCardPostalCode);
+    set(CCExpMonthColumn, customer.CreditCardExpirationMonth > 0 ? QString::number(customer.CreditCardExpirationMonth)
+                                                                 : QString());
+    set(CCExpYearColumn, customer.CreditCardExpirationYear > 0 ? QString::number(customer.CreditCardExpirationYear)
+                                                               : QString());
+    // Only the last four digits of a card are ever shown.
+    set(CCNumberColumn, MaskAllButLastFour(customer.CreditCardNumber));
+    set(NameOnCardColumn, customer.CreditCardNameOnCard);
+    set(ContactNameColumn, customer.Contact);
+    set(PhoneColumn, FormatPhoneNumber(customer.Phone));
+    set(FaxColumn, FormatPhoneNumber(customer.Fax));
+    set(EmailColumn, customer.Email);
+    set(ParentIdColumn, customer.ParentListID);
+    set(ParentNameColumn, customer.ParentFullName);
+    set(SalesRepIdColumn, customer.SalesRepListID);
+    set(SalesRepNameColumn, customer.SalesRepFullName);
+    set(TaxCodeIdColumn, customer.SalesTaxCodeListID);
+    set(TaxCodeNameColumn, customer.SalesTaxCodeFullName);
+    set(TaxItemIdColumn, customer.ItemSalesTaxListID);
+    set(TaxItemNameColumn, customer.ItemSalesTaxFullName);
+    set(TermsIdColumn, customer.TermsListID);
+    set(TermsNameColumn, customer.TermsFullName);
+    set(ActiveColumn, customer.IsActive ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+QStandardItem *TCustomerSelectPage::FindNode(const QString &listId) const
+{
+    if (listId.isEmpty())
+        return nullptr;
+    const QModelIndexList hits = m_model->match(m_model->index(0, CustomerIdColumn), Qt::DisplayRole, listId, 1,
+                                                Qt::MatchFixedString | Qt::MatchRecursive);
+    if (hits.isEmpty())
+        return nullptr;
+    // The node is the row's first item.
+    const QModelIndex first = hits.first().siblingAtColumn(0);
+    return m_model->itemFromIndex(first);
+}
+
+void TCustomerSelectPage::SelectNode(QStandardItem *node)
+{
+    const QModelIndex index = node->index().siblingAtColumn(CustomerNameColumn);
+    m_tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_tree->scrollTo(index);
+}
+
+TQBCustomer *TCustomerSelectPage::GetSelectedCustomer() const
+{
+    const QString id = IdOf(m_model->itemFromIndex(m_tree->currentIndex()));
+    TSchedulingData *data = SchedulingData();
+    if (id.isEmpty() || !data)
+        return nullptr;
+    return data->GetCustomerCache()->FindByListID(id);
+}
+
+QString TCustomerSelectPage::GetSelectedFullName() const
+{
+    const TQBCustomer *customer = GetSelectedCustomer();
+    return customer ? customer->FullName : QString();
+}
+
+QString TCustomerSelectPage::GetSelectedCustomerId() const
+{
+    if (const TQBCustomer *customer = GetSelectedCustomer())
+        return customer->ListID;
+    return m_pendingId;
+}
+
+QString TCustomerSelectPage::GetSelectedName() const
+{
+    const TQBCustomer *customer = GetSelectedCustomer();
+    return customer ? customer->Name : QString();
+}
+
+void TCustomerSelectPage::SetSelectedCustomerId(const QString &listId)
+{
+    if (m_model->rowCount() == 0) {
+        m_pendingId = listId;
+        return;
+    }
+    QStandardItem *node = FindNode(listId);
+    if (!node)
+        return;
+    m_tree->selectionModel()->clear();
+    SelectNode(node);
+}
+
+void TCustomerSelectPage::UpdateEditAction()
+{
+    const bool enabled = GetSelectedCustomer() != nullptr;
+    m_editAction->setEnabled(enabled);
+    m_editButton->setVisible(enabled);
+}
+
+void TCustomerSelectPage::FitColumns()
+{
+    for (int c = 0; c < ColumnCount; ++c)
+        if (!m_tree->isColumnHidden(c))
+            m_tree->resizeColumnToContents(c);
+}
+
+void TCustomerSelectPage::ScrollToPressedButton()
+{
+    if (TLetterButton *button = LetterButton(PressedLetter()))
+        m_buttonScrollBox->verticalScrollBar()->setValue(button->y());
+}
+
+void TCustomerSelectPage::LetterClick(TLetterButton *button)
+{
+    TSchedulingData *data = SchedulingData();
+    if (!data)
+        return;
+    setEnabled(false);
+    BusyCursorScope busy;
+    struct Enable {
+        TCustomerSelectPage *page;
+        ~Enable()
+        {
+            page->setEnabled(true);
+            page->m_tree->setFocus();
+        }
+    } enable{this};
+    m_bucket = button->Caption() == QStringLiteral("...") ? data->PopulateCustomerRange(QString(), QStringLiteral("A"))
+                                                          : data->PopulateCustomers(button->Caption());
+    PopulateCustomers();
+    PressLetter(button->Caption());
+    FitColumns();
+}
+
+void TCustomerSelectPage::NewCustomerButtonClick()
+{
+    TSchedulingData *data = SchedulingData();
+    if (!data)
+        return;
+    TCreateCustomerForm form(*data, this);
+    form.PrepareNew();
+    if (RunForm(form) != QDialog::Accepted)
+        return;
+    const QString listId = form.QBCustomer().Property(QStringLiteral("CustomerId"));
+    const QString name = form.QBCustomer().Property(QStringLiteral("FullName"));
+    ShowNameLetter(name.isEmpty() ? form.QBCustomer().Property(QStringLiteral("CustomerName")) : name);
+    ScrollToPressedButton();
+    if (QStandardItem *node = FindNode(listId))
+        SelectNode(node);
+    UpdateEditAction();
+}
+
+void TCustomerSelectPage::EditSelectedCustomer()
+{
+    TSchedulingData *data = SchedulingData();
+    TQBCustomer *customer = GetSelectedCustomer();
+    if (!data || !customer)
+        return;
+    TCreateCustomerForm form(*data, this);
+    form.LoadCustomer(*customer);
+    RunForm(form);
+}
+
+void TCustomerSelectPage::EditActionExecute()
+{
+    if (GetSelectedCustomer())
+        EditSelectedCustomer();
+}
+
+bool TCustomerSelectPage::ShowsBucketOf(TibqCustomer &customer) const
+{
+    TSchedulingData *data = SchedulingData();
+    if (!m_bucket || !data)
+        return false;
+    QString name = customer.Property(QStringLiteral("FullName"));
+    if (name.isEmpty())
+        name = customer.Property(QStringLiteral("CustomerName"));
+    return data->GetCustomerCache()->FindCacheForName(name) == m_bucket;
+}
+
+void TCustomerSelectPage::Receive(int code, void *object)
+{
+    if ((code != CustomerAddedCode && code != CustomerChangedCode) || !object)
+        return;
+    auto &component = *static_cast<TibqCustomer *>(object);
+    if (!ShowsBucketOf(component))
+        return;
+    TQBCustomer customer;
+    customer.LoadFromXML(component.QBResponseAggregate());
+    if (code == CustomerAddedCode) {
+        if (FindNode(customer.ListID))
+            return;
+        QStandardItem *parent =
+            customer.ParentListID.isEmpty() ? m_model->invisibleRootItem() : FindNode(customer.ParentListID);
+        // A job whose parent the tree does not show stays hidden, as on a fill.
+        if (parent)
+            AddCustomerNode(parent, customer);
+    } else if (QStandardItem *node = FindNode(customer.ListID)) {
+        QStandardItem *parent = node->parent() ? node->parent() : m_model->invisibleRootItem();
+        QList<QStandardItem *> row;
+        for (int c = 0; c < ColumnCount; ++c)
+            row << parent->child(node->row(), c);
+        FillNode(row, customer);
+    }
+    UpdateEditAction();
+}
+
+bool TCustomerSelectPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tree && event->type() == QEvent::FocusIn)
+        ScrollToPressedButton();
+    return TBasePage::eventFilter(watched, event);
+}
+
+} // namespace korv

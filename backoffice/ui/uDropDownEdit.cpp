@@ -1,0 +1,111 @@
+#include "uDropDownEdit.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace korv {
+
+namespace {
+
+// Gives the widget back when the pop-up closes, however it closes.
+class TPopupFrame : public QFrame {
+public:
+    TPopupFrame(QWidget *parent, std::function<void()> closed)
+        : QFrame(parent, Qt::Popup), m_closed(std::move(closed))
+    {
+        setFrameShape(QFrame::Box);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(1, 1, 1, 1);
+    }
+
+protected:
+    void hideEvent(QHideEvent *event) override
+    {
+        QFrame::hideEvent(event);
+        m_closed();
+    }
+
+private:
+    std::function<void()> m_closed;
+};
+
+} // namespace
+
+TDropDownEdit::TDropDownEdit(QWidget *parent) : QLineEdit(parent)
+{
+    QAction *drop = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    drop->setObjectName(QStringLiteral("DropDownAction"));
+    connect(drop, &QAction::triggered, this, [this] { IsPopupVisible() ? HidePopup() : ShowPopup(); });
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        m_modified = true;
+        emit EditValueChanged();
+    });
+    m_popup = new TPopupFrame(this, [this] { ReturnWidget(); });
+}
+
+TDropDownEdit::~TDropDownEdit()
+{
+    ReturnWidget();
+}
+
+void TDropDownEdit::SetPopupWidget(QWidget *widget)
+{
+    ReturnWidget();
+    m_widget = widget;
+}
+
+void TDropDownEdit::ShowPopup()
+{
+    if (!m_widget || IsPopupVisible())
+        return;
+    emit PopupInit();
+    m_widgetParent = m_widget->parentWidget();
+    m_popup->layout()->addWidget(m_widget);
+    m_widget->show();
+    m_popup->resize(std::max(m_popupSize.width(), width()), m_popupSize.height());
+    m_popup->move(mapToGlobal(QPoint(0, height())));
+    m_popup->show();
+    emit Popup();
+}
+
+void TDropDownEdit::HidePopup()
+{
+    if (IsPopupVisible())
+        m_popup->hide();
+}
+
+bool TDropDownEdit::IsPopupVisible() const
+{
+    return m_popup && m_popup->isVisible();
+}
+
+void TDropDownEdit::TakeChoice(const QString &text)
+{
+    setText(text);
+    HidePopup();
+    m_modified = true;
+    emit EditValueChanged();
+}
+
+void TDropDownEdit::ReturnWidget()
+{
+    if (!m_widget || m_widget->parentWidget() != m_popup)
+        return;
+    m_widget->hide();
+    m_widget->setParent(m_widgetParent);
+}
+
+void TDropDownEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)) {
+        ShowPopup();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+} // namespace korv

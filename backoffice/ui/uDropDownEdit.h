@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QPointer>
+
+class QFrame;
+
+namespace korv {
+
+// An edit with a drop-down button whose pop-up shows a widget of the
+// owner's (a picker or a select frame). The owner decides what a choice in
+// that widget puts into the edit; the edit only shows and hides the pop-up
+// and remembers whether its text counts as changed.
+class TDropDownEdit : public QLineEdit {
+    Q_OBJECT
+
+public:
+    explicit TDropDownEdit(QWidget *parent = nullptr);
+    ~TDropDownEdit() override;
+
+    // The edit does not own the widget; it is shown inside the pop-up while
+    // that is open and handed back to its parent afterwards.
+    void SetPopupWidget(QWidget *widget);
+    QWidget *PopupWidget() const { return m_widget; }
+    void SetPopupSize(const QSize &size) { m_popupSize = size; }
+    void ShowPopup();
+    void HidePopup();
+    bool IsPopupVisible() const;
+
+    bool IsEditModified() const { return m_modified; }
+    void SetEditModified(bool modified) { m_modified = modified; }
+    // Sets the text as a choice: the edit counts as changed.
+    void TakeChoice(const QString &text);
+
+signals:
+    // The pop-up is about to show.
+    void PopupInit();
+    // The pop-up was shown.
+    void Popup();
+    void EditValueChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void ReturnWidget();
+
+    QPointer<QWidget> m_widget;
+    QPointer<QWidget> m_widgetParent;
+    QFrame *m_popup = nullptr;
+    QSize m_popupSize{300, 200};
+    bool m_modified = false;
+};
+
+} // namespace korv

@@ -1,0 +1,592 @@
+// The customer picker, the customers page, the customer form and the
+// transaction search frame against the QuickBooks stand-in's demo company,
+// offscreen.
+
+#include "widgets/MessageBox.h"
+#include "QBDemoCompany.h"
+#include "SchedulingFixture.h"
+#include "widgets/TaskDialog.h"
+#include "fCreateCustomer.h"
+#include "fCustomerSelect.h"
+#include "fCustomers.h"
+#include "fTransactionSelect.h"
+#include "uDropDownEdit.h"
+#include "uQBConnection.h"
+#include "uQBCustomers.h"
+
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+using namespace korv;
+using namespace korv::test;
+using namespace Qt::Literals::StringLiterals;
+namespace demo = korv::testsvc::qbdemo;
+
+namespace {
+
+const QString BaxterCard = u"378282246310005"_s;
+
+// Opens "mailto:" links into a list instead of a mail program.
+class TMailCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> Urls;
+public slots:
+    void Open(const QUrl &url) { Urls << url; }
+};
+
+class CustomersTest : public SchedulingDataTest {
+protected:
+    void SetUp() override
+    {
+        SchedulingDataTest::SetUp();
+        m_previousAnswerer = TaskDialog::SetAnswerer([this](const TaskDialog &dialog) -> std::optional<TaskDialogResult> {
+            m_dialogs << (dialog.Instruction().isEmpty() ? dialog.Content() : dialog.Instruction() + u": "_s + dialog.Content());
+            TaskDialogResult result;
+            if (!m_answers.empty()) {
+                result = m_answers.front();
+                m_answers.pop_front();
+            } else {
+                result.modalResult = mrOk;
+            }
+            return result;
+        });
+        QObject::connect(m_context.get(), &TkxApplicationContext::RemoteCallLogged, m_context.get(),
+                         [this](const QString &method, qint64, qint64) { m_log << method; });
+    }
+    void TearDown() override
+    {
+        TCustomerSelectPage::SetFormRunner({});
+        TaskDialog::SetAnswerer(m_previousAnswerer);
+        SchedulingDataTest::TearDown();
+    }
+    // The names of the tree, each indented by its depth.
+    static QStringList Tree(const TCustomerSelectPage &picker)
+    {
+        QStringList lines;
+        std::function<void(const QStandardItem *, int)> walk = [&](const QStandardItem *parent, int depth) {
+            for (int r = 0; r < parent->rowCount(); ++r) {
+                lines << QString(depth * 2, u' ') + parent->child(r, TCustomerSelectPage::CustomerNameColumn)->text();
+                walk(parent->child(r, 0), depth + 1);
+            }
+        };
+        walk(picker.Model()->invisibleRootItem(), 0);
+        return lines;
+    }
+    static QString Cell(const TCustomerSelectPage &picker, const QString &listId, int column)
+    {
+        const QStandardItem *node = picker.FindNode(listId);
+        if (!node)
+            return u"(none)"_s;
+        const QStandardItem *parent = node->parent() ? node->parent() : picker.Model()->invisibleRootItem();
+        return parent->child(node->row(), column)->text();
+    }
+    // Every text a widget of `root` shows or tells: texts, hints, tooltips,
+    // accessible texts, combo items, tree and grid cells.
+    static QStringList Texts(QWidget *root)
+    {
+        QStringList texts;
+        QList<QWidget *> widgets = root->findChildren<QWidget *>();
+        widgets << root;
+        for (QWidget *w : widgets) {
+            texts << w->toolTip() << w->accessibleName() << w->accessibleDescription() << w->windowTitle();
+            if (auto *edit = qobject_cast<QLineEdit *>(w))
+                texts << edit->text() << edit->placeholderText() << edit->displayText();
+            if (auto *label = qobject_cast<QLabel *>(w))
+                texts << label->text();
+            if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
+                texts << memo->toPlainText();
+            if (auto *combo = qobject_cast<QComboBox *>(w))
+                for (int i = 0; i < combo->count(); ++i)
+                    texts << combo->itemText(i) << combo->itemData(i).toString();
+            if (auto *view = qobject_cast<QAbstractItemView *>(w); view && view->model()) {
+                std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+                    for (int r = 0; r < view->model()->rowCount(parent); ++r)
+                        for (int c = 0; c < view->model()->columnCount(parent); ++c) {
+                            const QModelIndex index = view->model()->index(r, c, parent);
+                            texts << index.data(Qt::DisplayRole).toString() << index.data(Qt::ToolTipRole).toString()
+                                  << index.data(Qt::AccessibleTextRole).toString();
+                            if (c == 0)
+                                walk(index);
+                        }
+                };
+                walk(QModelIndex());
+            }
+        }
+        return texts;
+    }
+    // True when some text holds five or more digits of the card in a row.
+    static bool ShowsMoreThanLastFour(const QStringList &texts, const QString &card)
+    {
+        for (const QString &text : texts)
+            for (qsizetype k = 0; k + 5 <= card.size(); ++k)
+                if (text.contains(card.mid(k, 5)))
+                    return true;
+        return false;
+    }
+    static void Focus(QWidget *widget, bool in)
+    {
+        QFocusEvent event(in ? QEvent::FocusIn : QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(widget, &event);
+    }
+    static void Type(QLineEdit *edit, const QString &text)
+    {
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+    std::unique_ptr<TibqCustomer> Stored(const QString &listId)
+    {
+        auto customer = std::make_unique<TibqCustomer>();
+        customer->QBConnectionString = m_data->GetQBConnection()->ConnectionString();
+        customer->QBXMLVersion = u"6.0"_s;
+        customer->GetCustomer(listId);
+        return customer;
+    }
+
+    TaskDialog::Answerer m_previousAnswerer;
+    QStringList m_dialogs;
+    std::deque<TaskDialogResult> m_answers;
+    QStringList m_log;
+};
+
+// ---- the picker ----
+
+TEST_F(CustomersTest, LettersChooseTheirBucketsAndJobsGoUnderTheirParents)
+{
+    TCustomerSelectPage picker(nullptr);
+    picker.ShowNameLetter(u"b"_s);
+    EXPECT_EQ(picker.PressedLetter(), u"B"_s);
+    // Three levels: the grandchild needs a third pass.
+    EXPECT_EQ(Tree(picker), (QStringList{u"Baxter Marine"_s, u"  Boat Stereo"_s, u"    Second Zone"_s,
+                                         u"Bianca Brown"_s}));
+    EXPECT_TRUE(picker.CustomerTreeList()->isExpanded(picker.FindNode(QString::fromLatin1(demo::CustomerBaxter))->index()));
+
+    for (const QString &text : {u"7th"_s, u"&"_s}) {
+        picker.ShowNameLetter(text);
+        EXPECT_EQ(picker.PressedLetter(), u"..."_s) << text.toStdString();
+        EXPECT_EQ(Tree(picker), (QStringList{u"&Co Customs"_s, u"4 Wheel Outfitters"_s, u"7th Street Sound"_s}));
+    }
+    picker.ShowNameLetter(u"jones"_s);
+    EXPECT_EQ(picker.PressedLetter(), u"J"_s);
+    EXPECT_EQ(Tree(picker), (QStringList{u"Jill Jones"_s, u"  Truck Remote Start"_s}));
+
+    // A letter button does the same.
+    QTest::mouseClick(picker.LetterButton(u"Z"_s), Qt::LeftButton);
+    EXPECT_EQ(picker.PressedLetter(), u"Z"_s);
+    EXPECT_EQ(Tree(picker), (QStringList{u"Zed Inactive"_s, u"  Old Job"_s}));
+    EXPECT_TRUE(picker.isEnabled());
+    // Every fill is timed in the remote call log.
+    EXPECT_TRUE(m_log.contains(u"TCustomerSelectPage.PopulateCustomers"_s));
+
+    // A job whose parent is not in the bucket is not shown.
+    TQBCustomerCache *bucket = picker.CurrentBucket();
+    for (int i = 0; i < bucket->Customers->Count(); ++i)
+        if (bucket->Customers->GetItem(i)->ListID == QString::fromLatin1(demo::JobOfInactive))
+            bucket->Customers->GetItem(i)->ParentListID = u"80099999-1262304000"_s;
+    picker.PopulateCustomers();
+    EXPECT_EQ(Tree(picker), (QStringList{u"Zed Inactive"_s}));
+}
+
+TEST_F(CustomersTest, AListIdAskedForBeforeAnyLetterIsSelectedAfterTheFirstFill)
+{
+    TCustomerSelectPage picker(nullptr);
+    picker.SetSelectedCustomerId(QString::fromLatin1(demo::JobBaxterStereo));
+    EXPECT_EQ(picker.GetSelectedCustomerId(), QString::fromLatin1(demo::JobBaxterStereo));
+    EXPECT_EQ(picker.GetSelectedCustomer(), nullptr);
+    EXPECT_FALSE(picker.EditAction()->isEnabled());
+
+    picker.ShowNameLetter(u"B"_s);
+    ASSERT_NE(picker.GetSelectedCustomer(), nullptr);
+    EXPECT_EQ(picker.GetSelectedFullName(), u"Baxter Marine:Boat Stereo"_s);
+    EXPECT_EQ(picker.GetSelectedName(), u"Boat Stereo"_s);
+    EXPECT_TRUE(picker.EditAction()->isEnabled());
+
+    // Without a wish the first node is selected; an unknown id changes nothing.
+    picker.ShowNameLetter(u"J"_s);
+    EXPECT_EQ(picker.GetSelectedFullName(), u"Jill Jones"_s);
+    picker.SetSelectedCustomerId(u"nobody"_s);
+    EXPECT_EQ(picker.GetSelectedFullName(), u"Jill Jones"_s);
+    picker.SetSelectedCustomerId(QString::fromLatin1(demo::JobJonesTruck).toLower());
+    EXPECT_EQ(picker.GetSelectedFullName(), u"Jill Jones:Truck Remote Start"_s);
+}
+
+TEST_F(CustomersTest, TheCardShowsOnlyItsLastFourDigits)
+{
+    TCustomerSelectPage picker(nullptr);
+    picker.ShowNameLetter(u"B"_s);
+    EXPECT_EQ(Cell(picker, QString::fromLatin1(demo::CustomerBaxter), TCustomerSelectPage::CCNumberColumn),
+              u"xxxxxxxxxxx0005"_s);
+    EXPECT_TRUE(picker.CustomerTreeList()->isColumnHidden(TCustomerSelectPage::CCNumberColumn));
+    EXPECT_FALSE(ShowsMoreThanLastFour(Texts(&picker), BaxterCard));
+
+    // Nor the form on that customer.
+    picker.SetSelectedCustomerId(QString::fromLatin1(demo::CustomerBaxter));
+    TCreateCustomerForm form(*m_data, nullptr);
+    form.LoadCustomer(*picker.GetSelectedCustomer());
+    EXPECT_EQ(form.CardNumberEdit()->text(), u"xxxxxxxxxxx0005"_s);
+    Focus(form.CardNumberEdit(), true);
+    EXPECT_FALSE(ShowsMoreThanLastFour(Texts(&form), BaxterCard));
+    Focus(form.CardNumberEdit(), false);
+    EXPECT_EQ(form.CardNumberEdit()->text(), u"xxxxxxxxxxx0005"_s);
+    EXPECT_FALSE(form.IsModified());
+    EXPECT_FALSE(ShowsMoreThanLastFour(Texts(&form), BaxterCard));
+
+    // Nor the remote call log.
+    EXPECT_FALSE(m_log.isEmpty());
+    EXPECT_FALSE(ShowsMoreThanLastFour(m_log, BaxterCard));
+    EXPECT_FALSE(ShowsMoreThanLastFour(Requests(), BaxterCard));
+}
+
+TEST_F(CustomersTest, TwoPickersFollowAnAddedAndAChangedCustomer)
+{
+    TCustomerSelectPage first(nullptr), second(nullptr), other(nullptr);
+    first.ShowNameLetter(u"K"_s);
+    second.ShowNameLetter(u"k"_s);
+    other.ShowNameLetter(u"B"_s);
+    EXPECT_TRUE(Tree(first).isEmpty());
+
+    TCustomerSelectPage::SetFormRunner([](TCreateCustomerForm &form) {
+        form.CustomerNameEdit()->setText(u"Kim Kowalski"_s);
+        Type(form.PhoneEdit(), u"5035550999"_s);
+        form.OkAction()->trigger();
+        return form.result();
+    });
+    first.NewCustomerButtonClick();
+    EXPECT_EQ(Tree(first), QStringList{u"Kim Kowalski"_s});
+    EXPECT_EQ(Tree(second), QStringList{u"Kim Kowalski"_s});
+    EXPECT_EQ(Tree(other).size(), 4);
+    EXPECT_EQ(first.GetSelectedFullName(), u"Kim Kowalski"_s);
+    const QString kim = first.GetSelectedCustomerId();
+    EXPECT_EQ(Cell(second, kim, TCustomerSelectPage::PhoneColumn), u"503-555-0999"_s);
+
+    TCustomerSelectPage::SetFormRunner([](TCreateCustomerForm &form) {
+        EXPECT_FALSE(form.OkAction()->isEnabled());
+        Type(form.PhoneEdit(), u"5035550111"_s);
+        EXPECT_TRUE(form.OkAction()->isEnabled());
+        form.OkAction()->trigger();
+        return form.result();
+    });
+    first.EditActionExecute();
+    EXPECT_EQ(Cell(second, kim, TCustomerSelectPage::PhoneColumn), u"503-555-0111"_s);
+    EXPECT_EQ(Cell(first, kim, TCustomerSelectPage::PhoneColumn), u"503-555-0111"_s);
+}
+
+// ---- the customers page ----
+
+TEST_F(CustomersTest, TheCustomersPageShowsTheAsAndEditsOnDoubleClick)
+{
+    TCustomersPage page(nullptr);
+    page.resize(900, 500);
+    page.show();
+    EXPECT_EQ(page.CustomerSelect()->PressedLetter(), u"A"_s);
+    EXPECT_EQ(Tree(*page.CustomerSelect()), QStringList{u"Allen Audio"_s});
+    page.PageActivated();
+    EXPECT_EQ(page.CustomerSelect()->GetSelectedFullName(), u"Allen Audio"_s);
+
+    int shown = 0;
+    TCustomerSelectPage::SetFormRunner([&shown](TCreateCustomerForm &form) {
+        ++shown;
+        EXPECT_EQ(form.CustomerNameEdit()->text(), u"Allen Audio"_s);
+        EXPECT_EQ(form.HeaderTitle()->text(), u"Edit Customer Details"_s);
+        return int(QDialog::Rejected);
+    });
+    QTreeView *tree = page.CustomerSelect()->CustomerTreeList();
+    emit tree->doubleClicked(tree->currentIndex());
+    EXPECT_EQ(shown, 1);
+}
+
+// ---- the customer form ----
+
+TEST_F(CustomersTest, NamesFromTheLastName)
+{
+    {
+        TCreateCustomerForm form(*m_data, nullptr);
+        form.FormatPrompt = [] { return TCreateCustomerForm::TFormatAnswer{1, false}; };
+        form.LastNameEdit()->setText(u"Jones"_s);
+        form.LastNameEditPropertiesValidate();
+        EXPECT_EQ(form.CustomerNameEdit()->text(), u"Jones,"_s);
+        EXPECT_EQ(form.ContactEdit()->text(), u"Jones"_s);
+        EXPECT_EQ(form.BillingAddressMemo()->toPlainText(), u"Jones\n"_s);
+        EXPECT_EQ(NameFormatSetting.Get(Settings()), -1);
+        EXPECT_TRUE(form.OkAction()->isEnabled());
+    }
+    {
+        // The question itself: closed without a choice it means last-name-first
+        // and stores nothing.
+        m_answers.push_back(TaskDialogResult{mrCancel, -1, -1, false});
+        TCreateCustomerForm form(*m_data, nullptr);
+        form.FirstNameEdit()->setText(u"Jill"_s);
+        form.LastNameEdit()->setText(u"Jones"_s);
+        form.LastNameEditPropertiesValidate();
+        EXPECT_EQ(form.CustomerNameEdit()->text(), u"Jones, Jill"_s);
+        EXPECT_EQ(form.ContactEdit()->text(), u"Jill Jones"_s);
+        EXPECT_EQ(m_dialogs.value(0), u"Formatting customer names: How would you like this customer name formatted?"_s);
+        EXPECT_EQ(NameFormatSetting.Get(Settings()), -1);
+    }
+    {
+        m_answers.push_back(TaskDialogResult{mrYes, 0, -1, true});
+        TCreateCustomerForm form(*m_data, nullptr);
+        form.FirstNameEdit()->setText(u"Jill"_s);
+        form.LastNameEdit()->setText(u"Jones"_s);
+        form.LastNameEditPropertiesValidate();
+        EXPECT_EQ(form.CustomerNameEdit()->text(), u"Jill Jones"_s);
+        EXPECT_EQ(NameFormatSetting.Get(Settings()), 0);
+    }
+    // Remembered: no question.
+    TCreateCustomerForm form(*m_data, nullptr);
+    form.LastNameEdit()->setText(u"Smith"_s);
+    form.LastNameEditPropertiesValidate();
+    EXPECT_EQ(m_dialogs.size(), 2);
+    EXPECT_EQ(form.CustomerNameEdit()->text(), u"Smith"_s);
+}
+
+TEST_F(CustomersTest, QuickBooksRefusalsKeepTheFormOpen)
+{
+    TCreateCustomerForm form(*m_data, nullptr);
+    form.show();
+    form.PageControl()->setCurrentIndex(2);
+    Type(form.CompanyNameEdit(), u"No Name Inc"_s);
+    form.OkAction()->trigger();
+    EXPECT_EQ(m_dialogs.value(0), u"You must specify a customer name."_s);
+    EXPECT_EQ(form.PageControl()->currentIndex(), 0);
+    EXPECT_EQ(form.focusWidget(), form.CustomerNameEdit());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.IsModified());
+
+    Type(form.CustomerNameEdit(), u"Jill Jones"_s);
+    form.OkAction()->trigger();
+    EXPECT_EQ(m_dialogs.value(1), u"The customer \"Jill Jones\" already exists in QuickBooks."_s);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_NE(form.result(), int(QDialog::Accepted));
+
+    // Cancel with changes asks; "Cancel" keeps the form, "Don't Save" closes it.
+    m_answers.push_back(TaskDialogResult{mrCancel, 2, -1, false});
+    form.reject();
+    EXPECT_TRUE(form.isVisible());
+    m_answers.push_back(TaskDialogResult{mrNo, 1, -1, false});
+    form.reject();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), int(QDialog::Rejected));
+}
+
+TEST_F(CustomersTest, ANewCustomersOpeningBalanceAndTypedCard)
+{
+    TCreateCustomerForm form(*m_data, nullptr);
+    form.PrepareNew();
+    EXPECT_EQ(form.BalanceLabel()->text(), u"Opening Balance:"_s);
+    Type(form.CustomerNameEdit(), u"Nora North"_s);
+    Type(form.OpeningBalanceEdit(), u"250.75"_s);
+    form.AsOfDateEdit()->setDate(QDate(2010, 1, 15));
+    Type(form.CardNameEdit(), QString());
+    form.FirstNameEdit()->setText(u"Nora"_s);
+    form.LastNameEdit()->setText(u"North"_s);
+    Focus(form.CardNumberEdit(), true);
+    QTest::keyClicks(form.CardNumberEdit(), u"4111111111111111"_s);
+    EXPECT_EQ(form.CardNumberEdit()->text(), u"4111111111111111"_s);
+    Focus(form.CardNumberEdit(), false);
+    EXPECT_EQ(form.CardNumberEdit()->text(), u"xxxxxxxxxxxx1111"_s);
+    EXPECT_EQ(form.CardNameEdit()->text(), u"Nora North"_s);
+    form.MonthEdit()->setValue(4);
+    form.YearEdit()->setValue(7);
+    ASSERT_TRUE(form.Save()) << m_dialogs.join(u'|').toStdString();
+
+    const QString listId = form.QBCustomer().Property(u"CustomerId"_s);
+    const auto stored = Stored(listId);
+    EXPECT_EQ(stored->Cents(u"Balance"_s), 25075);
+    EXPECT_EQ(stored->Property(u"CreditCardNumber"_s), u"4111111111111111"_s);
+    EXPECT_EQ(stored->Property(u"CreditCardExpYear"_s), u"2007"_s);
+    EXPECT_FALSE(form.IsModified());
+    EXPECT_FALSE(form.OkAction()->isEnabled());
+    EXPECT_FALSE(ShowsMoreThanLastFour(Texts(&form), u"4111111111111111"_s));
+    EXPECT_FALSE(ShowsMoreThanLastFour(m_log, u"4111111111111111"_s));
+
+    // Closing drops the card data the form held.
+    form.accept();
+    EXPECT_TRUE(form.QBCustomer().Property(u"CreditCardNumber"_s).isEmpty());
+}
+
+TEST_F(CustomersTest, EditingKeepsTheCityAndUntouchedReferences)
+{
+    TCustomerSelectPage picker(nullptr);
+    picker.ShowNameLetter(u"B"_s);
+    picker.SetSelectedCustomerId(QString::fromLatin1(demo::CustomerBaxter));
+    TCreateCustomerForm form(*m_data, nullptr);
+    form.LoadCustomer(*picker.GetSelectedCustomer());
+    EXPECT_FALSE(form.OkAction()->isEnabled());
+    EXPECT_EQ(form.BalanceLabel()->text(), u"Balance"_s);
+    EXPECT_TRUE(form.OpeningBalanceEdit()->isReadOnly());
+    EXPECT_EQ(form.OpeningBalanceEdit()->text(), u"250.00"_s);
+    EXPECT_FALSE(form.AsOfDateEdit()->isEnabled());
+    EXPECT_EQ(form.BillingAddressMemo()->toPlainText(),
+              u"Baxter Marine Supply\nAttn: Dana Baxter\nPier 9\nSeattle, WA 98101\nUSA"_s);
+    EXPECT_EQ(form.PaymentMethodComboBox()->currentText(), u"Visa"_s);
+    EXPECT_EQ(form.PriceLevelComboBox()->currentText(), u"Dealer 10% off"_s);
+    EXPECT_EQ(form.SalesTaxPopupEdit()->text(), u"State Tax"_s);
+
+    Type(form.FaxEdit(), u"2065550142"_s);
+    form.ShipMethodComboBox()->Choose(u"UPS"_s);
+    ASSERT_TRUE(form.Save()) << m_dialogs.join(u'|').toStdString();
+    const auto stored = Stored(QString::fromLatin1(demo::CustomerBaxter));
+    const TQBAddressFields billing = AddressFromXml(stored->Property(u"BillingAddress"_s));
+    EXPECT_EQ(billing.City, u"Seattle"_s);
+    EXPECT_EQ(billing.Country, u"USA"_s);
+    EXPECT_EQ(stored->Property(u"CreditCardNumber"_s), BaxterCard);
+    EXPECT_EQ(stored->Property(u"CustomerTypeName"_s), u"Retail"_s);
+    EXPECT_EQ(stored->Property(u"SalesRepName"_s), u"TT"_s);
+    EXPECT_EQ(stored->Property(u"PriceLevelName"_s), u"Dealer 10% off"_s);
+
+    // The ship method comes back with the customer.
+    TCreateCustomerForm again(*m_data, nullptr);
+    again.LoadCustomer(*picker.GetSelectedCustomer());
+    EXPECT_EQ(again.ShipMethodComboBox()->currentText(), u"UPS"_s);
+    EXPECT_EQ(again.BillingAddressMemo()->toPlainText(),
+              u"Baxter Marine Supply\nAttn: Dana Baxter\nPier 9\nSeattle, WA 98101\nUSA"_s);
+}
+
+TEST_F(CustomersTest, TheFormRefusesASixthAddressLine)
+{
+    TCustomerSelectPage picker(nullptr);
+    picker.ShowNameLetter(u"C"_s);
+    TCreateCustomerForm form(*m_data, nullptr);
+    form.LoadCustomer(*picker.GetSelectedCustomer());
+    form.BillingAddressMemo()->setPlainText(u"1\n2\n3\n4\n5\n6\nToronto, ON M5H 2M9\nCanada"_s);
+    EXPECT_FALSE(form.Save());
+    ASSERT_EQ(m_dialogs.size(), 1);
+    EXPECT_TRUE(m_dialogs.first().contains(u"keeps only 5"_s)) << m_dialogs.first().toStdString();
+    EXPECT_TRUE(form.IsModified());
+}
+
+TEST_F(CustomersTest, WithoutQbXml41ThePriceLevelBoxIsEmptyAndDisabled)
+{
+    testsvc::TQBStandIn::SetHighestVersion(m_file, u"3.0"_s);
+    MakeData(false);
+    TCreateCustomerForm form(*m_data, nullptr);
+    form.PrepareNew();
+    EXPECT_FALSE(form.PriceLevelComboBox()->isEnabled());
+    EXPECT_TRUE(form.PriceLevelComboBox()->currentText().isEmpty());
+}
+
+TEST_F(CustomersTest, TheEmailLinkIsAMailtoLink)
+{
+    TMailCatcher catcher;
+    QDesktopServices::setUrlHandler(u"mailto"_s, &catcher, "Open");
+    TCreateCustomerForm form(*m_data, nullptr);
+    form.EmailEdit()->setText(u"dana o'neil+shop@baxter.example"_s);
+    form.OpenEmail();
+    QDesktopServices::unsetUrlHandler(u"mailto"_s);
+    ASSERT_EQ(catcher.Urls.size(), 1);
+    EXPECT_EQ(catcher.Urls.first().toString(QUrl::FullyEncoded), u"mailto:dana%20o%27neil%2Bshop@baxter.example"_s);
+}
+
+// ---- the transaction search ----
+
+TEST_F(CustomersTest, TheTransactionSearchHandsItsCriteriaOn)
+{
+    QList<TTransactionSearchCriteria> received;
+    int opened = 0;
+    SetTransactionSearchTarget({[&opened] { ++opened; },
+                                [&received](const TTransactionSearchCriteria &criteria) { received << criteria; }});
+    {
+        TTransactionSelectFrame frame(nullptr);
+        frame.ApplySettings();
+        EXPECT_EQ(frame.TransactionTypeCombo()->currentText(), u"Any"_s);
+        frame.TransactionTypeCombo()->setCurrentText(u"Work Order"_s);
+        EXPECT_EQ(frame.RefNumberLabel()->text(), u"Work Order #:"_s);
+        EXPECT_EQ(frame.FindAction()->text(), u"       Find Work Orders"_s);
+        EXPECT_FALSE(frame.FromDateEdit()->IsEmpty());
+
+        frame.GroupActivated();
+        EXPECT_EQ(opened, 2);
+        ASSERT_EQ(received.size(), 1);
+        EXPECT_EQ(received.first().Type, 2);
+        EXPECT_EQ(DateOf(received.first().FromDate), QDate::currentDate().addDays(-7));
+        frame.GroupActivated();
+        EXPECT_EQ(received.size(), 1);
+
+        // The customer from the picker in the drop-down.
+        QTest::keyClick(frame.CustomerPopupEdit(), Qt::Key_J);
+        EXPECT_EQ(frame.CustomerSelect()->PressedLetter(), u"J"_s);
+        frame.CustomerSelect()->SetSelectedCustomerId(QString::fromLatin1(demo::JobJonesTruck));
+        QTest::keyClick(frame.CustomerSelect()->CustomerTreeList(), Qt::Key_Return);
+        EXPECT_EQ(frame.CustomerPopupEdit()->text(), u"Jill Jones:Truck Remote Start"_s);
+        EXPECT_TRUE(frame.CustomerPopupEdit()->IsEditModified());
+
+        frame.RefNumberEdit()->setText(u"2001"_s);
+        frame.FromBalanceEdit()->setText(u"10"_s);
+        frame.ToBalanceEdit()->setText(u"200.5"_s);
+        frame.ToDateEdit()->Clear();
+        // Enter starts Find once and never reaches the field.
+        QTest::keyClick(frame.RefNumberEdit(), Qt::Key_Return);
+        ASSERT_EQ(received.size(), 2);
+        const TTransactionSearchCriteria &criteria = received.last();
+        EXPECT_EQ(criteria.CustomerName, u"Jill Jones:Truck Remote Start"_s);
+        EXPECT_EQ(criteria.RefNumber, u"2001"_s);
+        EXPECT_EQ(criteria.FromAmount, 10.0);
+        EXPECT_EQ(criteria.ToAmount, 200.5);
+        EXPECT_EQ(criteria.ToDate, 0);
+
+        // Reset empties the six criteria and sets "Any".
+        frame.ResetAction()->trigger();
+        EXPECT_EQ(frame.HeaderGizmo()->Caption(), u"Browse Transactions"_s);
+        EXPECT_EQ(frame.RefNumberLabel()->text(), u"Reference #:"_s);
+        EXPECT_EQ(frame.Criteria(), TTransactionSearchCriteria());
+        frame.TransactionTypeCombo()->setCurrentText(u"Invoice"_s);
+    }
+    // The type is kept for the next start.
+    EXPECT_EQ(SelectTransactionTypeSetting.Get(Settings()), u"Invoice"_s);
+    SetTransactionSearchTarget({});
+}
+
+// ---- pictures for a person to look at: run under a display with
+// --gtest_also_run_disabled_tests and KORV_SCREENSHOT_DIR set ----
+
+TEST_F(CustomersTest, DISABLED_Screens)
+{
+    const QString folder = qEnvironmentVariable("KORV_SCREENSHOT_DIR", QDir::tempPath());
+    const auto save = [&folder](QWidget *widget, const QString &name) {
+        QTest::qWait(300);
+        widget->grab().save(folder + u'/' + name + u".png"_s);
+    };
+    TCustomersPage page(nullptr);
+    page.resize(1000, 560);
+    page.show();
+    page.CustomerSelect()->ShowNameLetter(u"B"_s);
+    page.CustomerSelect()->SetSelectedCustomerId(QString::fromLatin1(demo::JobBaxterStereo));
+    page.CustomerSelect()->FitColumns();
+    save(&page, u"customers-page"_s);
+
+    TCreateCustomerForm form(*m_data, nullptr);
+    page.CustomerSelect()->SetSelectedCustomerId(QString::fromLatin1(demo::CustomerBaxter));
+    form.LoadCustomer(*page.CustomerSelect()->GetSelectedCustomer());
+    form.resize(620, 480);
+    form.show();
+    save(&form, u"customer-form-address"_s);
+    form.PageControl()->setCurrentIndex(1);
+    save(&form, u"customer-form-payment"_s);
+    form.PageControl()->setCurrentIndex(2);
+    save(&form, u"customer-form-additional"_s);
+    form.hide();
+
+    TTransactionSelectFrame frame(nullptr);
+    frame.resize(260, 420);
+    frame.show();
+    save(&frame, u"transaction-search"_s);
+}
+
+} // namespace
+
+#include "CustomersTest.moc"
