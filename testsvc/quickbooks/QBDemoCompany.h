@@ -60,4 +60,11 @@ inline constexpr char ItemFuseCheck[] = "80000362-1262304000";      // ItemServi
 inline constexpr char SalesRepTom[] = "80000063-1262304000";        // SalesRep "TT", Tom Tech
 inline constexpr char VendorTaxAgency[] = "8000006B-1262304000";    // "Oregon Dept. of Revenue", the tax vendor
 
+// Receiving payments
+inline constexpr char CustomerPayne[] = "80044001-1262304000";      // "Pat Payne", invoices due 80 and 50, Visa on file
+inline constexpr char CustomerFleet[] = "80044002-1262304000";      // "Fleet Thirty", 30 open invoices of 11 to 40
+inline constexpr char CustomerNopay[] = "80044003-1262304000";      // "Nora Nopay", no invoices
+inline constexpr char InvoicePayne80[] = "44001-1262304000";        // Invoice 4401, 80.00 open
+inline constexpr char InvoicePayne50[] = "44002-1262304000";        // Invoice 4402, 50.00 open
+
 } // namespace korv::testsvc::qbdemo

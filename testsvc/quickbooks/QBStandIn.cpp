@@ -938,6 +938,9 @@ TQBStandInReply Refuse(int code, const QString &message)
     return {code, QStringLiteral("%1: %2").arg(code).arg(message)};
 }
 
+// Injections of lost replies are kept under the request's kind with this prefix.
+const QString LostReplyPrefix = QStringLiteral("lost:");
+
 TQBStandInReply ServeFile(TDatabase &db, const TQBStandInRequest &request)
 {
     // The request's kind: its first request element, or the connection action.
@@ -1004,6 +1007,11 @@ TQBStandInReply ServeFile(TDatabase &db, const TQBStandInRequest &request)
                 break;
         }
     }
+    // A reply lost on its way back: the work is done, the caller hears an error.
+    const auto lost = db.Query(QStringLiteral("SELECT code, message FROM injections WHERE kind = ? COLLATE NOCASE"),
+                               {LostReplyPrefix + kind});
+    if (!lost.isEmpty())
+        return Refuse(lost.first()[0].toInt(), lost.first()[1]);
     return {0, QStringLiteral("<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs>") + answers +
                    QStringLiteral("</QBXMLMsgsRs></QBXML>")};
 }
@@ -1066,6 +1074,11 @@ void TQBStandIn::InjectError(const QString &fileName, const QString &kind, int c
     if (code != 0)
         db.Exec(QStringLiteral("INSERT INTO injections(kind, code, message) VALUES (?, ?, ?)"),
                 {kind, QString::number(code), message});
+}
+
+void TQBStandIn::InjectLostReply(const QString &fileName, const QString &kind, int code, const QString &message)
+{
+    InjectError(fileName, LostReplyPrefix + kind, code, message);
 }
 
 void TQBStandIn::SetEditedInQuickBooks(const QString &fileName, const QString &id, bool edited)
