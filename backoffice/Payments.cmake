@@ -1,0 +1,10 @@
+# Receiving payments: spreading a payment over open invoices, the card
+# secrets of a charge, the charge journal and the receipt's totals.
+target_sources(backoffice PRIVATE
+  uCardSecret.cpp uCardSecret.h
+  uChargeJournal.cpp uChargeJournal.h
+  uPaymentApplication.cpp uPaymentApplication.h
+  uPaymentReceipt.cpp uPaymentReceipt.h
+  uPaymentSave.cpp uPaymentSave.h
+)
+target_link_libraries(backoffice PRIVATE SQLite::SQLite3)
