@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QXmlStreamWriter>
 
+#include <functional>
 #include <vector>
 
 namespace korv {
@@ -95,9 +96,11 @@ Table ReadGrid(const DataGrid &grid)
         return table;
     QList<int> columns;
     QSet<int> moneyColumns;
+    // A grouped column stays in the export even while the view hides it.
+    const QList<int> grouped = grid.GroupedColumns();
     for (int visual = 0; visual < header->count(); ++visual) {
         const int logical = header->logicalIndex(visual);
-        if (header->isSectionHidden(logical))
+        if (header->isSectionHidden(logical) && !grouped.contains(logical))
             continue;
         columns << logical;
         table.captions << source->headerData(logical, Qt::Horizontal).toString();
@@ -108,7 +111,7 @@ Table ReadGrid(const DataGrid &grid)
     GridGroupingModel rows;
     rows.SetSourceModel(source);
     rows.SetValueRole(grid.ValueRole());
-    rows.SetGroupColumns(grid.GroupedColumns());
+    rows.SetGroupColumns(grouped);
     for (int row = 0; row < rows.rowCount(); ++row) {
         if (rows.IsGroupRow(row) && !rows.IsExpanded(row))
             rows.SetExpanded(row, true, true);
@@ -342,22 +345,35 @@ QString CsvField(const QString &text)
     return u'"' + quoted + u'"';
 }
 
-QByteArray WriteCsv(const Table &table)
+// Text of one line a row, CR LF after each: the captions, then the rows
+// with their fields through `field`; group rows through `group`, or left out
+// when it is empty.
+QString WriteLines(const Table &table, QChar separator, const std::function<QString(const QString &)> &field,
+                   const std::function<QString(const Cell &)> &cellText,
+                   const std::function<QString(const Row &)> &group)
 {
-    QStringList lines;
+    QString text;
     QStringList fields;
     for (const QString &caption : table.captions)
-        fields << CsvField(caption);
-    lines << fields.join(u',');
+        fields << field(caption);
+    text += fields.join(separator) + QStringLiteral("\r\n");
     for (const Row &row : table.rows) {
-        if (!row.groupText.isNull())
+        if (!row.groupText.isNull()) {
+            if (group)
+                text += group(row) + QStringLiteral("\r\n");
             continue;
+        }
         fields.clear();
         for (const Cell &cell : row.cells)
-            fields << CsvField(InvariantText(cell));
-        lines << fields.join(u',');
+            fields << field(cellText(cell));
+        text += fields.join(separator) + QStringLiteral("\r\n");
     }
-    return QByteArray("\xEF\xBB\xBF") + (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+    return text;
+}
+
+QByteArray WriteCsv(const Table &table)
+{
+    return QByteArray("\xEF\xBB\xBF") + WriteLines(table, u',', CsvField, InvariantText, {}).toUtf8();
 }
 
 // Tabs and line breaks inside a cell would split it; they become blanks.
@@ -372,22 +388,9 @@ QString TextField(QString text)
 
 QByteArray WriteText(const Table &table)
 {
-    QStringList lines;
-    QStringList fields;
-    for (const QString &caption : table.captions)
-        fields << TextField(caption);
-    lines << fields.join(u'\t');
-    for (const Row &row : table.rows) {
-        if (!row.groupText.isNull()) {
-            lines << QString(row.groupLevel * 2, u' ') + TextField(row.groupText);
-            continue;
-        }
-        fields.clear();
-        for (const Cell &cell : row.cells)
-            fields << TextField(ShownText(cell));
-        lines << fields.join(u'\t');
-    }
-    return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+    return WriteLines(table, u'\t', TextField, ShownText, [](const Row &row) {
+               return QString(row.groupLevel * 2, u' ') + TextField(row.groupText);
+           }).toUtf8();
 }
 
 } // namespace

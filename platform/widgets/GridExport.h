@@ -18,7 +18,7 @@ QString GridExportFileName(const QString &fileName);
 
 // The whole grid as the format's bytes: every row the grid holds (its filter
 // applied) with all groups expanded, the visible columns in view order under
-// their captions, the grouped columns among them. Strings are the cells as
+// their captions, the grouped columns among them (even when hidden). Strings are the cells as
 // the grid shows them (so masked card numbers stay masked); numbers, money
 // and dates keep their type where the format has types. Group rows appear
 // as lines of their own in the spreadsheet, web page and text, and not in

@@ -12,6 +12,9 @@
 #include "uPaymentApplication.h"
 #include "uPaymentReceipt.h"
 #include "uPaymentSave.h"
+#include "uPaymentSearch.h"
+#include "uQBConnection.h"
+#include "DateTime.h"
 #include "uQBCCAuthorize.h"
 #include "uQBReceivedPayments.h"
 #include "uQBRequest.h"
@@ -569,6 +572,64 @@ TEST_F(PaymentSaveTest, DeclinedAndUnansweredCharges)
     EXPECT_EQ(RecordJournalPayment(Connection(), *m_journal, *m_journal->Entry(id)), "");
     EXPECT_EQ(m_journal->OpenEntries().size(), 1);
     EXPECT_EQ(Adds(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PaymentSaveTest, SearchByDateCustomerOrReference)
+{
+    // Payments: Pat Payne 80 on 3 May and 50 on 20 August, Fleet Thirty 11 on 5 May ("F-1").
+    const auto pay = [&](const char *customer, const char *name, double amount, QDate date, const char *ref) {
+        TPaymentApplication application;
+        application.LoadOpenInvoices(Connection(), QString::fromLatin1(name));
+        application.EnterAmount(Money(amount));
+        TPaymentHeader header = Header(false);
+        header.CustomerListID = QString::fromLatin1(customer);
+        header.CustomerName = QString::fromLatin1(name);
+        header.PaymentMethodId = demo::PaymentCheck;
+        header.TxnDate = date;
+        header.RefNumber = QString::fromLatin1(ref);
+        SavePaymentToQuickBooks(application, header, nullptr, nullptr, nullptr);
+    };
+    pay(demo::CustomerPayne, "Pat Payne", 80, QDate(2010, 5, 3), "P-1");
+    pay(demo::CustomerFleet, "Fleet Thirty", 11, QDate(2010, 5, 5), "F-1");
+    pay(demo::CustomerPayne, "Pat Payne", 50, QDate(2010, 8, 20), "P-2");
+
+    TQBConnection connection;
+    connection.SetConnectionString(Connection());
+    TQBReceivedPaymentList list;
+    list.SetConnection(&connection);
+    const auto search = [&](const TPaymentSearchCriteria &criteria) {
+        list.Populate(PaymentQueryName(criteria), criteria.RefNumber, criteria.FromDate.isValid() ? ToDate(criteria.FromDate) : 0,
+                      criteria.ToDate.isValid() ? ToDate(criteria.ToDate) : 0);
+        QStringList refs;
+        for (int i = 0; i < list.Count(); ++i)
+            if (PaymentPassesSearch(*list.GetItem(i), criteria))
+                refs << list.GetItem(i)->RefNumber;
+        return refs;
+    };
+    struct Case {
+        const char *what;
+        TPaymentSearchCriteria criteria;
+        const char *queryName;
+        QStringList refs;
+    } cases[] = {
+        {"a week by date, the name exact", {"Pat Payne", "", QDate(2010, 5, 1), QDate(2010, 5, 7), {}, {}}, "", {"P-1"}},
+        {"a week, the name in another case", {"pat payne", "", QDate(2010, 5, 1), QDate(2010, 5, 7), {}, {}}, "", {}},
+        {"four months by customer", {"Pat Payne", "", QDate(2010, 5, 1), QDate(2010, 9, 1), {}, {}}, "Pat Payne",
+         {"P-1", "P-2"}},
+        {"four months, dates filtered here", {"Pat Payne", "", QDate(2010, 5, 4), QDate(2010, 9, 1), {}, {}},
+         "Pat Payne", {"P-2"}},
+        {"amounts", {"", "", QDate(2010, 5, 1), QDate(2010, 5, 7), Money(11), Money(11)}, "", {"F-1"}},
+        {"a reference shows all it finds", {"Pat Payne", "F-1", QDate(2010, 1, 1), QDate(2010, 1, 2), Money(500), {}},
+         "", {"F-1"}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(PaymentQueryName(c.criteria), c.queryName) << c.what;
+        EXPECT_EQ(search(c.criteria), c.refs) << c.what;
+    }
 }
 
 } // namespace

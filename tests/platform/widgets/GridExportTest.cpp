@@ -202,6 +202,15 @@ TEST(GridExport, WritesFileAtomicallyUnderItsName)
     }
 }
 
+TEST(GridExport, GroupedColumnIsKeptWhenHidden)
+{
+    PaymentsGrid payments;
+    payments.grid.SetColumnVisible(0, false);
+    EXPECT_TRUE(ExportGrid(payments.grid, TGridExportFormat::Csv).startsWith("\xEF\xBB\xBF" "Customer,Date,"));
+    payments.grid.UngroupColumn(0);
+    EXPECT_TRUE(ExportGrid(payments.grid, TGridExportFormat::Csv).startsWith("\xEF\xBB\xBF" "Date,"));
+}
+
 TEST(GridExport, GridKeepsItsCollapsedGroups)
 {
     PaymentsGrid payments;
