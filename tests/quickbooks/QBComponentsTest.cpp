@@ -173,9 +173,9 @@ TEST_F(QBStandInTest, EachSearchKind)
         int count;
     };
     const Case cases[] = {
-        {TibqObjSearch::qtCustomers, "", 7},   {TibqObjSearch::qtItems, "", 14},
+        {TibqObjSearch::qtCustomers, "", 10},  {TibqObjSearch::qtItems, "", 14},
         {TibqObjSearch::qtEmployees, "", 2},   {TibqObjSearch::qtEstimates, "", 1},
-        {TibqObjSearch::qtInvoices, "", 4},    {TibqObjSearch::qtSalesOrders, "", 3},
+        {TibqObjSearch::qtInvoices, "", 36},   {TibqObjSearch::qtSalesOrders, "", 3},
         {TibqObjSearch::qtPriceLevels, "", 1}, {TibqObjSearch::qtCustomerTypes, "", 2},
         {TibqObjSearch::qtPaymentMethods, "", 4}, {TibqObjSearch::qtShipMethods, "", 2},
         {TibqObjSearch::qtSpecial, "SalesRep", 1}, {TibqObjSearch::qtSpecial, "StandardTerms", 3},
