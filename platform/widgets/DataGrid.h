@@ -62,6 +62,7 @@ public:
 
     // The role whose values are sorted and summed (display unless set).
     void SetValueRole(int role);
+    int ValueRole() const { return m_valueRole; }
 
     // Summaries; SummaryValue is empty while no row has a value in the column
     // (a count is then 0).
@@ -129,6 +130,9 @@ public:
     // A column whose header answers true for this role is not offered in
     // the header menu's column list.
     static constexpr int NotCustomizableRole = Qt::UserRole + 2;
+    // A column whose header answers true for this role holds amounts of
+    // money (exports give them a currency format).
+    static constexpr int MoneyColumnRole = Qt::UserRole + 3;
     QString ColumnName(int column) const;
     int ColumnByName(const QString &name) const;
 

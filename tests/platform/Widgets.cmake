@@ -5,6 +5,8 @@ korv_add_test(test_platform_widgets
     widgets/CrashReporterTest.cpp
     widgets/DataGridTest.cpp
     widgets/DesktopAlertTest.cpp
+    widgets/FixedPageReportLinkTest.cpp
+    widgets/GridExportTest.cpp
     widgets/GridFilterTest.cpp
     widgets/GridGroupingTest.cpp
     widgets/GridTestSupport.h
@@ -16,5 +18,5 @@ korv_add_test(test_platform_widgets
     widgets/TaskDialogTest.cpp
     widgets/VerticalGridTest.cpp
     widgets/WidgetTestSupport.h
-  LIBS platform_widgets Qt6::Test
+  LIBS platform_widgets Qt6::Test Qt6::Xml
   TIMEOUT 60)

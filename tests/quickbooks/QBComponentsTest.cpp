@@ -173,9 +173,9 @@ TEST_F(QBStandInTest, EachSearchKind)
         int count;
     };
     const Case cases[] = {
-        {TibqObjSearch::qtCustomers, "", 15},   {TibqObjSearch::qtItems, "", 24},
+        {TibqObjSearch::qtCustomers, "", 18},  {TibqObjSearch::qtItems, "", 27},
         {TibqObjSearch::qtEmployees, "", 3},   {TibqObjSearch::qtEstimates, "", 1},
-        {TibqObjSearch::qtInvoices, "", 4},    {TibqObjSearch::qtSalesOrders, "", 4},
+        {TibqObjSearch::qtInvoices, "", 36},   {TibqObjSearch::qtSalesOrders, "", 4},
         {TibqObjSearch::qtPriceLevels, "", 1}, {TibqObjSearch::qtCustomerTypes, "", 2},
         {TibqObjSearch::qtPaymentMethods, "", 4}, {TibqObjSearch::qtShipMethods, "", 2},
         {TibqObjSearch::qtSpecial, "SalesRep", 1}, {TibqObjSearch::qtSpecial, "StandardTerms", 3},

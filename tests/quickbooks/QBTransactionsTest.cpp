@@ -67,13 +67,13 @@ TEST_F(QBStandInTest, TransactionsOfEachTypeWithoutTheirMemo)
     TQBTransactionList list;
     list.SetConnection(&connection);
     list.Populate(0, QString(), 0, 0, QString());
-    ASSERT_EQ(list.Count(), 9);
+    ASSERT_EQ(list.Count(), 42);
     QStringList types;
     for (int i = 0; i < list.Count(); ++i)
         types << list.GetItem(i)->TxnType;
     EXPECT_EQ(types.count("Estimate"), 1);
     EXPECT_EQ(types.count("Work Order"), 4);
-    EXPECT_EQ(types.count("Invoice"), 4);
+    EXPECT_EQ(types.count("Invoice"), 36);
     EXPECT_EQ(Log(), QStringList({"TransactionQueryRq 4.1 4.0"}));
 
     list.Populate(2, QString(), Day(2010, 3, 2), Day(2010, 3, 2), QString());

@@ -94,5 +94,11 @@ inline constexpr char CustomerTypeRetail[] = "80000066-1262304000"; // "Retail"
 inline constexpr char CustomerTypeDealer[] = "80000067-1262304000"; // "Dealer"
 inline constexpr char PriceLevelDealer[] = "80000068-1262304000";   // "Dealer 10% off"
 inline constexpr char ShipMethodUps[] = "8000006A-1262304000";      // "UPS"
+// Receiving payments
+inline constexpr char CustomerPayne[] = "80044001-1262304000";      // "Pat Payne", invoices due 80 and 50, Visa on file
+inline constexpr char CustomerFleet[] = "80044002-1262304000";      // "Fleet Thirty", 30 open invoices of 11 to 40
+inline constexpr char CustomerNopay[] = "80044003-1262304000";      // "Nora Nopay", no invoices
+inline constexpr char InvoicePayne80[] = "44001-1262304000";        // Invoice 4401, 80.00 open
+inline constexpr char InvoicePayne50[] = "44002-1262304000";        // Invoice 4402, 50.00 open
 
 } // namespace korv::testsvc::qbdemo

@@ -1079,6 +1079,9 @@ TQBStandInReply Refuse(int code, const QString &message)
     return {code, QStringLiteral("%1: %2").arg(code).arg(message)};
 }
 
+// Injections of lost replies are kept under the request's kind with this prefix.
+const QString LostReplyPrefix = QStringLiteral("lost:");
+
 TQBStandInReply ServeFile(TDatabase &db, const TQBStandInRequest &request)
 {
     // The request's kind: its first request element, or the connection action.
@@ -1145,6 +1148,11 @@ TQBStandInReply ServeFile(TDatabase &db, const TQBStandInRequest &request)
                 break;
         }
     }
+    // A reply lost on its way back: the work is done, the caller hears an error.
+    const auto lost = db.Query(QStringLiteral("SELECT code, message FROM injections WHERE kind = ? COLLATE NOCASE"),
+                               {LostReplyPrefix + kind});
+    if (!lost.isEmpty())
+        return Refuse(lost.first()[0].toInt(), lost.first()[1]);
     return {0, QStringLiteral("<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs>") + answers +
                    QStringLiteral("</QBXMLMsgsRs></QBXML>")};
 }
@@ -1207,6 +1215,11 @@ void TQBStandIn::InjectError(const QString &fileName, const QString &kind, int c
     if (code != 0)
         db.Exec(QStringLiteral("INSERT INTO injections(kind, code, message) VALUES (?, ?, ?)"),
                 {kind, QString::number(code), message});
+}
+
+void TQBStandIn::InjectLostReply(const QString &fileName, const QString &kind, int code, const QString &message)
+{
+    InjectError(fileName, LostReplyPrefix + kind, code, message);
 }
 
 void TQBStandIn::SetEditedInQuickBooks(const QString &fileName, const QString &id, bool edited)

@@ -50,6 +50,9 @@ public:
     // The next requests of that kind (a request element such as
     // "CustomerQueryRq", or "open") fail with the code; 0 removes it.
     static void InjectError(const QString &fileName, const QString &kind, int code, const QString &message);
+    // The next requests of that kind are carried out but their reply is
+    // lost: the caller gets the error; 0 removes it.
+    static void InjectLostReply(const QString &fileName, const QString &kind, int code, const QString &message);
     // An object (ListID or TxnID) that a QuickBooks window holds open.
     static void SetEditedInQuickBooks(const QString &fileName, const QString &id, bool edited);
 

@@ -1,0 +1,192 @@
+#include "uPaymentSave.h"
+
+#include "XmlTree.h"
+#include "ibqComponents.h"
+#include "ibqErrors.h"
+#include "qelStringFuncs.h"
+#include "uChargeJournal.h"
+#include "uPaymentApplication.h"
+#include "uQBCCAuthorize.h"
+#include "uQBRequest.h"
+
+namespace korv {
+
+namespace {
+
+void FillHeader(TibqReceivePayment &component, const QString &connectionString, const QString &customerName,
+                const QString &methodId, const QString &memo, const QString &date, const QString &refNumber)
+{
+    component.QBConnectionString = connectionString;
+    component.SetProperty(QStringLiteral("CustomerName"), customerName);
+    if (!methodId.isEmpty())
+        component.SetProperty(QStringLiteral("PaymentMethodId"), methodId);
+    component.SetProperty(QStringLiteral("Memo"), memo);
+    component.SetProperty(QStringLiteral("TransactionDate"), date);
+    component.SetProperty(QStringLiteral("RefNumber"), refNumber);
+}
+
+// A merchant error that came as the merchant's answer: nothing was charged.
+// Without an answer the outcome is unknown.
+bool IsMerchantRefusal(const EIBizQB &error)
+{
+    return error.Code() != ibq::ErrNoQuickBooks;
+}
+
+} // namespace
+
+QString ChargedText(const TChargeJournalEntry &entry)
+{
+    return QStringLiteral("$%1 was charged to the card %2 (transaction %3).")
+        .arg(FormatQBAmount(entry.AmountCents), MaskAllButLastFour(entry.MaskedCardNumber),
+             entry.MerchantTransactionId);
+}
+
+TSavedPayment SavePaymentToQuickBooks(const TPaymentApplication &application, const TPaymentHeader &header,
+                                      TCardChargeData *card, TQBCCAuthorize *authorizer, TChargeJournal *journal)
+{
+    TSavedPayment saved;
+    saved.Cents = application.PaymentCents(header.KeepCredit);
+    if (card) {
+        const QString problem = application.CardChargeProblem(header.KeepCredit);
+        if (!problem.isEmpty())
+            throw EPaymentInput(problem);
+        if (!authorizer || !journal)
+            throw Exception(QStringLiteral("Card payments cannot be taken: the card service is not set up."));
+    }
+
+    TibqReceivePayment component;
+    const QString date = header.TxnDate.toString(Qt::ISODate);
+    FillHeader(component, header.ConnectionString, header.CustomerName, header.PaymentMethodId, header.Memo, date,
+               header.RefNumber);
+    application.FillPaymentComponent(component, header.KeepCredit);
+
+    TChargeJournalEntry entry;
+    if (card) {
+        entry.CustomerListID = header.CustomerListID;
+        entry.CustomerName = header.CustomerName;
+        entry.TxnDate = date;
+        entry.AmountCents = saved.Cents;
+        entry.PaymentMethodId = header.PaymentMethodId;
+        entry.Memo = header.Memo;
+        entry.RefNumber = header.RefNumber;
+        entry.AppliedToTransactionDetails =
+            application.HasPayMarks() ? application.AppliedToTransactionDetails() : QString();
+        entry.MaskedCardNumber = card->CardNumber.Masked();
+        entry.QBXMLVersion = header.SupportsVersion41 ? QStringLiteral("4.1") : component.QBXMLVersion;
+        entry.Id = saved.JournalId = journal->BeginCharge(entry);
+
+        TQBCCCharge charge;
+        charge.SetNameOnCard(card->NameOnCard);
+        charge.SetCardNumber(card->CardNumber.Reveal());
+        charge.SetSecurityCode(card->SecurityCode.Reveal());
+        charge.SetExpirationMonth(card->ExpirationMonth);
+        charge.SetExpirationYear(card->ExpirationYear);
+        charge.SetStreetAddress(card->StreetAddress);
+        charge.SetPostalCode(card->PostalCode);
+        charge.SetAmount(CurrencyFromCents(saved.Cents));
+        const auto clear = [&] {
+            WipeText(charge.CardNumber);
+            WipeText(charge.SecurityCode);
+            card->LastFour = card->CardNumber.LastFour();
+            card->CardNumber.Clear();
+            card->SecurityCode.Clear();
+        };
+        TQBCCResponse *response = nullptr;
+        try {
+            response = authorizer->ChargeCard(charge);
+        } catch (const EIBizQB &error) {
+            clear();
+            if (IsMerchantRefusal(error))
+                journal->MarkRefused(entry.Id, error.Message());
+            throw;
+        } catch (...) {
+            clear();
+            throw;
+        }
+        clear();
+        entry.MerchantTransactionId = response->TransactionId;
+        journal->MarkCharged(entry.Id, response->TransactionId, response->AuthCode, response->CardTxnInfo);
+        saved.MerchantTransactionId = response->TransactionId;
+        if (header.SupportsVersion41) {
+            component.QBXMLVersion = QStringLiteral("4.1");
+            component.CreditCardTxnInfo = MaskCardTxnInfo(response->CardTxnInfo);
+        }
+    }
+
+    try {
+        component.Add();
+    } catch (const Exception &error) {
+        if (!card)
+            throw;
+        throw EPaymentNotRecorded(entry.Id, ChargedText(entry), error.Message());
+    }
+    saved.TxnID = component.Property(QStringLiteral("TxnId"));
+    if (card)
+        journal->MarkRecorded(entry.Id, saved.TxnID, QStringLiteral("added"));
+    return saved;
+}
+
+QString FindJournalPayment(const QString &connectionString, const TChargeJournalEntry &entry)
+{
+    const QString rq = QStringLiteral("<ReceivePaymentQueryRq><TxnDateRangeFilter><FromTxnDate>%1</FromTxnDate>"
+                                      "<ToTxnDate>%1</ToTxnDate></TxnDateRangeFilter><EntityFilter><ListID>%2</ListID>"
+                                      "</EntityFilter></ReceivePaymentQueryRq>")
+                           .arg(QBEscape(entry.TxnDate), QBEscape(entry.CustomerListID));
+    const bool at41 = entry.QBXMLVersion == u"4.1";
+    TibqQBObject object;
+    object.QBConnectionString = connectionString;
+    if (at41)
+        object.QBXMLVersion = entry.QBXMLVersion;
+    QString found;
+    QBWalkResponse(
+        object.ProcessQBXMLRequest(QBRequestText(at41 ? QStringLiteral("4.1") : QStringLiteral("3.0"), rq)),
+        QStringLiteral("ReceivePaymentQueryRs"),
+        [](const QString &name) { return QBIsElement(name, "ReceivePaymentRet"); },
+        [&](const TXmlNode &ret) {
+            if (!found.isEmpty())
+                return;
+            QString transaction;
+            if (const TXmlNode *info = ret.FirstChild(QStringLiteral("CreditCardTxnInfo")))
+                if (const TXmlNode *result = info->FirstChild(QStringLiteral("CreditCardTxnResultInfo")))
+                    transaction = result->ChildText(QStringLiteral("CreditCardTransID")).trimmed();
+            const bool match =
+                !transaction.isEmpty()
+                    ? transaction == entry.MerchantTransactionId
+                    : !at41 && CentsFromQBAmount(ret.ChildText(QStringLiteral("TotalAmount"))) == entry.AmountCents &&
+                          ret.ChildText(QStringLiteral("RefNumber")) == entry.RefNumber;
+            if (match)
+                found = ret.ChildText(QStringLiteral("TxnID"));
+        });
+    return found;
+}
+
+QString RecordJournalPayment(const QString &connectionString, TChargeJournal &journal, const TChargeJournalEntry &entry)
+{
+    if (entry.State != TChargeState::Charged)
+        return entry.State == TChargeState::Recorded ? entry.TxnID : QString();
+    const QString found = FindJournalPayment(connectionString, entry);
+    if (!found.isEmpty()) {
+        journal.MarkRecorded(entry.Id, found, QStringLiteral("found"));
+        return found;
+    }
+    TibqReceivePayment component;
+    FillHeader(component, connectionString, entry.CustomerName, entry.PaymentMethodId, entry.Memo, entry.TxnDate,
+               entry.RefNumber);
+    component.SetCents(QStringLiteral("Amount"), entry.AmountCents);
+    if (entry.AppliedToTransactionDetails.isEmpty()) {
+        component.ApplyTo = TibqReceivePayment::atFutureTransactions;
+    } else {
+        component.ApplyTo = TibqReceivePayment::atCustom;
+        component.Config(QStringLiteral("AppliedToTransactionDetails=") + entry.AppliedToTransactionDetails);
+    }
+    if (entry.QBXMLVersion == u"4.1") {
+        component.QBXMLVersion = entry.QBXMLVersion;
+        component.CreditCardTxnInfo = entry.CardTxnInfo;
+    }
+    component.Add();
+    const QString txnId = component.Property(QStringLiteral("TxnId"));
+    journal.MarkRecorded(entry.Id, txnId, QStringLiteral("added"));
+    return txnId;
+}
+
+} // namespace korv
