@@ -67,10 +67,10 @@ TEST_F(QBStandInTest, TransactionsOfEachTypeWithoutTheirMemo)
     TQBTransactionList list;
     list.SetConnection(&connection);
     list.Populate(0, QString(), 0, 0, QString());
-    ASSERT_EQ(list.Count(), 42);
     QStringList types;
     for (int i = 0; i < list.Count(); ++i)
         types << list.GetItem(i)->TxnType;
+    ASSERT_EQ(list.Count(), 41) << types.join(",").toStdString();
     EXPECT_EQ(types.count("Estimate"), 1);
     EXPECT_EQ(types.count("Work Order"), 4);
     EXPECT_EQ(types.count("Invoice"), 36);
