@@ -7,6 +7,7 @@
 #include "fNPDReport.h"
 #include "fSchedule.h"
 #include "fScheduleMonths.h"
+#include "uScheduleCustomerPicker.h"
 #include "dmScheduling.h"
 #include "kxApplicationContext.h"
 #include "MainFormTables.h"
@@ -52,6 +53,7 @@ void RegisterBackOfficeUi()
     RegisterNavigationGroup({900, QStringLiteral("SchedulingGroup"), QStringLiteral("Scheduling"), 76,
                              &TScheduleMonthsFrame::staticMetaObject, {}});
     RegisterCustomersUi();
+    RegisterScheduleCustomerPicker();
 }
 
 bool HandleBackOfficeMessage(int message, long long wParam)

@@ -6,4 +6,5 @@ target_sources(backoffice_widgets PRIVATE
   fCustomers.cpp fCustomers.h
   fCreateCustomer.cpp fCreateCustomer.h
   fTransactionSelect.cpp fTransactionSelect.h
+  uScheduleCustomerPicker.cpp uScheduleCustomerPicker.h
 )

@@ -8,6 +8,7 @@
 #include "SchedulerStorage.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QPointer>
 #include <QRectF>
 #include <QSet>
@@ -44,6 +45,10 @@ struct TSchedulerHit {
 };
 
 class TScheduler;
+
+// The weekday's one-letter heading (1 = Monday). The C locale, which a
+// session without LANG gets, would give digits: English names stand in.
+QString SchedulerNarrowDayName(int weekday, const QLocale &locale = QLocale());
 
 // Month calendar: as many months as fit (or a set number of rows), days with
 // appointments bold, a day or a range selected by click, drag or

@@ -8,6 +8,12 @@
 
 namespace korv {
 
+QString SchedulerNarrowDayName(int weekday, const QLocale &locale)
+{
+    const QLocale names = locale.language() == QLocale::C ? QLocale(QLocale::English) : locale;
+    return names.dayName(weekday, QLocale::NarrowFormat);
+}
+
 namespace {
 
 constexpr int TitleRows = 2;   // month title, weekday names
@@ -207,7 +213,7 @@ void TSchedulerDateNavigator::paintEvent(QPaintEvent *)
         for (int d = 0; d < 7; ++d) {
             const int weekday = (m_firstDayOfWeek - 1 + d) % 7 + 1;
             p.drawText(QRect(r.left() + 6 + d * cell, r.top() + fm.height() + 6, cell, fm.height()), Qt::AlignCenter,
-                       locale.dayName(weekday, QLocale::NarrowFormat));
+                       SchedulerNarrowDayName(weekday, locale));
         }
         for (QDate d = month; d.month() == month.month(); d = d.addDays(1)) {
             const QRect cellRect = DayRect(d);

@@ -10,6 +10,9 @@
 #include "fScheduleMonths.h"
 #include "fScheduleSearchBase.h"
 #include "fScheduleSearchOptions.h"
+#include "fCustomerSelect.h"
+#include "uScheduleCustomerPicker.h"
+#include "QBDemoCompany.h"
 #include "qelMiscFuncs.h"
 #include "kxScheduleCacher.h"
 #include "uScheduleSearch.h"
@@ -28,6 +31,7 @@
 #include <QTest>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTreeView>
 
 using namespace korv;
 using namespace korv::test;
@@ -202,6 +206,32 @@ TEST_F(ScheduleSearchTest, TheCustomerSearchSearchesTheChosenCustomersSalesOrder
     EXPECT_FALSE(frame.DropDown()->isVisible());
     EXPECT_EQ(frame.GetSearchEdit()->text(), u"Smith & Sons"_s);
     EXPECT_EQ(frame.Changed(), 1);
+    frame.Search();
+    EXPECT_EQ(InstallIds(*frame.GetResults()), QList<int>{1});
+}
+
+// The program's customer picker in the drop-down: Enter chooses, Esc only
+// closes.
+TEST_F(ScheduleSearchTest, TheCustomerPickerChoosesWithEnterAndEscCloses)
+{
+    RegisterScheduleCustomerPicker();
+    TScheduleCustomerSearchFrame frame(nullptr);
+    frame.show();
+    auto *picker = dynamic_cast<TScheduleCustomerPicker *>(frame.CustomerSelect());
+    ASSERT_NE(picker, nullptr);
+    QTreeView *tree = picker->Page()->CustomerTreeList();
+
+    frame.OpenDropDown();
+    picker->Page()->ShowNameLetter(u"S"_s);
+    picker->Page()->SetSelectedCustomerId(QString::fromLatin1(korv::testsvc::qbdemo::CustomerSmith));
+    QTest::keyClick(tree, Qt::Key_Escape);
+    EXPECT_FALSE(frame.DropDown()->isVisible());
+    EXPECT_EQ(frame.GetSearchEdit()->text(), u"Select Customer to Search"_s);
+
+    frame.OpenDropDown();
+    QTest::keyClick(tree, Qt::Key_Return);
+    EXPECT_FALSE(frame.DropDown()->isVisible());
+    EXPECT_EQ(frame.GetSearchEdit()->text(), u"Smith & Sons"_s);
     frame.Search();
     EXPECT_EQ(InstallIds(*frame.GetResults()), QList<int>{1});
 }

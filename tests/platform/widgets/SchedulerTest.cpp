@@ -459,6 +459,14 @@ TEST_F(SchedulerFixture, TimelineShowsBaysAsRows)
     EXPECT_DOUBLE_EQ(cell.time, At(Day, 13));
 }
 
+TEST(SchedulerNames, NarrowWeekdaysAreLettersAlsoInTheCLocale)
+{
+    EXPECT_EQ(SchedulerNarrowDayName(1, QLocale::c()), QStringLiteral("M"));
+    EXPECT_EQ(SchedulerNarrowDayName(7, QLocale::c()), QStringLiteral("S"));
+    EXPECT_EQ(SchedulerNarrowDayName(1, QLocale(QLocale::German)), QStringLiteral("M"));
+    EXPECT_EQ(SchedulerNarrowDayName(3, QLocale(QLocale::German)), QStringLiteral("M"));
+}
+
 struct NavigatorFixture : SchedulerFixture {
     TSchedulerDateNavigator navigator;
     void SetUp() override
