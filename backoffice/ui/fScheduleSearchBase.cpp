@@ -7,6 +7,8 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -75,12 +77,27 @@ void TScheduleSearchBaseFrame::SetEditTextColor(const QColor &color)
     edit->setPalette(palette);
 }
 
+bool TScheduleSearchBaseFrame::OwnsWidget(const QWidget *widget) const
+{
+    // Across windows: a drop-down is a window of its own.
+    for (; widget; widget = widget->parentWidget())
+        if (widget == this)
+            return true;
+    return false;
+}
+
 bool TScheduleSearchBaseFrame::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == GetSearchEdit()) {
         switch (event->type()) {
         case QEvent::FocusIn: SearchEditEnter(); break;
-        case QEvent::FocusOut: SearchEditExit(); break;
+        case QEvent::FocusOut:
+            // A pop-up opening (a menu, the customer drop-down) or the focus
+            // moving into the frame's own drop-down is not leaving the edit.
+            if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason
+                && !OwnsWidget(QApplication::focusWidget()))
+                SearchEditExit();
+            break;
         case QEvent::KeyPress: {
             const int key = static_cast<QKeyEvent *>(event)->key();
             // Enter and Esc act on key-up only.

@@ -63,6 +63,8 @@ protected:
     void SetEditText(const QString &text, const QColor &color);
     void SetEditTextColor(const QColor &color);
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The widget lies in this frame or in one of its pop-up windows.
+    bool OwnsWidget(const QWidget *widget) const;
 
     void SearchEditEnter();
     void SearchEditExit();

@@ -221,8 +221,12 @@ TEST_F(ScheduleSearchTest, TheCustomerPickerChoosesWithEnterAndEscCloses)
     ASSERT_NE(picker, nullptr);
     QTreeView *tree = picker->Page()->CustomerTreeList();
 
-    frame.OpenDropDown();
+    QTest::mouseClick(frame.findChild<QToolButton *>(u"DropDownButton"_s), Qt::LeftButton);
+    ASSERT_TRUE(frame.DropDown()->isVisible());
+    QApplication::processEvents();
+    EXPECT_TRUE(frame.DropDown()->isVisible()) << "after the events";
     picker->Page()->ShowNameLetter(u"S"_s);
+    EXPECT_TRUE(frame.DropDown()->isVisible()) << "after the fill";
     picker->Page()->SetSelectedCustomerId(QString::fromLatin1(korv::testsvc::qbdemo::CustomerSmith));
     QTest::keyClick(tree, Qt::Key_Escape);
     EXPECT_FALSE(frame.DropDown()->isVisible());
@@ -485,3 +489,24 @@ TEST_F(ScheduleSearchTest, ScreenshotsWhenAsked)
 }
 
 } // namespace
+
+// On the page the empty edit clears the search when it loses the focus: the
+// picker taking the focus must leave the drop-down open.
+TEST_F(ScheduleSearchTest, ThePagesCustomerDropDownStaysOpenWithTheFocusInIt)
+{
+    RegisterScheduleCustomerPicker();
+    TSchedulePage &page = Page();
+    page.window()->resize(1100, 700);
+    page.window()->show();
+    page.window()->activateWindow();
+    QApplication::processEvents();
+    auto *frame = dynamic_cast<TScheduleCustomerSearchFrame *>(page.GetSearchFrame());
+    ASSERT_NE(frame, nullptr);
+    QTest::mouseClick(frame->findChild<QToolButton *>(u"DropDownButton"_s), Qt::LeftButton);
+    EXPECT_TRUE(frame->DropDown()->isVisible());
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+        QTest::qWait(50);
+    }
+    EXPECT_TRUE(frame->DropDown()->isVisible()) << "later";
+}
