@@ -5,6 +5,7 @@
 // an HTTP host that serves the pictures.
 
 #include "VehiclePagesFixture.h"
+#include "PdfText.h"
 
 #include "AccountService.h"
 #include "ContentServices.h"
@@ -18,9 +19,7 @@
 #include "qelSettings.h"
 #include "uSettingKeys.h"
 
-#include <QProcess>
 #include <QStandardItemModel>
-#include <QStandardPaths>
 
 #include <optional>
 
@@ -29,19 +28,6 @@ namespace korv::test {
 // The services of this process load the grid's showcase set (before any of
 // them starts).
 inline const bool AttributeGridSampleSet = qputenv("KORV_SAMPLE_EXTRAS", "attributegrid");
-
-// The PDF's text, when poppler's pdftotext is installed.
-inline std::optional<QString> PdfText(const QString &fileName)
-{
-    const QString tool = QStandardPaths::findExecutable("pdftotext");
-    if (tool.isEmpty())
-        return std::nullopt;
-    QProcess process;
-    process.start(tool, {"-layout", fileName, "-"});
-    if (!process.waitForFinished(20000) || process.exitCode() != 0)
-        return std::nullopt;
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 class AttributeGridFixture : public VehiclePagesFixture {
 protected:

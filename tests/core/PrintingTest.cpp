@@ -1,4 +1,5 @@
 #include "QStringPrinter.h"
+#include "PdfText.h"
 #include "TestEnvironment.h"
 
 #include "Registry.h"
@@ -18,11 +19,9 @@
 #include <QPainter>
 #include <QPicture>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QStandardPaths>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -426,19 +425,6 @@ int PdfPageCount(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         return -1;
     return int(QString::fromLatin1(file.readAll()).count(QRegularExpression("/Type\\s*/Page(?!s)")));
-}
-
-// The PDF's text, when poppler's pdftotext is installed.
-std::optional<QString> PdfText(const QString &fileName)
-{
-    const QString tool = QStandardPaths::findExecutable("pdftotext");
-    if (tool.isEmpty())
-        return std::nullopt;
-    QProcess process;
-    process.start(tool, {"-layout", fileName, "-"});
-    if (!process.waitForFinished(20000) || process.exitCode() != 0)
-        return std::nullopt;
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 // Share of pixels in the rectangle that are not white.
