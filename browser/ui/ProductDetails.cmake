@@ -11,7 +11,7 @@ target_sources(browser_widgets PRIVATE
   fProductImages.cpp fProductImages.h
   fProductInformation.cpp fProductInformation.h
   fProductNotes.cpp fProductNotes.h
-  fProductSpecifications.cpp fProductSpecifications.h
   fProductSummary.cpp fProductSummary.h
+  fProductTechData.cpp fProductTechData.h
   uBoundGrid.cpp uBoundGrid.h
 )

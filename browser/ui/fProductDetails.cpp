@@ -8,8 +8,8 @@
 #include "fProductImages.h"
 #include "fProductInformation.h"
 #include "fProductNotes.h"
-#include "fProductSpecifications.h"
 #include "fProductSummary.h"
+#include "fProductTechData.h"
 #include "kxCommon_Intf.h"
 #include "kxProductStructure.h"
 #include "kxProducts_Intf.h"
@@ -34,7 +34,7 @@ constexpr int HeaderImage = 45;
 TProductDetailsFrame::TProductDetailsFrame(QWidget *parent)
     : QFrame(parent), m_header(new GizmoHeader(QStringLiteral("Product Details"))), m_pages(new QTabWidget),
       m_summary(new TProductSummaryFrame), m_information(new TProductInformationFrame),
-      m_specifications(new TProductSpecificationsFrame), m_features(new TProductFeaturesFrame),
+      m_techData(new TProductTechDataFrame), m_features(new TProductFeaturesFrame),
       m_accessories(new TProductAccessoriesFrame), m_images(new TProductImagesFrame), m_notes(new TProductNotesFrame)
 {
     setObjectName(QStringLiteral("ProductDetailsFrame"));
@@ -45,7 +45,7 @@ TProductDetailsFrame::TProductDetailsFrame(QWidget *parent)
     connect(m_header, &GizmoHeader::CloseClicked, this, &QWidget::hide);
     m_pages->setObjectName(QStringLiteral("ProductPageControl"));
     const std::pair<QWidget *, const char *> sheets[] = {
-        {m_summary, "Summary"},   {m_information, "Details"}, {m_specifications, "Specifications"},
+        {m_summary, "Summary"},   {m_information, "Details"}, {m_techData, "Specifications"},
         {m_features, "Features"}, {m_accessories, "Accessories"}, {m_images, "Images"},
         {m_notes, "Notes"}};
     for (const auto &[frame, caption] : sheets) {
@@ -117,7 +117,7 @@ void TProductDetailsFrame::ShowDetails(kxProduct10 *details)
 {
     m_summary->ShowProduct(details);
     m_information->ShowProduct(details);
-    m_specifications->ShowProduct(details);
+    m_techData->ShowProduct(details);
     TDataAbstractData *tables = DataAbstractData();
     if (!details || !tables) {
         m_images->Clear();

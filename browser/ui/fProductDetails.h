@@ -15,7 +15,7 @@ class TProductFeaturesFrame;
 class TProductImagesFrame;
 class TProductInformationFrame;
 class TProductNotesFrame;
-class TProductSpecificationsFrame;
+class TProductTechDataFrame;
 class TProductSummaryFrame;
 class kxProduct10;
 
@@ -51,7 +51,7 @@ public:
     GizmoHeader *HeaderPanel() const { return m_header; }
     TProductSummaryFrame *SummaryFrame() const { return m_summary; }
     TProductInformationFrame *InformationFrame() const { return m_information; }
-    TProductSpecificationsFrame *SpecificationsFrame() const { return m_specifications; }
+    TProductTechDataFrame *TechDataFrame() const { return m_techData; }
     TProductFeaturesFrame *FeaturesFrame() const { return m_features; }
     TProductAccessoriesFrame *AccessoriesFrame() const { return m_accessories; }
     TProductImagesFrame *ImagesFrame() const { return m_images; }
@@ -67,7 +67,7 @@ private:
     QTabWidget *m_pages;
     TProductSummaryFrame *m_summary;
     TProductInformationFrame *m_information;
-    TProductSpecificationsFrame *m_specifications;
+    TProductTechDataFrame *m_techData;
     TProductFeaturesFrame *m_features;
     TProductAccessoriesFrame *m_accessories;
     TProductImagesFrame *m_images;

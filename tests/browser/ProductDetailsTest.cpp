@@ -13,8 +13,8 @@
 #include "fProductImages.h"
 #include "fProductInformation.h"
 #include "fProductNotes.h"
-#include "fProductSpecifications.h"
 #include "fProductSummary.h"
+#include "fProductTechData.h"
 #include "kxDocumentPaths.h"
 #include "kxProductStructure.h"
 #include "qelMiscFuncs.h"
@@ -96,7 +96,7 @@ TEST_F(ProductDetailsTest, TheSevenTabProductShowsEveryTabWithItsData)
     EXPECT_EQ(grid->Rows()->Kind(QStringLiteral("MSRPPriceRow")), VerticalRowKind::Currency);
     EXPECT_GE(grid->HeaderWidth(), 136);
 
-    QListWidget *specs = m_frame->SpecificationsFrame()->SpecificationsListBox();
+    QListWidget *specs = m_frame->TechDataFrame()->SpecificationsListBox();
     ASSERT_EQ(specs->count(), 3);
     EXPECT_EQ(specs->item(0)->text(), QStringLiteral("Range: 1500 ft"));
     EXPECT_EQ(Rows(m_frame->FeaturesFrame()->ProductFeatureValuesView()), 3);
@@ -167,7 +167,7 @@ TEST_F(ProductDetailsTest, AFailedLoadHidesTheFrameAndNoTabKeepsTheOldProduct)
     EXPECT_EQ(m_frame->Product(), nullptr);
     EXPECT_EQ(m_frame->SummaryFrame()->Details(), nullptr);
     EXPECT_TRUE(m_frame->InformationFrame()->DetailGrid()->Rows()->DisplayText(QStringLiteral("PartNumberRow")).isEmpty());
-    EXPECT_EQ(m_frame->SpecificationsFrame()->SpecificationsListBox()->count(), 0);
+    EXPECT_EQ(m_frame->TechDataFrame()->SpecificationsListBox()->count(), 0);
     EXPECT_EQ(Rows(m_frame->ImagesFrame()->DocumentsView()), 0);
     EXPECT_EQ(BusyCursorDepth(), 0);
 

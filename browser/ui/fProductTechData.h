@@ -9,11 +9,11 @@ namespace korv {
 class kxProduct10;
 
 // The "Specifications" tab: the product's technical data, one line each.
-class TProductSpecificationsFrame : public QFrame {
+class TProductTechDataFrame : public QFrame {
     Q_OBJECT
 
 public:
-    explicit TProductSpecificationsFrame(QWidget *parent = nullptr);
+    explicit TProductTechDataFrame(QWidget *parent = nullptr);
 
     // Lists the answer's specifications in their order; none empties it.
     void ShowProduct(kxProduct10 *details);

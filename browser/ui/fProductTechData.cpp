@@ -1,4 +1,4 @@
-#include "fProductSpecifications.h"
+#include "fProductTechData.h"
 
 #include "kxCommon_Intf.h"
 
@@ -7,16 +7,16 @@
 
 namespace korv {
 
-TProductSpecificationsFrame::TProductSpecificationsFrame(QWidget *parent) : QFrame(parent), m_list(new QListWidget(this))
+TProductTechDataFrame::TProductTechDataFrame(QWidget *parent) : QFrame(parent), m_list(new QListWidget(this))
 {
-    setObjectName(QStringLiteral("ProductSpecificationsFrame"));
+    setObjectName(QStringLiteral("ProductTechDataFrame"));
     m_list->setObjectName(QStringLiteral("SpecificationsListBox"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list);
 }
 
-void TProductSpecificationsFrame::ShowProduct(kxProduct10 *details)
+void TProductTechDataFrame::ShowProduct(kxProduct10 *details)
 {
     m_list->clear();
     kxProductSpecArray *specs = details ? details->GetSpecs() : nullptr;
