@@ -35,7 +35,7 @@ TEST_F(TransactionLinesScreens, DISABLED_ItemsGrid)
     lines.SetCustomerTaxCode(QString::fromLatin1(demo::TaxCodeTaxable));
     lines.AddItemToLine(0, Item(demo::ItemAmplifier));
     lines.AddItemToLine(1, Item(demo::ItemBenchPackage));
-    lines.AddItemToLine(4, Item(demo::ItemCoupon));
+    lines.AddItemToLine(4, Item(demo::ItemDiscount));
     lines.AddItemToLine(5, Item(demo::ItemRushCharge));
     frame.FocusLine(6, TTransactionLineModel::ItemNameColumn);
     QTest::qWait(200);
