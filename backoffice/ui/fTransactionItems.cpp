@@ -21,8 +21,8 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QLineEdit>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTreeView>
@@ -200,6 +200,8 @@ TTransactionItemsFrame::TTransactionItemsFrame(QWidget *owner)
     m_grid->View()->setObjectName(QStringLiteral("ItemView"));
     auto *header = new TNewItemRowHeader(m_grid->View(), [this](int column) { AddNewItemLine(column); });
     header->setObjectName(QStringLiteral("NewItemRow"));
+    // Grouping, filtering and customizing stay off here, so the grid's own
+    // header (its group-by drag and its menu) is not missed.
     m_grid->View()->setHorizontalHeader(header);
     m_grid->SetModel(m_lines);
     ApplyGridViewDefaults(m_grid, true);
