@@ -313,7 +313,7 @@ TEST_F(LineModelTest, LinesCrossTheIntegratorWithDecimalsAndAPointWhateverTheLoc
     lines.EditQuantity(0, 2);
     lines.FillLine(0, Item(demo::ItemBenchTest));
     lines.FillLine(1, Item(demo::ItemRushCharge));
-    lines.FillLine(2, Item(demo::ItemCoupon));
+    lines.FillLine(2, Item(demo::ItemDiscount));   // the company file's "10.0" discount
     lines.FillLine(3, Item(demo::ItemSalesTax));
     lines.ClearLine(4);
     ASSERT_TRUE(lines.EditAmount(4, u"5"_s));   // an amount without an item is not part of the total
