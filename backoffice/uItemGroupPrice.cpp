@@ -29,7 +29,8 @@ double ItemGroupPrice(const TQBInventoryGroup *group, const TQBInventoryItemList
         if (index < 0)
             continue;
         const TQBInventoryItem *item = items.GetItem(index);
-        if (item->TaxRate > 0) {
+        // A discount (a negative percent) follows the line above as a charge does.
+        if (item->TaxRate != 0) {
             total += RoundTo4(item->TaxRate / 100.0 * lastFixed);
         } else {
             lastFixed = member->Quantity * double(item->SalesPrice) / 100.0;

@@ -56,7 +56,8 @@ const QStringList QBItemIncludeElements{
     QStringLiteral("TimeCreated"), QStringLiteral("TimeModified"), QStringLiteral("IsActive"),
     QStringLiteral("ReorderPoint"), QStringLiteral("PurchaseDesc"), QStringLiteral("PurchaseCost"),
     QStringLiteral("DataExtRet"), QStringLiteral("SalesOrPurchase"), QStringLiteral("SalesAndPurchase"),
-    QStringLiteral("ItemDesc"), QStringLiteral("PricePercent"), QStringLiteral("TaxRate")};
+    QStringLiteral("ItemDesc"), QStringLiteral("PricePercent"), QStringLiteral("TaxRate"),
+    QStringLiteral("DiscountRate"), QStringLiteral("DiscountRatePercent")};
 
 const QStringList QBItemGroupIncludeElements{QStringLiteral("ListID"), QStringLiteral("TimeCreated"),
                                              QStringLiteral("TimeModified"), QStringLiteral("Name"),

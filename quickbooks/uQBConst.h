@@ -18,7 +18,7 @@ const QList<TQBItemType> &QBItemTypes();
 extern const QStringList QBSalesTaxItemElements;
 extern const QStringList QBServiceLikeItemElements;
 extern const QStringList QBCustomerIncludeElements;      // 43
-extern const QStringList QBItemIncludeElements;          // 22
+extern const QStringList QBItemIncludeElements;          // 24
 extern const QStringList QBItemGroupIncludeElements;     // 7
 extern const QStringList QBTransactionIncludeElements;   // 8
 extern const QStringList QBReceivedPaymentIncludeElements; // 8

@@ -84,6 +84,11 @@ void TQBInventoryItem::LoadFromNode(const TXmlNode &node)
             PurchaseCost = CentsFromQBAmount(c.Text());
         } else if (QBIsElement(name, "TaxRate")) {
             TaxRate = c.Text().trimmed().toDouble();
+        } else if (QBIsElement(name, "DiscountRate")) {
+            // A discount subtracts, whichever sign the company file stores.
+            SalesPrice = -std::abs(CentsFromQBAmount(c.Text()));
+        } else if (QBIsElement(name, "DiscountRatePercent")) {
+            TaxRate = -std::abs(c.Text().trimmed().toDouble());
         } else if (QBIsElement(name, "QuantityOnHand")) {
             QuantityOnHand = WholeNumber(c.Text());
         } else if (QBIsElement(name, "QuantityOnOrder")) {

@@ -7,6 +7,7 @@
 #include "qelStringFuncs.h"
 #include "uQBEmployees.h"
 #include "widgets/DataGrid.h"
+#include "widgets/ImageManifest.h"
 #include "widgets/TaskDialog.h"
 
 #include <QAction>
@@ -21,6 +22,10 @@
 
 namespace korv {
 namespace {
+
+// Images of the main window's lists.
+constexpr int AddImage = 65;
+constexpr int RemoveImage = 8;
 
 // Fills itself just before it drops down.
 class TInstallerComboBox : public QComboBox {
@@ -59,12 +64,21 @@ TInstallerSelectFrame::TInstallerSelectFrame(QWidget *parent)
     m_addAction->setToolTip(QStringLiteral("Add selected installer to job"));
     m_removeAction->setObjectName(QStringLiteral("RemoveAction"));
     m_removeAction->setToolTip(QStringLiteral("Remove seleced installer from job"));
+    // The buttons take the main window's 16-pixel images.
+    for (auto [action, image] : {std::pair{m_addAction, AddImage}, std::pair{m_removeAction, RemoveImage}}) {
+        action->setIcon(Images16().Icon(image));
+        action->setProperty("ImageIndex", image);
+    }
     auto *add = new QToolButton(this);
     add->setObjectName(QStringLiteral("AddButton"));
     add->setDefaultAction(m_addAction);
     auto *remove = new QToolButton(this);
     remove->setObjectName(QStringLiteral("RemoveButton"));
     remove->setDefaultAction(m_removeAction);
+    for (QToolButton *button : {add, remove}) {
+        button->setIconSize(Images16().IconSize());
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
     connect(m_addAction, &QAction::triggered, this, &TInstallerSelectFrame::AddActionExecute);
     connect(m_removeAction, &QAction::triggered, this, &TInstallerSelectFrame::RemoveActionExecute);
     connect(m_combo, &QComboBox::currentTextChanged, this, &TInstallerSelectFrame::UpdateActions);

@@ -7,6 +7,7 @@
 #include "kxScheduling_Intf.h"
 #include "kxVehicleList.h"
 #include "qelMiscFuncs.h"
+#include "widgets/ImageManifest.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -15,10 +16,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace korv {
 namespace {
+
+constexpr int DisplayImageIndex = 34; // the main window's "Vehicle Information"
 
 TJobVehicleSource &Source()
 {
@@ -106,7 +110,7 @@ TScheduledJobFrame::TScheduledJobFrame(QWidget *parent)
       m_ro(Edit(QStringLiteral("ROEdit"), this)), m_notes(new QPlainTextEdit(this)),
       m_installers(new TInstallerSelectFrame(this)),
       m_displayAction(new QAction(QStringLiteral("Display Vehicle Information"), this)),
-      m_displayLabel(new QLabel(this))
+      m_displayLabel(new QLabel(this)), m_displayImage(new QLabel(this))
 {
     setObjectName(QStringLiteral("ScheduledJob"));
     setAutoFillBackground(true);
@@ -118,6 +122,10 @@ TScheduledJobFrame::TScheduledJobFrame(QWidget *parent)
     m_installers->InstallersLabel()->setText(QStringLiteral("Technicians:"));
     m_displayAction->setObjectName(QStringLiteral("DisplayAction"));
     m_displayAction->setToolTip(QStringLiteral("Display the selected vehicle's information"));
+    m_displayAction->setIcon(Images16().Icon(DisplayImageIndex));
+    m_displayAction->setProperty("ImageIndex", DisplayImageIndex);
+    m_displayImage->setObjectName(QStringLiteral("DisplayImage"));
+    m_displayImage->setPixmap(Images16().Pixmap(DisplayImageIndex));
     m_displayLabel->setObjectName(QStringLiteral("DisplayLabel"));
     m_displayLabel->setText(QStringLiteral("<a href=\"#\">Display Vehicle Information</a>"));
     m_displayLabel->setToolTip(m_displayAction->toolTip());
@@ -125,7 +133,10 @@ TScheduledJobFrame::TScheduledJobFrame(QWidget *parent)
         m_displayLabel->setStyleSheet(QStringLiteral("color: %1").arg(ApplicationData()->GetAccentColor().name()));
     connect(m_displayLabel, &QLabel::linkActivated, m_displayAction, &QAction::trigger);
     connect(m_displayAction, &QAction::triggered, this, &TScheduledJobFrame::DisplayActionExecute);
-    connect(m_displayAction, &QAction::changed, this, [this] { m_displayLabel->setEnabled(m_displayAction->isEnabled()); });
+    connect(m_displayAction, &QAction::changed, this, [this] {
+        m_displayLabel->setEnabled(m_displayAction->isEnabled());
+        m_displayImage->setEnabled(m_displayAction->isEnabled());
+    });
 
     connect(m_make, &QComboBox::currentIndexChanged, this, [this] {
         m_makeModified = true;
@@ -161,7 +172,10 @@ TScheduledJobFrame::TScheduledJobFrame(QWidget *parent)
     row(3, 2, QStringLiteral("License:"), m_license);
     row(4, 2, QStringLiteral("Stock Number:"), m_stock);
     row(5, 2, QStringLiteral("R.O. Number:"), m_ro);
-    layout->addWidget(m_displayLabel, 6, 1);
+    auto *display = new QHBoxLayout;
+    display->addWidget(m_displayImage);
+    display->addWidget(m_displayLabel, 1);
+    layout->addLayout(display, 6, 1);
     layout->addWidget(m_installers, 7, 0, 1, 2);
     auto *notesLabel = new QLabel(QStringLiteral("Notes:"), this);
     auto *notes = new QVBoxLayout;

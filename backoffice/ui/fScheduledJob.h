@@ -62,6 +62,7 @@ public:
     QPlainTextEdit *NotesMemo() const { return m_notes; }
     TInstallerSelectFrame *InstallerSelect() const { return m_installers; }
     QAction *DisplayAction() const { return m_displayAction; }
+    QLabel *DisplayImage() const { return m_displayImage; }
 
 private:
     void FillMakes();
@@ -83,6 +84,7 @@ private:
     TInstallerSelectFrame *m_installers;
     QAction *m_displayAction;
     QLabel *m_displayLabel;
+    QLabel *m_displayImage;
     TSchedulerEvent *m_event = nullptr;
     bool m_makeModified = false;
 };

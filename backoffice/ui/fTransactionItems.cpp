@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTreeView>
@@ -112,6 +113,74 @@ private:
     QPointer<QWidget> m_window;
 };
 
+// The column headers with the new-item row below them: one grid row high,
+// its text in the grey of disabled text, a click in it reported by column.
+class TNewItemRowHeader : public QHeaderView {
+public:
+    TNewItemRowHeader(QTableView *view, std::function<void(int)> clicked)
+        : QHeaderView(Qt::Horizontal, view), m_view(view), m_clicked(std::move(clicked))
+    {
+        setSectionsClickable(true);
+        setHighlightSections(false);
+    }
+
+    void SetRowShown(bool shown)
+    {
+        if (shown == m_shown)
+            return;
+        m_shown = shown;
+        updateGeometry();
+        emit geometriesChanged();
+        viewport()->update();
+    }
+    bool IsRowShown() const { return m_shown; }
+    int RowHeight() const { return m_shown ? m_view->verticalHeader()->defaultSectionSize() : 0; }
+    QRect RowRect() const { return QRect(0, viewport()->height() - RowHeight(), viewport()->width(), RowHeight()); }
+
+    QSize sizeHint() const override
+    {
+        QSize size = QHeaderView::sizeHint();
+        size.rheight() += RowHeight();
+        return size;
+    }
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        QHeaderView::paintSection(painter, rect.adjusted(0, 0, 0, -RowHeight()), logicalIndex);
+    }
+    void paintEvent(QPaintEvent *event) override
+    {
+        QHeaderView::paintEvent(event);
+        if (!m_shown)
+            return;
+        QPainter painter(viewport());
+        const QRect row = RowRect();
+        painter.fillRect(row, m_view->palette().brush(QPalette::Base));
+        painter.setPen(m_view->palette().color(QPalette::Midlight));
+        painter.drawLine(row.bottomLeft(), row.bottomRight());
+        painter.setPen(m_view->palette().color(QPalette::Disabled, QPalette::Text));
+        painter.drawText(row.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                         TTransactionItemsFrame::NewItemRowText());
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        const QPoint at = event->position().toPoint();
+        if (m_shown && RowRect().contains(at)) {
+            if (event->button() == Qt::LeftButton)
+                m_clicked(logicalIndexAt(at.x()));
+            event->accept();
+            return;
+        }
+        QHeaderView::mousePressEvent(event);
+    }
+
+private:
+    QTableView *m_view;
+    std::function<void(int)> m_clicked;
+    bool m_shown = true;
+};
+
 bool IsEnter(const QKeyEvent *key)
 {
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -129,6 +198,11 @@ TTransactionItemsFrame::TTransactionItemsFrame(QWidget *owner)
 
     m_grid->setObjectName(QStringLiteral("ItemGrid"));
     m_grid->View()->setObjectName(QStringLiteral("ItemView"));
+    auto *header = new TNewItemRowHeader(m_grid->View(), [this](int column) { AddNewItemLine(column); });
+    header->setObjectName(QStringLiteral("NewItemRow"));
+    // Grouping, filtering and customizing stay off here, so the grid's own
+    // header (its group-by drag and its menu) is not missed.
+    m_grid->View()->setHorizontalHeader(header);
     m_grid->SetModel(m_lines);
     ApplyGridViewDefaults(m_grid, true);
     m_grid->SetSortingEnabled(false);
@@ -148,6 +222,8 @@ TTransactionItemsFrame::TTransactionItemsFrame(QWidget *owner)
     palette.setColor(QPalette::AlternateBase, QColor(239, 244, 250));
     view->setPalette(palette);
     view->installEventFilter(this);
+    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { DropUnusedNewLine(current.isValid() ? FocusedLine() : -1); });
     for (int column : {M::ItemIdColumn, M::GroupIdColumn, M::GroupNameColumn, M::ClassIdColumn, M::RateColumn,
                        M::RatePercentColumn, M::PriceLevelIdColumn, M::PriceLevelNameColumn, M::TaxCodeIdColumn,
                        M::QuantifiableColumn, M::MarkupColumn, M::MarkupPercentColumn, M::ItemTaxCodeIdColumn})
@@ -210,6 +286,65 @@ void TTransactionItemsFrame::SetReadOnly(bool readOnly)
 {
     m_lines->SetReadOnly(readOnly);
     m_grid->SetEditable(!readOnly);
+    static_cast<TNewItemRowHeader *>(NewItemRowHeader())->SetRowShown(!readOnly);
+}
+
+QString TTransactionItemsFrame::NewItemRowText()
+{
+    return QStringLiteral("Click here to add a new inventory item");
+}
+
+QHeaderView *TTransactionItemsFrame::NewItemRowHeader() const
+{
+    return m_grid->View()->horizontalHeader();
+}
+
+bool TTransactionItemsFrame::IsNewItemRowShown() const
+{
+    return static_cast<TNewItemRowHeader *>(NewItemRowHeader())->IsRowShown();
+}
+
+void TTransactionItemsFrame::AddNewItemLine(int column)
+{
+    if (m_lines->IsReadOnly())
+        return;
+    // One new line at a time: the one appended before is used while it is empty.
+    if (m_newLine < 0 || m_newLine >= m_lines->Count() || m_lines->Line(m_newLine).IsUsed()) {
+        m_newLine = m_lines->Count();
+        m_lines->SetLineCount(m_newLine + 1);
+    }
+    if (column < 0 || m_grid->View()->isColumnHidden(column)
+        || !(m_lines->flags(m_lines->index(m_newLine, column)) & Qt::ItemIsEditable))
+        column = M::ItemNameColumn;
+    const int line = m_newLine;
+    FocusLine(line, column);
+    m_grid->View()->setFocus();
+    // The pickers' cells open their drop-downs; the others get an editor.
+    if (column == M::ItemNameColumn)
+        OpenItemDropDown();
+    else if (column == M::TaxCodeNameColumn)
+        OpenTaxCodeDropDown();
+    else if (column == M::ClassNameColumn)
+        OpenClassDropDown();
+    else if (const QModelIndex cell = m_grid->View()->model()->index(line, column); !m_grid->View()->indexWidget(cell))
+        m_grid->View()->edit(cell);
+}
+
+void TTransactionItemsFrame::DropUnusedNewLine(int currentRow)
+{
+    // Leaving the new line before it got anything takes it away again.
+    const int line = m_newLine;
+    if (line < 0 || currentRow == line)
+        return;
+    m_newLine = -1;
+    QMetaObject::invokeMethod(this, [this, line] {
+        if (line != m_lines->Count() - 1 || line == FocusedLine())
+            return;
+        const TTransactionLine &left = m_lines->Line(line);
+        if (!left.IsUsed() && left.ItemName.isEmpty() && left.Description.isEmpty() && left.Quantity == 0
+            && left.Amount.value_or(0) == 0)
+            m_lines->SetLineCount(line);
+    }, Qt::QueuedConnection);
 }
 
 int TTransactionItemsFrame::FocusedLine() const
@@ -395,18 +530,21 @@ bool TTransactionItemsFrame::eventFilter(QObject *watched, QEvent *event)
 
 void TTransactionItemsFrame::LoadFromEstimate(TibqEstimate &estimate)
 {
+    m_newLine = -1;
     m_lines->Load(estimate, TTransactionKind::Estimate);
     FocusLine(0, M::QuantityColumn);
 }
 
 void TTransactionItemsFrame::LoadFromSalesOrder(TibqSalesOrder &order)
 {
+    m_newLine = -1;
     m_lines->Load(order, TTransactionKind::SalesOrder);
     FocusLine(0, M::QuantityColumn);
 }
 
 void TTransactionItemsFrame::LoadFromInvoice(TibqInvoice &invoice)
 {
+    m_newLine = -1;
     m_lines->Load(invoice, TTransactionKind::Invoice);
     FocusLine(0, M::QuantityColumn);
 }

@@ -11,6 +11,7 @@
 #include <QPointer>
 
 class QFrame;
+class QHeaderView;
 
 namespace korv {
 
@@ -59,6 +60,12 @@ public:
     // The open drop-down's window, else nullptr.
     QFrame *DropDown() const { return m_dropDown; }
     void CloseDropDown();
+    // The row under the column headers that adds a line at the end: clicking
+    // it in a column edits that cell of the new line.
+    static QString NewItemRowText();
+    QHeaderView *NewItemRowHeader() const;
+    bool IsNewItemRowShown() const;
+    void AddNewItemLine(int column);
     // Tests drive the scan detector's clock.
     void SetScanClock(std::function<std::uint32_t()> clock) { m_scan = TScanDetector(std::move(clock)); }
 
@@ -78,6 +85,7 @@ private:
     void ShowEditError(const QString &text);
     // A message with an OK button; icon is a TaskDialogIcon.
     void ShowMessage(const QString &name, int icon, const QString &text);
+    void DropUnusedNewLine(int currentRow);
     friend class TLineItemDelegate;
 
     TTransactionLineModel *m_lines;
@@ -91,6 +99,8 @@ private:
     QPointer<QFrame> m_dropDown;
     bool m_itemTreeBuilt = false;
     bool m_taxCodesFilled = false;
+    // The line the new-item row appended, until it gets an item or is left.
+    int m_newLine = -1;
     TScanDetector m_scan;
 };
 

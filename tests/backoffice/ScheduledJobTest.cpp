@@ -7,7 +7,9 @@
 #include "kxCommon_Intf.h"
 #include "kxScheduling_Intf.h"
 #include "kxVehicleList.h"
+#include "widgets/ImageManifest.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -121,8 +123,54 @@ TEST_F(ScheduledJobTest, LevelsFillDownwardsAndTheChassisShowsOnlyWhenThereIsACh
     EXPECT_EQ(Items(Frame().TrimLevelComboBox()), QStringList{u"STX"_s});
     EXPECT_FALSE(Frame().TrimLevelComboBox()->isEnabled());
     EXPECT_EQ(Frame().GetSelectedVehicleId(), 104);
+    // The link and the technicians' buttons carry the main window's images.
+    EXPECT_TRUE(Images16().Contains(Frame().DisplayAction()->property("ImageIndex").toInt()));
+    EXPECT_TRUE(Frame().DisplayImage()->isEnabled());
+    for (const char *name : {"AddAction", "RemoveAction"}) {
+        const auto *action = Frame().InstallerSelect()->findChild<QAction *>(QLatin1String(name));
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_TRUE(Images16().Contains(action->property("ImageIndex").toInt())) << name;
+    }
     Frame().DisplayActionExecute();
     EXPECT_EQ(m_displayed, QList<int>{104});
+}
+
+TEST_F(ScheduledJobTest, TheVehicleServicesTreeShowsTheSameLevels)
+{
+    // The sample catalogue: the 2004 F-150 pickup's XLT on both steering
+    // sides and its Lariat on one; the 2006 pickup has the XL only.
+    TkxVehicleList served;
+    served.SetSessionManager(m_context->GetSessionManager());
+    SetJobVehicleSource({[&served] { return &served; }, [this] { return &m_shown; }, [] { return -1; }, {}});
+    TScheduledJobFrame frame;
+    frame.show();
+    auto choose = [](QComboBox *combo, const QString &text) {
+        const int index = combo->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString() << " in " << Items(combo).join(u',').toStdString();
+        combo->setCurrentIndex(index);
+    };
+    choose(frame.MakeComboBox(), u"FORD"_s);
+    choose(frame.ModelComboBox(), u"F-150"_s);
+    choose(frame.YearComboBox(), u"2004"_s);
+    choose(frame.BodyTypeComboBox(), u"PICKUP"_s);
+    EXPECT_TRUE(frame.TrimLevelComboBox()->isEnabled());
+    choose(frame.TrimLevelComboBox(), u"XLT"_s);
+    EXPECT_EQ(Items(frame.ChassisComboBox()), (QStringList{u"LEFT HAND DRIVE"_s, u"RIGHT HAND DRIVE"_s}));
+    EXPECT_TRUE(frame.ChassisComboBox()->isVisible());
+    choose(frame.ChassisComboBox(), u"RIGHT HAND DRIVE"_s);
+    EXPECT_EQ(frame.GetSelectedVehicleId(), 102);
+
+    choose(frame.TrimLevelComboBox(), u"LARIAT"_s);
+    EXPECT_FALSE(frame.ChassisComboBox()->isVisible());
+    EXPECT_FALSE(frame.ChassisLabel()->isVisible());
+    EXPECT_TRUE(frame.IsVehicleComplete());
+    EXPECT_EQ(frame.GetSelectedVehicleId(), 103);
+
+    choose(frame.YearComboBox(), u"2006"_s);
+    EXPECT_EQ(Items(frame.TrimLevelComboBox()), QStringList{u"XL"_s});
+    EXPECT_FALSE(frame.TrimLevelComboBox()->isEnabled());
+    EXPECT_EQ(frame.GetSelectedVehicleId(), 104);
+    EXPECT_EQ(frame.GetVehicleDescription(), u"2006 FORD F-150 PICKUP XL"_s);
 }
 
 TEST_F(ScheduledJobTest, ANewAppointmentTakesTheShownVehicleAndTheBaysDefaultTechnicians)
@@ -149,6 +197,7 @@ TEST_F(ScheduledJobTest, ANewAppointmentTakesTheShownVehicleAndTheBaysDefaultTec
     EXPECT_FALSE(Frame().IsVehicleComplete());
     EXPECT_EQ(Frame().GetSelectedVehicleId(), -1);
     EXPECT_FALSE(Frame().DisplayAction()->isEnabled());
+    EXPECT_FALSE(Frame().DisplayImage()->isEnabled());
 }
 
 TEST_F(ScheduledJobTest, AStoredAppointmentLoadsAndSavesItsFields)

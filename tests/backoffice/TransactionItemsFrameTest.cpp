@@ -9,6 +9,7 @@
 #include "widgets/TaskDialog.h"
 
 #include <QFrame>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTest>
 #include <QTreeView>
@@ -118,6 +119,54 @@ TEST_F(TransactionItemsFrameTest, AClickInTheItemTreeFillsTheLineAndAGroupPushes
     QCoreApplication::sendEvent(Frame().TaxCodeSelect()->Grid()->View(), &enter);
     EXPECT_EQ(Line(3).TaxCodeName, u"Non"_s);
     EXPECT_EQ(Frame().DropDown(), nullptr);
+    EXPECT_TRUE(Dialogs.isEmpty());
+}
+
+TEST_F(TransactionItemsFrameTest, TheNewItemRowAddsALineAtTheEnd)
+{
+    QHeaderView *header = Frame().NewItemRowHeader();
+    EXPECT_EQ(TTransactionItemsFrame::NewItemRowText(), u"Click here to add a new inventory item"_s);
+    ASSERT_TRUE(Frame().IsNewItemRowShown());
+    const int rowHeight = Frame().ItemGrid()->View()->verticalHeader()->defaultSectionSize();
+    auto clickRow = [&](int column) {
+        const QPoint at(header->sectionViewportPosition(column) + 10, header->viewport()->height() - rowHeight / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+    };
+    // The headers keep their own height above the row.
+    EXPECT_GE(header->height(), rowHeight + QHeaderView(Qt::Horizontal).sizeHint().height());
+
+    // A click under "Item" appends a line and opens the item tree on it.
+    clickRow(M::ItemNameColumn);
+    EXPECT_EQ(Frame().Lines()->Count(), 9);
+    EXPECT_EQ(Frame().FocusedLine(), 8);
+    ASSERT_NE(Frame().DropDown(), nullptr);
+    const QModelIndex node = Node(u"Wire Kit"_s);
+    Tree()->scrollTo(node);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualRect(node).center());
+    EXPECT_EQ(Line(8).ItemName, u"Wire Kit"_s);
+    EXPECT_EQ(Frame().Lines()->Count(), 10) << "an empty line below";
+    EXPECT_EQ(Frame().CountItemLines(), 1);
+
+    // A click under "Quantity" edits the new line's quantity; clicking again
+    // uses the same line, and leaving it empty takes it away.
+    clickRow(M::QuantityColumn);
+    clickRow(M::QuantityColumn);
+    EXPECT_EQ(Frame().Lines()->Count(), 11);
+    EXPECT_EQ(Frame().FocusedLine(), 10);
+    EXPECT_NE(Frame().ItemGrid()->View()->indexWidget(Frame().ItemGrid()->View()->currentIndex()), nullptr)
+        << "the quantity editor is open";
+    Frame().FocusLine(0, M::QuantityColumn);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Frame().Lines()->Count(), 10);
+
+    // A read-only transaction has no new-item row.
+    Frame().SetReadOnly(true);
+    EXPECT_FALSE(Frame().IsNewItemRowShown());
+    Frame().AddNewItemLine(M::ItemNameColumn);
+    EXPECT_EQ(Frame().Lines()->Count(), 10);
+    Frame().SetReadOnly(false);
+    EXPECT_TRUE(Frame().IsNewItemRowShown());
     EXPECT_TRUE(Dialogs.isEmpty());
 }
 

@@ -3,8 +3,12 @@
 // KORV_SCREENSHOT_DIR set to the folder that receives them.
 
 #include "LineModelFixture.h"
+#include "fInstallerSelect.h"
 #include "fInventorySelect.h"
+#include "fScheduledJob.h"
 #include "fTransactionItems.h"
+#include "kxCommon_Intf.h"
+#include "kxVehicleList.h"
 #include "widgets/DataGrid.h"
 #include "widgets/TaskDialog.h"
 
@@ -35,7 +39,7 @@ TEST_F(TransactionLinesScreens, DISABLED_ItemsGrid)
     lines.SetCustomerTaxCode(QString::fromLatin1(demo::TaxCodeTaxable));
     lines.AddItemToLine(0, Item(demo::ItemAmplifier));
     lines.AddItemToLine(1, Item(demo::ItemBenchPackage));
-    lines.AddItemToLine(4, Item(demo::ItemCoupon));
+    lines.AddItemToLine(4, Item(demo::ItemDiscount));
     lines.AddItemToLine(5, Item(demo::ItemRushCharge));
     frame.FocusLine(6, TTransactionLineModel::ItemNameColumn);
     QTest::qWait(200);
@@ -45,6 +49,32 @@ TEST_F(TransactionLinesScreens, DISABLED_ItemsGrid)
     QTest::qWait(300);
     QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 960, 600).save(folder + u"/transaction-items-tree.png"_s);
     frame.CloseDropDown();
+}
+
+TEST_F(TransactionLinesScreens, DISABLED_JobFrame)
+{
+    const QString folder = qEnvironmentVariable("KORV_SCREENSHOT_DIR", QDir::tempPath());
+    TkxVehicleList served;
+    served.SetSessionManager(m_context->GetSessionManager());
+    kxVehicle2 shown;
+    SetJobVehicleSource({[&served] { return &served; }, [&shown] { return &shown; }, [] { return 103; }, {}});
+    {
+        TScheduledJobFrame frame;
+        frame.resize(760, 460);
+        frame.show();
+        shown.GetMake()->Make = u"Ford"_s;
+        shown.GetModel()->Model = u"F-150"_s;
+        shown.Year = 2004;
+        shown.GetBodyType()->BodyType = u"Pickup"_s;
+        shown.Trim = u"XLT"_s;
+        frame.SelectVehicle(shown);
+        TSchedulerEvent event = m_data->CreateNewEvent();
+        event.SetResourceIds({2});
+        frame.InstallerSelect()->AddBayDefaults(event);
+        QTest::qWait(200);
+        frame.grab().save(folder + u"/scheduled-job.png"_s);
+    }
+    SetJobVehicleSource({});
 }
 
 } // namespace

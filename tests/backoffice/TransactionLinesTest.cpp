@@ -3,6 +3,9 @@
 
 #include "LineModelFixture.h"
 #include "ibqComponents.h"
+#include "uItemGroupPrice.h"
+#include "uQBInventoryGroups.h"
+#include "uQBInventoryItems.h"
 #include "uScanDetector.h"
 
 #include <QLocale>
@@ -44,6 +47,29 @@ TEST(ScanDetectorTest, FastKeysEndedByEnterScanAndTypingDoesNot)
         }
         EXPECT_EQ(detector.Buffer(), u""_s) << c.name;
     }
+}
+
+TEST(ItemGroupPriceTest, ADiscountMemberTakesItsShareOffTheLineAbove)
+{
+    TQBInventoryItemList items;
+    auto add = [&items](const char *listId, qint64 cents, double percent) {
+        TQBInventoryItem *item = items.AddNew();
+        item->ListID = QString::fromLatin1(listId);
+        item->SalesPrice = cents;
+        item->TaxRate = percent;
+    };
+    add("part", 1000, 0);
+    add("charge", 0, 12.5);
+    add("discount", 0, -10);
+    TQBInventoryGroup group;
+    for (auto [listId, quantity] : {std::pair{"part", 2.0}, std::pair{"charge", 1.0}, std::pair{"discount", 1.0}}) {
+        TQBGroupItem *member = group.Items.AddNew();
+        member->ItemListID = QString::fromLatin1(listId);
+        member->Quantity = quantity;
+    }
+    // 20.00, then 12.5 % and -10 % of those 20.00.
+    EXPECT_DOUBLE_EQ(ItemGroupPrice(&group, items), 20.0 + 2.5 - 2.0);
+    EXPECT_DOUBLE_EQ(ItemGroupPrice(nullptr, items), 0.0);
 }
 
 TEST_F(LineModelTest, FillingALineFollowsItsQuantityAndPercentageLinesFollowTheLineAbove)
@@ -287,7 +313,7 @@ TEST_F(LineModelTest, LinesCrossTheIntegratorWithDecimalsAndAPointWhateverTheLoc
     lines.EditQuantity(0, 2);
     lines.FillLine(0, Item(demo::ItemBenchTest));
     lines.FillLine(1, Item(demo::ItemRushCharge));
-    lines.FillLine(2, Item(demo::ItemCoupon));
+    lines.FillLine(2, Item(demo::ItemDiscount));   // the company file's "10.0" discount
     lines.FillLine(3, Item(demo::ItemSalesTax));
     lines.ClearLine(4);
     ASSERT_TRUE(lines.EditAmount(4, u"5"_s));   // an amount without an item is not part of the total

@@ -21,7 +21,8 @@ const QString ItemElements = QStringLiteral(
     "<IncludeRetElement>PurchaseDesc</IncludeRetElement><IncludeRetElement>PurchaseCost</IncludeRetElement>"
     "<IncludeRetElement>DataExtRet</IncludeRetElement><IncludeRetElement>SalesOrPurchase</IncludeRetElement>"
     "<IncludeRetElement>SalesAndPurchase</IncludeRetElement><IncludeRetElement>ItemDesc</IncludeRetElement>"
-    "<IncludeRetElement>PricePercent</IncludeRetElement><IncludeRetElement>TaxRate</IncludeRetElement>");
+    "<IncludeRetElement>PricePercent</IncludeRetElement><IncludeRetElement>TaxRate</IncludeRetElement>"
+    "<IncludeRetElement>DiscountRate</IncludeRetElement><IncludeRetElement>DiscountRatePercent</IncludeRetElement>");
 
 const QString Head = QStringLiteral("<?xml version=\"1.0\" ?><?qbxml version=\"4.0\"?><QBXML>"
                                     "<QBXMLMsgsRq onError=\"stopOnError\">");
@@ -80,6 +81,16 @@ TEST_F(QBItemsTest, With41TheItemQueryReadsEveryKindAndTheCustomFields)
     EXPECT_DOUBLE_EQ(Item(demo::ItemSalesTax)->TaxRate, 7.25);
     EXPECT_EQ(Item(demo::ItemSalesTax)->ItemType, "Sales Tax");
     EXPECT_DOUBLE_EQ(Item(demo::ItemShopSupplies)->TaxRate, 5.0) << "a price percent";
+    // A discount's rate subtracts: the company file's 10.0 percent is -10.
+    EXPECT_DOUBLE_EQ(Item(demo::ItemDiscount)->TaxRate, -10.0);
+    EXPECT_EQ(Item(demo::ItemDiscount)->SalesPrice, 0);
+    TQBInventoryItem fixed;
+    fixed.LoadFromXML("<ItemDiscountRet><ListID>1</ListID><DiscountRate>5.25</DiscountRate></ItemDiscountRet>");
+    EXPECT_EQ(fixed.SalesPrice, -525);
+    fixed.LoadFromXML("<ItemDiscountRet><DiscountRate>-5.25</DiscountRate><DiscountRatePercent>-2.5</DiscountRatePercent>"
+                      "</ItemDiscountRet>");
+    EXPECT_EQ(fixed.SalesPrice, -525);
+    EXPECT_DOUBLE_EQ(fixed.TaxRate, -2.5);
     EXPECT_EQ(Item(demo::ItemStarterPackage)->ItemType, "Item Group");
     EXPECT_EQ(Item(demo::ItemTaxGroup)->SalesDesc, "State and city");
 
