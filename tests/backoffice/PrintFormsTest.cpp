@@ -4,6 +4,7 @@
 #include "PdfText.h"
 #include "QBDemoCompany.h"
 #include "QBStandIn.h"
+#include "SampleData.h"
 #include "SchedulingFixture.h"
 #include "TestEnvironment.h"
 #include "dmApplication.h"
@@ -25,7 +26,6 @@
 
 #include <QFile>
 #include <QFrame>
-#include <QImage>
 #include <QLabel>
 #include <QPrinter>
 #include <QTableWidget>
@@ -389,10 +389,12 @@ TEST_F(PrintFormsTest, QuoteWithAnUnscheduledEvent)
 
 TEST_F(PrintFormsTest, LogoReplacesTheCompanyBlock)
 {
+    // The demo shop's logo of the sample data.
     const QString logo = test::Folders().root + u"/logo.png"_s;
-    QImage image(240, 80, QImage::Format_RGB32);
-    image.fill(Qt::darkBlue);
-    ASSERT_TRUE(image.save(logo));
+    QFile sample(logo);
+    ASSERT_TRUE(sample.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    sample.write(testsvc::SampleFixture(u"files/Harbor-Logo.png").toByteArray());
+    sample.close();
     LogoFileNameSetting.Set(Settings(), logo);
     TEstimatePrintForm form;
     form.PrintEstimate(QString::fromLatin1(qbdemo::EstimateQuinn), nullptr, false);
