@@ -1,5 +1,6 @@
 #include "fInvoicePrint.h"
 
+#include "Exception.h"
 #include "dmScheduling.h"
 #include "fInvoicePrintPage.h"
 #include "ibqComponents.h"
@@ -49,7 +50,10 @@ bool TInvoicePrintForm::ChoosePrices()
         return true;
     if (KeyDown(VK_CONTROL))
         return false;
-    TqelSettings &settings = *SchedulingData()->GetSettings();
+    TSchedulingData *data = SchedulingData();
+    if (!data)
+        throw Exception(QStringLiteral("The scheduling data is not available."));
+    TqelSettings &settings = *data->GetSettings();
     const int stored = settings.GetInteger(PrintPricesKey, -1);
     if (stored != -1)
         return stored == PricesAnswer;
