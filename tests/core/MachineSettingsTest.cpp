@@ -175,6 +175,14 @@ TEST(MachineSettings, SetupToolOffersTheSampleUserToKorvsServerList)
         EXPECT_EQ(reg.ReadInteger(QStringLiteral("1")), run == 0 ? 1 : 7);
         EXPECT_TRUE(reg.ReadBool(QStringLiteral("3chk")));
         reg.WriteInteger(QStringLiteral("1"), 7);
+        // The demo shop's logo beside the demo company, for the printed forms.
+        TRegistry program(HKEY_CURRENT_USER);
+        ASSERT_TRUE(program.OpenKey(QStringLiteral("\\Software\\Quellton, Inc.\\KORV\\"), false));
+        QFile logo(program.ReadString(QStringLiteral("LogoFileName")));
+        EXPECT_TRUE(logo.fileName().endsWith(QStringLiteral("/QuickBooks/Harbor Mobile Electronics logo.png")))
+            << logo.fileName().toStdString();
+        ASSERT_TRUE(logo.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(logo.read(4).startsWith("\x89PNG"));
         RegistryHive::ForRoot(HKEY_CURRENT_USER)->Flush();
     }
     RegistryHive::ResetAll();

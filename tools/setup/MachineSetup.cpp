@@ -13,7 +13,8 @@
 //                       the test host, which serves the sample posts' pictures;
 //                       write the QuickBooks stand-in's demo company into
 //                       korv's data folder ("QuickBooks/") when absent and
-//                       point an empty "QBFileName" at it; a sample custom
+//                       point an empty "QBFileName" at it, with the demo
+//                       shop's logo beside it for an empty "LogoFileName"; a sample custom
 //                       install when the user has no installs folder yet
 //
 // korv's values go to HKEY_LOCAL_MACHINE "Software\Quellton, Inc.\KORV\",
@@ -25,11 +26,13 @@
 // is written again when its file is gone; beside it the
 // "Software\Intuit\QuickBooks\13.0\" key names the stand-in's QBW32.EXE.
 
+#include "AtomicFile.h"
 #include "ChatSettings.h"
 #include "MachineSettings.h"
 #include "QBStandIn.h"
 #include "Registry.h"
 #include "SampleAccounts.h"
+#include "SampleData.h"
 #include "SampleInstalls.h"
 #include "ShellFolders.h"
 #include "StringCipher.h"
@@ -176,6 +179,16 @@ int SeedDemoCompany()
         reg.WriteString(QStringLiteral("QBFileName"), file);
         Print(stdout, QStringLiteral("korv-setup: the back office uses the demo company."));
     }
+    // The demo shop's logo for the printed work orders, invoices and quotes.
+    const QString logo = folder + QStringLiteral("Harbor Mobile Electronics logo.png");
+    if (!QFileInfo::exists(logo)) {
+        QString error;
+        if (!korv::WriteFileAtomically(logo, korv::testsvc::SampleFixture(u"files/Harbor-Logo.png").toByteArray(),
+                                       &error))
+            throw korv::Exception(QStringLiteral("Cannot write %1: %2").arg(logo, error));
+    }
+    if (reg.ReadString(QStringLiteral("LogoFileName")).isEmpty())
+        reg.WriteString(QStringLiteral("LogoFileName"), logo);
     return 0;
 }
 
