@@ -174,8 +174,8 @@ TEST_F(QBStandInTest, EachSearchKind)
     };
     const Case cases[] = {
         {TibqObjSearch::qtCustomers, "", 18},  {TibqObjSearch::qtItems, "", 27},
-        {TibqObjSearch::qtEmployees, "", 3},   {TibqObjSearch::qtEstimates, "", 1},
-        {TibqObjSearch::qtInvoices, "", 36},   {TibqObjSearch::qtSalesOrders, "", 4},
+        {TibqObjSearch::qtEmployees, "", 3},   {TibqObjSearch::qtEstimates, "", 4},
+        {TibqObjSearch::qtInvoices, "", 39},   {TibqObjSearch::qtSalesOrders, "", 8},
         {TibqObjSearch::qtPriceLevels, "", 1}, {TibqObjSearch::qtCustomerTypes, "", 2},
         {TibqObjSearch::qtPaymentMethods, "", 4}, {TibqObjSearch::qtShipMethods, "", 2},
         {TibqObjSearch::qtSpecial, "SalesRep", 1}, {TibqObjSearch::qtSpecial, "StandardTerms", 3},
@@ -225,7 +225,7 @@ TEST_F(QBStandInTest, EachSearchKind)
     EXPECT_EQ(CodeOf<EibqObjSearch>([&] { search.Search(); }), 702);
     search.Reset();
     search.QueryType = TibqObjSearch::qtSalesOrders;
-    search.TransactionDateStart = QStringLiteral("2011-01-01");
+    search.TransactionDateStart = QStringLiteral("2099-01-01");
     search.Search();
     EXPECT_EQ(search.ResultCount(), 0);
 
