@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -179,11 +180,12 @@ TTransactionsPage::TTransactionsPage(QWidget *owner)
     m_grid->SetRowSelect(true);
     m_grid->SetColumnAutoWidth(true);
     m_grid->SetGridLines(DataGrid::GridLines::Horizontal);
-    m_grid->SetGroupByBoxVisible(false);
     for (int column = 0; column < ColumnCount; ++column)
         m_grid->SetColumnVisible(column, column == TransactionDateColumn || column == RefNumberColumn ||
                                              column == TotalColumn || column == TransactionTypeColumn);
     m_grid->GroupByColumn(CustomerNameColumn);
+    // Grouped by customer, without the box that would show it.
+    m_grid->SetGroupByBoxVisible(false);
     m_grid->SortByColumn(TransactionDateColumn, Qt::DescendingOrder);
     m_grid->SetSummary(TotalColumn, SummaryKind::Sum);
     m_grid->SetSummary(SalesTaxTotalColumn, SummaryKind::Sum);
@@ -375,6 +377,9 @@ void TTransactionsPage::InvoiceViewCellDblClick()
 void TTransactionsPage::SetBlackAndWhite(bool on)
 {
     m_blackAndWhite = on;
+    // Rows go white through the row delegate; the header turns silver.
+    m_grid->View()->horizontalHeader()->setStyleSheet(
+        on ? QStringLiteral("QHeaderView::section { background-color: silver; color: white; }") : QString());
     if (on) {
         QPalette palette = m_grid->View()->palette();
         palette.setColor(QPalette::Midlight, QColor(Qt::lightGray));
@@ -413,6 +418,7 @@ void TTransactionsPage::ApplySettings()
     TkxApplicationContext *context = ApplicationContext();
     const bool advanced = context && AdvancedGridsSetting.Get(*context->GetSettings());
     TApplicationData::SetGridCustomization(m_grid, advanced);
+    m_grid->SetGroupByBoxVisible(false);
     SetGridPopupMenuEnabled(m_grid, advanced);
 }
 
@@ -473,7 +479,7 @@ bool TTransactionsPage::eventFilter(QObject *watched, QEvent *event)
 void RegisterTransactionsUi()
 {
     RegisterPage<TTransactionsPage>(QStringLiteral("Browse Transactions"), 124);
-    RegisterNavigationGroup({950, QStringLiteral("InvoicesGroup"), QStringLiteral("Transactions"), 124,
+    RegisterNavigationGroup({2000, QStringLiteral("InvoicesGroup"), QStringLiteral("Transactions"), 124,
                              &TTransactionSelectFrame::staticMetaObject, {}});
     SetTransactionSearchTarget({[] {
                                     if (TMainForm *form = MainForm())

@@ -103,6 +103,40 @@ protected:
     QStringList m_log;
 };
 
+TEST_F(TransactionsTest, TheViewShowsFourColumnsGroupedByCustomer)
+{
+    DataGrid *grid = m_page->InvoiceGrid();
+    QStringList shown;
+    for (int column = 0; column < Page::ColumnCount; ++column)
+        if (grid->IsColumnVisible(column))
+            shown << grid->Model()->headerData(column, Qt::Horizontal).toString();
+    EXPECT_EQ(shown, QStringList({u"Transaction Date"_s, u"Item Number"_s, u"Total"_s, u"Type"_s}));
+    EXPECT_EQ(grid->GroupedColumns(), QList<int>({Page::CustomerNameColumn}));
+    EXPECT_FALSE(grid->IsGroupByBoxVisible());
+    EXPECT_FALSE(m_page->CanPrint());
+    EXPECT_TRUE(m_page->CanRefresh());
+
+    // Advanced grids allow customising, still without the box or the open balance.
+    AdvancedGridsSetting.Set(Settings(), true);
+    m_page->ApplySettings();
+    m_page->LoadLayout();
+    EXPECT_TRUE(grid->IsGroupingEnabled());
+    EXPECT_FALSE(grid->IsGroupByBoxVisible());
+    EXPECT_FALSE(grid->IsColumnVisible(Page::BalanceColumn));
+    EXPECT_TRUE(grid->Model()->headerData(Page::TransactionIdColumn, Qt::Horizontal, DataGrid::NotCustomizableRole).toBool());
+
+    m_page->PopulateFromSearchCriteria(Criteria(u"Bianca Brown"_s, QDate(2010, 7, 1), QDate(2010, 8, 31)));
+    EXPECT_TRUE(m_page->CanPrint());
+    m_page->SetBlackAndWhite(true);
+    EXPECT_TRUE(m_page->IsBlackAndWhite());
+    EXPECT_EQ(grid->View()->palette().color(QPalette::Midlight), QColor(Qt::lightGray));
+    m_page->SetBlackAndWhite(false);
+    EXPECT_NE(grid->View()->palette().color(QPalette::Midlight), QColor(Qt::lightGray));
+
+    // The first data row under the opened groups is current.
+    EXPECT_EQ(grid->SourceRow(grid->View()->currentIndex().row()), RowOf(demo::SalesOrderBrownAugust));
+}
+
 // ---- the transaction query (qbXML 4.1) ----
 
 TEST_F(TransactionsTest, AShortSpanQueriesTheDatesALongOneTheCustomer)
