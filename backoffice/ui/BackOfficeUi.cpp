@@ -6,6 +6,7 @@
 #include "fDefaultInstallers.h"
 #include "fNPDReport.h"
 #include "fSchedule.h"
+#include "fTransactions.h"
 #include "fScheduleMonths.h"
 #include "uScheduleCustomerPicker.h"
 #include "dmScheduling.h"
@@ -54,6 +55,7 @@ void RegisterBackOfficeUi()
                              &TScheduleMonthsFrame::staticMetaObject, {}});
     RegisterCustomersUi();
     RegisterScheduleCustomerPicker();
+    RegisterTransactionsUi();
 }
 
 bool HandleBackOfficeMessage(int message, long long wParam)

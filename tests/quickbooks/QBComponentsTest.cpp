@@ -174,8 +174,8 @@ TEST_F(QBStandInTest, EachSearchKind)
     };
     const Case cases[] = {
         {TibqObjSearch::qtCustomers, "", 19},  {TibqObjSearch::qtItems, "", 27},
-        {TibqObjSearch::qtEmployees, "", 3},   {TibqObjSearch::qtEstimates, "", 2},
-        {TibqObjSearch::qtInvoices, "", 38},   {TibqObjSearch::qtSalesOrders, "", 6},
+        {TibqObjSearch::qtEmployees, "", 3},   {TibqObjSearch::qtEstimates, "", 5},
+        {TibqObjSearch::qtInvoices, "", 41},   {TibqObjSearch::qtSalesOrders, "", 10},
         {TibqObjSearch::qtPriceLevels, "", 1}, {TibqObjSearch::qtCustomerTypes, "", 2},
         {TibqObjSearch::qtPaymentMethods, "", 4}, {TibqObjSearch::qtShipMethods, "", 2},
         {TibqObjSearch::qtSpecial, "SalesRep", 1}, {TibqObjSearch::qtSpecial, "StandardTerms", 3},

@@ -109,5 +109,16 @@ inline constexpr char InvoicePaidInCash[] = "45103-1262304000";       // Invoice
 inline constexpr char InvoiceOpenQuinn[] = "45104-1262304000";        // Invoice 4514, 55.74 open, Net 30
 inline constexpr char PaymentCashQuinn[] = "45105-1262304000";        // ReceivePayment 4515: 200.00 cash, 171.40 applied
 inline constexpr char EstimateQuinn[] = "45106-1262304000";           // Estimate 4516, three lines
+// Transactions page (45200 on)
+inline constexpr char EstimateCarterMay[] = "45201-1262304000";     // Estimate 5201, 2010-05-20, 60.00
+inline constexpr char EstimateCarterJune[] = "45202-1262304000";    // Estimate 5202, 2010-06-01, 100.00 + 7.25 tax
+inline constexpr char SalesOrderCarterJuly[] = "45203-1262304000";  // SalesOrder 5203, 2010-07-01, 200.00, shipped by UPS
+inline constexpr char InvoiceCarterPaid[] = "45204-1262304000";     // Invoice 5204, 2010-08-02, 300.00, paid
+inline constexpr char InvoiceCarterOpen[] = "45205-1262304000";     // Invoice 5205, 2010-08-31, 50.00 open
+inline constexpr char InvoiceCarterLate[] = "45206-1262304000";     // Invoice 5206, 2010-09-20, 75.00 open
+inline constexpr char EstimateBrownJuly[] = "45207-1262304000";     // Estimate 5207, 2010-07-15, 300.00
+inline constexpr char SalesOrderBrownAugust[] = "45208-1262304000"; // SalesOrder 5208, 2010-08-10, 120.00
+inline constexpr char SalesOrderBrownRecent[] = "45209-1262304000"; // SalesOrder 5209, two days before seeding, 150.00
+inline constexpr char SalesOrderCarterRecent[] = "45210-1262304000"; // SalesOrder 5210, five days before seeding, 225.00
 
 } // namespace korv::testsvc::qbdemo

@@ -1,0 +1,4 @@
+# Transactions: the transactions page and its navigation group.
+target_sources(backoffice_widgets PRIVATE
+  fTransactions.cpp fTransactions.h
+)

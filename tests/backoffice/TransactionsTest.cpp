@@ -1,0 +1,489 @@
+// The transactions page against the QuickBooks stand-in's demo company,
+// offscreen: both query paths, the criteria, the payment message, the double
+// click into the editor's launchers and the page's export.
+
+#include "Exception.h"
+#include "QBDemoCompany.h"
+#include "SchedulingFixture.h"
+#include "fTransactions.h"
+#include "kxMessageDispatcher.h"
+#include "qelMiscFuncs.h"
+#include "uQBReceivedPayments.h"
+#include "uTransactionRows.h"
+#include "widgets/DataGrid.h"
+#include "widgets/GridGroupingModel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace korv;
+using namespace korv::test;
+using namespace Qt::Literals::StringLiterals;
+namespace demo = korv::testsvc::qbdemo;
+
+namespace {
+
+using Page = TTransactionsPage;
+
+TTransactionSearchCriteria Criteria(const QString &customer, QDate from, QDate to)
+{
+    TTransactionSearchCriteria criteria;
+    criteria.CustomerName = customer;
+    criteria.FromDate = from.isValid() ? ToDate(from) : 0;
+    criteria.ToDate = to.isValid() ? ToDate(to) : 0;
+    return criteria;
+}
+
+class TransactionsTest : public SchedulingDataTest {
+protected:
+    void SetUp() override
+    {
+        SchedulingDataTest::SetUp();
+        m_intercept = [this](const testsvc::TQBStandInRequest &request) {
+            if (!request.Text.isEmpty())
+                m_sent << request.Version + u' ' + request.Text;
+            return QByteArray();
+        };
+        QObject::connect(m_context.get(), &TkxApplicationContext::RemoteCallLogged, m_context.get(),
+                         [this](const QString &method, qint64, qint64) { m_log << method; });
+        m_page = std::make_unique<Page>(nullptr);
+    }
+    void TearDown() override
+    {
+        m_page.reset();
+        SchedulingDataTest::TearDown();
+    }
+    // The requests of a kind sent since the last call.
+    QStringList Sent(const QString &kind)
+    {
+        QStringList found;
+        for (const QString &text : std::exchange(m_sent, {}))
+            if (text.contains(kind))
+                found << text;
+        return found;
+    }
+    QString Cell(int row, int column) const { return m_page->InvoiceModel()->item(row, column)->text(); }
+    QVariant Value(int row, int column) const
+    {
+        return m_page->InvoiceModel()->item(row, column)->data(Page::ValueRole);
+    }
+    // The reference numbers in the order the rows arrived.
+    QStringList Refs() const
+    {
+        QStringList refs;
+        for (int row = 0; row < m_page->InvoiceModel()->rowCount(); ++row)
+            refs << Cell(row, Page::RefNumberColumn);
+        return refs;
+    }
+    // What the view shows: "[customer]" for a group row, else the reference.
+    QStringList Shown() const
+    {
+        QStringList lines;
+        DataGrid *grid = m_page->InvoiceGrid();
+        QAbstractItemModel *model = grid->View()->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const int source = grid->SourceRow(row);
+            lines << (source < 0 ? u"[%1]"_s.arg(model->index(row, 0).data(GridGroupingModel::GroupTextRole).toString())
+                                 : Cell(source, Page::RefNumberColumn));
+        }
+        return lines;
+    }
+    int RowOf(const char *txnId) const { return m_page->FindTransactionRow(QString::fromLatin1(txnId)); }
+
+    std::unique_ptr<Page> m_page;
+    QStringList m_sent;
+    QStringList m_log;
+};
+
+TEST_F(TransactionsTest, TheViewShowsFourColumnsGroupedByCustomer)
+{
+    DataGrid *grid = m_page->InvoiceGrid();
+    QStringList shown;
+    for (int column = 0; column < Page::ColumnCount; ++column)
+        if (grid->IsColumnVisible(column))
+            shown << grid->Model()->headerData(column, Qt::Horizontal).toString();
+    EXPECT_EQ(shown, QStringList({u"Transaction Date"_s, u"Item Number"_s, u"Total"_s, u"Type"_s}));
+    EXPECT_EQ(grid->GroupedColumns(), QList<int>({Page::CustomerNameColumn}));
+    EXPECT_FALSE(grid->IsGroupByBoxVisible());
+    EXPECT_FALSE(m_page->CanPrint());
+    EXPECT_TRUE(m_page->CanRefresh());
+
+    // Advanced grids allow customising, still without the box or the open balance.
+    AdvancedGridsSetting.Set(Settings(), true);
+    m_page->ApplySettings();
+    m_page->LoadLayout();
+    EXPECT_TRUE(grid->IsGroupingEnabled());
+    EXPECT_FALSE(grid->IsGroupByBoxVisible());
+    EXPECT_FALSE(grid->IsColumnVisible(Page::BalanceColumn));
+    EXPECT_TRUE(grid->Model()->headerData(Page::TransactionIdColumn, Qt::Horizontal, DataGrid::NotCustomizableRole).toBool());
+
+    m_page->PopulateFromSearchCriteria(Criteria(u"Bianca Brown"_s, QDate(2010, 7, 1), QDate(2010, 8, 31)));
+    EXPECT_TRUE(m_page->CanPrint());
+    m_page->SetBlackAndWhite(true);
+    EXPECT_TRUE(m_page->IsBlackAndWhite());
+    EXPECT_EQ(grid->View()->palette().color(QPalette::Midlight), QColor(Qt::lightGray));
+    m_page->SetBlackAndWhite(false);
+    EXPECT_NE(grid->View()->palette().color(QPalette::Midlight), QColor(Qt::lightGray));
+
+    // The first data row under the opened groups is current.
+    EXPECT_EQ(grid->SourceRow(grid->View()->currentIndex().row()), RowOf(demo::SalesOrderBrownAugust));
+}
+
+// ---- the transaction query (qbXML 4.1) ----
+
+TEST_F(TransactionsTest, AShortSpanQueriesTheDatesALongOneTheCustomer)
+{
+    // 91 days: the dates are the query's filter and the customer is kept here.
+    const QDate june1(2010, 6, 1);
+    m_page->PopulateFromSearchCriteria(Criteria(u"Chris Carter"_s, june1, june1.addDays(91)));
+    QStringList sent = Sent(u"TransactionQueryRq"_s);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].contains(u"<TransactionDateRangeFilter><FromTxnDate>2010-06-01</FromTxnDate>"
+                                 u"<ToTxnDate>2010-08-31</ToTxnDate>"_s)) << sent[0].toStdString();
+    EXPECT_FALSE(sent[0].contains(u"TransactionEntityFilter"_s));
+    EXPECT_EQ(Refs(), QStringList({u"5202"_s, u"5203"_s, u"5204"_s, u"5205"_s})) << "not Bianca Brown's 5207 or 5208";
+
+    // 92 days: the customer is the query's filter and the dates are kept here
+    // (not May's 5201, September's 5206 or last week's 5210).
+    m_page->PopulateFromSearchCriteria(Criteria(u"Chris Carter"_s, june1, june1.addDays(92)));
+    sent = Sent(u"TransactionQueryRq"_s);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].contains(u"<TransactionEntityFilter><FullName>Chris Carter</FullName>"_s));
+    EXPECT_FALSE(sent[0].contains(u"TransactionDateRangeFilter"_s));
+    EXPECT_EQ(Refs(), QStringList({u"5202"_s, u"5203"_s, u"5204"_s, u"5205"_s}));
+
+    // The transaction rows: type text, ids, customer, total, date; no open balance.
+    const int order = RowOf(demo::SalesOrderCarterJuly);
+    ASSERT_GE(order, 0);
+    EXPECT_EQ(Cell(order, Page::TransactionTypeColumn), u"Work Order"_s);
+    EXPECT_EQ(Cell(order, Page::SalesOrderNumberColumn), QString::fromLatin1(demo::SalesOrderCarterJuly));
+    EXPECT_EQ(Cell(order, Page::CustomerIdColumn), QString::fromLatin1(demo::CustomerCarter));
+    EXPECT_DOUBLE_EQ(Value(order, Page::TotalColumn).toDouble(), 200.0);
+    EXPECT_EQ(Value(order, Page::TransactionDateColumn).toDate(), QDate(2010, 7, 1));
+    EXPECT_FALSE(Value(order, Page::BalanceColumn).isValid());
+
+    // Footer: the count of dates and the sum of totals.
+    EXPECT_EQ(m_page->InvoiceGrid()->SummaryValue(Page::TransactionDateColumn), 4.0);
+    EXPECT_EQ(m_page->InvoiceGrid()->SummaryValue(Page::TotalColumn), 107.25 + 200 + 300 + 50);
+    // Refresh repeats the search; every search is logged.
+    m_page->RefreshPage();
+    EXPECT_EQ(Refs().size(), 4);
+    EXPECT_EQ(m_log.filter(u":InvoicesPage.PopulateFromSearchCriteria"_s).size(), 3);
+
+    // An open end always sends the customer.
+    EXPECT_TRUE(TransactionQuerySendsCustomer(0, 0));
+    EXPECT_TRUE(TransactionQuerySendsCustomer(ToDate(june1), 0));
+    EXPECT_TRUE(TransactionQuerySendsCustomer(0, ToDate(june1)));
+}
+
+TEST_F(TransactionsTest, CriteriaOfTheTransactionQuery)
+{
+    const QDate june1(2010, 6, 1), august31(2010, 8, 31);
+    // Both amounts are inclusive.
+    TTransactionSearchCriteria criteria = Criteria(u"Chris Carter"_s, june1, august31);
+    criteria.FromAmount = 107.25;
+    criteria.ToAmount = 300;
+    m_page->PopulateFromSearchCriteria(criteria);
+    EXPECT_EQ(Refs(), QStringList({u"5202"_s, u"5203"_s, u"5204"_s}));
+    criteria = Criteria(QString(), QDate(2010, 7, 1), august31);
+    criteria.FromAmount = criteria.ToAmount = 300;
+    m_page->PopulateFromSearchCriteria(criteria);
+    EXPECT_EQ(Refs(), QStringList({u"5207"_s, u"5204"_s})) << "Bianca Brown's estimate and Chris Carter's invoice";
+
+    // A name that differs in case matches nothing, over a short or a long span.
+    m_page->PopulateFromSearchCriteria(Criteria(u"chris carter"_s, june1, august31));
+    EXPECT_TRUE(Refs().isEmpty());
+    m_page->PopulateFromSearchCriteria(Criteria(u"chris carter"_s, QDate(), QDate()));
+    EXPECT_TRUE(Sent(u"TransactionQueryRq"_s).last().contains(u"<FullName>chris carter</FullName>"_s));
+    EXPECT_TRUE(Refs().isEmpty());
+
+    // A number shows what the query returns, whatever the other criteria say.
+    criteria = Criteria(u"Bianca Brown"_s, QDate(2011, 1, 1), QDate(2011, 1, 2));
+    criteria.RefNumber = u"5204"_s;
+    criteria.FromAmount = 1000;
+    m_page->PopulateFromSearchCriteria(criteria);
+    EXPECT_EQ(Refs(), QStringList({u"5204"_s}));
+
+    // The kind goes to the query.
+    criteria = Criteria(u"Chris Carter"_s, QDate(), QDate());
+    criteria.Type = 3;
+    m_page->PopulateFromSearchCriteria(criteria);
+    EXPECT_EQ(Refs(), QStringList({u"5204"_s, u"5205"_s, u"5206"_s}));
+    EXPECT_EQ(m_page->SearchCriteria(), criteria);
+}
+
+// ---- the object search (company files without qbXML 4.1) ----
+
+TEST_F(TransactionsTest, AnOlderCompanyFileIsSearchedKindByKind)
+{
+    testsvc::TQBStandIn::SetHighestVersion(m_file, u"2.1"_s);
+    TTransactionSearchCriteria criteria = Criteria(u"Chris Carter"_s, QDate(2010, 5, 1), QDate(2010, 9, 30));
+    criteria.FromAmount = 60;
+    m_page->PopulateFromSearchCriteria(criteria);
+    QStringList sent;
+    static const QRegularExpression query(u"<(\\w+)QueryRq>"_s);
+    for (const QString &text : Sent(u"QueryRq"_s)) {
+        const QString kind = query.match(text).captured(1);
+        if (kind != u"Company"_s && kind != u"Host"_s)
+            sent << text.section(u' ', 0, 0) + u' ' + kind;
+    }
+    EXPECT_EQ(sent, QStringList({u"2.1 Estimate"_s, u"2.1 SalesOrder"_s, u"2.1 Invoice"_s}));
+    // Estimates, work orders, invoices as they came; 5205's 50.00 is below the minimum.
+    EXPECT_EQ(Refs(), QStringList({u"5201"_s, u"5202"_s, u"5203"_s, u"5204"_s, u"5206"_s}));
+    // Shown under the customer, newest first.
+    EXPECT_EQ(Shown().join(u' ').toStdString(), "[Customer: Chris Carter (5)] 5206 5204 5203 5202 5201");
+
+    const int estimate = RowOf(demo::EstimateCarterJune);
+    EXPECT_EQ(Cell(estimate, Page::TransactionTypeColumn), u"Estimate"_s);
+    EXPECT_DOUBLE_EQ(Value(estimate, Page::SubtotalColumn).toDouble(), 100.0);
+    EXPECT_DOUBLE_EQ(Value(estimate, Page::SalesTaxTotalColumn).toDouble(), 7.25);
+    EXPECT_DOUBLE_EQ(Value(estimate, Page::TotalColumn).toDouble(), 107.25);
+    EXPECT_DOUBLE_EQ(Value(estimate, Page::BalanceColumn).toDouble(), 107.25);
+    EXPECT_EQ(Cell(estimate, Page::TaxItemNameColumn), u"State Tax"_s);
+    EXPECT_EQ(Cell(estimate, Page::PONumberColumn), u"PO-76"_s);
+    EXPECT_EQ(Cell(estimate, Page::BillingAddress1Column), u"12 Queen St W"_s);
+    EXPECT_EQ(Cell(estimate, Page::BillingCountryColumn), u"Canada"_s);
+    EXPECT_FALSE(Value(estimate, Page::ToBePrintedColumn).isValid()) << "an estimate has no such flag";
+    EXPECT_TRUE(Cell(estimate, Page::ShippingCityColumn).isEmpty()) << "nor a shipping address";
+
+    const int order = RowOf(demo::SalesOrderCarterJuly);
+    EXPECT_EQ(Cell(order, Page::TransactionTypeColumn), u"Work Order"_s);
+    EXPECT_EQ(Value(order, Page::AmountColumn).toLongLong(), 20000) << "hundredths, as the integrator gives them";
+    EXPECT_EQ(Cell(order, Page::ShippingAddress1Column), u"Unit 4"_s);
+    EXPECT_EQ(Cell(order, Page::ShippingAddress2Column), u"40 King St E"_s);
+    EXPECT_EQ(Cell(order, Page::ShipMethodNameColumn), u"UPS"_s);
+    EXPECT_EQ(Cell(order, Page::SalesRepNameColumn), u"TT"_s);
+    EXPECT_EQ(Value(order, Page::DueDateColumn).toDate(), QDate(2010, 7, 15));
+    EXPECT_EQ(Value(order, Page::ShipDateColumn).toDate(), QDate(2010, 7, 8));
+    EXPECT_EQ(Value(order, Page::FullyInvoicedColumn), QVariant(false));
+    EXPECT_EQ(Cell(order, Page::TransactionIdColumn), QString::fromLatin1(demo::SalesOrderCarterJuly));
+
+    // A paid invoice is found by its total, not its open balance.
+    criteria.Type = 3;
+    criteria.FromAmount = 250;
+    m_page->PopulateFromSearchCriteria(criteria);
+    ASSERT_EQ(Refs(), QStringList({u"5204"_s}));
+    EXPECT_DOUBLE_EQ(Value(0, Page::BalanceColumn).toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(Value(0, Page::TotalColumn).toDouble(), 300.0);
+
+    // Nothing found is no error.
+    m_page->PopulateFromSearchCriteria(Criteria(u"Nora Nopay"_s, QDate(), QDate()));
+    EXPECT_TRUE(Refs().isEmpty());
+}
+
+TEST_F(TransactionsTest, AFailureRestoresTheViewAndPasses)
+{
+    testsvc::TQBStandIn::SetHighestVersion(m_file, u"2.1"_s);
+    m_page->PopulateFromSearchCriteria(Criteria(u"Chris Carter"_s, QDate(), QDate()));
+    testsvc::TQBStandIn::InjectError(m_file, u"SalesOrderQueryRq"_s, 3100, u"Broken"_s);
+    EXPECT_THROW(m_page->PopulateFromSearchCriteria(Criteria(u"Chris Carter"_s, QDate(), QDate())), Exception);
+    EXPECT_EQ(Refs(), QStringList({u"5201"_s, u"5202"_s})) << "the estimates found before stay";
+    EXPECT_TRUE(m_page->InvoiceGrid()->updatesEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(m_log.filter(u":InvoicesPage.PopulateFromSearchCriteria"_s).size(), 2);
+}
+
+// ---- payments and the double click ----
+
+TEST_F(TransactionsTest, APaymentLowersTheListedInvoicesOpenBalance)
+{
+    testsvc::TQBStandIn::SetHighestVersion(m_file, u"2.1"_s);
+    m_page->PopulateFromSearchCriteria(Criteria(u"Chris Carter"_s, QDate(), QDate()));
+    const int open = RowOf(demo::InvoiceCarterOpen);
+    ASSERT_GE(open, 0);
+    TkxMessageDispatcher &dispatcher = *m_context->GetMessageDispatcher();
+    TQBInvoicePayment payment;
+    payment.TxnID = QString::fromLatin1(demo::InvoiceCarterOpen).toLower();
+    payment.Amount = CurrencyFromCents(2000);
+    dispatcher.Dispatch(InvoicePaymentAppliedCode, &payment, nullptr);
+    EXPECT_DOUBLE_EQ(Value(open, Page::BalanceColumn).toDouble(), 30.0);
+    dispatcher.Dispatch(InvoicePaymentAppliedCode + 1, &payment, nullptr);
+    EXPECT_DOUBLE_EQ(Value(open, Page::BalanceColumn).toDouble(), 30.0) << "another code";
+    payment.TxnID = QString::fromLatin1(demo::InvoicePayne80);
+    dispatcher.Dispatch(InvoicePaymentAppliedCode, &payment, nullptr);
+    for (int row = 0; row < m_page->InvoiceModel()->rowCount(); ++row)
+        EXPECT_NE(Value(row, Page::BalanceColumn).toDouble(), 10.0) << "an invoice not listed changes nothing";
+    EXPECT_DOUBLE_EQ(*m_page->InvoiceGrid()->SummaryValue(Page::BalanceColumn), 60 + 107.25 + 200 + 0 + 30 + 75 + 225) << "with last week's work order";
+
+    // Freed pages hear nothing.
+    m_page.reset();
+    dispatcher.Dispatch(InvoicePaymentAppliedCode, &payment, nullptr);
+}
+
+class TOpenedEditor : public ITransactionEditor {
+public:
+    explicit TOpenedEditor(QStringList &log) : m_log(log) {}
+    bool HasTransactionFrame() const override { return true; }
+    void SetCaption(const QString &) override {}
+    void SetTransactionType(const QString &type) override { m_log << u"type "_s + type; }
+    void FixTransactionType() override {}
+    void ShowPageTabs() override {}
+    void AdaptTabsToType() override {}
+    void OpenOnAppointmentPage() override {}
+    void ShowWorkOrderSearch() override {}
+    void SetAppointmentChecked(bool) override {}
+    void SetAppointmentEnabled(bool) override {}
+    void HideAssociationPanel() override {}
+    void PopulateFromEstimateId(const QString &id) override { m_log << u"estimate "_s + id; }
+    void PopulateFromInvoiceId(const QString &id) override { m_log << u"invoice "_s + id; }
+    void PopulateFromWorkOrderId(const QString &id) override { m_log << u"work order "_s + id; }
+    void Initialize() override {}
+    int ShowModal() override
+    {
+        m_log << u"shown"_s;
+        return 0;
+    }
+
+private:
+    QStringList &m_log;
+};
+
+TEST_F(TransactionsTest, ADoubleClickOpensTheTransactionInTheEditor)
+{
+    QStringList log;
+    SetTransactionEditorFactory([&log](TSchedulingData &, TSchedulerEvent &) {
+        return std::make_unique<TOpenedEditor>(log);
+    });
+    m_page->PopulateFromSearchCriteria(Criteria(u"Chris Carter"_s, QDate(2010, 6, 1), QDate(2010, 8, 31)));
+    m_page->resize(700, 400);
+    m_page->show();
+    QTableView *view = m_page->InvoiceGrid()->View();
+    const auto doubleClick = [&](const char *txnId) {
+        log.clear();
+        QAbstractItemModel *model = view->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (m_page->InvoiceGrid()->SourceRow(row) == RowOf(txnId)) {
+                view->scrollTo(model->index(row, 0));
+                const QPoint at = view->visualRect(model->index(row, 0)).center();
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+                return;
+            }
+        }
+        ADD_FAILURE() << txnId;
+    };
+    doubleClick(demo::EstimateCarterJune);
+    EXPECT_EQ(log, QStringList({u"type Estimate"_s, u"estimate "_s + QString::fromLatin1(demo::EstimateCarterJune),
+                                u"shown"_s}));
+    doubleClick(demo::SalesOrderCarterJuly);
+    EXPECT_TRUE(log.contains(u"work order "_s + QString::fromLatin1(demo::SalesOrderCarterJuly))) << log.join(u'|').toStdString();
+    doubleClick(demo::InvoiceCarterOpen);
+    EXPECT_TRUE(log.contains(u"invoice "_s + QString::fromLatin1(demo::InvoiceCarterOpen)));
+
+    // Types compare without regard to case; any other type is refused.
+    const int row = RowOf(demo::InvoiceCarterOpen);
+    m_page->InvoiceModel()->item(row, Page::TransactionTypeColumn)->setText(u"INVOICE"_s);
+    log.clear();
+    m_page->InvoiceViewCellDblClick();
+    EXPECT_TRUE(log.contains(u"invoice "_s + QString::fromLatin1(demo::InvoiceCarterOpen)));
+    m_page->InvoiceModel()->item(row, Page::TransactionTypeColumn)->setText(u"Sales Receipt"_s);
+    log.clear();
+    try {
+        m_page->InvoiceViewCellDblClick();
+        ADD_FAILURE() << "no error";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), u"Unknown transaction type."_s);
+    }
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(MainFormUpdateDepth(), 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    SetTransactionEditorFactory({});
+}
+
+// ---- export ----
+
+class ExportTest : public TransactionsTest {
+protected:
+    void SetUp() override
+    {
+        TransactionsTest::SetUp();
+        ASSERT_TRUE(m_folder.isValid());
+        m_previous = Page::SetExportDialog([this](QWidget *) { return m_chosen; });
+    }
+    void TearDown() override
+    {
+        Page::SetExportDialog(m_previous);
+        QLocale::setDefault(QLocale::c());
+        TransactionsTest::TearDown();
+    }
+    QByteArray Read(const QString &fileName)
+    {
+        QFile file(fileName);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QTemporaryDir m_folder;
+    QString m_chosen;
+    Page::TExportDialog m_previous;
+};
+
+TEST_F(ExportTest, TheExtensionChoosesTheFormatInEitherCase)
+{
+    m_page->PopulateFromSearchCriteria(Criteria(u"Chris Carter"_s, QDate(2010, 6, 1), QDate(2010, 8, 31)));
+    const struct {
+        const char *name;
+        const char *written;
+        const char *mark;
+    } cases[] = {
+        {"list.XLS", "list.XLS", "urn:schemas-microsoft-com:office:spreadsheet"},
+        {"list.xls", "list.xls", "urn:schemas-microsoft-com:office:spreadsheet"},
+        {"list.Html", "list.Html", "<table"},
+        {"list.xml", "list.xml", "<?xml"},
+        {"list.XML", "list.XML", "<?xml"},
+        {"list.CSV", "list.CSV", "\xEF\xBB\xBFTransaction Date,"},
+        {"list.csv", "list.csv", "\xEF\xBB\xBFTransaction Date,"},
+        {"list.dat", "list.txt", "Transaction Date\t"},
+    };
+    for (const auto &c : cases) {
+        m_chosen = m_folder.filePath(QString::fromLatin1(c.name));
+        const QString written = m_page->ExportToFile();
+        EXPECT_EQ(QFileInfo(written).fileName(), QString::fromLatin1(c.written)) << c.name;
+        const QByteArray bytes = Read(written);
+        EXPECT_TRUE(bytes.contains(c.mark)) << c.name << ": " << bytes.left(200).toStdString();
+        EXPECT_TRUE(bytes.contains("5203")) << c.name;
+    }
+}
+
+TEST_F(ExportTest, CsvQuotesFieldsAndWritesPlainNumbersInAnyLocale)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    m_page->PopulateFromSearchCriteria(Criteria(u"Chris Carter"_s, QDate(2010, 6, 1), QDate(2010, 6, 30)));
+    ASSERT_EQ(Refs(), QStringList({u"5202"_s}));
+    m_page->InvoiceModel()->item(0, Page::RefNumberColumn)->setText(u"5202, \"B\"\nsecond"_s);
+    m_chosen = m_folder.filePath(u"carter.csv"_s);
+    const QString written = m_page->ExportToFile();
+    const QString text = QString::fromUtf8(Read(written));
+    EXPECT_TRUE(text.contains(u"Transaction Date,Customer,Item Number,Total,Type\r\n"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"2010-06-01,Chris Carter,\"5202, \"\"B\"\"\nsecond\",107.25,Estimate\r\n"_s))
+        << text.toStdString();
+}
+
+TEST_F(ExportTest, ACancelledExportWritesNothing)
+{
+    m_page->PopulateFromSearchCriteria(Criteria(u"Chris Carter"_s, QDate(), QDate()));
+    m_chosen.clear();
+    EXPECT_EQ(m_page->ExportToFile(), QString());
+    EXPECT_TRUE(QDir(m_folder.path()).entryList(QDir::Files).isEmpty());
+}
+
+// ---- a picture for a person to look at: run under a display with
+// --gtest_also_run_disabled_tests and KORV_SCREENSHOT_DIR set ----
+
+TEST_F(TransactionsTest, DISABLED_Screens)
+{
+    const QString folder = qEnvironmentVariable("KORV_SCREENSHOT_DIR", QDir::tempPath());
+    m_page->PopulateFromSearchCriteria(Criteria(QString(), QDate(2010, 5, 1), QDate(2010, 9, 30)));
+    m_page->resize(900, 520);
+    m_page->show();
+    QTest::qWait(300);
+    m_page->grab().save(folder + u"/transactions-page.png"_s);
+}
+
+} // namespace
