@@ -150,6 +150,10 @@ TEST_F(ScheduledTransactionTest, EstimateToWorkOrderToInvoiceAt60)
     EXPECT_EQ(invoice->Property(u"Memo"_s), u"Front speakers"_s);
     auto order = Stored(TTransactionType::WorkOrder, orderId);
     EXPECT_EQ(order->Property(u"IsFullyInvoiced"_s), u"true"_s);
+    // Saving the invoice again sends no second record of the same link.
+    txn.Save(values, nullptr);
+    EXPECT_EQ(Writes().last(), u"InvoiceModRq 3.0"_s);
+    EXPECT_EQ(LinkCalls(), 2);
 }
 
 TEST_F(ScheduledTransactionTest, TheLinkLandsOnTheAppointmentOfItsSource)
