@@ -173,9 +173,9 @@ TEST_F(QBStandInTest, EachSearchKind)
         int count;
     };
     const Case cases[] = {
-        {TibqObjSearch::qtCustomers, "", 19},  {TibqObjSearch::qtItems, "", 27},
-        {TibqObjSearch::qtEmployees, "", 3},   {TibqObjSearch::qtEstimates, "", 5},
-        {TibqObjSearch::qtInvoices, "", 41},   {TibqObjSearch::qtSalesOrders, "", 10},
+        {TibqObjSearch::qtCustomers, "", 21},  {TibqObjSearch::qtItems, "", 27},
+        {TibqObjSearch::qtEmployees, "", 3},   {TibqObjSearch::qtEstimates, "", 6},
+        {TibqObjSearch::qtInvoices, "", 42},   {TibqObjSearch::qtSalesOrders, "", 13},
         {TibqObjSearch::qtPriceLevels, "", 1}, {TibqObjSearch::qtCustomerTypes, "", 2},
         {TibqObjSearch::qtPaymentMethods, "", 4}, {TibqObjSearch::qtShipMethods, "", 2},
         {TibqObjSearch::qtSpecial, "SalesRep", 1}, {TibqObjSearch::qtSpecial, "StandardTerms", 3},

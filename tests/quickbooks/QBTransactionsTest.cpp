@@ -70,10 +70,10 @@ TEST_F(QBStandInTest, TransactionsOfEachTypeWithoutTheirMemo)
     QStringList types;
     for (int i = 0; i < list.Count(); ++i)
         types << list.GetItem(i)->TxnType;
-    ASSERT_EQ(list.Count(), 56) << types.join(",").toStdString();
-    EXPECT_EQ(types.count("Estimate"), 5);
-    EXPECT_EQ(types.count("Work Order"), 10);
-    EXPECT_EQ(types.count("Invoice"), 41);
+    ASSERT_EQ(list.Count(), 61) << types.join(",").toStdString();
+    EXPECT_EQ(types.count("Estimate"), 6);
+    EXPECT_EQ(types.count("Work Order"), 13);
+    EXPECT_EQ(types.count("Invoice"), 42);
     EXPECT_EQ(Log(), QStringList({"TransactionQueryRq 4.1 4.0"}));
 
     list.Populate(2, QString(), Day(2010, 3, 2), Day(2010, 3, 2), QString());

@@ -120,5 +120,13 @@ inline constexpr char EstimateBrownJuly[] = "45207-1262304000";     // Estimate 
 inline constexpr char SalesOrderBrownAugust[] = "45208-1262304000"; // SalesOrder 5208, 2010-08-10, 120.00
 inline constexpr char SalesOrderBrownRecent[] = "45209-1262304000"; // SalesOrder 5209, two days before seeding, 150.00
 inline constexpr char SalesOrderCarterRecent[] = "45210-1262304000"; // SalesOrder 5210, five days before seeding, 225.00
+// The transaction editor (43000 on)
+inline constexpr char CustomerMiles[] = "80043001-1262304000";      // "Morgan Miles", bill-to of five lines, Country
+inline constexpr char CustomerRivera[] = "80043002-1262304000";     // "Quinn Rivera", Net 30, TT, Tax, State Tax
+inline constexpr char SalesOrderRivera[] = "43001-1262304000";      // SalesOrder 4301, 10 days ago, open, appointment 43001
+inline constexpr char SalesOrderMilesPaid[] = "43002-1262304000";   // SalesOrder 4302, 12 days ago, invoiced by 4303
+inline constexpr char InvoiceMilesPaid[] = "43003-1262304000";      // Invoice 4303, 150.00, paid in full
+inline constexpr char SalesOrderRiveraClosed[] = "43005-1262304000"; // SalesOrder 4305, 14 days ago, manually closed
+inline constexpr char EstimateRivera[] = "43006-1262304000";        // Estimate 4306, 5 days ago, one amplifier
 
 } // namespace korv::testsvc::qbdemo
