@@ -1,0 +1,434 @@
+// The payment windows through their real widgets, offscreen, against the
+// demo company served in process and the merchant test service over HTTP.
+
+#include "CrashReporter.h"
+#include "HTTPServiceHost.h"
+#include "QBDemoCompany.h"
+#include "QBMSService.h"
+#include "Registry.h"
+#include "SchedulingFixture.h"
+#include "fApplyPayments.h"
+#include "fChargeCard.h"
+#include "fCustomerSelect.h"
+#include "fPaymentPrint.h"
+#include "fPaymentPrintPage.h"
+#include "kxMessageDispatcher.h"
+#include "uCardNumberEdit.h"
+#include "uChargeJournal.h"
+#include "uDropDownEdit.h"
+#include "uQBCCAuthorize.h"
+#include "uQBReceivedPayments.h"
+#include "widgets/DataGrid.h"
+#include "widgets/FixedPageReportLink.h"
+#include "widgets/PrintingSystem.h"
+#include "widgets/TaskDialog.h"
+#include "XmlTree.h"
+#include "ibqComponents.h"
+#include "uQBRequest.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTest>
+
+#include <httplib.h>
+
+using namespace korv;
+using namespace korv::test;
+using namespace Qt::Literals::StringLiterals;
+namespace demo = korv::testsvc::qbdemo;
+using korv::testsvc::TQBMSService;
+using korv::testsvc::TQBStandIn;
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// Not the card on file.
+const QString TestCard = u"4242424242424242"_s;
+const QString TestCode = u"0123"_s;
+
+// Counts what the dispatcher carries.
+class TReceived : public TkxMessageReceiver {
+public:
+    QStringList Invoices;
+    void Receive(int code, void *object, TkxMessageReceiver *) override
+    {
+        if (code == PaymentReceivedCode)
+            Invoices << static_cast<TQBInvoicePayment *>(object)->RefNumber;
+    }
+};
+
+class PaymentWindowsTest : public SchedulingDataTest {
+protected:
+    void SetUp() override
+    {
+        SchedulingDataTest::SetUp();
+        m_merchantHost = std::make_unique<testsvc::THTTPServiceHost>(m_merchantServer);
+        m_merchantHost->AddRoutes([this](httplib::Server &http) { m_merchant.Install(http); });
+        m_merchantHost->Start();
+        Settings().SetString(u"QBMSGatewayURL"_s, m_merchantHost->BaseURL() + u"/j/AppGateway"_s);
+        SaveMerchantTicket(m_key, QString::fromUtf16(QBMSConnectionTicketValue), m_merchant.IssueConnectionTicket());
+        QFile::remove(TChargeJournal::DefaultFileName());
+        m_previousAnswerer = TaskDialog::SetAnswerer([this](const TaskDialog &dialog) -> std::optional<TaskDialogResult> {
+            m_dialogs << (dialog.Instruction().isEmpty() ? dialog.Content()
+                                                          : dialog.Instruction() + u": "_s + dialog.Content());
+            TaskDialogResult result;
+            result.modalResult = mrOk;
+            const auto answer = m_answers.find(dialog.Instruction());
+            if (answer != m_answers.end())
+                result.modalResult = answer->second;
+            if (dialog.Instruction() == u"Print payment receipt"_s && answer == m_answers.end())
+                result.modalResult = mrNone;   // "Don't Print"
+            return result;
+        });
+        CrashReporter::Instance().SetPresenter([this](const CrashReport &report) { m_errors << report.message; });
+        TChargeCardForm::SetRunner([this](TChargeCardForm &form) {
+            m_chargeFormTexts.clear();
+            for (QLineEdit *edit : form.findChildren<QLineEdit *>())
+                m_chargeFormTexts << edit->text();
+            if (!m_chargeCard.isEmpty()) {
+                form.CreditCardEdit()->setFocus();
+                form.CreditCardEdit()->clear();
+                QTest::keyClicks(form.CreditCardEdit(), m_chargeCard);
+            }
+            form.VeriCodeEdit()->setText(TestCode);
+            form.ChargeActionExecute();
+            return m_chargeResult;
+        });
+        ApplicationContext()->GetMessageDispatcher()->AddReceiver(&m_received);
+    }
+    void TearDown() override
+    {
+        ApplicationContext()->GetMessageDispatcher()->RemoveReceiver(&m_received);
+        TChargeCardForm::SetRunner({});
+        CrashReporter::Instance().SetPresenter({});
+        TaskDialog::SetAnswerer(m_previousAnswerer);
+        TRegistry reg;
+        reg.DeleteKey(m_key);
+        m_merchantHost->Stop();
+        SchedulingDataTest::TearDown();
+    }
+
+    std::unique_ptr<TApplyPaymentsFrame> Frame(const char *listId, const char *name)
+    {
+        auto frame = std::make_unique<TApplyPaymentsFrame>(nullptr);
+        QCoreApplication::processEvents();   // the journal's offer
+        frame->SelectCustomer(QString::fromLatin1(listId), QString::fromLatin1(name));
+        return frame;
+    }
+    static void EnterAmount(TApplyPaymentsFrame &frame, const QString &amount)
+    {
+        frame.AmountEdit()->setText(amount);
+        emit frame.AmountEdit()->editingFinished();
+    }
+    static QString Payments(const TApplyPaymentsFrame &frame)
+    {
+        QStringList cells;
+        QStandardItemModel *model = frame.InvoiceModel();
+        for (int r = 0; r < model->rowCount(); ++r)
+            cells << (model->item(r, TApplyPaymentsFrame::PayColumn)->checkState() == Qt::Checked ? u"+"_s : u"-"_s) +
+                         QString::number(model->item(r, TApplyPaymentsFrame::PaymentColumn)->data(Qt::DisplayRole).toDouble(), 'f', 2);
+        return cells.join(u' ');
+    }
+    QStringList Adds() const
+    {
+        QStringList adds;
+        for (const QString &line : Requests())
+            if (line.startsWith(u"ReceivePaymentAddRq"_s))
+                adds << line;
+        return adds;
+    }
+    // The customer's payments in QuickBooks: "amount/card transaction".
+    QStringList PaymentsInQuickBooks(const QString &customer = u"Pat Payne"_s)
+    {
+        TibqQBObject object;
+        object.QBConnectionString = m_data->GetConnectionString();
+        object.QBXMLVersion = u"4.1"_s;
+        const QString answer = object.ProcessQBXMLRequest(
+            u"<?xml version=\"1.0\"?><?qbxml version=\"4.1\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
+            "<ReceivePaymentQueryRq><EntityFilter><FullName>%1</FullName></EntityFilter>"
+            "</ReceivePaymentQueryRq></QBXMLMsgsRq></QBXML>"_s.arg(customer));
+        QStringList payments;
+        QBWalkResponse(answer, u"ReceivePaymentQueryRs"_s, [](const QString &name) { return name == u"ReceivePaymentRet"; },
+                       [&](const TXmlNode &ret) {
+                           const TXmlNode *info = ret.FirstChild(u"CreditCardTxnInfo"_s);
+                           const TXmlNode *result = info ? info->FirstChild(u"CreditCardTxnResultInfo"_s) : nullptr;
+                           payments << ret.ChildText(u"TotalAmount"_s) + u'/' +
+                                           (result ? result->ChildText(u"CreditCardTransID"_s) : QString());
+                       });
+        return payments;
+    }
+    // Neither the test card nor its code in any file the test wrote.
+    void ExpectNoCardInFiles()
+    {
+        const QByteArray card = TestCard.toUtf8();
+        const QByteArray wide(reinterpret_cast<const char *>(TestCard.utf16()), TestCard.size() * 2);
+        for (QDirIterator it(Folders().root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+            QFile file(it.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+            const QByteArray bytes = file.readAll();
+            EXPECT_FALSE(bytes.contains(card)) << file.fileName().toStdString();
+            EXPECT_FALSE(bytes.contains(wide)) << file.fileName().toStdString();
+            EXPECT_FALSE(bytes.contains("SecurityCode>" + TestCode.toUtf8())) << file.fileName().toStdString();
+        }
+    }
+    static QStringList WidgetTexts(QWidget *root)
+    {
+        QStringList texts;
+        for (QLineEdit *edit : root->findChildren<QLineEdit *>())
+            texts << edit->text() << edit->displayText();
+        for (QLabel *label : root->findChildren<QLabel *>())
+            texts << label->text();
+        return texts;
+    }
+    void PayByCard(TApplyPaymentsFrame &frame)
+    {
+        frame.MethodComboBox()->setCurrentText(u"Visa"_s);
+        frame.ProcessCheckBox()->setChecked(true);
+    }
+
+    QString m_key = u"Software\\Quellton, Inc.\\KORV\\QBMS\\"_s;
+    TROServer m_merchantServer;
+    std::unique_ptr<testsvc::THTTPServiceHost> m_merchantHost;
+    TQBMSService m_merchant;
+    TaskDialog::Answerer m_previousAnswerer;
+    QStringList m_dialogs;
+    std::map<QString, int> m_answers;   // by instruction
+    QStringList m_errors;
+    QString m_chargeCard;               // typed into the charge dialog
+    int m_chargeResult = QDialog::Accepted;
+    QStringList m_chargeFormTexts;
+    TReceived m_received;
+};
+
+TEST_F(PaymentWindowsTest, TheAmountIsSpreadAndTotalled)
+{
+    auto frame = Frame(demo::CustomerPayne, "Pat Payne");
+    EXPECT_EQ(frame->CustomerListId(), QString::fromLatin1(demo::CustomerPayne));
+    EXPECT_EQ(frame->CustomerBalanceLabel()->text(), "$130.00");
+    EXPECT_EQ(frame->MethodComboBox()->currentText(), "Visa");
+    EXPECT_EQ(frame->CreditCardEdit()->text(), "xxxxxxxxxxxx1881");
+    EXPECT_EQ(frame->MonthEdit()->text(), "11");
+    EXPECT_FALSE(frame->ApplyAction()->isEnabled());
+
+    EnterAmount(*frame, u"100"_s);
+    EXPECT_EQ(Payments(*frame), "+80.00 +20.00");
+    EXPECT_EQ(frame->AmountDueLabel()->text(), "$130.00");
+    EXPECT_EQ(frame->AppliedLabel()->text(), "$100.00");
+    EXPECT_EQ(frame->PaymentLabel()->text(), "Underpayment:");
+    EXPECT_EQ(frame->OverpaymentLabel()->text(), "$30.00");
+    EXPECT_TRUE(frame->ApplyAction()->isEnabled());
+    EXPECT_EQ(frame->InvoiceGrid()->SummaryText(TApplyPaymentsFrame::PaymentColumn), "$100.00");
+
+    // Fully applied: a further tick is taken back with the warning.
+    frame->InvoiceModel()->item(1, TApplyPaymentsFrame::PayColumn)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(Payments(*frame), "+80.00 -0.00");
+    frame->InvoiceModel()->item(1, TApplyPaymentsFrame::PayColumn)->setCheckState(Qt::Checked);
+    EXPECT_EQ(Payments(*frame), "+80.00 +20.00");
+    // A payment cell above its amount due is refused.
+    frame->InvoiceModel()->item(0, TApplyPaymentsFrame::PaymentColumn)->setData(80.01, Qt::DisplayRole);
+    EXPECT_EQ(Payments(*frame), "+80.00 +20.00");
+    ASSERT_FALSE(m_dialogs.isEmpty());
+    EXPECT_EQ(m_dialogs.last(), "You may not pay more than the amount due.");
+    EnterAmount(*frame, u"-5"_s);
+    EXPECT_EQ(m_dialogs.last(), "Payments cannot be negative.");
+
+    // With no amount typed, a tick pays the row whole and raises the amount.
+    auto untyped = Frame(demo::CustomerPayne, "Pat Payne");
+    untyped->InvoiceModel()->item(1, TApplyPaymentsFrame::PayColumn)->setCheckState(Qt::Checked);
+    EXPECT_EQ(Payments(*untyped), "-0.00 +50.00");
+    EXPECT_EQ(untyped->AmountEdit()->text(), "50.00");
+
+    // The method: check relabels the reference, cash and check disable the card.
+    frame->MethodComboBox()->setCurrentText(u"check"_s);
+    EXPECT_EQ(frame->RefNumLabel()->text(), "Check #");
+    EXPECT_FALSE(frame->CreditCardEdit()->isEnabledTo(frame.get()));
+    frame->MethodComboBox()->setCurrentText(u"CASH"_s);
+    EXPECT_EQ(frame->RefNumLabel()->text(), "Reference #");
+    EXPECT_FALSE(frame->ProcessCheckBox()->isEnabledTo(frame.get()));
+    frame->MethodComboBox()->setCurrentText(u"Visa"_s);
+    EXPECT_TRUE(frame->ProcessCheckBox()->isEnabledTo(frame.get()));
+
+    // No open invoices: an empty grid and no balance.
+    auto none = Frame(demo::CustomerNopay, "Nora Nopay");
+    EXPECT_EQ(none->InvoiceModel()->rowCount(), 0);
+    EXPECT_EQ(none->CustomerBalanceLabel()->text(), "$0.00");
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(u'\n').toStdString();
+}
+
+TEST_F(PaymentWindowsTest, OneHundredFiftyOverOneHundredInTheThreeWays)
+{
+    // By check with the credit box: the 150 received, 100 of it applied.
+    auto frame = Frame(demo::CustomerPayne, "Pat Payne");
+    frame->MethodComboBox()->setCurrentText(u"Check"_s);
+    EnterAmount(*frame, u"150"_s);
+    frame->InvoiceModel()->item(1, TApplyPaymentsFrame::PaymentColumn)->setData(20.0, Qt::DisplayRole);
+    EXPECT_EQ(Payments(*frame), "+80.00 +20.00");
+    frame->CreditCheckBox()->setChecked(true);
+    ASSERT_TRUE(frame->ApplyActionExecute());
+    EXPECT_EQ(PaymentsInQuickBooks(), QStringList({"150.00/"}));
+    EXPECT_EQ(m_received.Invoices, QStringList({"4401", "4402"}));
+    // The list now shows what is left, the entries are reset.
+    EXPECT_EQ(Payments(*frame), "-0.00");
+    EXPECT_EQ(frame->CustomerBalanceLabel()->text(), "$30.00");
+    EXPECT_EQ(frame->AmountEdit()->text(), "");
+    ASSERT_EQ(frame->ReceivedPayments()->Count(), 1);
+    const TQBReceivedPayment *payment = frame->ReceivedPayments()->Last();
+    EXPECT_EQ(payment->TotalAmount, 150 * 10000);
+    EXPECT_TRUE(payment->KeepCredit);
+    EXPECT_EQ(payment->InvoicePayments->Count(), 2);
+    EXPECT_TRUE(m_dialogs.contains(u"Print payment receipt: Payment has been applied. Would you like to print a payment receipt?"_s));
+
+    // By check without it: what is applied, 30.
+    EnterAmount(*frame, u"150"_s);
+    frame->CreditCheckBox()->setChecked(false);
+    ASSERT_TRUE(frame->ApplyActionExecute());
+    EXPECT_EQ(PaymentsInQuickBooks(), QStringList({"150.00/", "30.00/"}));
+
+    // By card without it: refused before anything is charged.
+    auto fleet = Frame(demo::CustomerFleet, "Fleet Thirty");
+    PayByCard(*fleet);
+    EnterAmount(*fleet, u"1000"_s);
+    m_dialogs.clear();
+    EXPECT_FALSE(fleet->ApplyActionExecute());
+    ASSERT_EQ(m_dialogs.size(), 1);
+    EXPECT_TRUE(m_dialogs.first().startsWith(u"The card would be charged more than this payment records."_s));
+    EXPECT_EQ(m_merchant.ChargeCount(), 0);
+    EXPECT_EQ(Adds().size(), 2);
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(u'\n').toStdString();
+}
+
+TEST_F(PaymentWindowsTest, ACardIsChargedWhatIsRecordedAndForgotten)
+{
+    auto frame = Frame(demo::CustomerPayne, "Pat Payne");
+    PayByCard(*frame);
+    EnterAmount(*frame, u"100"_s);
+    m_chargeCard = TestCard;
+    m_answers[u"Credit card information changed"_s] = mrCancel;   // "Do not Update"
+    ASSERT_TRUE(frame->ApplyActionExecute()) << m_errors.join(u'\n').toStdString();
+    // The dialog was filled from the card on file, masked.
+    EXPECT_TRUE(m_chargeFormTexts.contains(u"xxxxxxxxxxxx1881"_s)) << m_chargeFormTexts.join(u'|').toStdString();
+    EXPECT_TRUE(m_chargeFormTexts.contains(u"Pat Payne"_s));
+    ASSERT_TRUE(m_merchant.LastCharge());
+    EXPECT_EQ(m_merchant.LastCharge()->CardNumber, TestCard);
+    EXPECT_EQ(m_merchant.LastCharge()->CardSecurityCode, TestCode);
+    EXPECT_EQ(m_merchant.LastCharge()->Amount, "100.00");
+    const QStringList recorded = PaymentsInQuickBooks();
+    ASSERT_EQ(recorded.size(), 1);
+    EXPECT_TRUE(recorded.first().startsWith(u"100.00/"_s));
+    EXPECT_TRUE(m_dialogs.contains(u"Credit card information changed: The credit card information you entered is "
+                                   "different from what is on file. Would you like to save this new credit card "
+                                   "information now so it is available for later payments?"_s));
+
+    // The received payment keeps the last four digits; nothing shows more.
+    const TQBReceivedPayment *payment = frame->ReceivedPayments()->Last();
+    EXPECT_EQ(payment->Charge->CardNumber, "xxxxxxxxxxxx4242");
+    EXPECT_TRUE(payment->Charge->SecurityCode.isEmpty());
+    EXPECT_TRUE(frame->CreditCardEdit()->HeldCardNumber().IsEmpty());
+    for (const QString &text : WidgetTexts(frame.get()))
+        EXPECT_FALSE(text.contains(u"42424"_s)) << text.toStdString();
+    const auto rows = TChargeJournal().AllEntries();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().State, TChargeState::Recorded);
+    EXPECT_EQ(rows.first().AmountCents, 10000);
+    frame.reset();
+    ExpectNoCardInFiles();
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(u'\n').toStdString();
+}
+
+TEST_F(PaymentWindowsTest, AFailedAddIsOfferedAndRecordedOnceAtTheNextOpening)
+{
+    auto frame = Frame(demo::CustomerPayne, "Pat Payne");
+    PayByCard(*frame);
+    EnterAmount(*frame, u"80"_s);
+    m_chargeCard = TestCard;
+    m_answers[u"Credit card information changed"_s] = mrCancel;
+    m_answers[u"The card was charged but QuickBooks lacks the payment"_s] = mrNo;   // "Later"
+    TQBStandIn::InjectError(m_file, u"ReceivePaymentAddRq"_s, 3180, u"There was an error when saving a Receive Payment."_s);
+    EXPECT_FALSE(frame->ApplyActionExecute());
+    ASSERT_FALSE(m_dialogs.isEmpty());
+    const QString offer = m_dialogs.filter(u"The card was charged"_s).value(0);
+    EXPECT_TRUE(offer.contains(u"$80.00 was charged to the card xxxxxxxxxxxx4242"_s)) << offer.toStdString();
+    EXPECT_TRUE(offer.contains(u"3180"_s)) << offer.toStdString();
+    // The entries are gone, so the card is not charged twice.
+    EXPECT_EQ(frame->AmountEdit()->text(), "");
+    EXPECT_FALSE(frame->ApplyAction()->isEnabled());
+    EXPECT_TRUE(PaymentsInQuickBooks().isEmpty());
+    auto open = TChargeJournal().OpenEntries();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open.first().State, TChargeState::Charged);
+    const QString transaction = open.first().MerchantTransactionId;
+
+    // The next opening offers it; recorded now, once, with the same amount and card transaction.
+    TQBStandIn::InjectError(m_file, u"ReceivePaymentAddRq"_s, 0, QString());
+    m_answers[u"A card payment is missing from QuickBooks"_s] = mrYes;
+    m_dialogs.clear();
+    auto next = Frame(demo::CustomerNopay, "Nora Nopay");
+    ASSERT_EQ(m_dialogs.filter(u"A card payment is missing from QuickBooks"_s).size(), 1) << m_dialogs.join(u'\n').toStdString();
+    EXPECT_EQ(PaymentsInQuickBooks(), QStringList({u"80.00/"_s + transaction}));
+    EXPECT_TRUE(TChargeJournal().OpenEntries().isEmpty());
+    auto again = Frame(demo::CustomerNopay, "Nora Nopay");
+    EXPECT_EQ(PaymentsInQuickBooks().size(), 1);
+    EXPECT_EQ(m_merchant.ChargeCount(), 1);
+    EXPECT_EQ(m_errors.size(), 0) << m_errors.join(u'\n').toStdString();
+}
+
+TEST_F(PaymentWindowsTest, APaymentWhoseReplyWasLostIsFoundNotWrittenTwice)
+{
+    auto frame = Frame(demo::CustomerPayne, "Pat Payne");
+    PayByCard(*frame);
+    EnterAmount(*frame, u"80"_s);
+    m_chargeCard = TestCard;
+    m_answers[u"Credit card information changed"_s] = mrCancel;
+    m_answers[u"The card was charged but QuickBooks lacks the payment"_s] = mrNo;
+    TQBStandIn::InjectLostReply(m_file, u"ReceivePaymentAddRq"_s, 600, u"The connection to QuickBooks was lost."_s);
+    EXPECT_FALSE(frame->ApplyActionExecute());
+    TQBStandIn::InjectLostReply(m_file, u"ReceivePaymentAddRq"_s, 0, QString());
+    EXPECT_EQ(PaymentsInQuickBooks().size(), 1);
+    m_dialogs.clear();
+    auto next = Frame(demo::CustomerNopay, "Nora Nopay");
+    EXPECT_TRUE(m_dialogs.filter(u"missing"_s).isEmpty()) << m_dialogs.join(u'\n').toStdString();
+    EXPECT_TRUE(TChargeJournal().OpenEntries().isEmpty());
+    EXPECT_EQ(TChargeJournal().AllEntries().first().Resolution, "found");
+    EXPECT_EQ(Adds().size(), 1);
+    EXPECT_EQ(PaymentsInQuickBooks().size(), 1);
+}
+
+TEST_F(PaymentWindowsTest, ConfirmCloseStaysOpenWhenTheSaveFails)
+{
+    auto frame = Frame(demo::CustomerPayne, "Pat Payne");
+    EXPECT_EQ(frame->ConfirmClose(), mrOk);   // nothing to apply
+    frame->MethodComboBox()->setCurrentText(u"Check"_s);
+    EnterAmount(*frame, u"50"_s);
+    m_answers[u"Receive payments from customer"_s] = mrYes;   // "Apply"
+    TQBStandIn::InjectError(m_file, u"ReceivePaymentAddRq"_s, 3180, u"There was an error when saving a Receive Payment."_s);
+    EXPECT_EQ(frame->ConfirmClose(), mrCancel);
+    ASSERT_EQ(m_errors.size(), 1);
+    EXPECT_TRUE(m_errors.first().contains(u"3180"_s)) << m_errors.first().toStdString();
+    EXPECT_EQ(frame->AmountEdit()->text(), "50");
+    // Without a method "Apply" stays too; "Don't Apply" closes.
+    frame->MethodComboBox()->setCurrentText(QString());
+    EXPECT_EQ(frame->ConfirmClose(), mrCancel);
+    m_answers[u"Receive payments from customer"_s] = mrNo;
+    EXPECT_EQ(frame->ConfirmClose(), mrNo);
+    TQBStandIn::InjectError(m_file, u"ReceivePaymentAddRq"_s, 0, QString());
+    frame->MethodComboBox()->setCurrentText(u"Check"_s);
+    m_answers[u"Receive payments from customer"_s] = mrYes;
+    EXPECT_EQ(frame->ConfirmClose(), mrYes);
+    EXPECT_EQ(PaymentsInQuickBooks(), QStringList({"50.00/"}));
+}
+
+} // namespace
