@@ -16,6 +16,7 @@
 #include "uCardNumberEdit.h"
 #include "uChargeJournal.h"
 #include "uChargeJournalDialogs.h"
+#include "uCustomerDropDown.h"
 #include "uDropDownEdit.h"
 #include "uPaymentSave.h"
 #include "uQBCCAuthorize.h"
@@ -149,29 +150,20 @@ TApplyPaymentsFrame::TApplyPaymentsFrame(QWidget *owner)
     OnCustomerChanged = [this] { CustomerPopupEditPropertiesEditValueChanged(); };
 
     // The customer list is only seen as the drop-down of "Received From:".
-    m_customerSelect->resize(450, 200);
-    m_customerSelect->move(-1000, -1000);
-    m_customerSelect->lower();
-    m_customerSelect->hide();
     m_customerEdit->setObjectName(QStringLiteral("CustomerPopupEdit"));
-    m_customerEdit->SetPopupWidget(m_customerSelect);
-    m_customerEdit->SetPopupSize(QSize(300, 250));
-    m_customerEdit->installEventFilter(this);
-    connect(m_customerEdit, &TDropDownEdit::PopupInit, this, [this] {
-        if (!m_customerEdit->text().isEmpty())
-            m_customerSelect->ShowNameLetter(m_customerEdit->text());
-    });
-    connect(m_customerEdit, &TDropDownEdit::Popup, this, [this] { m_customerSelect->CustomerTreeList()->setFocus(); });
+    m_customerDropDown = new TCustomerDropDown(m_customerEdit, m_customerSelect);
     connect(m_customerEdit, &TDropDownEdit::EditValueChanged, this, [this] {
         // Typing only shows the list; a customer counts once it is chosen.
         if (!m_customerEdit->text().isEmpty() && m_customerEdit->text() != m_customerName &&
-            m_customerEdit->text() == m_customerSelect->GetSelectedFullName() && OnCustomerChanged)
-            OnCustomerChanged();
+            m_customerEdit->text() == m_customerSelect->GetSelectedFullName() && OnCustomerChanged) {
+            try {
+                OnCustomerChanged();
+            } catch (...) {
+                ShowError();
+            }
+        }
         UpdateApplyAction();
     });
-    QTreeView *tree = m_customerSelect->CustomerTreeList();
-    tree->installEventFilter(this);
-    connect(tree, &QTreeView::clicked, this, [this] { TakeSelectedCustomer(); });
 
     m_amountEdit->setObjectName(QStringLiteral("AmountEdit"));
     m_amountEdit->setAlignment(Qt::AlignRight);
@@ -356,13 +348,6 @@ TApplyPaymentsFrame::~TApplyPaymentsFrame()
 }
 
 // ---- the customer ----
-
-void TApplyPaymentsFrame::TakeSelectedCustomer()
-{
-    if (!m_customerSelect->CustomerTreeList()->currentIndex().isValid())
-        return;
-    m_customerEdit->TakeChoice(m_customerSelect->GetSelectedFullName());
-}
 
 void TApplyPaymentsFrame::SelectCustomer(const QString &listId, const QString &fullName)
 {
@@ -745,7 +730,9 @@ bool TApplyPaymentsFrame::ChargeCustomerCard(TCardChargeData &card)
     TChargeCardForm form(this);
     form.NameOnCardEdit()->setText(m_fileNameOnCard);
     m_cardEdit->TakeTypedNumber();
-    form.SetCardNumber(m_cardEdit->HeldCardNumber().Reveal());
+    QString held = m_cardEdit->HeldCardNumber().Reveal();
+    form.SetCardNumber(held);
+    WipeText(held);
     form.MonthEdit()->setText(m_monthEdit->text());
     form.YearEdit()->setText(m_yearEdit->text());
     form.StreetAddressEdit()->setText(m_fileStreet);
@@ -903,28 +890,6 @@ void TApplyPaymentsFrame::OfferOpenCharges()
     } catch (...) {
         ShowError();
     }
-}
-
-bool TApplyPaymentsFrame::eventFilter(QObject *watched, QEvent *event)
-{
-    const bool press = event->type() == QEvent::KeyPress;
-    const bool release = event->type() == QEvent::KeyRelease;
-    if (press || release) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (watched == m_customerEdit && press && !key->text().isEmpty() && key->text().at(0).isPrint())
-            m_customerSelect->ShowNameLetter(key->text());
-        if (watched == m_customerSelect->CustomerTreeList() && (enter || key->key() == Qt::Key_Escape)) {
-            if (release) {
-                if (key->key() == Qt::Key_Escape)
-                    m_customerEdit->HidePopup();
-                else
-                    TakeSelectedCustomer();
-            }
-            return true;
-        }
-    }
-    return QFrame::eventFilter(watched, event);
 }
 
 } // namespace korv

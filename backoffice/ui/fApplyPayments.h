@@ -20,6 +20,7 @@ namespace korv {
 
 class DataGrid;
 class TCardNumberEdit;
+class TCustomerDropDown;
 class TCustomerSelectPage;
 class TDropDownEdit;
 class TOptionalDateEdit;
@@ -114,11 +115,7 @@ signals:
     // A payment was written to QuickBooks.
     void PaymentApplied();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    void TakeSelectedCustomer();
     void AmountEditPropertiesValidate();
     void ModelItemChanged(int row, int column);
     void ShowRows();
@@ -151,6 +148,7 @@ private:
 
     TDropDownEdit *m_customerEdit;
     TCustomerSelectPage *m_customerSelect;
+    TCustomerDropDown *m_customerDropDown;
     QLineEdit *m_amountEdit;
     TPopupComboBox *m_methodCombo;
     QLineEdit *m_memoEdit;
