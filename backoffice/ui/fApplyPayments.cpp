@@ -252,7 +252,10 @@ TApplyPaymentsFrame::TApplyPaymentsFrame(QWidget *owner)
         m_grid->SetSummary(column, SummaryKind::Sum);
     m_grid->SetSummaryFormatter([](int, SummaryKind, double value) { return FormatPaymentMoney(FromDouble(value)); });
     m_grid->SetFooterVisible(true);
-    m_grid->SetColumnWidth(PayColumn, 40);
+    const int widths[] = {36, 90, 80, 110, 100, 100};
+    for (int column = PayColumn; column < TransactionIdColumn; ++column)
+        m_grid->SetColumnWidth(column, widths[column]);
+    m_grid->SetColumnAutoWidth(true);
     connect(m_model, &QStandardItemModel::itemChanged, this, [this](QStandardItem *item) {
         if (!m_showing)
             ModelItemChanged(item->row(), item->column());

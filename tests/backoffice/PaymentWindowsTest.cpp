@@ -325,6 +325,14 @@ TEST_F(PaymentWindowsTest, ACardIsChargedWhatIsRecordedAndForgotten)
     auto frame = Frame(demo::CustomerPayne, "Pat Payne");
     PayByCard(*frame);
     EnterAmount(*frame, u"100"_s);
+    // A declined card: the merchant's refusal shown, nothing recorded, the entries kept.
+    m_chargeCard = QString::fromLatin1(TQBMSService::DeclinedCard);
+    EXPECT_FALSE(frame->ApplyActionExecute());
+    ASSERT_EQ(m_errors.size(), 1);
+    EXPECT_TRUE(Adds().isEmpty());
+    EXPECT_EQ(frame->AmountEdit()->text(), "100");
+    EXPECT_EQ(TChargeJournal().AllEntries().first().State, TChargeState::Refused);
+    m_errors.clear();
     m_chargeCard = TestCard;
     m_answers[u"Credit card information changed"_s] = mrCancel;   // "Do not Update"
     ASSERT_TRUE(frame->ApplyActionExecute()) << m_errors.join(u'\n').toStdString();
@@ -350,9 +358,9 @@ TEST_F(PaymentWindowsTest, ACardIsChargedWhatIsRecordedAndForgotten)
     for (const QString &text : WidgetTexts(frame.get()))
         EXPECT_FALSE(text.contains(u"42424"_s)) << text.toStdString();
     const auto rows = TChargeJournal().AllEntries();
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows.first().State, TChargeState::Recorded);
-    EXPECT_EQ(rows.first().AmountCents, 10000);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.last().State, TChargeState::Recorded);
+    EXPECT_EQ(rows.last().AmountCents, 10000);
     frame.reset();
     ExpectNoCardInFiles();
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(u'\n').toStdString();
