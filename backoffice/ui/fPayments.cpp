@@ -87,6 +87,7 @@ TPaymentsPage::TPaymentsPage(QWidget *owner)
                                         : QString::number(qint64(value));
     });
     m_grid->SetFooterVisible(true);
+    m_grid->SetColumnAutoWidth(true);
     // By date, then customer, then method, within the method's groups.
     m_grid->SetCompareHook([this](int a, int b, int, int) {
         for (int column : {TransactionDateColumn, CustomerNameColumn, MethodColumn}) {
