@@ -480,6 +480,8 @@ void TApplyPaymentsFrame::ShowRows()
             items[OriginalAmountColumn]->setData(ToDouble(row.OriginalAmount), Qt::DisplayRole);
             items[AmountDueColumn]->setData(ToDouble(row.AmountDue), Qt::DisplayRole);
             items[TransactionIdColumn]->setText(row.TransactionId);
+            for (int column : {OriginalAmountColumn, AmountDueColumn, PaymentColumn})
+                items[column]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             m_model->appendRow(items);
         }
         if (count > 0)

@@ -244,6 +244,7 @@ void TPaymentsPage::AddPaymentRow(const TQBReceivedPayment &payment)
     row[TransactionDateColumn]->setData(DateOf(payment.TxnDate), Qt::DisplayRole);
     row[RefNumberColumn]->setText(payment.RefNumber);
     row[AmountColumn]->setData(double(payment.TotalAmount) / 10000.0, Qt::DisplayRole);
+    row[AmountColumn]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row[MethodIdColumn]->setText(payment.PaymentMethodListID);
     row[MethodColumn]->setText(payment.PaymentMethodName);
     row[MemoColumn]->setText(payment.Memo);
