@@ -366,6 +366,25 @@ TEST_F(PaymentWindowsTest, ACardIsChargedWhatIsRecordedAndForgotten)
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(u'\n').toStdString();
 }
 
+TEST_F(PaymentWindowsTest, ANewCardGoesOnTheCustomerWhenTheUserSaysSo)
+{
+    auto frame = Frame(demo::CustomerPayne, "Pat Payne");
+    PayByCard(*frame);
+    EnterAmount(*frame, u"80"_s);
+    m_chargeCard = TestCard;
+    m_answers[u"Credit card information changed"_s] = mrYes;   // "Update Customer Information"
+    ASSERT_TRUE(frame->ApplyActionExecute()) << m_errors.join(u'\n').toStdString();
+    TibqCustomer customer;
+    customer.QBConnectionString = m_data->GetConnectionString();
+    customer.QBXMLVersion = u"6.0"_s;
+    customer.GetCustomer(QString::fromLatin1(demo::CustomerPayne));
+    EXPECT_EQ(customer.Property(u"CreditCardNumber"_s), TestCard);
+    // The frame holds the card now on file, shown masked.
+    EXPECT_EQ(frame->CreditCardEdit()->text(), "xxxxxxxxxxxx4242");
+    EXPECT_TRUE(frame->CreditCardEdit()->HeldCardNumber().Equals(TestCard));
+    EXPECT_EQ(frame->ReceivedPayments()->Last()->Charge->CardNumber, "xxxxxxxxxxxx4242");
+}
+
 TEST_F(PaymentWindowsTest, AFailedAddIsOfferedAndRecordedOnceAtTheNextOpening)
 {
     auto frame = Frame(demo::CustomerPayne, "Pat Payne");
