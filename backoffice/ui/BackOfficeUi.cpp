@@ -4,6 +4,8 @@
 #include "fBayOptions.h"
 #include "fCustomers.h"
 #include "fDefaultInstallers.h"
+#include "fInstallerReportSettings.h"
+#include "fMain.h"
 #include "fNPDReport.h"
 #include "fSchedule.h"
 #include "fScheduleMonths.h"
@@ -54,6 +56,19 @@ void RegisterBackOfficeUi()
                              &TScheduleMonthsFrame::staticMetaObject, {}});
     RegisterCustomersUi();
     RegisterScheduleCustomerPicker();
+    // Reports: each settings form runs its reports until closed.
+    RegisterActionHandler({QStringLiteral("InstallerActivityAction"), [](TMainForm *form) {
+                               TInstallerReportSettingsForm settings(form);
+                               if (TSchedulingData *data = SchedulingData()) {
+                                   // The bays and label captions, as the schedule page loads them.
+                                   if (data->SchedulerStorage().ResourceCount() == 0) {
+                                       data->LoadSchedulingOptions(true);
+                                       data->LoadBayResources(data->SchedulerStorage());
+                                   }
+                                   settings.SetResources(&data->SchedulerStorage());
+                               }
+                               settings.exec();
+                           }});
 }
 
 bool HandleBackOfficeMessage(int message, long long wParam)
