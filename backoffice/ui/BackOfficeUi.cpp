@@ -5,6 +5,7 @@
 #include "fCustomers.h"
 #include "fDefaultInstallers.h"
 #include "fInstallerReportSettings.h"
+#include "fListReportSettings.h"
 #include "fMain.h"
 #include "fNPDReport.h"
 #include "fSchedule.h"
@@ -69,6 +70,10 @@ void RegisterBackOfficeUi()
                                }
                                settings.exec();
                            }});
+    RegisterActionHandler({QStringLiteral("PaymentReportAction"),
+                           [](TMainForm *form) { TPaymentReportSettingsForm(form).exec(); }});
+    RegisterActionHandler({QStringLiteral("TransactionReportAction"),
+                           [](TMainForm *form) { TTransactionReportSettingsForm(form).exec(); }});
 }
 
 bool HandleBackOfficeMessage(int message, long long wParam)

@@ -3,10 +3,8 @@
 #include "widgets/DataGrid.h"
 #include "widgets/GridExport.h"
 #include "widgets/GridGroupingModel.h"
-#include "widgets/PrintingSystem.h"
 #include "widgets/ReportLink.h"
 #include "SchedulerStorage.h"
-#include "dmApplication.h"
 #include "dmScheduling.h"
 #include "ibqComponents.h"
 #include "kxScheduling_Intf.h"
@@ -14,6 +12,7 @@
 #include "qelStringFuncs.h"
 #include "uChartReportLink.h"
 #include "uInstallerReport.h"
+#include "uReportOutput.h"
 #include "uQBEmployees.h"
 
 #include <QApplication>
@@ -22,7 +21,6 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLocale>
 #include <QPointer>
@@ -38,12 +36,6 @@
 namespace korv {
 
 namespace {
-
-TInstallerReportFrame::TExportFileChooser &ExportFileChooser()
-{
-    static TInstallerReportFrame::TExportFileChooser chooser;
-    return chooser;
-}
 
 // Hours as the report shows them: thousands grouped, two decimals,
 // negatives in brackets.
@@ -121,11 +113,6 @@ TInstallerReportFrame::~TInstallerReportFrame() = default;
 QChart *TInstallerReportFrame::InstallChart() const
 {
     return m_chartView->chart();
-}
-
-void TInstallerReportFrame::SetExportFileChooser(TExportFileChooser chooser)
-{
-    ExportFileChooser() = std::move(chooser);
 }
 
 void TInstallerReportFrame::FillTable(kxScheduledInstall5Array &installs)
@@ -232,30 +219,11 @@ QString TInstallerReportFrame::ReportTitle(const QDate &fromDate, const QDate &t
                                        locale.toString(toDate, QLocale::ShortFormat));
 }
 
-QString TInstallerReportFrame::ChooseExportFile()
-{
-    if (ExportFileChooser())
-        return ExportFileChooser()(this);
-    QFileDialog dialog(window(), QStringLiteral("Export report to file"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("xls"));
-    dialog.setNameFilters({QStringLiteral("Excel Spreadsheet (*.xls)"), QStringLiteral("Webpage (*.html)"),
-                           QStringLiteral("XML Document (*.xml)"), QStringLiteral("Comma Delimited (*.csv)")});
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
-}
-
 void TInstallerReportFrame::Preview(bool chart, const QDate &fromDate, const QDate &toDate)
 {
     TReportLink &link = chart ? static_cast<TReportLink &>(*m_chartLink) : *m_reportLink;
     link.SetReportTitle(ReportTitle(fromDate, toDate));
-    if (TApplicationData *app = ApplicationData()) {
-        app->PreviewReport(&link, true, true);
-        return;
-    }
-    TComponentPrinter printer;
-    printer.Preview(link, window());
+    PreviewReportLink(link, window());
 }
 
 void TInstallerReportFrame::RunReport(bool chart, bool exportToFile, const QDate &fromDate, const QDate &toDate)
@@ -283,7 +251,7 @@ void TInstallerReportFrame::RunReport(bool chart, bool exportToFile, const QDate
         m_level->setCurrentWidget(chart ? static_cast<QWidget *>(m_chartView) : m_grid);
     }
     if (exportToFile) {
-        const QString fileName = ChooseExportFile();
+        const QString fileName = ChooseReportExportFile(window());
         if (!fileName.isEmpty()) {
             ExportGridToFile(*m_grid, fileName);
             return;

@@ -8,7 +8,6 @@
 #include <QDate>
 #include <QFrame>
 
-#include <functional>
 #include <memory>
 
 class QChart;
@@ -63,14 +62,8 @@ public:
     TGridReportLink *ReportLink() const { return m_reportLink.get(); }
     TChartReportLink *ChartLink() const { return m_chartLink.get(); }
 
-    // The file the export writes, as the save dialog answers; empty when it
-    // was cancelled. Tests put their own in.
-    using TExportFileChooser = std::function<QString(QWidget *parent)>;
-    static void SetExportFileChooser(TExportFileChooser chooser);
-
 private:
     QStringList EmployeeIds() const;
-    QString ChooseExportFile();
     void Preview(bool chart, const QDate &fromDate, const QDate &toDate);
 
     const TSchedulerStorage *m_resources = nullptr;

@@ -7,15 +7,22 @@
 
 #include "fInstallerReport.h"
 #include "fInstallerReportSettings.h"
+#include "fListReportPage.h"
+#include "fListReportSettings.h"
+#include "uDropDownEdit.h"
 #include "uChartReportLink.h"
 #include "uInstallerReport.h"
+#include "uReportOutput.h"
 #include "widgets/DataGrid.h"
+#include "widgets/GizmoHeader.h"
 #include "widgets/PrintingSystem.h"
 #include "widgets/ReportLink.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QChart>
 #include <QChartView>
 #include <QDateEdit>
@@ -50,12 +57,12 @@ protected:
     {
         SchedulingDataTest::SetUp();
         PrintingSeams().Preview = [this](TReportLink &link, TPreviewWindowStyle) { Capture(link); };
-        TInstallerReportFrame::SetExportFileChooser([this](QWidget *) { return m_exportFile; });
+        SetReportExportFileChooser([this](QWidget *) { return m_exportFile; });
     }
     void TearDown() override
     {
         PrintingSeams().Preview = {};
-        TInstallerReportFrame::SetExportFileChooser({});
+        SetReportExportFileChooser({});
         SchedulingDataTest::TearDown();
     }
 
@@ -225,6 +232,68 @@ TEST_F(ReportsTest, ExportWritesTheTableAndACancelledExportPreviewsIt)
     form->ExportButton()->click();
     ASSERT_EQ(m_shown.previews, 1);
     EXPECT_EQ(m_shown.pages.size(), 3);
+}
+
+
+// The list reports against the demo company (March 2010).
+TEST_F(ReportsTest, TodaysTransactionReportListsOnlyTheTransactionsOfThatDay)
+{
+    TTransactionReportSettingsForm form(nullptr, QDate(2010, 3, 5));
+    EXPECT_EQ(form.windowTitle(), u"Transaction Reporting"_s);
+    EXPECT_EQ(form.TitlePanel()->Caption(), u"Configure transaction reporting"_s);
+    EXPECT_EQ(form.TodayLabel()->text(),
+              u"Print a report of transactions returned for today's date, %1."_s.arg(
+                  QLocale::system().toString(QDate(2010, 3, 5), QLocale::ShortFormat)));
+    EXPECT_EQ(form.TransactionTypeCombo()->currentText(), u"Any"_s);
+    EXPECT_EQ(form.FromEdit()->date(), QDate(2010, 3, 5));
+    EXPECT_EQ(form.ToEdit()->date(), QDate(2010, 3, 5));
+    form.ReportButton()->click();
+    ASSERT_EQ(m_shown.previews, 1);
+    EXPECT_EQ(m_shown.title, u"Transaction List"_s);
+    ASSERT_EQ(m_shown.pages.size(), 1);
+    const QString day = QLocale::system().toString(QDate(2010, 3, 5), QLocale::ShortFormat);
+    EXPECT_EQ(m_shown.pages[0].join(u'\n').toStdString(),
+              u"Customer: Smith & Sons (1)\n%1\t3001\t150.00\tInvoice\n1\t\t150.00\t"_s.arg(day).toStdString());
+}
+
+TEST_F(ReportsTest, TheTransactionReportFiltersByTypeCustomerAndAmount)
+{
+    TTransactionReportSettingsForm form(nullptr, QDate(2010, 3, 20));
+    form.ThisMonthRadioButton()->click();
+    EXPECT_EQ(form.ToEdit()->date(), QDate(2010, 3, 31));
+    form.TransactionTypeCombo()->setCurrentIndex(3);
+    form.CustomerPopupEdit()->setText(u"4 Wheel Outfitters"_s);
+    form.FromBalanceEdit()->setText(u"90"_s);
+    form.ReportButton()->click();
+    ASSERT_EQ(m_shown.pages.size(), 1);
+    ASSERT_EQ(m_shown.pages[0].size(), 3);
+    EXPECT_TRUE(m_shown.pages[0][1].contains(u"\t3003\t100.00\tInvoice"_s)) << m_shown.pages[0][1].toStdString();
+}
+
+TEST_F(ReportsTest, ThePaymentReportGroupsByMethodAndExports)
+{
+    TPaymentReportSettingsForm form(nullptr, QDate(2010, 3, 20));
+    EXPECT_EQ(form.windowTitle(), u"Payment Reporting"_s);
+    form.ThisMonthRadioButton()->click();
+    form.ReportButton()->click();
+    ASSERT_EQ(m_shown.previews, 1);
+    EXPECT_EQ(m_shown.title, u"Payment List"_s);
+    ASSERT_EQ(m_shown.pages.size(), 1);
+    const QStringList &lines = m_shown.pages[0];
+    ASSERT_EQ(lines.size(), 5) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines[0], u"Payment Method: Check (1)"_s);
+    EXPECT_TRUE(lines[1].contains(u"4 Wheel Outfitters"_s));
+    EXPECT_EQ(lines[2], u"Payment Method: Visa (1)"_s);
+    EXPECT_TRUE(lines[4].endsWith(u"330.00"_s));
+
+    // Export: the file; a cancelled one writes and shows nothing.
+    QTemporaryDir folder;
+    m_exportFile = folder.filePath(u"payments.xml"_s);
+    form.ExportButton()->click();
+    EXPECT_TRUE(QFile::exists(m_exportFile));
+    m_exportFile.clear();
+    form.ExportButton()->click();
+    EXPECT_EQ(m_shown.previews, 1);
 }
 
 } // namespace
