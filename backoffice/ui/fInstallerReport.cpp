@@ -84,6 +84,10 @@ TInstallerReportFrame::TInstallerReportFrame(QWidget *owner)
     m_grid->GroupByColumn(InstallerColumn);
     m_grid->SetGroupByBoxVisible(false);
     m_grid->SetColumnVisible(InstallerColumn, false);
+    // The printed report shares the page in these proportions.
+    for (const auto &[column, width] : {std::pair{SubjectColumn, 200}, {BayColumn, 110}, {TypeColumn, 90},
+                                        {DateColumn, 90}, {StartColumn, 75}, {FinishColumn, 75}, {TotalColumn, 75}})
+        m_grid->SetColumnWidth(column, width);
 
     auto *chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);

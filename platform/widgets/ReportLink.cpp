@@ -291,7 +291,11 @@ int TGridReportLink::Paginate(QPaintDevice *device, const QSizeF &contentSize)
             column.cells.push_back(index.data().toString());
             const QVariant alignment = index.data(Qt::TextAlignmentRole);
             column.alignments.push_back(alignment.isValid() ? alignment.toInt() : int(Qt::AlignLeft));
+            if (alignment.isValid() && !IsGroupRow(row) && column.summaryAlignment < 0)
+                column.summaryAlignment = alignment.toInt() & Qt::AlignHorizontal_Mask;
         }
+        if (column.summaryAlignment < 0)
+            column.summaryAlignment = Qt::AlignLeft;
         m_columns.push_back(std::move(column));
     }
     if (m_autoWidth && !m_columns.empty()) {
@@ -441,9 +445,7 @@ void TGridReportLink::PaintContent(QPainter &painter, int index, const QRectF &r
                 continue;
             }
             // Summaries line up as the column's cells do.
-            const int alignment = column.alignments.empty()
-                                      ? int(Qt::AlignLeft)
-                                      : column.alignments.front() & Qt::AlignHorizontal_Mask;
+            const int alignment = column.summaryAlignment;
             painter.setFont(captionFont);
             painter.drawText(cell.adjusted(padding, 0, -padding, 0), alignment | Qt::AlignVCenter,
                              boldMetrics.elidedText(current.cells[c], Qt::ElideRight, cell.width() - 2 * padding));

@@ -181,6 +181,7 @@ private:
         double width = 0;   // device pixels
         std::vector<QString> cells;
         std::vector<int> alignments;
+        int summaryAlignment = -1;   // that of the column's first data row
     };
     bool m_autoWidth = false;
     bool m_topGroupStartsPage = false;

@@ -22,6 +22,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QChart>
 #include <QChartView>
@@ -294,6 +295,28 @@ TEST_F(ReportsTest, ThePaymentReportGroupsByMethodAndExports)
     m_exportFile.clear();
     form.ExportButton()->click();
     EXPECT_EQ(m_shown.previews, 1);
+}
+
+
+// The chart and the table's first page as the preview prints them, and the
+// settings form, for a look (KORV_SCREENSHOT_DIR names the folder).
+TEST_F(ReportsTest, ScreenshotsWhenAsked)
+{
+    const QString folder = qEnvironmentVariable("KORV_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP();
+    const auto form = Settings(QDate(2011, 3, 15));
+    QString name;
+    PrintingSeams().Preview = [&](TReportLink &link, TPreviewWindowStyle) {
+        link.RenderPage(0, 100).save(folder + name);
+    };
+    name = u"/installer-chart-page.png"_s;
+    form->ChartButton()->click();
+    name = u"/installer-table-page.png"_s;
+    form->ReportButton()->click();
+    form->show();
+    QCoreApplication::processEvents();
+    form->grab().save(folder + u"/installer-settings.png"_s);
 }
 
 } // namespace
