@@ -85,8 +85,8 @@ TInstallerReportFrame::TInstallerReportFrame(QWidget *owner)
     m_grid->SetGroupByBoxVisible(false);
     m_grid->SetColumnVisible(InstallerColumn, false);
     // The printed report shares the page in these proportions.
-    for (const auto &[column, width] : {std::pair{SubjectColumn, 200}, {BayColumn, 110}, {TypeColumn, 90},
-                                        {DateColumn, 90}, {StartColumn, 75}, {FinishColumn, 75}, {TotalColumn, 75}})
+    for (const auto &[column, width] : {std::pair{SubjectColumn, 180}, {BayColumn, 100}, {TypeColumn, 80},
+                                        {DateColumn, 90}, {StartColumn, 95}, {FinishColumn, 95}, {TotalColumn, 95}})
         m_grid->SetColumnWidth(column, width);
 
     auto *chart = new QChart;
@@ -96,20 +96,12 @@ TInstallerReportFrame::TInstallerReportFrame(QWidget *owner)
     m_chartView->setRenderHint(QPainter::Antialiasing);
 
     m_reportLink = std::make_unique<TGridReportLink>(QStringLiteral("ReportLink"), m_grid);
-    // Letter paper; right and bottom margins of half an inch, header and
-    // footer of a fifth.
-    TPrinterPage &page = m_reportLink->PrinterPage();
-    page.PageWidth = 8500;
-    page.PageHeight = 11000;
-    page.MarginRight = 500;
-    page.MarginBottom = 500;
-    page.Header = 200;
-    page.Footer = 200;
+    SetReportPage(m_reportLink->PrinterPage());
     m_reportLink->SetTopGroupStartsPage(true);
     m_reportLink->SetGroupFooters(true);
     m_reportLink->SetPrintFooter(true);
     m_chartLink = std::make_unique<TChartReportLink>(QStringLiteral("ChartLink"), m_chartView);
-    m_chartLink->PrinterPage() = page;
+    SetReportPage(m_chartLink->PrinterPage());
 }
 
 TInstallerReportFrame::~TInstallerReportFrame() = default;

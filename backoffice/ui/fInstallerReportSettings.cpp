@@ -6,6 +6,7 @@
 #include "qelStringFuncs.h"
 #include "qelVistaFuncs.h"
 #include "uInstallerReport.h"
+#include "uReportOutput.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -53,52 +54,20 @@ void TInstallerReportSettingsForm::FormCreate()
     m_title->setMinimumHeight(48);
     layout->addWidget(m_title);
 
-    auto *body = new QGridLayout;
-    body->setContentsMargins(16, 8, 16, 8);
-    body->setColumnMinimumWidth(0, 20);
-    const auto labelled = [&](const char *name, const QString &text) {
-        auto *label = new QLabel(text, this);
-        label->setObjectName(QLatin1StringView(name));
-        label->setWordWrap(true);
-        return label;
-    };
-    m_lastMonth = new QRadioButton(QStringLiteral("Last month (%1)").arg(monthYear(lastMonth)), this);
-    m_lastMonth->setObjectName(QStringLiteral("LastMonthRadioButton"));
-    m_lastMonthLabel = labelled("LastMonthLabel", sentence.arg(plural, month(lastMonth)));
-    m_thisMonth = new QRadioButton(QStringLiteral("This month (%1)").arg(monthYear(m_today)), this);
-    m_thisMonth->setObjectName(QStringLiteral("ThisMonthRadioButton"));
-    m_thisMonthLabel = labelled("ThisMonthLabel", sentence.arg(plural, month(m_today)));
-    m_custom = new QRadioButton(QStringLiteral("Custom date span"), this);
-    m_custom->setObjectName(QStringLiteral("CustomRadioButton"));
-    m_customLabel = labelled(
-        "CustomLabel",
+    m_span = std::make_unique<TReportSpanChoices>(
+        this, std::array{"LastMonthRadioButton", "ThisMonthRadioButton", "CustomRadioButton"},
+        std::array{"LastMonthLabel", "ThisMonthLabel", "CustomLabel"});
+    LastMonthRadioButton()->setText(QStringLiteral("Last month (%1)").arg(monthYear(lastMonth)));
+    LastMonthLabel()->setText(sentence.arg(plural, month(lastMonth)));
+    ThisMonthRadioButton()->setText(QStringLiteral("This month (%1)").arg(monthYear(m_today)));
+    ThisMonthLabel()->setText(sentence.arg(plural, month(m_today)));
+    CustomLabel()->setText(
         QStringLiteral("Print a report of %1 and their associated appointments during a date span specified by you.")
             .arg(plural));
-    m_fromLabel = labelled("FromLabel", QStringLiteral("From:"));
-    m_toLabel = labelled("ToLabel", QStringLiteral("To:"));
-    m_from = new QDateEdit(this);
-    m_from->setObjectName(QStringLiteral("FromEdit"));
-    m_from->setCalendarPopup(true);
-    m_to = new QDateEdit(this);
-    m_to->setObjectName(QStringLiteral("ToEdit"));
-    m_to->setCalendarPopup(true);
-    m_from->setDate(m_today);
-    m_to->setDate(m_today);
-
-    body->addWidget(m_lastMonth, 0, 0, 1, 2);
-    body->addWidget(m_lastMonthLabel, 1, 1);
-    body->addWidget(m_thisMonth, 2, 0, 1, 2);
-    body->addWidget(m_thisMonthLabel, 3, 1);
-    body->addWidget(m_custom, 4, 0, 1, 2);
-    body->addWidget(m_customLabel, 5, 1);
-    auto *span = new QHBoxLayout;
-    span->addWidget(m_fromLabel);
-    span->addWidget(m_from, 1);
-    span->addSpacing(12);
-    span->addWidget(m_toLabel);
-    span->addWidget(m_to, 1);
-    body->addLayout(span, 6, 1);
-    layout->addLayout(body);
+    FromEdit()->setDate(m_today);
+    ToEdit()->setDate(m_today);
+    m_span->Layout()->setContentsMargins(16, 8, 16, 8);
+    layout->addLayout(m_span->Layout());
     layout->addStretch();
 
     auto *buttons = new QHBoxLayout;
@@ -126,9 +95,11 @@ void TInstallerReportSettingsForm::FormCreate()
         buttons->addWidget(b);
     layout->addLayout(buttons);
 
-    connect(m_lastMonth, &QRadioButton::clicked, this, &TInstallerReportSettingsForm::LastMonthRadioButtonClick);
-    connect(m_thisMonth, &QRadioButton::clicked, this, &TInstallerReportSettingsForm::ThisMonthRadioButtonClick);
-    connect(m_custom, &QRadioButton::clicked, this, &TInstallerReportSettingsForm::CustomRadioButtonClick);
+    connect(LastMonthRadioButton(), &QRadioButton::clicked, this,
+            &TInstallerReportSettingsForm::LastMonthRadioButtonClick);
+    connect(ThisMonthRadioButton(), &QRadioButton::clicked, this,
+            &TInstallerReportSettingsForm::ThisMonthRadioButtonClick);
+    connect(CustomRadioButton(), &QRadioButton::clicked, this, &TInstallerReportSettingsForm::CustomRadioButtonClick);
     connect(m_report, &QPushButton::clicked, this, &TInstallerReportSettingsForm::PngBitBtn1Click);
     connect(m_cancel, &QPushButton::clicked, this, &TInstallerReportSettingsForm::PngBitBtn2Click);
     connect(m_chart, &QPushButton::clicked, this, &TInstallerReportSettingsForm::PngBitBtn3Click);
@@ -137,37 +108,34 @@ void TInstallerReportSettingsForm::FormCreate()
 
     SetVistaFonts(this);
     resize(440, 360);
-    m_lastMonth->setChecked(true);
+    LastMonthRadioButton()->setChecked(true);
     LastMonthRadioButtonClick();
 }
 
-void TInstallerReportSettingsForm::EnableSpan(QLabel *chosen, bool custom)
-{
-    for (QLabel *label : {m_lastMonthLabel, m_thisMonthLabel, m_customLabel})
-        label->setEnabled(label == chosen);
-    for (QWidget *widget : std::initializer_list<QWidget *>{m_fromLabel, m_toLabel, m_from, m_to})
-        widget->setEnabled(custom);
-}
+QDateEdit *TInstallerReportSettingsForm::FromEdit() const { return m_span->FromEdit(); }
+QDateEdit *TInstallerReportSettingsForm::ToEdit() const { return m_span->ToEdit(); }
+QRadioButton *TInstallerReportSettingsForm::LastMonthRadioButton() const { return m_span->Button(0); }
+QRadioButton *TInstallerReportSettingsForm::ThisMonthRadioButton() const { return m_span->Button(1); }
+QRadioButton *TInstallerReportSettingsForm::CustomRadioButton() const { return m_span->Button(2); }
+QLabel *TInstallerReportSettingsForm::LastMonthLabel() const { return m_span->Label(0); }
+QLabel *TInstallerReportSettingsForm::ThisMonthLabel() const { return m_span->Label(1); }
+QLabel *TInstallerReportSettingsForm::CustomLabel() const { return m_span->Label(2); }
+QLabel *TInstallerReportSettingsForm::FromLabel() const { return m_span->FromLabel(); }
+QLabel *TInstallerReportSettingsForm::ToLabel() const { return m_span->ToLabel(); }
 
 void TInstallerReportSettingsForm::LastMonthRadioButtonClick()
 {
-    const auto [from, to] = LastMonthSpan(m_today);
-    m_from->setDate(from);
-    m_to->setDate(to);
-    EnableSpan(m_lastMonthLabel, false);
+    m_span->Choose(0, LastMonthSpan(m_today));
 }
 
 void TInstallerReportSettingsForm::ThisMonthRadioButtonClick()
 {
-    const auto [from, to] = ThisMonthSpan(m_today);
-    m_from->setDate(from);
-    m_to->setDate(to);
-    EnableSpan(m_thisMonthLabel, false);
+    m_span->Choose(1, ThisMonthSpan(m_today));
 }
 
 void TInstallerReportSettingsForm::CustomRadioButtonClick()
 {
-    EnableSpan(m_customLabel, true);
+    m_span->Choose(2, std::nullopt);
 }
 
 void TInstallerReportSettingsForm::RunReport(bool chart, bool exportToFile)
@@ -175,7 +143,7 @@ void TInstallerReportSettingsForm::RunReport(bool chart, bool exportToFile)
     TInstallerReportFrame frame(this);
     frame.hide();
     frame.SetResources(m_resources);
-    frame.RunReport(chart, exportToFile, m_from->date(), m_to->date());
+    frame.RunReport(chart, exportToFile, FromEdit()->date(), ToEdit()->date());
 }
 
 void TInstallerReportSettingsForm::PngBitBtn1Click()

@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QDialog>
 
+#include <memory>
+
 class QDateEdit;
 class QLabel;
 class QPushButton;
@@ -14,6 +16,7 @@ class QRadioButton;
 namespace korv {
 
 class GizmoHeader;
+class TReportSpanChoices;
 class TSchedulerStorage;
 
 class TInstallerReportSettingsForm : public QDialog {
@@ -38,16 +41,16 @@ public:
     void HelpButtonClick();
 
     GizmoHeader *TitlePanel() const { return m_title; }
-    QDateEdit *FromEdit() const { return m_from; }
-    QDateEdit *ToEdit() const { return m_to; }
-    QRadioButton *LastMonthRadioButton() const { return m_lastMonth; }
-    QRadioButton *ThisMonthRadioButton() const { return m_thisMonth; }
-    QRadioButton *CustomRadioButton() const { return m_custom; }
-    QLabel *LastMonthLabel() const { return m_lastMonthLabel; }
-    QLabel *ThisMonthLabel() const { return m_thisMonthLabel; }
-    QLabel *CustomLabel() const { return m_customLabel; }
-    QLabel *FromLabel() const { return m_fromLabel; }
-    QLabel *ToLabel() const { return m_toLabel; }
+    QDateEdit *FromEdit() const;
+    QDateEdit *ToEdit() const;
+    QRadioButton *LastMonthRadioButton() const;
+    QRadioButton *ThisMonthRadioButton() const;
+    QRadioButton *CustomRadioButton() const;
+    QLabel *LastMonthLabel() const;
+    QLabel *ThisMonthLabel() const;
+    QLabel *CustomLabel() const;
+    QLabel *FromLabel() const;
+    QLabel *ToLabel() const;
     QPushButton *ReportButton() const { return m_report; }
     QPushButton *ChartButton() const { return m_chart; }
     QPushButton *ExportButton() const { return m_export; }
@@ -56,22 +59,12 @@ public:
 
 private:
     void FormCreate();
-    void EnableSpan(QLabel *chosen, bool custom);
     void RunReport(bool chart, bool exportToFile);
 
     QDate m_today;
     const TSchedulerStorage *m_resources = nullptr;
     GizmoHeader *m_title = nullptr;
-    QDateEdit *m_from = nullptr;
-    QDateEdit *m_to = nullptr;
-    QRadioButton *m_lastMonth = nullptr;
-    QRadioButton *m_thisMonth = nullptr;
-    QRadioButton *m_custom = nullptr;
-    QLabel *m_lastMonthLabel = nullptr;
-    QLabel *m_thisMonthLabel = nullptr;
-    QLabel *m_customLabel = nullptr;
-    QLabel *m_fromLabel = nullptr;
-    QLabel *m_toLabel = nullptr;
+    std::unique_ptr<TReportSpanChoices> m_span;
     QPushButton *m_report = nullptr;
     QPushButton *m_chart = nullptr;
     QPushButton *m_export = nullptr;

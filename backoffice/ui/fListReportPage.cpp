@@ -50,14 +50,7 @@ TListReportPage::TListReportPage(QWidget *owner, const QString &linkName)
         return kind == SummaryKind::Count ? QString::number(qint64(value)) : MoneyText(value);
     });
     m_link = std::make_unique<TGridReportLink>(linkName, m_grid);
-    // Letter paper, half-inch margins, header and footer of a fifth.
-    TPrinterPage &page = m_link->PrinterPage();
-    page.PageWidth = 8500;
-    page.PageHeight = 11000;
-    page.MarginRight = 500;
-    page.MarginBottom = 500;
-    page.Header = 200;
-    page.Footer = 200;
+    SetReportPage(m_link->PrinterPage());
     m_link->SetPrintFooter(true);
 }
 

@@ -7,6 +7,7 @@
 #include "qelVistaFuncs.h"
 #include "uDropDownEdit.h"
 #include "uInstallerReport.h"
+#include "uReportOutput.h"
 #include "widgets/GizmoHeader.h"
 
 #include <QAction>
@@ -79,44 +80,10 @@ TListReportSettingsForm::TListReportSettingsForm(QWidget *parent, const QDate &t
 
     m_dateGroup = new QGroupBox(QStringLiteral("Date"), this);
     m_dateGroup->setObjectName(QStringLiteral("DateGroupBox"));
-    auto *dates = new QGridLayout(m_dateGroup);
-    dates->setColumnMinimumWidth(0, 20);
-    const auto label = [this](const char *name, const QString &text = QString()) {
-        auto *l = new QLabel(text, this);
-        l->setObjectName(QLatin1StringView(name));
-        l->setWordWrap(true);
-        return l;
-    };
-    m_today = new QRadioButton(m_dateGroup);
-    m_today->setObjectName(QStringLiteral("TodayRadioButton"));
-    m_thisMonth = new QRadioButton(m_dateGroup);
-    m_thisMonth->setObjectName(QStringLiteral("ThisMonthRadioButton"));
-    m_custom = new QRadioButton(QStringLiteral("Custom date span"), m_dateGroup);
-    m_custom->setObjectName(QStringLiteral("CustomRadioButton"));
-    m_todayLabel = label("TodayLabel");
-    m_thisMonthLabel = label("ThisMonthLabel");
-    m_customLabel = label("CustomLabel");
-    m_fromLabel = label("FromLabel", QStringLiteral("From:"));
-    m_toLabel = label("ToLabel", QStringLiteral("To:"));
-    m_from = new QDateEdit(m_dateGroup);
-    m_from->setObjectName(QStringLiteral("FromEdit"));
-    m_from->setCalendarPopup(true);
-    m_to = new QDateEdit(m_dateGroup);
-    m_to->setObjectName(QStringLiteral("ToEdit"));
-    m_to->setCalendarPopup(true);
-    dates->addWidget(m_today, 0, 0, 1, 2);
-    dates->addWidget(m_todayLabel, 1, 1);
-    dates->addWidget(m_thisMonth, 2, 0, 1, 2);
-    dates->addWidget(m_thisMonthLabel, 3, 1);
-    dates->addWidget(m_custom, 4, 0, 1, 2);
-    dates->addWidget(m_customLabel, 5, 1);
-    auto *span = new QHBoxLayout;
-    span->addWidget(m_fromLabel);
-    span->addWidget(m_from, 1);
-    span->addSpacing(12);
-    span->addWidget(m_toLabel);
-    span->addWidget(m_to, 1);
-    dates->addLayout(span, 6, 1);
+    m_span = std::make_unique<TReportSpanChoices>(
+        m_dateGroup, std::array{"TodayRadioButton", "ThisMonthRadioButton", "CustomRadioButton"},
+        std::array{"TodayLabel", "ThisMonthLabel", "CustomLabel"});
+    m_dateGroup->setLayout(m_span->Layout());
     body->addWidget(m_dateGroup);
     layout->addLayout(body);
     layout->addStretch();
@@ -144,16 +111,16 @@ TListReportSettingsForm::TListReportSettingsForm(QWidget *parent, const QDate &t
     m_buttons->addWidget(m_cancel);
     layout->addLayout(m_buttons);
 
-    connect(m_today, &QRadioButton::clicked, this, &TListReportSettingsForm::TodayRadioButtonClick);
-    connect(m_thisMonth, &QRadioButton::clicked, this, &TListReportSettingsForm::ThisMonthRadioButtonClick);
-    connect(m_custom, &QRadioButton::clicked, this, &TListReportSettingsForm::CustomRadioButtonClick);
+    connect(TodayRadioButton(), &QRadioButton::clicked, this, &TListReportSettingsForm::TodayRadioButtonClick);
+    connect(ThisMonthRadioButton(), &QRadioButton::clicked, this, &TListReportSettingsForm::ThisMonthRadioButtonClick);
+    connect(CustomRadioButton(), &QRadioButton::clicked, this, &TListReportSettingsForm::CustomRadioButtonClick);
     connect(m_cancel, &QPushButton::clicked, this, &TListReportSettingsForm::PngBitBtn2Click);
     connect(m_help, &QPushButton::clicked, this, &TListReportSettingsForm::HelpButtonClick);
 
     Relabel();
     SetVistaFonts(this);
     resize(440, 460);
-    m_today->setChecked(true);
+    TodayRadioButton()->setChecked(true);
     TodayRadioButtonClick();
 }
 
@@ -175,12 +142,12 @@ void TListReportSettingsForm::Relabel()
 {
     const QLocale locale = QLocale::system();
     const QString today = locale.toString(m_todayDate, QLocale::ShortFormat);
-    m_today->setText(QStringLiteral("Today (%1)").arg(today));
-    m_todayLabel->setText(QStringLiteral("Print a report of %1 returned for today's date, %2.").arg(m_plural, today));
-    m_thisMonth->setText(QStringLiteral("This month (%1)").arg(locale.toString(m_todayDate, QStringLiteral("MMMM yyyy"))));
-    m_thisMonthLabel->setText(QStringLiteral("Print a report of %1 returned for the month of %2.")
+    TodayRadioButton()->setText(QStringLiteral("Today (%1)").arg(today));
+    TodayLabel()->setText(QStringLiteral("Print a report of %1 returned for today's date, %2.").arg(m_plural, today));
+    ThisMonthRadioButton()->setText(QStringLiteral("This month (%1)").arg(locale.toString(m_todayDate, QStringLiteral("MMMM yyyy"))));
+    ThisMonthLabel()->setText(QStringLiteral("Print a report of %1 returned for the month of %2.")
                                   .arg(m_plural, locale.toString(m_todayDate, QStringLiteral("MMMM"))));
-    m_customLabel->setText(QStringLiteral("Print a report of the %1 for a date span specified by you.").arg(m_plural));
+    CustomLabel()->setText(QStringLiteral("Print a report of the %1 for a date span specified by you.").arg(m_plural));
     setWindowTitle(CapitalizeWords(m_singular) + QStringLiteral(" Reporting"));
     m_title->SetCaption(QStringLiteral("Configure ") + m_singular + QStringLiteral(" reporting"));
     m_desc->setText(QStringLiteral("Use the controls below to customize your report. You can use the customer, amount, "
@@ -188,32 +155,28 @@ void TListReportSettingsForm::Relabel()
                         .arg(m_plural));
 }
 
-void TListReportSettingsForm::EnableSpan(QLabel *chosen, bool custom)
-{
-    for (QLabel *l : {m_todayLabel, m_thisMonthLabel, m_customLabel})
-        l->setEnabled(l == chosen);
-    for (QWidget *widget : std::initializer_list<QWidget *>{m_fromLabel, m_toLabel, m_from, m_to})
-        widget->setEnabled(custom);
-}
+QRadioButton *TListReportSettingsForm::TodayRadioButton() const { return m_span->Button(0); }
+QRadioButton *TListReportSettingsForm::ThisMonthRadioButton() const { return m_span->Button(1); }
+QRadioButton *TListReportSettingsForm::CustomRadioButton() const { return m_span->Button(2); }
+QLabel *TListReportSettingsForm::TodayLabel() const { return m_span->Label(0); }
+QLabel *TListReportSettingsForm::ThisMonthLabel() const { return m_span->Label(1); }
+QLabel *TListReportSettingsForm::CustomLabel() const { return m_span->Label(2); }
+QDateEdit *TListReportSettingsForm::FromEdit() const { return m_span->FromEdit(); }
+QDateEdit *TListReportSettingsForm::ToEdit() const { return m_span->ToEdit(); }
 
 void TListReportSettingsForm::TodayRadioButtonClick()
 {
-    m_from->setDate(m_todayDate);
-    m_to->setDate(m_todayDate);
-    EnableSpan(m_todayLabel, false);
+    m_span->Choose(0, std::pair{m_todayDate, m_todayDate});
 }
 
 void TListReportSettingsForm::ThisMonthRadioButtonClick()
 {
-    const auto [from, to] = ThisMonthSpan(m_todayDate);
-    m_from->setDate(from);
-    m_to->setDate(to);
-    EnableSpan(m_thisMonthLabel, false);
+    m_span->Choose(1, ThisMonthSpan(m_todayDate));
 }
 
 void TListReportSettingsForm::CustomRadioButtonClick()
 {
-    EnableSpan(m_customLabel, true);
+    m_span->Choose(2, std::nullopt);
 }
 
 void TListReportSettingsForm::PngBitBtn2Click()

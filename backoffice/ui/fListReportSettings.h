@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDialog>
 
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -24,6 +25,7 @@ namespace korv {
 
 class GizmoHeader;
 class TCustomerSelectPage;
+class TReportSpanChoices;
 class TDropDownEdit;
 
 class TListReportSettingsForm : public QDialog {
@@ -50,14 +52,14 @@ public:
     QLineEdit *FromBalanceEdit() const { return m_fromBalance; }
     QLineEdit *ToBalanceEdit() const { return m_toBalance; }
     QGroupBox *DateGroupBox() const { return m_dateGroup; }
-    QRadioButton *TodayRadioButton() const { return m_today; }
-    QRadioButton *ThisMonthRadioButton() const { return m_thisMonth; }
-    QRadioButton *CustomRadioButton() const { return m_custom; }
-    QLabel *TodayLabel() const { return m_todayLabel; }
-    QLabel *ThisMonthLabel() const { return m_thisMonthLabel; }
-    QLabel *CustomLabel() const { return m_customLabel; }
-    QDateEdit *FromEdit() const { return m_from; }
-    QDateEdit *ToEdit() const { return m_to; }
+    QRadioButton *TodayRadioButton() const;
+    QRadioButton *ThisMonthRadioButton() const;
+    QRadioButton *CustomRadioButton() const;
+    QLabel *TodayLabel() const;
+    QLabel *ThisMonthLabel() const;
+    QLabel *CustomLabel() const;
+    QDateEdit *FromEdit() const;
+    QDateEdit *ToEdit() const;
     QLabel *DescLabel() const { return m_desc; }
     QPushButton *ReportButton() const { return m_report; }
     QPushButton *CancelButton() const { return m_cancel; }
@@ -76,7 +78,6 @@ protected:
 
 private:
     void Relabel();
-    void EnableSpan(QLabel *chosen, bool custom);
     void TakeSelectedCustomer();
 
     QDate m_todayDate;
@@ -88,16 +89,7 @@ private:
     QLineEdit *m_fromBalance = nullptr;
     QLineEdit *m_toBalance = nullptr;
     QGroupBox *m_dateGroup = nullptr;
-    QRadioButton *m_today = nullptr;
-    QRadioButton *m_thisMonth = nullptr;
-    QRadioButton *m_custom = nullptr;
-    QLabel *m_todayLabel = nullptr;
-    QLabel *m_thisMonthLabel = nullptr;
-    QLabel *m_customLabel = nullptr;
-    QLabel *m_fromLabel = nullptr;
-    QLabel *m_toLabel = nullptr;
-    QDateEdit *m_from = nullptr;
-    QDateEdit *m_to = nullptr;
+    std::unique_ptr<TReportSpanChoices> m_span;
     QLabel *m_desc = nullptr;
     QFormLayout *m_fields = nullptr;
     QHBoxLayout *m_buttons = nullptr;
