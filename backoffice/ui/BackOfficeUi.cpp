@@ -6,6 +6,9 @@
 #include "fBayOptions.h"
 #include "fCustomers.h"
 #include "fDefaultInstallers.h"
+#include "fInstallerReportSettings.h"
+#include "fListReportSettings.h"
+#include "fMain.h"
 #include "fNPDReport.h"
 #include "fPayments.h"
 #include "fSchedule.h"
@@ -61,6 +64,23 @@ void RegisterBackOfficeUi()
     RegisterPaymentsUi();
     RegisterScheduleCustomerPicker();
     RegisterTransactionsUi();
+    // Reports: each settings form runs its reports until closed.
+    RegisterActionHandler({QStringLiteral("InstallerActivityAction"), [](TMainForm *form) {
+                               TInstallerReportSettingsForm settings(form);
+                               if (TSchedulingData *data = SchedulingData()) {
+                                   // The bays and label captions, as the schedule page loads them.
+                                   if (data->SchedulerStorage().ResourceCount() == 0) {
+                                       data->LoadSchedulingOptions(true);
+                                       data->LoadBayResources(data->SchedulerStorage());
+                                   }
+                                   settings.SetResources(&data->SchedulerStorage());
+                               }
+                               settings.exec();
+                           }});
+    RegisterActionHandler({QStringLiteral("PaymentReportAction"),
+                           [](TMainForm *form) { TPaymentReportSettingsForm(form).exec(); }});
+    RegisterActionHandler({QStringLiteral("TransactionReportAction"),
+                           [](TMainForm *form) { TTransactionReportSettingsForm(form).exec(); }});
 }
 
 bool HandleBackOfficeMessage(int message, long long wParam)

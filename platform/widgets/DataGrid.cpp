@@ -470,6 +470,15 @@ void DataGrid::SetSummary(int column, SummaryKind kind)
 
 std::optional<double> DataGrid::SummaryValue(int column) const
 {
+    QList<int> rows;
+    rows.reserve(m_proxy->rowCount());
+    for (int row = 0; row < m_proxy->rowCount(); ++row)
+        rows << row;
+    return SummaryOfProxyRows(column, rows);
+}
+
+std::optional<double> DataGrid::SummaryOfProxyRows(int column, const QList<int> &proxyRows) const
+{
     const SummaryKind kind = Summary(column);
     if (kind == SummaryKind::None)
         return std::nullopt;
@@ -478,8 +487,7 @@ std::optional<double> DataGrid::SummaryValue(int column) const
     double sum = 0;
     double minimum = 0;
     double maximum = 0;
-    const int rows = m_proxy->rowCount();
-    for (int row = 0; row < rows; ++row) {
+    for (int row : proxyRows) {
         const QVariant value = m_proxy->index(row, column).data(m_valueRole);
         if (!value.isValid() || value.isNull())
             continue;
@@ -510,9 +518,22 @@ std::optional<double> DataGrid::SummaryValue(int column) const
     return std::nullopt;
 }
 
+QString DataGrid::SummaryTextOfViewRows(int column, const QList<int> &viewRows) const
+{
+    QList<int> rows;
+    for (int viewRow : viewRows)
+        if (const int proxyRow = m_grouping->SourceRowOf(viewRow); proxyRow >= 0)
+            rows << proxyRow;
+    return FormatSummary(column, SummaryOfProxyRows(column, rows));
+}
+
 QString DataGrid::SummaryText(int column) const
 {
-    const std::optional<double> value = SummaryValue(column);
+    return FormatSummary(column, SummaryValue(column));
+}
+
+QString DataGrid::FormatSummary(int column, const std::optional<double> &value) const
+{
     if (!value)
         return QString();
     const SummaryKind kind = Summary(column);

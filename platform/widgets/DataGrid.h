@@ -70,6 +70,9 @@ public:
     SummaryKind Summary(int column) const { return m_summaries.value(column, SummaryKind::None); }
     std::optional<double> SummaryValue(int column) const;
     QString SummaryText(int column) const;
+    // The summary over some rows of the view (a group's rows, say), group
+    // rows among them skipped; empty while none of them has a value.
+    QString SummaryTextOfViewRows(int column, const QList<int> &viewRows) const;
     using SummaryFormatter = std::function<QString(int column, SummaryKind kind, double value)>;
     void SetSummaryFormatter(SummaryFormatter formatter);
     void SetFooterVisible(bool visible);
@@ -197,6 +200,8 @@ protected:
 private:
     QJsonObject LayoutObject(const QString &revision) const;
     bool ApplyLayout(const QJsonObject &layout, QString *error);
+    std::optional<double> SummaryOfProxyRows(int column, const QList<int> &proxyRows) const;
+    QString FormatSummary(int column, const std::optional<double> &value) const;
     void ScheduleSummaries();
     void UpdateSummaries();
     void ApplyAutoWidth();

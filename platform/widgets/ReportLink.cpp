@@ -283,6 +283,7 @@ int TGridReportLink::Paginate(QPaintDevice *device, const QSizeF &contentSize)
         if (header->isSectionHidden(logical))
             continue;
         Column column;
+        column.logical = logical;
         column.caption = model->headerData(logical, Qt::Horizontal).toString();
         column.width = std::max(1, header->sectionSize(logical)) * screenToDevice;
         for (int row = 0; row < m_rowCount; ++row) {
@@ -290,7 +291,11 @@ int TGridReportLink::Paginate(QPaintDevice *device, const QSizeF &contentSize)
             column.cells.push_back(index.data().toString());
             const QVariant alignment = index.data(Qt::TextAlignmentRole);
             column.alignments.push_back(alignment.isValid() ? alignment.toInt() : int(Qt::AlignLeft));
+            if (alignment.isValid() && !IsGroupRow(row) && column.summaryAlignment < 0)
+                column.summaryAlignment = alignment.toInt() & Qt::AlignHorizontal_Mask;
         }
+        if (column.summaryAlignment < 0)
+            column.summaryAlignment = Qt::AlignLeft;
         m_columns.push_back(std::move(column));
     }
     if (m_autoWidth && !m_columns.empty()) {
@@ -307,11 +312,72 @@ int TGridReportLink::Paginate(QPaintDevice *device, const QSizeF &contentSize)
             m_previews.push_back(model->index(row, grid->PreviewColumn()).data().toString());
     }
 
+    BuildLines(*grid);
+
     const QFontMetricsF metrics(Font(), device);
     m_lineHeight = metrics.height() + CellPadding * DotsY();
     m_rowHeight = m_previews.empty() ? m_lineHeight : 2 * m_lineHeight;
     m_rowsPerPage = std::max(1, int(std::floor((contentSize.height() - m_lineHeight) / m_rowHeight)));
-    return std::max(1, (m_rowCount + m_rowsPerPage - 1) / m_rowsPerPage);
+    // Every line takes a row's height; a page ends when full, or before a
+    // top-level group when each of those starts a page.
+    m_pageStarts.assign(1, 0);
+    int onPage = 0;
+    for (int line = 0; line < int(m_lines.size()); ++line) {
+        const Line &current = m_lines[size_t(line)];
+        const bool newGroup = m_topGroupStartsPage && current.kind == LineKind::Group && current.level == 0;
+        if (onPage == m_rowsPerPage || (newGroup && onPage > 0)) {
+            m_pageStarts.push_back(line);
+            onPage = 0;
+        }
+        ++onPage;
+    }
+    m_pageStarts.push_back(int(m_lines.size()));
+    return int(m_pageStarts.size()) - 1;
+}
+
+void TGridReportLink::BuildLines(const DataGrid &grid)
+{
+    m_lines.clear();
+    // The groups open at the current row, outermost first, with their rows.
+    struct OpenGroup {
+        int level = 0;
+        QList<int> rows;
+    };
+    std::vector<OpenGroup> open;
+    const auto closeGroups = [&](int level) {
+        while (!open.empty() && open.back().level >= level) {
+            if (m_groupFooters) {
+                Line footer{LineKind::GroupFooter, -1, open.back().level, {}};
+                for (const Column &column : m_columns)
+                    footer.cells.push_back(grid.SummaryTextOfViewRows(column.logical, open.back().rows));
+                m_lines.push_back(std::move(footer));
+            }
+            open.pop_back();
+        }
+    };
+    for (int row = 0; row < m_rowCount; ++row) {
+        if (IsGroupRow(row)) {
+            const int level = m_groupRows[size_t(row)].level;
+            closeGroups(level);
+            m_lines.push_back({LineKind::Group, row, level, {}});
+            open.push_back({level, {}});
+            continue;
+        }
+        m_lines.push_back({LineKind::Data, row, 0, {}});
+        for (OpenGroup &group : open)
+            group.rows << row;
+    }
+    closeGroups(0);
+    if (m_footer) {
+        Line footer{LineKind::Footer, -1, 0, {}};
+        bool any = false;
+        for (const Column &column : m_columns) {
+            footer.cells.push_back(grid.SummaryText(column.logical));
+            any = any || grid.Summary(column.logical) != SummaryKind::None;
+        }
+        if (any)
+            m_lines.push_back(std::move(footer));
+    }
 }
 
 bool TGridReportLink::IsGroupRow(int row) const
@@ -319,18 +385,41 @@ bool TGridReportLink::IsGroupRow(int row) const
     return !m_groupRows[size_t(row)].text.isNull();
 }
 
+QStringList TGridReportLink::PageLines(int index) const
+{
+    QStringList lines;
+    if (index < 0 || index + 1 >= int(m_pageStarts.size()))
+        return lines;
+    for (int line = m_pageStarts[size_t(index)]; line < m_pageStarts[size_t(index) + 1]; ++line) {
+        const Line &current = m_lines[size_t(line)];
+        if (current.kind == LineKind::Group) {
+            lines << m_groupRows[size_t(current.row)].text;
+            continue;
+        }
+        QStringList cells;
+        for (size_t c = 0; c < m_columns.size(); ++c)
+            cells << (current.kind == LineKind::Data ? m_columns[c].cells[size_t(current.row)] : current.cells[c]);
+        lines << cells.join(u'\t');
+    }
+    return lines;
+}
+
 void TGridReportLink::PaintContent(QPainter &painter, int index, const QRectF &rect)
 {
-    const int first = index * m_rowsPerPage;
-    const int last = std::min(m_rowCount, first + m_rowsPerPage);
+    if (index < 0 || index + 1 >= int(m_pageStarts.size()))
+        return;
+    const int first = m_pageStarts[size_t(index)];
+    const int last = m_pageStarts[size_t(index) + 1];
     const double padding = CellPadding * DotsX();
-    // The captions take one line, every row below them m_rowHeight.
-    const auto rowTop = [&](int row) { return rect.top() + m_lineHeight + (row - first) * m_rowHeight; };
+    // The captions take one line, every line below them m_rowHeight.
+    const auto lineTop = [&](int line) { return rect.top() + m_lineHeight + (line - first) * m_rowHeight; };
+    const auto kindOf = [&](int line) { return m_lines[size_t(line)].kind; };
     QFont captionFont = Font();
     captionFont.setBold(true);
 
     double x = rect.left();
-    for (const Column &column : m_columns) {
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        const Column &column = m_columns[c];
         QRectF cell(x, rect.top(), column.width, m_lineHeight);
         painter.fillRect(cell, CaptionFill);
         painter.setFont(captionFont);
@@ -338,28 +427,42 @@ void TGridReportLink::PaintContent(QPainter &painter, int index, const QRectF &r
         const QFontMetricsF captionMetrics(painter.font(), painter.device());
         painter.drawText(cell.adjusted(padding, 0, -padding, 0), Qt::AlignLeft | Qt::AlignVCenter,
                          captionMetrics.elidedText(column.caption, Qt::ElideRight, cell.width() - 2 * padding));
-        painter.setFont(Font());
-        const QFontMetricsF metrics(painter.font(), painter.device());
-        for (int row = first; row < last; ++row) {
-            if (IsGroupRow(row))
+        const QFontMetricsF metrics(Font(), painter.device());
+        const QFontMetricsF boldMetrics(captionFont, painter.device());
+        for (int line = first; line < last; ++line) {
+            const Line &current = m_lines[size_t(line)];
+            if (current.kind == LineKind::Group)
                 continue;
-            cell.moveTop(rowTop(row));
-            const int alignment = (column.alignments[size_t(row)] & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
-            painter.drawText(cell.adjusted(padding, 0, -padding, 0), alignment,
-                             metrics.elidedText(column.cells[size_t(row)], Qt::ElideRight,
-                                                cell.width() - 2 * padding));
+            cell.moveTop(lineTop(line));
+            if (current.kind == LineKind::Data) {
+                const int row = current.row;
+                painter.setFont(Font());
+                const int alignment =
+                    (column.alignments[size_t(row)] & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+                painter.drawText(cell.adjusted(padding, 0, -padding, 0), alignment,
+                                 metrics.elidedText(column.cells[size_t(row)], Qt::ElideRight,
+                                                    cell.width() - 2 * padding));
+                continue;
+            }
+            // Summaries line up as the column's cells do.
+            const int alignment = column.summaryAlignment;
+            painter.setFont(captionFont);
+            painter.drawText(cell.adjusted(padding, 0, -padding, 0), alignment | Qt::AlignVCenter,
+                             boldMetrics.elidedText(current.cells[c], Qt::ElideRight, cell.width() - 2 * padding));
         }
+        painter.setFont(Font());
         x += column.width;
     }
 
     const double right = x;
     if (!m_previews.empty()) {
         const QFontMetricsF metrics(painter.font(), painter.device());
-        for (int row = first; row < last; ++row) {
-            if (IsGroupRow(row))
+        for (int line = first; line < last; ++line) {
+            if (kindOf(line) != LineKind::Data)
                 continue;
-            const QRectF line(rect.left(), rowTop(row) + m_lineHeight, right - rect.left(), m_lineHeight);
-            const QRectF text = line.adjusted(padding * 3, 0, -padding, 0);
+            const int row = m_lines[size_t(line)].row;
+            const QRectF area(rect.left(), lineTop(line) + m_lineHeight, right - rect.left(), m_lineHeight);
+            const QRectF text = area.adjusted(padding * 3, 0, -padding, 0);
             painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                              metrics.elidedText(m_previews[size_t(row)], Qt::ElideRight, text.width()));
         }
@@ -368,13 +471,13 @@ void TGridReportLink::PaintContent(QPainter &painter, int index, const QRectF &r
     groupFont.setBold(true);
     painter.setFont(groupFont);
     const QFontMetricsF groupMetrics(groupFont, painter.device());
-    for (int row = first; row < last; ++row) {
-        if (!IsGroupRow(row))
+    for (int line = first; line < last; ++line) {
+        if (kindOf(line) != LineKind::Group)
             continue;
-        const GroupRow &group = m_groupRows[size_t(row)];
-        const QRectF line(rect.left(), rowTop(row), right - rect.left(), m_rowHeight);
-        painter.fillRect(line, CaptionFill);
-        const QRectF text = line.adjusted(padding * (1 + 3 * group.level), 0, -padding, 0);
+        const GroupRow &group = m_groupRows[size_t(m_lines[size_t(line)].row)];
+        const QRectF area(rect.left(), lineTop(line), right - rect.left(), m_rowHeight);
+        painter.fillRect(area, CaptionFill);
+        const QRectF text = area.adjusted(padding * (1 + 3 * group.level), 0, -padding, 0);
         painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                          groupMetrics.elidedText(group.text, Qt::ElideRight, text.width()));
     }
@@ -385,14 +488,14 @@ void TGridReportLink::PaintContent(QPainter &painter, int index, const QRectF &r
     QPen pen(GridLineColor);
     pen.setWidthF(std::max(1.0, 5 * DotsX()));
     painter.setPen(pen);
-    const double bottom = rowTop(last);
+    const double bottom = lineTop(last);
     painter.drawLine(QPointF(rect.left(), rect.top()), QPointF(rect.left(), bottom));
     painter.drawLine(QPointF(right, rect.top()), QPointF(right, bottom));
-    for (int line = 0; line <= last - first; ++line) {
-        const int row = first + line - 1;
-        if (row >= first && IsGroupRow(row))
+    for (int step = 0; step <= last - first; ++step) {
+        const int line = first + step - 1;
+        if (line >= first && kindOf(line) == LineKind::Group)
             continue;
-        const double top = row < first ? rect.top() : rowTop(row);
+        const double top = line < first ? rect.top() : lineTop(line);
         x = rect.left();
         for (size_t column = 0; column + 1 < m_columns.size(); ++column) {
             x += m_columns[column].width;
@@ -400,8 +503,8 @@ void TGridReportLink::PaintContent(QPainter &painter, int index, const QRectF &r
         }
     }
     painter.drawLine(QPointF(rect.left(), rect.top()), QPointF(right, rect.top()));
-    for (int row = first; row <= last; ++row) {
-        const double y = rowTop(row);
+    for (int line = first; line <= last; ++line) {
+        const double y = lineTop(line);
         painter.drawLine(QPointF(rect.left(), y), QPointF(right, y));
     }
 }

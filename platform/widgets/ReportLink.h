@@ -149,8 +149,22 @@ public:
     bool AutoWidth() const { return m_autoWidth; }
     void SetAutoWidth(bool autoWidth) { m_autoWidth = autoWidth; }
 
+    // Each top-level group begins a new page.
+    bool TopGroupStartsPage() const { return m_topGroupStartsPage; }
+    void SetTopGroupStartsPage(bool starts) { m_topGroupStartsPage = starts; }
+    // A line after each group with the grid's summaries over its rows.
+    bool GroupFooters() const { return m_groupFooters; }
+    void SetGroupFooters(bool footers) { m_groupFooters = footers; }
+    // A line after the last row with the grid's footer summaries (when the
+    // grid has any).
+    bool PrintFooter() const { return m_footer; }
+    void SetPrintFooter(bool footer) { m_footer = footer; }
+
     // Of the last prepared output: the rows on each page.
     int RowsPerPage() const { return m_rowsPerPage; }
+    // The printed lines of each page: the grid's rows, group footers and
+    // footer as text (a row's cells joined by tabs, a group row its text).
+    QStringList PageLines(int index) const;
 
 protected:
     bool AcceptsComponent(QObject *component) const override;
@@ -159,14 +173,20 @@ protected:
 
 private:
     bool IsGroupRow(int row) const;
+    void BuildLines(const DataGrid &grid);
 
     struct Column {
+        int logical = 0;
         QString caption;
         double width = 0;   // device pixels
         std::vector<QString> cells;
         std::vector<int> alignments;
+        int summaryAlignment = -1;   // that of the column's first data row
     };
     bool m_autoWidth = false;
+    bool m_topGroupStartsPage = false;
+    bool m_groupFooters = false;
+    bool m_footer = false;
     std::vector<Column> m_columns;
     // Rows of a grouped grid: the text and level of each group row; a data
     // row has a null text.
@@ -175,6 +195,17 @@ private:
         int level = 0;
     };
     std::vector<GroupRow> m_groupRows;
+    // What is printed, line by line: a row of the grid (data or group), a
+    // group's footer or the footer, with the summaries of each column.
+    enum class LineKind { Data, Group, GroupFooter, Footer };
+    struct Line {
+        LineKind kind = LineKind::Data;
+        int row = -1;
+        int level = 0;
+        std::vector<QString> cells;
+    };
+    std::vector<Line> m_lines;
+    std::vector<int> m_pageStarts;   // first line of each page, then the end
     int m_rowCount = 0;
     int m_rowsPerPage = 1;
     double m_lineHeight = 0;

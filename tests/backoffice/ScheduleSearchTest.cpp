@@ -174,7 +174,8 @@ TEST_F(ScheduleSearchTest, TextAndVinSearchesKeepTheTrimmedTermAndKeysActOnKeyUp
     QTest::keyClicks(edit, u"  remote "_s);
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(text.GetSearchTerm(), u"remote"_s);
-    EXPECT_EQ(InstallIds(*text.GetResults()), (QList<int>{1, 3, 39001, 39004}));
+    // 45304: the installer report month's remote start.
+    EXPECT_EQ(InstallIds(*text.GetResults()), (QList<int>{1, 3, 39001, 39004, 45304}));
     QTest::keyClick(edit, Qt::Key_Escape);
     EXPECT_FALSE(text.HasSearchTerm());
     EXPECT_TRUE(edit->text().isEmpty());

@@ -80,11 +80,11 @@ protected:
 
 TEST_F(SchedulingAppointmentsTest, ALoadFillsTheStorageAndWritesNothing)
 {
-    // February to April of the sample shop: installs 1 to 5 and the six of
-    // the demo week.
-    EXPECT_EQ(Storage().EventCount(), 11);
+    // February to April of the sample shop: installs 1 to 5, the six of
+    // the demo week and three of the installer report's month.
+    EXPECT_EQ(Storage().EventCount(), 14);
     m_data->LoadSchedule(true, At(2011, 3, 15));
-    EXPECT_EQ(Storage().EventCount(), 11);
+    EXPECT_EQ(Storage().EventCount(), 14);
     EXPECT_TRUE(m_prompts.Asked.isEmpty()) << "no deletion was asked while the storage was emptied";
     EXPECT_EQ(m_calls, QStringList({u"GetScheduledInstalls5"_s}));
     EXPECT_EQ(BusyCursorDepth(), 0);

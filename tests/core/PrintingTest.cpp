@@ -547,6 +547,51 @@ TEST_F(PrintingTest, GroupedGridPrintsItsGroupRowsAsTheGridShowsThem)
     EXPECT_FALSE(flat.contains("Civic")); // its group is collapsed
 }
 
+TEST_F(PrintingTest, TopLevelGroupsStartPagesAndCloseWithTheirSums)
+{
+    // Group "A" runs over more than a page; "B" starts a page of its own.
+    QStandardItemModel model(0, 2);
+    model.setHorizontalHeaderLabels({"Group", "Hours"});
+    const auto add = [&](const char *group, int hours) {
+        auto *name = new QStandardItem(group);
+        name->setData(group, Qt::UserRole + 9);
+        auto *value = new QStandardItem(QString::number(hours));
+        value->setData(hours, Qt::UserRole + 9);
+        model.appendRow({name, value});
+    };
+    for (int i = 0; i < 80; ++i)
+        add("A", 1);
+    add("B", 5);
+    DataGrid grid;
+    grid.SetModel(&model);
+    grid.SetValueRole(Qt::UserRole + 9);
+    grid.SetSummary(1, SummaryKind::Sum);
+    grid.GroupByColumn(0);
+    grid.SetColumnVisible(0, false);
+    grid.SetGroupExpanded(0, true);
+    grid.SetGroupExpanded(grid.View()->model()->rowCount() - 1, true);
+
+    TGridReportLink link("Installs", &grid);
+    QImage paper(425, 550, QImage::Format_RGB32);   // letter at 50 dots per inch
+    paper.setDotsPerMeterX(1969);
+    paper.setDotsPerMeterY(1969);
+    const int plainPages = link.PrepareOutput(&paper);
+    const int perPage = link.RowsPerPage();
+    ASSERT_LT(perPage, 80);
+    EXPECT_EQ(plainPages, (83 + perPage - 1) / perPage);   // 2 group rows, 81 rows
+
+    link.SetTopGroupStartsPage(true);
+    link.SetGroupFooters(true);
+    link.SetPrintFooter(true);
+    const int pages = link.PrepareOutput(&paper);
+    // "A": its group row, 80 rows and its footer; then "B" with the total.
+    EXPECT_EQ(pages, (82 + perPage - 1) / perPage + 1);
+    const QStringList first = link.PageLines(0);
+    EXPECT_EQ(first.value(0), "Group: A (80)");
+    EXPECT_EQ(link.PageLines(pages - 2).constLast(), "80");
+    EXPECT_EQ(link.PageLines(pages - 1), QStringList({"Group: B (1)", "5", "5", "85"}));
+}
+
 TEST_F(PrintingTest, PreviewWithoutFooterAndWithBackground)
 {
     QTextDocument document;

@@ -375,6 +375,28 @@ INSERT INTO install_installers VALUES
   (39004, 1, '', 'Bo Larsen', '555-0102'),
   (39005, 1, '', 'Cy Apprentice', '');
 
+-- The installer report's month (45301 on): before the anchor day, so that
+-- one of them falls in the month before it whatever the day; on the 15th
+-- -15 is the last day of the month before. Two technicians on two bays at
+-- 17:00 on that last day, a non-employee, and a former employee (an id
+-- QuickBooks no longer knows) who shares his name with a non-employee.
+INSERT INTO scheduled_installs (install_id, company_id, bays, subject, description, label_color, start_day, end_day,
+                                all_day, reminder, reminder_time, state, notes, work_order_id, customer_id) VALUES
+  (45301, 1001, '1,2', 'Fleet alarms - closing day', 'Two trucks side by side', 8689407, -15 + 0.7083333333333334,
+   -15 + 0.7916666666666666, 0, 0, 0, 2, '', '', '80000004-1262304000'),
+  (45302, 1001, '3', 'Amplifier and sub - Jones', '', 15772282, -20 + 0.375, -20 + 0.5208333333333334, 0, 0, 0, 2,
+   '', '', '80000002-1262304000'),
+  (45303, 1001, '2', 'Alarm sensor swap', '', 8053155, -30 + 0.4166666666666667, -30 + 0.4791666666666667, 0, 0, 0,
+   2, '', '', '80000001-1262304000'),
+  (45304, 1001, '1', 'Remote start - Allen', '', 8689407, -45 + 0.3333333333333333, -45 + 0.5, 0, 0, 0, 2, '', '',
+   '80000005-1262304000');
+INSERT INTO install_installers VALUES
+  (45301, 1, '80000040-1262304000', 'Tom Tech', '555-0101'),
+  (45301, 2, '', 'Bo Larsen', '555-0102'),
+  (45302, 1, '', 'Cy Apprentice', ''),
+  (45303, 1, '80000099-1262304000', 'Bo Larsen', '555-0102'),
+  (45304, 1, '80000040-1262304000', 'Tom Tech', '555-0101');
+
 -- --- Product details and the manufacturers page (27500 on) -------------------
 
 -- Two more contact cards, in the full list only: a first address line and

@@ -135,7 +135,7 @@ TEST_F(ScheduleCacheTest, FreshWithinTheRefreshAgeUnlessForced)
     m_cache.GetInstalls(2011, 3, false, 1, 1);
     EXPECT_EQ(Fetches(), 1);
     EXPECT_EQ(Ids(2011, 3), u"2 3 5"_s);
-    EXPECT_EQ(Ids(2011, 2), u"1"_s);
+    EXPECT_EQ(Ids(2011, 2), u"1 45303 45302 45301"_s);   // with the installer report's month
     EXPECT_EQ(Ids(2011, 4), u"4"_s);
     m_tick += 59999;
     m_cache.GetInstalls(2011, 3, false, 1, 1);

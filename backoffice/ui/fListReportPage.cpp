@@ -1,0 +1,173 @@
+#include "fListReportPage.h"
+
+#include "dmScheduling.h"
+#include "qelMiscFuncs.h"
+#include "uQBReceivedPayments.h"
+#include "uQBTransactions.h"
+#include "uReportOutput.h"
+#include "uTransactionReport.h"
+#include "widgets/DataGrid.h"
+#include "widgets/GridExport.h"
+#include "widgets/GridGroupingModel.h"
+#include "widgets/ReportLink.h"
+
+#include <QLocale>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace korv {
+
+namespace {
+
+constexpr int ValueRole = Qt::UserRole + 40;
+
+QString MoneyText(double value)
+{
+    return QLocale::system().toString(value, 'f', 2);
+}
+
+QString DateText(TDateTime value)
+{
+    return QLocale::system().toString(DateOf(value), QLocale::ShortFormat);
+}
+
+} // namespace
+
+TListReportPage::TListReportPage(QWidget *owner, const QString &linkName)
+    : QFrame(owner), m_model(new QStandardItemModel(this)), m_grid(new DataGrid)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_grid);
+    m_grid->SetModel(m_model);
+    m_grid->SetValueRole(ValueRole);
+    m_grid->SetFilterEnabled(false);
+    m_grid->SetGridLines(DataGrid::GridLines::Horizontal);
+    m_grid->SetFooterVisible(true);
+    m_grid->SetSummaryFormatter([](int, SummaryKind kind, double value) {
+        return kind == SummaryKind::Count ? QString::number(qint64(value)) : MoneyText(value);
+    });
+    m_link = std::make_unique<TGridReportLink>(linkName, m_grid);
+    SetReportPage(m_link->PrinterPage());
+    m_link->SetPrintFooter(true);
+}
+
+TListReportPage::~TListReportPage() = default;
+
+void TListReportPage::SetMoneyColumn(int column)
+{
+    m_model->setHeaderData(column, Qt::Horizontal, true, DataGrid::MoneyColumnRole);
+    m_grid->SetSummary(column, SummaryKind::Sum);
+}
+
+void TListReportPage::AppendRow(const QList<std::pair<QString, QVariant>> &cells)
+{
+    QList<QStandardItem *> items;
+    for (const auto &[text, value] : cells) {
+        auto *item = new QStandardItem(text);
+        item->setData(value.isNull() ? QVariant(text) : value, ValueRole);
+        item->setEditable(false);
+        if (value.typeId() == QMetaType::Double)
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        items << item;
+    }
+    m_model->appendRow(items);
+}
+
+void TListReportPage::Finish(int groupColumn, int sortColumn)
+{
+    m_grid->SortByColumn(sortColumn, Qt::AscendingOrder);
+    m_grid->GroupByColumn(groupColumn);
+    m_grid->SetGroupByBoxVisible(false);
+    m_grid->SetColumnVisible(groupColumn, false);
+    for (int row = m_grid->GroupingModel()->rowCount() - 1; row >= 0; --row)
+        if (m_grid->IsGroupRow(row))
+            m_grid->SetGroupExpanded(row, true, true);
+}
+
+void TListReportPage::Print(const QString &title)
+{
+    m_link->SetReportTitle(title);
+    PreviewReportLink(*m_link, window());
+}
+
+bool TListReportPage::ExportToFile()
+{
+    const QString fileName = ChooseReportExportFile(window());
+    if (fileName.isEmpty())
+        return false;
+    ExportGridToFile(*m_grid, fileName);
+    return true;
+}
+
+TPaymentReportPage::TPaymentReportPage(QWidget *owner) : TListReportPage(owner, QStringLiteral("TransactionBrowseLink"))
+{
+    setObjectName(QStringLiteral("PaymentReportPage"));
+    Model()->setHorizontalHeaderLabels({QStringLiteral("Customer Name"), QStringLiteral("Transaction Date"),
+                                        QStringLiteral("Reference Number"), QStringLiteral("Total Amount"),
+                                        QStringLiteral("Payment Method")});
+    SetMoneyColumn(AmountColumn);
+}
+
+void TPaymentReportPage::PopulateFromSearchCriteria(const TPaymentSearchCriteria &criteria)
+{
+    TSchedulingData *data = SchedulingData();
+    if (!data)
+        return;
+    const BusyCursorScope busy;
+    TQBReceivedPaymentList &payments = *data->GetReceivedPayments();
+    const auto day = [](const QDate &date) { return date.isValid() ? ToDate(date) : 0.0; };
+    payments.Populate(PaymentQueryName(criteria), criteria.RefNumber, day(criteria.FromDate), day(criteria.ToDate));
+    for (int i = 0; i < payments.Count(); ++i) {
+        const TQBReceivedPayment &payment = *payments.GetItem(i);
+        if (!PaymentPassesSearch(payment, criteria))
+            continue;
+        const double amount = double(payment.TotalAmount) / 10000;
+        AppendRow({{payment.CustomerName, {}},
+                   {DateText(payment.TxnDate), DateOf(payment.TxnDate)},
+                   {payment.RefNumber, {}},
+                   {MoneyText(amount), amount},
+                   {payment.PaymentMethodName, {}}});
+    }
+    Finish(MethodColumn, TransactionDateColumn);
+}
+
+TTransactionReportPage::TTransactionReportPage(QWidget *owner)
+    : TListReportPage(owner, QStringLiteral("TransactionBrowseLink"))
+{
+    setObjectName(QStringLiteral("TransactionReportPage"));
+    Model()->setHorizontalHeaderLabels({QStringLiteral("Transaction Date"), QStringLiteral("Customer"),
+                                        QStringLiteral("Item Number"), QStringLiteral("Total"),
+                                        QStringLiteral("Type")});
+    SetMoneyColumn(TotalColumn);
+    Grid()->SetSummary(TransactionDateColumn, SummaryKind::Count);
+}
+
+void TTransactionReportPage::PopulateFromSearchCriteria(const TTransactionSearchCriteria &criteria)
+{
+    TSchedulingData *data = SchedulingData();
+    if (!data)
+        return;
+    const BusyCursorScope busy;
+    TQBTransactionList &transactions = *data->GetTransactions();
+    transactions.Populate(criteria.Type, TransactionQueryName(criteria), std::floor(criteria.FromDate),
+                          std::floor(criteria.ToDate), criteria.RefNumber);
+    for (int i = 0; i < transactions.Count(); ++i) {
+        const uQBTransactions::TQBTransaction &transaction = *transactions.GetItem(i);
+        if (!TransactionPassesSearch(transaction, criteria))
+            continue;
+        const double total = double(transaction.Amount) / 10000;
+        AppendRow({{DateText(transaction.TxnDate), DateOf(transaction.TxnDate)},
+                   {transaction.EntityName, {}},
+                   {transaction.RefNumber, {}},
+                   {MoneyText(total), total},
+                   {transaction.TxnType, {}}});
+    }
+    Finish(CustomerNameColumn, TransactionDateColumn);
+    // Newest first.
+    Grid()->SortByColumn(TransactionDateColumn, Qt::DescendingOrder);
+}
+
+} // namespace korv

@@ -1,0 +1,337 @@
+#include "fListReportSettings.h"
+
+#include "fCustomerSelect.h"
+#include "fInstallerReportSettings.h"
+#include "fListReportPage.h"
+#include "qelStringFuncs.h"
+#include "qelVistaFuncs.h"
+#include "uDropDownEdit.h"
+#include "uInstallerReport.h"
+#include "uReportOutput.h"
+#include "widgets/GizmoHeader.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace korv {
+
+TListReportSettingsForm::TListReportSettingsForm(QWidget *parent, const QDate &today)
+    : QDialog(parent), m_todayDate(today)
+{
+    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 8);
+    m_title = new GizmoHeader(QString(), this);
+    m_title->setObjectName(QStringLiteral("TitlePanel"));
+    m_title->setMinimumHeight(48);
+    layout->addWidget(m_title);
+
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(16, 8, 16, 8);
+    m_desc = new QLabel(this);
+    m_desc->setObjectName(QStringLiteral("DescLabel"));
+    m_desc->setWordWrap(true);
+    body->addWidget(m_desc);
+
+    // The picker lives off screen until the customer field's drop-down
+    // shows it.
+    m_customerSelect = new TCustomerSelectPage(this);
+    m_customerSelect->setObjectName(QStringLiteral("CustomerSelect"));
+    m_customerSelect->resize(450, 200);
+    m_customerSelect->move(-1000, -1000);
+    m_customerSelect->hide();
+    m_customerEdit = new TDropDownEdit(this);
+    m_customerEdit->setObjectName(QStringLiteral("CustomerPopupEdit"));
+    m_customerEdit->SetPopupWidget(m_customerSelect);
+    m_customerEdit->SetPopupSize(QSize(300, 250));
+    m_customerEdit->installEventFilter(this);
+    connect(m_customerEdit, &TDropDownEdit::Popup, this, [this] { m_customerSelect->CustomerTreeList()->setFocus(); });
+    QTreeView *tree = m_customerSelect->CustomerTreeList();
+    tree->installEventFilter(this);
+    connect(tree, &QTreeView::clicked, this, [this] { TakeSelectedCustomer(); });
+
+    m_fromBalance = new QLineEdit(this);
+    m_fromBalance->setObjectName(QStringLiteral("FromBalanceEdit"));
+    m_toBalance = new QLineEdit(this);
+    m_toBalance->setObjectName(QStringLiteral("ToBalanceEdit"));
+    m_fields = new QFormLayout;
+    m_fields->addRow(QStringLiteral("Customer:"), m_customerEdit);
+    auto *amounts = new QHBoxLayout;
+    amounts->addWidget(m_fromBalance, 1);
+    amounts->addWidget(new QLabel(QStringLiteral("To:"), this));
+    amounts->addWidget(m_toBalance, 1);
+    m_fields->addRow(QStringLiteral("Amount:"), amounts);
+    body->addLayout(m_fields);
+
+    m_dateGroup = new QGroupBox(QStringLiteral("Date"), this);
+    m_dateGroup->setObjectName(QStringLiteral("DateGroupBox"));
+    m_span = std::make_unique<TReportSpanChoices>(
+        m_dateGroup, std::array{"TodayRadioButton", "ThisMonthRadioButton", "CustomRadioButton"},
+        std::array{"TodayLabel", "ThisMonthLabel", "CustomLabel"});
+    m_dateGroup->setLayout(m_span->Layout());
+    body->addWidget(m_dateGroup);
+    layout->addLayout(body);
+    layout->addStretch();
+
+    m_buttons = new QHBoxLayout;
+    m_buttons->setContentsMargins(16, 0, 16, 0);
+    m_help = new QPushButton(QStringLiteral("?"), this);
+    m_help->setObjectName(QStringLiteral("HelpButton"));
+    m_help->setToolTip(QStringLiteral("Display context sensitive help"));
+    m_help->setFixedWidth(25);
+    const QAction *help = ReportHelpAction();
+    m_help->setVisible(help && help->isVisible());
+    m_buttons->addWidget(m_help);
+    m_buttons->addStretch();
+    m_report = new QPushButton(QStringLiteral("Report"), this);
+    m_report->setObjectName(QStringLiteral("PngBitBtn1"));
+    m_report->setDefault(true);
+    m_chart = new QPushButton(QStringLiteral("Chart"), this);
+    m_chart->setObjectName(QStringLiteral("PngBitBtn3"));
+    m_chart->hide();
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("PngBitBtn2"));
+    m_buttons->addWidget(m_report);
+    m_buttons->addWidget(m_chart);
+    m_buttons->addWidget(m_cancel);
+    layout->addLayout(m_buttons);
+
+    connect(TodayRadioButton(), &QRadioButton::clicked, this, &TListReportSettingsForm::TodayRadioButtonClick);
+    connect(ThisMonthRadioButton(), &QRadioButton::clicked, this, &TListReportSettingsForm::ThisMonthRadioButtonClick);
+    connect(CustomRadioButton(), &QRadioButton::clicked, this, &TListReportSettingsForm::CustomRadioButtonClick);
+    connect(m_cancel, &QPushButton::clicked, this, &TListReportSettingsForm::PngBitBtn2Click);
+    connect(m_help, &QPushButton::clicked, this, &TListReportSettingsForm::HelpButtonClick);
+
+    Relabel();
+    SetVistaFonts(this);
+    resize(440, 460);
+    TodayRadioButton()->setChecked(true);
+    TodayRadioButtonClick();
+}
+
+TListReportSettingsForm::~TListReportSettingsForm() = default;
+
+void TListReportSettingsForm::SetSingularNoun(const QString &noun)
+{
+    m_singular = noun;
+    Relabel();
+}
+
+void TListReportSettingsForm::SetPluralNoun(const QString &noun)
+{
+    m_plural = noun;
+    Relabel();
+}
+
+void TListReportSettingsForm::Relabel()
+{
+    const QLocale locale = QLocale::system();
+    const QString today = locale.toString(m_todayDate, QLocale::ShortFormat);
+    TodayRadioButton()->setText(QStringLiteral("Today (%1)").arg(today));
+    TodayLabel()->setText(QStringLiteral("Print a report of %1 returned for today's date, %2.").arg(m_plural, today));
+    ThisMonthRadioButton()->setText(QStringLiteral("This month (%1)").arg(locale.toString(m_todayDate, QStringLiteral("MMMM yyyy"))));
+    ThisMonthLabel()->setText(QStringLiteral("Print a report of %1 returned for the month of %2.")
+                                  .arg(m_plural, locale.toString(m_todayDate, QStringLiteral("MMMM"))));
+    CustomLabel()->setText(QStringLiteral("Print a report of the %1 for a date span specified by you.").arg(m_plural));
+    setWindowTitle(CapitalizeWords(m_singular) + QStringLiteral(" Reporting"));
+    m_title->SetCaption(QStringLiteral("Configure ") + m_singular + QStringLiteral(" reporting"));
+    m_desc->setText(QStringLiteral("Use the controls below to customize your report. You can use the customer, amount, "
+                                   "and date to control the %1 printed in your report.")
+                        .arg(m_plural));
+}
+
+QRadioButton *TListReportSettingsForm::TodayRadioButton() const { return m_span->Button(0); }
+QRadioButton *TListReportSettingsForm::ThisMonthRadioButton() const { return m_span->Button(1); }
+QRadioButton *TListReportSettingsForm::CustomRadioButton() const { return m_span->Button(2); }
+QLabel *TListReportSettingsForm::TodayLabel() const { return m_span->Label(0); }
+QLabel *TListReportSettingsForm::ThisMonthLabel() const { return m_span->Label(1); }
+QLabel *TListReportSettingsForm::CustomLabel() const { return m_span->Label(2); }
+QDateEdit *TListReportSettingsForm::FromEdit() const { return m_span->FromEdit(); }
+QDateEdit *TListReportSettingsForm::ToEdit() const { return m_span->ToEdit(); }
+
+void TListReportSettingsForm::TodayRadioButtonClick()
+{
+    m_span->Choose(0, std::pair{m_todayDate, m_todayDate});
+}
+
+void TListReportSettingsForm::ThisMonthRadioButtonClick()
+{
+    m_span->Choose(1, ThisMonthSpan(m_todayDate));
+}
+
+void TListReportSettingsForm::CustomRadioButtonClick()
+{
+    m_span->Choose(2, std::nullopt);
+}
+
+void TListReportSettingsForm::PngBitBtn2Click()
+{
+    reject();
+}
+
+void TListReportSettingsForm::HelpButtonClick()
+{
+    // The help file opens at its start: it cannot be opened at a context here.
+    if (QAction *help = ReportHelpAction())
+        help->trigger();
+}
+
+std::optional<double> TListReportSettingsForm::AmountOf(const QLineEdit *edit)
+{
+    QString text = edit->text().trimmed();
+    text.remove(QLocale::system().currencySymbol());
+    if (text.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    double value = QLocale::system().toDouble(text, &ok);
+    if (!ok)
+        value = text.toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+QPushButton *TListReportSettingsForm::AddButton(const char *name, const QString &text)
+{
+    auto *button = new QPushButton(text, this);
+    button->setObjectName(QLatin1StringView(name));
+    m_buttons->insertWidget(m_buttons->indexOf(m_cancel), button);
+    return button;
+}
+
+void TListReportSettingsForm::InsertRow(const QString &label, QWidget *field)
+{
+    m_fields->insertRow(m_fields->rowCount() - 1, label, field);
+}
+
+void TListReportSettingsForm::TakeSelectedCustomer()
+{
+    if (!m_customerSelect->CustomerTreeList()->currentIndex().isValid())
+        return;
+    m_customerEdit->TakeChoice(m_customerSelect->GetSelectedFullName());
+    m_customerEdit->HidePopup();
+}
+
+bool TListReportSettingsForm::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool press = event->type() == QEvent::KeyPress;
+    const bool release = event->type() == QEvent::KeyRelease;
+    if (press || release) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (watched == m_customerEdit && press && !key->text().isEmpty() && key->text().at(0).isPrint())
+            m_customerSelect->ShowNameLetter(key->text());
+        if (watched == m_customerSelect->CustomerTreeList() && (enter || key->key() == Qt::Key_Escape)) {
+            if (release) {
+                if (key->key() == Qt::Key_Escape)
+                    m_customerEdit->HidePopup();
+                else
+                    TakeSelectedCustomer();
+            }
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+TPaymentReportSettingsForm::TPaymentReportSettingsForm(QWidget *parent, const QDate &today)
+    : TListReportSettingsForm(parent, today)
+{
+    setObjectName(QStringLiteral("PaymentReportSettingsForm"));
+    SetSingularNoun(QStringLiteral("payment"));
+    SetPluralNoun(QStringLiteral("payments"));
+    m_export = AddButton("PngBitBtn4", QStringLiteral("Export"));
+    connect(ReportButton(), &QPushButton::clicked, this, &TPaymentReportSettingsForm::PngBitBtn1Click);
+    connect(m_export, &QPushButton::clicked, this, &TPaymentReportSettingsForm::PngBitBtn4Click);
+}
+
+void TPaymentReportSettingsForm::RunReport(bool exportToFile)
+{
+    TPaymentReportPage page(this);
+    page.hide();
+    TPaymentSearchCriteria criteria;
+    criteria.CustomerName = CustomerPopupEdit()->text();
+    criteria.FromDate = FromEdit()->date();
+    criteria.ToDate = ToEdit()->date();
+    const auto cents = [](std::optional<double> amount) -> std::optional<Currency> {
+        if (!amount)
+            return std::nullopt;
+        return Currency(std::llround(*amount * 10000));
+    };
+    criteria.FromAmount = cents(AmountOf(FromBalanceEdit()));
+    criteria.ToAmount = cents(AmountOf(ToBalanceEdit()));
+    page.PopulateFromSearchCriteria(criteria);
+    if (exportToFile)
+        page.ExportToFile();
+    else
+        page.Print(QStringLiteral("Payment List"));
+}
+
+void TPaymentReportSettingsForm::PngBitBtn1Click()
+{
+    RunReport(false);
+}
+
+void TPaymentReportSettingsForm::PngBitBtn4Click()
+{
+    RunReport(true);
+}
+
+TTransactionReportSettingsForm::TTransactionReportSettingsForm(QWidget *parent, const QDate &today)
+    : TListReportSettingsForm(parent, today)
+{
+    setObjectName(QStringLiteral("TransactionReportSettingsForm"));
+    SetSingularNoun(QStringLiteral("transaction"));
+    SetPluralNoun(QStringLiteral("transactions"));
+    m_typeCombo = new QComboBox(this);
+    m_typeCombo->setObjectName(QStringLiteral("TransactionTypeCombo"));
+    m_typeCombo->addItems({QStringLiteral("Any"), QStringLiteral("Estimate"), QStringLiteral("Work Order"),
+                           QStringLiteral("Invoice")});
+    InsertRow(QStringLiteral("Transaction Type:"), m_typeCombo);
+    m_export = AddButton("PngBitBtn4", QStringLiteral("Export"));
+    connect(ReportButton(), &QPushButton::clicked, this, &TTransactionReportSettingsForm::PngBitBtn1Click);
+    connect(m_export, &QPushButton::clicked, this, &TTransactionReportSettingsForm::PngBitBtn4Click);
+}
+
+void TTransactionReportSettingsForm::RunReport(bool exportToFile)
+{
+    TTransactionReportPage page(this);
+    page.hide();
+    TTransactionSearchCriteria criteria;
+    criteria.Type = m_typeCombo->currentIndex();
+    criteria.CustomerName = CustomerPopupEdit()->text();
+    criteria.FromDate = ToDate(FromEdit()->date());
+    criteria.ToDate = ToDate(ToEdit()->date());
+    criteria.FromAmount = AmountOf(FromBalanceEdit());
+    criteria.ToAmount = AmountOf(ToBalanceEdit());
+    page.PopulateFromSearchCriteria(criteria);
+    if (exportToFile)
+        page.ExportToFile();
+    else
+        page.Print(QStringLiteral("Transaction List"));
+}
+
+void TTransactionReportSettingsForm::PngBitBtn1Click()
+{
+    RunReport(false);
+}
+
+void TTransactionReportSettingsForm::PngBitBtn4Click()
+{
+    RunReport(true);
+}
+
+} // namespace korv

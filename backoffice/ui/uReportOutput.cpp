@@ -1,0 +1,106 @@
+#include "uReportOutput.h"
+
+#include "dmApplication.h"
+#include "widgets/PrintingSystem.h"
+#include "widgets/ReportLink.h"
+
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+
+namespace korv {
+
+namespace {
+TReportExportFileChooser &Chooser()
+{
+    static TReportExportFileChooser chooser;
+    return chooser;
+}
+} // namespace
+
+void SetReportExportFileChooser(TReportExportFileChooser chooser)
+{
+    Chooser() = std::move(chooser);
+}
+
+QString ChooseReportExportFile(QWidget *parent)
+{
+    if (Chooser())
+        return Chooser()(parent);
+    QFileDialog dialog(parent, QStringLiteral("Export report to file"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("xls"));
+    dialog.setNameFilters({QStringLiteral("Excel Spreadsheet (*.xls)"), QStringLiteral("Webpage (*.html)"),
+                           QStringLiteral("XML Document (*.xml)"), QStringLiteral("Comma Delimited (*.csv)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+void PreviewReportLink(TReportLink &link, QWidget *parent)
+{
+    if (TApplicationData *app = ApplicationData()) {
+        app->PreviewReport(&link, true, true);
+        return;
+    }
+    TComponentPrinter printer;
+    printer.Preview(link, parent);
+}
+
+void SetReportPage(TPrinterPage &page)
+{
+    page.PageWidth = 8500;
+    page.PageHeight = 11000;
+    page.MarginRight = 500;
+    page.MarginBottom = 500;
+    page.Header = 200;
+    page.Footer = 200;
+}
+
+TReportSpanChoices::TReportSpanChoices(QWidget *parent, const std::array<const char *, 3> &buttonNames,
+                                       const std::array<const char *, 3> &labelNames)
+    : m_layout(new QGridLayout), m_from(new QDateEdit(parent)), m_to(new QDateEdit(parent)),
+      m_fromLabel(new QLabel(QStringLiteral("From:"), parent)), m_toLabel(new QLabel(QStringLiteral("To:"), parent))
+{
+    m_layout->setColumnMinimumWidth(0, 20);
+    for (int i = 0; i < 3; ++i) {
+        m_buttons[size_t(i)] = new QRadioButton(parent);
+        m_buttons[size_t(i)]->setObjectName(QLatin1StringView(buttonNames[size_t(i)]));
+        m_labels[size_t(i)] = new QLabel(parent);
+        m_labels[size_t(i)]->setObjectName(QLatin1StringView(labelNames[size_t(i)]));
+        m_labels[size_t(i)]->setWordWrap(true);
+        m_layout->addWidget(m_buttons[size_t(i)], 2 * i, 0, 1, 2);
+        m_layout->addWidget(m_labels[size_t(i)], 2 * i + 1, 1);
+    }
+    m_buttons[2]->setText(QStringLiteral("Custom date span"));
+    m_fromLabel->setObjectName(QStringLiteral("FromLabel"));
+    m_toLabel->setObjectName(QStringLiteral("ToLabel"));
+    m_from->setObjectName(QStringLiteral("FromEdit"));
+    m_to->setObjectName(QStringLiteral("ToEdit"));
+    m_from->setCalendarPopup(true);
+    m_to->setCalendarPopup(true);
+    auto *span = new QHBoxLayout;
+    span->addWidget(m_fromLabel);
+    span->addWidget(m_from, 1);
+    span->addSpacing(12);
+    span->addWidget(m_toLabel);
+    span->addWidget(m_to, 1);
+    m_layout->addLayout(span, 6, 1);
+}
+
+void TReportSpanChoices::Choose(int index, const std::optional<std::pair<QDate, QDate>> &span)
+{
+    if (span) {
+        m_from->setDate(span->first);
+        m_to->setDate(span->second);
+    }
+    for (int i = 0; i < 3; ++i)
+        m_labels[size_t(i)]->setEnabled(i == index);
+    for (QWidget *widget : std::initializer_list<QWidget *>{m_fromLabel, m_toLabel, m_from, m_to})
+        widget->setEnabled(!span);
+}
+
+} // namespace korv

@@ -1,0 +1,73 @@
+#pragma once
+
+// What the reports share: the file an export writes (the save dialog) and
+// the print preview of a report link.
+
+#include <QDate>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <utility>
+
+class QDateEdit;
+class QGridLayout;
+class QLabel;
+class QRadioButton;
+class QWidget;
+
+namespace korv {
+
+class TReportLink;
+struct TPrinterPage;
+
+// The save dialog "Export report to file" (".xls" by default; spreadsheet,
+// web page, XML and CSV filters; asks before overwriting): the chosen file,
+// empty when cancelled.
+QString ChooseReportExportFile(QWidget *parent);
+// Tests answer the dialog themselves; an empty function brings it back.
+using TReportExportFileChooser = std::function<QString(QWidget *parent)>;
+void SetReportExportFileChooser(TReportExportFileChooser chooser);
+
+// The print preview of the program (page header, footer and background
+// picture), or of a plain component printer while the program's data module
+// is not there.
+void PreviewReportLink(TReportLink &link, QWidget *parent);
+
+// The reports' paper: letter, right and bottom margins of half an inch,
+// header and footer of a fifth.
+void SetReportPage(TPrinterPage &page);
+
+// The date span of a report's settings: two spans and the custom one, each
+// a radio button with its sentence under it, and the custom span's From and
+// To dates at the bottom. Choosing one enables its sentence only; From and
+// To open for the custom span alone.
+class TReportSpanChoices {
+public:
+    // The buttons and labels are named as given; the last is the custom span.
+    TReportSpanChoices(QWidget *parent, const std::array<const char *, 3> &buttonNames,
+                       const std::array<const char *, 3> &labelNames);
+
+    QGridLayout *Layout() const { return m_layout; }
+    QRadioButton *Button(int index) const { return m_buttons[size_t(index)]; }
+    QLabel *Label(int index) const { return m_labels[size_t(index)]; }
+    QDateEdit *FromEdit() const { return m_from; }
+    QDateEdit *ToEdit() const { return m_to; }
+    QLabel *FromLabel() const { return m_fromLabel; }
+    QLabel *ToLabel() const { return m_toLabel; }
+
+    // The span's dates go into the edits; none keeps them (the custom span).
+    void Choose(int index, const std::optional<std::pair<QDate, QDate>> &span);
+
+private:
+    QGridLayout *m_layout;
+    std::array<QRadioButton *, 3> m_buttons{};
+    std::array<QLabel *, 3> m_labels{};
+    QDateEdit *m_from;
+    QDateEdit *m_to;
+    QLabel *m_fromLabel;
+    QLabel *m_toLabel;
+};
+
+} // namespace korv

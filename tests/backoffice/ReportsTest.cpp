@@ -1,0 +1,323 @@
+// The installer report against the scheduling test service: the settings'
+// date spans, the table grouped by technician (a page each, with group
+// footers), the chart's bars per bay, the export, and the last day's
+// evening appointment.
+
+#include "SchedulingFixture.h"
+
+#include "fInstallerReport.h"
+#include "fInstallerReportSettings.h"
+#include "fListReportPage.h"
+#include "fListReportSettings.h"
+#include "uDropDownEdit.h"
+#include "uChartReportLink.h"
+#include "uInstallerReport.h"
+#include "uReportOutput.h"
+#include "widgets/DataGrid.h"
+#include "widgets/GizmoHeader.h"
+#include "widgets/PrintingSystem.h"
+#include "widgets/ReportLink.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QChart>
+#include <QChartView>
+#include <QDateEdit>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace korv::test {
+namespace {
+
+// What one preview showed: the title, and per page the printed lines of a
+// table or the bars of a chart.
+struct TShownReport {
+    int previews = 0;
+    QString title;
+    QList<QStringList> pages;                  // table
+    QStringList categories;                    // chart
+    QMap<QString, QList<double>> bars;         // chart: bay -> hours per category
+    QImage image;                              // the first page
+};
+
+class ReportsTest : public SchedulingDataTest {
+protected:
+    void SetUp() override
+    {
+        SchedulingDataTest::SetUp();
+        PrintingSeams().Preview = [this](TReportLink &link, TPreviewWindowStyle) { Capture(link); };
+        SetReportExportFileChooser([this](QWidget *) { return m_exportFile; });
+    }
+    void TearDown() override
+    {
+        PrintingSeams().Preview = {};
+        SetReportExportFileChooser({});
+        SchedulingDataTest::TearDown();
+    }
+
+    void Capture(TReportLink &link)
+    {
+        ++m_shown.previews;
+        m_shown.title = link.ReportTitle();
+        m_shown.image = link.RenderPage(0, 60);
+        if (auto *grid = dynamic_cast<TGridReportLink *>(&link)) {
+            QImage paper(850, 1100, QImage::Format_RGB32);
+            const int pages = grid->PrepareOutput(&paper);
+            for (int page = 0; page < pages; ++page)
+                m_shown.pages << grid->PageLines(page);
+        } else if (auto *view = qobject_cast<QChartView *>(link.Component())) {
+            const QChart *chart = view->chart();
+            const auto *series = qobject_cast<QBarSeries *>(chart->series().value(0));
+            const auto axes = chart->axes(Qt::Horizontal);
+            if (auto *axis = qobject_cast<QBarCategoryAxis *>(axes.value(0)))
+                m_shown.categories = axis->categories();
+            for (QBarSet *set : series ? series->barSets() : QList<QBarSet *>()) {
+                QList<double> values;
+                for (int i = 0; i < set->count(); ++i)
+                    values << std::round(set->at(i) * 100) / 100;
+                m_shown.bars[set->label()] = values;
+            }
+        }
+    }
+
+    // The settings form as the main window opens it, reckoning from today.
+    std::unique_ptr<TInstallerReportSettingsForm> Settings(const QDate &today)
+    {
+        m_service->SetAnchor(today);
+        m_data->LoadSchedulingOptions(true);
+        m_data->LoadBayResources(m_bays);
+        auto form = std::make_unique<TInstallerReportSettingsForm>(nullptr, today);
+        form->SetResources(&m_bays);
+        return form;
+    }
+
+    TSchedulerStorage m_bays;
+    TShownReport m_shown;
+    QString m_exportFile;
+};
+
+TEST_F(ReportsTest, LastMonthGivesATechnicianPerPageWithHoursSummedPerGroupAndInAll)
+{
+    const auto form = Settings(QDate(2011, 3, 15));
+    EXPECT_EQ(form->windowTitle(), u"Technician Reporting"_s);
+    EXPECT_EQ(form->LastMonthRadioButton()->text(), u"Last month (February 2011)"_s);
+    EXPECT_EQ(form->ThisMonthRadioButton()->text(), u"This month (March 2011)"_s);
+    EXPECT_EQ(form->LastMonthLabel()->text(),
+              u"Print a report of technicians and their associated appointments during the month of February."_s);
+    EXPECT_TRUE(form->LastMonthRadioButton()->isChecked());
+    EXPECT_EQ(form->FromEdit()->date(), QDate(2011, 2, 1));
+    EXPECT_EQ(form->ToEdit()->date(), QDate(2011, 2, 28));
+    EXPECT_FALSE(form->FromEdit()->isEnabled());
+    EXPECT_TRUE(form->LastMonthLabel()->isEnabled());
+    EXPECT_FALSE(form->ThisMonthLabel()->isEnabled());
+
+    form->ReportButton()->click();
+    ASSERT_EQ(m_shown.previews, 1);
+    EXPECT_EQ(m_shown.title, TInstallerReportFrame::ReportTitle(QDate(2011, 2, 1), QDate(2011, 2, 28)));
+    EXPECT_TRUE(m_shown.title.startsWith(u"Technician Hours "_s));
+    // The service was asked up to the last moment of the To day.
+    const auto [from, to] = m_service->LastRange();
+    EXPECT_EQ(FromDateTime(from), QDateTime(QDate(2011, 2, 1), QTime(0, 0)));
+    EXPECT_EQ(FromDateTime(to), QDateTime(QDate(2011, 2, 28), QTime(23, 59, 59, 999)));
+
+    // One page per technician, in name order; the appointment of two
+    // technicians on two bays is a row under each; the footer of each
+    // group sums its hours, the last line all of them.
+    ASSERT_EQ(m_shown.pages.size(), 3);
+    EXPECT_TRUE(m_shown.pages[0][0].contains(u"Bo Larsen"_s));
+    EXPECT_TRUE(m_shown.pages[1][0].contains(u"Cy Apprentice"_s));
+    EXPECT_TRUE(m_shown.pages[2][0].contains(u"Tom Tech"_s));
+    const QString date28 = QLocale::system().toString(QDate(2011, 2, 28), QLocale::ShortFormat);
+    const QString date8 = QLocale::system().toString(QDate(2011, 2, 8), QLocale::ShortFormat);
+    EXPECT_EQ(m_shown.pages[2].join(u'\n').toStdString(),
+              QStringList({m_shown.pages[2][0],
+                           u"Fleet alarms - closing day\tBay 1, Bay 2\tAudio\t%1\t5:00 PM\t7:00 PM\t2.00"_s.arg(date28),
+                           u"Remote start - Smith F-150\tBay 1\tAudio\t%1\t9:00 AM\t12:00 PM\t3.00"_s.arg(date8),
+                           u"\t\t\t\t\t\t5.00"_s, u"\t\t\t\t\t\t12.00"_s})
+                  .join(u'\n')
+                  .toStdString());
+    EXPECT_EQ(m_shown.pages[0].size(), 4);   // group, two rows, footer
+    EXPECT_EQ(m_shown.pages[0][3], u"\t\t\t\t\t\t3.50"_s);
+}
+
+TEST_F(ReportsTest, TheChartHasABarSetPerBayAndATechnicianPerCategory)
+{
+    const auto form = Settings(QDate(2011, 3, 15));
+    form->ChartButton()->click();
+    ASSERT_EQ(m_shown.previews, 1);
+    // Tom Tech is a QuickBooks employee; Bo Larsen once was (an id that
+    // QuickBooks no longer knows) and is charted by name with the Bo Larsen
+    // who never was.
+    EXPECT_EQ(m_shown.categories, QStringList({u"Bo Larsen"_s, u"Cy Apprentice"_s, u"Tom Tech"_s}));
+    // The two bays of the 17:00 appointment add its two hours to both.
+    EXPECT_EQ(m_shown.bars.value(u"Bay 1"_s), QList<double>({2.0, 0.0, 5.0}));
+    EXPECT_EQ(m_shown.bars.value(u"Bay 2"_s), QList<double>({3.5, 0.0, 2.0}));
+    EXPECT_EQ(m_shown.bars.value(u"Audio Bay"_s), QList<double>({0.0, 3.5, 0.0}));
+    // The printed page shows the bars: more than the white of the paper.
+    ASSERT_FALSE(m_shown.image.isNull());
+    QSet<QRgb> colours;
+    for (int y = 0; y < m_shown.image.height(); y += 3)
+        for (int x = 0; x < m_shown.image.width(); x += 3)
+            colours.insert(m_shown.image.pixel(x, y));
+    EXPECT_GT(colours.size(), 8);
+}
+
+TEST_F(ReportsTest, ALeapFebruaryEndsOnThe29thWhoseEveningCounts)
+{
+    const auto form = Settings(QDate(2012, 3, 15));
+    EXPECT_EQ(form->ToEdit()->date(), QDate(2012, 2, 29));
+    form->ChartButton()->click();
+    EXPECT_EQ(m_shown.bars.value(u"Bay 2"_s), QList<double>({3.5, 0.0, 2.0}));
+}
+
+TEST_F(ReportsTest, LastMonthInJanuaryIsDecemberOfTheYearBefore)
+{
+    const auto form = Settings(QDate(2012, 1, 15));
+    EXPECT_EQ(form->LastMonthRadioButton()->text(), u"Last month (December 2011)"_s);
+    EXPECT_EQ(form->FromEdit()->date(), QDate(2011, 12, 1));
+    EXPECT_EQ(form->ToEdit()->date(), QDate(2011, 12, 31));
+    form->ChartButton()->click();
+    // The 1 December appointment joins Tom Tech's first bay.
+    EXPECT_EQ(m_shown.bars.value(u"Bay 1"_s), QList<double>({2.0, 0.0, 9.0}));
+}
+
+TEST_F(ReportsTest, ThisMonthAndACustomSpan)
+{
+    const auto form = Settings(QDate(2011, 3, 15));
+    form->ThisMonthRadioButton()->click();
+    EXPECT_EQ(form->FromEdit()->date(), QDate(2011, 3, 1));
+    EXPECT_EQ(form->ToEdit()->date(), QDate(2011, 3, 31));
+    EXPECT_TRUE(form->ThisMonthLabel()->isEnabled());
+    EXPECT_FALSE(form->LastMonthLabel()->isEnabled());
+    form->CustomRadioButton()->click();
+    EXPECT_TRUE(form->FromEdit()->isEnabled());
+    EXPECT_TRUE(form->ToLabel()->isEnabled());
+    EXPECT_EQ(form->FromEdit()->date(), QDate(2011, 3, 1));   // the dates stay
+
+    // A span with appointments of no technician gives an empty report.
+    form->FromEdit()->setDate(QDate(2011, 3, 17));
+    form->ToEdit()->setDate(QDate(2011, 3, 17));
+    form->ReportButton()->click();
+    ASSERT_EQ(m_shown.previews, 1);
+    ASSERT_EQ(m_shown.pages.size(), 1);
+    EXPECT_EQ(m_shown.pages[0], QStringList(u"\t\t\t\t\t\t"_s));   // the footer, without a sum
+}
+
+TEST_F(ReportsTest, ExportWritesTheTableAndACancelledExportPreviewsIt)
+{
+    const auto form = Settings(QDate(2011, 3, 15));
+    QTemporaryDir folder;
+    m_exportFile = folder.filePath(u"hours.CSV"_s);
+    form->ExportButton()->click();
+    EXPECT_EQ(m_shown.previews, 0);
+    QFile file(m_exportFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains(u"Technician,Subject,Install bay,Type,Date,Start Time,Finish Time,Total Hours"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Bo Larsen,Fleet alarms - closing day,\"Bay 1, Bay 2\""_s)) << text.toStdString();
+    EXPECT_EQ(text.count(u"\r\n"_s), 6);   // the captions and five rows
+
+    m_exportFile.clear();
+    form->ExportButton()->click();
+    ASSERT_EQ(m_shown.previews, 1);
+    EXPECT_EQ(m_shown.pages.size(), 3);
+}
+
+
+// The list reports against the demo company (March 2010).
+TEST_F(ReportsTest, TodaysTransactionReportListsOnlyTheTransactionsOfThatDay)
+{
+    TTransactionReportSettingsForm form(nullptr, QDate(2010, 3, 5));
+    EXPECT_EQ(form.windowTitle(), u"Transaction Reporting"_s);
+    EXPECT_EQ(form.TitlePanel()->Caption(), u"Configure transaction reporting"_s);
+    EXPECT_EQ(form.TodayLabel()->text(),
+              u"Print a report of transactions returned for today's date, %1."_s.arg(
+                  QLocale::system().toString(QDate(2010, 3, 5), QLocale::ShortFormat)));
+    EXPECT_EQ(form.TransactionTypeCombo()->currentText(), u"Any"_s);
+    EXPECT_EQ(form.FromEdit()->date(), QDate(2010, 3, 5));
+    EXPECT_EQ(form.ToEdit()->date(), QDate(2010, 3, 5));
+    form.ReportButton()->click();
+    ASSERT_EQ(m_shown.previews, 1);
+    EXPECT_EQ(m_shown.title, u"Transaction List"_s);
+    ASSERT_EQ(m_shown.pages.size(), 1);
+    const QString day = QLocale::system().toString(QDate(2010, 3, 5), QLocale::ShortFormat);
+    EXPECT_EQ(m_shown.pages[0].join(u'\n').toStdString(),
+              u"Customer: Smith & Sons (1)\n%1\t3001\t150.00\tInvoice\n1\t\t150.00\t"_s.arg(day).toStdString());
+}
+
+TEST_F(ReportsTest, TheTransactionReportFiltersByTypeCustomerAndAmount)
+{
+    TTransactionReportSettingsForm form(nullptr, QDate(2010, 3, 20));
+    form.ThisMonthRadioButton()->click();
+    EXPECT_EQ(form.ToEdit()->date(), QDate(2010, 3, 31));
+    form.TransactionTypeCombo()->setCurrentIndex(3);
+    form.CustomerPopupEdit()->setText(u"4 Wheel Outfitters"_s);
+    form.FromBalanceEdit()->setText(u"90"_s);
+    form.ReportButton()->click();
+    ASSERT_EQ(m_shown.pages.size(), 1);
+    ASSERT_EQ(m_shown.pages[0].size(), 3);
+    EXPECT_TRUE(m_shown.pages[0][1].contains(u"\t3003\t100.00\tInvoice"_s)) << m_shown.pages[0][1].toStdString();
+}
+
+TEST_F(ReportsTest, ThePaymentReportGroupsByMethodAndExports)
+{
+    TPaymentReportSettingsForm form(nullptr, QDate(2010, 3, 20));
+    EXPECT_EQ(form.windowTitle(), u"Payment Reporting"_s);
+    form.ThisMonthRadioButton()->click();
+    form.ReportButton()->click();
+    ASSERT_EQ(m_shown.previews, 1);
+    EXPECT_EQ(m_shown.title, u"Payment List"_s);
+    ASSERT_EQ(m_shown.pages.size(), 1);
+    const QStringList &lines = m_shown.pages[0];
+    ASSERT_EQ(lines.size(), 5) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines[0], u"Payment Method: Check (1)"_s);
+    EXPECT_TRUE(lines[1].contains(u"4 Wheel Outfitters"_s));
+    EXPECT_EQ(lines[2], u"Payment Method: Visa (1)"_s);
+    EXPECT_TRUE(lines[4].endsWith(u"330.00"_s));
+
+    // Export: the file; a cancelled one writes and shows nothing.
+    QTemporaryDir folder;
+    m_exportFile = folder.filePath(u"payments.xml"_s);
+    form.ExportButton()->click();
+    EXPECT_TRUE(QFile::exists(m_exportFile));
+    m_exportFile.clear();
+    form.ExportButton()->click();
+    EXPECT_EQ(m_shown.previews, 1);
+}
+
+
+// The chart and the table's first page as the preview prints them, and the
+// settings form, for a look (KORV_SCREENSHOT_DIR names the folder).
+TEST_F(ReportsTest, ScreenshotsWhenAsked)
+{
+    const QString folder = qEnvironmentVariable("KORV_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP();
+    const auto form = Settings(QDate(2011, 3, 15));
+    QString name;
+    PrintingSeams().Preview = [&](TReportLink &link, TPreviewWindowStyle) {
+        link.RenderPage(0, 100).save(folder + name);
+    };
+    name = u"/installer-chart-page.png"_s;
+    form->ChartButton()->click();
+    name = u"/installer-table-page.png"_s;
+    form->ReportButton()->click();
+    form->show();
+    QCoreApplication::processEvents();
+    form->grab().save(folder + u"/installer-settings.png"_s);
+}
+
+} // namespace
+} // namespace korv::test
