@@ -7,6 +7,7 @@
 #include "fNPDReport.h"
 #include "fSchedule.h"
 #include "fScheduleMonths.h"
+#include "fTransactionEditor.h"
 #include "uScheduleCustomerPicker.h"
 #include "dmScheduling.h"
 #include "kxApplicationContext.h"
@@ -54,6 +55,8 @@ void RegisterBackOfficeUi()
                              &TScheduleMonthsFrame::staticMetaObject, {}});
     RegisterCustomersUi();
     RegisterScheduleCustomerPicker();
+    // The transaction editor: launchers, schedulers and the new-transaction actions.
+    RegisterTransactionEditor();
 }
 
 bool HandleBackOfficeMessage(int message, long long wParam)

@@ -1,0 +1,5 @@
+# The transaction editor window and the beep of a disabled window.
+target_sources(backoffice_widgets PRIVATE
+  fTransactionEditor.cpp fTransactionEditor.h
+  uDisabledBeep.cpp uDisabledBeep.h
+)
