@@ -639,6 +639,11 @@ void TSchedulingData::LogElapsed(const QString &label, std::uint32_t start)
     m_context.LogRemoteCall(ProgramBaseName() + label, -1, qint64(std::uint32_t(Tick() - start)));
 }
 
+void TSchedulingData::LogRemoteCall(const QString &label, qint64 milliseconds)
+{
+    m_context.LogRemoteCall(ProgramBaseName() + label, -1, milliseconds);
+}
+
 template <class F> void TSchedulingData::Refill(const QString &label, F &&fill)
 {
     const Busy busy;

@@ -185,6 +185,8 @@ public:
     bool IsDebug() const { return m_debug; }
 
     TqelSettings *GetSettings() const;
+    // A remote call's milliseconds in the call log, under the program's base name and the label.
+    void LogRemoteCall(const QString &label, qint64 milliseconds);
     TkxSessionManager *GetSessionManager() const;
 
     // --- QuickBooks side ---------------------------------------------------

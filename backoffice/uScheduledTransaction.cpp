@@ -1,0 +1,282 @@
+#include "uScheduledTransaction.h"
+
+#include "Exception.h"
+#include "dmScheduling.h"
+#include "ibqComponents.h"
+#include "kxScheduling_Intf.h"
+#include "uQBConnection.h"
+#include "uQBCustomers.h"
+#include "uTransactionLines.h"
+
+#include <cstdlib>
+
+namespace korv {
+
+QString TransactionTypeText(TTransactionType type)
+{
+    switch (type) {
+    case TTransactionType::WorkOrder:
+        return QStringLiteral("Work Order");
+    case TTransactionType::Invoice:
+        return QStringLiteral("Invoice");
+    case TTransactionType::Estimate:
+        break;
+    }
+    return QStringLiteral("Estimate");
+}
+
+TTransactionType TransactionTypeOfIndex(int index)
+{
+    return index == 1 ? TTransactionType::WorkOrder
+                      : index == 2 ? TTransactionType::Invoice : TTransactionType::Estimate;
+}
+
+namespace uScheduledTransaction {
+
+void TQBTransaction::Assign(const TQBTransaction &source)
+{
+    CustomerId = source.CustomerId;
+    CustomerMessageId = source.CustomerMessageId;
+    CustomerName = source.CustomerName;
+    RefNumber = source.RefNumber;
+    SalesRepId = source.SalesRepId;
+    CustomerSalesTaxId = source.CustomerSalesTaxId;
+    TaxItemId = source.TaxItemId;
+    TermsId = source.TermsId;
+}
+
+} // namespace uScheduledTransaction
+
+namespace {
+
+kxTransactionType ServiceType(TTransactionType type)
+{
+    switch (type) {
+    case TTransactionType::WorkOrder:
+        return ttWorkOrder;
+    case TTransactionType::Invoice:
+        return ttInvoice;
+    case TTransactionType::Estimate:
+        break;
+    }
+    return ttEstimate;
+}
+
+TTransactionKind LineKind(TTransactionType type)
+{
+    switch (type) {
+    case TTransactionType::WorkOrder:
+        return TTransactionKind::SalesOrder;
+    case TTransactionType::Invoice:
+        return TTransactionKind::Invoice;
+    case TTransactionType::Estimate:
+        break;
+    }
+    return TTransactionKind::Estimate;
+}
+
+// A reference by ListID; the name read with the transaction goes, so an
+// emptied id empties the reference instead of naming the old entry.
+void SetRef(TibqComponent &component, const QString &idName, const QString &fullName, const QString &id)
+{
+    component.SetProperty(idName, id);
+    component.SetProperty(fullName, QString());
+}
+
+QString IsoDate(const QDate &date)
+{
+    return date.isValid() ? date.toString(Qt::ISODate) : QString();
+}
+
+} // namespace
+
+TScheduledTransaction::TScheduledTransaction(TSchedulingData &data)
+    : m_data(data), m_rememberedOrder(std::make_unique<TibqSalesOrder>())
+{
+}
+
+TScheduledTransaction::~TScheduledTransaction() = default;
+
+std::unique_ptr<TibqTransaction> TScheduledTransaction::NewComponent(TTransactionType type)
+{
+    switch (type) {
+    case TTransactionType::WorkOrder:
+        return std::make_unique<TibqSalesOrder>();
+    case TTransactionType::Invoice:
+        return std::make_unique<TibqInvoice>();
+    case TTransactionType::Estimate:
+        break;
+    }
+    return std::make_unique<TibqEstimate>();
+}
+
+std::unique_ptr<TibqTransaction> TScheduledTransaction::Load(TTransactionType type, const QString &txnId)
+{
+    auto transaction = NewComponent(type);
+    transaction->QBConnectionString = m_data.GetConnectionString();
+    transaction->Get(txnId);
+    return transaction;
+}
+
+void TScheduledTransaction::ReadHeader(const TibqTransaction &transaction, TTransactionType type)
+{
+    Header.RefNumber = transaction.Property(QStringLiteral("RefNumber"));
+    Header.CustomerId = transaction.Property(QStringLiteral("CustomerId"));
+    Header.CustomerName = transaction.Property(QStringLiteral("CustomerName"));
+    Header.TermsId = transaction.Property(QStringLiteral("TermsId"));
+    Header.SalesRepId = transaction.Property(QStringLiteral("SalesRepId"));
+    Header.CustomerSalesTaxId = transaction.Property(QStringLiteral("CustomerSalesTaxId"));
+    Header.CustomerMessageId = transaction.Property(QStringLiteral("CustomerMessageId"));
+    Header.TaxItemId = transaction.Property(QStringLiteral("TaxItemId"));
+    Header.ClassId = transaction.Property(QStringLiteral("ClassId"));
+    if (FirstHeader.RefNumber.isEmpty())
+        FirstHeader.Assign(Header);
+    TransactionId = transaction.Property(QStringLiteral("TxnId"));
+    AppliedAmount = type == TTransactionType::Invoice
+                        ? double(std::llabs(transaction.Cents(QStringLiteral("AppliedAmount")))) / 100.0
+                        : 0.0;
+    BillingAddress = AddressFromXml(transaction.Property(QStringLiteral("BillingAddress")));
+    Type = type;
+}
+
+TQBAddressFields TScheduledTransaction::AddressToWrite(const QString &memo, bool modified) const
+{
+    if (!modified)
+        return BillingAddress;
+    TQBAddressFields address;
+    QString error;
+    if (!AddressFromMemo(memo, BillingAddress, AddressLineLimit(m_data.GetQBConnection()->SupportsVersion60()),
+                         address, error))
+        throw Exception(error);
+    return address;
+}
+
+void TScheduledTransaction::Fill(TibqTransaction &transaction, const TTransactionValues &values,
+                                 TTransactionLineModel *lines)
+{
+    SetRef(transaction, QStringLiteral("CustomerId"), QStringLiteral("CustomerName"), values.CustomerId);
+    SetRef(transaction, QStringLiteral("ClassId"), QStringLiteral("ClassName"), values.ClassId);
+    transaction.SetProperty(QStringLiteral("TransactionDate"), IsoDate(values.Date));
+    transaction.SetProperty(QStringLiteral("RefNumber"), values.RefNumber);
+    transaction.SetProperty(QStringLiteral("PONumber"), values.PONumber);
+    SetRef(transaction, QStringLiteral("TermsId"), QStringLiteral("TermsName"), values.TermsId);
+    SetRef(transaction, QStringLiteral("SalesRepId"), QStringLiteral("SalesRepName"), values.SalesRepId);
+    if (Type != TTransactionType::Estimate)
+        transaction.SetProperty(QStringLiteral("ShipDate"), IsoDate(values.ShipDate));
+    transaction.SetProperty(QStringLiteral("BillingAddress"),
+                            AddressToXml(AddressToWrite(values.BillingMemo, values.BillingMemoModified)));
+    SetRef(transaction, QStringLiteral("CustomerSalesTaxId"), QStringLiteral("CustomerSalesTaxName"),
+           values.CustomerSalesTaxId);
+    SetRef(transaction, QStringLiteral("CustomerMessageId"), QStringLiteral("CustomerMessageName"),
+           values.CustomerMessageId);
+    SetRef(transaction, QStringLiteral("TaxItemId"), QStringLiteral("TaxItemName"), values.TaxItemId);
+    transaction.SetProperty(QStringLiteral("Memo"), values.Memo);
+    transaction.QBXMLVersion = QStringLiteral("3.0");
+    if (lines)
+        lines->Save(transaction, LineKind(Type));
+}
+
+std::unique_ptr<TibqTransaction> TScheduledTransaction::Save(const TTransactionValues &values,
+                                                             TTransactionLineModel *lines)
+{
+    // Refused before anything is sent: an older file cannot take the request.
+    if (!m_data.GetQBConnection()->SupportsVersion30())
+        throw Exception(QString::fromLatin1(NoVersion30Text));
+    // An address the file cannot keep is refused before the linked invoice exists.
+    AddressToWrite(values.BillingMemo, values.BillingMemoModified);
+    if (Type == TTransactionType::Invoice)
+        CreateLinkedInvoice(values.CustomerFullName);
+    auto transaction = NewComponent(Type);
+    transaction->QBConnectionString = m_data.GetConnectionString();
+    if (!TransactionId.isEmpty())
+        transaction->Get(TransactionId);
+    Fill(*transaction, values, lines);
+    if (TransactionId.isEmpty())
+        transaction->Add();
+    else
+        transaction->Update();
+    TransactionId = transaction->Property(QStringLiteral("TxnId"));
+    BillingAddress = AddressFromXml(transaction->Property(QStringLiteral("BillingAddress")));
+    if (Type == TTransactionType::WorkOrder)
+        m_rememberedOrder->SetQBResponseAggregate(transaction->QBResponseAggregate());
+    if (Type != TTransactionType::Estimate)
+        RecordLink(Type);
+    return transaction;
+}
+
+void TScheduledTransaction::CreateLinkedInvoice(const QString &customerFullName)
+{
+    if (!TransactionId.isEmpty() || SourceTransactionId.isEmpty() || SourceType != TTransactionType::WorkOrder ||
+        !m_data.GetQBConnection()->SupportsVersion60())
+        return;
+    TibqQBObject invoice;
+    invoice.QBConnectionString = m_data.GetConnectionString();
+    invoice.QBXMLVersion = QStringLiteral("6.0");
+    invoice.ObjectName = QStringLiteral("Invoice");
+    invoice.ObjectType = QStringLiteral("Txn");
+    invoice.SetProperty(QStringLiteral("CustomerRef"),
+                        QStringLiteral("<FullName>%1</FullName>").arg(customerFullName.toHtmlEscaped()));
+    invoice.SetProperty(QStringLiteral("LinkToTxnID"), SourceTransactionId);
+    try {
+        invoice.Add();
+    } catch (const EIBizQB &error) {
+        if (error.Code() == ibq::ErrAlreadyLinked)
+            throw Exception(QString::fromLatin1(LinkedInvoiceExistsText));
+        throw;
+    }
+    TransactionId = invoice.Property(QStringLiteral("TxnID"));
+}
+
+void TScheduledTransaction::RecordLink(TTransactionType newType)
+{
+    if (SourceTransactionId.isEmpty())
+        return;
+    kxLinkedTransaction transaction;
+    transaction.TransactionId = TransactionId;
+    transaction.TransactionType = ServiceType(newType);
+    kxLinkedTransaction source;
+    source.TransactionId = SourceTransactionId;
+    source.TransactionType = ServiceType(SourceType);
+    m_data.AddLinkedTransaction(transaction, source);
+}
+
+void TScheduledTransaction::UpdateCustomerAddress(const QString &customerListId, const TQBAddressFields &address)
+{
+    TibqCustomer customer;
+    customer.QBConnectionString = m_data.GetConnectionString();
+    customer.GetCustomer(customerListId);
+    customer.SetProperty(QStringLiteral("BillingAddress"), AddressToXml(address));
+    customer.Update();
+    if (TQBCustomer *cached = m_data.GetCustomerCache()->FindByListID(customerListId))
+        cached->LoadFromXML(customer.QBResponseAggregate());
+}
+
+void TScheduledTransaction::Convert(TTransactionType to)
+{
+    SourceTransactionId = TransactionId;
+    SourceType = Type;
+    Type = to;
+    TransactionId.clear();
+}
+
+bool TScheduledTransaction::FindWorkOrderByNumber(const QString &number)
+{
+    TibqObjSearch search;
+    search.QBConnectionString = m_data.GetConnectionString();
+    search.QueryType = TibqObjSearch::qtSalesOrders;
+    search.QBXMLVersion = QStringLiteral("2.1");
+    search.RefNumber = number;
+    try {
+        search.Search();
+    } catch (const EIBizQB &error) {
+        if (error.Code() == ibq::ErrNotFound)
+            return false;
+        throw;
+    }
+    if (search.ResultCount() == 0)
+        return false;
+    m_rememberedOrder->SetQBResponseAggregate(search.ResultAggregate(0));
+    return true;
+}
+
+} // namespace korv

@@ -1,0 +1,1199 @@
+#include "fScheduledTransaction.h"
+
+#include "Exception.h"
+#include "dmScheduling.h"
+#include "fClassSelect.h"
+#include "fCustomerSelect.h"
+#include "fSalesRepSelect.h"
+#include "fSalesTaxSelect.h"
+#include "fTaxCodeSelect.h"
+#include "fTransactionItems.h"
+#include "fTransactionSelect.h"
+#include "fWorkOrderLookup.h"
+#include "ibqComponents.h"
+#include "qelMiscFuncs.h"
+#include "qelSettings.h"
+#include "qelStringFuncs.h"
+#include "uDropDownEdit.h"
+#include "uQBClasses.h"
+#include "uQBCustomerMessages.h"
+#include "uQBCustomers.h"
+#include "uQBDateDrivenTerms.h"
+#include "uQBItemSalesTaxes.h"
+#include "uQBSalesReps.h"
+#include "uQBSalesTaxCodes.h"
+#include "uQBStandardTerms.h"
+#include "uSettingKeys.h"
+#include "widgets/DataGrid.h"
+#include "widgets/TaskDialog.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScopedValueRollback>
+#include <QScrollArea>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace korv {
+
+namespace {
+
+// -1 asks, 0 updates the customer without asking, anything else never does.
+const TSettingKey<int> UpdateAddressSetting{u"UpdateAddress", -1};
+
+TScheduledTransactionFrame::TLookupRunner &LookupRunner()
+{
+    static TScheduledTransactionFrame::TLookupRunner runner;
+    return runner;
+}
+
+// A combo that fills its list when it drops down.
+class TFilledComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> OnInitPopup;
+    void showPopup() override
+    {
+        if (OnInitPopup)
+            OnInitPopup();
+        QComboBox::showPopup();
+    }
+};
+
+// Halves away from zero, as a total is shown.
+double RoundCents(double value)
+{
+    return std::round(value * 100.0) / 100.0;
+}
+
+QString Money(double value)
+{
+    return QStringLiteral("$") + QString::number(RoundCents(value), 'f', 2);
+}
+
+QString MoneyCents(qint64 cents)
+{
+    return Money(double(cents) / 100.0);
+}
+
+QDate IsoToDate(const QString &text)
+{
+    return QDate::fromString(text.left(10), Qt::ISODate);
+}
+
+// The combo shows one entry of a list: its name with its ListID as data.
+void ShowComboEntry(QComboBox &combo, const QString &name, const QString &listId)
+{
+    const QSignalBlocker block(&combo);
+    combo.clear();
+    if (!name.isEmpty() || !listId.isEmpty())
+        combo.addItem(name, listId);
+    combo.setCurrentIndex(combo.count() > 0 ? 0 : -1);
+}
+
+} // namespace
+
+TScheduledTransactionFrame::TScheduledTransactionFrame(QWidget *owner)
+    : TBasePage(owner), m_txn(std::make_unique<TScheduledTransaction>(*SchedulingData()))
+{
+    setObjectName(QStringLiteral("ScheduledTransactionFrame"));
+    BuildControls();
+    SetReadOnly(false);
+    m_dateEdit->setDate(QDate::currentDate());
+    // The class box only when the company file has classes.
+    TSchedulingData *data = SchedulingData();
+    bool hasClasses = false;
+    try {
+        if (!data->GetClasses()->IsFresh())
+            data->PopulateClasses();
+        hasClasses = data->GetClasses()->Count() > 0;
+    } catch (const std::exception &) {
+        // A list that cannot be read leaves the class box hidden.
+    }
+    m_classPopupEdit->setVisible(hasClasses);
+    m_classLabel->setVisible(hasClasses);
+}
+
+TScheduledTransactionFrame::~TScheduledTransactionFrame() = default;
+
+void TScheduledTransactionFrame::BuildControls()
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    // The work order search.
+    m_searchPanel = new QWidget;
+    m_searchPanel->setObjectName(QStringLiteral("SearchPanel"));
+    m_searchEdit = new QLineEdit;
+    m_searchEdit->setObjectName(QStringLiteral("SearchEdit"));
+    m_searchEdit->setPlaceholderText(QStringLiteral("Enter Work Order Number"));
+    m_searchEdit->setToolTip(
+        QStringLiteral("Enter work order number and click search\nor leave blank to search existing work orders"));
+    m_searchEdit->installEventFilter(this);
+    m_searchAction = new QAction(QStringLiteral("Search"), this);
+    m_searchAction->setObjectName(QStringLiteral("SearchAction"));
+    m_searchAction->setToolTip(QStringLiteral("Click to search for the specified work order"));
+    m_searchButton = new QToolButton;
+    m_searchButton->setObjectName(QStringLiteral("SearchButton"));
+    m_searchButton->setDefaultAction(m_searchAction);
+    m_searchButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    connect(m_searchAction, &QAction::triggered, this, [this] { SearchWorkOrder(); });
+    connect(m_searchEdit, &QLineEdit::textChanged, this, [this] { UpdateSearchPrompt(); });
+    auto *searchLayout = new QHBoxLayout(m_searchPanel);
+    searchLayout->setContentsMargins(4, 4, 4, 4);
+    searchLayout->addWidget(m_searchEdit, 1);
+    searchLayout->addSpacing(8);
+    searchLayout->addWidget(m_searchButton);
+    outer->addWidget(m_searchPanel);
+
+    m_scrollBox = new QScrollArea;
+    m_scrollBox->setObjectName(QStringLiteral("ScrollBox"));
+    m_scrollBox->setWidgetResizable(true);
+    m_scrollBox->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(m_scrollBox, 1);
+    auto *body = new QWidget;
+    m_scrollBox->setWidget(body);
+    auto *grid = new QGridLayout(body);
+    grid->setContentsMargins(6, 6, 6, 6);
+
+    const auto named = [](QWidget *widget, const char *name) {
+        widget->setObjectName(QLatin1StringView(name));
+        return widget;
+    };
+    m_invoiceTypeLabel = new QLabel(QStringLiteral("Transaction Type:"));
+    named(m_invoiceTypeLabel, "InvoiceTypeLabel");
+    m_invoiceTypeComboBox = new QComboBox;
+    named(m_invoiceTypeComboBox, "InvoiceTypeComboBox");
+    m_invoiceTypeComboBox->addItems({QStringLiteral("Estimate"), QStringLiteral("Work Order"), QStringLiteral("Invoice")});
+    m_invoiceTypeComboBox->setCurrentIndex(0);
+    m_transactionLabel = new QLabel(QStringLiteral("Estimate"));
+    named(m_transactionLabel, "TransactionLabel");
+    QFont big = m_transactionLabel->font();
+    big.setPointSizeF(big.pointSizeF() * 1.6);
+    big.setBold(true);
+    m_transactionLabel->setFont(big);
+    m_transactionLabel->hide();
+    auto *typeRow = new QHBoxLayout;
+    typeRow->addWidget(m_invoiceTypeLabel);
+    typeRow->addWidget(m_invoiceTypeComboBox);
+    typeRow->addWidget(m_transactionLabel);
+    typeRow->addStretch(1);
+    grid->addLayout(typeRow, 0, 0, 1, 4);
+
+    // Customer and its drop-down picker.
+    m_customerPopupEdit = new TDropDownEdit;
+    named(m_customerPopupEdit, "CustomerPopupEdit");
+    m_customerSelect = new TCustomerSelectPage(this);
+    named(m_customerSelect, "CustomerSelect");
+    m_customerSelect->move(-1000, -1000);
+    m_customerSelect->hide();
+    m_customerPopupEdit->SetPopupWidget(m_customerSelect);
+    m_customerPopupEdit->SetPopupSize(QSize(300, 250));
+    m_customerPopupEdit->installEventFilter(this);
+    connect(m_customerPopupEdit, &TDropDownEdit::PopupInit, this, [this] {
+        const QString text = m_customerPopupEdit->text().trimmed();
+        if (!text.isEmpty())
+            m_customerSelect->ShowNameLetter(text.left(1));
+        m_customerSelect->CustomerTreeList()->collapseAll();
+        m_customerSelect->CustomerTreeList()->scrollTo(m_customerSelect->CustomerTreeList()->currentIndex());
+        emit CustomerPopupOpened();
+    });
+    connect(m_customerPopupEdit, &TDropDownEdit::Popup, this,
+            [this] { m_customerSelect->CustomerTreeList()->setFocus(); });
+    connect(m_customerPopupEdit, &QLineEdit::textChanged, this, [this] {
+        if (!m_filling)
+            CustomerChanged();
+    });
+    QTreeView *customerTree = m_customerSelect->CustomerTreeList();
+    customerTree->installEventFilter(this);
+    connect(customerTree, &QTreeView::clicked, this, [this] { ChooseCustomer(); });
+
+    m_billingAddressMemo = new QPlainTextEdit;
+    named(m_billingAddressMemo, "BillingAddressMemo");
+    m_contactMemo = new QPlainTextEdit;
+    named(m_contactMemo, "ContactMemo");
+    m_contactMemo->setReadOnly(true);
+    for (QPlainTextEdit *memo : {m_billingAddressMemo, m_contactMemo})
+        memo->setFixedHeight(96);
+
+    m_dateEdit = new QDateEdit;
+    named(m_dateEdit, "DateEdit");
+    m_dateEdit->setCalendarPopup(true);
+    m_numberPanel = new QLabel(QStringLiteral("Estimate No."));
+    named(m_numberPanel, "NumberPanel");
+    m_refNumberEdit = new QLineEdit;
+    named(m_refNumberEdit, "RefNumberEdit");
+
+    m_salesRepPopupEdit = new TDropDownEdit;
+    named(m_salesRepPopupEdit, "SalesRepPopupEdit");
+    auto *shipDate = new TOptionalDateEdit;
+    shipDate->Clear();
+    m_shipDateEdit = shipDate;
+    named(m_shipDateEdit, "ShipDateEdit");
+    auto *terms = new TFilledComboBox;
+    terms->OnInitPopup = [this] { TermsComboBoxPropertiesInitPopup(); };
+    m_termsComboBox = terms;
+    named(m_termsComboBox, "TermsComboBox");
+    connect(m_termsComboBox, &QComboBox::activated, this, [this] {
+        m_termsModified = true;
+        emit Changed();
+    });
+    m_poNumberEdit = new QLineEdit;
+    named(m_poNumberEdit, "PONumberEdit");
+
+    m_taxCodePopupEdit = new TDropDownEdit;
+    named(m_taxCodePopupEdit, "TaxCodePopupEdit");
+    m_salesTaxPopupEdit = new TDropDownEdit;
+    named(m_salesTaxPopupEdit, "SalesTaxPopupEdit");
+    m_taxPercentLabel = new QLabel(QStringLiteral("(0.0%)"));
+    named(m_taxPercentLabel, "TaxPercentLabel");
+    m_taxLabel = new QLabel(QStringLiteral("$0.00"));
+    named(m_taxLabel, "TaxLabel");
+    auto *messages = new TFilledComboBox;
+    messages->OnInitPopup = [this] { CustomerMessageComboBoxPropertiesInitPopup(); };
+    m_customerMessageComboBox = messages;
+    named(m_customerMessageComboBox, "CustomerMessageComboBox");
+    connect(m_customerMessageComboBox, &QComboBox::activated, this, [this] {
+        m_messageModified = true;
+        emit Changed();
+    });
+    m_memoEdit = new QLineEdit;
+    named(m_memoEdit, "MemoEdit");
+    m_classLabel = new QLabel(QStringLiteral("Class:"));
+    named(m_classLabel, "ClassLabel");
+    m_classPopupEdit = new TDropDownEdit;
+    named(m_classPopupEdit, "ClassPopupEdit");
+    m_classSelect = new TClassSelectPage(this);
+    named(m_classSelect, "ClassSelect");
+    m_classSelect->hide();
+    m_classPopupEdit->SetPopupWidget(m_classSelect);
+    m_classPopupEdit->SetPopupSize(QSize(550, 550));
+    connect(m_classPopupEdit, &TDropDownEdit::PopupInit, this, [this] {
+        m_classSelect->Populate();
+        m_classSelect->ClassTreeList()->collapseAll();
+        m_classSelect->ClassTreeList()->scrollTo(m_classSelect->ClassTreeList()->currentIndex());
+    });
+    connect(m_classPopupEdit, &TDropDownEdit::Popup, this, [this] { m_classSelect->ClassTreeList()->setFocus(); });
+    m_classSelect->ClassTreeList()->installEventFilter(this);
+    connect(m_classSelect->ClassTreeList(), &QTreeView::clicked, this, [this] { ChooseClass(); });
+
+    m_totalLabel = new QLabel(QStringLiteral("$0.00"));
+    named(m_totalLabel, "TotalLabel");
+    m_balanceTitleLabel = new QLabel(QStringLiteral("Balance:"));
+    named(m_balanceTitleLabel, "BalanceTitleLabel");
+    m_balanceLabel = new QLabel(QStringLiteral("$0.00"));
+    named(m_balanceLabel, "BalanceLabel");
+    for (QLabel *label : {m_taxLabel, m_totalLabel, m_balanceLabel})
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    // The three list pickers of the header.
+    m_salesTaxSelect = new TSalesTaxSelectFrame(this);
+    m_taxCodeSelect = new TTaxCodeSelectFrame(this);
+    m_salesRepSelect = new TSalesRepSelectFrame(this);
+    const struct {
+        TDropDownEdit *edit;
+        TSelectGridFrame *frame;
+        QSize size;
+        void (TScheduledTransactionFrame::*prepare)();
+        void (TScheduledTransactionFrame::*choose)();
+    } pickers[] = {
+        {m_salesTaxPopupEdit, m_salesTaxSelect, QSize(350, 100), &TScheduledTransactionFrame::PrepareSalesTaxPopup,
+         &TScheduledTransactionFrame::ChooseSalesTax},
+        {m_taxCodePopupEdit, m_taxCodeSelect, QSize(200, 100), &TScheduledTransactionFrame::PrepareTaxCodePopup,
+         &TScheduledTransactionFrame::ChooseTaxCode},
+        {m_salesRepPopupEdit, m_salesRepSelect, QSize(200, 100), &TScheduledTransactionFrame::PrepareSalesRepPopup,
+         &TScheduledTransactionFrame::ChooseSalesRep},
+    };
+    for (const auto &picker : pickers) {
+        picker.frame->hide();
+        picker.edit->SetPopupWidget(picker.frame);
+        picker.edit->SetPopupSize(picker.size);
+        const auto prepare = picker.prepare;
+        const auto choose = picker.choose;
+        connect(picker.edit, &TDropDownEdit::PopupInit, this, [this, prepare] { (this->*prepare)(); });
+        QTableView *view = picker.frame->Grid()->View();
+        view->installEventFilter(this);
+        connect(view, &QTableView::clicked, this, [this, choose] { (this->*choose)(); });
+    }
+    connect(m_salesTaxPopupEdit, &QLineEdit::textChanged, this, [this] {
+        if (!m_filling)
+            RecalcTotals();
+    });
+    connect(m_taxCodePopupEdit, &QLineEdit::textChanged, this, [this] {
+        if (m_filling)
+            return;
+        if (const TQBSalesTaxCode *code = m_taxCodeSelect->GetSelectedCode())
+            m_transactionItems->SetCustomerTaxCode(code->ListID);
+    });
+
+    m_transactionItems = new TTransactionItemsFrame(this);
+    named(m_transactionItems, "TransactionItems");
+    TTransactionLineModel *lines = m_transactionItems->Lines();
+    const auto linesChanged = [this] {
+        if (m_filling)
+            return;
+        RecalcTotals();
+        emit Changed();
+    };
+    connect(lines, &QAbstractItemModel::dataChanged, this, linesChanged);
+    connect(lines, &QAbstractItemModel::rowsInserted, this, linesChanged);
+    connect(lines, &QAbstractItemModel::rowsRemoved, this, linesChanged);
+    connect(lines, &QAbstractItemModel::modelReset, this, linesChanged);
+
+    // Rows: customer, date and number; addresses; rep, ship date, terms, P.O.;
+    // lines; tax code and tax; message and total; memo and balance; class.
+    const auto label = [](const QString &text) { return new QLabel(text); };
+    auto *customerRow = new QHBoxLayout;
+    customerRow->addWidget(label(QStringLiteral("Customer:")));
+    customerRow->addWidget(m_customerPopupEdit, 1);
+    customerRow->addSpacing(12);
+    customerRow->addWidget(label(QStringLiteral("Date")));
+    customerRow->addWidget(m_dateEdit);
+    customerRow->addWidget(m_numberPanel);
+    customerRow->addWidget(m_refNumberEdit);
+    grid->addLayout(customerRow, 1, 0, 1, 4);
+    auto *memoRow = new QGridLayout;
+    memoRow->addWidget(label(QStringLiteral("Name / Address")), 0, 0);
+    memoRow->addWidget(label(QStringLiteral("Contact Information")), 0, 1);
+    memoRow->addWidget(m_billingAddressMemo, 1, 0);
+    memoRow->addWidget(m_contactMemo, 1, 1);
+    grid->addLayout(memoRow, 2, 0, 1, 4);
+    auto *detailRow = new QGridLayout;
+    const QStringList detailCaptions{QStringLiteral("Rep"), QStringLiteral("Ship Date"), QStringLiteral("Terms"),
+                                     QStringLiteral("P.O. No.")};
+    QWidget *details[] = {m_salesRepPopupEdit, m_shipDateEdit, m_termsComboBox, m_poNumberEdit};
+    for (int i = 0; i < 4; ++i) {
+        detailRow->addWidget(label(detailCaptions.at(i)), 0, i);
+        detailRow->addWidget(details[i], 1, i);
+    }
+    grid->addLayout(detailRow, 3, 0, 1, 4);
+    grid->addWidget(m_transactionItems, 4, 0, 1, 4);
+    grid->setRowStretch(4, 1);
+    m_transactionItems->setMinimumHeight(160);
+
+    auto *bottom = new QGridLayout;
+    bottom->addWidget(label(QStringLiteral("Customer Tax Code:")), 0, 0);
+    bottom->addWidget(m_taxCodePopupEdit, 0, 1);
+    auto *taxRow = new QHBoxLayout;
+    taxRow->addWidget(label(QStringLiteral("Tax:")));
+    taxRow->addWidget(m_salesTaxPopupEdit, 1);
+    taxRow->addWidget(m_taxPercentLabel);
+    bottom->addLayout(taxRow, 0, 2);
+    bottom->addWidget(m_taxLabel, 0, 3);
+    bottom->addWidget(label(QStringLiteral("Customer Message:")), 1, 0);
+    bottom->addWidget(m_customerMessageComboBox, 1, 1);
+    bottom->addWidget(label(QStringLiteral("Total:")), 1, 2, Qt::AlignRight);
+    bottom->addWidget(m_totalLabel, 1, 3);
+    bottom->addWidget(label(QStringLiteral("Memo:")), 2, 0);
+    bottom->addWidget(m_memoEdit, 2, 1);
+    bottom->addWidget(m_balanceTitleLabel, 2, 2, Qt::AlignRight);
+    bottom->addWidget(m_balanceLabel, 2, 3);
+    bottom->addWidget(m_classLabel, 3, 0);
+    bottom->addWidget(m_classPopupEdit, 3, 1);
+    bottom->setColumnStretch(1, 1);
+    bottom->setColumnStretch(2, 1);
+    grid->addLayout(bottom, 5, 0, 1, 4);
+
+    // Every text editor reports a change; the memo's own flag marks an edited address.
+    for (QLineEdit *edit : body->findChildren<QLineEdit *>()) {
+        connect(edit, &QLineEdit::textEdited, this, [this] {
+            if (!m_filling)
+                emit Changed();
+        });
+    }
+    for (TDropDownEdit *edit : {m_customerPopupEdit, m_salesRepPopupEdit, m_taxCodePopupEdit, m_salesTaxPopupEdit,
+                                m_classPopupEdit}) {
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+            if (!m_filling)
+                emit Changed();
+        });
+    }
+    connect(m_billingAddressMemo, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_filling)
+            emit Changed();
+    });
+    for (QDateEdit *date : {m_dateEdit, static_cast<QDateEdit *>(m_shipDateEdit)}) {
+        connect(date, &QDateEdit::dateChanged, this, [this] {
+            if (!m_filling)
+                emit Changed();
+        });
+    }
+    connect(m_invoiceTypeComboBox, &QComboBox::currentIndexChanged, this, [this] {
+        InvoiceTypeComboBoxPropertiesEditValueChanged();
+        emit TypeChanged();
+        if (!m_filling)
+            emit Changed();
+    });
+}
+
+void TScheduledTransactionFrame::resizeEvent(QResizeEvent *event)
+{
+    TBasePage::resizeEvent(event);
+    LayoutSearchPanel();
+}
+
+void TScheduledTransactionFrame::LayoutSearchPanel()
+{
+    m_searchPanel->setFixedHeight(m_searchEdit->sizeHint().height() + 8);
+}
+
+// ---- queries ----
+
+bool TScheduledTransactionFrame::HasContent() const
+{
+    if (!m_customerPopupEdit->text().isEmpty() || m_transactionItems->CountItemLines() > 0)
+        return true;
+    for (const QString &text : {m_refNumberEdit->text(), m_poNumberEdit->text(), m_termsComboBox->currentText(),
+                                m_salesRepPopupEdit->text(), m_customerMessageComboBox->currentText(),
+                                m_salesTaxPopupEdit->text(), m_taxCodePopupEdit->text(), m_classPopupEdit->text()})
+        if (!text.isEmpty())
+            return true;
+    return false;
+}
+
+double TScheduledTransactionFrame::GetBalanceDue()
+{
+    RecalcTotals();
+    const QString text = m_balanceLabel->text().mid(1);
+    return text.toDouble();
+}
+
+QString TScheduledTransactionFrame::GetSelectedCustomerId() const
+{
+    QString id = m_txn->Header.CustomerId;
+    if (m_customerPopupEdit->IsEditModified())
+        if (const TQBCustomer *customer = m_customerSelect->GetSelectedCustomer())
+            id = customer->ListID;
+    return id;
+}
+
+TTransactionType TScheduledTransactionFrame::TransactionType() const
+{
+    return TransactionTypeOfIndex(m_invoiceTypeComboBox->currentIndex());
+}
+
+QString TScheduledTransactionFrame::TransactionTypeText() const
+{
+    return korv::TransactionTypeText(TransactionType());
+}
+
+int TScheduledTransactionFrame::HelpContext() const
+{
+    switch (TransactionType()) {
+    case TTransactionType::WorkOrder:
+        return 80;
+    case TTransactionType::Invoice:
+        return 81;
+    case TTransactionType::Estimate:
+        break;
+    }
+    return 79;
+}
+
+TibqSalesOrder &TScheduledTransactionFrame::RememberedOrder() const
+{
+    return m_txn->RememberedOrder();
+}
+
+// ---- configuration ----
+
+void TScheduledTransactionFrame::SetReadOnly(bool value)
+{
+    m_readOnly = value;
+    QWidget *body = m_scrollBox->widget();
+    for (QLineEdit *edit : body->findChildren<QLineEdit *>())
+        edit->setReadOnly(value);
+    for (QPlainTextEdit *memo : body->findChildren<QPlainTextEdit *>())
+        memo->setReadOnly(value);
+    for (QAbstractSpinBox *spin : body->findChildren<QAbstractSpinBox *>())
+        spin->setReadOnly(value);
+    for (QComboBox *combo : body->findChildren<QComboBox *>())
+        if (combo != m_invoiceTypeComboBox || m_typeSelectable)
+            combo->setEnabled(!value);
+    for (TDropDownEdit *edit : body->findChildren<TDropDownEdit *>())
+        edit->setEnabled(true);
+    m_contactMemo->setReadOnly(true);
+    m_memoEdit->setReadOnly(value);
+    m_transactionItems->SetReadOnly(value);
+    if (!value && !m_initialised)
+        InitialiseOnce();
+}
+
+void TScheduledTransactionFrame::InitialiseOnce()
+{
+    InvoiceTypeComboBoxPropertiesEditValueChanged();
+    RecalcTotals();
+    m_initialised = true;
+}
+
+void TScheduledTransactionFrame::SetTypeSelectable(bool value)
+{
+    m_typeSelectable = value;
+    m_invoiceTypeComboBox->setEnabled(value);
+    ShowTypeLabel();
+}
+
+void TScheduledTransactionFrame::ShowTypeLabel()
+{
+    m_invoiceTypeComboBox->hide();
+    m_invoiceTypeLabel->hide();
+    m_transactionLabel->show();
+}
+
+void TScheduledTransactionFrame::SetWorkOrderOnly(bool value)
+{
+    if (value)
+        SetTransactionType(TTransactionType::WorkOrder);
+    SetTypeSelectable(!value);
+}
+
+void TScheduledTransactionFrame::SetTransactionType(TTransactionType type)
+{
+    if (m_invoiceTypeComboBox->currentIndex() == int(type))
+        InvoiceTypeComboBoxPropertiesEditValueChanged();
+    else
+        m_invoiceTypeComboBox->setCurrentIndex(int(type));
+}
+
+void TScheduledTransactionFrame::InvoiceTypeComboBoxPropertiesEditValueChanged()
+{
+    const TTransactionType type = TransactionType();
+    m_txn->Type = type;
+    m_transactionLabel->setText(korv::TransactionTypeText(type));
+    const bool invoice = type == TTransactionType::Invoice;
+    switch (type) {
+    case TTransactionType::WorkOrder:
+        m_numberPanel->setText(QStringLiteral("W.O. No."));
+        break;
+    case TTransactionType::Invoice:
+        m_numberPanel->setText(QStringLiteral("Invoice No."));
+        break;
+    case TTransactionType::Estimate:
+        m_numberPanel->setText(QStringLiteral("Estimate No."));
+        break;
+    }
+    if (QLayout *layout = this->layout()) {
+        const bool padded = type != TTransactionType::WorkOrder;
+        layout->setContentsMargins(padded ? 3 : 0, 0, padded ? 4 : 0, 0);
+    }
+    m_transactionItems->SetSuppressOnHandCheck(type == TTransactionType::Estimate);
+    m_balanceTitleLabel->setVisible(invoice);
+    m_balanceLabel->setVisible(invoice);
+}
+
+// ---- reading ----
+
+void TScheduledTransactionFrame::PopulateFromEvent(TSchedulerEvent *event)
+{
+    m_event = event;
+    if (!event)
+        return;
+    const QString id = event->CustomField(QStringLiteral("WordOrderId")).toString();
+    if (!id.isEmpty())
+        PopulateFromWorkOrderId(id);
+}
+
+void TScheduledTransactionFrame::PopulateById(TTransactionType type, const QString &txnId)
+{
+    static const char *const labels[] = {":ScheduledTransactionFrame.PopulateFromEstimateId",
+                                         ":ScheduledTransactionFrame.PopulateFromWorkOrderId",
+                                         ":ScheduledTransactionFrame.PopulateFromInvoiceId"};
+    BusyCursorScope busy;
+    QElapsedTimer timer;
+    timer.start();
+    std::unique_ptr<TibqTransaction> transaction = m_txn->Load(type, txnId);
+    PopulateHeader(*transaction, type);
+    ShowTypeLabel();
+    SchedulingData()->LogRemoteCall(QLatin1StringView(labels[int(type)]), timer.elapsed());
+}
+
+void TScheduledTransactionFrame::PopulateFromWorkOrderId(const QString &txnId)
+{
+    PopulateById(TTransactionType::WorkOrder, txnId);
+}
+
+void TScheduledTransactionFrame::PopulateFromEstimateId(const QString &txnId)
+{
+    PopulateById(TTransactionType::Estimate, txnId);
+}
+
+void TScheduledTransactionFrame::PopulateFromInvoiceId(const QString &txnId)
+{
+    PopulateById(TTransactionType::Invoice, txnId);
+}
+
+void TScheduledTransactionFrame::PopulateFromSalesOrder(TibqSalesOrder &order)
+{
+    PopulateHeader(order, TTransactionType::WorkOrder);
+}
+
+void TScheduledTransactionFrame::PopulateFromEstimate(TibqEstimate &estimate)
+{
+    PopulateHeader(estimate, TTransactionType::Estimate);
+}
+
+void TScheduledTransactionFrame::PopulateFromInvoice(TibqInvoice &invoice)
+{
+    PopulateHeader(invoice, TTransactionType::Invoice);
+}
+
+void TScheduledTransactionFrame::RefreshFromQuickBooks()
+{
+    if (m_txn->TransactionId.isEmpty())
+        return;
+    PopulateById(TransactionType(), m_txn->TransactionId);
+}
+
+void TScheduledTransactionFrame::PopulateHeader(TibqTransaction &transaction, TTransactionType type)
+{
+    const QScopedValueRollback filling(m_filling, true);
+    m_txn->ReadHeader(transaction, type);
+    const TQBTransaction &header = m_txn->Header;
+    {
+        const QSignalBlocker block(m_invoiceTypeComboBox);
+        m_invoiceTypeComboBox->setCurrentIndex(int(type));
+    }
+    InvoiceTypeComboBoxPropertiesEditValueChanged();
+    m_transactionItems->SetDefaultClass(header.ClassId);
+    m_classPopupEdit->setText(transaction.Property(QStringLiteral("ClassName")));
+    m_classSelect->SelectClass(header.ClassId);
+    m_refNumberEdit->setText(header.RefNumber);
+    const QDate date = IsoToDate(transaction.Property(QStringLiteral("TransactionDate")));
+    if (date.isValid())
+        m_dateEdit->setDate(date);
+    LoadAddressMemo(m_txn->BillingAddress);
+    m_contactMemo->clear();
+    if (TibqCustomer *customer = GetCustomer())
+        FillContact(customer->Property(QStringLiteral("ContactName")), customer->Property(QStringLiteral("Phone")),
+                    customer->Property(QStringLiteral("Fax")));
+    m_poNumberEdit->setText(transaction.Property(QStringLiteral("PONumber")));
+    auto *shipDate = m_shipDateEdit;
+    const QDate ship = IsoToDate(transaction.Property(QStringLiteral("ShipDate")));
+    if (type == TTransactionType::Estimate || (type == TTransactionType::Invoice && !ship.isValid()))
+        shipDate->Clear();
+    else if (ship.isValid())
+        shipDate->setDate(ship);
+    ShowComboEntry(*m_termsComboBox, transaction.Property(QStringLiteral("TermsName")), header.TermsId);
+    m_customerPopupEdit->setText(header.CustomerName);
+    m_customerSelect->SetSelectedCustomerId(header.CustomerId);
+    m_selectedCustomer = nullptr;
+    m_salesRepPopupEdit->setText(transaction.Property(QStringLiteral("SalesRepName")));
+    m_salesRepSelect->SelectListID(header.SalesRepId);
+    m_taxCodePopupEdit->setText(transaction.Property(QStringLiteral("CustomerSalesTaxName")));
+    m_taxCodeSelect->SelectListID(header.CustomerSalesTaxId);
+    m_salesTaxPopupEdit->setText(transaction.Property(QStringLiteral("TaxItemName")));
+    m_salesTaxSelect->SelectListID(header.TaxItemId);
+    const qint64 tax = transaction.Cents(QStringLiteral("SalesTaxTotal"));
+    const qint64 total = transaction.Cents(QStringLiteral("Subtotal")) + tax;
+    m_taxLabel->setText(MoneyCents(tax));
+    m_totalLabel->setText(MoneyCents(total));
+    m_balanceLabel->setText(type == TTransactionType::Invoice
+                                ? MoneyCents(transaction.Cents(QStringLiteral("BalanceRemaining")))
+                                : m_totalLabel->text());
+    ShowComboEntry(*m_customerMessageComboBox, transaction.Property(QStringLiteral("CustomerMessageName")),
+                   header.CustomerMessageId);
+    m_memoEdit->setText(transaction.Property(QStringLiteral("Memo")));
+    switch (type) {
+    case TTransactionType::Estimate:
+        m_transactionItems->LoadFromEstimate(static_cast<TibqEstimate &>(transaction));
+        break;
+    case TTransactionType::WorkOrder:
+        m_transactionItems->LoadFromSalesOrder(static_cast<TibqSalesOrder &>(transaction));
+        break;
+    case TTransactionType::Invoice:
+        m_transactionItems->LoadFromInvoice(static_cast<TibqInvoice &>(transaction));
+        break;
+    }
+    for (TDropDownEdit *edit : {m_customerPopupEdit, m_salesRepPopupEdit, m_taxCodePopupEdit, m_salesTaxPopupEdit,
+                                m_classPopupEdit})
+        edit->SetEditModified(false);
+    m_termsModified = false;
+    m_messageModified = false;
+    m_billingAddressMemo->document()->setModified(false);
+    ShowTypeLabel();
+}
+
+TibqCustomer *TScheduledTransactionFrame::GetCustomer()
+{
+    const QString id = m_txn->Header.CustomerId;
+    if (id.isEmpty())
+        return nullptr;
+    TSchedulingData *data = SchedulingData();
+    if (!m_customer)
+        m_customer = std::make_unique<TibqCustomer>();
+    m_customer->QBConnectionString = data->GetConnectionString();
+    if (m_customer->Property(QStringLiteral("CustomerId")) == id)
+        return m_customer.get();
+    TQBCustomerCacheList *cache = data->GetCustomerCache();
+    if (const TQBCustomer *cached = cache->FindByListID(id)) {
+        m_customer->SetQBResponseAggregate(cached->SaveToXML());
+        return m_customer.get();
+    }
+    m_customer->GetCustomer(id);
+    const QString parent = m_customer->Property(QStringLiteral("ParentName"));
+    const QString name = parent.isEmpty() ? m_customer->Property(QStringLiteral("CustomerName")) : parent;
+    if (TQBCustomerCache *bucket = cache->FindCacheForName(name))
+        bucket->Customers->AddNew()->LoadFromXML(m_customer->QBResponseAggregate());
+    return m_customer.get();
+}
+
+void TScheduledTransactionFrame::FillContact(const QString &contact, const QString &phone, const QString &fax)
+{
+    m_contactMemo->setPlainText(QStringList{contact, QStringLiteral("Phone: ") + FormatPhoneNumber(phone),
+                                            QStringLiteral("Fax: ") + FormatPhoneNumber(fax)}
+                                    .join(u'\n'));
+}
+
+void TScheduledTransactionFrame::LoadAddressMemo(const TQBAddressFields &address)
+{
+    const QScopedValueRollback filling(m_filling, true);
+    m_billingAddressMemo->setPlainText(AddressToMemo(address));
+    m_billingAddressMemo->document()->setModified(false);
+}
+
+// ---- the customer and the pickers ----
+
+void TScheduledTransactionFrame::CustomerChanged()
+{
+    BusyCursorScope busy;
+    m_selectedCustomer = m_customerSelect->GetSelectedCustomer();
+    const TQBCustomer *customer = m_selectedCustomer;
+    if (!customer)
+        return;
+    TSchedulingData *data = SchedulingData();
+    const QScopedValueRollback filling(m_filling, true);
+    ShowComboEntry(*m_termsComboBox, customer->TermsFullName, customer->TermsListID);
+    m_salesRepPopupEdit->setText(customer->SalesRepFullName);
+    m_salesRepSelect->SelectListID(customer->SalesRepListID);
+    m_taxCodePopupEdit->setText(customer->SalesTaxCodeFullName);
+    m_taxCodeSelect->SelectListID(customer->SalesTaxCodeListID);
+    m_transactionItems->SetCustomerTaxCode(customer->SalesTaxCodeListID);
+    PrepareSalesTaxPopup();
+    m_salesTaxPopupEdit->setText(customer->ItemSalesTaxFullName);
+    m_salesTaxSelect->SelectListID(customer->ItemSalesTaxListID);
+    FillContact(customer->Contact, customer->Phone, customer->Fax);
+    Q_UNUSED(data);
+    RecalcTotals();
+}
+
+void TScheduledTransactionFrame::ChooseCustomer()
+{
+    const TQBCustomer *customer = m_customerSelect->GetSelectedCustomer();
+    if (!customer)
+        return;
+    m_customerPopupEdit->TakeChoice(m_customerSelect->GetSelectedFullName());
+    TQBAddressFields address;
+    address.Addr[0] = customer->BillAddr1;
+    address.Addr[1] = customer->BillAddr2;
+    address.Addr[2] = customer->BillAddr3;
+    address.Addr[3] = customer->BillAddr4;
+    address.City = customer->BillCity;
+    address.State = customer->BillState;
+    address.PostalCode = customer->BillPostalCode;
+    m_txn->BillingAddress = address;
+    LoadAddressMemo(address);
+    m_customerPopupEdit->HidePopup();
+    m_customerPopupEdit->SetEditModified(true);
+    emit CustomerPopupClosed();
+}
+
+void TScheduledTransactionFrame::ChooseClass()
+{
+    if (!m_classSelect->ClassTreeList()->currentIndex().isValid())
+        return;
+    m_classPopupEdit->TakeChoice(m_classSelect->GetSelectedFullName());
+    m_transactionItems->SetDefaultClass(m_classSelect->GetSelectedListID());
+    m_classPopupEdit->HidePopup();
+}
+
+void TScheduledTransactionFrame::ChooseSalesRep()
+{
+    if (!m_salesRepSelect->GetSelectedRep())
+        return;
+    m_salesRepPopupEdit->TakeChoice(m_salesRepSelect->GetSelectedInitial());
+    m_salesRepPopupEdit->HidePopup();
+}
+
+void TScheduledTransactionFrame::ChooseSalesTax()
+{
+    if (!m_salesTaxSelect->GetSelectedTax())
+        return;
+    m_salesTaxPopupEdit->TakeChoice(m_salesTaxSelect->GetSelectedName());
+    m_salesTaxPopupEdit->HidePopup();
+    RecalcTotals();
+}
+
+void TScheduledTransactionFrame::ChooseTaxCode()
+{
+    if (!m_taxCodeSelect->GetSelectedCode())
+        return;
+    m_taxCodePopupEdit->TakeChoice(m_taxCodeSelect->GetSelectedName());
+    m_taxCodePopupEdit->HidePopup();
+    RecalcTotals();
+}
+
+void TScheduledTransactionFrame::PrepareSalesRepPopup()
+{
+    TSchedulingData *data = SchedulingData();
+    if (!data->GetSalesReps()->IsFresh())
+        data->PopulateSalesReps();
+    if (!m_salesRepFilled) {
+        m_salesRepSelect->Populate();
+        m_salesRepFilled = true;
+    }
+}
+
+void TScheduledTransactionFrame::PrepareSalesTaxPopup()
+{
+    TSchedulingData *data = SchedulingData();
+    if (!data->GetItemSalesTaxes()->IsFresh())
+        data->PopulateItemSalesTaxes();
+    if (!m_salesTaxFilled) {
+        m_salesTaxSelect->Populate();
+        m_salesTaxFilled = true;
+    }
+}
+
+void TScheduledTransactionFrame::PrepareTaxCodePopup()
+{
+    TSchedulingData *data = SchedulingData();
+    if (!data->GetSalesTaxCodes()->IsFresh())
+        data->PopulateSalesTaxCodes();
+    if (!m_taxCodeFilled) {
+        m_taxCodeSelect->Populate();
+        m_taxCodeFilled = true;
+    }
+}
+
+void TScheduledTransactionFrame::TermsComboBoxPropertiesInitPopup()
+{
+    TSchedulingData *data = SchedulingData();
+    if (!data->GetStandardTerms()->IsFresh())
+        data->PopulateStandardTerms();
+    if (!data->GetDateDrivenTerms()->IsFresh())
+        data->PopulateDateDrivenTerms();
+    const QString current = m_termsComboBox->currentData().toString();
+    const QSignalBlocker block(m_termsComboBox);
+    m_termsComboBox->clear();
+    const TQBStandardTermList *standard = data->GetStandardTerms();
+    for (int i = 0; i < standard->Count(); ++i)
+        m_termsComboBox->addItem(standard->GetItem(i)->Name, standard->GetItem(i)->ListID);
+    const TQBDateDrivenTermList *dateDriven = data->GetDateDrivenTerms();
+    for (int i = 0; i < dateDriven->Count(); ++i)
+        m_termsComboBox->addItem(dateDriven->GetItem(i)->Name, dateDriven->GetItem(i)->ListID);
+    m_termsComboBox->setCurrentIndex(current.isEmpty() ? -1 : m_termsComboBox->findData(current));
+}
+
+void TScheduledTransactionFrame::CustomerMessageComboBoxPropertiesInitPopup()
+{
+    TSchedulingData *data = SchedulingData();
+    if (!data->GetCustomerMessages()->IsFresh())
+        data->PopulateCustomerMessages();
+    const QString current = m_customerMessageComboBox->currentData().toString();
+    const QSignalBlocker block(m_customerMessageComboBox);
+    m_customerMessageComboBox->clear();
+    const TQBCustomerMessageList *messages = data->GetCustomerMessages();
+    for (int i = 0; i < messages->Count(); ++i)
+        m_customerMessageComboBox->addItem(messages->GetItem(i)->Name, messages->GetItem(i)->ListID);
+    m_customerMessageComboBox->setCurrentIndex(current.isEmpty() ? -1 : m_customerMessageComboBox->findData(current));
+}
+
+// ---- totals ----
+
+void TScheduledTransactionFrame::RecalcTotals()
+{
+    double rate = 0;
+    if (!m_salesTaxPopupEdit->text().isEmpty()) {
+        try {
+            PrepareSalesTaxPopup();
+        } catch (const std::exception &) {
+            // Without the list the rate stays 0; the save reports the error.
+        }
+        if (const TQBItemSalesTax *tax = m_salesTaxSelect->GetSelectedTax())
+            rate = tax->TaxRate;
+    }
+    QString percent = QString::number(rate, 'f', 2);
+    if (percent.endsWith(u'0'))
+        percent.chop(1);
+    m_taxPercentLabel->setText(QStringLiteral("(%1%)").arg(percent));
+    const double tax = RoundCents(m_transactionItems->GetTaxableSubtotal() * rate / 100.0);
+    m_taxLabel->setText(Money(tax));
+    const double total = tax + m_transactionItems->GetSubtotal();
+    m_totalLabel->setText(Money(total));
+    m_balanceLabel->setText(Money(RoundCents(total) - m_txn->AppliedAmount));
+}
+
+// ---- saving ----
+
+QString TScheduledTransactionFrame::ResolveTermsId() const
+{
+    if (m_termsModified)
+        return m_termsComboBox->currentIndex() < 0 ? QString() : m_termsComboBox->currentData().toString();
+    return m_selectedCustomer ? m_selectedCustomer->TermsListID : m_txn->Header.TermsId;
+}
+
+QString TScheduledTransactionFrame::ResolveCustomerMessageId() const
+{
+    if (m_messageModified)
+        return m_customerMessageComboBox->currentIndex() < 0 ? QString()
+                                                             : m_customerMessageComboBox->currentData().toString();
+    return m_txn->Header.CustomerMessageId;
+}
+
+TTransactionValues TScheduledTransactionFrame::CollectValues()
+{
+    const TQBTransaction &header = m_txn->Header;
+    const TQBCustomer *picked = m_selectedCustomer;
+    TTransactionValues values;
+    if (m_customerPopupEdit->IsEditModified()) {
+        const TQBCustomer *customer =
+            m_customerPopupEdit->text().isEmpty() ? nullptr : m_customerSelect->GetSelectedCustomer();
+        values.CustomerId = customer ? customer->ListID : QString();
+        values.CustomerFullName = customer ? customer->FullName : QString();
+    } else {
+        values.CustomerId = header.CustomerId;
+        values.CustomerFullName = header.CustomerName;
+    }
+    if (m_classPopupEdit->IsEditModified())
+        values.ClassId = m_classPopupEdit->text().isEmpty() ? QString() : m_classSelect->GetSelectedListID();
+    else
+        values.ClassId = header.ClassId;
+    values.Date = m_dateEdit->date();
+    values.RefNumber = m_refNumberEdit->text();
+    values.PONumber = m_poNumberEdit->text();
+    values.TermsId = ResolveTermsId();
+    if (m_salesRepPopupEdit->IsEditModified()) {
+        const TQBSalesRep *rep = m_salesRepPopupEdit->text().isEmpty() ? nullptr : m_salesRepSelect->GetSelectedRep();
+        values.SalesRepId = rep ? rep->ListID : QString();
+    } else {
+        values.SalesRepId = picked ? picked->SalesRepListID : header.SalesRepId;
+    }
+    auto *shipDate = m_shipDateEdit;
+    values.ShipDate = shipDate->IsEmpty() ? QDate() : shipDate->date();
+    values.BillingMemo = m_billingAddressMemo->toPlainText();
+    values.BillingMemoModified = m_billingAddressMemo->document()->isModified();
+    if (m_taxCodePopupEdit->IsEditModified()) {
+        const TQBSalesTaxCode *code =
+            m_taxCodePopupEdit->text().isEmpty() ? nullptr : m_taxCodeSelect->GetSelectedCode();
+        values.CustomerSalesTaxId = code ? code->ListID : QString();
+    } else {
+        values.CustomerSalesTaxId = picked ? picked->SalesTaxCodeListID : header.CustomerSalesTaxId;
+    }
+    values.CustomerMessageId = ResolveCustomerMessageId();
+    if (m_salesTaxPopupEdit->IsEditModified()) {
+        const TQBItemSalesTax *tax = m_salesTaxPopupEdit->text().isEmpty() ? nullptr : m_salesTaxSelect->GetSelectedTax();
+        values.TaxItemId = tax ? tax->ListID : QString();
+    } else if (picked && !picked->ItemSalesTaxListID.isEmpty()) {
+        values.TaxItemId = picked->ItemSalesTaxListID;
+    } else {
+        values.TaxItemId = header.TaxItemId;
+    }
+    values.Memo = m_memoEdit->text();
+    return values;
+}
+
+void TScheduledTransactionFrame::SaveTransaction(TSchedulerEvent *event, bool reload)
+{
+    const BusyCursorScope busy;
+    const TActiveWindowDisabled disabled;
+    if (event)
+        event->SetCustomField(QStringLiteral("CustomerId"), m_customerSelect->GetSelectedCustomerId());
+    const TTransactionType type = TransactionType();
+    if (!m_readOnly && (type != TTransactionType::WorkOrder || HasContent())) {
+        TSchedulingData *data = SchedulingData();
+        TTransactionValues values = CollectValues();
+        if (type == TTransactionType::WorkOrder && event &&
+            event->CustomField(QStringLiteral("EventScheduled")).toBool() &&
+            UpdateWorkOrdersSetting.Get(*data->GetSettings()))
+            values.Memo = data->BuildScheduleMemo(*event);
+        m_txn->Type = type;
+        // The address the customer may take over is the one the transaction gets.
+        const TQBAddressFields address = m_txn->AddressToWrite(values.BillingMemo, values.BillingMemoModified);
+        std::unique_ptr<TibqTransaction> saved = m_txn->Save(values, m_transactionItems->Lines());
+        if (values.BillingMemoModified)
+            UpdateBillToAddress(values, address);
+        m_billingAddressMemo->document()->setModified(false);
+        TakeSavedTaxItem(*saved);
+        if (reload)
+            PopulateHeader(*saved, type);
+    }
+    if (event && type == TTransactionType::WorkOrder)
+        event->SetCustomField(QStringLiteral("WordOrderId"), m_txn->TransactionId);
+    SetTypeSelectable(false);
+}
+
+void TScheduledTransactionFrame::UpdateBillToAddress(const TTransactionValues &values, const TQBAddressFields &address)
+{
+    TqelSettings &settings = *SchedulingData()->GetSettings();
+    int choice = UpdateAddressSetting.Get(settings);
+    if (choice == -1) {
+        TaskDialog dialog;
+        dialog.SetTitle(QStringLiteral("Address Information"));
+        dialog.SetInstruction(QStringLiteral("Address information changed"));
+        dialog.SetContent(QStringLiteral("The address information you entered is different from what is on file. "
+                                         "Would you like to save this new address now so it is available for later "
+                                         "transactions?"));
+        dialog.AddCommandLink(QStringLiteral("Update Customer Information"),
+                              QStringLiteral("Update the customer's address information."), mrYes);
+        dialog.AddCommandLink(QStringLiteral("Do not Update"),
+                              QStringLiteral("This address information is a one time use and I do not want to "
+                                             "update the customer's information."),
+                              mrCancel);
+        dialog.SetDefaultResult(mrYes);
+        dialog.SetVerificationText(QStringLiteral("Assume this response from now on."));
+        const TaskDialogResult result = dialog.Execute(window());
+        choice = result.modalResult == mrYes ? 0 : 1;
+        if (result.verificationChecked)
+            UpdateAddressSetting.Set(settings, choice);
+    }
+    if (choice == 0 && !values.CustomerId.isEmpty())
+        m_txn->UpdateCustomerAddress(values.CustomerId, address);
+}
+
+void TScheduledTransactionFrame::TakeSavedTaxItem(TibqTransaction &saved)
+{
+    const QScopedValueRollback filling(m_filling, true);
+    m_salesTaxSelect->SelectListID(saved.Property(QStringLiteral("TaxItemId")));
+    m_salesTaxPopupEdit->setText(saved.Property(QStringLiteral("TaxItemName")));
+}
+
+// ---- conversions ----
+
+void TScheduledTransactionFrame::Convert(TTransactionType to, bool saveFirst)
+{
+    if (saveFirst)
+        SaveTransaction(m_event, true);
+    m_txn->Type = TransactionType();
+    m_txn->Convert(to);
+    {
+        const QScopedValueRollback filling(m_filling, true);
+        m_invoiceTypeComboBox->setCurrentIndex(int(to));
+        m_transactionLabel->setText(korv::TransactionTypeText(to));
+        m_refNumberEdit->clear();
+        m_dateEdit->setDate(QDate::currentDate());
+    }
+    InvoiceTypeComboBoxPropertiesEditValueChanged();
+}
+
+void TScheduledTransactionFrame::ConvertToWorkOrder(bool saveFirst)
+{
+    Convert(TTransactionType::WorkOrder, saveFirst);
+}
+
+void TScheduledTransactionFrame::ConvertToInvoice(bool saveFirst)
+{
+    Convert(TTransactionType::Invoice, saveFirst);
+}
+
+// ---- the work order search ----
+
+void TScheduledTransactionFrame::SetLookupRunner(TLookupRunner runner)
+{
+    LookupRunner() = std::move(runner);
+}
+
+bool TScheduledTransactionFrame::FindWorkOrderByNumber(const QString &number)
+{
+    const BusyCursorScope busy;
+    if (!m_txn->FindWorkOrderByNumber(number))
+        return false;
+    PopulateFromSalesOrder(m_txn->RememberedOrder());
+    return true;
+}
+
+void TScheduledTransactionFrame::SearchWorkOrder()
+{
+    const QString number = m_searchEdit->text().trimmed();
+    bool lookup = number.isEmpty();
+    if (!lookup && !FindWorkOrderByNumber(number)) {
+        TaskDialog question;
+        question.SetContent(QStringLiteral("The specified work order could not be found. Would you like to search "
+                                           "existing work orders?"));
+        question.SetMainIcon(TaskDialogIcon::Confirmation);
+        question.SetCommonButtons(TaskDialogButton::Yes | TaskDialogButton::No);
+        lookup = question.Execute(window()).modalResult == mrYes;
+    }
+    if (lookup) {
+        TWorkOrderLookupForm form(window());
+        const int result = LookupRunner() ? LookupRunner()(form) : form.exec();
+        if (result == mrOk) {
+            if (TibqSalesOrder *order = form.GetSelectedOrder()) {
+                m_txn->RememberedOrder().SetQBResponseAggregate(order->QBResponseAggregate());
+                PopulateFromSalesOrder(m_txn->RememberedOrder());
+            }
+        }
+    }
+    m_searchEdit->clear();
+    emit WorkOrderSearched();
+}
+
+void TScheduledTransactionFrame::UpdateSearchPrompt()
+{
+    m_searchHasText = !m_searchEdit->text().isEmpty();
+}
+
+bool TScheduledTransactionFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const bool escape = key->key() == Qt::Key_Escape;
+        if (watched == m_searchEdit && (enter || escape)) {
+            if (enter && m_searchAction->isEnabled())
+                m_searchAction->trigger();
+            else if (escape)
+                m_searchEdit->clear();
+            return true;
+        }
+        if (watched == m_customerSelect->CustomerTreeList() && (enter || escape)) {
+            if (enter)
+                ChooseCustomer();
+            else
+                m_customerPopupEdit->HidePopup();
+            return true;
+        }
+        if (watched == m_classSelect->ClassTreeList() && (enter || escape)) {
+            if (enter)
+                ChooseClass();
+            else
+                m_classPopupEdit->HidePopup();
+            return true;
+        }
+        const struct {
+            QObject *view;
+            TDropDownEdit *edit;
+            void (TScheduledTransactionFrame::*choose)();
+        } pickers[] = {
+            {m_salesRepSelect->Grid()->View(), m_salesRepPopupEdit, &TScheduledTransactionFrame::ChooseSalesRep},
+            {m_salesTaxSelect->Grid()->View(), m_salesTaxPopupEdit, &TScheduledTransactionFrame::ChooseSalesTax},
+            {m_taxCodeSelect->Grid()->View(), m_taxCodePopupEdit, &TScheduledTransactionFrame::ChooseTaxCode},
+        };
+        for (const auto &picker : pickers) {
+            if (watched == picker.view && (enter || escape)) {
+                if (enter)
+                    (this->*picker.choose)();
+                else
+                    picker.edit->HidePopup();
+                return true;
+            }
+        }
+        if (watched == m_customerPopupEdit && !key->text().isEmpty() && key->text().at(0).isPrint())
+            m_customerSelect->ShowNameLetter(key->text());
+    }
+    return TBasePage::eventFilter(watched, event);
+}
+
+} // namespace korv

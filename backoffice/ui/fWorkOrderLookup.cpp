@@ -1,0 +1,308 @@
+#include "fWorkOrderLookup.h"
+
+#include "dmApplication.h"
+#include "dmScheduling.h"
+#include "ibqComponents.h"
+#include "qelMiscFuncs.h"
+#include "qelVistaFuncs.h"
+#include "uCustomerAddress.h"
+#include "uQBSalesOrders.h"
+#include "widgets/DataGrid.h"
+#include "widgets/TaskDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace korv {
+
+namespace {
+
+struct TColumnInfo {
+    const char *Name;
+    const char *Caption;
+    bool Visible;
+};
+
+// In TColumn order.
+const TColumnInfo Columns[] = {
+    {"TransactionDateColumn", "Transaction Date", true}, {"CustomerIdColumn", "Customer Id", false},
+    {"CustomerNameColumn", "Customer", true}, {"RefNumberColumn", "Work Order Number", true},
+    {"CustomerMessageIdColumn", "Customer Message Id", false}, {"CustomerMessageNameColumn", "Customer Message", false},
+    {"SalesOrderNumberColumn", "Work Order Id", false}, {"AmountColumn", "Amount", false},
+    {"BillingAddress1Column", "Address 1", false}, {"BillingAddress2Column", "Address 2", false},
+    {"BillingCityColumn", "City", false}, {"BillingStateColumn", "State", false},
+    {"BillingPostalCodeColumn", "Postal Code", false}, {"BillingCountryColumn", "Country", false},
+    {"DueDateColumn", "Due Date", false}, {"FullyInvoicedColumn", "Fully Invoiced", false},
+    {"ManuallyClosedColumn", "Manually Closed", false}, {"ToBePrintedColumn", "To Be Printed", false},
+    {"MemoColumn", "Memo", false}, {"PONumberColumn", "PO Number", false},
+    {"SalesRepIdColumn", "Sales Rep Id", false}, {"SalesRepNameColumn", "Sales Rep", false},
+    {"SalesTaxTotalColumn", "Sales Tax Total", true}, {"ShipDateColumn", "Ship Date", false},
+    {"ShipMethodIdColumn", "Ship Method Id", false}, {"ShipMethodNameColumn", "Ship Method", false},
+    {"ShippingAddress1Column", "Address 1", false}, {"ShippingAddress2Column", "Address 2", false},
+    {"ShippingCityColumn", "City", false}, {"ShippingStateColumn", "State", false},
+    {"ShippingPostalCodeColumn", "Postal Code", false}, {"ShippingCountryColumn", "Country", false},
+    {"SubtotalColumn", "Subtotal", true}, {"TotalColumn", "Total", true},
+    {"TaxItemIdColumn", "Tax Item Id", false}, {"TaxItemNameColumn", "Tax Item", false},
+    {"TermsIdColumn", "Terms Id", false}, {"TermsNameColumn", "Terms", false},
+};
+static_assert(std::size(Columns) == TWorkOrderLookupForm::ColumnCount);
+
+bool IsTrue(const QString &text)
+{
+    return text.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+}
+
+QStandardItem *DateItem(const QString &iso)
+{
+    auto *item = new QStandardItem;
+    const QDateTime value = QDateTime::fromString(iso.left(10), Qt::ISODate);
+    if (value.isValid())
+        item->setData(value, Qt::DisplayRole);
+    return item;
+}
+
+QStandardItem *MoneyItem(qint64 cents)
+{
+    auto *item = new QStandardItem;
+    item->setData(double(cents) / 100.0, Qt::DisplayRole);
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+QStandardItem *BoolItem(bool value)
+{
+    auto *item = new QStandardItem;
+    item->setData(value, Qt::DisplayRole);
+    return item;
+}
+
+} // namespace
+
+TWorkOrderLookupForm::TWorkOrderLookupForm(QWidget *owner)
+    : QDialog(owner), m_fromDate(new QDateEdit), m_toDate(new QDateEdit), m_grid(new DataGrid),
+      m_model(new QStandardItemModel(0, ColumnCount, this)), m_refreshAction(new QAction(QStringLiteral("Refresh"), this)),
+      m_okAction(new QAction(QStringLiteral("Ok"), this)), m_cancelAction(new QAction(QStringLiteral("Cancel"), this)),
+      m_okButton(new QPushButton(QStringLiteral("Ok")))
+{
+    setObjectName(QStringLiteral("WorkOrderLookupForm"));
+    setWindowTitle(QStringLiteral("Work Order Lookup"));
+    setProperty("HelpContext", 42);
+    resize(640, 420);
+
+    auto *main = new QVBoxLayout(this);
+    auto *header = new QWidget;
+    header->setObjectName(QStringLiteral("HeaderPanel"));
+    auto *headerLayout = new QVBoxLayout(header);
+    auto *title = new QLabel(QStringLiteral("Look Up a Work Order"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    auto *text = new QLabel(QStringLiteral("Use the controls below to look up a work order.  Specify a starting and "
+                                           "ending date and click refresh to search.  Click in a cell and begin typing "
+                                           "to search within the results.  Select your work order and click Ok to "
+                                           "proceed."));
+    text->setWordWrap(true);
+    headerLayout->addWidget(title);
+    headerLayout->addWidget(text);
+    main->addWidget(header);
+
+    m_fromDate->setObjectName(QStringLiteral("FromDateEdit"));
+    m_toDate->setObjectName(QStringLiteral("ToDateEdit"));
+    for (QDateEdit *date : {m_fromDate, m_toDate})
+        date->setCalendarPopup(true);
+    auto *range = new QHBoxLayout;
+    range->addWidget(new QLabel(QStringLiteral("From:")));
+    range->addWidget(m_fromDate);
+    range->addWidget(new QLabel(QStringLiteral("To:")));
+    range->addWidget(m_toDate);
+    auto *refresh = new QPushButton(QStringLiteral("Refresh"));
+    refresh->setObjectName(QStringLiteral("RefreshButton"));
+    connect(refresh, &QPushButton::clicked, m_refreshAction, &QAction::trigger);
+    range->addWidget(refresh);
+    range->addStretch(1);
+    main->addLayout(range);
+
+    m_refreshAction->setObjectName(QStringLiteral("RefreshAction"));
+    m_okAction->setObjectName(QStringLiteral("OkAction"));
+    m_cancelAction->setObjectName(QStringLiteral("CancelAction"));
+    connect(m_refreshAction, &QAction::triggered, this, [this] { RefreshActionExecute(); });
+    connect(m_okAction, &QAction::triggered, this, [this] {
+        if (m_okAction->isEnabled())
+            done(mrOk);
+    });
+    connect(m_cancelAction, &QAction::triggered, this, [this] { done(mrCancel); });
+
+    m_grid->setObjectName(QStringLiteral("SalesOrderGrid"));
+    QStringList captions;
+    for (const TColumnInfo &column : Columns)
+        captions << QString::fromLatin1(column.Caption);
+    m_model->setHorizontalHeaderLabels(captions);
+    m_grid->SetModel(m_model);
+    m_grid->SetEditable(false);
+    m_grid->SetRowSelect(true);
+    m_grid->SetGridLines(DataGrid::GridLines::Horizontal);
+    m_grid->SetColumnAutoWidth(true);
+    m_grid->SetSortingEnabled(true);
+    for (int c = 0; c < ColumnCount; ++c)
+        m_grid->View()->setColumnHidden(c, !Columns[c].Visible);
+    main->addWidget(m_grid, 1);
+    QTableView *view = m_grid->View();
+    connect(view, &QTableView::doubleClicked, this, [this] { m_okAction->trigger(); });
+    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { OkActionUpdate(); });
+    connect(m_grid->Proxy(), &QAbstractItemModel::modelReset, this, [this] { OkActionUpdate(); });
+    connect(m_grid->Proxy(), &QAbstractItemModel::rowsInserted, this, [this] { OkActionUpdate(); });
+    connect(m_grid->Proxy(), &QAbstractItemModel::rowsRemoved, this, [this] { OkActionUpdate(); });
+
+    auto *buttons = new QHBoxLayout;
+    auto *help = new QPushButton(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("HelpButton"));
+    help->setToolTip(QStringLiteral("Display context sensitive help"));
+    buttons->addWidget(help);
+    buttons->addStretch(1);
+    m_okButton->setObjectName(QStringLiteral("OkButton"));
+    m_okButton->setDefault(true);
+    connect(m_okButton, &QPushButton::clicked, m_okAction, &QAction::trigger);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("CancelButton"));
+    connect(cancel, &QPushButton::clicked, m_cancelAction, &QAction::trigger);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(cancel);
+    main->addLayout(buttons);
+    setSizeGripEnabled(true);
+
+    SetVistaFonts(this);
+    const QDate today = QDate::currentDate();
+    m_fromDate->setDate(today.addMonths(-1));
+    m_toDate->setDate(today);
+    OkActionUpdate();
+    RefreshActionExecute();
+}
+
+TWorkOrderLookupForm::~TWorkOrderLookupForm() = default;
+
+void TWorkOrderLookupForm::RefreshActionExecute()
+{
+    const BusyCursorScope busy;
+    setEnabled(false);
+    struct Enable {
+        QWidget *form;
+        ~Enable() { form->setEnabled(true); }
+    } enable{this};
+    TSchedulingData *data = SchedulingData();
+    data->PopulateSalesOrders(ToDateTime(m_fromDate->date().startOfDay()), ToDateTime(m_toDate->date().startOfDay()));
+    FillGrid();
+}
+
+void TWorkOrderLookupForm::FillGrid()
+{
+    QTableView *view = m_grid->View();
+    view->setUpdatesEnabled(false);
+    m_model->setRowCount(0);
+    const TQBSalesOrderList *orders = SchedulingData()->GetSalesOrders();
+    for (int i = 0; i < orders->Count(); ++i) {
+        const TibqSalesOrder &order = *orders->GetItem(i);
+        const bool invoiced = IsTrue(order.Property(QStringLiteral("IsFullyInvoiced")));
+        const bool closed = IsTrue(order.Property(QStringLiteral("IsManuallyClosed")));
+        if (invoiced || closed)
+            continue;
+        QList<QStandardItem *> row;
+        for (int c = 0; c < ColumnCount; ++c)
+            row << nullptr;
+        const auto text = [&](int column, const QString &name) { row[column] = new QStandardItem(order.Property(name)); };
+        row[TransactionDateColumn] = DateItem(order.Property(QStringLiteral("TransactionDate")));
+        text(CustomerIdColumn, QStringLiteral("CustomerId"));
+        text(CustomerNameColumn, QStringLiteral("CustomerName"));
+        text(RefNumberColumn, QStringLiteral("RefNumber"));
+        text(CustomerMessageIdColumn, QStringLiteral("CustomerMessageId"));
+        text(CustomerMessageNameColumn, QStringLiteral("CustomerMessageName"));
+        text(SalesOrderNumberColumn, QStringLiteral("TxnId"));
+        row[AmountColumn] = new QStandardItem;
+        row[AmountColumn]->setData(order.Cents(QStringLiteral("Amount")), Qt::DisplayRole);
+        const TQBAddressFields bill = AddressFromXml(order.Property(QStringLiteral("BillingAddress")));
+        const TQBAddressFields ship = AddressFromXml(order.Property(QStringLiteral("ShippingAddress")));
+        const auto address = [&](int first, const TQBAddressFields &fields) {
+            // Lines 2 and 3: line 1 repeats the customer's name.
+            const QString values[] = {fields.Addr[1], fields.Addr[2], fields.City, fields.State, fields.PostalCode,
+                                      fields.Country};
+            for (int k = 0; k < 6; ++k)
+                row[first + k] = new QStandardItem(values[k]);
+        };
+        address(BillingAddress1Column, bill);
+        address(ShippingAddress1Column, ship);
+        row[DueDateColumn] = DateItem(order.Property(QStringLiteral("DueDate")));
+        row[FullyInvoicedColumn] = BoolItem(invoiced);
+        row[ManuallyClosedColumn] = BoolItem(closed);
+        row[ToBePrintedColumn] = BoolItem(IsTrue(order.Property(QStringLiteral("IsToBePrinted"))));
+        text(MemoColumn, QStringLiteral("Memo"));
+        text(PONumberColumn, QStringLiteral("PONumber"));
+        text(SalesRepIdColumn, QStringLiteral("SalesRepId"));
+        text(SalesRepNameColumn, QStringLiteral("SalesRepName"));
+        const qint64 tax = order.Cents(QStringLiteral("SalesTaxTotal"));
+        const qint64 subtotal = order.Cents(QStringLiteral("Subtotal"));
+        row[SalesTaxTotalColumn] = MoneyItem(tax);
+        row[ShipDateColumn] = DateItem(order.Property(QStringLiteral("ShipDate")));
+        text(ShipMethodIdColumn, QStringLiteral("ShipMethodId"));
+        text(ShipMethodNameColumn, QStringLiteral("ShipMethodName"));
+        row[SubtotalColumn] = MoneyItem(subtotal);
+        row[TotalColumn] = MoneyItem(subtotal + tax);
+        text(TaxItemIdColumn, QStringLiteral("TaxItemId"));
+        text(TaxItemNameColumn, QStringLiteral("TaxItemName"));
+        text(TermsIdColumn, QStringLiteral("TermsId"));
+        text(TermsNameColumn, QStringLiteral("TermsName"));
+        m_model->appendRow(row);
+    }
+    m_grid->SortByColumn(TransactionDateColumn, Qt::DescendingOrder);
+    view->setUpdatesEnabled(true);
+    TApplicationData::FocusFirstDataRow(m_grid);
+    TApplicationData::SetGridWatermark(m_grid, 5);
+    OkActionUpdate();
+}
+
+QString TWorkOrderLookupForm::FocusedTxnId() const
+{
+    const QModelIndex current = m_grid->View()->currentIndex();
+    if (!current.isValid())
+        return QString();
+    const int source = m_grid->SourceRow(current.row());
+    if (source < 0)
+        return QString();
+    return m_model->item(source, SalesOrderNumberColumn)->text();
+}
+
+void TWorkOrderLookupForm::OkActionUpdate()
+{
+    const bool enabled = !FocusedTxnId().isEmpty();
+    m_okAction->setEnabled(enabled);
+    m_okButton->setEnabled(enabled);
+}
+
+TibqSalesOrder *TWorkOrderLookupForm::GetSelectedOrder() const
+{
+    const QString txnId = FocusedTxnId();
+    if (txnId.isEmpty())
+        return nullptr;
+    TQBSalesOrderList *orders = SchedulingData()->GetSalesOrders();
+    const int index = orders->IndexOfTxnID(txnId);
+    return index < 0 ? nullptr : orders->GetItem(index);
+}
+
+bool TWorkOrderLookupForm::event(QEvent *event)
+{
+    // A click on the form while a refresh keeps it disabled only beeps.
+    if (!isEnabled() && (event->type() == QEvent::MouseButtonPress))
+        QApplication::beep();
+    return QDialog::event(event);
+}
+
+} // namespace korv
