@@ -5,6 +5,9 @@
 #include "fInstallerSelect.h"
 #include "fMain.h"
 #include "fScheduledJob.h"
+#include "fScheduledTransaction.h"
+#include "fTransactionItems.h"
+#include "uDropDownEdit.h"
 #include "ibqComponents.h"
 #include "ibqErrors.h"
 #include "kxScheduling_Intf.h"
@@ -39,10 +42,6 @@
 
 #include <cmath>
 
-#if __has_include("fScheduledTransaction.h")
-#define KORV_TRANSACTION_FRAME 1
-#include "fScheduledTransaction.h"
-#endif
 
 namespace korv {
 
@@ -88,33 +87,67 @@ struct TFrameOrder {
     QList<std::pair<QString, QString>> Lines;   // item name, description
 };
 
-#ifdef KORV_TRANSACTION_FRAME
-#error "the frame's calls go here"
-#else
-// Without the frame's unit the editor is the appointment editor alone.
-TScheduledTransactionFrame *CreateFrame(QWidget *) { return nullptr; }
-QWidget *FrameWidget(TScheduledTransactionFrame *) { return nullptr; }
-QString FrameType(TScheduledTransactionFrame *) { return QString(); }
-void FrameSetType(TScheduledTransactionFrame *, const QString &) {}
-void FrameSetTypeSelectable(TScheduledTransactionFrame *, bool) {}
-void FrameShowSearch(TScheduledTransactionFrame *, bool) {}
-bool FrameHasContent(TScheduledTransactionFrame *) { return false; }
-bool FrameHasCustomer(TScheduledTransactionFrame *) { return false; }
-int FrameItemLines(TScheduledTransactionFrame *) { return 0; }
-QString FrameTransactionId(TScheduledTransactionFrame *) { return QString(); }
-QString FrameCustomerId(TScheduledTransactionFrame *) { return QString(); }
-double FrameBalanceDue(TScheduledTransactionFrame *) { return 0; }
-TFrameOrder FrameRememberedOrder(TScheduledTransactionFrame *) { return {}; }
-TFrameOrder FrameFirstHeader(TScheduledTransactionFrame *) { return {}; }
-void FramePopulate(TScheduledTransactionFrame *, const QString &, const QString &) {}
-void FramePopulateFromEvent(TScheduledTransactionFrame *, TSchedulerEvent &) {}
-void FrameSave(TScheduledTransactionFrame *, TSchedulerEvent &, bool) {}
-void FrameConvert(TScheduledTransactionFrame *, bool, bool) {}
-void FrameConnect(TScheduledTransactionFrame *, TTransactionEditorForm *, const std::function<void()> &,
-                  const std::function<void()> &, const std::function<void()> &, const std::function<void()> &)
+TScheduledTransactionFrame *CreateFrame(QWidget *parent) { return new TScheduledTransactionFrame(parent); }
+QWidget *FrameWidget(TScheduledTransactionFrame *frame) { return frame; }
+QString FrameType(TScheduledTransactionFrame *frame) { return frame->TransactionTypeText(); }
+void FrameSetType(TScheduledTransactionFrame *frame, const QString &type)
 {
+    for (TTransactionType t : {TTransactionType::Estimate, TTransactionType::WorkOrder, TTransactionType::Invoice})
+        if (TransactionTypeText(t) == type)
+            frame->SetTransactionType(t);
 }
-#endif
+void FrameSetTypeSelectable(TScheduledTransactionFrame *frame, bool value) { frame->SetTypeSelectable(value); }
+void FrameShowSearch(TScheduledTransactionFrame *frame, bool visible) { frame->SearchPanel()->setVisible(visible); }
+bool FrameHasContent(TScheduledTransactionFrame *frame) { return frame->HasContent(); }
+bool FrameHasCustomer(TScheduledTransactionFrame *frame) { return !frame->CustomerPopupEdit()->text().isEmpty(); }
+int FrameItemLines(TScheduledTransactionFrame *frame) { return frame->TransactionItems()->CountItemLines(); }
+QString FrameTransactionId(TScheduledTransactionFrame *frame) { return frame->TransactionId(); }
+QString FrameCustomerId(TScheduledTransactionFrame *frame) { return frame->GetSelectedCustomerId(); }
+double FrameBalanceDue(TScheduledTransactionFrame *frame) { return frame->GetBalanceDue(); }
+TFrameOrder FrameRememberedOrder(TScheduledTransactionFrame *frame)
+{
+    const TibqSalesOrder &order = frame->RememberedOrder();
+    TFrameOrder result{order.Property(QStringLiteral("CustomerName")), order.Property(QStringLiteral("RefNumber")), {}};
+    for (int i = 0; i < order.ItemCount(); ++i)
+        result.Lines.append({order.ItemProperty(i, QStringLiteral("ItemName")),
+                             order.ItemProperty(i, QStringLiteral("ItemDescription"))});
+    return result;
+}
+TFrameOrder FrameFirstHeader(TScheduledTransactionFrame *frame)
+{
+    return {frame->FirstHeader().CustomerName, frame->FirstHeader().RefNumber, {}};
+}
+void FramePopulate(TScheduledTransactionFrame *frame, const QString &type, const QString &txnId)
+{
+    if (type == TransactionTypeText(TTransactionType::Estimate))
+        frame->PopulateFromEstimateId(txnId);
+    else if (type == TransactionTypeText(TTransactionType::Invoice))
+        frame->PopulateFromInvoiceId(txnId);
+    else
+        frame->PopulateFromWorkOrderId(txnId);
+}
+void FramePopulateFromEvent(TScheduledTransactionFrame *frame, TSchedulerEvent &event) { frame->PopulateFromEvent(&event); }
+void FrameSave(TScheduledTransactionFrame *frame, TSchedulerEvent &event, bool reload)
+{
+    frame->SaveTransaction(&event, reload);
+}
+void FrameConvert(TScheduledTransactionFrame *frame, bool toInvoice, bool saveFirst)
+{
+    if (toInvoice)
+        frame->ConvertToInvoice(saveFirst);
+    else
+        frame->ConvertToWorkOrder(saveFirst);
+}
+void FrameConnect(TScheduledTransactionFrame *frame, TTransactionEditorForm *form, const std::function<void()> &changed,
+                  const std::function<void()> &typeChanged, const std::function<void()> &popupOpened,
+                  const std::function<void()> &popupClosed)
+{
+    QObject::connect(frame, &TScheduledTransactionFrame::Changed, form, changed);
+    QObject::connect(frame, &TScheduledTransactionFrame::TypeChanged, form, typeChanged);
+    QObject::connect(frame, &TScheduledTransactionFrame::CustomerPopupOpened, form, popupOpened);
+    QObject::connect(frame, &TScheduledTransactionFrame::CustomerPopupClosed, form, popupClosed);
+    QObject::connect(frame, &TScheduledTransactionFrame::WorkOrderSearched, form, popupClosed);
+}
 
 } // namespace
 
@@ -348,10 +381,9 @@ void TTransactionEditorForm::CreateTransactionFrame()
         return;
     FrameShowSearch(m_frame, false);
     m_workOrderHolder->layout()->addWidget(FrameWidget(m_frame));
-    WatchChanges(FrameWidget(m_frame));
     FrameConnect(
-        m_frame, this, [this] { TransactionTypeChanged(); }, [this] { CustomerPopupOpened(); },
-        [this] { CustomerPopupClosed(); }, [this] { CustomerPopupClosed(); });
+        m_frame, this, [this] { NotifyChanged(); }, [this] { TransactionTypeChanged(); },
+        [this] { CustomerPopupOpened(); }, [this] { CustomerPopupClosed(); });
 }
 
 // Every text, combo, date and check control inside reports its change.
@@ -403,8 +435,11 @@ QString TTransactionEditorForm::TransactionType() const
 
 void TTransactionEditorForm::SetTransactionType(const QString &type)
 {
-    if (m_frame)
-        FrameSetType(m_frame, type);
+    if (!m_frame)
+        return;
+    FrameSetType(m_frame, type);
+    // The type box reports nothing when it already shows that type.
+    TransactionTypeChanged();
 }
 
 void TTransactionEditorForm::FixTransactionType()
@@ -781,7 +816,13 @@ void TTransactionEditorForm::SaveForClose()
         m_associatePanel->setVisible(false);
     Event().SetCustomField(QStringLiteral("EventScheduled"), m_appointmentCheck->isChecked());
     m_job->SaveToEvent(Event());
-    SaveTransaction(false);
+    // A refused save leaves the editor open as before: a later close asks again.
+    try {
+        SaveTransaction(false);
+    } catch (...) {
+        m_okPressed = false;
+        throw;
+    }
 }
 
 void TTransactionEditorForm::OkActionExecute()

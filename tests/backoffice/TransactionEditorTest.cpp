@@ -7,6 +7,12 @@
 #include "fCheckSchedule.h"
 #include "fInstallerSelect.h"
 #include "fScheduledJob.h"
+#include "fScheduledTransaction.h"
+#include "fCustomerSelect.h"
+#include "fTransactionItems.h"
+#include "ibqComponents.h"
+#include "uTransactionLines.h"
+#include "uScheduledTransaction.h"
 #include "fTransactionEditor.h"
 #include "kxScheduling_Intf.h"
 #include "uDisabledBeep.h"
@@ -22,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QTimeEdit>
 
 using namespace korv;
@@ -58,18 +65,78 @@ protected:
         m_data->LoadBayResources(Storage());
         m_data->LoadSchedule(false, At(2011, 3, 15));
         m_sink.Take();
+        // A dialog nobody expected fails the test instead of waiting.
+        m_unexpected = std::make_unique<ScopedTaskDialogAnswerer>([](const TaskDialog &dialog) {
+            ADD_FAILURE() << "unexpected dialog: " << dialog.Title().toStdString() << ": "
+                          << dialog.Content().toStdString();
+            return std::optional<TaskDialogResult>(TaskDialogResult{mrCancel, -1, -1, false});
+        });
+    }
+    void TearDown() override
+    {
+        m_unexpected.reset();
+        SchedulingDataTest::TearDown();
     }
     TSchedulerStorage &Storage() { return m_data->SchedulerStorage(); }
-    // The editor over a new appointment on 20 March 2011, 9 to 10.
-    std::unique_ptr<TTransactionEditorForm> NewEditor()
+    // The editor over a new appointment on 20 March 2011, 9 to 10, set up
+    // as the launchers do before its preparation.
+    std::unique_ptr<TTransactionEditorForm> NewEditor(const QString &type = QString(),
+                                                      const std::function<void(TTransactionEditorForm &)> &setUp = {})
     {
         m_event = std::make_unique<TSchedulerEvent>(m_data->CreateNewEvent());
         m_event->Start = At(2011, 3, 20);
         m_event->Finish = At(2011, 3, 20, 10);
         auto editor = std::make_unique<TTransactionEditorForm>(*m_data, *m_event);
+        if (!type.isEmpty()) {
+            editor->SetTransactionType(type);
+            if (type == u"Work Order"_s)
+                editor->ShowPageTabs();
+        }
+        if (setUp)
+            setUp(*editor);
         editor->Initialize();
         return editor;
     }
+    // The customer picked in the frame's drop-down, as a click does.
+    void PickCustomer(TScheduledTransactionFrame &frame, const char *listId, const QString &letter)
+    {
+        frame.CustomerSelect()->ShowNameLetter(letter);
+        frame.CustomerSelect()->SetSelectedCustomerId(QString::fromLatin1(listId));
+        QTreeView *tree = frame.CustomerSelect()->CustomerTreeList();
+        emit tree->clicked(tree->currentIndex());
+    }
+    void AddLines(TScheduledTransactionFrame &frame, std::initializer_list<const char *> items)
+    {
+        TTransactionLineModel &lines = *frame.TransactionItems()->Lines();
+        int row = lines.Count();
+        lines.SetLineCount(row + int(items.size()));
+        for (const char *item : items) {
+            const TQBInventoryItem *cached = lines.CachedItem(QString::fromLatin1(item));
+            ASSERT_NE(cached, nullptr) << item;
+            lines.FillLine(row++, *cached);
+        }
+    }
+    // A typed name, or the first employee where the list is fixed; the name added.
+    QString AddTechnician(TTransactionEditorForm &editor, const QString &name)
+    {
+        TInstallerSelectFrame &installers = *editor.JobFrame()->InstallerSelect();
+        QComboBox *combo = installers.InstallerComboBox();
+        if (combo->isEditable())
+            combo->setEditText(name);
+        else
+            combo->setCurrentIndex(0);
+        installers.AddActionExecute();
+        return installers.Names().value(0);
+    }
+    // The transaction of that type and id as QuickBooks holds it.
+    template <class T> std::unique_ptr<T> Load(const QString &txnId)
+    {
+        auto transaction = std::make_unique<T>();
+        transaction->QBConnectionString = m_data->GetConnectionString();
+        transaction->Get(txnId);
+        return transaction;
+    }
+    QStringList LinkCalls() const { return m_calls.filter(u"AddLinkedTransaction"_s); }
     // Answers the task dialogs in turn and records their titles.
     ScopedTaskDialogAnswerer Answer(std::deque<TAnswer> answers)
     {
@@ -91,6 +158,7 @@ protected:
         return count;
     }
 
+    std::unique_ptr<ScopedTaskDialogAnswerer> m_unexpected;
     std::unique_ptr<TSchedulerEvent> m_event;
     std::deque<TAnswer> m_answers;
     QStringList m_dialogs;
@@ -191,8 +259,7 @@ TEST_F(TransactionEditorTest, TheTechniciansPrompt)
         auto editor = NewEditor();
         editor->SetAppointmentChecked(row.checked);
         if (row.technician) {
-            editor->JobFrame()->InstallerSelect()->InstallerComboBox()->setEditText(u"Sam"_s);
-            editor->JobFrame()->InstallerSelect()->AddActionExecute();
+            AddTechnician(*editor, u"Sam"_s);
         }
         m_dialogs.clear();
         const auto answers = Answer(row.answers);
@@ -331,6 +398,173 @@ TEST_F(TransactionEditorTest, RegistrationRenamesTheSchedulersWords)
     SetSchedulerEventEditorFactory(nullptr);
     ResetSchedulerTexts();
     ResetSchedulerLabels();
+}
+
+
+TEST_F(TransactionEditorTest, ANewWorkOrderWithItsAppointment)
+{
+    auto editor = NewEditor(u"Work Order"_s);
+    ASSERT_TRUE(editor->HasTransactionFrame());
+    TScheduledTransactionFrame &frame = *editor->TransactionFrame();
+    EXPECT_TRUE(editor->TabsShown());
+    EXPECT_FALSE(frame.SearchPanel()->isVisible());
+    PickCustomer(frame, qbdemo::CustomerSmith, u"S"_s);
+    AddLines(frame, {qbdemo::ItemInstallLabor, qbdemo::ItemWireKit});
+    frame.RefNumberEdit()->setText(u"W-500"_s);
+    editor->AppointmentCheckbox()->click();
+    // The bay first: checking it puts its default technicians in.
+    editor->ResourceList()->item(0)->setCheckState(Qt::Checked);
+    const QString technician = AddTechnician(*editor, u"Sam Tech"_s);
+    ASSERT_FALSE(technician.isEmpty());
+    EXPECT_TRUE(editor->Modified());
+
+    const int before = Storage().EventCount();
+    editor->OkActionExecute();
+    EXPECT_EQ(editor->result(), mrOk);
+    const QString txnId = frame.TransactionId();
+    ASSERT_FALSE(txnId.isEmpty());
+    EXPECT_EQ(Load<TibqSalesOrder>(txnId)->ItemCount(), 2) << "the order is in the demo company";
+    ASSERT_EQ(Storage().EventCount(), before + 1);
+    const TSchedulerEvent *stored = Storage().FindEvent(editor->PostedEventId());
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->CustomField(u"WordOrderId"_s).toString(), txnId);
+    EXPECT_EQ(stored->CustomField(u"CustomerId"_s).toString(), QString::fromLatin1(qbdemo::CustomerSmith));
+    EXPECT_EQ(stored->Caption, u"Smith & Sons"_s) << "the subject defaults to the customer";
+    EXPECT_EQ(stored->Location, u"Work Order W-500"_s);
+    EXPECT_TRUE(stored->Message.contains(u"Install Labor: "_s)) << stored->Message.toStdString();
+    kxScheduledInstall5 *install = m_data->GetInstallForTransaction(txnId, true);
+    ASSERT_NE(install, nullptr);
+    EXPECT_EQ(install->WorkOrderId, txnId);
+    ASSERT_EQ(install->GetInstallers()->Count(), 1);
+    EXPECT_EQ(install->GetInstallers()->GetItems(0)->Name, technician);
+}
+
+TEST_F(TransactionEditorTest, AWorkOrderWithoutAnAppointmentIsSavedAndCancelled)
+{
+    auto editor = NewEditor(u"Work Order"_s);
+    TScheduledTransactionFrame &frame = *editor->TransactionFrame();
+    PickCustomer(frame, qbdemo::CustomerJones, u"J"_s);
+    AddLines(frame, {qbdemo::ItemInstallLabor});
+    EXPECT_TRUE(editor->OkAction()->isEnabled()) << "the transaction has content";
+    const int before = Storage().EventCount();
+    const int installs = InstallCount();
+    editor->OkActionExecute();
+    EXPECT_EQ(editor->result(), mrCancel);
+    ASSERT_FALSE(frame.TransactionId().isEmpty());
+    EXPECT_EQ(Load<TibqSalesOrder>(frame.TransactionId())->Property(u"CustomerId"_s),
+              QString::fromLatin1(qbdemo::CustomerJones));
+    EXPECT_EQ(Storage().EventCount(), before);
+    EXPECT_EQ(InstallCount(), installs);
+}
+
+TEST_F(TransactionEditorTest, EstimateToWorkOrderToInvoiceInOneEditor)
+{
+    testsvc::TQBStandIn::SetHighestVersion(m_file, u"6.0"_s);
+    Settings().SetInteger(u"AssociateInstallers"_s, 0);
+    auto editor = NewEditor(u"Estimate"_s);
+    TScheduledTransactionFrame &frame = *editor->TransactionFrame();
+    EXPECT_FALSE(editor->TabsShown());
+    PickCustomer(frame, qbdemo::CustomerSmith, u"S"_s);
+    AddLines(frame, {qbdemo::ItemInstallLabor});
+    editor->SetAppointmentChecked(true);
+    m_calls.clear();
+    const int before = Storage().EventCount();
+
+    const auto answers = Answer({{mrYes}, {mrYes}});
+    editor->CreateWorkOrderAction()->trigger();
+    EXPECT_EQ(m_dialogs, QStringList({u"Save Estimate"_s}));
+    EXPECT_EQ(frame.TransactionTypeText(), u"Work Order"_s);
+    EXPECT_TRUE(editor->TabsShown());
+    EXPECT_TRUE(editor->Modified());
+    const QString estimate = frame.Transaction().SourceTransactionId;
+    ASSERT_FALSE(estimate.isEmpty());
+
+    editor->CreateInvoiceAction()->trigger();
+    EXPECT_EQ(m_dialogs, QStringList({u"Save Estimate"_s, u"Save Work Order"_s}));
+    EXPECT_EQ(m_contents.last(),
+              u"Changes to the current work order and appointment must be saved before a new invoice can be created."_s);
+    EXPECT_EQ(frame.TransactionTypeText(), u"Invoice"_s);
+    const QString workOrder = frame.Transaction().SourceTransactionId;
+    ASSERT_FALSE(workOrder.isEmpty());
+    EXPECT_NE(workOrder, estimate);
+    EXPECT_EQ(Storage().EventCount(), before + 1) << "the work order's save posted the appointment";
+
+    editor->OkActionExecute();
+    EXPECT_EQ(editor->result(), mrOk);
+    const QString invoice = frame.TransactionId();
+    ASSERT_FALSE(invoice.isEmpty());
+    EXPECT_TRUE(Load<TibqSalesOrder>(workOrder)->QBResponseAggregate().contains(invoice))
+        << "the invoice is linked to the order in QuickBooks";
+    EXPECT_EQ(LinkCalls().size(), 2) << "work order from estimate, then invoice from work order";
+    EXPECT_EQ(Storage().EventCount(), before + 1) << "every post went into one storage event";
+    const TSchedulerEvent *stored = Storage().FindEvent(editor->PostedEventId());
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->CustomField(u"WordOrderId"_s).toString(), workOrder);
+    kxScheduledInstall5 *install = m_data->GetInstallForTransaction(workOrder, true);
+    ASSERT_NE(install, nullptr);
+    const kxLinkedTransactionArray &links = *install->GetLinkedTransactions();
+    ASSERT_GE(links.Count(), 1);
+    EXPECT_EQ(links.GetItems(links.Count() - 1)->TransactionId, invoice);
+}
+
+TEST_F(TransactionEditorTest, AtQbXml41TheInvoiceIsNotLinkedInQuickBooks)
+{
+    testsvc::TQBStandIn::SetHighestVersion(m_file, u"4.1"_s);
+    Settings().SetInteger(u"AssociateInstallers"_s, 0);
+    auto editor = NewEditor(u"Work Order"_s, [](TTransactionEditorForm &e) {
+        e.PopulateFromWorkOrderId(QString::fromLatin1(qbdemo::SalesOrderOpen));
+    });
+    TScheduledTransactionFrame &frame = *editor->TransactionFrame();
+    const auto answers = Answer({});
+    editor->CreateInvoiceAction()->trigger();
+    EXPECT_EQ(frame.TransactionTypeText(), u"Invoice"_s);
+    editor->OkActionExecute();
+    ASSERT_FALSE(frame.TransactionId().isEmpty());
+    EXPECT_FALSE(Load<TibqSalesOrder>(QString::fromLatin1(qbdemo::SalesOrderOpen))
+                     ->QBResponseAggregate()
+                     .contains(frame.TransactionId()));
+    EXPECT_EQ(RequestCount(u"InvoiceAddRq"_s), 1);
+}
+
+TEST_F(TransactionEditorTest, AnInjected810ShowsItsTextAndBelow30NothingIsWritten)
+{
+    testsvc::TQBStandIn::SetHighestVersion(m_file, u"6.0"_s);
+    Settings().SetInteger(u"AssociateInstallers"_s, 0);
+    {
+        auto editor = NewEditor(u"Work Order"_s, [](TTransactionEditorForm &e) {
+            e.PopulateFromWorkOrderId(QString::fromLatin1(qbdemo::SalesOrderOpen));
+        });
+        editor->show();
+        const auto answers = Answer({});
+        editor->CreateInvoiceAction()->trigger();
+        testsvc::TQBStandIn::InjectError(m_file, u"InvoiceAddRq"_s, 810, u"already linked"_s);
+        try {
+            editor->OkActionExecute();
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception &error) {
+            EXPECT_STREQ(error.what(), LinkedInvoiceExistsText);
+        }
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_FALSE(editor->OkPressed());
+        testsvc::TQBStandIn::InjectError(m_file, u"InvoiceAddRq"_s, 0, QString());
+    }
+
+    MakeData(false);
+    testsvc::TQBStandIn::SetHighestVersion(m_file, u"2.0"_s);
+    auto editor = NewEditor(u"Estimate"_s);
+    editor->show();
+    PickCustomer(*editor->TransactionFrame(), qbdemo::CustomerSmith, u"S"_s);
+    AddLines(*editor->TransactionFrame(), {qbdemo::ItemInstallLabor});
+    testsvc::TQBStandIn::ClearRequestLog(m_file);
+    try {
+        editor->OkActionExecute();
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception &error) {
+        EXPECT_STREQ(error.what(), NoVersion30Text);
+    }
+    EXPECT_TRUE(editor->isVisible()) << "the editor stays open";
+    EXPECT_EQ(RequestCount(u"EstimateAddRq"_s), 0);
+    EXPECT_TRUE(editor->TransactionFrame()->TransactionId().isEmpty());
 }
 
 } // namespace
