@@ -567,4 +567,133 @@ TEST_F(TransactionEditorTest, AnInjected810ShowsItsTextAndBelow30NothingIsWritte
     EXPECT_TRUE(editor->TransactionFrame()->TransactionId().isEmpty());
 }
 
+
+// Sample appointment 1 holds work order 2003 (10004, Smith & Sons, 150.00);
+// its invoice links are set per case.
+TEST_F(TransactionEditorTest, ThePaidInvoiceGuard)
+{
+    const auto invoice = [&](const char *id, const char *total, const char *applied, const char *balance) {
+        testsvc::TQBStandIn::RunSql(
+            m_file, QStringLiteral("INSERT INTO txns (kind, txn_id, ref_number, customer_id, txn_date, is_closed, body) "
+                                   "VALUES ('Invoice', '%1', '%1', '80000001-1262304000', '2010-03-05', 0, "
+                                   "'<TxnDate>2010-03-05</TxnDate><RefNumber>%1</RefNumber><CustomerRef><ListID>"
+                                   "80000001-1262304000</ListID><FullName>Smith &amp; Sons</FullName></CustomerRef>"
+                                   "<Subtotal>%2</Subtotal><SalesTaxTotal>0.00</SalesTaxTotal><TotalAmount>%2"
+                                   "</TotalAmount><AppliedAmount>%3</AppliedAmount><BalanceRemaining>%4"
+                                   "</BalanceRemaining>');")
+                        .arg(QString::fromLatin1(id), QString::fromLatin1(total), QString::fromLatin1(applied),
+                             QString::fromLatin1(balance)));
+    };
+    invoice("49301", "75.00", "-75.00", "0.00");
+    invoice("49302", "75.00", "-75.00", "0.00");
+    invoice("49303", "150.00", "-75.00", "75.00");
+    struct Row {
+        const char *name;
+        QStringList invoices;
+        bool allowPaid;
+        bool refused;
+    };
+    const Row rows[] = {
+        {"one equal paid invoice", {QString::fromLatin1(qbdemo::InvoicePaid)}, false, true},
+        {"two paid halves", {u"49301"_s, u"49302"_s}, false, false},
+        {"one half paid", {u"49303"_s}, false, false},
+        {"unpaid", {u"10006-1262304000"_s}, false, false},
+        {"an unpaid one before the paid one", {u"10006-1262304000"_s, QString::fromLatin1(qbdemo::InvoicePaid)}, false,
+         true},
+        {"option on", {QString::fromLatin1(qbdemo::InvoicePaid)}, true, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        m_content->Content().Execute("DELETE FROM install_transactions WHERE install_id = 1 AND kind = 2", {});
+        int order = 10;
+        for (const QString &id : row.invoices)
+            m_content->Content().Execute("INSERT INTO install_transactions VALUES (1, ?1, 2, ?2)", {order++, id});
+        m_data->GetOptions()->InvoicePaidWorkOrders = row.allowPaid;
+        auto editor = NewEditor(u"Work Order"_s, [](TTransactionEditorForm &e) {
+            e.PopulateFromWorkOrderId(u"10004-1262304000"_s);
+        });
+        m_dialogs.clear();
+        const auto answers = Answer({{mrOk}});
+        EXPECT_EQ(editor->CheckPaidInvoice(), !row.refused);
+        EXPECT_EQ(m_dialogs, row.refused ? QStringList({u"Invoice paid"_s}) : QStringList());
+    }
+}
+
+TEST_F(TransactionEditorTest, AnExistingInvoiceAsksUnlessToldOnce)
+{
+    // Sample appointment 1 already links invoice 3001 to work order 2003.
+    struct Row {
+        const char *name;
+        int setting;
+        TAnswer answer;
+        bool asked;
+        bool passes;
+        int stored;
+    };
+    const Row rows[] = {
+        {"yes", -1, {mrYes}, true, true, -1},
+        {"yes, remembered", -1, {mrYes, true}, true, true, 0},
+        {"no", -1, {mrNo}, true, false, -1},
+        {"no with the box stores nothing", -1, {mrNo, true}, true, false, -1},
+        {"HasInvoice 0", 0, {mrNo}, false, true, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Settings().SetInteger(u"HasInvoice"_s, row.setting);
+        auto editor = NewEditor(u"Work Order"_s, [](TTransactionEditorForm &e) {
+            e.PopulateFromWorkOrderId(u"10004-1262304000"_s);
+        });
+        m_dialogs.clear();
+        const auto answers = Answer({row.answer});
+        EXPECT_EQ(editor->CheckExistingInvoice(), row.passes);
+        EXPECT_EQ(!m_dialogs.isEmpty(), row.asked);
+        EXPECT_EQ(Settings().GetInteger(u"HasInvoice"_s, -1), row.stored);
+    }
+}
+
+TEST_F(TransactionEditorTest, TheRequiredInformation)
+{
+    struct Row {
+        const char *name;
+        bool customer;
+        bool line;
+        const char *missing;   // nullptr: passes
+    };
+    const Row rows[] = {
+        {"nothing entered", false, false, nullptr},
+        {"customer and line", true, true, nullptr},
+        {"customer only", true, false, "a line item"},
+        {"line only", false, true, "a customer"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto editor = NewEditor(u"Estimate"_s);
+        TScheduledTransactionFrame &frame = *editor->TransactionFrame();
+        if (row.customer)
+            PickCustomer(frame, qbdemo::CustomerSmith, u"S"_s);
+        if (row.line)
+            AddLines(frame, {qbdemo::ItemInstallLabor});
+        m_contents.clear();
+        const auto answers = Answer({{mrOk}});
+        EXPECT_EQ(editor->CheckRequiredInformation(), row.missing == nullptr);
+        if (row.missing) {
+            ASSERT_EQ(m_contents.size(), 1);
+            EXPECT_EQ(m_contents.first(),
+                      u"You have entered only some of the information required for this transaction. It is still "
+                      "missing %1, which is required to save this transaction."_s.arg(QString::fromLatin1(row.missing)));
+        } else {
+            EXPECT_TRUE(m_contents.isEmpty());
+        }
+    }
+    // A refused check leaves the editor open with nothing saved.
+    auto editor = NewEditor(u"Estimate"_s);
+    editor->show();
+    PickCustomer(*editor->TransactionFrame(), qbdemo::CustomerSmith, u"S"_s);
+    const int estimates = RequestCount(u"EstimateAddRq"_s);
+    const auto answers = Answer({{mrOk}});
+    editor->OkActionExecute();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(RequestCount(u"EstimateAddRq"_s), estimates);
+}
+
 } // namespace
