@@ -507,6 +507,8 @@ void TTransactionEditorForm::PopulateFromWorkOrderId(const QString &txnId)
 void TTransactionEditorForm::Initialize()
 {
     LoadValues();
+    // The platform shows Delete for a stored event; this editor never does.
+    DeleteButton()->setVisible(false);
 }
 
 int TTransactionEditorForm::ShowModal()

@@ -22,6 +22,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QTest>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
@@ -694,6 +696,35 @@ TEST_F(TransactionEditorTest, TheRequiredInformation)
     editor->OkActionExecute();
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(RequestCount(u"EstimateAddRq"_s), estimates);
+}
+
+
+// Pictures of the three tabs over sample appointment 2 and its work order
+// 2001 for a person to look at: run under a display with
+// --gtest_also_run_disabled_tests and KORV_SCREENSHOT_DIR set.
+TEST_F(TransactionEditorTest, DISABLED_Screens)
+{
+    const QString folder = qEnvironmentVariable("KORV_SCREENSHOT_DIR", QDir::tempPath());
+    const TSchedulerEvent *appointment = nullptr;
+    for (int i = 0; i < Storage().EventCount(); ++i)
+        if (Storage().Event(i).CustomField(u"InstallId"_s).toInt() == 2)
+            appointment = &Storage().Event(i);
+    ASSERT_NE(appointment, nullptr);
+    m_event = std::make_unique<TSchedulerEvent>(*appointment);
+    TTransactionEditorForm editor(*m_data, *m_event);
+    editor.OpenOnAppointmentPage();
+    editor.SetTransactionType(u"Work Order"_s);
+    editor.FixTransactionType();
+    editor.ShowWorkOrderSearch();
+    editor.AdaptTabsToType();
+    editor.Initialize();
+    editor.move(20, 20);
+    editor.show();
+    for (QWidget *sheet : {editor.SchedulingSheet(), editor.WorkOrderSheet(), editor.VehicleSheet()}) {
+        editor.PageControl()->setCurrentWidget(sheet);
+        QTest::qWait(300);
+        editor.grab().save(folder + u"/transaction-editor-"_s + sheet->objectName() + u".png"_s);
+    }
 }
 
 } // namespace
