@@ -173,9 +173,9 @@ TEST_F(QBStandInTest, EachSearchKind)
         int count;
     };
     const Case cases[] = {
-        {TibqObjSearch::qtCustomers, "", 18},  {TibqObjSearch::qtItems, "", 27},
-        {TibqObjSearch::qtEmployees, "", 3},   {TibqObjSearch::qtEstimates, "", 1},
-        {TibqObjSearch::qtInvoices, "", 36},   {TibqObjSearch::qtSalesOrders, "", 4},
+        {TibqObjSearch::qtCustomers, "", 19},  {TibqObjSearch::qtItems, "", 27},
+        {TibqObjSearch::qtEmployees, "", 3},   {TibqObjSearch::qtEstimates, "", 2},
+        {TibqObjSearch::qtInvoices, "", 38},   {TibqObjSearch::qtSalesOrders, "", 6},
         {TibqObjSearch::qtPriceLevels, "", 1}, {TibqObjSearch::qtCustomerTypes, "", 2},
         {TibqObjSearch::qtPaymentMethods, "", 4}, {TibqObjSearch::qtShipMethods, "", 2},
         {TibqObjSearch::qtSpecial, "SalesRep", 1}, {TibqObjSearch::qtSpecial, "StandardTerms", 3},
@@ -226,6 +226,7 @@ TEST_F(QBStandInTest, EachSearchKind)
     search.Reset();
     search.QueryType = TibqObjSearch::qtSalesOrders;
     search.TransactionDateStart = QStringLiteral("2011-01-01");
+    search.TransactionDateEnd = QStringLiteral("2011-12-31");
     search.Search();
     EXPECT_EQ(search.ResultCount(), 0);
 

@@ -70,10 +70,10 @@ TEST_F(QBStandInTest, TransactionsOfEachTypeWithoutTheirMemo)
     QStringList types;
     for (int i = 0; i < list.Count(); ++i)
         types << list.GetItem(i)->TxnType;
-    ASSERT_EQ(list.Count(), 41) << types.join(",").toStdString();
-    EXPECT_EQ(types.count("Estimate"), 1);
-    EXPECT_EQ(types.count("Work Order"), 4);
-    EXPECT_EQ(types.count("Invoice"), 36);
+    ASSERT_EQ(list.Count(), 46) << types.join(",").toStdString();
+    EXPECT_EQ(types.count("Estimate"), 2);
+    EXPECT_EQ(types.count("Work Order"), 6);
+    EXPECT_EQ(types.count("Invoice"), 38);
     EXPECT_EQ(Log(), QStringList({"TransactionQueryRq 4.1 4.0"}));
 
     list.Populate(2, QString(), Day(2010, 3, 2), Day(2010, 3, 2), QString());
@@ -116,7 +116,7 @@ TEST_F(QBStandInTest, ReceivedPaymentsWithTheirInvoicesAndCard)
     TQBReceivedPaymentList list;
     list.SetConnection(&connection);
     list.Populate(QString(), QString(), 0, 0);
-    ASSERT_EQ(list.Count(), 2);
+    ASSERT_EQ(list.Count(), 3);
     EXPECT_TRUE(Log().contains("ReceivePaymentQueryRq 4.1 4.1"));
 
     const TQBReceivedPayment &card = *list.GetItem(0);
@@ -135,7 +135,7 @@ TEST_F(QBStandInTest, ReceivedPaymentsWithTheirInvoicesAndCard)
     ASSERT_EQ(card.InvoicePayments->Count(), 1);
     EXPECT_EQ(card.AmountDue, Money(150));
 
-    const TQBReceivedPayment &check = *list.Last();
+    const TQBReceivedPayment &check = *list.GetItem(1);
     EXPECT_EQ(check.TxnID, demo::PaymentByCheck);
     EXPECT_EQ(check.RefNumber, "1045");
     EXPECT_EQ(check.TxnDate, Day(2010, 3, 10));
@@ -221,8 +221,8 @@ TEST_F(QBStandInTest, ACompanyFileWithoutQBXML41GetsThePaymentQueryAt30)
     EXPECT_FALSE(query.contains("IncludeRetElement"));
     TQBStandIn::ClearRequestLog(m_file);
     list.Populate(QString(), QString(), 0, 0);
-    EXPECT_EQ(list.Count(), 2);
+    ASSERT_EQ(list.Count(), 3);
     // The component keeps its own default version.
     EXPECT_EQ(Log(), QStringList({"ReceivePaymentQueryRq 2.0 3.0"}));
-    EXPECT_EQ(list.Last()->Memo, "Check 1045") << "without IncludeRetElement every element comes";
+    EXPECT_EQ(list.GetItem(1)->Memo, "Check 1045") << "without IncludeRetElement every element comes";
 }

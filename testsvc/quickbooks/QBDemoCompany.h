@@ -101,4 +101,13 @@ inline constexpr char CustomerNopay[] = "80044003-1262304000";      // "Nora Nop
 inline constexpr char InvoicePayne80[] = "44001-1262304000";        // Invoice 4401, 80.00 open
 inline constexpr char InvoicePayne50[] = "44002-1262304000";        // Invoice 4402, 50.00 open
 
+// Print forms (45100 on), dated days before the file is seeded
+inline constexpr char CustomerQuinn[] = "80045100-1262304000";        // "Quinn Printer": Addr1 to Addr4, Vancouver BC, Canada
+inline constexpr char WorkOrderElevenLines[] = "45101-1262304000";    // SalesOrder 4511: 11 lines, the discount third under its grille
+inline constexpr char WorkOrderNoLines[] = "45102-1262304000";        // SalesOrder 4512 without lines
+inline constexpr char InvoicePaidInCash[] = "45103-1262304000";       // Invoice 4513, 171.40, paid by 4515
+inline constexpr char InvoiceOpenQuinn[] = "45104-1262304000";        // Invoice 4514, 55.74 open, Net 30
+inline constexpr char PaymentCashQuinn[] = "45105-1262304000";        // ReceivePayment 4515: 200.00 cash, 171.40 applied
+inline constexpr char EstimateQuinn[] = "45106-1262304000";           // Estimate 4516, three lines
+
 } // namespace korv::testsvc::qbdemo
