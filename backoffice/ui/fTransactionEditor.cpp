@@ -2,6 +2,9 @@
 
 #include "dmScheduling.h"
 #include "fCheckSchedule.h"
+#include "fEstimatePrint.h"
+#include "fInvoicePrint.h"
+#include "fWorkOrderPrint.h"
 #include "fInstallerSelect.h"
 #include "fMain.h"
 #include "fScheduledJob.h"
@@ -318,6 +321,24 @@ void TTransactionEditorForm::ArrangePanels()
     m_createButton->setDefaultAction(m_createInvoiceAction);
     buttons->insertWidget(0, m_helpButton);
     buttons->insertWidget(1, m_createButton);
+    // Print with a preview, and quick print without.
+    m_printAction = new QAction(QStringLiteral("Print Work Order"), this);
+    m_printAction->setObjectName(QStringLiteral("PrintAction"));
+    m_quickPrintAction = new QAction(QStringLiteral("Quick Print"), this);
+    m_quickPrintAction->setObjectName(QStringLiteral("QuickPrintAction"));
+    m_quickPrintAction->setToolTip(QStringLiteral("Quick print with no preview"));
+    m_quickPrintAction->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
+    connect(m_printAction, &QAction::triggered, this, [this] { PrintActionExecute(true); });
+    connect(m_quickPrintAction, &QAction::triggered, this, [this] { PrintActionExecute(false); });
+    auto *quickPrint = new QToolButton(m_buttonBar);
+    quickPrint->setObjectName(QStringLiteral("QuickPrintButton"));
+    quickPrint->setDefaultAction(m_quickPrintAction);
+    auto *print = new QToolButton(m_buttonBar);
+    print->setObjectName(QStringLiteral("PrintButton"));
+    print->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    print->setDefaultAction(m_printAction);
+    buttons->insertWidget(2, quickPrint);
+    buttons->insertWidget(3, print);
 
     // OK runs the editor's own action; Cancel and the close box go through
     // the close question (done).
@@ -582,6 +603,9 @@ void TTransactionEditorForm::TransactionTypeChanged()
         m_createButton->setDefaultAction(m_createInvoiceAction);
     }
     m_createButton->setVisible(m_frame != nullptr);
+    m_printAction->setText(QStringLiteral("Print ") + (type.isEmpty() ? WorkOrderType : type));
+    m_printAction->setVisible(m_frame != nullptr);
+    m_quickPrintAction->setVisible(m_frame != nullptr);
     UpdateActions();
 }
 
@@ -594,6 +618,8 @@ void TTransactionEditorForm::UpdateActions()
     m_okAction->setEnabled((m_tabsShown && m_appointmentCheck->isChecked()) || content);
     m_createInvoiceAction->setEnabled(content && type != InvoiceType);
     m_createWorkOrderAction->setEnabled(content && type != WorkOrderType);
+    m_printAction->setEnabled(content);
+    m_quickPrintAction->setEnabled(content);
     // Check Schedule only greys its text.
     QPalette palette = m_checkScheduleButton->palette();
     palette.setColor(QPalette::ButtonText,
@@ -1157,6 +1183,49 @@ void TTransactionEditorForm::CreateWorkOrderActionExecute()
         CreateWorkOrderFromEstimate();
     else
         CreateWorkOrderFromInvoice();
+}
+
+// --- Printing ----------------------------------------------------------------------------------
+
+bool TTransactionEditorForm::ConfirmSaveForPrint()
+{
+    const QString type = TransactionType();
+    const QString lower = type.toLower();
+    TaskDialog dialog;
+    dialog.SetTitle(QStringLiteral("Save ") + type);
+    dialog.SetInstruction(QStringLiteral("Save %1 and print").arg(type));
+    dialog.SetContent(
+        QStringLiteral("Changes to the current %1 must be saved before the %2 can be printed.").arg(lower, lower));
+    dialog.AddCommandLink(QStringLiteral("Save"),
+                          QStringLiteral("Save changes to the current %1 and print the %2.").arg(lower, lower), mrYes);
+    dialog.AddCommandLink(QStringLiteral("Don't Save"),
+                          QStringLiteral("Do not save any changes to this %1 and do not print the %2.").arg(lower, lower),
+                          mrNo);
+    dialog.SetDefaultResult(mrYes);
+    if (RunDialog(dialog) != mrYes || !CheckInstallers() || !CheckRequiredInformation() ||
+        !CheckAppointmentChanges())
+        return false;
+    const TBusyForm busy(this);
+    SaveAll();
+    return true;
+}
+
+void TTransactionEditorForm::PrintActionExecute(bool preview)
+{
+    if (!m_frame || (Modified() && !ConfirmSaveForPrint()))
+        return;
+    const QString type = TransactionType();
+    const QString txnId = FrameTransactionId(m_frame);
+    if (type == EstimateType) {
+        TEstimatePrintForm form(this);
+        form.PrintEstimate(txnId, &Event(), preview);
+    } else if (type == WorkOrderType) {
+        TWorkOrderPrintForm form(this);
+        form.PrintWorkOrder(txnId, &Event(), preview);
+    } else {
+        TInvoicePrintForm form(this);
+        form.PrintInvoice(txnId, &Event(), preview, nullptr);
+    }
 }
 
 // --- Check Schedule --------------------------------------------------------------------------

@@ -68,6 +68,8 @@ public:
     void CreateInvoiceActionExecute();
     void CreateWorkOrderActionExecute();
     void CheckScheduleActionExecute();
+    // Print (with preview) and quick print (without) of the current transaction.
+    void PrintActionExecute(bool preview);
     // The actions' enabled states (run after every change).
     void UpdateActions();
 
@@ -98,6 +100,8 @@ public:
     QAction *CreateWorkOrderAction() const { return m_createWorkOrderAction; }
     QAction *CreateInvoiceAction() const { return m_createInvoiceAction; }
     QAction *CheckScheduleAction() const { return m_checkScheduleAction; }
+    QAction *PrintAction() const { return m_printAction; }
+    QAction *QuickPrintAction() const { return m_quickPrintAction; }
     bool TabsShown() const { return m_tabsShown; }
     bool OkPressed() const { return m_okPressed; }
     // The storage event the posts of this editor went into; 0 before.
@@ -152,6 +156,7 @@ private:
     bool ApplyAppointment();
     void FocusInstallers();
 
+    bool ConfirmSaveForPrint();
     int ConfirmCreateTransaction(const QString &source, const QString &target);
     void Convert(bool toInvoice, bool saveAllFirst);
     void CreateInvoiceFromEstimate();
@@ -187,6 +192,8 @@ private:
     QAction *m_createWorkOrderAction = nullptr;
     QAction *m_createInvoiceAction = nullptr;
     QAction *m_checkScheduleAction = nullptr;
+    QAction *m_printAction = nullptr;
+    QAction *m_quickPrintAction = nullptr;
 
     // Sheets hidden with their tab, by the code (the tab bar's own state
     // says nothing while the bar is hidden).

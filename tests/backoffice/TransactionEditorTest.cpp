@@ -16,6 +16,8 @@
 #include "fTransactionEditor.h"
 #include "kxScheduling_Intf.h"
 #include "uDisabledBeep.h"
+#include "widgets/PrintingSystem.h"
+#include "widgets/ReportLink.h"
 #include "widgets/Scheduler.h"
 #include "widgets/TaskDialog.h"
 
@@ -698,6 +700,35 @@ TEST_F(TransactionEditorTest, TheRequiredInformation)
     EXPECT_EQ(RequestCount(u"EstimateAddRq"_s), estimates);
 }
 
+
+
+TEST_F(TransactionEditorTest, PrintingAChangedWorkOrderSavesItFirst)
+{
+    Settings().SetInteger(u"AssociateInstallers"_s, 0);
+    int previews = 0;
+    PrintingSeams().Preview = [&](TReportLink &, TPreviewWindowStyle) { ++previews; };
+    auto editor = NewEditor(u"Work Order"_s);
+    TScheduledTransactionFrame &frame = *editor->TransactionFrame();
+    EXPECT_EQ(editor->PrintAction()->text(), u"Print Work Order"_s);
+    EXPECT_FALSE(editor->PrintAction()->isEnabled()) << "nothing to print yet";
+    PickCustomer(frame, qbdemo::CustomerSmith, u"S"_s);
+    AddLines(frame, {qbdemo::ItemInstallLabor});
+    EXPECT_TRUE(editor->PrintAction()->isEnabled());
+    {
+        const auto answers = Answer({{mrNo}});
+        editor->PrintAction()->trigger();
+        EXPECT_EQ(m_contents, QStringList({u"Changes to the current work order must be saved before the work order can "
+                                           "be printed."_s}));
+        EXPECT_EQ(previews, 0) << "Don't Save prints nothing";
+        EXPECT_TRUE(frame.TransactionId().isEmpty());
+    }
+    const auto answers = Answer({{mrYes}});
+    editor->PrintAction()->trigger();
+    EXPECT_FALSE(frame.TransactionId().isEmpty()) << "saved before printing";
+    EXPECT_FALSE(editor->Modified());
+    EXPECT_EQ(previews, 1);
+    PrintingSeams() = {};
+}
 
 // Pictures of the three tabs over sample appointment 2 and its work order
 // 2001 for a person to look at: run under a display with
