@@ -229,7 +229,8 @@ void TScheduledTransaction::CreateLinkedInvoice(const QString &customerFullName)
 
 void TScheduledTransaction::RecordLink(TTransactionType newType)
 {
-    if (SourceTransactionId.isEmpty())
+    const QString link = TransactionId + u'|' + SourceTransactionId;
+    if (SourceTransactionId.isEmpty() || link == m_recordedLink)
         return;
     kxLinkedTransaction transaction;
     transaction.TransactionId = TransactionId;
@@ -238,6 +239,7 @@ void TScheduledTransaction::RecordLink(TTransactionType newType)
     source.TransactionId = SourceTransactionId;
     source.TransactionType = ServiceType(SourceType);
     m_data.AddLinkedTransaction(transaction, source);
+    m_recordedLink = link;
 }
 
 void TScheduledTransaction::UpdateCustomerAddress(const QString &customerListId, const TQBAddressFields &address)

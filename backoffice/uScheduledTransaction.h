@@ -119,7 +119,8 @@ public:
     // linked to it; TransactionId becomes that invoice's. 810 raises
     // LinkedInvoiceExistsText.
     void CreateLinkedInvoice(const QString &customerFullName);
-    // The new transaction and its source on the scheduling service.
+    // The new transaction and its source on the scheduling service; a pair
+    // recorded already is not sent again.
     void RecordLink(TTransactionType newType);
     // The customer's bill-to address in QuickBooks, and its cache entry.
     void UpdateCustomerAddress(const QString &customerListId, const TQBAddressFields &address);
@@ -136,6 +137,7 @@ private:
 
     TSchedulingData &m_data;
     std::unique_ptr<TibqSalesOrder> m_rememberedOrder;
+    QString m_recordedLink;
 };
 
 } // namespace korv

@@ -219,7 +219,8 @@ QString CanonicalKind(const QString &kind)
 
 class TEngine {
 public:
-    explicit TEngine(TDatabase &db) : m_db(db) {}
+    // version: the request's qbXML version (elements newer than it are refused).
+    TEngine(TDatabase &db, QVersionNumber version) : m_db(db), m_version(std::move(version)) {}
 
     QString Process(const TXmlNode &request);
 
@@ -241,7 +242,8 @@ private:
     // changed: it exists, no QuickBooks window holds it, its EditSequence is current.
     TDatabase::TRow EditableRow(const QString &sql, const QString &kind, const QString &id, const TXmlNode &request,
                                 int editSeqColumn, int nameColumn);
-    void ResolveRefs(TXmlNode &node);
+    // An empty reference leaves the request; its name goes to cleared (a modify empties it).
+    void ResolveRefs(TXmlNode &node, QStringList *cleared = nullptr);
     void ComputeTotals(TXmlNode &body, const QString &kind);
     qint64 QuantityOnSalesOrder(const QString &itemListId);
     static void ApplyIncludes(TXmlNode &ret, const TXmlNode &rq);
@@ -249,6 +251,7 @@ private:
                      const QString &message = QString());
 
     TDatabase &m_db;
+    QVersionNumber m_version;
 };
 
 QString StatusText(int status)
@@ -426,7 +429,7 @@ TDatabase::TRow TEngine::EditableRow(const QString &sql, const QString &kind, co
     return row;
 }
 
-void TEngine::ResolveRefs(TXmlNode &node)
+void TEngine::ResolveRefs(TXmlNode &node, QStringList *cleared)
 {
     for (int i = 0; i < node.ChildCount(); ++i) {
         TXmlNode *child = node.Child(i);
@@ -438,6 +441,8 @@ void TEngine::ResolveRefs(TXmlNode &node)
                              : m_db.Query(QStringLiteral("SELECT list_id, full_name FROM lists WHERE list_id = ?"), {id});
             if (rows.isEmpty()) {
                 if (id.isEmpty() && name.isEmpty()) {
+                    if (cleared)
+                        *cleared << child->Name();
                     node.TakeChild(i--);
                     continue;
                 }
@@ -700,7 +705,8 @@ QString TEngine::TxnAddMod(const TXmlNode &rq, const QString &kind, bool add)
     if (!data)
         return Response(rq, {}, StatusBadRequest, QStringLiteral("The request has no %1 element.").arg(kind));
     auto request = data->Clone();
-    ResolveRefs(*request);
+    QStringList clearedRefs;
+    ResolveRefs(*request, &clearedRefs);
     TDatabase::TRow row;
     const QString txnId = add ? m_db.NextId(QStringLiteral("txn")) : request->ChildText(QStringLiteral("TxnID")).trimmed();
     std::unique_ptr<TXmlNode> stored;
@@ -716,6 +722,9 @@ QString TEngine::TxnAddMod(const TXmlNode &rq, const QString &kind, bool add)
     // A new invoice linked to a sales order: that order must not be invoiced yet.
     QString linkedOrder;
     if (const TXmlNode *link = request->FirstChild(QStringLiteral("LinkToTxnID"))) {
+        // An invoice links to its sales order from qbXML 6.0 on.
+        if (!m_version.isNull() && m_version < QVersionNumber(6, 0))
+            throw EStatus{StatusBadRequest, QStringLiteral("LinkToTxnID needs qbXML 6.0 or later.")};
         linkedOrder = link->Text().trimmed();
         const auto orders = m_db.Query(QStringLiteral("SELECT body, ref_number FROM txns WHERE txn_id = ?"), {linkedOrder});
         if (orders.isEmpty())
@@ -734,6 +743,8 @@ QString TEngine::TxnAddMod(const TXmlNode &rq, const QString &kind, bool add)
     }
     if (linesGiven)
         stored->RemoveChildren(kind + QStringLiteral("LineRet"));
+    for (const QString &name : clearedRefs)
+        stored->RemoveChildren(name);
     static const QStringList bookkeeping{QStringLiteral("TxnID"), QStringLiteral("EditSequence"),
                                          QStringLiteral("LinkToTxnID")};
     for (int i = 0; i < request->ChildCount(); ++i) {
@@ -1131,7 +1142,7 @@ TQBStandInReply ServeFile(TDatabase &db, const TQBStandInRequest &request)
         return {0, QString()};
     }
 
-    TEngine engine(db);
+    TEngine engine(db, QVersionNumber::fromString(textVersion.isEmpty() ? request.Version : textVersion));
     QString answers;
     const TXmlNode *messages = document->FirstChild(QStringLiteral("QBXMLMsgsRq"));
     if (messages) {

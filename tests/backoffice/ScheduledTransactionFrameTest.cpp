@@ -1,0 +1,391 @@
+// The transaction header frame and the work order lookup offscreen, against
+// the stand-in's demo company and the scheduling test service.
+
+#include "QBDemoCompany.h"
+#include "SchedulingFixture.h"
+#include "fCustomerSelect.h"
+#include "fScheduledTransaction.h"
+#include "fTransactionItems.h"
+#include "fWorkOrderLookup.h"
+#include "ibqComponents.h"
+#include "uDropDownEdit.h"
+#include "uQBCustomers.h"
+#include "uQBInventoryItems.h"
+#include "widgets/DataGrid.h"
+#include "widgets/TaskDialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QTreeView>
+
+using namespace korv;
+using namespace korv::test;
+using namespace Qt::Literals::StringLiterals;
+namespace demo = korv::testsvc::qbdemo;
+
+namespace {
+
+const TSettingKey<int> UpdateAddressSetting{u"UpdateAddress", -1};
+
+class ScheduledTransactionFrameTest : public SchedulingDataTest {
+protected:
+    void SetUp() override
+    {
+        SchedulingDataTest::SetUp();
+        m_answerer = std::make_unique<ScopedTaskDialogAnswerer>([this](const TaskDialog &dialog) {
+            m_dialogs << (dialog.Instruction().isEmpty() ? dialog.Content() : dialog.Instruction());
+            TaskDialogResult result;
+            result.modalResult = m_answers.isEmpty() ? mrCancel : m_answers.takeFirst();
+            result.verificationChecked = m_verify;
+            return std::optional<TaskDialogResult>(result);
+        });
+        m_frame = std::make_unique<TScheduledTransactionFrame>(nullptr);
+        m_frame->resize(700, 600);
+    }
+    void TearDown() override
+    {
+        TScheduledTransactionFrame::SetLookupRunner({});
+        m_frame.reset();
+        m_answerer.reset();
+        SchedulingDataTest::TearDown();
+    }
+    // The customer picked in the drop-down as a user does it.
+    void PickCustomer(const QString &listId, const QString &name)
+    {
+        TCustomerSelectPage *select = m_frame->CustomerSelect();
+        select->ShowNameLetter(name.left(1));
+        select->SetSelectedCustomerId(listId);
+        QTreeView *tree = select->CustomerTreeList();
+        ASSERT_TRUE(tree->currentIndex().isValid());
+        emit tree->clicked(tree->currentIndex());
+    }
+    void AddLine(const char *itemListId, double quantity)
+    {
+        m_data->PopulateInventoryItems();
+        TQBInventoryItemList *items = m_data->GetInventoryItems();
+        const int index = items->IndexOfListID(QString::fromLatin1(itemListId));
+        ASSERT_GE(index, 0);
+        TTransactionLineModel *lines = m_frame->TransactionItems()->Lines();
+        int row = 0;
+        while (row < lines->rowCount() && lines->Line(row).IsUsed())
+            ++row;
+        if (row >= lines->rowCount())
+            lines->SetLineCount(row + 1);
+        lines->AddItemToLine(row, *items->GetItem(index));
+        lines->EditQuantity(row, quantity);
+    }
+    std::unique_ptr<TibqTransaction> Stored(TTransactionType type, const QString &txnId)
+    {
+        TScheduledTransaction reader(*m_data);
+        return reader.Load(type, txnId);
+    }
+
+    std::unique_ptr<ScopedTaskDialogAnswerer> m_answerer;
+    QStringList m_dialogs;
+    QList<int> m_answers;
+    bool m_verify = false;
+    std::unique_ptr<TScheduledTransactionFrame> m_frame;
+};
+
+TEST_F(ScheduledTransactionFrameTest, ADemoWorkOrderFillsTheHeader)
+{
+    TScheduledTransactionFrame &frame = *m_frame;
+    EXPECT_FALSE(frame.HasContent());
+    frame.PopulateFromWorkOrderId(QString::fromLatin1(demo::SalesOrderRivera));
+    EXPECT_EQ(frame.TransactionId(), QString::fromLatin1(demo::SalesOrderRivera));
+    EXPECT_EQ(frame.TransactionType(), TTransactionType::WorkOrder);
+    EXPECT_TRUE(frame.InvoiceTypeComboBox()->isHidden());
+    EXPECT_FALSE(frame.TransactionLabel()->isHidden());
+    EXPECT_EQ(frame.TransactionLabel()->text(), u"Work Order"_s);
+    EXPECT_EQ(frame.NumberPanel()->text(), u"W.O. No."_s);
+    EXPECT_EQ(frame.RefNumberEdit()->text(), u"4301"_s);
+    EXPECT_EQ(frame.CustomerPopupEdit()->text(), u"Quinn Rivera"_s);
+    EXPECT_EQ(frame.BillingAddressMemo()->toPlainText(), u"Quinn Rivera\n77 Pine St\nEugene, OR 97401\nUSA"_s);
+    EXPECT_EQ(frame.ContactMemo()->toPlainText(), u"Quinn Rivera\nPhone: 541-555-0433\nFax: 541-555-0434"_s);
+    EXPECT_EQ(frame.TermsComboBox()->currentText(), u"Net 30"_s);
+    EXPECT_EQ(frame.SalesRepPopupEdit()->text(), u"TT"_s);
+    EXPECT_EQ(frame.TaxCodePopupEdit()->text(), u"Tax"_s);
+    EXPECT_EQ(frame.SalesTaxPopupEdit()->text(), u"State Tax"_s);
+    EXPECT_EQ(frame.CustomerMessageComboBox()->currentText(), u"Thank you for your business."_s);
+    EXPECT_EQ(frame.ClassPopupEdit()->text(), u"Install:Audio"_s);
+    EXPECT_EQ(frame.PONumberEdit()->text(), u"PO-4301"_s);
+    EXPECT_EQ(frame.MemoEdit()->text(), u"Remote starter, customer waits"_s);
+    EXPECT_EQ(frame.TaxLabel()->text(), u"$14.43"_s);
+    EXPECT_EQ(frame.TotalLabel()->text(), u"$363.43"_s);
+    EXPECT_TRUE(frame.BalanceLabel()->isHidden());
+    EXPECT_EQ(frame.TransactionItems()->CountItemLines(), 2);
+    EXPECT_TRUE(frame.HasContent());
+    EXPECT_EQ(frame.GetSelectedCustomerId(), QString::fromLatin1(demo::CustomerRivera));
+    // Totals worked out from the lines agree with QuickBooks'.
+    EXPECT_DOUBLE_EQ(frame.GetBalanceDue(), 363.43);
+    EXPECT_EQ(frame.TaxPercentLabel()->text(), u"(7.25%)"_s);
+}
+
+TEST_F(ScheduledTransactionFrameTest, TheTypeDecidesCaptionHelpAndBalance)
+{
+    struct Case {
+        TTransactionType type;
+        const char *caption;
+        int help;
+        bool balance;
+    };
+    for (const Case &c : {Case{TTransactionType::Estimate, "Estimate No.", 79, false},
+                          Case{TTransactionType::WorkOrder, "W.O. No.", 80, false},
+                          Case{TTransactionType::Invoice, "Invoice No.", 81, true}}) {
+        m_frame->SetTransactionType(c.type);
+        EXPECT_EQ(m_frame->NumberPanel()->text(), QString::fromLatin1(c.caption));
+        EXPECT_EQ(m_frame->HelpContext(), c.help);
+        EXPECT_EQ(!m_frame->BalanceLabel()->isHidden(), c.balance);
+        EXPECT_EQ(m_frame->TransactionLabel()->text(), TransactionTypeText(c.type));
+    }
+    m_frame->SetWorkOrderOnly(true);
+    EXPECT_EQ(m_frame->TransactionType(), TTransactionType::WorkOrder);
+    EXPECT_FALSE(m_frame->InvoiceTypeComboBox()->isEnabled());
+    EXPECT_TRUE(m_frame->InvoiceTypeComboBox()->isHidden());
+}
+
+TEST_F(ScheduledTransactionFrameTest, APaidInvoiceShowsItsBalance)
+{
+    m_frame->PopulateFromInvoiceId(QString::fromLatin1(demo::InvoiceMilesPaid));
+    EXPECT_FALSE(m_frame->BalanceLabel()->isHidden());
+    EXPECT_EQ(m_frame->BalanceLabel()->text(), u"$0.00"_s);
+    EXPECT_DOUBLE_EQ(m_frame->GetBalanceDue(), 0.0);
+    EXPECT_EQ(m_frame->BillingAddressMemo()->toPlainText(),
+              u"Morgan Miles\nMiles Marine\nDock 4\nSuite 2\nAttn: Service\nAstoria, OR 97103\nUSA"_s);
+    m_frame->PopulateFromInvoiceId(QString::fromLatin1(demo::InvoiceUnpaid));
+    EXPECT_DOUBLE_EQ(m_frame->GetBalanceDue(), 150.0);
+}
+
+TEST_F(ScheduledTransactionFrameTest, ANewScheduledWorkOrder)
+{
+    TScheduledTransactionFrame &frame = *m_frame;
+    frame.SetWorkOrderOnly(true);
+    PickCustomer(QString::fromLatin1(demo::CustomerRivera), u"Quinn Rivera"_s);
+    EXPECT_EQ(frame.CustomerPopupEdit()->text(), u"Quinn Rivera"_s);
+    EXPECT_EQ(frame.BillingAddressMemo()->toPlainText(), u"Quinn Rivera\n77 Pine St\nEugene, OR 97401"_s);
+    EXPECT_EQ(frame.TermsComboBox()->currentText(), u"Net 30"_s);
+    EXPECT_EQ(frame.SalesRepPopupEdit()->text(), u"TT"_s);
+    EXPECT_EQ(frame.SalesTaxPopupEdit()->text(), u"State Tax"_s);
+    AddLine(demo::ItemRemoteStarter, 1);
+    AddLine(demo::ItemInstallLabor, 2);
+    EXPECT_EQ(frame.TotalLabel()->text(), u"$363.43"_s);
+
+    TSchedulerEvent event = m_data->CreateNewEvent();
+    event.SetCustomField(u"EventScheduled"_s, true);
+    frame.SaveTransaction(&event, true);
+    const QString id = frame.TransactionId();
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(event.CustomField(u"WordOrderId"_s).toString(), id);
+    EXPECT_EQ(event.CustomField(u"CustomerId"_s).toString(), QString::fromLatin1(demo::CustomerRivera));
+    EXPECT_EQ(frame.RememberedOrder().Property(u"TxnId"_s), id);
+    auto stored = Stored(TTransactionType::WorkOrder, id);
+    EXPECT_EQ(stored->Property(u"CustomerName"_s), u"Quinn Rivera"_s);
+    EXPECT_EQ(stored->Property(u"TermsName"_s), u"Net 30"_s);
+    EXPECT_EQ(stored->Property(u"TaxItemName"_s), u"State Tax"_s);
+    EXPECT_EQ(stored->ItemCount(), 2);
+    // Scheduled: the memo is the appointment's text.
+    EXPECT_TRUE(stored->Property(u"Memo"_s).startsWith(u"Installation scheduled for"_s));
+    // The untouched address went whole; nobody was asked about the customer.
+    EXPECT_EQ(AddressFromXml(stored->Property(u"BillingAddress"_s)).City, u"Eugene"_s);
+    EXPECT_TRUE(m_dialogs.isEmpty());
+    EXPECT_TRUE(frame.InvoiceTypeComboBox()->isHidden());
+
+    // Off, the memo field is written.
+    UpdateWorkOrdersSetting.Set(Settings(), false);
+    frame.MemoEdit()->setText(u"Bring the remote"_s);
+    frame.SaveTransaction(&event, false);
+    EXPECT_EQ(Stored(TTransactionType::WorkOrder, id)->Property(u"Memo"_s), u"Bring the remote"_s);
+}
+
+TEST_F(ScheduledTransactionFrameTest, AnEditedAddressAndTheCustomer)
+{
+    struct Case {
+        const char *name;
+        int setting;      // "UpdateAddress" before the save
+        int answer;       // the dialog's answer, when asked
+        bool verify;
+        bool asked;
+        bool customerUpdated;
+        int settingAfter;
+    };
+    const Case cases[] = {
+        {"asked, update and remember", -1, mrYes, true, true, true, 0},
+        {"asked, do not update", -1, mrCancel, false, true, false, -1},
+        {"asked, do not update and remember", -1, mrCancel, true, true, false, 1},
+        {"0 updates without asking", 0, mrNone, false, false, true, 0},
+        {"1 never updates", 1, mrNone, false, false, false, 1},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdateAddressSetting.Set(Settings(), c.setting);
+        m_dialogs.clear();
+        m_answers = {c.answer};
+        m_verify = c.verify;
+        m_frame->PopulateFromWorkOrderId(QString::fromLatin1(demo::SalesOrderRivera));
+        const QString street = u"%1 Cedar Ct"_s.arg(++n);
+        // Typed over: the memo counts as edited.
+        m_frame->BillingAddressMemo()->selectAll();
+        m_frame->BillingAddressMemo()->insertPlainText(u"Quinn Rivera\n%1\nEugene, OR 97401\nUSA"_s.arg(street));
+        m_frame->SaveTransaction(nullptr, true);
+        EXPECT_EQ(m_dialogs.size(), c.asked ? 1 : 0);
+        TibqCustomer customer;
+        customer.QBConnectionString = m_data->GetConnectionString();
+        customer.GetCustomer(QString::fromLatin1(demo::CustomerRivera));
+        const TQBAddressFields stored = AddressFromXml(customer.Property(u"BillingAddress"_s));
+        EXPECT_EQ(stored.Addr[1] == street, c.customerUpdated);
+        if (c.customerUpdated) {
+            // The same address as the order: city, state, postal code and country kept.
+            EXPECT_EQ(stored, AddressFromXml(Stored(TTransactionType::WorkOrder, QString::fromLatin1(demo::SalesOrderRivera))
+                                                  ->Property(u"BillingAddress"_s)));
+            EXPECT_EQ(stored.Country, u"USA"_s);
+        }
+        EXPECT_EQ(UpdateAddressSetting.Get(Settings()), c.settingAfter);
+        EXPECT_FALSE(m_frame->BillingAddressMemo()->document()->isModified());
+    }
+}
+
+TEST_F(ScheduledTransactionFrameTest, TheWorkOrderSearch)
+{
+    TScheduledTransactionFrame &frame = *m_frame;
+    int lookups = 0;
+    TScheduledTransactionFrame::SetLookupRunner([&](TWorkOrderLookupForm &) {
+        ++lookups;
+        return int(mrCancel);
+    });
+    frame.PopulateFromEstimateId(QString::fromLatin1(demo::EstimateRivera));
+
+    // Unknown: asked; No leaves the header and resets the edit.
+    frame.SearchEdit()->setText(u"9999"_s);
+    m_answers = {mrNo};
+    frame.SearchAction()->trigger();
+    EXPECT_EQ(m_dialogs, QStringList{u"The specified work order could not be found. Would you like to search existing "
+                                     u"work orders?"_s});
+    EXPECT_EQ(lookups, 0);
+    EXPECT_EQ(frame.RefNumberEdit()->text(), u"4306"_s);
+    EXPECT_TRUE(frame.SearchEdit()->text().isEmpty());
+
+    // Yes opens the lookup.
+    m_dialogs.clear();
+    frame.SearchEdit()->setText(u"9999"_s);
+    m_answers = {mrYes};
+    frame.SearchAction()->trigger();
+    EXPECT_EQ(lookups, 1);
+
+    // Another error is shown by the caller, not asked about; the header stays.
+    m_dialogs.clear();
+    testsvc::TQBStandIn::InjectError(m_file, u"SalesOrderQueryRq"_s, 3000, u"broken"_s);
+    frame.SearchEdit()->setText(u"4301"_s);
+    EXPECT_THROW(frame.SearchWorkOrder(), EIBizQB);
+    EXPECT_TRUE(m_dialogs.isEmpty());
+    EXPECT_EQ(frame.RefNumberEdit()->text(), u"4306"_s);
+    testsvc::TQBStandIn::InjectError(m_file, u"SalesOrderQueryRq"_s, 0, QString());
+
+    // A number that exists fills the header.
+    frame.SearchEdit()->setText(u"4301"_s);
+    frame.SearchAction()->trigger();
+    EXPECT_EQ(frame.TransactionId(), QString::fromLatin1(demo::SalesOrderRivera));
+    EXPECT_EQ(frame.RefNumberEdit()->text(), u"4301"_s);
+    EXPECT_EQ(frame.RememberedOrder().Property(u"TxnId"_s), QString::fromLatin1(demo::SalesOrderRivera));
+
+    // No number: the lookup, whose order fills the header.
+    frame.PopulateFromEstimateId(QString::fromLatin1(demo::EstimateRivera));
+    TScheduledTransactionFrame::SetLookupRunner([&](TWorkOrderLookupForm &form) {
+        QTableView *view = form.SalesOrderGrid()->View();
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            const int source = form.SalesOrderGrid()->SourceRow(row);
+            if (source >= 0 && form.Model()->item(source, TWorkOrderLookupForm::RefNumberColumn)->text() == u"4301"_s)
+                view->setCurrentIndex(view->model()->index(row, TWorkOrderLookupForm::CustomerNameColumn));
+        }
+        return int(mrOk);
+    });
+    frame.SearchAction()->trigger();
+    EXPECT_EQ(frame.RefNumberEdit()->text(), u"4301"_s);
+    EXPECT_EQ(frame.TransactionType(), TTransactionType::WorkOrder);
+}
+
+TEST_F(ScheduledTransactionFrameTest, ConversionsRecordTheirSources)
+{
+    TScheduledTransactionFrame &frame = *m_frame;
+    frame.PopulateFromEstimateId(QString::fromLatin1(demo::EstimateRivera));
+    frame.ConvertToWorkOrder(false);
+    EXPECT_EQ(frame.TransactionType(), TTransactionType::WorkOrder);
+    EXPECT_TRUE(frame.TransactionId().isEmpty());
+    EXPECT_TRUE(frame.RefNumberEdit()->text().isEmpty());
+    EXPECT_EQ(frame.DateEdit()->date(), QDate::currentDate());
+    EXPECT_EQ(frame.Transaction().SourceTransactionId, QString::fromLatin1(demo::EstimateRivera));
+    frame.SaveTransaction(nullptr, true);
+    const QString orderId = frame.TransactionId();
+    ASSERT_FALSE(orderId.isEmpty());
+    EXPECT_EQ(Stored(TTransactionType::WorkOrder, orderId)->ItemCount(), 1);
+    frame.ConvertToInvoice(true);
+    EXPECT_EQ(frame.Transaction().SourceTransactionId, orderId);
+    frame.SaveTransaction(nullptr, true);
+    EXPECT_EQ(m_calls.count(u"AddLinkedTransaction"_s), 2);
+    auto invoice = Stored(TTransactionType::Invoice, frame.TransactionId());
+    EXPECT_TRUE(invoice->QBResponseAggregate().contains(orderId));
+    EXPECT_EQ(invoice->ItemCount(), 1);
+    EXPECT_EQ(frame.BalanceLabel()->text(), u"$268.13"_s);
+}
+
+class WorkOrderLookupTest : public ScheduledTransactionFrameTest {};
+
+TEST_F(WorkOrderLookupTest, OpenOrdersOfTheRange)
+{
+    TWorkOrderLookupForm form;
+    EXPECT_EQ(form.windowTitle(), u"Work Order Lookup"_s);
+    EXPECT_EQ(form.FromDateEdit()->date(), QDate::currentDate().addMonths(-1));
+    QStringList numbers;
+    for (int row = 0; row < form.Model()->rowCount(); ++row)
+        numbers << form.Model()->item(row, TWorkOrderLookupForm::RefNumberColumn)->text();
+    // Last month's: the open order; the invoiced and the closed ones are left out.
+    EXPECT_TRUE(numbers.contains(u"4301"_s));
+    EXPECT_FALSE(numbers.contains(u"4302"_s));
+    EXPECT_FALSE(numbers.contains(u"4305"_s));
+    EXPECT_TRUE(form.OkAction()->isEnabled());
+    ASSERT_NE(form.GetSelectedOrder(), nullptr);
+
+    // The row of 4301 double-clicked: OK with that order.
+    QTableView *view = form.SalesOrderGrid()->View();
+    int viewRow = -1;
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+        const int source = form.SalesOrderGrid()->SourceRow(row);
+        if (source >= 0 && form.Model()->item(source, TWorkOrderLookupForm::RefNumberColumn)->text() == u"4301"_s)
+            viewRow = row;
+    }
+    ASSERT_GE(viewRow, 0);
+    form.show();
+    const QModelIndex cell = view->model()->index(viewRow, TWorkOrderLookupForm::CustomerNameColumn);
+    view->scrollTo(cell);
+    const QPoint at = view->visualRect(cell).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(form.result(), int(mrOk));
+    ASSERT_NE(form.GetSelectedOrder(), nullptr);
+    EXPECT_EQ(form.GetSelectedOrder()->Property(u"TxnId"_s), QString::fromLatin1(demo::SalesOrderRivera));
+    EXPECT_DOUBLE_EQ(form.Model()
+                         ->item(form.SalesOrderGrid()->SourceRow(viewRow), TWorkOrderLookupForm::TotalColumn)
+                         ->data(Qt::DisplayRole)
+                         .toDouble(),
+                     363.43);
+
+    // A range without orders: nothing to pick, OK disabled.
+    form.FromDateEdit()->setDate(QDate(2001, 1, 1));
+    form.ToDateEdit()->setDate(QDate(2001, 1, 31));
+    form.RefreshActionExecute();
+    EXPECT_EQ(form.Model()->rowCount(), 0);
+    EXPECT_FALSE(form.OkAction()->isEnabled());
+    EXPECT_FALSE(form.OkButton()->isEnabled());
+    EXPECT_EQ(form.GetSelectedOrder(), nullptr);
+}
+
+} // namespace
