@@ -1,13 +1,17 @@
 #include "BackOfficeUi.h"
 
+#include "CrashReporter.h"
+
 #include "SchedulingDialogs.h"
 #include "fBayOptions.h"
 #include "fCustomers.h"
 #include "fDefaultInstallers.h"
 #include "fNPDReport.h"
+#include "fPayments.h"
 #include "fSchedule.h"
 #include "fScheduleMonths.h"
 #include "fTransactionEditor.h"
+#include "uChargeJournalDialogs.h"
 #include "uScheduleCustomerPicker.h"
 #include "dmScheduling.h"
 #include "kxApplicationContext.h"
@@ -54,6 +58,7 @@ void RegisterBackOfficeUi()
     RegisterNavigationGroup({900, QStringLiteral("SchedulingGroup"), QStringLiteral("Scheduling"), 76,
                              &TScheduleMonthsFrame::staticMetaObject, {}});
     RegisterCustomersUi();
+    RegisterPaymentsUi();
     RegisterScheduleCustomerPicker();
     // The transaction editor: launchers, schedulers and the new-transaction actions.
     RegisterTransactionEditor();
@@ -113,6 +118,8 @@ void BackOfficeStartup()
 {
     if (TSchedulingData *data = SchedulingData())
         data->PromptForNPDReport();
+    // Card charges whose payment QuickBooks may lack are offered again.
+    CrashReporter::Instance().Guard([] { OfferOpenChargeJournalRows(QApplication::activeWindow()); });
 }
 
 } // namespace korv

@@ -1,0 +1,900 @@
+#include "fApplyPayments.h"
+
+#include "CrashReporter.h"
+#include "DateTime.h"
+#include "GridViewDefaults.h"
+#include "dmScheduling.h"
+#include "fChargeCard.h"
+#include "fCustomerSelect.h"
+#include "fMain.h"
+#include "fPaymentPrint.h"
+#include "fTransactionSelect.h"
+#include "kxApplicationContext.h"
+#include "kxMessageDispatcher.h"
+#include "qelMiscFuncs.h"
+#include "qelStringFuncs.h"
+#include "uCardNumberEdit.h"
+#include "uChargeJournal.h"
+#include "uChargeJournalDialogs.h"
+#include "uCustomerDropDown.h"
+#include "uDropDownEdit.h"
+#include "uPaymentSave.h"
+#include "uQBCCAuthorize.h"
+#include "uQBConnection.h"
+#include "uQBConst.h"
+#include "uQBCustomers.h"
+#include "uQBPaymentMethods.h"
+#include "uQBReceivedPayments.h"
+#include "widgets/DataGrid.h"
+#include "widgets/GizmoHeader.h"
+#include "widgets/MessageBox.h"
+#include "widgets/TaskDialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QDoubleValidator>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace korv {
+
+namespace {
+
+double ToDouble(Currency value)
+{
+    return double(value) / 10000.0;
+}
+
+Currency FromDouble(double value)
+{
+    return Currency(std::llround(value * 10000.0));
+}
+
+// Currency cells as "$0.00"; payments edited with two decimals.
+class TMoneyDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant &value, const QLocale &) const override
+    {
+        return FormatPaymentMoney(FromDouble(value.toDouble()));
+    }
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *editor = new QDoubleSpinBox(parent);
+        editor->setRange(-1e9, 1e9);
+        editor->setDecimals(2);
+        editor->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        return editor;
+    }
+};
+
+class TDateDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        return locale.toString(value.toDate(), QLocale::ShortFormat);
+    }
+};
+
+std::optional<double> ParseAmount(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    double value = QLocale().toDouble(trimmed, &ok);
+    if (!ok)
+        value = QLocale::c().toDouble(trimmed, &ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+void ShowError()
+{
+    CrashReporter::Instance().HandleException(std::current_exception());
+}
+
+TqelSettings *Settings()
+{
+    TkxApplicationContext *context = ApplicationContext();
+    return context ? context->GetSettings() : nullptr;
+}
+
+} // namespace
+
+QString FormatPaymentMoney(Currency value)
+{
+    const QString text = FormatCurrency00(value);
+    return text.startsWith(u'-') ? QStringLiteral("-$") + text.mid(1) : QStringLiteral("$") + text;
+}
+
+void TPopupComboBox::showPopup()
+{
+    if (BeforePopup)
+        BeforePopup();
+    QComboBox::showPopup();
+}
+
+TApplyPaymentsFrame::TApplyPaymentsFrame(QWidget *owner)
+    : QFrame(owner), m_payments(std::make_unique<TQBReceivedPaymentList>()), m_customerEdit(new TDropDownEdit),
+      m_customerSelect(new TCustomerSelectPage(this)), m_amountEdit(new QLineEdit), m_methodCombo(new TPopupComboBox),
+      m_memoEdit(new QLineEdit), m_dateEdit(new TOptionalDateEdit), m_refLabel(new QLabel(QStringLiteral("Reference #:"))),
+      m_refEdit(new QLineEdit), m_cardGroup(new QWidget), m_cardEdit(new TCardNumberEdit), m_monthEdit(new QLineEdit),
+      m_yearEdit(new QLineEdit),
+      m_processCheck(new QCheckBox(QStringLiteral("Process credit card payment when saving"))),
+      m_balanceLabel(new QLabel), m_dueLabel(new QLabel), m_appliedLabel(new QLabel),
+      m_paymentLabel(new QLabel(QStringLiteral("Overpayment:"))), m_overpaymentLabel(new QLabel),
+      m_creditCheck(new QCheckBox(QStringLiteral("Keep overpayment as a credit to be used later"))),
+      m_model(new QStandardItemModel(0, ColumnCount, this)), m_grid(new DataGrid),
+      m_applyAction(new QAction(QStringLiteral("Apply"), this)), m_okButton(new QPushButton),
+      m_cancelButton(new QPushButton(QStringLiteral("Done"))), m_helpButton(new QPushButton(QStringLiteral("Help")))
+{
+    BusyCursorScope busy;
+    setObjectName(QStringLiteral("ApplyPaymentsFrame"));
+    OnCustomerChanged = [this] { CustomerPopupEditPropertiesEditValueChanged(); };
+
+    // The customer list is only seen as the drop-down of "Received From:".
+    m_customerEdit->setObjectName(QStringLiteral("CustomerPopupEdit"));
+    m_customerDropDown = new TCustomerDropDown(m_customerEdit, m_customerSelect);
+    connect(m_customerEdit, &TDropDownEdit::EditValueChanged, this, [this] {
+        // Typing only shows the list; a customer counts once it is chosen.
+        if (!m_customerEdit->text().isEmpty() && m_customerEdit->text() != m_customerName &&
+            m_customerEdit->text() == m_customerSelect->GetSelectedFullName() && OnCustomerChanged) {
+            try {
+                OnCustomerChanged();
+            } catch (...) {
+                ShowError();
+            }
+        }
+        UpdateApplyAction();
+    });
+
+    m_amountEdit->setObjectName(QStringLiteral("AmountEdit"));
+    m_amountEdit->setAlignment(Qt::AlignRight);
+    auto *amountValidator = new QDoubleValidator(m_amountEdit);
+    amountValidator->setDecimals(4);
+    m_amountEdit->setValidator(amountValidator);
+    connect(m_amountEdit, &QLineEdit::editingFinished, this, &TApplyPaymentsFrame::AmountEditPropertiesValidate);
+    m_methodCombo->setObjectName(QStringLiteral("MethodComboBox"));
+    m_methodCombo->setEditable(true);
+    m_methodCombo->setInsertPolicy(QComboBox::NoInsert);
+    m_methodCombo->BeforePopup = [this] {
+        TSchedulingData *data = SchedulingData();
+        if (data && !data->GetPaymentMethods()->IsFresh()) {
+            data->PopulatePaymentMethods();
+            m_methodsFilled = false;
+        }
+        FillPaymentMethods();
+    };
+    connect(m_methodCombo, &QComboBox::currentTextChanged, this, &TApplyPaymentsFrame::MethodChanged);
+    m_memoEdit->setObjectName(QStringLiteral("MemoEdit"));
+    m_dateEdit->setObjectName(QStringLiteral("DateEdit"));
+    m_dateEdit->setDate(QDate::currentDate());
+    m_refLabel->setObjectName(QStringLiteral("RefNumLabel"));
+    m_refEdit->setObjectName(QStringLiteral("RefNumberEdit"));
+
+    m_cardGroup->setObjectName(QStringLiteral("CardGroup"));
+    m_cardEdit->setObjectName(QStringLiteral("CreditCardEdit"));
+    m_monthEdit->setObjectName(QStringLiteral("MonthEdit"));
+    m_yearEdit->setObjectName(QStringLiteral("YearEdit"));
+    m_monthEdit->setValidator(new QIntValidator(0, 12, m_monthEdit));
+    m_yearEdit->setValidator(new QIntValidator(0, 9999, m_yearEdit));
+    m_monthEdit->setMaximumWidth(40);
+    m_yearEdit->setMaximumWidth(60);
+    m_processCheck->setObjectName(QStringLiteral("ProcessCheckBox"));
+    auto *cardLayout = new QGridLayout(m_cardGroup);
+    cardLayout->setContentsMargins(0, 0, 0, 0);
+    auto *cardLabel = new QLabel(QStringLiteral("Card Number:"));
+    cardLabel->setObjectName(QStringLiteral("CardNumLabel"));
+    auto *expLabel = new QLabel(QStringLiteral("Expiration Date:"));
+    expLabel->setObjectName(QStringLiteral("ExpLabel"));
+    cardLayout->addWidget(cardLabel, 0, 0);
+    cardLayout->addWidget(m_cardEdit, 0, 1);
+    auto *expiry = new QHBoxLayout;
+    expiry->addWidget(m_monthEdit);
+    expiry->addWidget(new QLabel(QStringLiteral("/")));
+    expiry->addWidget(m_yearEdit);
+    expiry->addStretch(1);
+    cardLayout->addWidget(expLabel, 0, 2);
+    cardLayout->addLayout(expiry, 0, 3);
+    cardLayout->addWidget(m_processCheck, 1, 1, 1, 3);
+
+    m_balanceLabel->setObjectName(QStringLiteral("CustomerBalanceLabel"));
+    m_dueLabel->setObjectName(QStringLiteral("AmountDueLabel"));
+    m_appliedLabel->setObjectName(QStringLiteral("AppliedLabel"));
+    m_paymentLabel->setObjectName(QStringLiteral("PaymentLabel"));
+    m_overpaymentLabel->setObjectName(QStringLiteral("OverpaymentLabel"));
+    for (QLabel *label : {m_balanceLabel, m_dueLabel, m_appliedLabel, m_overpaymentLabel})
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_creditCheck->setObjectName(QStringLiteral("CreditCheckBox"));
+
+    // The grid: one row per open invoice, in the order they were added.
+    m_model->setHorizontalHeaderLabels({QStringLiteral("Pay"), QStringLiteral("Date"), QStringLiteral("Number"),
+                                        QStringLiteral("Original Amount"), QStringLiteral("Amount Due"),
+                                        QStringLiteral("Payment"), QStringLiteral("Transaction Id")});
+    const char *names[ColumnCount] = {"PayColumn", "DateColumn", "NumberColumn", "OriginalAmountColumn",
+                                      "AmountDueColumn", "PaymentColumn", "TransactionIdColumn"};
+    for (int column = 0; column < ColumnCount; ++column)
+        m_model->setHeaderData(column, Qt::Horizontal, QString::fromLatin1(names[column]), DataGrid::ColumnNameRole);
+    for (int column : {OriginalAmountColumn, AmountDueColumn, PaymentColumn})
+        m_model->setHeaderData(column, Qt::Horizontal, true, DataGrid::MoneyColumnRole);
+    m_model->setHeaderData(TransactionIdColumn, Qt::Horizontal, true, DataGrid::NotCustomizableRole);
+    m_grid->setObjectName(QStringLiteral("InvoiceGrid"));
+    m_grid->SetModel(m_model);
+    ApplyGridViewDefaults(m_grid, true);
+    m_grid->SetGroupingEnabled(false);
+    m_grid->SetFilterEnabled(false);
+    m_grid->SetColumnVisible(TransactionIdColumn, false);
+    m_grid->SortByColumn(DateColumn, Qt::AscendingOrder);
+    m_grid->SetSortingEnabled(false);
+    m_grid->View()->setObjectName(QStringLiteral("InvoiceView"));
+    auto *money = new TMoneyDelegate(m_grid);
+    for (int column : {OriginalAmountColumn, AmountDueColumn, PaymentColumn})
+        m_grid->View()->setItemDelegateForColumn(column, money);
+    m_grid->View()->setItemDelegateForColumn(DateColumn, new TDateDelegate(m_grid));
+    for (int column : {OriginalAmountColumn, AmountDueColumn, PaymentColumn})
+        m_grid->SetSummary(column, SummaryKind::Sum);
+    m_grid->SetSummaryFormatter([](int, SummaryKind, double value) { return FormatPaymentMoney(FromDouble(value)); });
+    m_grid->SetFooterVisible(true);
+    const int widths[] = {36, 90, 80, 110, 100, 100};
+    for (int column = PayColumn; column < TransactionIdColumn; ++column)
+        m_grid->SetColumnWidth(column, widths[column]);
+    m_grid->SetColumnAutoWidth(true);
+    connect(m_model, &QStandardItemModel::itemChanged, this, [this](QStandardItem *item) {
+        if (!m_showing)
+            ModelItemChanged(item->row(), item->column());
+    });
+
+    m_applyAction->setObjectName(QStringLiteral("ApplyAction"));
+    connect(m_applyAction, &QAction::triggered, this, [this] { ApplyActionExecute(); });
+    m_okButton->setObjectName(QStringLiteral("btnOk"));
+    m_okButton->setText(QStringLiteral("Apply"));
+    m_okButton->setDefault(true);
+    connect(m_okButton, &QPushButton::clicked, m_applyAction, &QAction::trigger);
+    connect(m_applyAction, &QAction::changed, this, [this] { m_okButton->setEnabled(m_applyAction->isEnabled()); });
+    m_cancelButton->setObjectName(QStringLiteral("CancelButton"));
+    m_helpButton->setObjectName(QStringLiteral("HelpButton"));
+    m_helpButton->setToolTip(QStringLiteral("Display context sensitive help"));
+    QAction *help = MainForm() ? MainForm()->Action(QStringLiteral("HelpAction")) : nullptr;
+    m_helpButton->setVisible(help && help->isVisible());
+
+    // Layout.
+    auto *header = new GizmoHeader(QStringLiteral("Record Customer Payment"));
+    header->setObjectName(QStringLiteral("HeaderGizmo"));
+    auto *intro = new QLabel(QStringLiteral(
+        "Use the controls below to record payments from one or more customers. Select a customer, and either enter "
+        "an amount or have the amount calculated for you by selecting outstanding transactions. You can also choose "
+        "to process credit card payments through QuickBooks."));
+    intro->setWordWrap(true);
+    intro->setObjectName(QStringLiteral("IntroLabel"));
+
+    auto *entries = new QGridLayout;
+    entries->addWidget(new QLabel(QStringLiteral("Received From:")), 0, 0);
+    entries->addWidget(m_customerEdit, 0, 1);
+    entries->addWidget(new QLabel(QStringLiteral("Customer Balance:")), 0, 2);
+    entries->addWidget(m_balanceLabel, 0, 3);
+    entries->addWidget(new QLabel(QStringLiteral("Amount:")), 1, 0);
+    entries->addWidget(m_amountEdit, 1, 1);
+    entries->addWidget(new QLabel(QStringLiteral("Date:")), 1, 2);
+    entries->addWidget(m_dateEdit, 1, 3);
+    entries->addWidget(new QLabel(QStringLiteral("Payment Method:")), 2, 0);
+    entries->addWidget(m_methodCombo, 2, 1);
+    entries->addWidget(m_refLabel, 2, 2);
+    entries->addWidget(m_refEdit, 2, 3);
+    entries->addWidget(new QLabel(QStringLiteral("Memo:")), 3, 0);
+    entries->addWidget(m_memoEdit, 3, 1, 1, 3);
+    entries->addWidget(m_cardGroup, 4, 0, 1, 4);
+    entries->setColumnStretch(1, 1);
+    entries->setColumnStretch(3, 1);
+
+    auto *totals = new QGridLayout;
+    totals->addWidget(m_creditCheck, 0, 0, 1, 1, Qt::AlignTop);
+    totals->setColumnStretch(0, 1);
+    totals->addWidget(new QLabel(QStringLiteral("Amount Due:")), 0, 1);
+    totals->addWidget(m_dueLabel, 0, 2);
+    totals->addWidget(new QLabel(QStringLiteral("Applied:")), 1, 1);
+    totals->addWidget(m_appliedLabel, 1, 2);
+    totals->addWidget(m_paymentLabel, 2, 1);
+    totals->addWidget(m_overpaymentLabel, 2, 2);
+    totals->setColumnMinimumWidth(2, 90);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_helpButton);
+    buttons->addStretch(1);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
+
+    auto *body = new QVBoxLayout;
+    body->addLayout(entries);
+    body->addWidget(m_grid, 1);
+    body->addLayout(totals);
+    body->addLayout(buttons);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(header);
+    auto *introBox = new QVBoxLayout;
+    introBox->setContentsMargins(8, 4, 8, 0);
+    introBox->addWidget(intro);
+    layout->addLayout(introBox);
+    auto *bodyBox = new QWidget;
+    bodyBox->setLayout(body);
+    layout->addWidget(bodyBox, 1);
+
+    if (TqelSettings *settings = Settings())
+        m_processCheck->setChecked(ProcessCardsSetting.Get(*settings));
+    MethodChanged();
+    ShowRows();
+    // Charges that may lack their payment are offered once the frame shows.
+    QTimer::singleShot(0, this, [this] { OfferOpenCharges(); });
+}
+
+TApplyPaymentsFrame::~TApplyPaymentsFrame()
+{
+    if (TqelSettings *settings = Settings())
+        ProcessCardsSetting.Set(*settings, m_processCheck->isChecked());
+}
+
+// ---- the customer ----
+
+void TApplyPaymentsFrame::SelectCustomer(const QString &listId, const QString &fullName)
+{
+    m_customerSelect->ShowNameLetter(fullName);
+    m_customerSelect->SetSelectedCustomerId(listId);
+    m_customerEdit->TakeChoice(fullName);
+}
+
+void TApplyPaymentsFrame::CustomerPopupEditPropertiesEditValueChanged()
+{
+    if (m_customerEdit->text().isEmpty() || m_customerSelect->GetSelectedCustomerId().isEmpty())
+        return;
+    BusyCursorScope busy;
+    TQBCustomer *customer = m_customerSelect->GetSelectedCustomer();
+    if (!customer)
+        return;
+    // The customer's data is copied: the cache may be refilled meanwhile.
+    m_customerId = customer->ListID;
+    m_customerName = customer->FullName;
+    m_customerMethodId = customer->PaymentMethodListID;
+    m_fileCardNumber = customer->CreditCardNumber;
+    m_fileNameOnCard = customer->CreditCardNameOnCard;
+    m_fileStreet = customer->CreditCardAddress;
+    m_filePostalCode = customer->CreditCardPostalCode;
+    m_fileMonth = customer->CreditCardExpirationMonth;
+    m_fileYear = customer->CreditCardExpirationYear;
+    ShowCustomerPaymentInfo(*customer);
+    LoadOpenInvoices(m_customerName);
+}
+
+void TApplyPaymentsFrame::LoadOpenInvoices(const QString &customerFullName)
+{
+    BusyCursorScope busy;
+    const Currency amount = m_app.Amount;
+    const bool entered = m_app.AmountEntered;
+    m_app.Clear();
+    m_app.Amount = amount;
+    m_app.AmountEntered = entered;
+    m_model->setRowCount(0);
+    struct Show {
+        TApplyPaymentsFrame *frame;
+        ~Show() { frame->ShowRows(); }
+    } show{this};
+    TSchedulingData *data = SchedulingData();
+    if (!data)
+        throw Exception(QStringLiteral("QuickBooks is not set up."));
+    m_app.LoadOpenInvoices(data->GetConnectionString(), customerFullName);
+}
+
+void TApplyPaymentsFrame::ShowCustomerPaymentInfo(const TQBCustomer &customer)
+{
+    BusyCursorScope busy;
+    m_methodCombo->setCurrentText(customer.PaymentMethodFullName);
+    if (customer.CreditCardNumber.isEmpty())
+        m_cardEdit->ClearCardNumber(false);
+    else
+        m_cardEdit->SetCardNumber(customer.CreditCardNumber);
+    m_monthEdit->setText(customer.CreditCardExpirationMonth ? QString::number(customer.CreditCardExpirationMonth)
+                                                            : QString());
+    m_yearEdit->setText(customer.CreditCardExpirationYear ? QString::number(customer.CreditCardExpirationYear)
+                                                          : QString());
+}
+
+// ---- amounts and the grid ----
+
+void TApplyPaymentsFrame::AmountEditPropertiesValidate()
+{
+    const std::optional<double> value = ParseAmount(m_amountEdit->text());
+    // An unchanged amount keeps the payments as the user set them.
+    if (!value || (FromDouble(*value) == m_app.Amount && *value >= 0))
+        return;
+    try {
+        m_app.EnterAmount(FromDouble(*value));
+    } catch (const EPaymentInput &error) {
+        ShowMessageBox(MessageKind::Error, error.Message(), this);
+        m_amountEdit->setFocus();
+        m_amountEdit->selectAll();
+        return;
+    }
+    ShowRows();
+}
+
+void TApplyPaymentsFrame::ModelItemChanged(int row, int column)
+{
+    if (row < 0 || row >= int(m_app.Rows.size()))
+        return;
+    if (column == PayColumn) {
+        const bool checked = m_model->item(row, PayColumn)->checkState() == Qt::Checked;
+        const bool kept = m_app.SetPayMark(row, checked);
+        ShowRows();
+        if (!kept)
+            ShowMessageBox(MessageKind::Warning, QString::fromUtf16(PaymentAboveTotalText), this);
+    } else if (column == PaymentColumn) {
+        const Currency value = FromDouble(m_model->item(row, PaymentColumn)->data(Qt::DisplayRole).toDouble());
+        QString error;
+        try {
+            m_app.SetRowPayment(row, value);
+        } catch (const EPaymentInput &e) {
+            error = e.Message();
+        }
+        ShowRows();
+        if (!error.isEmpty())
+            ShowMessageBox(MessageKind::Error, error, this);
+    }
+}
+
+void TApplyPaymentsFrame::ShowRows()
+{
+    m_showing = true;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{m_showing};
+    const int count = int(m_app.Rows.size());
+    if (m_model->rowCount() != count) {
+        m_model->setRowCount(0);
+        for (const TOpenInvoiceRow &row : m_app.Rows) {
+            QList<QStandardItem *> items;
+            for (int column = 0; column < ColumnCount; ++column) {
+                auto *item = new QStandardItem;
+                item->setEditable(column == PaymentColumn);
+                items << item;
+            }
+            items[PayColumn]->setCheckable(true);
+            items[DateColumn]->setData(row.Date, Qt::DisplayRole);
+            items[NumberColumn]->setText(row.Number);
+            items[OriginalAmountColumn]->setData(ToDouble(row.OriginalAmount), Qt::DisplayRole);
+            items[AmountDueColumn]->setData(ToDouble(row.AmountDue), Qt::DisplayRole);
+            items[TransactionIdColumn]->setText(row.TransactionId);
+            for (int column : {OriginalAmountColumn, AmountDueColumn, PaymentColumn})
+                items[column]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_model->appendRow(items);
+        }
+        if (count > 0)
+            m_grid->View()->setCurrentIndex(m_grid->View()->model()->index(0, NumberColumn));
+    }
+    for (int r = 0; r < count; ++r) {
+        const TOpenInvoiceRow &row = m_app.Rows[size_t(r)];
+        m_model->item(r, PayColumn)->setCheckState(row.Pay ? Qt::Checked : Qt::Unchecked);
+        m_model->item(r, PaymentColumn)->setData(ToDouble(row.Payment), Qt::DisplayRole);
+    }
+    // The amount box follows an amount raised to what is applied.
+    const std::optional<double> shown = ParseAmount(m_amountEdit->text());
+    if (m_app.Amount != (shown ? FromDouble(*shown) : 0))
+        m_amountEdit->setText(m_app.Amount ? QLocale::c().toString(ToDouble(m_app.Amount), 'f', 2) : QString());
+    UpdateTotals();
+    UpdateApplyAction();
+}
+
+void TApplyPaymentsFrame::UpdateTotals()
+{
+    const TPaymentTotals totals = m_app.Totals();
+    m_balanceLabel->setText(FormatPaymentMoney(m_app.CustomerBalance));
+    m_dueLabel->setText(FormatPaymentMoney(totals.AmountDue));
+    m_appliedLabel->setText(FormatPaymentMoney(totals.Applied));
+    m_overpaymentLabel->setText(FormatPaymentMoney(std::abs(totals.Difference)));
+    m_paymentLabel->setText(totals.Caption());
+}
+
+void TApplyPaymentsFrame::ResetAmounts()
+{
+    m_app.ResetAmounts();
+    m_amountEdit->clear();
+    ShowRows();
+}
+
+void TApplyPaymentsFrame::UpdateApplyAction()
+{
+    m_applyAction->setEnabled(!m_customerId.isEmpty() && m_customerEdit->text() == m_customerName &&
+                              m_app.Amount > 0);
+    m_okButton->setEnabled(m_applyAction->isEnabled());
+}
+
+// ---- the payment method ----
+
+void TApplyPaymentsFrame::FillPaymentMethods()
+{
+    TSchedulingData *data = SchedulingData();
+    if (m_methodsFilled || !data)
+        return;
+    const QString text = m_methodCombo->currentText();
+    const QSignalBlocker blocker(m_methodCombo);
+    m_methodCombo->clear();
+    TQBPaymentMethodList *methods = data->GetPaymentMethods();
+    for (int i = 0; i < methods->Count(); ++i)
+        m_methodCombo->addItem(methods->GetItem(i)->Name, methods->GetItem(i)->ListID);
+    m_methodCombo->setCurrentIndex(m_methodCombo->findText(text, Qt::MatchFixedString));
+    m_methodCombo->setCurrentText(text);
+    m_methodsFilled = true;
+}
+
+void TApplyPaymentsFrame::MethodChanged()
+{
+    const QString method = m_methodCombo->currentText();
+    m_refLabel->setText(IsCheckPaymentMethod(method) ? QStringLiteral("Check #") : QStringLiteral("Reference #"));
+    const bool card = !IsCashPaymentMethod(method) && !IsCheckPaymentMethod(method);
+    m_cardGroup->setEnabled(card);
+}
+
+QString TApplyPaymentsFrame::PaymentMethodId()
+{
+    const QString text = m_methodCombo->currentText().trimmed();
+    if (text.isEmpty())
+        return QString();
+    if (!m_methodsFilled) {
+        if (TSchedulingData *data = SchedulingData(); data && data->GetPaymentMethods()->Count() == 0)
+            data->PopulatePaymentMethods();
+        FillPaymentMethods();
+    }
+    const int index = m_methodCombo->findText(text, Qt::MatchFixedString);
+    return index >= 0 ? m_methodCombo->itemData(index).toString() : m_customerMethodId;
+}
+
+// ---- apply ----
+
+bool TApplyPaymentsFrame::CheckPaymentMethod()
+{
+    if (!m_methodCombo->currentText().trimmed().isEmpty())
+        return true;
+    ShowMessageBox(MessageKind::Warning, QStringLiteral("You must specify a payment method to take a payment."), this);
+    m_methodCombo->setFocus();
+    return false;
+}
+
+bool TApplyPaymentsFrame::CheckPaymentDate()
+{
+    if (!m_dateEdit->IsEmpty())
+        return true;
+    ShowMessageBox(MessageKind::Warning, QStringLiteral("You must specify a payment date to take a payment."), this);
+    m_dateEdit->setFocus();
+    return false;
+}
+
+bool TApplyPaymentsFrame::TrySave()
+{
+    bool saved = false;
+    {
+        BusyCursorScope busy;
+        TActiveWindowDisabled disabled;
+        setEnabled(false);
+        struct Enable {
+            QWidget *frame;
+            ~Enable() { frame->setEnabled(true); }
+        } enable{this};
+        try {
+            saved = SavePayment();
+        } catch (...) {
+            ShowError();
+            return false;
+        }
+    }
+    return saved;
+}
+
+bool TApplyPaymentsFrame::ApplyActionExecute()
+{
+    AmountEditPropertiesValidate();
+    if (!m_applyAction->isEnabled())
+        return false;
+    if (!CheckPaymentMethod() || !CheckPaymentDate())
+        return false;
+    if (!TrySave())
+        return false;
+    try {
+        ResetAmounts();
+        LoadOpenInvoices(m_customerName);
+    } catch (...) {
+        ShowError();
+    }
+    OfferReceipt();
+    return true;
+}
+
+int TApplyPaymentsFrame::ConfirmClose()
+{
+    AmountEditPropertiesValidate();
+    if (!m_applyAction->isEnabled())
+        return mrOk;
+    TaskDialog dialog;
+    dialog.SetTitle(QStringLiteral("Receive Payments"));
+    dialog.SetInstruction(QStringLiteral("Receive payments from customer"));
+    dialog.SetContent(QStringLiteral("You have not applied the payments recorded above. Would you like to apply the "
+                                     "above payments before closing?"));
+    dialog.AddCommandLink(QStringLiteral("Apply"), QStringLiteral("Apply the payments and close this window."), mrYes);
+    dialog.AddCommandLink(QStringLiteral("Don't Apply"),
+                          QStringLiteral("Don't apply the above payments but still close this window."), mrNo);
+    dialog.AddCommandLink(QStringLiteral("Cancel"),
+                          QStringLiteral("Don't apply the above payments and don't close this window."), mrCancel);
+    dialog.SetDefaultResult(mrYes);
+    switch (dialog.Execute(window()).modalResult) {
+    case mrYes:
+        // Only a payment that was saved lets the window close.
+        if (!CheckPaymentMethod() || !CheckPaymentDate() || !TrySave())
+            return mrCancel;
+        return mrYes;
+    case mrNo:
+        return mrNo;
+    default:
+        return mrCancel;
+    }
+}
+
+bool TApplyPaymentsFrame::SavePayment()
+{
+    BusyCursorScope busy;
+    TSchedulingData *data = SchedulingData();
+    if (!data)
+        throw Exception(QStringLiteral("QuickBooks is not set up."));
+    TPaymentHeader header;
+    header.ConnectionString = data->GetConnectionString();
+    header.CustomerListID = m_customerId;
+    header.CustomerName = m_customerName;
+    header.PaymentMethodId = PaymentMethodId();
+    header.Memo = m_memoEdit->text();
+    header.TxnDate = m_dateEdit->date();
+    header.RefNumber = m_refEdit->text();
+    header.KeepCredit = m_creditCheck->isChecked();
+
+    TSavedPayment saved;
+    // The frame is disabled while it saves: the card group's own state counts.
+    const bool charge = m_processCheck->isChecked() && m_cardGroup->isEnabledTo(this);
+    if (!charge) {
+        saved = SavePaymentToQuickBooks(m_app, header, nullptr, nullptr, nullptr);
+        RecordPayment(nullptr, saved);
+        return true;
+    }
+
+    // A card is never charged more than the payment records.
+    const QString problem = m_app.CardChargeProblem(header.KeepCredit);
+    if (!problem.isEmpty()) {
+        ShowMessageBox(MessageKind::Warning, problem, this);
+        m_creditCheck->setFocus();
+        return false;
+    }
+    TCardChargeData card;
+    if (!ChargeCustomerCard(card))
+        return false;
+    header.SupportsVersion41 = data->GetQBConnection()->SupportsVersion41();
+    // A changed card may go on the customer's record once it was charged;
+    // the number is kept for that alone, and only in memory.
+    TCardSecret updateNumber;
+    const bool differs = CardDiffersFromFile(card);
+    if (differs && data->GetSettings() && UpdateCardSetting.Get(*data->GetSettings()) != 1) {
+        QString number = card.CardNumber.Reveal();
+        updateNumber.Assign(number);
+        WipeText(number);
+    }
+    TChargeJournal journal;
+    try {
+        saved = SavePaymentToQuickBooks(m_app, header, &card, data->GetCardAuthorizer(), &journal);
+    } catch (const EPaymentNotRecorded &error) {
+        updateNumber.Clear();
+        const QString txnId = OfferToRecordCharge(error, journal, header.ConnectionString, this);
+        if (txnId.isEmpty()) {
+            // Charged but not recorded: the entries go, so that the card is
+            // not charged twice; the journal offers the payment again.
+            ResetAmounts();
+            return false;
+        }
+        saved.Cents = m_app.PaymentCents(header.KeepCredit);
+        saved.TxnID = txnId;
+        saved.JournalId = error.JournalId();
+    } catch (...) {
+        card.CardNumber.Clear();
+        card.SecurityCode.Clear();
+        throw;
+    }
+    RecordPayment(&card, saved);
+    if (differs && !updateNumber.IsEmpty()) {
+        QString number = updateNumber.Reveal();
+        updateNumber.Clear();
+        OfferCardUpdate(card, number);
+        WipeText(number);
+    } else if (differs) {
+        m_cardEdit->ClearCardNumber(true);
+    }
+    return true;
+}
+
+bool TApplyPaymentsFrame::ChargeCustomerCard(TCardChargeData &card)
+{
+    TChargeCardForm form(this);
+    form.NameOnCardEdit()->setText(m_fileNameOnCard);
+    m_cardEdit->TakeTypedNumber();
+    QString held = m_cardEdit->HeldCardNumber().Reveal();
+    form.SetCardNumber(held);
+    WipeText(held);
+    form.MonthEdit()->setText(m_monthEdit->text());
+    form.YearEdit()->setText(m_yearEdit->text());
+    form.StreetAddressEdit()->setText(m_fileStreet);
+    form.ZipCodeEdit()->setText(m_filePostalCode);
+    if (form.Run() != QDialog::Accepted) {
+        form.ClearSecrets();
+        return false;
+    }
+    form.TakeCardData(card);
+    card.ExpirationYear = card.ExpirationYear < 1000 && card.ExpirationYear > 0 ? card.ExpirationYear + 2000
+                                                                                 : card.ExpirationYear;
+    return true;
+}
+
+bool TApplyPaymentsFrame::CardDiffersFromFile(const TCardChargeData &card) const
+{
+    const auto differs = [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) != 0; };
+    return differs(card.NameOnCard, m_fileNameOnCard) || !card.CardNumber.Equals(m_fileCardNumber) ||
+           differs(card.StreetAddress, m_fileStreet) || differs(card.PostalCode, m_filePostalCode) ||
+           card.ExpirationMonth != m_fileMonth || card.ExpirationYear != m_fileYear;
+}
+
+void TApplyPaymentsFrame::OfferCardUpdate(TCardChargeData &card, const QString &number)
+{
+    TSchedulingData *data = SchedulingData();
+    TqelSettings *settings = data ? data->GetSettings() : nullptr;
+    int answer = settings ? UpdateCardSetting.Get(*settings) : -1;
+    if (answer == -1) {
+        TaskDialog dialog;
+        dialog.SetTitle(QStringLiteral("Credit Card Information"));
+        dialog.SetInstruction(QStringLiteral("Credit card information changed"));
+        dialog.SetContent(QStringLiteral("The credit card information you entered is different from what is on file. "
+                                         "Would you like to save this new credit card information now so it is "
+                                         "available for later payments?"));
+        dialog.AddCommandLink(QStringLiteral("Update Customer Information"),
+                              QStringLiteral("Update the customer's credit card information."), mrYes);
+        dialog.AddCommandLink(QStringLiteral("Do not Update"),
+                              QStringLiteral("This credit card information is a one time use and I do not want to "
+                                             "update the customer's information."),
+                              mrCancel);
+        dialog.SetDefaultResult(mrYes);
+        dialog.SetVerificationText(QStringLiteral("Assume this response from now on."));
+        const TaskDialogResult result = dialog.Execute(window());
+        answer = result.modalResult == mrYes ? 0 : 1;
+        if (result.verificationChecked && settings)
+            UpdateCardSetting.Set(*settings, answer);
+    }
+    if (answer != 0 || !data) {
+        m_cardEdit->ClearCardNumber(true);
+        return;
+    }
+    TQBCCCharge charge;
+    charge.SetNameOnCard(card.NameOnCard);
+    charge.SetCardNumber(number);
+    charge.SetExpirationMonth(card.ExpirationMonth);
+    charge.SetExpirationYear(card.ExpirationYear);
+    charge.SetStreetAddress(card.StreetAddress);
+    charge.SetPostalCode(card.PostalCode);
+    struct Wipe {
+        TQBCCCharge &charge;
+        ~Wipe() { WipeText(charge.CardNumber); }
+    } wipe{charge};
+    data->SaveCustomerCard(m_customerId, charge);
+    // The customer's record holds the card now: it is the card on file.
+    m_fileCardNumber = number;
+    m_fileNameOnCard = card.NameOnCard;
+    m_fileStreet = card.StreetAddress;
+    m_filePostalCode = card.PostalCode;
+    m_fileMonth = card.ExpirationMonth;
+    m_fileYear = card.ExpirationYear;
+    m_cardEdit->SetCardNumber(number);
+    m_monthEdit->setText(QString::number(card.ExpirationMonth));
+    m_yearEdit->setText(QString::number(card.ExpirationYear));
+}
+
+void TApplyPaymentsFrame::RecordPayment(const TCardChargeData *card, const TSavedPayment &saved)
+{
+    BusyCursorScope busy;
+    TQBReceivedPayment *payment = m_payments->AddNew();
+    const TPaymentTotals totals = m_app.Totals();
+    payment->TotalAmount = m_app.Amount;
+    payment->AmountDue = totals.AmountDue;
+    payment->KeepCredit = m_creditCheck->isChecked();
+    payment->CustomerName = m_customerName;
+    payment->CustomerListID = m_customerId;
+    payment->CustomerBalance = m_app.CustomerBalance;
+    payment->PaymentMethodName = m_methodCombo->currentText();
+    payment->PaymentMethodListID = PaymentMethodId();
+    payment->TxnDate = ToDate(m_dateEdit->date());
+    payment->Memo = m_memoEdit->text();
+    payment->RefNumber = m_refEdit->text();
+    payment->TxnID = saved.TxnID;
+    if (card) {
+        // The receipt and the list show the card masked; nothing more is kept.
+        payment->Charge->NameOnCard = card->NameOnCard;
+        payment->Charge->CardNumber = card->LastFour.isEmpty() ? QString() : QStringLiteral("xxxxxxxxxxxx") + card->LastFour;
+        payment->Charge->ExpirationMonth = card->ExpirationMonth;
+        payment->Charge->ExpirationYear = card->ExpirationYear;
+        payment->Charge->StreetAddress = card->StreetAddress;
+        payment->Charge->PostalCode = card->PostalCode;
+        payment->Charge->Amount = CurrencyFromCents(saved.Cents);
+    }
+    TkxMessageDispatcher *dispatcher =
+        ApplicationContext() ? ApplicationContext()->GetMessageDispatcher() : nullptr;
+    for (const TOpenInvoiceRow &row : m_app.Rows) {
+        if (row.Payment <= 0)
+            continue;
+        TQBInvoicePayment *invoice = payment->InvoicePayments->AddNew();
+        invoice->TxnID = row.TransactionId;
+        invoice->RefNumber = row.Number;
+        invoice->BalanceRemaining = row.AmountDue;
+        invoice->Amount = row.Payment;
+        invoice->TxnDate = ToDate(row.Date);
+        invoice->OriginalAmount = row.OriginalAmount;
+        if (dispatcher)
+            dispatcher->Dispatch(PaymentReceivedCode, invoice, nullptr);
+    }
+    emit PaymentApplied();
+}
+
+void TApplyPaymentsFrame::OfferReceipt()
+{
+    TqelSettings *settings = Settings();
+    int answer = settings ? PrintPaymentSetting.Get(*settings) : -1;
+    if (answer == -1) {
+        TaskDialog dialog;
+        dialog.SetTitle(QStringLiteral("Print Receipt"));
+        dialog.SetInstruction(QStringLiteral("Print payment receipt"));
+        dialog.SetContent(QStringLiteral("Payment has been applied. Would you like to print a payment receipt?"));
+        dialog.AddCommandLink(QStringLiteral("Preview"),
+                              QStringLiteral("Preview a receipt on screen with the option to print."), mrYes);
+        dialog.AddCommandLink(QStringLiteral("Print"), QStringLiteral("Print a receipt for the applied payment."), mrOk);
+        dialog.AddCommandLink(QStringLiteral("Don't Print"), QString(), mrNone);
+        dialog.SetVerificationText(QStringLiteral("Assume this response from now on."));
+        const TaskDialogResult result = dialog.Execute(window());
+        answer = result.modalResult == mrYes ? 0 : result.modalResult == mrOk ? 1 : 2;
+        if (result.verificationChecked && settings)
+            PrintPaymentSetting.Set(*settings, answer);
+    }
+    TQBReceivedPayment *payment = m_payments->Last();
+    if (answer > 1 || !payment)
+        return;
+    try {
+        TPaymentPrintForm form(this);
+        form.PrintPayment(*payment, answer == 0, true);
+    } catch (...) {
+        ShowError();
+    }
+}
+
+void TApplyPaymentsFrame::OfferOpenCharges()
+{
+    try {
+        OfferOpenChargeJournalRows(this);
+    } catch (...) {
+        ShowError();
+    }
+}
+
+} // namespace korv

@@ -1,0 +1,334 @@
+#include "fPayments.h"
+
+#include "CrashReporter.h"
+#include "DateTime.h"
+#include "GridViewDefaults.h"
+#include "MainFormTables.h"
+#include "dmApplication.h"
+#include "dmScheduling.h"
+#include "fApplyPayments.h"
+#include "fCustomerSelect.h"
+#include "fMain.h"
+#include "fPaymentPrint.h"
+#include "fPaymentSelect.h"
+#include "fReceivePayments.h"
+#include "kxApplicationContext.h"
+#include "qelMiscFuncs.h"
+#include "qelStringFuncs.h"
+#include "uProgramTitle.h"
+#include "uQBConnection.h"
+#include "uQBReceivedPayments.h"
+#include "widgets/DataGrid.h"
+#include "widgets/GridExport.h"
+#include "widgets/MessageBox.h"
+#include "widgets/NavigationBar.h"
+#include "widgets/ReportLink.h"
+
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace korv {
+
+namespace {
+
+constexpr int WatermarkPicture = 17;
+const QString LayoutName = QStringLiteral("Payment");
+const QString LayoutRevision = QStringLiteral("{FE89AD46-4C40-4BCE-ACA1-12E9A1006EEE}");
+const QString RevisionSetting = QStringLiteral("PaymentViewRevision");
+
+class TMoneyColumnDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant &value, const QLocale &) const override
+    {
+        return FormatPaymentMoney(Currency(std::llround(value.toDouble() * 10000)));
+    }
+};
+
+} // namespace
+
+TPaymentsPage::TPaymentsPage(QWidget *owner)
+    : TBasePage(owner), m_model(new QStandardItemModel(0, ColumnCount, this)), m_grid(new DataGrid),
+      m_link(std::make_unique<TGridReportLink>(QStringLiteral("TransactionBrowseLink"), m_grid))
+{
+    setObjectName(QStringLiteral("PaymentsPage"));
+    m_model->setHorizontalHeaderLabels(
+        {QStringLiteral("Payment Id"), QStringLiteral("Customer Id"), QStringLiteral("Customer Name"),
+         QStringLiteral("Transaction Date"), QStringLiteral("Reference Number"), QStringLiteral("Total Amount"),
+         QStringLiteral("Payment Method Id"), QStringLiteral("Payment Method"), QStringLiteral("Notes"),
+         QStringLiteral("Card Number"), QStringLiteral("Exp Month"), QStringLiteral("Exp Year"),
+         QStringLiteral("Name on Card")});
+    const char *names[ColumnCount] = {"PaymentIdColumn", "CustomerIdColumn", "CustomerNameColumn",
+                                      "TransactionDateColumn", "RefNumberColumn", "AmountColumn", "MethodIdColumn",
+                                      "MethodColumn", "MemoColumn", "CardNumberColumn", "ExpMonthColumn",
+                                      "ExpYearColumn", "NameOnCardColumn"};
+    for (int column = 0; column < ColumnCount; ++column)
+        m_model->setHeaderData(column, Qt::Horizontal, QString::fromLatin1(names[column]), DataGrid::ColumnNameRole);
+    m_model->setHeaderData(AmountColumn, Qt::Horizontal, true, DataGrid::MoneyColumnRole);
+    m_grid->setObjectName(QStringLiteral("PaymentGrid"));
+    m_grid->View()->setObjectName(QStringLiteral("PaymentView"));
+    m_grid->SetModel(m_model);
+    ApplyGridViewDefaults(m_grid, false);
+    m_grid->SetRowSelect(true);
+    for (int column : {PaymentIdColumn, CustomerIdColumn, MethodIdColumn, MethodColumn, MemoColumn, CardNumberColumn,
+                       ExpMonthColumn, ExpYearColumn, NameOnCardColumn})
+        m_grid->SetColumnVisible(column, false);
+    m_grid->View()->setItemDelegateForColumn(AmountColumn, new TMoneyColumnDelegate(m_grid));
+    m_grid->SetSummary(AmountColumn, SummaryKind::Sum);
+    m_grid->SetSummary(CustomerNameColumn, SummaryKind::Count);
+    m_grid->SetSummaryFormatter([](int, SummaryKind kind, double value) {
+        return kind == SummaryKind::Sum ? FormatPaymentMoney(Currency(std::llround(value * 10000)))
+                                        : QString::number(qint64(value));
+    });
+    m_grid->SetFooterVisible(true);
+    m_grid->SetColumnAutoWidth(true);
+    // By date, then customer, then method, within the method's groups.
+    m_grid->SetCompareHook([this](int a, int b, int, int) {
+        for (int column : {TransactionDateColumn, CustomerNameColumn, MethodColumn}) {
+            const QVariant x = m_model->index(a, column).data();
+            const QVariant y = m_model->index(b, column).data();
+            const int order = QVariant::compare(x, y) == QPartialOrdering::Less      ? -1
+                              : QVariant::compare(x, y) == QPartialOrdering::Greater ? 1
+                                                                                      : 0;
+            if (order != 0)
+                return order;
+        }
+        return 0;
+    });
+    m_grid->SortByColumn(TransactionDateColumn, Qt::AscendingOrder);
+    m_grid->GroupByColumn(MethodColumn);
+    m_grid->SetGroupByBoxVisible(false);
+    m_grid->View()->viewport()->installEventFilter(this);
+    m_link->SetReportTitle(QStringLiteral("Payment List"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_grid);
+}
+
+TPaymentsPage::~TPaymentsPage() = default;
+
+bool TPaymentsPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid->View()->viewport()) {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            PaymentViewCellDblClick();
+        else if (event->type() == QEvent::Resize && MainForm() && MainForm()->GetActivePage() == this)
+            ApplyWatermark();
+    }
+    return TBasePage::eventFilter(watched, event);
+}
+
+void TPaymentsPage::PageActivated()
+{
+    TBasePage::PageActivated();
+    if (TMainForm *form = MainForm())
+        if (NavigationGroup *group = form->Group(QStringLiteral("PaymentsGroup")))
+            form->GetNavigationBar()->SetActiveGroup(group);
+    ApplyWatermark();
+}
+
+void TPaymentsPage::ApplySettings()
+{
+    TBasePage::ApplySettings();
+    const bool advanced =
+        ApplicationData() && ApplicationData()->GetSettings()->GetBoolean(QStringLiteral("AdvancedGrids"), false);
+    TApplicationData::SetGridCustomization(m_grid, advanced);
+    SetGridPopupMenuEnabled(m_grid, advanced);
+}
+
+void TPaymentsPage::LoadLayout()
+{
+    TBasePage::LoadLayout();
+    if (TApplicationData *data = ApplicationData())
+        data->LoadGridLayout(m_grid, LayoutName, QStringLiteral("payment"), LayoutRevision, RevisionSetting);
+}
+
+void TPaymentsPage::SaveLayout()
+{
+    TBasePage::SaveLayout();
+    if (TApplicationData *data = ApplicationData())
+        data->SaveGridLayout(m_grid, LayoutName, LayoutRevision, RevisionSetting);
+}
+
+void TPaymentsPage::SetReportTitle(TGridReportLink &link)
+{
+    link.SetReportTitle(QStringLiteral("Payment List"));
+}
+
+void TPaymentsPage::Print()
+{
+    TBasePage::Print();
+    SetReportTitle(*m_link);
+    if (TApplicationData *data = ApplicationData())
+        data->PreviewReport(m_link.get(), true, false);
+}
+
+bool TPaymentsPage::CanPrint()
+{
+    return m_model->rowCount() > 0;
+}
+
+void TPaymentsPage::RefreshPage()
+{
+    TBasePage::RefreshPage();
+    PopulateFromSearchCriteria(m_criteria);
+}
+
+void TPaymentsPage::CopySelection()
+{
+    if (m_grid->View()->hasFocus())
+        m_grid->CopySelectedRows();
+    else
+        TBasePage::CopySelection();
+}
+
+bool TPaymentsPage::CanCopy()
+{
+    return m_grid->View()->hasFocus() || TBasePage::CanCopy();
+}
+
+void TPaymentsPage::PopulateFromSearchCriteria(const TPaymentSearchCriteria &criteria)
+{
+    QElapsedTimer timer;
+    timer.start();
+    BusyCursorScope busy;
+    m_grid->setUpdatesEnabled(false);
+    TActiveWindowDisabled disabled;
+    struct Done {
+        TPaymentsPage *page;
+        QElapsedTimer &timer;
+        ~Done()
+        {
+            page->m_grid->setUpdatesEnabled(true);
+            TApplicationData::FocusFirstDataRow(page->m_grid);
+            if (TkxApplicationContext *context = ApplicationContext())
+                context->LogRemoteCall(ProgramBaseName() + QStringLiteral(":InvoicesPage.PopulateFromSearchCriteria"),
+                                       -1, timer.elapsed());
+        }
+    } done{this, timer};
+    m_model->setRowCount(0);
+    TSchedulingData *data = SchedulingData();
+    if (!data)
+        return;
+    TQBReceivedPaymentList *list = data->GetReceivedPayments();
+    const auto date = [](const QDate &value) { return value.isValid() ? ToDate(value) : TDateTime(0); };
+    const auto amount = [](const std::optional<Currency> &value) {
+        return value ? QVariant(double(*value) / 10000.0) : QVariant();
+    };
+    list->Populate(PaymentQueryName(criteria), criteria.RefNumber, date(criteria.FromDate), date(criteria.ToDate),
+                   amount(criteria.FromAmount), amount(criteria.ToAmount));
+    for (int i = 0; i < list->Count(); ++i)
+        if (PaymentPassesSearch(*list->GetItem(i), criteria))
+            AddPaymentRow(*list->GetItem(i));
+    m_criteria = criteria;
+}
+
+void TPaymentsPage::AddPaymentRow(const TQBReceivedPayment &payment)
+{
+    QList<QStandardItem *> row;
+    for (int column = 0; column < ColumnCount; ++column) {
+        auto *item = new QStandardItem;
+        item->setEditable(false);
+        row << item;
+    }
+    row[PaymentIdColumn]->setText(payment.TxnID);
+    row[CustomerIdColumn]->setText(payment.CustomerListID);
+    row[CustomerNameColumn]->setText(payment.CustomerName);
+    row[TransactionDateColumn]->setData(DateOf(payment.TxnDate), Qt::DisplayRole);
+    row[RefNumberColumn]->setText(payment.RefNumber);
+    row[AmountColumn]->setData(double(payment.TotalAmount) / 10000.0, Qt::DisplayRole);
+    row[AmountColumn]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row[MethodIdColumn]->setText(payment.PaymentMethodListID);
+    row[MethodColumn]->setText(payment.PaymentMethodName);
+    row[MemoColumn]->setText(payment.Memo);
+    if (payment.Charge) {
+        row[CardNumberColumn]->setText(MaskAllButLastFour(payment.Charge->CardNumber));
+        row[ExpMonthColumn]->setData(payment.Charge->ExpirationMonth, Qt::DisplayRole);
+        row[ExpYearColumn]->setData(payment.Charge->ExpirationYear, Qt::DisplayRole);
+        row[NameOnCardColumn]->setText(payment.Charge->NameOnCard);
+    }
+    m_model->appendRow(row);
+}
+
+TQBReceivedPayment *TPaymentsPage::GetSelectedPayment() const
+{
+    const int row = m_grid->SourceRow(m_grid->View()->currentIndex().row());
+    TSchedulingData *data = SchedulingData();
+    if (row < 0 || !data)
+        return nullptr;
+    const QString id = m_model->item(row, PaymentIdColumn)->text();
+    TQBReceivedPaymentList *list = data->GetReceivedPayments();
+    for (int i = 0; i < list->Count(); ++i)
+        if (list->GetItem(i)->TxnID.compare(id, Qt::CaseInsensitive) == 0)
+            return list->GetItem(i);
+    return nullptr;
+}
+
+void TPaymentsPage::PaymentViewCellDblClick()
+{
+    TQBReceivedPayment *payment = GetSelectedPayment();
+    if (!payment)
+        return;
+    if (AskMessageBox(MessageKind::Confirmation, QStringLiteral("Would you like to print the selected payment?"),
+                      TaskDialogButtons(TaskDialogButton::Yes) | TaskDialogButton::No, mrNone, this) != mrYes)
+        return;
+    TPaymentPrintForm form(this);
+    form.PrintPayment(*payment, true, false);
+}
+
+void TPaymentsPage::ExportToFile()
+{
+    QFileDialog dialog(this, QStringLiteral("Export report to file"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("xls"));
+    dialog.setNameFilters({QStringLiteral("Excel Spreadsheet (*.xls)"), QStringLiteral("Webpage (*.html)"),
+                           QStringLiteral("XML Document (*.xml)"), QStringLiteral("Comma Delimited (*.csv)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    ExportToFile(dialog.selectedFiles().first());
+}
+
+QString TPaymentsPage::ExportToFile(const QString &fileName)
+{
+    return ExportGridToFile(*m_grid, fileName);
+}
+
+void TPaymentsPage::SetBlackAndWhite(bool on)
+{
+    QPalette palette = m_grid->View()->palette();
+    if (on) {
+        palette.setColor(QPalette::Base, Qt::white);
+        palette.setColor(QPalette::AlternateBase, Qt::white);
+        palette.setColor(QPalette::Text, Qt::black);
+        m_grid->View()->setPalette(palette);
+        m_grid->View()->setStyleSheet(QStringLiteral("QTableView { gridline-color: silver; }"));
+    } else {
+        m_grid->View()->setPalette(QPalette());
+        m_grid->View()->setStyleSheet(QString());
+        SetGridLineColor(m_grid);
+    }
+}
+
+void TPaymentsPage::ApplyWatermark()
+{
+    TApplicationData::SetGridWatermark(m_grid, WatermarkPicture);
+}
+
+void RegisterPaymentsUi()
+{
+    RegisterPage<TPaymentsPage>(QStringLiteral("Browse Payments"), 127);
+    RegisterNavigationGroup({920, QStringLiteral("PaymentsGroup"), QStringLiteral("Payments"), 127,
+                             &TPaymentSelectFrame::staticMetaObject, {}});
+    RegisterActionHandler({QStringLiteral("ReceivePaymentsAction"), [](TMainForm *form) {
+                               ShowReceivePayments(form);
+                           }});
+}
+
+} // namespace korv

@@ -1,0 +1,56 @@
+#include "fReceivePayments.h"
+
+#include "dmApplication.h"
+#include "fApplyPayments.h"
+#include "qelMiscFuncs.h"
+#include "widgets/TaskDialog.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace korv {
+
+TReceivePaymentsForm::TReceivePaymentsForm(QWidget *owner) : QDialog(owner), m_frame(nullptr)
+{
+    BusyCursorScope busy;
+    setObjectName(QStringLiteral("ReceivePaymentsForm"));
+    setWindowTitle(QStringLiteral("Receive Payments"));
+    m_frame = new TApplyPaymentsFrame(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 8, 8);
+    layout->addWidget(m_frame);
+    resize(583, 580);
+    setMinimumSize(583, 580);
+    TApplicationData::ApplyEditStyles(this);
+    connect(m_frame->CancelButton(), &QPushButton::clicked, this, &TReceivePaymentsForm::CancelButtonClick);
+    // The window waits, disabled, while a chosen customer loads.
+    m_frame->OnCustomerChanged = [this] {
+        setEnabled(false);
+        BusyCursorScope loading;
+        struct Enable {
+            QWidget *window;
+            ~Enable() { window->setEnabled(true); }
+        } enable{this};
+        m_frame->CustomerPopupEditPropertiesEditValueChanged();
+    };
+}
+
+void TReceivePaymentsForm::CancelButtonClick()
+{
+    done(QDialog::Accepted);
+}
+
+void TReceivePaymentsForm::done(int result)
+{
+    if (m_frame->ConfirmClose() == mrCancel)
+        return;
+    QDialog::done(result);
+}
+
+void ShowReceivePayments(QWidget *owner)
+{
+    TReceivePaymentsForm form(owner);
+    form.exec();
+}
+
+} // namespace korv

@@ -1,0 +1,60 @@
+#include "uCustomerDropDown.h"
+
+#include "fCustomerSelect.h"
+#include "uDropDownEdit.h"
+
+#include <QKeyEvent>
+#include <QTreeView>
+
+namespace korv {
+
+TCustomerDropDown::TCustomerDropDown(TDropDownEdit *edit, TCustomerSelectPage *picker)
+    : QObject(edit), m_edit(edit), m_picker(picker)
+{
+    m_picker->resize(450, 200);
+    m_picker->move(-1000, -1000);
+    m_picker->lower();
+    m_picker->hide();
+    m_edit->SetPopupWidget(m_picker);
+    m_edit->SetPopupSize(QSize(300, 250));
+    m_edit->installEventFilter(this);
+    connect(m_edit, &TDropDownEdit::PopupInit, this, [this] {
+        if (!m_edit->text().isEmpty())
+            m_picker->ShowNameLetter(m_edit->text());
+    });
+    connect(m_edit, &TDropDownEdit::Popup, this, [this] { m_picker->CustomerTreeList()->setFocus(); });
+    QTreeView *tree = m_picker->CustomerTreeList();
+    tree->installEventFilter(this);
+    connect(tree, &QTreeView::clicked, this, [this] { TakeSelectedCustomer(); });
+}
+
+void TCustomerDropDown::TakeSelectedCustomer()
+{
+    if (!m_picker->CustomerTreeList()->currentIndex().isValid())
+        return;
+    m_edit->TakeChoice(m_picker->GetSelectedFullName());
+}
+
+bool TCustomerDropDown::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool press = event->type() == QEvent::KeyPress;
+    const bool release = event->type() == QEvent::KeyRelease;
+    if (press || release) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (watched == m_edit && press && !key->text().isEmpty() && key->text().at(0).isPrint())
+            m_picker->ShowNameLetter(key->text());
+        if (watched == m_picker->CustomerTreeList() && (enter || key->key() == Qt::Key_Escape)) {
+            if (release) {
+                if (key->key() == Qt::Key_Escape)
+                    m_edit->HidePopup();
+                else
+                    TakeSelectedCustomer();
+            }
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace korv

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+
+namespace korv {
+
+class TCustomerSelectPage;
+class TDropDownEdit;
+
+// The customer picker as the pop-up of a drop-down edit: parked out of
+// sight until it drops down, focused when it shows; typing in the edit
+// shows the typed letter's customers; a click or Enter on a customer puts
+// its full name into the edit as a choice, Esc closes the pop-up, and the
+// picker swallows both keys. Owned by the edit.
+class TCustomerDropDown : public QObject {
+    Q_OBJECT
+
+public:
+    TCustomerDropDown(TDropDownEdit *edit, TCustomerSelectPage *picker);
+
+    void TakeSelectedCustomer();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    TDropDownEdit *m_edit;
+    TCustomerSelectPage *m_picker;
+};
+
+} // namespace korv
