@@ -1,6 +1,7 @@
 #include "fTransactionEditor.h"
 
 #include "dmScheduling.h"
+#include "fApplyPayments.h"
 #include "fCheckSchedule.h"
 #include "fEstimatePrint.h"
 #include "fInvoicePrint.h"
@@ -19,6 +20,7 @@
 #include "qelMiscFuncs.h"
 #include "qelSettings.h"
 #include "qelVistaFuncs.h"
+#include "uQBReceivedPayments.h"
 #include "uDisabledBeep.h"
 #include "widgets/MessageBox.h"
 #include "widgets/Scheduler.h"
@@ -339,6 +341,25 @@ void TTransactionEditorForm::ArrangePanels()
     print->setDefaultAction(m_printAction);
     buttons->insertWidget(2, quickPrint);
     buttons->insertWidget(3, print);
+    m_paymentsAction = new QAction(QStringLiteral("Payments"), this);
+    m_paymentsAction->setObjectName(QStringLiteral("PaymentsAction"));
+    connect(m_paymentsAction, &QAction::triggered, this, [this] { PaymentsActionExecute(); });
+    auto *payments = new QToolButton(m_buttonBar);
+    payments->setObjectName(QStringLiteral("PaymentsButton"));
+    payments->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    payments->setDefaultAction(m_paymentsAction);
+    buttons->insertWidget(1, payments);
+
+    // The apply-payments frame takes the whole window while it is shown.
+    m_applyPayments = new TApplyPaymentsFrame(this);
+    m_applyPayments->setObjectName(QStringLiteral("ApplyPayments"));
+    mainLayout->addWidget(m_applyPayments);
+    m_applyPayments->hide();
+    m_applyPayments->OnCustomerChanged = [this] {
+        const TBusyForm busy(this);
+        m_applyPayments->CustomerPopupEditPropertiesEditValueChanged();
+    };
+    connect(m_applyPayments->CancelButton(), &QPushButton::clicked, this, [this] { CancelButtonClick(); });
 
     // OK runs the editor's own action; Cancel and the close box go through
     // the close question (done).
@@ -606,6 +627,7 @@ void TTransactionEditorForm::TransactionTypeChanged()
     m_printAction->setText(QStringLiteral("Print ") + (type.isEmpty() ? WorkOrderType : type));
     m_printAction->setVisible(m_frame != nullptr);
     m_quickPrintAction->setVisible(m_frame != nullptr);
+    m_paymentsAction->setVisible(type == InvoiceType);
     UpdateActions();
 }
 
@@ -620,6 +642,7 @@ void TTransactionEditorForm::UpdateActions()
     m_createWorkOrderAction->setEnabled(content && type != WorkOrderType);
     m_printAction->setEnabled(content);
     m_quickPrintAction->setEnabled(content);
+    m_paymentsAction->setEnabled(content && m_data.IsQuickBooksConfigured());
     // Check Schedule only greys its text.
     QPalette palette = m_checkScheduleButton->palette();
     palette.setColor(QPalette::ButtonText,
@@ -879,6 +902,8 @@ void TTransactionEditorForm::done(int result)
 
 bool TTransactionEditorForm::CloseQuery(int &result)
 {
+    if (m_applyPayments->isVisible() && m_applyPayments->ConfirmClose() == mrCancel)
+        return false;
     if (!(m_okPressed || !Modified() || result == mrIgnore || !m_okAction->isEnabled())) {
         if (result == mrAbort) {
             if (AskMessageBox(MessageKind::Confirmation,
@@ -1224,7 +1249,70 @@ void TTransactionEditorForm::PrintActionExecute(bool preview)
         form.PrintWorkOrder(txnId, &Event(), preview);
     } else {
         TInvoicePrintForm form(this);
-        form.PrintInvoice(txnId, &Event(), preview, nullptr);
+        form.PrintInvoice(txnId, &Event(), preview, m_applyPayments->ReceivedPayments());
+    }
+}
+
+// --- Payments ------------------------------------------------------------------------------------
+
+bool TTransactionEditorForm::ConfirmSaveForPayments()
+{
+    TaskDialog dialog;
+    dialog.SetTitle(QStringLiteral("Save Invoice"));
+    dialog.SetInstruction(QStringLiteral("Save Invoice and receive payments"));
+    dialog.SetContent(QStringLiteral("Changes to the current invoice must be saved before payments may be recevied."));
+    dialog.AddCommandLink(QStringLiteral("Save"),
+                          QStringLiteral("Save changes to the current invoice and receive payments."), mrYes);
+    dialog.AddCommandLink(QStringLiteral("Don't Save"),
+                          QStringLiteral("Do not save any changes to this invoice and do not receive payments."), mrNo);
+    dialog.SetDefaultResult(mrYes);
+    if (RunDialog(dialog) != mrYes || !CheckRequiredInformation())
+        return false;
+    const TBusyForm busy(this);
+    SaveAll();
+    return true;
+}
+
+void TTransactionEditorForm::ShowApplyPayments(bool shown)
+{
+    m_mainHolder->setVisible(!shown);
+    m_applyPayments->setVisible(shown);
+}
+
+void TTransactionEditorForm::PaymentsActionExecute()
+{
+    if (!m_frame)
+        return;
+    if (Modified() && !ConfirmSaveForPayments())
+        return;
+    if (!CheckAppointmentChanges())
+        return;
+    const BusyCursorScope busy;
+    const MainFormUpdateScope frozen;
+    m_applyPayments->ResetAmounts();
+    m_applyPayments->CustomerPopupEdit()->clear();
+    // Choosing the customer loads its open invoices.
+    m_applyPayments->SelectCustomer(FrameCustomerId(m_frame), m_frame->CustomerPopupEdit()->text());
+    ShowApplyPayments(true);
+}
+
+void TTransactionEditorForm::CancelButtonClick()
+{
+    if (m_applyPayments->ConfirmClose() != mrCancel) {
+        ClearModifiedFlags();
+        ShowApplyPayments(false);
+    }
+    const QString txnId = m_frame ? FrameTransactionId(m_frame) : QString();
+    const TQBReceivedPaymentList *payments = m_applyPayments->ReceivedPayments();
+    bool paid = false;
+    for (int i = 0; payments && !txnId.isEmpty() && i < payments->Count(); ++i) {
+        const TQBInvoicePaymentList *invoices = payments->GetItem(i)->InvoicePayments.get();
+        for (int j = 0; invoices && j < invoices->Count(); ++j)
+            paid = paid || invoices->GetItem(j)->TxnID == txnId;
+    }
+    if (paid) {
+        m_frame->RefreshFromQuickBooks();
+        ClearModifiedFlags();
     }
 }
 

@@ -23,6 +23,7 @@ class QToolButton;
 
 namespace korv {
 
+class TApplyPaymentsFrame;
 class TDisabledBeep;
 class TScheduledJobFrame;
 class TScheduledTransactionFrame;
@@ -70,6 +71,10 @@ public:
     void CheckScheduleActionExecute();
     // Print (with preview) and quick print (without) of the current transaction.
     void PrintActionExecute(bool preview);
+    // The apply-payments frame over the editor for the invoice's customer.
+    void PaymentsActionExecute();
+    // Its "Done": hides it unless it wants to stay.
+    void CancelButtonClick();
     // The actions' enabled states (run after every change).
     void UpdateActions();
 
@@ -101,6 +106,8 @@ public:
     QAction *CreateInvoiceAction() const { return m_createInvoiceAction; }
     QAction *CheckScheduleAction() const { return m_checkScheduleAction; }
     QAction *PrintAction() const { return m_printAction; }
+    QAction *PaymentsAction() const { return m_paymentsAction; }
+    TApplyPaymentsFrame *ApplyPayments() const { return m_applyPayments; }
     QAction *QuickPrintAction() const { return m_quickPrintAction; }
     bool TabsShown() const { return m_tabsShown; }
     bool OkPressed() const { return m_okPressed; }
@@ -157,6 +164,8 @@ private:
     void FocusInstallers();
 
     bool ConfirmSaveForPrint();
+    bool ConfirmSaveForPayments();
+    void ShowApplyPayments(bool shown);
     int ConfirmCreateTransaction(const QString &source, const QString &target);
     void Convert(bool toInvoice, bool saveAllFirst);
     void CreateInvoiceFromEstimate();
@@ -193,6 +202,8 @@ private:
     QAction *m_createInvoiceAction = nullptr;
     QAction *m_checkScheduleAction = nullptr;
     QAction *m_printAction = nullptr;
+    QAction *m_paymentsAction = nullptr;
+    TApplyPaymentsFrame *m_applyPayments = nullptr;
     QAction *m_quickPrintAction = nullptr;
 
     // Sheets hidden with their tab, by the code (the tab bar's own state

@@ -4,6 +4,7 @@
 #include "SchedulingFixture.h"
 
 #include "QBDemoCompany.h"
+#include "fApplyPayments.h"
 #include "fCheckSchedule.h"
 #include "fInstallerSelect.h"
 #include "fScheduledJob.h"
@@ -31,6 +32,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QTimeEdit>
@@ -728,6 +730,28 @@ TEST_F(TransactionEditorTest, PrintingAChangedWorkOrderSavesItFirst)
     EXPECT_FALSE(editor->Modified());
     EXPECT_EQ(previews, 1);
     PrintingSeams() = {};
+}
+
+
+TEST_F(TransactionEditorTest, PaymentsOpenOverTheInvoiceForItsCustomer)
+{
+    auto estimate = NewEditor(u"Estimate"_s);
+    EXPECT_FALSE(estimate->PaymentsAction()->isVisible()) << "payments belong to invoices";
+
+    auto editor = NewEditor(u"Invoice"_s, [](TTransactionEditorForm &e) {
+        e.PopulateFromInvoiceId(u"10006-1262304000"_s);   // Jill Jones, 150.00 open
+        e.FixTransactionType();
+    });
+    editor->show();
+    EXPECT_TRUE(editor->PaymentsAction()->isVisible());
+    ASSERT_TRUE(editor->PaymentsAction()->isEnabled());
+    editor->PaymentsAction()->trigger();
+    EXPECT_TRUE(editor->ApplyPayments()->isVisible());
+    EXPECT_EQ(editor->ApplyPayments()->CustomerListId(), QString::fromLatin1(qbdemo::CustomerJones));
+    EXPECT_GE(editor->ApplyPayments()->InvoiceModel()->rowCount(), 1) << "the customer's open invoices";
+    editor->ApplyPayments()->CancelButton()->click();
+    EXPECT_FALSE(editor->ApplyPayments()->isVisible());
+    EXPECT_TRUE(editor->PageControl()->isVisible());
 }
 
 // Pictures of the three tabs over sample appointment 2 and its work order
