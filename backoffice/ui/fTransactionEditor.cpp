@@ -39,6 +39,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimeEdit>
@@ -332,10 +333,10 @@ void TTransactionEditorForm::ArrangePanels()
     m_quickPrintAction->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
     connect(m_printAction, &QAction::triggered, this, [this] { PrintActionExecute(true); });
     connect(m_quickPrintAction, &QAction::triggered, this, [this] { PrintActionExecute(false); });
-    auto *quickPrint = new QToolButton(m_buttonBar);
+    auto *quickPrint = m_quickPrintButton = new QToolButton(m_buttonBar);
     quickPrint->setObjectName(QStringLiteral("QuickPrintButton"));
     quickPrint->setDefaultAction(m_quickPrintAction);
-    auto *print = new QToolButton(m_buttonBar);
+    auto *print = m_printButton = new QToolButton(m_buttonBar);
     print->setObjectName(QStringLiteral("PrintButton"));
     print->setToolButtonStyle(Qt::ToolButtonTextOnly);
     print->setDefaultAction(m_printAction);
@@ -344,7 +345,7 @@ void TTransactionEditorForm::ArrangePanels()
     m_paymentsAction = new QAction(QStringLiteral("Payments"), this);
     m_paymentsAction->setObjectName(QStringLiteral("PaymentsAction"));
     connect(m_paymentsAction, &QAction::triggered, this, [this] { PaymentsActionExecute(); });
-    auto *payments = new QToolButton(m_buttonBar);
+    auto *payments = m_paymentsButton = new QToolButton(m_buttonBar);
     payments->setObjectName(QStringLiteral("PaymentsButton"));
     payments->setToolButtonStyle(Qt::ToolButtonTextOnly);
     payments->setDefaultAction(m_paymentsAction);
@@ -625,9 +626,10 @@ void TTransactionEditorForm::TransactionTypeChanged()
     }
     m_createButton->setVisible(m_frame != nullptr);
     m_printAction->setText(QStringLiteral("Print ") + (type.isEmpty() ? WorkOrderType : type));
-    m_printAction->setVisible(m_frame != nullptr);
-    m_quickPrintAction->setVisible(m_frame != nullptr);
-    m_paymentsAction->setVisible(type == InvoiceType);
+    // Tool buttons keep showing a hidden action: they are hidden themselves.
+    m_printButton->setVisible(m_frame != nullptr);
+    m_quickPrintButton->setVisible(m_frame != nullptr);
+    m_paymentsButton->setVisible(type == InvoiceType);
     UpdateActions();
 }
 
@@ -643,12 +645,7 @@ void TTransactionEditorForm::UpdateActions()
     m_printAction->setEnabled(content);
     m_quickPrintAction->setEnabled(content);
     m_paymentsAction->setEnabled(content && m_data.IsQuickBooksConfigured());
-    // Check Schedule only greys its text.
-    QPalette palette = m_checkScheduleButton->palette();
-    palette.setColor(QPalette::ButtonText,
-                     palette.color(m_checkScheduleAction->isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                   QPalette::ButtonText));
-    m_checkScheduleButton->setPalette(palette);
+    m_checkScheduleButton->setEnabled(m_checkScheduleAction->isEnabled());
 }
 
 // --- Appointment controls ---------------------------------------------------------
@@ -660,6 +657,7 @@ void TTransactionEditorForm::EnableAppointmentControls()
         for (QWidget *child : holder->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             child->setEnabled(on);
     m_checkScheduleAction->setEnabled(on);
+    m_checkScheduleButton->setEnabled(on);
 }
 
 void TTransactionEditorForm::AppointmentCheckboxClick()
@@ -733,11 +731,7 @@ void TTransactionEditorForm::HelpButtonClick()
 
 void TTransactionEditorForm::LoadEventValuesIntoControls()
 {
-    m_loading = true;
-    struct TEnd {
-        bool &flag;
-        ~TEnd() { flag = false; }
-    } end{m_loading};
+    const QScopedValueRollback loading(m_loading, true);
     TSchedulerEventEditor::LoadEventValuesIntoControls();
     {
         const TBusyForm busy(this);
@@ -756,8 +750,6 @@ void TTransactionEditorForm::LoadEventValuesIntoControls()
             }
         }
     }
-    m_appointmentCheck->setChecked(m_appointmentCheck->isChecked() ||
-                                   Event().CustomField(QStringLiteral("EventScheduled")).toBool());
     EnableAppointmentControls();
     m_job->LoadFromEvent(&Event());
 }
@@ -1366,14 +1358,14 @@ void RegisterTransactionEditor()
     SetTransactionEditorFactory([](TSchedulingData &data, TSchedulerEvent &event) -> std::unique_ptr<ITransactionEditor> {
         return std::make_unique<TTransactionEditorForm>(data, event, MainForm());
     });
-    // Every scheduler of the program opens it.
-    SetSchedulerEventEditorFactory([](TSchedulerStorage &, TSchedulerEvent &event, QWidget *parent) {
+    // Every scheduler of the program opens it, as the bay scheduler page does.
+    SetSchedulerEventEditorFactory([](TSchedulerStorage &, TSchedulerEvent &event, QWidget *) {
         TSchedulingData *data = SchedulingData();
         if (!data)
             return false;
-        TTransactionEditorForm editor(*data, event, parent);
-        editor.Initialize();
-        return editor.exec() == mrOk;
+        // The editor posts the appointment itself; the copy given here stays as it was.
+        data->EditAppointment(event);
+        return false;
     });
     const char *texts[][2] = {
         {"&New Event", "&New Appointment"},

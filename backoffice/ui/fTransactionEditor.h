@@ -107,6 +107,8 @@ public:
     QAction *CheckScheduleAction() const { return m_checkScheduleAction; }
     QAction *PrintAction() const { return m_printAction; }
     QAction *PaymentsAction() const { return m_paymentsAction; }
+    QToolButton *PaymentsButton() const { return m_paymentsButton; }
+    QToolButton *PrintButton() const { return m_printButton; }
     TApplyPaymentsFrame *ApplyPayments() const { return m_applyPayments; }
     QAction *QuickPrintAction() const { return m_quickPrintAction; }
     bool TabsShown() const { return m_tabsShown; }
@@ -203,6 +205,9 @@ private:
     QAction *m_checkScheduleAction = nullptr;
     QAction *m_printAction = nullptr;
     QAction *m_paymentsAction = nullptr;
+    QToolButton *m_paymentsButton = nullptr;
+    QToolButton *m_printButton = nullptr;
+    QToolButton *m_quickPrintButton = nullptr;
     TApplyPaymentsFrame *m_applyPayments = nullptr;
     QAction *m_quickPrintAction = nullptr;
 

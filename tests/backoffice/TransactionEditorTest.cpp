@@ -736,14 +736,14 @@ TEST_F(TransactionEditorTest, PrintingAChangedWorkOrderSavesItFirst)
 TEST_F(TransactionEditorTest, PaymentsOpenOverTheInvoiceForItsCustomer)
 {
     auto estimate = NewEditor(u"Estimate"_s);
-    EXPECT_FALSE(estimate->PaymentsAction()->isVisible()) << "payments belong to invoices";
+    EXPECT_TRUE(estimate->PaymentsButton()->isHidden()) << "payments belong to invoices";
 
     auto editor = NewEditor(u"Invoice"_s, [](TTransactionEditorForm &e) {
         e.PopulateFromInvoiceId(u"10006-1262304000"_s);   // Jill Jones, 150.00 open
         e.FixTransactionType();
     });
     editor->show();
-    EXPECT_TRUE(editor->PaymentsAction()->isVisible());
+    EXPECT_FALSE(editor->PaymentsButton()->isHidden());
     ASSERT_TRUE(editor->PaymentsAction()->isEnabled());
     editor->PaymentsAction()->trigger();
     EXPECT_TRUE(editor->ApplyPayments()->isVisible());
