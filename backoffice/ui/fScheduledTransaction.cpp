@@ -696,6 +696,7 @@ void TScheduledTransactionFrame::PopulateHeader(TibqTransaction &transaction, TT
     m_taxCodeSelect->SelectListID(header.CustomerSalesTaxId);
     m_salesTaxPopupEdit->setText(transaction.Property(QStringLiteral("TaxItemName")));
     m_salesTaxSelect->SelectListID(header.TaxItemId);
+    ShowTaxRate();
     const qint64 tax = transaction.Cents(QStringLiteral("SalesTaxTotal"));
     const qint64 total = transaction.Cents(QStringLiteral("Subtotal")) + tax;
     m_taxLabel->setText(MoneyCents(tax));
@@ -913,7 +914,7 @@ void TScheduledTransactionFrame::CustomerMessageComboBoxPropertiesInitPopup()
 
 // ---- totals ----
 
-void TScheduledTransactionFrame::RecalcTotals()
+double TScheduledTransactionFrame::ShowTaxRate()
 {
     double rate = 0;
     if (!m_salesTaxPopupEdit->text().isEmpty()) {
@@ -925,10 +926,17 @@ void TScheduledTransactionFrame::RecalcTotals()
         if (const TQBItemSalesTax *tax = m_salesTaxSelect->GetSelectedTax())
             rate = tax->TaxRate;
     }
+    // "0.0#"
     QString percent = QString::number(rate, 'f', 2);
     if (percent.endsWith(u'0'))
         percent.chop(1);
     m_taxPercentLabel->setText(QStringLiteral("(%1%)").arg(percent));
+    return rate;
+}
+
+void TScheduledTransactionFrame::RecalcTotals()
+{
+    const double rate = ShowTaxRate();
     const double tax = RoundCents(m_transactionItems->GetTaxableSubtotal() * rate / 100.0);
     m_taxLabel->setText(Money(tax));
     const double total = tax + m_transactionItems->GetSubtotal();

@@ -188,6 +188,8 @@ private:
     void PrepareTaxCodePopup();
     void UpdateSearchPrompt();
     void LayoutSearchPanel();
+    // The selected tax item's rate, shown beside it.
+    double ShowTaxRate();
 
     std::unique_ptr<TScheduledTransaction> m_txn;
     bool m_typeSelectable = true;

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -66,11 +67,22 @@ bool IsTrue(const QString &text)
 QStandardItem *DateItem(const QString &iso)
 {
     auto *item = new QStandardItem;
-    const QDateTime value = QDateTime::fromString(iso.left(10), Qt::ISODate);
+    const QDateTime value = QDateTime::fromString(iso, Qt::ISODate);
     if (value.isValid())
-        item->setData(value, Qt::DisplayRole);
+        item->setData(value.time() == QTime(0, 0) ? QVariant(value.date()) : QVariant(value), Qt::DisplayRole);
     return item;
 }
+
+// Amounts with their cents.
+class TMoneyDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        return value.typeId() == QMetaType::Double ? locale.toString(value.toDouble(), 'f', 2)
+                                                   : QStyledItemDelegate::displayText(value, locale);
+    }
+};
 
 QStandardItem *MoneyItem(qint64 cents)
 {
@@ -98,7 +110,7 @@ TWorkOrderLookupForm::TWorkOrderLookupForm(QWidget *owner)
     setObjectName(QStringLiteral("WorkOrderLookupForm"));
     setWindowTitle(QStringLiteral("Work Order Lookup"));
     setProperty("HelpContext", 42);
-    resize(640, 420);
+    resize(760, 440);
 
     auto *main = new QVBoxLayout(this);
     auto *header = new QWidget;
@@ -158,6 +170,9 @@ TWorkOrderLookupForm::TWorkOrderLookupForm(QWidget *owner)
         m_grid->View()->setColumnHidden(c, !Columns[c].Visible);
     main->addWidget(m_grid, 1);
     QTableView *view = m_grid->View();
+    auto *money = new TMoneyDelegate(view);
+    for (int column : {int(SalesTaxTotalColumn), int(SubtotalColumn), int(TotalColumn)})
+        view->setItemDelegateForColumn(column, money);
     connect(view, &QTableView::doubleClicked, this, [this] { m_okAction->trigger(); });
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { OkActionUpdate(); });
     connect(m_grid->Proxy(), &QAbstractItemModel::modelReset, this, [this] { OkActionUpdate(); });

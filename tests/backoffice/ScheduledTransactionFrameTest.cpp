@@ -15,6 +15,7 @@
 #include "widgets/TaskDialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -118,16 +119,16 @@ TEST_F(ScheduledTransactionFrameTest, ADemoWorkOrderFillsTheHeader)
     EXPECT_EQ(frame.CustomerMessageComboBox()->currentText(), u"Thank you for your business."_s);
     EXPECT_EQ(frame.ClassPopupEdit()->text(), u"Install:Audio"_s);
     EXPECT_EQ(frame.PONumberEdit()->text(), u"PO-4301"_s);
-    EXPECT_EQ(frame.MemoEdit()->text(), u"Remote starter, customer waits"_s);
-    EXPECT_EQ(frame.TaxLabel()->text(), u"$14.43"_s);
-    EXPECT_EQ(frame.TotalLabel()->text(), u"$363.43"_s);
+    EXPECT_EQ(frame.MemoEdit()->text(), u"Wiring, customer waits"_s);
+    EXPECT_EQ(frame.TaxLabel()->text(), u"$1.45"_s);
+    EXPECT_EQ(frame.TotalLabel()->text(), u"$171.40"_s);
+    EXPECT_EQ(frame.TaxPercentLabel()->text(), u"(7.25%)"_s);
     EXPECT_TRUE(frame.BalanceLabel()->isHidden());
     EXPECT_EQ(frame.TransactionItems()->CountItemLines(), 2);
     EXPECT_TRUE(frame.HasContent());
     EXPECT_EQ(frame.GetSelectedCustomerId(), QString::fromLatin1(demo::CustomerRivera));
     // Totals worked out from the lines agree with QuickBooks'.
-    EXPECT_DOUBLE_EQ(frame.GetBalanceDue(), 363.43);
-    EXPECT_EQ(frame.TaxPercentLabel()->text(), u"(7.25%)"_s);
+    EXPECT_DOUBLE_EQ(frame.GetBalanceDue(), 171.40);
 }
 
 TEST_F(ScheduledTransactionFrameTest, TheTypeDecidesCaptionHelpAndBalance)
@@ -376,7 +377,7 @@ TEST_F(WorkOrderLookupTest, OpenOrdersOfTheRange)
                          ->item(form.SalesOrderGrid()->SourceRow(viewRow), TWorkOrderLookupForm::TotalColumn)
                          ->data(Qt::DisplayRole)
                          .toDouble(),
-                     363.43);
+                     171.40);
 
     // A range without orders: nothing to pick, OK disabled.
     form.FromDateEdit()->setDate(QDate(2001, 1, 1));
@@ -386,6 +387,25 @@ TEST_F(WorkOrderLookupTest, OpenOrdersOfTheRange)
     EXPECT_FALSE(form.OkAction()->isEnabled());
     EXPECT_FALSE(form.OkButton()->isEnabled());
     EXPECT_EQ(form.GetSelectedOrder(), nullptr);
+}
+
+// Pictures for a person to look at: run under a display with
+// --gtest_also_run_disabled_tests and KORV_SCREENSHOT_DIR set.
+TEST_F(ScheduledTransactionFrameTest, DISABLED_Screens)
+{
+    const QString folder = qEnvironmentVariable("KORV_SCREENSHOT_DIR", QDir::tempPath());
+    m_frame->resize(760, 620);
+    m_frame->move(20, 20);
+    m_frame->show();
+    m_frame->PopulateFromWorkOrderId(QString::fromLatin1(demo::SalesOrderRivera));
+    QTest::qWait(300);
+    m_frame->grab().save(folder + u"/transaction-frame.png"_s);
+
+    TWorkOrderLookupForm form;
+    form.move(40, 40);
+    form.show();
+    QTest::qWait(300);
+    form.grab().save(folder + u"/work-order-lookup.png"_s);
 }
 
 } // namespace

@@ -94,7 +94,7 @@ TEST_F(ScheduledTransactionTest, ANewWorkOrderIsAddedThenUpdated)
     txn.Type = TTransactionType::WorkOrder;
     TTransactionValues values = ValuesFor(QString::fromLatin1(demo::CustomerRivera), u"Quinn Rivera"_s);
     values.TermsId = u"80000060-1262304000"_s;
-    values.SalesRepId = QString::fromLatin1(demo::SalesRepAna);
+    values.SalesRepId = QString::fromLatin1(demo::SalesRepTom);
     values.TaxItemId = QString::fromLatin1(demo::ItemSalesTax);
     values.ShipDate = QDate(2011, 3, 4);
     values.PONumber = u"PO-1"_s;
@@ -107,7 +107,7 @@ TEST_F(ScheduledTransactionTest, ANewWorkOrderIsAddedThenUpdated)
 
     auto stored = Stored(TTransactionType::WorkOrder, txn.TransactionId);
     EXPECT_EQ(stored->Property(u"CustomerName"_s), u"Quinn Rivera"_s);
-    EXPECT_EQ(stored->Property(u"SalesRepName"_s), u"AI"_s);
+    EXPECT_EQ(stored->Property(u"SalesRepName"_s), u"TT"_s);
     EXPECT_EQ(stored->Property(u"TermsName"_s), u"Net 30"_s);
     EXPECT_EQ(stored->Property(u"ShipDate"_s), u"2011-03-04"_s);
     EXPECT_EQ(stored->Property(u"TransactionDate"_s), u"2011-03-01"_s);

@@ -173,9 +173,9 @@ TEST_F(QBStandInTest, EachSearchKind)
         int count;
     };
     const Case cases[] = {
-        {TibqObjSearch::qtCustomers, "", 19},  {TibqObjSearch::qtItems, "", 27},
-        {TibqObjSearch::qtEmployees, "", 3},   {TibqObjSearch::qtEstimates, "", 2},
-        {TibqObjSearch::qtInvoices, "", 38},   {TibqObjSearch::qtSalesOrders, "", 6},
+        {TibqObjSearch::qtCustomers, "", 21},  {TibqObjSearch::qtItems, "", 27},
+        {TibqObjSearch::qtEmployees, "", 3},   {TibqObjSearch::qtEstimates, "", 3},
+        {TibqObjSearch::qtInvoices, "", 39},   {TibqObjSearch::qtSalesOrders, "", 9},
         {TibqObjSearch::qtPriceLevels, "", 1}, {TibqObjSearch::qtCustomerTypes, "", 2},
         {TibqObjSearch::qtPaymentMethods, "", 4}, {TibqObjSearch::qtShipMethods, "", 2},
         {TibqObjSearch::qtSpecial, "SalesRep", 1}, {TibqObjSearch::qtSpecial, "StandardTerms", 3},

@@ -70,10 +70,10 @@ TEST_F(QBStandInTest, TransactionsOfEachTypeWithoutTheirMemo)
     QStringList types;
     for (int i = 0; i < list.Count(); ++i)
         types << list.GetItem(i)->TxnType;
-    ASSERT_EQ(list.Count(), 46) << types.join(",").toStdString();
-    EXPECT_EQ(types.count("Estimate"), 2);
-    EXPECT_EQ(types.count("Work Order"), 6);
-    EXPECT_EQ(types.count("Invoice"), 38);
+    ASSERT_EQ(list.Count(), 51) << types.join(",").toStdString();
+    EXPECT_EQ(types.count("Estimate"), 3);
+    EXPECT_EQ(types.count("Work Order"), 9);
+    EXPECT_EQ(types.count("Invoice"), 39);
     EXPECT_EQ(Log(), QStringList({"TransactionQueryRq 4.1 4.0"}));
 
     list.Populate(2, QString(), Day(2010, 3, 2), Day(2010, 3, 2), QString());

@@ -113,11 +113,9 @@ inline constexpr char EstimateQuinn[] = "45106-1262304000";           // Estimat
 // The transaction editor (43000 on)
 inline constexpr char CustomerMiles[] = "80043001-1262304000";      // "Morgan Miles", bill-to of five lines, Country
 inline constexpr char CustomerRivera[] = "80043002-1262304000";     // "Quinn Rivera", Net 30, TT, Tax, State Tax
-inline constexpr char SalesRepAna[] = "80043003-1262304000";        // SalesRep "AI", Ana Installer
 inline constexpr char SalesOrderRivera[] = "43001-1262304000";      // SalesOrder 4301, 10 days ago, open, appointment 43001
 inline constexpr char SalesOrderMilesPaid[] = "43002-1262304000";   // SalesOrder 4302, 12 days ago, invoiced by 4303
 inline constexpr char InvoiceMilesPaid[] = "43003-1262304000";      // Invoice 4303, 150.00, paid in full
-inline constexpr char PaymentMilesCheck[] = "43004-1262304000";     // ReceivePayment 4304 of 4303
 inline constexpr char SalesOrderRiveraClosed[] = "43005-1262304000"; // SalesOrder 4305, 14 days ago, manually closed
 inline constexpr char EstimateRivera[] = "43006-1262304000";        // Estimate 4306, 5 days ago, one amplifier
 

@@ -391,15 +391,16 @@ INSERT INTO catalog_products (product_id, category_id, manufacturer_id, part_num
   (27501, 12, 1, 'VL-PGR2', '', 1, '2024-03-01', '2024-03-01');
 
 -- The transaction editor (43000 on): the appointment of the open work order 4301 and the one of the work order
--- 4302 whose invoice 4303 is paid in full (QuickBooks stand-in's demo company).
+-- 4302 whose invoice 4303 is paid in full (QuickBooks stand-in's demo company), a year ahead of the anchor day so
+-- that the months other tests count stay as they are.
 INSERT INTO scheduled_installs (install_id, company_id, bays, subject, description, label_color, start_day, end_day,
                                 all_day, reminder, reminder_time, state, notes, work_order_id, customer_id, ro_number,
                                 make, model, year, body_type, trim_level, color, vin, odometer, license,
                                 vehicle_notes, right_hand_drive, stock_number) VALUES
-  (43001, 1001, '1', 'Quinn Rivera', 'Remote starter', 8689407, -10 + 0.375, -10 + 0.5, 0, 0, 0, 2,
+  (43001, 1001, '1', 'Quinn Rivera', 'Two-way starter', 8689407, 400 + 0.375, 400 + 0.5, 0, 0, 0, 2,
    '', '43001-1262304000', '80043002-1262304000', '', 'Toyota', 'Tacoma', 2014, 'Pickup', 'SR5', 'Gray',
    '', '', '', '', 0, ''),
-  (43002, 1001, '2', 'Morgan Miles', 'Labor', 8689407, -12 + 0.375, -12 + 0.5, 0, 0, 0, 2,
+  (43002, 1001, '2', 'Morgan Miles', 'Labor', 8689407, 401 + 0.375, 401 + 0.5, 0, 0, 0, 2,
    '', '43002-1262304000', '80043001-1262304000', '', '', '', 0, '', '', '', '', '', '', '', 0, '');
 INSERT INTO install_installers VALUES
   (43001, 1, '80000040-1262304000', 'Tom Tech', '555-0101'),
