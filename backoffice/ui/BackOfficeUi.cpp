@@ -14,6 +14,7 @@
 #include "fSchedule.h"
 #include "fTransactions.h"
 #include "fScheduleMonths.h"
+#include "fTransactionEditor.h"
 #include "uChargeJournalDialogs.h"
 #include "uScheduleCustomerPicker.h"
 #include "dmScheduling.h"
@@ -81,6 +82,8 @@ void RegisterBackOfficeUi()
                            [](TMainForm *form) { TPaymentReportSettingsForm(form).exec(); }});
     RegisterActionHandler({QStringLiteral("TransactionReportAction"),
                            [](TMainForm *form) { TTransactionReportSettingsForm(form).exec(); }});
+    // The transaction editor: launchers, schedulers and the new-transaction actions.
+    RegisterTransactionEditor();
 }
 
 bool HandleBackOfficeMessage(int message, long long wParam)

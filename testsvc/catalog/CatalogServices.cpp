@@ -612,8 +612,11 @@ void TSchedulingService::WriteInstall(qint32 installId, kxScheduledInstall5 &ins
             m_content.Execute("INSERT INTO install_installers VALUES (?1, ?2, ?3, ?4, ?5)",
                               {installId, i + 1, e->EmployeeId, e->Name, e->PhoneNumber});
     }
-    m_content.Execute("DELETE FROM install_transactions WHERE install_id = ?1", {installId});
+    // The chain of linked transactions is the service's own (AddLinkedTransaction):
+    // a record that carries none leaves it as it is.
     kxLinkedTransactionArray &links = *install.GetLinkedTransactions();
+    if (links.Count() > 0)
+        m_content.Execute("DELETE FROM install_transactions WHERE install_id = ?1", {installId});
     for (int i = 0; i < links.Count(); ++i) {
         if (const kxLinkedTransaction *t = links.GetItems(i))
             m_content.Execute("INSERT INTO install_transactions VALUES (?1, ?2, ?3, ?4)",
@@ -806,13 +809,13 @@ void TSchedulingService::AddLinkedTransaction(const QString &SessionId, kxLinked
     if (!Transaction || !LinkedTransaction)
         throw Exception(QStringLiteral("Both transactions are needed"));
     // The new transaction joins the links of every appointment that holds
-    // the one it was made from.
+    // the one it was made from: as its work order or among its links.
     QMutexLocker lock(&m_content.Lock());
     m_content.Execute("INSERT INTO install_transactions (install_id, sort_order, kind, txn_id)"
                       " SELECT i.install_id, (SELECT coalesce(max(sort_order), 0) + 1 FROM install_transactions x"
                       "   WHERE x.install_id = i.install_id), ?3, ?4"
-                      " FROM scheduled_installs i WHERE i.company_id = ?1 AND EXISTS (SELECT 1 FROM install_transactions t"
-                      "   WHERE t.install_id = i.install_id AND t.txn_id = ?2)"
+                      " FROM scheduled_installs i WHERE i.company_id = ?1 AND (i.work_order_id = ?2 OR EXISTS ("
+                      "   SELECT 1 FROM install_transactions t WHERE t.install_id = i.install_id AND t.txn_id = ?2))"
                       " AND NOT EXISTS (SELECT 1 FROM install_transactions t WHERE t.install_id = i.install_id"
                       "   AND t.txn_id = ?4)",
                       {company, LinkedTransaction->TransactionId, int(Transaction->TransactionType),

@@ -120,6 +120,7 @@ inline constexpr char EstimateBrownJuly[] = "45207-1262304000";     // Estimate 
 inline constexpr char SalesOrderBrownAugust[] = "45208-1262304000"; // SalesOrder 5208, 2010-08-10, 120.00
 inline constexpr char SalesOrderBrownRecent[] = "45209-1262304000"; // SalesOrder 5209, two days before seeding, 150.00
 inline constexpr char SalesOrderCarterRecent[] = "45210-1262304000"; // SalesOrder 5210, five days before seeding, 225.00
+
 // The transaction editor (43000 on)
 inline constexpr char CustomerMiles[] = "80043001-1262304000";      // "Morgan Miles", bill-to of five lines, Country
 inline constexpr char CustomerRivera[] = "80043002-1262304000";     // "Quinn Rivera", Net 30, TT, Tax, State Tax

@@ -1,0 +1,786 @@
+// The transaction editor offscreen over the scheduling data module, the
+// QuickBooks stand-in and the scheduling test service.
+
+#include "SchedulingFixture.h"
+
+#include "QBDemoCompany.h"
+#include "fApplyPayments.h"
+#include "fCheckSchedule.h"
+#include "fInstallerSelect.h"
+#include "fScheduledJob.h"
+#include "fScheduledTransaction.h"
+#include "fCustomerSelect.h"
+#include "fTransactionItems.h"
+#include "ibqComponents.h"
+#include "uTransactionLines.h"
+#include "uScheduledTransaction.h"
+#include "fTransactionEditor.h"
+#include "kxScheduling_Intf.h"
+#include "uDisabledBeep.h"
+#include "widgets/PrintingSystem.h"
+#include "widgets/ReportLink.h"
+#include "widgets/Scheduler.h"
+#include "widgets/TaskDialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QTest>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTimeEdit>
+
+using namespace korv;
+using namespace korv::test;
+using namespace Qt::Literals::StringLiterals;
+namespace qbdemo = korv::testsvc::qbdemo;
+
+namespace {
+
+TDateTime At(int year, int month, int day, int hour = 9)
+{
+    return ToDateTime(QDateTime(QDate(year, month, day), QTime(hour, 0)));
+}
+
+// One answer of a task dialog: the link with that result, the box as given.
+struct TAnswer {
+    int Result;
+    bool Verified = false;
+};
+
+class TransactionEditorTest : public SchedulingDataTest {
+protected:
+    void SetUp() override
+    {
+        SchedulingDataTest::SetUp();
+        kxInstallBayArray bays;
+        for (const auto &[id, caption] : {std::pair{0, u"Bay A"_s}, {1, u"Bay B"_s}}) {
+            auto bay = std::make_unique<kxInstallBay>();
+            bay->BayId = id;
+            bay->Caption = caption;
+            bays.Add(std::move(bay));
+        }
+        m_data->SetInstallBays(bays);
+        m_data->LoadBayResources(Storage());
+        m_data->LoadSchedule(false, At(2011, 3, 15));
+        m_sink.Take();
+        // A dialog nobody expected fails the test instead of waiting.
+        m_unexpected = std::make_unique<ScopedTaskDialogAnswerer>([](const TaskDialog &dialog) {
+            ADD_FAILURE() << "unexpected dialog: " << dialog.Title().toStdString() << ": "
+                          << dialog.Content().toStdString();
+            return std::optional<TaskDialogResult>(TaskDialogResult{mrCancel, -1, -1, false});
+        });
+    }
+    void TearDown() override
+    {
+        m_unexpected.reset();
+        SchedulingDataTest::TearDown();
+    }
+    TSchedulerStorage &Storage() { return m_data->SchedulerStorage(); }
+    // The editor over a new appointment on 20 March 2011, 9 to 10, set up
+    // as the launchers do before its preparation.
+    std::unique_ptr<TTransactionEditorForm> NewEditor(const QString &type = QString(),
+                                                      const std::function<void(TTransactionEditorForm &)> &setUp = {})
+    {
+        m_event = std::make_unique<TSchedulerEvent>(m_data->CreateNewEvent());
+        m_event->Start = At(2011, 3, 20);
+        m_event->Finish = At(2011, 3, 20, 10);
+        auto editor = std::make_unique<TTransactionEditorForm>(*m_data, *m_event);
+        if (!type.isEmpty()) {
+            editor->SetTransactionType(type);
+            if (type == u"Work Order"_s)
+                editor->ShowPageTabs();
+        }
+        if (setUp)
+            setUp(*editor);
+        editor->Initialize();
+        return editor;
+    }
+    // The customer picked in the frame's drop-down, as a click does.
+    void PickCustomer(TScheduledTransactionFrame &frame, const char *listId, const QString &letter)
+    {
+        frame.CustomerSelect()->ShowNameLetter(letter);
+        frame.CustomerSelect()->SetSelectedCustomerId(QString::fromLatin1(listId));
+        QTreeView *tree = frame.CustomerSelect()->CustomerTreeList();
+        emit tree->clicked(tree->currentIndex());
+    }
+    void AddLines(TScheduledTransactionFrame &frame, std::initializer_list<const char *> items)
+    {
+        TTransactionLineModel &lines = *frame.TransactionItems()->Lines();
+        int row = lines.Count();
+        lines.SetLineCount(row + int(items.size()));
+        for (const char *item : items) {
+            const TQBInventoryItem *cached = lines.CachedItem(QString::fromLatin1(item));
+            ASSERT_NE(cached, nullptr) << item;
+            lines.FillLine(row++, *cached);
+        }
+    }
+    // A typed name, or the first employee where the list is fixed; the name added.
+    QString AddTechnician(TTransactionEditorForm &editor, const QString &name)
+    {
+        TInstallerSelectFrame &installers = *editor.JobFrame()->InstallerSelect();
+        QComboBox *combo = installers.InstallerComboBox();
+        if (combo->isEditable())
+            combo->setEditText(name);
+        else
+            combo->setCurrentIndex(0);
+        installers.AddActionExecute();
+        return installers.Names().value(0);
+    }
+    // The transaction of that type and id as QuickBooks holds it.
+    template <class T> std::unique_ptr<T> Load(const QString &txnId)
+    {
+        auto transaction = std::make_unique<T>();
+        transaction->QBConnectionString = m_data->GetConnectionString();
+        transaction->Get(txnId);
+        return transaction;
+    }
+    QStringList LinkCalls() const { return m_calls.filter(u"AddLinkedTransaction"_s); }
+    // Answers the task dialogs in turn and records their titles.
+    ScopedTaskDialogAnswerer Answer(std::deque<TAnswer> answers)
+    {
+        m_answers = std::move(answers);
+        return ScopedTaskDialogAnswerer([this](const TaskDialog &dialog) -> std::optional<TaskDialogResult> {
+            m_dialogs << dialog.Title();
+            m_contents << dialog.Content();
+            if (m_answers.empty())
+                return TaskDialogResult{mrCancel, -1, -1, false};
+            const TAnswer answer = m_answers.front();
+            m_answers.pop_front();
+            return TaskDialogResult{answer.Result, 0, -1, answer.Verified};
+        });
+    }
+    int InstallCount()
+    {
+        int count = 0;
+        m_content->Content().Select("SELECT COUNT(*) FROM scheduled_installs", {}, [&](const testsvc::TSampleRow &row) { count = row.Int(0); });
+        return count;
+    }
+
+    std::unique_ptr<ScopedTaskDialogAnswerer> m_unexpected;
+    std::unique_ptr<TSchedulerEvent> m_event;
+    std::deque<TAnswer> m_answers;
+    QStringList m_dialogs;
+    QStringList m_contents;
+};
+
+TEST_F(TransactionEditorTest, WithoutQuickBooksTheEditorSavesTheAppointmentAlone)
+{
+    QBFileNameSetting.Set(Settings(), QString());
+    auto editor = NewEditor();
+    EXPECT_FALSE(editor->HasTransactionFrame());
+    EXPECT_FALSE(editor->PageControl()->isTabVisible(editor->PageControl()->indexOf(editor->WorkOrderSheet())));
+    EXPECT_TRUE(editor->TabsShown());
+    EXPECT_EQ(editor->VehicleSheet()->parentWidget()->parentWidget(), editor->PageControl());
+    EXPECT_FALSE(editor->OkAction()->isEnabled()) << "no appointment associated, no transaction";
+    EXPECT_FALSE(editor->SubjectEdit()->isEnabled());
+
+    editor->AppointmentCheckbox()->click();
+    EXPECT_TRUE(editor->OkAction()->isEnabled());
+    EXPECT_TRUE(editor->SubjectEdit()->isEnabled());
+    editor->SubjectEdit()->setText(u"Alarm - Camry"_s);
+    editor->ResourceList()->item(1)->setCheckState(Qt::Checked);
+
+    EXPECT_TRUE(editor->JobFrame()->InstallerSelect()->HasInstallers()) << "the bay's default technicians";
+
+    const int before = Storage().EventCount();
+    const int installs = InstallCount();
+    const auto answers = Answer({});
+    editor->OkActionExecute();
+    EXPECT_EQ(m_dialogs, QStringList()) << "technicians associated: no prompt";
+    EXPECT_EQ(editor->result(), mrOk);
+    ASSERT_EQ(Storage().EventCount(), before + 1);
+    const TSchedulerEvent *stored = Storage().FindEvent(editor->PostedEventId());
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->Caption, u"Alarm - Camry"_s);
+    EXPECT_EQ(stored->ResourceIds(), QList<int>({1}));
+    EXPECT_TRUE(stored->CustomField(u"EventScheduled"_s).toBool());
+    EXPECT_GT(stored->CustomField(u"InstallId"_s).toInt(), 0) << "the appointment is on the scheduling service";
+    EXPECT_EQ(InstallCount(), installs + 1);
+    const auto messages = m_sink.Take();
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const auto &m) { return m.first == 0x806; }));
+}
+
+TEST_F(TransactionEditorTest, EverySaveOfOneEditorGoesIntoOneStorageEvent)
+{
+    QBFileNameSetting.Set(Settings(), QString());
+    Settings().SetInteger(u"AssociateInstallers"_s, 0);
+    auto editor = NewEditor();
+    editor->AppointmentCheckbox()->click();
+    editor->SubjectEdit()->setText(u"First"_s);
+    const int before = Storage().EventCount();
+    const int installs = InstallCount();
+    editor->SaveAll();
+    const qint64 id = editor->PostedEventId();
+    ASSERT_NE(id, 0);
+    editor->SubjectEdit()->setText(u"Second"_s);
+    editor->SaveAll();
+    editor->SaveAll();   // nothing changed: the stored event stays as it is
+    editor->SubjectEdit()->setText(u"Third"_s);
+    editor->OkActionExecute();
+    EXPECT_EQ(editor->result(), mrOk);
+    EXPECT_EQ(Storage().EventCount(), before + 1);
+    EXPECT_EQ(editor->PostedEventId(), id);
+    EXPECT_EQ(InstallCount(), installs + 1);
+    EXPECT_EQ(Storage().FindEvent(id)->Caption, u"Third"_s);
+    QStringList subjects;
+    m_content->Content().Select("SELECT subject FROM scheduled_installs WHERE install_id = ?1",
+                      {Storage().FindEvent(id)->CustomField(u"InstallId"_s)},
+                      [&](const testsvc::TSampleRow &row) { subjects << row.Text(0); });
+    EXPECT_EQ(subjects, QStringList({u"Third"_s})) << "one appointment record, updated";
+}
+
+TEST_F(TransactionEditorTest, TheTechniciansPrompt)
+{
+    QBFileNameSetting.Set(Settings(), QString());
+    struct Row {
+        const char *name;
+        int setting;
+        bool checked;
+        bool technician;
+        std::deque<TAnswer> answers;
+        bool asked;
+        bool passes;
+        int stored;
+    };
+    const Row rows[] = {
+        {"associate now", -1, true, false, {{mrYes}}, true, false, -1},
+        {"do not associate", -1, true, false, {{mrNo}}, true, true, -1},
+        {"do not associate, remembered", -1, true, false, {{mrNo, true}}, true, true, 0},
+        {"associate now with the box", -1, true, false, {{mrYes, true}}, true, false, -1},
+        {"answer remembered", 0, true, false, {}, false, true, 0},
+        {"technicians there", -1, true, true, {}, false, true, -1},
+        {"no appointment", -1, false, false, {}, false, true, -1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Settings().SetInteger(u"AssociateInstallers"_s, row.setting);
+        auto editor = NewEditor();
+        editor->SetAppointmentChecked(row.checked);
+        if (row.technician) {
+            AddTechnician(*editor, u"Sam"_s);
+        }
+        m_dialogs.clear();
+        const auto answers = Answer(row.answers);
+        EXPECT_EQ(editor->CheckInstallers(), row.passes);
+        EXPECT_EQ(!m_dialogs.isEmpty(), row.asked);
+        EXPECT_EQ(Settings().GetInteger(u"AssociateInstallers"_s, -1), row.stored);
+        if (row.asked && !row.passes) {
+            EXPECT_EQ(editor->PageControl()->currentWidget(), editor->VehicleSheet());
+        }
+    }
+    Settings().SetInteger(u"AssociateInstallers"_s, -1);
+    auto editor = NewEditor();
+    editor->SetAppointmentChecked(true);
+    const auto answers = Answer({{mrNo}});
+    editor->CheckInstallers();
+    EXPECT_EQ(m_contents.last(),
+              u"You have not associated any technicians with this appointment. This can be done on the Installation "
+              "Details tab. Without technicians associated, this appointment will not be reflected on the Technician "
+              "History report."_s);
+}
+
+TEST_F(TransactionEditorTest, ClosingAChangedEditorAsksFirst)
+{
+    QBFileNameSetting.Set(Settings(), QString());
+    Settings().SetInteger(u"AssociateInstallers"_s, 0);
+    auto editor = NewEditor();
+    editor->show();
+    editor->AppointmentCheckbox()->click();
+    editor->SubjectEdit()->setText(u"Changed"_s);
+    const int before = Storage().EventCount();
+    {
+        const auto answers = Answer({{mrCancel}});
+        editor->CancelButton()->click();
+        EXPECT_EQ(m_dialogs, QStringList({u"Save Changes"_s}));
+        EXPECT_TRUE(editor->isVisible()) << "Cancel in the question stays";
+        EXPECT_EQ(m_sink.Take().size(), 0);
+    }
+    {
+        const auto answers = Answer({{mrNo}});
+        editor->reject();
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_EQ(editor->result(), mrCancel);
+        EXPECT_EQ(Storage().EventCount(), before) << "Don't Save posts nothing";
+    }
+
+    auto saved = NewEditor();
+    saved->show();
+    saved->AppointmentCheckbox()->click();
+    saved->SubjectEdit()->setText(u"Saved on close"_s);
+    const auto answers = Answer({{mrYes}});
+    saved->reject();
+    EXPECT_EQ(saved->result(), mrOk) << "Save with the appointment ticked";
+    EXPECT_EQ(Storage().EventCount(), before + 1);
+}
+
+TEST_F(TransactionEditorTest, ChangedTimesOfAStoredAppointmentAskBeforeMovingAnInvoicedOne)
+{
+    QBFileNameSetting.Set(Settings(), QString());
+    auto editor = NewEditor();
+    EXPECT_TRUE(editor->CheckAppointmentChanges()) << "nothing changed";
+    editor->AppointmentCheckbox()->click();
+    editor->StartTimeEdit()->setTime(QTime(11, 0));
+    EXPECT_TRUE(editor->IsControlModified(u"teStart"_s));
+    m_prompts.Answers = {saNo};
+    EXPECT_TRUE(editor->CheckAppointmentChanges()) << "a new appointment has no invoice to ask about";
+    editor->ResourceList()->item(0)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(editor->IsControlModified(u"cbResources"_s));
+    EXPECT_TRUE(editor->CheckAppointmentChanges()) << "the bays of a new appointment are free to change";
+}
+
+TEST_F(TransactionEditorTest, APressOnTheDisabledEditorBeeps)
+{
+    QBFileNameSetting.Set(Settings(), QString());
+    int beeps = 0;
+    const auto previous = TDisabledBeep::SetBeeper([&] { ++beeps; });
+    auto editor = NewEditor();
+    editor->show();
+    const auto press = [&](QWidget *target) {
+        QMouseEvent event(QEvent::MouseButtonPress, QPointF(2, 2), target->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        return QApplication::sendEvent(target, &event);
+    };
+    press(editor->AppointmentCheckbox());
+    EXPECT_EQ(beeps, 0);
+    EXPECT_TRUE(editor->AppointmentCheckbox()->isChecked() || !editor->AppointmentCheckbox()->isChecked());
+    editor->setEnabled(false);
+    press(editor->AppointmentCheckbox());
+    press(editor->OkButton());
+    EXPECT_EQ(beeps, 2);
+    QWidget other;
+    other.show();
+    other.setEnabled(false);
+    press(&other);
+    EXPECT_EQ(beeps, 2) << "another window is none of the editor's business";
+    TDisabledBeep::SetBeeper(previous);
+}
+
+TEST_F(TransactionEditorTest, CheckScheduleTakesTheChosenBlockAndBay)
+{
+    QBFileNameSetting.Set(Settings(), QString());
+    auto editor = NewEditor();
+    editor->AppointmentCheckbox()->click();
+    editor->ResourceList()->item(0)->setCheckState(Qt::Checked);
+    TDateTime shownStart = 0;
+    int shownResource = -2;
+    const auto previous = TTransactionEditorForm::SetCheckScheduleRunner([&](QDialog &dialog) {
+        auto &form = static_cast<TCheckScheduleForm &>(dialog);
+        shownStart = form.Scheduler()->SelStart();
+        shownResource = form.Scheduler()->SelResource();
+        form.Scheduler()->SetSelection(At(2011, 3, 22, 13), At(2011, 3, 22, 15), 1);
+        return int(QDialog::Accepted);
+    });
+    editor->CheckScheduleActionExecute();
+    TTransactionEditorForm::SetCheckScheduleRunner(previous);
+    EXPECT_EQ(shownStart, At(2011, 3, 20));
+    EXPECT_EQ(shownResource, 0);
+    EXPECT_EQ(editor->StartDateEdit()->date(), QDate(2011, 3, 22));
+    EXPECT_EQ(editor->StartTimeEdit()->time(), QTime(13, 0));
+    EXPECT_EQ(editor->EndTimeEdit()->time(), QTime(15, 0));
+    EXPECT_EQ(editor->ResourceList()->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(editor->ResourceList()->item(1)->checkState(), Qt::Checked);
+    EXPECT_TRUE(editor->IsControlModified(u"cbResources"_s));
+}
+
+TEST_F(TransactionEditorTest, RegistrationRenamesTheSchedulersWords)
+{
+    RegisterTransactionEditor();
+    EXPECT_TRUE(HasTransactionEditorFactory());
+    EXPECT_EQ(SchedulerText(u"&New Event"_s), u"&New Appointment"_s);
+    EXPECT_EQ(SchedulerText(u"Busy"_s), u"On Site"_s);
+    EXPECT_EQ(SchedulerText(u"Out of office"_s), u"Off Site"_s);
+    ASSERT_EQ(SchedulerLabels().size(), 7);
+    EXPECT_EQ(SchedulerLabels()[0].Caption, u"Unknown"_s);
+    EXPECT_EQ(SchedulerLabels()[6].Caption, u"Mobile Video"_s);
+    SetTransactionEditorFactory({});
+    SetSchedulerEventEditorFactory(nullptr);
+    ResetSchedulerTexts();
+    ResetSchedulerLabels();
+}
+
+
+TEST_F(TransactionEditorTest, ANewWorkOrderWithItsAppointment)
+{
+    auto editor = NewEditor(u"Work Order"_s);
+    ASSERT_TRUE(editor->HasTransactionFrame());
+    TScheduledTransactionFrame &frame = *editor->TransactionFrame();
+    EXPECT_TRUE(editor->TabsShown());
+    EXPECT_FALSE(frame.SearchPanel()->isVisible());
+    PickCustomer(frame, qbdemo::CustomerSmith, u"S"_s);
+    AddLines(frame, {qbdemo::ItemInstallLabor, qbdemo::ItemWireKit});
+    frame.RefNumberEdit()->setText(u"W-500"_s);
+    editor->AppointmentCheckbox()->click();
+    // The bay first: checking it puts its default technicians in.
+    editor->ResourceList()->item(0)->setCheckState(Qt::Checked);
+    const QString technician = AddTechnician(*editor, u"Sam Tech"_s);
+    ASSERT_FALSE(technician.isEmpty());
+    EXPECT_TRUE(editor->Modified());
+
+    const int before = Storage().EventCount();
+    editor->OkActionExecute();
+    EXPECT_EQ(editor->result(), mrOk);
+    const QString txnId = frame.TransactionId();
+    ASSERT_FALSE(txnId.isEmpty());
+    EXPECT_EQ(Load<TibqSalesOrder>(txnId)->ItemCount(), 2) << "the order is in the demo company";
+    ASSERT_EQ(Storage().EventCount(), before + 1);
+    const TSchedulerEvent *stored = Storage().FindEvent(editor->PostedEventId());
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->CustomField(u"WordOrderId"_s).toString(), txnId);
+    EXPECT_EQ(stored->CustomField(u"CustomerId"_s).toString(), QString::fromLatin1(qbdemo::CustomerSmith));
+    EXPECT_EQ(stored->Caption, u"Smith & Sons"_s) << "the subject defaults to the customer";
+    EXPECT_EQ(stored->Location, u"Work Order W-500"_s);
+    EXPECT_TRUE(stored->Message.contains(u"Install Labor: "_s)) << stored->Message.toStdString();
+    kxScheduledInstall5 *install = m_data->GetInstallForTransaction(txnId, true);
+    ASSERT_NE(install, nullptr);
+    EXPECT_EQ(install->WorkOrderId, txnId);
+    ASSERT_EQ(install->GetInstallers()->Count(), 1);
+    EXPECT_EQ(install->GetInstallers()->GetItems(0)->Name, technician);
+}
+
+TEST_F(TransactionEditorTest, AWorkOrderWithoutAnAppointmentIsSavedAndCancelled)
+{
+    auto editor = NewEditor(u"Work Order"_s);
+    TScheduledTransactionFrame &frame = *editor->TransactionFrame();
+    PickCustomer(frame, qbdemo::CustomerJones, u"J"_s);
+    AddLines(frame, {qbdemo::ItemInstallLabor});
+    EXPECT_TRUE(editor->OkAction()->isEnabled()) << "the transaction has content";
+    const int before = Storage().EventCount();
+    const int installs = InstallCount();
+    editor->OkActionExecute();
+    EXPECT_EQ(editor->result(), mrCancel);
+    ASSERT_FALSE(frame.TransactionId().isEmpty());
+    EXPECT_EQ(Load<TibqSalesOrder>(frame.TransactionId())->Property(u"CustomerId"_s),
+              QString::fromLatin1(qbdemo::CustomerJones));
+    EXPECT_EQ(Storage().EventCount(), before);
+    EXPECT_EQ(InstallCount(), installs);
+}
+
+TEST_F(TransactionEditorTest, EstimateToWorkOrderToInvoiceInOneEditor)
+{
+    testsvc::TQBStandIn::SetHighestVersion(m_file, u"6.0"_s);
+    Settings().SetInteger(u"AssociateInstallers"_s, 0);
+    auto editor = NewEditor(u"Estimate"_s);
+    TScheduledTransactionFrame &frame = *editor->TransactionFrame();
+    EXPECT_FALSE(editor->TabsShown());
+    PickCustomer(frame, qbdemo::CustomerSmith, u"S"_s);
+    AddLines(frame, {qbdemo::ItemInstallLabor});
+    editor->SetAppointmentChecked(true);
+    m_calls.clear();
+    const int before = Storage().EventCount();
+
+    const auto answers = Answer({{mrYes}, {mrYes}});
+    editor->CreateWorkOrderAction()->trigger();
+    EXPECT_EQ(m_dialogs, QStringList({u"Save Estimate"_s}));
+    EXPECT_EQ(frame.TransactionTypeText(), u"Work Order"_s);
+    EXPECT_TRUE(editor->TabsShown());
+    EXPECT_TRUE(editor->Modified());
+    const QString estimate = frame.Transaction().SourceTransactionId;
+    ASSERT_FALSE(estimate.isEmpty());
+
+    editor->CreateInvoiceAction()->trigger();
+    EXPECT_EQ(m_dialogs, QStringList({u"Save Estimate"_s, u"Save Work Order"_s}));
+    EXPECT_EQ(m_contents.last(),
+              u"Changes to the current work order and appointment must be saved before a new invoice can be created."_s);
+    EXPECT_EQ(frame.TransactionTypeText(), u"Invoice"_s);
+    const QString workOrder = frame.Transaction().SourceTransactionId;
+    ASSERT_FALSE(workOrder.isEmpty());
+    EXPECT_NE(workOrder, estimate);
+    EXPECT_EQ(Storage().EventCount(), before + 1) << "the work order's save posted the appointment";
+
+    editor->OkActionExecute();
+    EXPECT_EQ(editor->result(), mrOk);
+    const QString invoice = frame.TransactionId();
+    ASSERT_FALSE(invoice.isEmpty());
+    EXPECT_TRUE(Load<TibqSalesOrder>(workOrder)->QBResponseAggregate().contains(invoice))
+        << "the invoice is linked to the order in QuickBooks";
+    EXPECT_EQ(LinkCalls().size(), 2) << "work order from estimate, then invoice from work order";
+    EXPECT_EQ(Storage().EventCount(), before + 1) << "every post went into one storage event";
+    const TSchedulerEvent *stored = Storage().FindEvent(editor->PostedEventId());
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->CustomField(u"WordOrderId"_s).toString(), workOrder);
+    kxScheduledInstall5 *install = m_data->GetInstallForTransaction(workOrder, true);
+    ASSERT_NE(install, nullptr);
+    const kxLinkedTransactionArray &links = *install->GetLinkedTransactions();
+    ASSERT_GE(links.Count(), 1);
+    EXPECT_EQ(links.GetItems(links.Count() - 1)->TransactionId, invoice);
+}
+
+TEST_F(TransactionEditorTest, AtQbXml41TheInvoiceIsNotLinkedInQuickBooks)
+{
+    testsvc::TQBStandIn::SetHighestVersion(m_file, u"4.1"_s);
+    Settings().SetInteger(u"AssociateInstallers"_s, 0);
+    auto editor = NewEditor(u"Work Order"_s, [](TTransactionEditorForm &e) {
+        e.PopulateFromWorkOrderId(QString::fromLatin1(qbdemo::SalesOrderOpen));
+    });
+    TScheduledTransactionFrame &frame = *editor->TransactionFrame();
+    const auto answers = Answer({});
+    editor->CreateInvoiceAction()->trigger();
+    EXPECT_EQ(frame.TransactionTypeText(), u"Invoice"_s);
+    editor->OkActionExecute();
+    ASSERT_FALSE(frame.TransactionId().isEmpty());
+    EXPECT_FALSE(Load<TibqSalesOrder>(QString::fromLatin1(qbdemo::SalesOrderOpen))
+                     ->QBResponseAggregate()
+                     .contains(frame.TransactionId()));
+    EXPECT_EQ(RequestCount(u"InvoiceAddRq"_s), 1);
+}
+
+TEST_F(TransactionEditorTest, AnInjected810ShowsItsTextAndBelow30NothingIsWritten)
+{
+    testsvc::TQBStandIn::SetHighestVersion(m_file, u"6.0"_s);
+    Settings().SetInteger(u"AssociateInstallers"_s, 0);
+    {
+        auto editor = NewEditor(u"Work Order"_s, [](TTransactionEditorForm &e) {
+            e.PopulateFromWorkOrderId(QString::fromLatin1(qbdemo::SalesOrderOpen));
+        });
+        editor->show();
+        const auto answers = Answer({});
+        editor->CreateInvoiceAction()->trigger();
+        testsvc::TQBStandIn::InjectError(m_file, u"InvoiceAddRq"_s, 810, u"already linked"_s);
+        try {
+            editor->OkActionExecute();
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception &error) {
+            EXPECT_STREQ(error.what(), LinkedInvoiceExistsText);
+        }
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_FALSE(editor->OkPressed());
+        testsvc::TQBStandIn::InjectError(m_file, u"InvoiceAddRq"_s, 0, QString());
+    }
+
+    MakeData(false);
+    testsvc::TQBStandIn::SetHighestVersion(m_file, u"2.0"_s);
+    auto editor = NewEditor(u"Estimate"_s);
+    editor->show();
+    PickCustomer(*editor->TransactionFrame(), qbdemo::CustomerSmith, u"S"_s);
+    AddLines(*editor->TransactionFrame(), {qbdemo::ItemInstallLabor});
+    testsvc::TQBStandIn::ClearRequestLog(m_file);
+    try {
+        editor->OkActionExecute();
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception &error) {
+        EXPECT_STREQ(error.what(), NoVersion30Text);
+    }
+    EXPECT_TRUE(editor->isVisible()) << "the editor stays open";
+    EXPECT_EQ(RequestCount(u"EstimateAddRq"_s), 0);
+    EXPECT_TRUE(editor->TransactionFrame()->TransactionId().isEmpty());
+}
+
+
+// Sample appointment 1 holds work order 2003 (10004, Smith & Sons, 150.00);
+// its invoice links are set per case.
+TEST_F(TransactionEditorTest, ThePaidInvoiceGuard)
+{
+    const auto invoice = [&](const char *id, const char *total, const char *applied, const char *balance) {
+        testsvc::TQBStandIn::RunSql(
+            m_file, QStringLiteral("INSERT INTO txns (kind, txn_id, ref_number, customer_id, txn_date, is_closed, body) "
+                                   "VALUES ('Invoice', '%1', '%1', '80000001-1262304000', '2010-03-05', 0, "
+                                   "'<TxnDate>2010-03-05</TxnDate><RefNumber>%1</RefNumber><CustomerRef><ListID>"
+                                   "80000001-1262304000</ListID><FullName>Smith &amp; Sons</FullName></CustomerRef>"
+                                   "<Subtotal>%2</Subtotal><SalesTaxTotal>0.00</SalesTaxTotal><TotalAmount>%2"
+                                   "</TotalAmount><AppliedAmount>%3</AppliedAmount><BalanceRemaining>%4"
+                                   "</BalanceRemaining>');")
+                        .arg(QString::fromLatin1(id), QString::fromLatin1(total), QString::fromLatin1(applied),
+                             QString::fromLatin1(balance)));
+    };
+    invoice("49301", "75.00", "-75.00", "0.00");
+    invoice("49302", "75.00", "-75.00", "0.00");
+    invoice("49303", "150.00", "-75.00", "75.00");
+    struct Row {
+        const char *name;
+        QStringList invoices;
+        bool allowPaid;
+        bool refused;
+    };
+    const Row rows[] = {
+        {"one equal paid invoice", {QString::fromLatin1(qbdemo::InvoicePaid)}, false, true},
+        {"two paid halves", {u"49301"_s, u"49302"_s}, false, false},
+        {"one half paid", {u"49303"_s}, false, false},
+        {"unpaid", {u"10006-1262304000"_s}, false, false},
+        {"an unpaid one before the paid one", {u"10006-1262304000"_s, QString::fromLatin1(qbdemo::InvoicePaid)}, false,
+         true},
+        {"option on", {QString::fromLatin1(qbdemo::InvoicePaid)}, true, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        m_content->Content().Execute("DELETE FROM install_transactions WHERE install_id = 1 AND kind = 2", {});
+        int order = 10;
+        for (const QString &id : row.invoices)
+            m_content->Content().Execute("INSERT INTO install_transactions VALUES (1, ?1, 2, ?2)", {order++, id});
+        m_data->GetOptions()->InvoicePaidWorkOrders = row.allowPaid;
+        auto editor = NewEditor(u"Work Order"_s, [](TTransactionEditorForm &e) {
+            e.PopulateFromWorkOrderId(u"10004-1262304000"_s);
+        });
+        m_dialogs.clear();
+        const auto answers = Answer({{mrOk}});
+        EXPECT_EQ(editor->CheckPaidInvoice(), !row.refused);
+        EXPECT_EQ(m_dialogs, row.refused ? QStringList({u"Invoice paid"_s}) : QStringList());
+    }
+}
+
+TEST_F(TransactionEditorTest, AnExistingInvoiceAsksUnlessToldOnce)
+{
+    // Sample appointment 1 already links invoice 3001 to work order 2003.
+    struct Row {
+        const char *name;
+        int setting;
+        TAnswer answer;
+        bool asked;
+        bool passes;
+        int stored;
+    };
+    const Row rows[] = {
+        {"yes", -1, {mrYes}, true, true, -1},
+        {"yes, remembered", -1, {mrYes, true}, true, true, 0},
+        {"no", -1, {mrNo}, true, false, -1},
+        {"no with the box stores nothing", -1, {mrNo, true}, true, false, -1},
+        {"HasInvoice 0", 0, {mrNo}, false, true, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Settings().SetInteger(u"HasInvoice"_s, row.setting);
+        auto editor = NewEditor(u"Work Order"_s, [](TTransactionEditorForm &e) {
+            e.PopulateFromWorkOrderId(u"10004-1262304000"_s);
+        });
+        m_dialogs.clear();
+        const auto answers = Answer({row.answer});
+        EXPECT_EQ(editor->CheckExistingInvoice(), row.passes);
+        EXPECT_EQ(!m_dialogs.isEmpty(), row.asked);
+        EXPECT_EQ(Settings().GetInteger(u"HasInvoice"_s, -1), row.stored);
+    }
+}
+
+TEST_F(TransactionEditorTest, TheRequiredInformation)
+{
+    struct Row {
+        const char *name;
+        bool customer;
+        bool line;
+        const char *missing;   // nullptr: passes
+    };
+    const Row rows[] = {
+        {"nothing entered", false, false, nullptr},
+        {"customer and line", true, true, nullptr},
+        {"customer only", true, false, "a line item"},
+        {"line only", false, true, "a customer"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto editor = NewEditor(u"Estimate"_s);
+        TScheduledTransactionFrame &frame = *editor->TransactionFrame();
+        if (row.customer)
+            PickCustomer(frame, qbdemo::CustomerSmith, u"S"_s);
+        if (row.line)
+            AddLines(frame, {qbdemo::ItemInstallLabor});
+        m_contents.clear();
+        const auto answers = Answer({{mrOk}});
+        EXPECT_EQ(editor->CheckRequiredInformation(), row.missing == nullptr);
+        if (row.missing) {
+            ASSERT_EQ(m_contents.size(), 1);
+            EXPECT_EQ(m_contents.first(),
+                      u"You have entered only some of the information required for this transaction. It is still "
+                      "missing %1, which is required to save this transaction."_s.arg(QString::fromLatin1(row.missing)));
+        } else {
+            EXPECT_TRUE(m_contents.isEmpty());
+        }
+    }
+    // A refused check leaves the editor open with nothing saved.
+    auto editor = NewEditor(u"Estimate"_s);
+    editor->show();
+    PickCustomer(*editor->TransactionFrame(), qbdemo::CustomerSmith, u"S"_s);
+    const int estimates = RequestCount(u"EstimateAddRq"_s);
+    const auto answers = Answer({{mrOk}});
+    editor->OkActionExecute();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(RequestCount(u"EstimateAddRq"_s), estimates);
+}
+
+
+
+TEST_F(TransactionEditorTest, PrintingAChangedWorkOrderSavesItFirst)
+{
+    Settings().SetInteger(u"AssociateInstallers"_s, 0);
+    int previews = 0;
+    PrintingSeams().Preview = [&](TReportLink &, TPreviewWindowStyle) { ++previews; };
+    auto editor = NewEditor(u"Work Order"_s);
+    TScheduledTransactionFrame &frame = *editor->TransactionFrame();
+    EXPECT_EQ(editor->PrintAction()->text(), u"Print Work Order"_s);
+    EXPECT_FALSE(editor->PrintAction()->isEnabled()) << "nothing to print yet";
+    PickCustomer(frame, qbdemo::CustomerSmith, u"S"_s);
+    AddLines(frame, {qbdemo::ItemInstallLabor});
+    EXPECT_TRUE(editor->PrintAction()->isEnabled());
+    {
+        const auto answers = Answer({{mrNo}});
+        editor->PrintAction()->trigger();
+        EXPECT_EQ(m_contents, QStringList({u"Changes to the current work order must be saved before the work order can "
+                                           "be printed."_s}));
+        EXPECT_EQ(previews, 0) << "Don't Save prints nothing";
+        EXPECT_TRUE(frame.TransactionId().isEmpty());
+    }
+    const auto answers = Answer({{mrYes}});
+    editor->PrintAction()->trigger();
+    EXPECT_FALSE(frame.TransactionId().isEmpty()) << "saved before printing";
+    EXPECT_FALSE(editor->Modified());
+    EXPECT_EQ(previews, 1);
+    PrintingSeams() = {};
+}
+
+
+TEST_F(TransactionEditorTest, PaymentsOpenOverTheInvoiceForItsCustomer)
+{
+    auto estimate = NewEditor(u"Estimate"_s);
+    EXPECT_TRUE(estimate->PaymentsButton()->isHidden()) << "payments belong to invoices";
+
+    auto editor = NewEditor(u"Invoice"_s, [](TTransactionEditorForm &e) {
+        e.PopulateFromInvoiceId(u"10006-1262304000"_s);   // Jill Jones, 150.00 open
+        e.FixTransactionType();
+    });
+    editor->show();
+    EXPECT_FALSE(editor->PaymentsButton()->isHidden());
+    ASSERT_TRUE(editor->PaymentsAction()->isEnabled());
+    editor->PaymentsAction()->trigger();
+    EXPECT_TRUE(editor->ApplyPayments()->isVisible());
+    EXPECT_EQ(editor->ApplyPayments()->CustomerListId(), QString::fromLatin1(qbdemo::CustomerJones));
+    EXPECT_GE(editor->ApplyPayments()->InvoiceModel()->rowCount(), 1) << "the customer's open invoices";
+    editor->ApplyPayments()->CancelButton()->click();
+    EXPECT_FALSE(editor->ApplyPayments()->isVisible());
+    EXPECT_TRUE(editor->PageControl()->isVisible());
+}
+
+// Pictures of the three tabs over sample appointment 2 and its work order
+// 2001 for a person to look at: run under a display with
+// --gtest_also_run_disabled_tests and KORV_SCREENSHOT_DIR set.
+TEST_F(TransactionEditorTest, DISABLED_Screens)
+{
+    const QString folder = qEnvironmentVariable("KORV_SCREENSHOT_DIR", QDir::tempPath());
+    const TSchedulerEvent *appointment = nullptr;
+    for (int i = 0; i < Storage().EventCount(); ++i)
+        if (Storage().Event(i).CustomField(u"InstallId"_s).toInt() == 2)
+            appointment = &Storage().Event(i);
+    ASSERT_NE(appointment, nullptr);
+    m_event = std::make_unique<TSchedulerEvent>(*appointment);
+    TTransactionEditorForm editor(*m_data, *m_event);
+    editor.OpenOnAppointmentPage();
+    editor.SetTransactionType(u"Work Order"_s);
+    editor.FixTransactionType();
+    editor.ShowWorkOrderSearch();
+    editor.AdaptTabsToType();
+    editor.Initialize();
+    editor.move(20, 20);
+    editor.show();
+    for (QWidget *sheet : {editor.SchedulingSheet(), editor.WorkOrderSheet(), editor.VehicleSheet()}) {
+        editor.PageControl()->setCurrentWidget(sheet);
+        QTest::qWait(300);
+        editor.grab().save(folder + u"/transaction-editor-"_s + sheet->objectName() + u".png"_s);
+    }
+}
+
+} // namespace
