@@ -6,18 +6,17 @@
 #include "qelMiscFuncs.h"
 #include "qelVistaFuncs.h"
 #include "uCustomerAddress.h"
+#include "uDisabledBeep.h"
 #include "uQBSalesOrders.h"
 #include "widgets/DataGrid.h"
 #include "widgets/TaskDialog.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
@@ -111,6 +110,8 @@ TWorkOrderLookupForm::TWorkOrderLookupForm(QWidget *owner)
     setWindowTitle(QStringLiteral("Work Order Lookup"));
     setProperty("HelpContext", 42);
     resize(760, 440);
+    // A press while a refresh keeps the form disabled only beeps.
+    new TDisabledBeep(this);
 
     auto *main = new QVBoxLayout(this);
     auto *header = new QWidget;
@@ -310,14 +311,6 @@ TibqSalesOrder *TWorkOrderLookupForm::GetSelectedOrder() const
     TQBSalesOrderList *orders = SchedulingData()->GetSalesOrders();
     const int index = orders->IndexOfTxnID(txnId);
     return index < 0 ? nullptr : orders->GetItem(index);
-}
-
-bool TWorkOrderLookupForm::event(QEvent *event)
-{
-    // A click on the form while a refresh keeps it disabled only beeps.
-    if (!isEnabled() && (event->type() == QEvent::MouseButtonPress))
-        QApplication::beep();
-    return QDialog::event(event);
 }
 
 } // namespace korv

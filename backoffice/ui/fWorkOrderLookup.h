@@ -51,9 +51,6 @@ public:
 
     void RefreshActionExecute();
 
-protected:
-    bool event(QEvent *event) override;
-
 private:
     void FillGrid();
     void OkActionUpdate();

@@ -8,6 +8,7 @@
 #include "fTransactionItems.h"
 #include "fWorkOrderLookup.h"
 #include "ibqComponents.h"
+#include "uDisabledBeep.h"
 #include "uDropDownEdit.h"
 #include "uQBCustomers.h"
 #include "uQBInventoryItems.h"
@@ -365,6 +366,16 @@ TEST_F(WorkOrderLookupTest, OpenOrdersOfTheRange)
     }
     ASSERT_GE(viewRow, 0);
     form.show();
+
+    // While a refresh keeps the form disabled, a press on its grid only beeps.
+    int beeps = 0;
+    const auto previous = TDisabledBeep::SetBeeper([&] { ++beeps; });
+    form.setEnabled(false);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+    form.setEnabled(true);
+    TDisabledBeep::SetBeeper(previous);
+    EXPECT_EQ(beeps, 1);
+
     const QModelIndex cell = view->model()->index(viewRow, TWorkOrderLookupForm::CustomerNameColumn);
     view->scrollTo(cell);
     const QPoint at = view->visualRect(cell).center();
