@@ -3,6 +3,7 @@
 #include "dmApplication.h"
 #include "fApplyPayments.h"
 #include "qelMiscFuncs.h"
+#include "uDisabledBeep.h"
 #include "widgets/TaskDialog.h"
 
 #include <QPushButton>
@@ -21,6 +22,8 @@ TReceivePaymentsForm::TReceivePaymentsForm(QWidget *owner) : QDialog(owner), m_f
     layout->addWidget(m_frame);
     resize(583, 580);
     setMinimumSize(583, 580);
+    // A press while a customer loads only beeps.
+    new TDisabledBeep(this);
     TApplicationData::ApplyEditStyles(this);
     connect(m_frame->CancelButton(), &QPushButton::clicked, this, &TReceivePaymentsForm::CancelButtonClick);
     // The window waits, disabled, while a chosen customer loads.

@@ -22,6 +22,7 @@
 #include "kxMessageDispatcher.h"
 #include "uCardNumberEdit.h"
 #include "uChargeJournal.h"
+#include "uDisabledBeep.h"
 #include "uDropDownEdit.h"
 #include "uQBCCAuthorize.h"
 #include "uQBReceivedPayments.h"
@@ -539,6 +540,15 @@ TEST_F(PaymentWindowsTest, TheReceivePaymentsWindowStaysOpenWhileAsked)
     form.ApplyPayments()->SelectCustomer(QString::fromLatin1(demo::CustomerPayne), u"Pat Payne"_s);
     EXPECT_EQ(form.ApplyPayments()->CustomerBalanceLabel()->text(), "$130.00");
     EXPECT_TRUE(form.isEnabled());
+    // Disabled (a customer loading), a press on the window only beeps.
+    int beeps = 0;
+    const auto previous = TDisabledBeep::SetBeeper([&] { ++beeps; });
+    form.setEnabled(false);
+    QTest::mouseClick(form.ApplyPayments()->CancelButton(), Qt::LeftButton);
+    form.setEnabled(true);
+    TDisabledBeep::SetBeeper(previous);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(form.isVisible());
     EnterAmount(*form.ApplyPayments(), u"30"_s);
     m_answers[u"Receive payments from customer"_s] = mrCancel;
     form.ApplyPayments()->CancelButton()->click();
