@@ -3,6 +3,7 @@
 #include "fCustomerSelect.h"
 #include "fInstallerReportSettings.h"
 #include "fListReportPage.h"
+#include "fTransactions.h"
 #include "qelStringFuncs.h"
 #include "qelVistaFuncs.h"
 #include "uDropDownEdit.h"
@@ -308,8 +309,9 @@ TTransactionReportSettingsForm::TTransactionReportSettingsForm(QWidget *parent, 
 
 void TTransactionReportSettingsForm::RunReport(bool exportToFile)
 {
-    TTransactionReportPage page(this);
+    TTransactionsPage page(this);
     page.hide();
+    page.SetBlackAndWhite(true);
     TTransactionSearchCriteria criteria;
     criteria.Type = m_typeCombo->currentIndex();
     criteria.CustomerName = CustomerPopupEdit()->text();
@@ -321,7 +323,7 @@ void TTransactionReportSettingsForm::RunReport(bool exportToFile)
     if (exportToFile)
         page.ExportToFile();
     else
-        page.Print(QStringLiteral("Transaction List"));
+        page.Print();
 }
 
 void TTransactionReportSettingsForm::PngBitBtn1Click()

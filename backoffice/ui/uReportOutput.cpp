@@ -40,10 +40,10 @@ QString ChooseReportExportFile(QWidget *parent)
     return dialog.selectedFiles().constFirst();
 }
 
-void PreviewReportLink(TReportLink &link, QWidget *parent)
+void PreviewReportLink(TReportLink &link, QWidget *parent, bool withHeaderFooter, bool withBackground)
 {
     if (TApplicationData *app = ApplicationData()) {
-        app->PreviewReport(&link, true, true);
+        app->PreviewReport(&link, withHeaderFooter, withBackground);
         return;
     }
     TComponentPrinter printer;
