@@ -853,7 +853,7 @@ void TApplyPaymentsFrame::RecordPayment(const TCardChargeData *card, const TSave
         invoice->TxnDate = ToDate(row.Date);
         invoice->OriginalAmount = row.OriginalAmount;
         if (dispatcher)
-            dispatcher->Dispatch(PaymentReceivedCode, invoice, nullptr);
+            dispatcher->Dispatch(InvoicePaymentAppliedCode, invoice, nullptr);
     }
     emit PaymentApplied();
 }

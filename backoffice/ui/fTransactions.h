@@ -58,7 +58,7 @@ public:
     // Opens the focused row's transaction in the editor; raises
     // "Unknown transaction type." for a row of another type.
     void InvoiceViewCellDblClick();
-    // 1025: lowers the listed invoice's open balance by the applied amount.
+    // InvoicePaymentAppliedCode: lowers the listed invoice's open balance by the applied amount.
     void PaymentApplied(const QString &txnId, Currency amount);
 
     void PageActivated() override;
