@@ -50,6 +50,22 @@ void PreviewReportLink(TReportLink &link, QWidget *parent, bool withHeaderFooter
     printer.Preview(link, parent);
 }
 
+void PreviewOrPrintPlainReportLink(TReportLink &link, bool preview, QWidget *parent)
+{
+    if (TApplicationData *application = ApplicationData()) {
+        if (preview)
+            application->PreviewReport(&link, false, false);
+        else
+            application->PrintReport(&link, false, false);
+        return;
+    }
+    TComponentPrinter printer;
+    if (preview)
+        printer.Preview(link, parent);
+    else
+        printer.Print(link, true, parent);
+}
+
 void SetReportPage(TPrinterPage &page)
 {
     page.PageWidth = 8500;
