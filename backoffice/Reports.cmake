@@ -1,6 +1,4 @@
-# Reports: the installer report's rows, chart data and date spans; the
-# transaction report's search.
+# Reports: the installer report's rows, chart data and date spans.
 target_sources(backoffice PRIVATE
   uInstallerReport.cpp uInstallerReport.h
-  uTransactionReport.cpp uTransactionReport.h
 )

@@ -18,10 +18,6 @@ namespace korv {
 
 class TSchedulingData;
 
-// Dispatcher code: a saved payment was applied to an invoice; the object is
-// that invoice's TQBInvoicePayment.
-inline constexpr int InvoicePaymentAppliedCode = 1025;
-
 struct TTransactionAddress {
     QString Line1, Line2;   // the aggregate's Addr2 and Addr3 (Addr1 holds the name)
     QString City, State, PostalCode, Country;

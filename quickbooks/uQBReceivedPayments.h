@@ -32,6 +32,10 @@ public:
     void SetTxnID(const QString &value) { TxnID = value; }
 };
 
+// The dispatcher code a saved payment sends once per invoice it was applied
+// to; the object is that invoice's TQBInvoicePayment.
+inline constexpr int InvoicePaymentAppliedCode = 1025;
+
 class TQBInvoicePaymentList {
 public:
     TQBInvoicePayment *AddNew();

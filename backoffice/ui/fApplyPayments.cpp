@@ -151,7 +151,7 @@ TApplyPaymentsFrame::TApplyPaymentsFrame(QWidget *owner)
 
     // The customer list is only seen as the drop-down of "Received From:".
     m_customerEdit->setObjectName(QStringLiteral("CustomerPopupEdit"));
-    m_customerDropDown = new TCustomerDropDown(m_customerEdit, m_customerSelect);
+    m_customerDropDown = new TCustomerDropDown(m_customerEdit, m_customerSelect, true);
     connect(m_customerEdit, &TDropDownEdit::EditValueChanged, this, [this] {
         // Typing only shows the list; a customer counts once it is chosen.
         if (!m_customerEdit->text().isEmpty() && m_customerEdit->text() != m_customerName &&
@@ -853,7 +853,7 @@ void TApplyPaymentsFrame::RecordPayment(const TCardChargeData *card, const TSave
         invoice->TxnDate = ToDate(row.Date);
         invoice->OriginalAmount = row.OriginalAmount;
         if (dispatcher)
-            dispatcher->Dispatch(PaymentReceivedCode, invoice, nullptr);
+            dispatcher->Dispatch(InvoicePaymentAppliedCode, invoice, nullptr);
     }
     emit PaymentApplied();
 }

@@ -35,10 +35,6 @@ inline const TSettingKey<int> PrintPaymentSetting{u"PrintPayment", -1};
 // -1 ask, 0 update the customer, 1 do not update.
 inline const TSettingKey<int> UpdateCardSetting{u"UpdateCard", -1};
 
-// The code the program's dispatcher carries once per invoice a saved
-// payment was applied to (the object is the TQBInvoicePayment).
-inline constexpr int PaymentReceivedCode = 1025;
-
 // A combo box that fills its list when it is about to open.
 class TPopupComboBox : public QComboBox {
     Q_OBJECT

@@ -10,6 +10,7 @@
 #include "uCustomerAddress.h"
 #include "uSettingKeys.h"
 #include "widgets/MessageBox.h"
+#include "uReportOutput.h"
 #include "widgets/PrintingSystem.h"
 
 #include <QFileInfo>
@@ -630,18 +631,7 @@ void TBasePrintForm::PrintTransaction(TibqTransaction &transaction, const QStrin
                        parentWidget());
         return;
     }
-    if (TApplicationData *application = ApplicationData()) {
-        if (preview)
-            application->PreviewReport(m_link.get(), false, false);
-        else
-            application->PrintReport(m_link.get(), false, false);
-        return;
-    }
-    TComponentPrinter printer;
-    if (preview)
-        printer.Preview(*m_link, parentWidget());
-    else
-        printer.Print(*m_link, true, parentWidget());
+    PreviewOrPrintPlainReportLink(*m_link, preview, parentWidget());
 }
 
 } // namespace korv

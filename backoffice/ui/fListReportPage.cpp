@@ -3,9 +3,7 @@
 #include "dmScheduling.h"
 #include "qelMiscFuncs.h"
 #include "uQBReceivedPayments.h"
-#include "uQBTransactions.h"
 #include "uReportOutput.h"
-#include "uTransactionReport.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridExport.h"
 #include "widgets/GridGroupingModel.h"
@@ -14,8 +12,6 @@
 #include <QLocale>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace korv {
 
@@ -132,42 +128,6 @@ void TPaymentReportPage::PopulateFromSearchCriteria(const TPaymentSearchCriteria
                    {payment.PaymentMethodName, {}}});
     }
     Finish(MethodColumn, TransactionDateColumn);
-}
-
-TTransactionReportPage::TTransactionReportPage(QWidget *owner)
-    : TListReportPage(owner, QStringLiteral("TransactionBrowseLink"))
-{
-    setObjectName(QStringLiteral("TransactionReportPage"));
-    Model()->setHorizontalHeaderLabels({QStringLiteral("Transaction Date"), QStringLiteral("Customer"),
-                                        QStringLiteral("Item Number"), QStringLiteral("Total"),
-                                        QStringLiteral("Type")});
-    SetMoneyColumn(TotalColumn);
-    Grid()->SetSummary(TransactionDateColumn, SummaryKind::Count);
-}
-
-void TTransactionReportPage::PopulateFromSearchCriteria(const TTransactionSearchCriteria &criteria)
-{
-    TSchedulingData *data = SchedulingData();
-    if (!data)
-        return;
-    const BusyCursorScope busy;
-    TQBTransactionList &transactions = *data->GetTransactions();
-    transactions.Populate(criteria.Type, TransactionQueryName(criteria), std::floor(criteria.FromDate),
-                          std::floor(criteria.ToDate), criteria.RefNumber);
-    for (int i = 0; i < transactions.Count(); ++i) {
-        const uQBTransactions::TQBTransaction &transaction = *transactions.GetItem(i);
-        if (!TransactionPassesSearch(transaction, criteria))
-            continue;
-        const double total = double(transaction.Amount) / 10000;
-        AppendRow({{DateText(transaction.TxnDate), DateOf(transaction.TxnDate)},
-                   {transaction.EntityName, {}},
-                   {transaction.RefNumber, {}},
-                   {MoneyText(total), total},
-                   {transaction.TxnType, {}}});
-    }
-    Finish(CustomerNameColumn, TransactionDateColumn);
-    // Newest first.
-    Grid()->SortByColumn(TransactionDateColumn, Qt::DescendingOrder);
 }
 
 } // namespace korv

@@ -1,11 +1,10 @@
 #pragma once
 
-// The pages the payment and transaction reports are printed and exported
-// from: built for one report, filled from its criteria, never shown. Rows
-// are grouped, in black and white, with the totals in the footer.
+// The page the payment report is printed and exported from: built for one
+// report, filled from its criteria, never shown. Rows are grouped, in black
+// and white, with the totals in the footer.
 
 #include "uPaymentSearch.h"
-#include "uTransactionSearch.h"
 
 #include <QFrame>
 
@@ -54,16 +53,6 @@ public:
     enum Column { CustomerNameColumn, TransactionDateColumn, RefNumberColumn, AmountColumn, MethodColumn, ColumnCount };
     explicit TPaymentReportPage(QWidget *owner = nullptr);
     void PopulateFromSearchCriteria(const TPaymentSearchCriteria &criteria);
-};
-
-// Estimates, work orders and invoices grouped by customer, newest first.
-class TTransactionReportPage : public TListReportPage {
-    Q_OBJECT
-
-public:
-    enum Column { TransactionDateColumn, CustomerNameColumn, RefNumberColumn, TotalColumn, TransactionTypeColumn, ColumnCount };
-    explicit TTransactionReportPage(QWidget *owner = nullptr);
-    void PopulateFromSearchCriteria(const TTransactionSearchCriteria &criteria);
 };
 
 } // namespace korv

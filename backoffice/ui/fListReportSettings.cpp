@@ -3,8 +3,10 @@
 #include "fCustomerSelect.h"
 #include "fInstallerReportSettings.h"
 #include "fListReportPage.h"
+#include "fTransactions.h"
 #include "qelStringFuncs.h"
 #include "qelVistaFuncs.h"
+#include "uCustomerDropDown.h"
 #include "uDropDownEdit.h"
 #include "uInstallerReport.h"
 #include "uReportOutput.h"
@@ -17,13 +19,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -52,18 +52,9 @@ TListReportSettingsForm::TListReportSettingsForm(QWidget *parent, const QDate &t
     // shows it.
     m_customerSelect = new TCustomerSelectPage(this);
     m_customerSelect->setObjectName(QStringLiteral("CustomerSelect"));
-    m_customerSelect->resize(450, 200);
-    m_customerSelect->move(-1000, -1000);
-    m_customerSelect->hide();
     m_customerEdit = new TDropDownEdit(this);
     m_customerEdit->setObjectName(QStringLiteral("CustomerPopupEdit"));
-    m_customerEdit->SetPopupWidget(m_customerSelect);
-    m_customerEdit->SetPopupSize(QSize(300, 250));
-    m_customerEdit->installEventFilter(this);
-    connect(m_customerEdit, &TDropDownEdit::Popup, this, [this] { m_customerSelect->CustomerTreeList()->setFocus(); });
-    QTreeView *tree = m_customerSelect->CustomerTreeList();
-    tree->installEventFilter(this);
-    connect(tree, &QTreeView::clicked, this, [this] { TakeSelectedCustomer(); });
+    new TCustomerDropDown(m_customerEdit, m_customerSelect, false);
 
     m_fromBalance = new QLineEdit(this);
     m_fromBalance->setObjectName(QStringLiteral("FromBalanceEdit"));
@@ -217,36 +208,6 @@ void TListReportSettingsForm::InsertRow(const QString &label, QWidget *field)
     m_fields->insertRow(m_fields->rowCount() - 1, label, field);
 }
 
-void TListReportSettingsForm::TakeSelectedCustomer()
-{
-    if (!m_customerSelect->CustomerTreeList()->currentIndex().isValid())
-        return;
-    m_customerEdit->TakeChoice(m_customerSelect->GetSelectedFullName());
-    m_customerEdit->HidePopup();
-}
-
-bool TListReportSettingsForm::eventFilter(QObject *watched, QEvent *event)
-{
-    const bool press = event->type() == QEvent::KeyPress;
-    const bool release = event->type() == QEvent::KeyRelease;
-    if (press || release) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (watched == m_customerEdit && press && !key->text().isEmpty() && key->text().at(0).isPrint())
-            m_customerSelect->ShowNameLetter(key->text());
-        if (watched == m_customerSelect->CustomerTreeList() && (enter || key->key() == Qt::Key_Escape)) {
-            if (release) {
-                if (key->key() == Qt::Key_Escape)
-                    m_customerEdit->HidePopup();
-                else
-                    TakeSelectedCustomer();
-            }
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 TPaymentReportSettingsForm::TPaymentReportSettingsForm(QWidget *parent, const QDate &today)
     : TListReportSettingsForm(parent, today)
 {
@@ -308,8 +269,9 @@ TTransactionReportSettingsForm::TTransactionReportSettingsForm(QWidget *parent, 
 
 void TTransactionReportSettingsForm::RunReport(bool exportToFile)
 {
-    TTransactionReportPage page(this);
+    TTransactionsPage page(this);
     page.hide();
+    page.SetBlackAndWhite(true);
     TTransactionSearchCriteria criteria;
     criteria.Type = m_typeCombo->currentIndex();
     criteria.CustomerName = CustomerPopupEdit()->text();
@@ -321,7 +283,7 @@ void TTransactionReportSettingsForm::RunReport(bool exportToFile)
     if (exportToFile)
         page.ExportToFile();
     else
-        page.Print(QStringLiteral("Transaction List"));
+        page.Print();
 }
 
 void TTransactionReportSettingsForm::PngBitBtn1Click()

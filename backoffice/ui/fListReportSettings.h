@@ -70,7 +70,6 @@ public:
     static std::optional<double> AmountOf(const QLineEdit *edit);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     // A button beside Report and Cancel.
     QPushButton *AddButton(const char *name, const QString &text);
     // A labelled row above the amounts.
@@ -78,7 +77,6 @@ protected:
 
 private:
     void Relabel();
-    void TakeSelectedCustomer();
 
     QDate m_todayDate;
     QString m_singular = QStringLiteral("list");

@@ -8,6 +8,7 @@
 #include "uPaymentReceipt.h"
 #include "uQBReceivedPayments.h"
 #include "widgets/FixedPageReportLink.h"
+#include "uReportOutput.h"
 #include "widgets/PrintingSystem.h"
 
 namespace korv {
@@ -60,18 +61,7 @@ void TPaymentPrintForm::PrintPayment(const TQBReceivedPayment &payment, bool pre
         BusyCursorScope busy;
         BuildPages(payment, showOriginalAmount);
     }
-    if (TApplicationData *application = ApplicationData()) {
-        if (preview)
-            application->PreviewReport(m_link.get(), false, false);
-        else
-            application->PrintReport(m_link.get(), false, false);
-        return;
-    }
-    TComponentPrinter printer;
-    if (preview)
-        printer.Preview(*m_link, window());
-    else
-        printer.Print(*m_link, true, window());
+    PreviewOrPrintPlainReportLink(*m_link, preview, window());
 }
 
 } // namespace korv

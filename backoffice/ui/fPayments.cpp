@@ -18,6 +18,7 @@
 #include "uProgramTitle.h"
 #include "uQBConnection.h"
 #include "uQBReceivedPayments.h"
+#include "uReportOutput.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridExport.h"
 #include "widgets/MessageBox.h"
@@ -26,7 +27,6 @@
 
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -285,14 +285,9 @@ void TPaymentsPage::PaymentViewCellDblClick()
 
 void TPaymentsPage::ExportToFile()
 {
-    QFileDialog dialog(this, QStringLiteral("Export report to file"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("xls"));
-    dialog.setNameFilters({QStringLiteral("Excel Spreadsheet (*.xls)"), QStringLiteral("Webpage (*.html)"),
-                           QStringLiteral("XML Document (*.xml)"), QStringLiteral("Comma Delimited (*.csv)")});
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    ExportToFile(dialog.selectedFiles().first());
+    const QString fileName = ChooseReportExportFile(this);
+    if (!fileName.isEmpty())
+        ExportToFile(fileName);
 }
 
 QString TPaymentsPage::ExportToFile(const QString &fileName)

@@ -6,6 +6,7 @@
 #include "fCustomerSelect.h"
 #include "kxApplicationContext.h"
 #include "qelMiscFuncs.h"
+#include "uCustomerDropDown.h"
 #include "uDropDownEdit.h"
 
 #include <QAction>
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QToolButton>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace korv {
@@ -31,18 +31,6 @@ TTransactionSearchTarget &Target()
 {
     static TTransactionSearchTarget target;
     return target;
-}
-
-std::optional<double> Amount(const QLineEdit *edit)
-{
-    const QString text = edit->text().trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    double value = QLocale().toDouble(text, &ok);
-    if (!ok)
-        value = QLocale::c().toDouble(text, &ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
 }
 
 // An action label: the image sits over the caption's leading blanks.
@@ -89,39 +77,21 @@ void TOptionalDateEdit::keyPressEvent(QKeyEvent *event)
     QDateEdit::keyPressEvent(event);
 }
 
-// ---- TTransactionSelectFrame ----
+// ---- TSearchCriteriaFrame ----
 
-TTransactionSelectFrame::TTransactionSelectFrame(QWidget *owner)
-    : TNavigatorBaseFrame(owner), m_scrollBox(new QScrollArea), m_typeCombo(new QComboBox),
-      m_customerEdit(new TDropDownEdit), m_customerSelect(new TCustomerSelectPage(this)),
-      m_fromDate(new TOptionalDateEdit), m_toDate(new TOptionalDateEdit), m_refNumberLabel(new QLabel),
-      m_refNumberEdit(new QLineEdit), m_fromBalance(new QLineEdit), m_toBalance(new QLineEdit),
-      m_header(new GizmoHeader(QStringLiteral("Browse Invoices"))), m_findAction(new QAction(this)),
-      m_resetAction(new QAction(this))
+TSearchCriteriaFrame::TSearchCriteriaFrame(QWidget *owner, const QString &caption, const QString &findText,
+                                           bool openAtTextLetter)
+    : TNavigatorBaseFrame(owner), m_customerEdit(new TDropDownEdit), m_customerSelect(new TCustomerSelectPage(this)),
+      m_fromDate(new TOptionalDateEdit), m_toDate(new TOptionalDateEdit),
+      m_refNumberLabel(new QLabel(QStringLiteral("Reference #:"))), m_refNumberEdit(new QLineEdit),
+      m_fromBalance(new QLineEdit), m_toBalance(new QLineEdit), m_bodyLayout(new QVBoxLayout),
+      m_header(new GizmoHeader(caption)), m_findAction(new QAction(this)), m_resetAction(new QAction(this))
 {
-    setObjectName(QStringLiteral("TransactionSelectFrame"));
-    m_typeCombo->setObjectName(QStringLiteral("TransactionTypeCombo"));
-    m_typeCombo->addItems({QStringLiteral("Any"), QStringLiteral("Estimate"), QStringLiteral("Work Order"),
-                           QStringLiteral("Invoice")});
-    connect(m_typeCombo, &QComboBox::currentIndexChanged, this, [this] { Relabel(); });
-
-    // The picker is only seen as the customer field's drop-down.
-    m_customerSelect->resize(450, 200);
-    m_customerSelect->move(-1000, -1000);
-    m_customerSelect->hide();
     m_customerEdit->setObjectName(QStringLiteral("CustomerPopupEdit"));
-    m_customerEdit->SetPopupWidget(m_customerSelect);
-    m_customerEdit->SetPopupSize(QSize(300, 250));
-    m_customerEdit->installEventFilter(this);
-    connect(m_customerEdit, &TDropDownEdit::Popup, this, [this] { m_customerSelect->CustomerTreeList()->setFocus(); });
-    QTreeView *tree = m_customerSelect->CustomerTreeList();
-    tree->installEventFilter(this);
-    connect(tree, &QTreeView::clicked, this, [this] { TakeSelectedCustomer(); });
-
+    new TCustomerDropDown(m_customerEdit, m_customerSelect, openAtTextLetter);
     m_fromDate->setObjectName(QStringLiteral("FromDateEdit"));
     m_toDate->setObjectName(QStringLiteral("ToDateEdit"));
     m_refNumberLabel->setObjectName(QStringLiteral("RefNumberLabel"));
-    m_refNumberLabel->setText(QStringLiteral("W.O. No.:"));
     m_refNumberEdit->setObjectName(QStringLiteral("RefNumberEdit"));
     m_refNumberEdit->installEventFilter(this);
     for (QLineEdit *edit : {m_fromBalance, m_toBalance}) {
@@ -133,11 +103,6 @@ TTransactionSelectFrame::TTransactionSelectFrame(QWidget *owner)
     m_fromBalance->setObjectName(QStringLiteral("FromBalanceEdit"));
     m_toBalance->setObjectName(QStringLiteral("ToBalanceEdit"));
 
-    auto *body = new QWidget;
-    auto *bodyLayout = new QVBoxLayout(body);
-    auto *typeRow = new QFormLayout;
-    typeRow->addRow(QStringLiteral("Transaction Type:"), m_typeCombo);
-    bodyLayout->addLayout(typeRow);
     auto *criteria = new QGroupBox(QStringLiteral("Criteria"));
     auto *form = new QFormLayout(criteria);
     form->addRow(QStringLiteral("Customer:"), m_customerEdit);
@@ -151,19 +116,22 @@ TTransactionSelectFrame::TTransactionSelectFrame(QWidget *owner)
     form->addRow(QStringLiteral("Date:"), range(m_fromDate, m_toDate));
     form->addRow(m_refNumberLabel, m_refNumberEdit);
     form->addRow(QStringLiteral("Amount:"), range(m_fromBalance, m_toBalance));
-    bodyLayout->addWidget(criteria);
-    bodyLayout->addStretch(1);
-    m_scrollBox->setObjectName(QStringLiteral("ScrollBox"));
-    m_scrollBox->setWidget(body);
-    m_scrollBox->setWidgetResizable(true);
-    m_scrollBox->setFrameShape(QFrame::NoFrame);
+    auto *body = new QWidget;
+    body->setLayout(m_bodyLayout);
+    m_bodyLayout->addWidget(criteria);
+    m_bodyLayout->addStretch(1);
+    auto *scrollBox = new QScrollArea;
+    scrollBox->setObjectName(QStringLiteral("ScrollBox"));
+    scrollBox->setWidget(body);
+    scrollBox->setWidgetResizable(true);
+    scrollBox->setFrameShape(QFrame::NoFrame);
 
     m_findAction->setObjectName(QStringLiteral("FindAction"));
-    m_findAction->setText(QStringLiteral("       Find Invoices"));
-    connect(m_findAction, &QAction::triggered, this, &TTransactionSelectFrame::FindActionExecute);
+    m_findAction->setText(findText);
+    connect(m_findAction, &QAction::triggered, this, [this] { FindActionExecute(); });
     m_resetAction->setObjectName(QStringLiteral("ResetAction"));
     m_resetAction->setText(QStringLiteral("       Reset Search"));
-    connect(m_resetAction, &QAction::triggered, this, &TTransactionSelectFrame::ResetActionExecute);
+    connect(m_resetAction, &QAction::triggered, this, [this] { ResetActionExecute(); });
     auto *actionPanel = new QWidget;
     actionPanel->setObjectName(QStringLiteral("ActionPanel"));
     auto *actionLayout = new QVBoxLayout(actionPanel);
@@ -178,42 +146,27 @@ TTransactionSelectFrame::TTransactionSelectFrame(QWidget *owner)
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_scrollBox, 1);
+    layout->addWidget(scrollBox, 1);
     layout->addWidget(actionPanel);
 
-    UpdateAppearance();
-    ResetActionExecute();
-    m_typeCombo->setCurrentText(QStringLiteral("Work Order"));
-    const QDateTime now = QDateTime::currentDateTime();
-    m_fromDate->setDate(now.addDays(-7).date());
-    m_toDate->setDate(now.date());
+    TSearchCriteriaFrame::UpdateAppearance();
+    TSearchCriteriaFrame::ResetActionExecute();
+    const QDate today = QDate::currentDate();
+    m_fromDate->setDate(today.addDays(-7));
+    m_toDate->setDate(today);
 }
 
-TTransactionSelectFrame::~TTransactionSelectFrame()
-{
-    if (TkxApplicationContext *context = ApplicationContext())
-        SelectTransactionTypeSetting.Set(*context->GetSettings(), m_typeCombo->currentText());
-}
-
-void TTransactionSelectFrame::GroupActivated()
+void TSearchCriteriaFrame::GroupActivated()
 {
     TNavigatorBaseFrame::GroupActivated();
-    if (Target().OpenPage)
-        Target().OpenPage();
+    OpenResultsPage();
     if (m_firstActivation) {
         m_firstActivation = false;
         FindActionExecute();
     }
 }
 
-void TTransactionSelectFrame::ApplySettings()
-{
-    TNavigatorBaseFrame::ApplySettings();
-    if (TkxApplicationContext *context = ApplicationContext())
-        m_typeCombo->setCurrentText(SelectTransactionTypeSetting.Get(*context->GetSettings()));
-}
-
-void TTransactionSelectFrame::UpdateAppearance()
+void TSearchCriteriaFrame::UpdateAppearance()
 {
     TNavigatorBaseFrame::UpdateAppearance();
     if (!ApplicationData())
@@ -227,21 +180,8 @@ void TTransactionSelectFrame::UpdateAppearance()
     }
 }
 
-void TTransactionSelectFrame::Relabel()
+void TSearchCriteriaFrame::ResetActionExecute()
 {
-    static const char *const numbers[] = {"Reference #:", "Estimate #:", "Work Order #:", "Invoice #:"};
-    static const char *const plurals[] = {"Transactions", "Estimates", "Work Orders", "Invoices"};
-    const int index = m_typeCombo->currentIndex();
-    const int i = index >= 1 && index <= 3 ? index : 0;
-    m_refNumberLabel->setText(QLatin1StringView(numbers[i]));
-    const QString plural = QLatin1StringView(plurals[i]);
-    m_header->SetCaption(QStringLiteral("Browse ") + plural);
-    m_findAction->setText(QStringLiteral("       Find ") + plural);
-}
-
-void TTransactionSelectFrame::ResetActionExecute()
-{
-    m_typeCombo->setCurrentIndex(0);
     m_customerEdit->clear();
     m_customerEdit->SetEditModified(false);
     m_fromDate->Clear();
@@ -249,6 +189,88 @@ void TTransactionSelectFrame::ResetActionExecute()
     m_refNumberEdit->clear();
     m_fromBalance->clear();
     m_toBalance->clear();
+}
+
+std::optional<double> TSearchCriteriaFrame::AmountOf(const QLineEdit *edit)
+{
+    const QString text = edit->text().trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    double value = QLocale().toDouble(text, &ok);
+    if (!ok)
+        value = QLocale::c().toDouble(text, &ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+bool TSearchCriteriaFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool press = event->type() == QEvent::KeyPress;
+    const bool release = event->type() == QEvent::KeyRelease;
+    if (watched == m_refNumberEdit && (press || release)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // Enter starts Find once, on its release.
+            if (release && !key->isAutoRepeat())
+                FindActionExecute();
+            return true;
+        }
+    }
+    return TNavigatorBaseFrame::eventFilter(watched, event);
+}
+
+// ---- TTransactionSelectFrame ----
+
+TTransactionSelectFrame::TTransactionSelectFrame(QWidget *owner)
+    : TSearchCriteriaFrame(owner, QStringLiteral("Browse Invoices"), QStringLiteral("       Find Invoices"), false),
+      m_typeCombo(new QComboBox)
+{
+    setObjectName(QStringLiteral("TransactionSelectFrame"));
+    m_typeCombo->setObjectName(QStringLiteral("TransactionTypeCombo"));
+    m_typeCombo->addItems({QStringLiteral("Any"), QStringLiteral("Estimate"), QStringLiteral("Work Order"),
+                           QStringLiteral("Invoice")});
+    connect(m_typeCombo, &QComboBox::currentIndexChanged, this, [this] { Relabel(); });
+    auto *typeRow = new QFormLayout;
+    typeRow->addRow(QStringLiteral("Transaction Type:"), m_typeCombo);
+    BodyLayout()->insertLayout(0, typeRow);
+    m_typeCombo->setCurrentText(QStringLiteral("Work Order"));
+}
+
+TTransactionSelectFrame::~TTransactionSelectFrame()
+{
+    if (TkxApplicationContext *context = ApplicationContext())
+        SelectTransactionTypeSetting.Set(*context->GetSettings(), m_typeCombo->currentText());
+}
+
+void TTransactionSelectFrame::OpenResultsPage()
+{
+    if (Target().OpenPage)
+        Target().OpenPage();
+}
+
+void TTransactionSelectFrame::ApplySettings()
+{
+    TSearchCriteriaFrame::ApplySettings();
+    if (TkxApplicationContext *context = ApplicationContext())
+        m_typeCombo->setCurrentText(SelectTransactionTypeSetting.Get(*context->GetSettings()));
+}
+
+void TTransactionSelectFrame::Relabel()
+{
+    static const char *const numbers[] = {"Reference #:", "Estimate #:", "Work Order #:", "Invoice #:"};
+    static const char *const plurals[] = {"Transactions", "Estimates", "Work Orders", "Invoices"};
+    const int index = m_typeCombo->currentIndex();
+    const int i = index >= 1 && index <= 3 ? index : 0;
+    RefNumberLabel()->setText(QLatin1StringView(numbers[i]));
+    const QString plural = QLatin1StringView(plurals[i]);
+    HeaderGizmo()->SetCaption(QStringLiteral("Browse ") + plural);
+    FindAction()->setText(QStringLiteral("       Find ") + plural);
+}
+
+void TTransactionSelectFrame::ResetActionExecute()
+{
+    m_typeCombo->setCurrentIndex(0);
+    TSearchCriteriaFrame::ResetActionExecute();
     Relabel();
 }
 
@@ -256,58 +278,22 @@ TTransactionSearchCriteria TTransactionSelectFrame::Criteria() const
 {
     TTransactionSearchCriteria criteria;
     criteria.Type = m_typeCombo->currentIndex();
-    criteria.CustomerName = m_customerEdit->text();
-    criteria.FromDate = m_fromDate->IsEmpty() ? 0 : ToDate(m_fromDate->date());
-    criteria.ToDate = m_toDate->IsEmpty() ? 0 : ToDate(m_toDate->date());
-    criteria.RefNumber = m_refNumberEdit->text();
-    criteria.FromAmount = Amount(m_fromBalance);
-    criteria.ToAmount = Amount(m_toBalance);
+    criteria.CustomerName = CustomerPopupEdit()->text();
+    criteria.FromDate = FromDateEdit()->IsEmpty() ? 0 : ToDate(FromDateEdit()->date());
+    criteria.ToDate = ToDateEdit()->IsEmpty() ? 0 : ToDate(ToDateEdit()->date());
+    criteria.RefNumber = RefNumberEdit()->text();
+    criteria.FromAmount = AmountOf(FromBalanceEdit());
+    criteria.ToAmount = AmountOf(ToBalanceEdit());
     return criteria;
 }
 
 void TTransactionSelectFrame::FindActionExecute()
 {
-    if (Target().OpenPage)
-        Target().OpenPage();
+    OpenResultsPage();
     BusyCursorScope busy;
     TActiveWindowDisabled disabled;
     if (Target().PopulateFromSearchCriteria)
         Target().PopulateFromSearchCriteria(Criteria());
-}
-
-void TTransactionSelectFrame::TakeSelectedCustomer()
-{
-    if (!m_customerSelect->CustomerTreeList()->currentIndex().isValid())
-        return;
-    m_customerEdit->TakeChoice(m_customerSelect->GetSelectedFullName());
-}
-
-bool TTransactionSelectFrame::eventFilter(QObject *watched, QEvent *event)
-{
-    const bool press = event->type() == QEvent::KeyPress;
-    const bool release = event->type() == QEvent::KeyRelease;
-    if (press || release) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (watched == m_refNumberEdit && enter) {
-            // Enter starts Find once, on its release.
-            if (release && !key->isAutoRepeat())
-                FindActionExecute();
-            return true;
-        }
-        if (watched == m_customerEdit && press && !key->text().isEmpty() && key->text().at(0).isPrint())
-            m_customerSelect->ShowNameLetter(key->text());
-        if (watched == m_customerSelect->CustomerTreeList() && (enter || key->key() == Qt::Key_Escape)) {
-            if (release) {
-                if (key->key() == Qt::Key_Escape)
-                    m_customerEdit->HidePopup();
-                else
-                    TakeSelectedCustomer();
-            }
-            return true;
-        }
-    }
-    return TNavigatorBaseFrame::eventFilter(watched, event);
 }
 
 } // namespace korv

@@ -5,14 +5,16 @@
 #include "uTransactionSearch.h"
 
 #include <QDateEdit>
+
 #include <functional>
+#include <optional>
 
 class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QScrollArea;
 class QToolButton;
+class QVBoxLayout;
 
 namespace korv {
 
@@ -44,24 +46,21 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 };
 
-// The frame of the "Transactions" navigation group: the search whose Find
-// fills the transactions page.
-class TTransactionSelectFrame : public TNavigatorBaseFrame {
+// The criteria panel of a navigation group's search: customer, date span,
+// reference number and amount span, with Find and Reset below. Enter
+// released in the reference number starts Find once; the group's first
+// activation finds too. Opens with the last seven days.
+class TSearchCriteriaFrame : public TNavigatorBaseFrame {
     Q_OBJECT
 
 public:
-    Q_INVOKABLE explicit TTransactionSelectFrame(QWidget *owner);
-    ~TTransactionSelectFrame() override;
-
     void GroupActivated() override;
-    void ApplySettings() override;
     void UpdateAppearance() override;
 
-    TTransactionSearchCriteria Criteria() const;
-    void FindActionExecute();
-    void ResetActionExecute();
+    virtual void FindActionExecute() = 0;
+    // Clears every criterion.
+    virtual void ResetActionExecute();
 
-    QComboBox *TransactionTypeCombo() const { return m_typeCombo; }
     TDropDownEdit *CustomerPopupEdit() const { return m_customerEdit; }
     TCustomerSelectPage *CustomerSelect() const { return m_customerSelect; }
     TOptionalDateEdit *FromDateEdit() const { return m_fromDate; }
@@ -75,14 +74,20 @@ public:
     QAction *ResetAction() const { return m_resetAction; }
 
 protected:
+    // `openAtTextLetter`: the customer drop-down opens at its text's letter.
+    TSearchCriteriaFrame(QWidget *owner, const QString &caption, const QString &findText, bool openAtTextLetter);
+
+    // The page the search fills, opened (created when needed).
+    virtual void OpenResultsPage() = 0;
+    // Holds the criteria box; rows may go above it.
+    QVBoxLayout *BodyLayout() const { return m_bodyLayout; }
+    // An amount edit's value in either the user's or the C locale; none
+    // while empty or not a number.
+    static std::optional<double> AmountOf(const QLineEdit *edit);
+
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void Relabel();
-    void TakeSelectedCustomer();
-
-    QScrollArea *m_scrollBox;
-    QComboBox *m_typeCombo;
     TDropDownEdit *m_customerEdit;
     TCustomerSelectPage *m_customerSelect;
     TOptionalDateEdit *m_fromDate;
@@ -91,12 +96,39 @@ private:
     QLineEdit *m_refNumberEdit;
     QLineEdit *m_fromBalance;
     QLineEdit *m_toBalance;
+    QVBoxLayout *m_bodyLayout;
     GizmoHeader *m_header;
     QAction *m_findAction;
     QAction *m_resetAction;
     QToolButton *m_findLabel;
     QToolButton *m_resetLabel;
     bool m_firstActivation = true;
+};
+
+// The frame of the "Transactions" navigation group: the search whose Find
+// fills the transactions page.
+class TTransactionSelectFrame : public TSearchCriteriaFrame {
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit TTransactionSelectFrame(QWidget *owner);
+    ~TTransactionSelectFrame() override;
+
+    void ApplySettings() override;
+
+    TTransactionSearchCriteria Criteria() const;
+    void FindActionExecute() override;
+    void ResetActionExecute() override;
+
+    QComboBox *TransactionTypeCombo() const { return m_typeCombo; }
+
+protected:
+    void OpenResultsPage() override;
+
+private:
+    void Relabel();
+
+    QComboBox *m_typeCombo;
 };
 
 } // namespace korv

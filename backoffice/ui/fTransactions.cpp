@@ -13,6 +13,7 @@
 #include "qelMiscFuncs.h"
 #include "uProgramTitle.h"
 #include "uQBReceivedPayments.h"
+#include "uReportOutput.h"
 #include "uSettingKeys.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridExport.h"
@@ -22,7 +23,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStandardItemModel>
@@ -104,24 +104,6 @@ double ShownMoney(double value)
     return std::round(value * 100.0) / 100.0;
 }
 
-TTransactionsPage::TExportDialog &ExportDialog()
-{
-    static TTransactionsPage::TExportDialog dialog;
-    return dialog;
-}
-
-QString RunExportDialog(QWidget *parent)
-{
-    QFileDialog dialog(parent, QStringLiteral("Export report to file"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({QStringLiteral("Excel Spreadsheet (*.xls)"), QStringLiteral("Webpage (*.html)"),
-                           QStringLiteral("XML Document (*.xml)"), QStringLiteral("Comma Delimited (*.csv)")});
-    dialog.setDefaultSuffix(QStringLiteral("xls"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().first();
-}
-
 // Even data rows on their own colour, odd ones on the window's; white on
 // black-and-white output. Group rows keep the grid's look.
 class TRowStyleDelegate : public QStyledItemDelegate {
@@ -148,11 +130,6 @@ private:
 };
 
 } // namespace
-
-TTransactionsPage::TExportDialog TTransactionsPage::SetExportDialog(TExportDialog dialog)
-{
-    return std::exchange(ExportDialog(), std::move(dialog));
-}
 
 TTransactionsPage::TTransactionsPage(QWidget *owner)
     : TBasePage(owner), m_grid(new DataGrid), m_model(new QStandardItemModel(0, ColumnCount, this)),
@@ -392,7 +369,7 @@ void TTransactionsPage::SetBlackAndWhite(bool on)
 
 QString TTransactionsPage::ExportToFile()
 {
-    const QString fileName = ExportDialog() ? ExportDialog()(this) : RunExportDialog(this);
+    const QString fileName = ChooseReportExportFile(this);
     if (fileName.isEmpty())
         return QString();
     BusyCursorScope busy;
@@ -441,8 +418,7 @@ void TTransactionsPage::Print()
 {
     TBasePage::Print();
     m_link->SetReportTitle(QStringLiteral("Transaction List"));
-    if (TApplicationData *data = ApplicationData())
-        data->PreviewReport(m_link.get(), false, false);
+    PreviewReportLink(*m_link, window(), false, false);
 }
 
 bool TTransactionsPage::CanPrint()

@@ -6,7 +6,6 @@
 #include <QColor>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 class QStandardItemModel;
@@ -20,7 +19,7 @@ class TkxMessageReceiver;
 // "Browse Transactions": the QuickBooks estimates, work orders and invoices
 // that the transaction search finds, grouped by customer with totals. A
 // double click opens one in the transaction editor; the page never changes a
-// transaction. The transaction report fills a page of its own, off screen.
+// transaction. The transaction report fills one off screen.
 class TTransactionsPage : public TBasePage {
     Q_OBJECT
 
@@ -55,14 +54,11 @@ public:
     // Asks for a file ("Export report to file") and writes the grid to it by
     // its extension; answers the file written, empty when cancelled.
     QString ExportToFile();
-    // The file dialog's stand-in for tests: answers the chosen file or "".
-    using TExportDialog = std::function<QString(QWidget *parent)>;
-    static TExportDialog SetExportDialog(TExportDialog dialog);
 
     // Opens the focused row's transaction in the editor; raises
     // "Unknown transaction type." for a row of another type.
     void InvoiceViewCellDblClick();
-    // 1025: lowers the listed invoice's open balance by the applied amount.
+    // InvoicePaymentAppliedCode: lowers the listed invoice's open balance by the applied amount.
     void PaymentApplied(const QString &txnId, Currency amount);
 
     void PageActivated() override;

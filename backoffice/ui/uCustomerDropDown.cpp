@@ -8,7 +8,7 @@
 
 namespace korv {
 
-TCustomerDropDown::TCustomerDropDown(TDropDownEdit *edit, TCustomerSelectPage *picker)
+TCustomerDropDown::TCustomerDropDown(TDropDownEdit *edit, TCustomerSelectPage *picker, bool openAtTextLetter)
     : QObject(edit), m_edit(edit), m_picker(picker)
 {
     m_picker->resize(450, 200);
@@ -18,10 +18,12 @@ TCustomerDropDown::TCustomerDropDown(TDropDownEdit *edit, TCustomerSelectPage *p
     m_edit->SetPopupWidget(m_picker);
     m_edit->SetPopupSize(QSize(300, 250));
     m_edit->installEventFilter(this);
-    connect(m_edit, &TDropDownEdit::PopupInit, this, [this] {
-        if (!m_edit->text().isEmpty())
-            m_picker->ShowNameLetter(m_edit->text());
-    });
+    if (openAtTextLetter) {
+        connect(m_edit, &TDropDownEdit::PopupInit, this, [this] {
+            if (!m_edit->text().isEmpty())
+                m_picker->ShowNameLetter(m_edit->text());
+        });
+    }
     connect(m_edit, &TDropDownEdit::Popup, this, [this] { m_picker->CustomerTreeList()->setFocus(); });
     QTreeView *tree = m_picker->CustomerTreeList();
     tree->installEventFilter(this);

@@ -11,12 +11,13 @@ class TDropDownEdit;
 // sight until it drops down, focused when it shows; typing in the edit
 // shows the typed letter's customers; a click or Enter on a customer puts
 // its full name into the edit as a choice, Esc closes the pop-up, and the
-// picker swallows both keys. Owned by the edit.
+// picker swallows both keys. With `openAtTextLetter` the pop-up opens at the
+// letter of the edit's text. Owned by the edit.
 class TCustomerDropDown : public QObject {
     Q_OBJECT
 
 public:
-    TCustomerDropDown(TDropDownEdit *edit, TCustomerSelectPage *picker);
+    TCustomerDropDown(TDropDownEdit *edit, TCustomerSelectPage *picker, bool openAtTextLetter);
 
     void TakeSelectedCustomer();
 

@@ -40,14 +40,30 @@ QString ChooseReportExportFile(QWidget *parent)
     return dialog.selectedFiles().constFirst();
 }
 
-void PreviewReportLink(TReportLink &link, QWidget *parent)
+void PreviewReportLink(TReportLink &link, QWidget *parent, bool withHeaderFooter, bool withBackground)
 {
     if (TApplicationData *app = ApplicationData()) {
-        app->PreviewReport(&link, true, true);
+        app->PreviewReport(&link, withHeaderFooter, withBackground);
         return;
     }
     TComponentPrinter printer;
     printer.Preview(link, parent);
+}
+
+void PreviewOrPrintPlainReportLink(TReportLink &link, bool preview, QWidget *parent)
+{
+    if (TApplicationData *application = ApplicationData()) {
+        if (preview)
+            application->PreviewReport(&link, false, false);
+        else
+            application->PrintReport(&link, false, false);
+        return;
+    }
+    TComponentPrinter printer;
+    if (preview)
+        printer.Preview(link, parent);
+    else
+        printer.Print(link, true, parent);
 }
 
 void SetReportPage(TPrinterPage &page)

@@ -30,10 +30,13 @@ QString ChooseReportExportFile(QWidget *parent);
 using TReportExportFileChooser = std::function<QString(QWidget *parent)>;
 void SetReportExportFileChooser(TReportExportFileChooser chooser);
 
-// The print preview of the program (page header, footer and background
-// picture), or of a plain component printer while the program's data module
-// is not there.
-void PreviewReportLink(TReportLink &link, QWidget *parent);
+// The print preview of the program (by default with its page header, footer
+// and background picture), or of a plain component printer while the
+// program's data module is not there.
+void PreviewReportLink(TReportLink &link, QWidget *parent, bool withHeaderFooter = true, bool withBackground = true);
+// The preview, or printing without one, without page texts or background
+// picture (a plain component printer's without the data module).
+void PreviewOrPrintPlainReportLink(TReportLink &link, bool preview, QWidget *parent);
 
 // The reports' paper: letter, right and bottom margins of half an inch,
 // header and footer of a fifth.

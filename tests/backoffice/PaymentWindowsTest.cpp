@@ -76,7 +76,7 @@ public:
     QStringList Invoices;
     void Receive(int code, void *object, TkxMessageReceiver *) override
     {
-        if (code == PaymentReceivedCode)
+        if (code == InvoicePaymentAppliedCode)
             Invoices << static_cast<TQBInvoicePayment *>(object)->RefNumber;
     }
 };

@@ -254,7 +254,7 @@ TEST_F(ReportsTest, TodaysTransactionReportListsOnlyTheTransactionsOfThatDay)
     ASSERT_EQ(m_shown.pages.size(), 1);
     const QString day = QLocale::system().toString(QDate(2010, 3, 5), QLocale::ShortFormat);
     EXPECT_EQ(m_shown.pages[0].join(u'\n').toStdString(),
-              u"Customer: Smith & Sons (1)\n%1\t3001\t150.00\tInvoice\n1\t\t150.00\t"_s.arg(day).toStdString());
+              u"Customer: Smith & Sons (1)\n%1\t3001\t150.00\tInvoice"_s.arg(day).toStdString());
 }
 
 TEST_F(ReportsTest, TheTransactionReportFiltersByTypeCustomerAndAmount)
@@ -267,7 +267,7 @@ TEST_F(ReportsTest, TheTransactionReportFiltersByTypeCustomerAndAmount)
     form.FromBalanceEdit()->setText(u"90"_s);
     form.ReportButton()->click();
     ASSERT_EQ(m_shown.pages.size(), 1);
-    ASSERT_EQ(m_shown.pages[0].size(), 3);
+    ASSERT_EQ(m_shown.pages[0].size(), 2);
     EXPECT_TRUE(m_shown.pages[0][1].contains(u"\t3003\t100.00\tInvoice"_s)) << m_shown.pages[0][1].toStdString();
 }
 

@@ -9,6 +9,7 @@
 #include "kxMessageDispatcher.h"
 #include "qelMiscFuncs.h"
 #include "uQBReceivedPayments.h"
+#include "uReportOutput.h"
 #include "uTransactionRows.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridGroupingModel.h"
@@ -406,11 +407,11 @@ protected:
     {
         TransactionsTest::SetUp();
         ASSERT_TRUE(m_folder.isValid());
-        m_previous = Page::SetExportDialog([this](QWidget *) { return m_chosen; });
+        SetReportExportFileChooser([this](QWidget *) { return m_chosen; });
     }
     void TearDown() override
     {
-        Page::SetExportDialog(m_previous);
+        SetReportExportFileChooser({});
         QLocale::setDefault(QLocale::c());
         TransactionsTest::TearDown();
     }
@@ -421,7 +422,6 @@ protected:
     }
     QTemporaryDir m_folder;
     QString m_chosen;
-    Page::TExportDialog m_previous;
 };
 
 TEST_F(ExportTest, TheExtensionChoosesTheFormatInEitherCase)
