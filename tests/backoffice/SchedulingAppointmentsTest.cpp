@@ -17,11 +17,6 @@ namespace qbdemo = korv::testsvc::qbdemo;
 
 namespace {
 
-TDateTime At(int year, int month, int day, int hour = 9)
-{
-    return ToDateTime(QDateTime(QDate(year, month, day), QTime(hour, 0)));
-}
-
 class SchedulingAppointmentsTest : public SchedulingDataTest {
 protected:
     void SetUp() override

@@ -8,6 +8,7 @@
 #include "CatalogServices.h"
 #include "ContentServices.h"
 #include "CrashReporter.h"
+#include "DateTime.h"
 #include "HTTPServiceHost.h"
 #include "PrivateMessage.h"
 #include "QBStandIn.h"
@@ -32,6 +33,12 @@
 #include <deque>
 
 namespace korv::test {
+
+// A day and hour as the scheduler stores it.
+inline TDateTime At(int year, int month, int day, int hour = 9)
+{
+    return ToDateTime(QDateTime(QDate(year, month, day), QTime(hour, 0)));
+}
 
 // Answers the module's questions from queues and records what was asked.
 class TFakeSchedulingPrompts : public ISchedulingPrompts {

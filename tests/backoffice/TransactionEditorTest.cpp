@@ -45,11 +45,6 @@ namespace qbdemo = korv::testsvc::qbdemo;
 
 namespace {
 
-TDateTime At(int year, int month, int day, int hour = 9)
-{
-    return ToDateTime(QDateTime(QDate(year, month, day), QTime(hour, 0)));
-}
-
 // One answer of a task dialog: the link with that result, the box as given.
 struct TAnswer {
     int Result;
