@@ -407,4 +407,25 @@ void TSchedulingDialogs::EnableActiveForm(bool enabled)
     }
 }
 
+int AskUpdateCustomerInformation(QWidget *parent, TqelSettings *settings, const TSettingKey<int> &setting,
+                                 const TCustomerUpdateTexts &texts)
+{
+    const int stored = settings ? setting.Get(*settings) : -1;
+    if (stored != -1)
+        return stored;
+    TaskDialog dialog;
+    dialog.SetTitle(texts.Title);
+    dialog.SetInstruction(texts.Instruction);
+    dialog.SetContent(texts.Content);
+    dialog.AddCommandLink(QStringLiteral("Update Customer Information"), texts.UpdateNote, mrYes);
+    dialog.AddCommandLink(QStringLiteral("Do not Update"), texts.KeepNote, mrCancel);
+    dialog.SetDefaultResult(mrYes);
+    dialog.SetVerificationText(QStringLiteral("Assume this response from now on."));
+    const TaskDialogResult result = dialog.Execute(parent);
+    const int answer = result.modalResult == mrYes ? 0 : 1;
+    if (result.verificationChecked && settings)
+        setting.Set(*settings, answer);
+    return answer;
+}
+
 } // namespace korv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dmScheduling.h"
+#include "qelSettings.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -53,5 +54,21 @@ enum class TSchedulingDialogKind {
     WrongCompanyFile, EnableUAC, AutoLogin, ItemInUse,
 };
 std::unique_ptr<TaskDialog> MakeSchedulingDialog(TSchedulingDialogKind kind);
+
+// The texts of one "Update Customer Information" question.
+struct TCustomerUpdateTexts {
+    QString Title;
+    QString Instruction;
+    QString Content;
+    QString UpdateNote;
+    QString KeepNote;
+};
+
+// Whether changed information goes to the customer's record: the stored
+// answer, or the question when none is stored (-1). 0 updates, anything else
+// does not; a ticked verification box stores the answer. Without settings
+// the question is asked every time.
+int AskUpdateCustomerInformation(QWidget *parent, TqelSettings *settings, const TSettingKey<int> &setting,
+                                 const TCustomerUpdateTexts &texts);
 
 } // namespace korv

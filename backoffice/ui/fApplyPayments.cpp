@@ -1,6 +1,7 @@
 #include "fApplyPayments.h"
 
 #include "CrashReporter.h"
+#include "SchedulingDialogs.h"
 #include "DateTime.h"
 #include "GridViewDefaults.h"
 #include "dmScheduling.h"
@@ -764,27 +765,14 @@ void TApplyPaymentsFrame::OfferCardUpdate(TCardChargeData &card, const QString &
 {
     TSchedulingData *data = SchedulingData();
     TqelSettings *settings = data ? data->GetSettings() : nullptr;
-    int answer = settings ? UpdateCardSetting.Get(*settings) : -1;
-    if (answer == -1) {
-        TaskDialog dialog;
-        dialog.SetTitle(QStringLiteral("Credit Card Information"));
-        dialog.SetInstruction(QStringLiteral("Credit card information changed"));
-        dialog.SetContent(QStringLiteral("The credit card information you entered is different from what is on file. "
-                                         "Would you like to save this new credit card information now so it is "
-                                         "available for later payments?"));
-        dialog.AddCommandLink(QStringLiteral("Update Customer Information"),
-                              QStringLiteral("Update the customer's credit card information."), mrYes);
-        dialog.AddCommandLink(QStringLiteral("Do not Update"),
-                              QStringLiteral("This credit card information is a one time use and I do not want to "
-                                             "update the customer's information."),
-                              mrCancel);
-        dialog.SetDefaultResult(mrYes);
-        dialog.SetVerificationText(QStringLiteral("Assume this response from now on."));
-        const TaskDialogResult result = dialog.Execute(window());
-        answer = result.modalResult == mrYes ? 0 : 1;
-        if (result.verificationChecked && settings)
-            UpdateCardSetting.Set(*settings, answer);
-    }
+    const int answer = AskUpdateCustomerInformation(
+        window(), settings, UpdateCardSetting,
+        {QStringLiteral("Credit Card Information"), QStringLiteral("Credit card information changed"),
+         QStringLiteral("The credit card information you entered is different from what is on file. Would you like "
+                        "to save this new credit card information now so it is available for later payments?"),
+         QStringLiteral("Update the customer's credit card information."),
+         QStringLiteral("This credit card information is a one time use and I do not want to update the "
+                        "customer's information.")});
     if (answer != 0 || !data) {
         m_cardEdit->ClearCardNumber(true);
         return;

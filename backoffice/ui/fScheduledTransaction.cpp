@@ -1,6 +1,7 @@
 #include "fScheduledTransaction.h"
 
 #include "Exception.h"
+#include "SchedulingDialogs.h"
 #include "dmScheduling.h"
 #include "fClassSelect.h"
 #include "fCustomerSelect.h"
@@ -1046,27 +1047,14 @@ void TScheduledTransactionFrame::SaveTransaction(TSchedulerEvent *event, bool re
 void TScheduledTransactionFrame::UpdateBillToAddress(const TTransactionValues &values, const TQBAddressFields &address)
 {
     TqelSettings &settings = *SchedulingData()->GetSettings();
-    int choice = UpdateAddressSetting.Get(settings);
-    if (choice == -1) {
-        TaskDialog dialog;
-        dialog.SetTitle(QStringLiteral("Address Information"));
-        dialog.SetInstruction(QStringLiteral("Address information changed"));
-        dialog.SetContent(QStringLiteral("The address information you entered is different from what is on file. "
-                                         "Would you like to save this new address now so it is available for later "
-                                         "transactions?"));
-        dialog.AddCommandLink(QStringLiteral("Update Customer Information"),
-                              QStringLiteral("Update the customer's address information."), mrYes);
-        dialog.AddCommandLink(QStringLiteral("Do not Update"),
-                              QStringLiteral("This address information is a one time use and I do not want to "
-                                             "update the customer's information."),
-                              mrCancel);
-        dialog.SetDefaultResult(mrYes);
-        dialog.SetVerificationText(QStringLiteral("Assume this response from now on."));
-        const TaskDialogResult result = dialog.Execute(window());
-        choice = result.modalResult == mrYes ? 0 : 1;
-        if (result.verificationChecked)
-            UpdateAddressSetting.Set(settings, choice);
-    }
+    const int choice = AskUpdateCustomerInformation(
+        window(), &settings, UpdateAddressSetting,
+        {QStringLiteral("Address Information"), QStringLiteral("Address information changed"),
+         QStringLiteral("The address information you entered is different from what is on file. Would you like to "
+                        "save this new address now so it is available for later transactions?"),
+         QStringLiteral("Update the customer's address information."),
+         QStringLiteral("This address information is a one time use and I do not want to update the customer's "
+                        "information.")});
     if (choice == 0 && !values.CustomerId.isEmpty())
         m_txn->UpdateCustomerAddress(values.CustomerId, address);
 }
