@@ -69,9 +69,13 @@ QString NPDField(const QString &text)
 
 QString NPDCountry(const QString &country)
 {
+    // A part of one of the spellings counts ("united", "U.S"); an empty
+    // country is a part of nothing.
     const QString trimmed = country.trimmed();
+    if (trimmed.isEmpty())
+        return QString();
     for (const char *name : {"United States", "US", "USA", "U.S.", "U.S.A."})
-        if (trimmed.compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0)
+        if (QLatin1StringView(name).contains(trimmed, Qt::CaseInsensitive))
             return QStringLiteral("US");
     return QString();
 }

@@ -114,8 +114,8 @@ bool IsValidNPDId(const QString &npdId);
 QByteArray NPDFileBytes(const QString &text);
 // A text field of a row: "|" and control characters become a blank each.
 QString NPDField(const QString &text);
-// "US" when the country, trimmed and without regard to case, is one of the
-// names of the United States the firm accepts; otherwise "".
+// "US" when the country, trimmed and without regard to case, is a part of
+// one of the names of the United States the firm accepts; otherwise "".
 QString NPDCountry(const QString &country);
 
 } // namespace korv

@@ -51,8 +51,8 @@ public:
     // compositors offer no glass frame to draw on, so the answer is no.
     virtual bool CompositionEnabled() const { return false; }
     // The screen's logical pixels per inch as the "large fonts" setting sets
-    // it. Qt scales whole layouts by the device-pixel ratio instead, so the
-    // program's screens see the standard 96.
+    // it. Without a screen to ask (this layer links no GUI) the standard 96;
+    // the program installs TScreenWindowsFacts, which asks the primary screen.
     virtual int ScreenPixelsPerInch() const { return 96; }
     // DisableProcessWindowsGhosting. Linux window managers put no ghost
     // window over a busy program, so there is nothing to switch off.

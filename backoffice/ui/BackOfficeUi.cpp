@@ -51,6 +51,10 @@ void RegisterBackOfficeUi()
     RegisterActionHandler({QStringLiteral("RecycleQBAction"), [](TMainForm *) { RecycleQuickBooksData(); }});
     RegisterActionHandler({QStringLiteral("NewAppointmentAction"), [](TMainForm *) { NewAppointment(); }});
     RegisterActionHandler({QStringLiteral("NpdReportAction"), [](TMainForm *) { RunNPDReport(); }});
+    RegisterActionHandler({QStringLiteral("QuickBooksWizardAction"), [](TMainForm *) {
+                               if (TSchedulingData *data = SchedulingData())
+                                   data->RunQuickBooksWizard();
+                           }});
     RegisterActionHandler({QStringLiteral("SchedulingOptionsAction"), [](TMainForm *) {
                                if (TSchedulingData *data = SchedulingData())
                                    data->ShowOptions();

@@ -124,7 +124,11 @@ TEST_F(NpdReportTest, CountryAndStateOfTheCompany)
         {u"Ohio"_s, u"USA"_s, QString(), u"US"_s},
         {u"OH"_s, u" us "_s, u"OH"_s, u"US"_s},
         {u"OH"_s, u"U.S."_s, u"OH"_s, u"US"_s},
-        {u"OH"_s, u"S"_s, u"OH"_s, QString()},
+        {u"OH"_s, u"united"_s, u"OH"_s, u"US"_s},
+        {u"OH"_s, u"U.S"_s, u"OH"_s, u"US"_s},
+        {u"OH"_s, u"s.a"_s, u"OH"_s, u"US"_s},
+        {u"OH"_s, u"Canada"_s, u"OH"_s, QString()},
+        {u"OH"_s, u"USA."_s, u"OH"_s, QString()},
         {u"OH"_s, QString(), u"OH"_s, QString()},
     };
     QString state = u"OR"_s;

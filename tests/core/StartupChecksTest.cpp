@@ -13,6 +13,7 @@
 #include "kxUsers_Intf.h"
 #include "qelSettings.h"
 #include "widgets/DesktopAlert.h"
+#include "widgets/ScreenFacts.h"
 #include "widgets/TaskDialog.h"
 
 #include <QAction>
@@ -142,6 +143,22 @@ TEST_F(StartupChecksTest, TheUpdateCheckRunsWeeklyWhicheverWayTheClockMoved)
         data.RunStartupChecks();
         EXPECT_EQ(m_updateChecks, c.checks ? 1 : 0) << c.lastCheckDaysAgo;
     }
+}
+
+// The program's facts ask the primary screen. CTest runs this once on the
+// plain offscreen screen (96) and once on a screen set to large fonts
+// (KORV_EXPECT_SCREEN_DPI names what that screen was set to).
+TEST_F(StartupChecksTest, TheScreenFactsSeeTheScreensLargeFonts)
+{
+    const int screenDpi = qEnvironmentVariableIsSet("KORV_EXPECT_SCREEN_DPI")
+        ? qEnvironmentVariableIntValue("KORV_EXPECT_SCREEN_DPI")
+        : 96;
+    ScopedWindowsFacts facts(std::make_unique<TScreenWindowsFacts>());
+    EXPECT_EQ(WindowsFacts().ScreenPixelsPerInch(), screenDpi);
+    TApplicationData data;
+    data.GetSettings()->SetFloat("LastUpdateCheck", m_now);
+    data.RunStartupChecks();
+    EXPECT_EQ(Captions(data).contains("Large Fonts Detected"), screenDpi > 96) << screenDpi;
 }
 
 TEST_F(StartupChecksTest, LargeFontsAndOldWindowsRaiseTheirAlerts)

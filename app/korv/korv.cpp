@@ -1,11 +1,8 @@
-#include "CalculatorsUi.h"
 #include "CrashReporter.h"
 #include "HeapSettings.h"
+#include "KorvSubsystems.h"
 #include "MachineSettings.h"
 #include "RegistryHive.h"
-#include "QuickBooksUi.h"
-#include "BackOfficeUi.h"
-#include "BrowserUi.h"
 #include "fMain.h"
 #include "qelMiscFuncs.h"
 #include "uStartup.h"
@@ -13,27 +10,11 @@
 #include "widgets/GuardedApplication.h"
 #include "widgets/IconTheme.h"
 #include "widgets/MessageBox.h"
+#include "widgets/ScreenFacts.h"
 
 #include <QDateTime>
 #include <QTimer>
 #include <cstdio>
-
-namespace {
-
-// Each later subsystem's widgets target adds its pages, navigation-bar
-// groups and ribbon groups to the main window's tables through one
-// registration function of its own, called here before the window exists
-// (a registration by static initialiser would be dropped with its unused
-// object file by the linker).
-void RegisterSubsystems()
-{
-    korv::RegisterQuickBooksUi();
-    korv::RegisterCalculatorsUi();
-    korv::RegisterBackOfficeUi();
-    korv::RegisterBrowserUi();
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -42,6 +23,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Quellton, Inc."));
     QCoreApplication::setApplicationName(QStringLiteral("KORV"));
     korv::SetUpIconTheme();
+    korv::InstallScreenFacts();
 
     // The secrets and ids live in machine-wide settings written by the
     // set-up; without them nothing can talk to the services.
@@ -63,7 +45,8 @@ int main(int argc, char *argv[])
     reporter.InstallTerminateHandler();
     korv::InstallCrashDialog();
 
-    RegisterSubsystems();
+    // Every area adds its pages, groups and actions before the window exists.
+    korv::RegisterKorvSubsystems();
     korv::TStartupHooks hooks;
     // For the start-up timing tool: note when the window is up, then leave.
     if (qEnvironmentVariableIsSet("KORV_EXIT_WHEN_SHOWN")) {
