@@ -67,14 +67,20 @@ void TROEventQueue::AddSession(const QUuid &session)
     QMutexLocker lock(&m_mutex);
     if (m_queues.contains(session))
         return;
-    m_queues.insert(session, {});
+    Queue queue;
+    queue.LastPoll = Clock::now();
+    m_queues.insert(session, std::move(queue));
     m_order.append(session);
 }
 
 void TROEventQueue::RemoveSession(const QUuid &session)
 {
     QMutexLocker lock(&m_mutex);
-    m_queues.remove(session);
+    const auto it = m_queues.find(session);
+    if (it == m_queues.end())
+        return;
+    LogDropped(session, *it);
+    m_queues.erase(it);
     m_order.removeOne(session);
 }
 
@@ -82,6 +88,12 @@ bool TROEventQueue::HasSession(const QUuid &session) const
 {
     QMutexLocker lock(&m_mutex);
     return m_queues.contains(session);
+}
+
+void TROEventQueue::SetMaxEventsPerSession(qsizetype max)
+{
+    QMutexLocker lock(&m_mutex);
+    m_maxEvents = std::max<qsizetype>(max, 1);
 }
 
 void TROEventQueue::StoreEventData(const QUuid &sender, const QByteArray &event, bool excludeSender,
@@ -99,7 +111,11 @@ void TROEventQueue::StoreEventData(const QUuid &sender, const QByteArray &event,
             continue;
         if (listed.contains(session) == excludeSessions)
             continue;
-        m_queues[session].push_back(event);
+        Queue &queue = m_queues[session];
+        queue.Events.push_back(event);
+        // A client that does not poll must not make the server grow.
+        for (; qsizetype(queue.Events.size()) > m_maxEvents; ++queue.Dropped)
+            queue.Events.pop_front();
     }
 }
 
@@ -110,14 +126,44 @@ TROPollResponse TROEventQueue::Take(const QUuid &session, qint32 max)
     auto it = m_queues.find(session);
     if (it == m_queues.end())
         return response;
-    std::deque<QByteArray> &queue = *it;
-    const qsizetype count = std::min<qsizetype>(qsizetype(queue.size()), std::max(max, 1));
+    Queue &queue = *it;
+    queue.LastPoll = Clock::now();
+    // The poll response has no room for it: the count goes to the log.
+    LogDropped(session, queue);
+    const qsizetype count = std::min<qsizetype>(qsizetype(queue.Events.size()), std::max(max, 1));
     for (qsizetype i = 0; i < count; ++i) {
-        response.Events.append(std::move(queue.front()));
-        queue.pop_front();
+        response.Events.append(std::move(queue.Events.front()));
+        queue.Events.pop_front();
     }
-    response.Waiting = qint32(queue.size());
+    response.Waiting = qint32(queue.Events.size());
     return response;
+}
+
+qint64 TROEventQueue::Dropped(const QUuid &session) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_queues.constFind(session);
+    return it == m_queues.constEnd() ? 0 : it->Dropped;
+}
+
+QList<QUuid> TROEventQueue::SessionsIdleSince(Clock::time_point time) const
+{
+    QMutexLocker lock(&m_mutex);
+    QList<QUuid> idle;
+    for (const QUuid &session : m_order)
+        if (m_queues.constFind(session)->LastPoll < time)
+            idle.append(session);
+    return idle;
+}
+
+void TROEventQueue::LogDropped(const QUuid &session, Queue &queue)
+{
+    if (queue.Dropped == queue.DroppedLogged)
+        return;
+    qWarning("event queue: %lld events for client %s were dropped (%lld in all): it did not poll in time",
+             qlonglong(queue.Dropped - queue.DroppedLogged), qPrintable(session.toString()),
+             qlonglong(queue.Dropped));
+    queue.DroppedLogged = queue.Dropped;
 }
 
 } // namespace korv

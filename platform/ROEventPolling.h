@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <chrono>
 #include <deque>
 
 namespace korv {
@@ -44,14 +45,23 @@ void WritePollResponse(TROBinMessage &message, const TROPollResponse &response);
 // blocks do not fit in it.
 TROPollResponse ReadPollResponse(TROBinMessage &message);
 
+// The most events a session's queue holds unless set otherwise.
+inline constexpr qsizetype DefaultMaxEventsPerSession = 10000;
+
 // The server's event repository: a queue of event messages per client id.
 // Only sessions that were added receive events; a session's queue goes with
-// it. Thread-safe.
+// it. A queue holds at most the set number of events: the oldest make way,
+// and how many did is counted and logged. Thread-safe.
 class TROEventQueue : public IROEventRepository {
 public:
+    using Clock = std::chrono::steady_clock;
+
     void AddSession(const QUuid &session);
     void RemoveSession(const QUuid &session);
     bool HasSession(const QUuid &session) const;
+
+    // The most events one session's queue holds (at least 1).
+    void SetMaxEventsPerSession(qsizetype max);
 
     void StoreEventData(const QUuid &sender, const QByteArray &event, bool excludeSender,
                         bool excludeSessions, const QString &sessions) override;
@@ -59,10 +69,24 @@ public:
     // Takes up to `max` waiting events of the session, oldest first.
     TROPollResponse Take(const QUuid &session, qint32 max);
 
+    // How many events of the session were dropped for want of room.
+    qint64 Dropped(const QUuid &session) const;
+    // The sessions that have not polled (nor been added) since the time.
+    QList<QUuid> SessionsIdleSince(Clock::time_point time) const;
+
 private:
+    struct Queue {
+        std::deque<QByteArray> Events;
+        qint64 Dropped = 0;
+        qint64 DroppedLogged = 0;
+        Clock::time_point LastPoll;
+    };
+    static void LogDropped(const QUuid &session, Queue &queue);
+
     mutable QMutex m_mutex;
     QList<QUuid> m_order;  // sessions in the order they were added
-    QHash<QUuid, std::deque<QByteArray>> m_queues;
+    QHash<QUuid, Queue> m_queues;
+    qsizetype m_maxEvents = DefaultMaxEventsPerSession;
 };
 
 } // namespace korv

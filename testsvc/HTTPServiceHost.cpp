@@ -1,5 +1,6 @@
 #include "HTTPServiceHost.h"
 
+#include "BoundedHTTPServer.h"
 #include "Exception.h"
 #include "ContentServices.h"
 #include "ROServer.h"
@@ -29,7 +30,7 @@ THTTPServiceHost::~THTTPServiceHost()
 int THTTPServiceHost::Start(int port)
 {
     Stop();
-    auto http = std::make_unique<httplib::Server>();
+    auto http = std::make_unique<TBoundedHTTPServer>(m_limits);
     http->set_payload_max_length(MaxRequestSize);
     for (const auto &install : m_routes)
         install(*http);
@@ -90,14 +91,12 @@ int THTTPServiceHost::Start(int port)
                   response.set_content(file.data(), size_t(file.size()), "image/png");
               });
     const char *host = "127.0.0.1";
-    if (port == 0) {
-        port = http->bind_to_any_port(host);
-        if (port <= 0)
-            throw Exception(QStringLiteral("The test services found no free port on %1").arg(QLatin1StringView(host)));
-    } else if (!http->bind_to_port(host, port)) {
+    const int bound = http->Bind(host, port);
+    if (bound <= 0 && port == 0)
+        throw Exception(QStringLiteral("The test services found no free port on %1").arg(QLatin1StringView(host)));
+    if (bound <= 0)
         throw Exception(QStringLiteral("The test services cannot listen on %1:%2").arg(QLatin1StringView(host)).arg(port));
-    }
-    m_port = port;
+    m_port = bound;
     m_http = std::move(http);
     m_thread = std::thread([server = m_http.get()] { server->listen_after_bind(); });
     // The socket listens already; wait until the loop runs, so that a Stop

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HTTPLimits.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -19,14 +21,18 @@ class TROServer;
 
 namespace korv::testsvc {
 
-// Serves a remoting server over HTTP on 127.0.0.1, on threads of its own:
-// every POST, whatever its path, is one request; the reply goes back with
-// status 200, or 500 for a fault. GET "/updates/Setup.<ext>" (bin, sh, msi
-// or exe) answers the sample setup program that the test update service
-// offers, with its Content-Length. GET "/Documents/Product/",
-// "/Documents/Vehicle/", "/Images/Product/" or "/Images/Vehicle/" and a file
-// name answers a file of the sample content (ContentServices.h) with its
-// Content-Length, or 404 for a name it does not know or may not use.
+class TBoundedHTTPServer;
+
+// Serves a remoting server over HTTP on 127.0.0.1, on threads of its own (a
+// thread per connection, with deadlines for each request, so that slow
+// clients never hold back the others): every POST, whatever its path, is one
+// request; the reply goes back with status 200, or 500 for a fault. GET
+// "/updates/Setup.<ext>" (bin, sh, msi or exe) answers the sample setup
+// program that the test update service offers, with its Content-Length. GET
+// "/Documents/Product/", "/Documents/Vehicle/", "/Images/Product/" or
+// "/Images/Vehicle/" and a file name answers a file of the sample content
+// (ContentServices.h) with its Content-Length, or 404 for a name it does not
+// know or may not use.
 class THTTPServiceHost {
 public:
     explicit THTTPServiceHost(TROServer &server);
@@ -38,6 +44,9 @@ public:
     // pages and gateway); they take their requests before the remoting POST.
     // Call before Start.
     void AddRoutes(std::function<void(httplib::Server &)> install) { m_routes.push_back(std::move(install)); }
+
+    // Takes effect at the next Start.
+    void SetLimits(const THTTPLimits &limits) { m_limits = limits; }
 
     // Binds the port (0: any free one) and starts serving; answers the port.
     // Raises korv::Exception when the port cannot be bound.
@@ -61,12 +70,13 @@ public:
 
 private:
     TROServer &m_server;
-    std::unique_ptr<httplib::Server> m_http;
+    std::unique_ptr<TBoundedHTTPServer> m_http;
     std::thread m_thread;
     int m_port = 0;
     std::atomic<qint64> m_setupCutShort{-1};
     std::atomic<int> m_forumPictureRequests{0};
     std::vector<std::function<void(httplib::Server &)>> m_routes;
+    THTTPLimits m_limits;
 };
 
 } // namespace korv::testsvc

@@ -38,7 +38,8 @@ bool WaitFor(const std::function<bool()> &condition, int milliseconds)
     return true;
 }
 
-ChatServiceHost::ChatServiceHost() : m_service(testsvc::RegisterChatService(m_server)), m_host(m_server)
+ChatServiceHost::ChatServiceHost(const testsvc::TChatServiceLimits &limits)
+    : m_service(testsvc::RegisterChatService(m_server, limits)), m_host(m_server)
 {
     const int port = m_host.Start(0);
     SetChatInstallation(QString::fromUtf16(chat::ChatHostSetting), QStringLiteral("127.0.0.1:%1").arg(port));

@@ -26,9 +26,10 @@ bool WaitFor(const std::function<bool()> &condition, int milliseconds = 20000);
 // machine-wide chat host pointing at it.
 class ChatServiceHost {
 public:
-    ChatServiceHost();
+    explicit ChatServiceHost(const testsvc::TChatServiceLimits &limits = {});
     ~ChatServiceHost();
     testsvc::TChatService &Service() { return *m_service; }
+    TROServer &Server() { return m_server; }
     QString URL() const;
     void Stop() { m_host.Stop(); }
 

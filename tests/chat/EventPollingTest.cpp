@@ -10,6 +10,9 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 using namespace korv;
@@ -65,6 +68,44 @@ TEST(EventQueue, HandsOutBatchesOldestFirstAndForgetsRemovedSessions)
     queue.RemoveSession(B);
     queue.StoreEventData(A, "late", true, true, {});
     EXPECT_TRUE(queue.Take(B, 10).Events.isEmpty());
+}
+
+TEST(EventQueue, AFullQueueDropsItsOldestEventsAndCountsThem)
+{
+    TROEventQueue queue;
+    queue.SetMaxEventsPerSession(3);
+    queue.AddSession(A);
+    queue.AddSession(B);
+    for (int i = 0; i < 5; ++i) {
+        queue.StoreEventData(A, QByteArray::number(i), true, true, {});
+        if (i == 1)
+            EXPECT_EQ(queue.Take(C, 10).Events.size(), 0) << "no queue for an unknown session";
+    }
+    EXPECT_EQ(queue.Dropped(B), 2);
+    const TROPollResponse response = queue.Take(B, 10);
+    EXPECT_EQ(response.Events, (QList<QByteArray>{"2", "3", "4"}));
+    EXPECT_EQ(response.Waiting, 0);
+    EXPECT_EQ(queue.Dropped(A), 0) << "the sender's queue stayed empty";
+    // Room again after the poll: nothing more is dropped.
+    for (int i = 0; i < 3; ++i)
+        queue.StoreEventData(A, "again", true, true, {});
+    EXPECT_EQ(queue.Dropped(B), 2);
+    EXPECT_EQ(queue.Take(B, 10).Events.size(), 3);
+}
+
+TEST(EventQueue, ASessionIsIdleUntilItPolls)
+{
+    TROEventQueue queue;
+    queue.AddSession(A);
+    queue.AddSession(B);
+    queue.AddSession(C);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const TROEventQueue::Clock::time_point since = TROEventQueue::Clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    queue.Take(B, 10);
+    EXPECT_EQ(queue.SessionsIdleSince(since), (QList<QUuid>{A, C}));
+    queue.RemoveSession(C);
+    EXPECT_EQ(queue.SessionsIdleSince(since), QList<QUuid>{A});
 }
 
 TEST(EventPolling, PollBytesAsTheWireFormatsGiveThem)
@@ -189,6 +230,63 @@ TEST(ChatSessionTest, StoppedServiceEndsLoggedOutAfter41TriesAndASendReportsFail
     EXPECT_EQ(logoutPauses, 40) << "41 tries, a pause between each";
     EXPECT_FALSE(session.LoggedIn());
     EXPECT_FALSE(session.Receiver().Active());
+}
+
+// A client that stops polling: its queue keeps only the newest events, the
+// record of received messages keeps only the newest, and once it counts as
+// idle it is logged out, which the others hear as a log-out.
+TEST(ChatServiceTest, AClientThatStopsPollingIsBoundedThenLoggedOut)
+{
+    testsvc::TChatServiceLimits limits;
+    limits.MaxEventsPerSession = 3;
+    limits.MaxReceivedMessages = 2;
+    test::ChatServiceHost host(limits);
+    Recorder silentEvents;
+    Recorder activeEvents;
+    chat::TChatSession silent(silentEvents);
+    chat::TChatSession active(activeEvents);
+    silent.LogIn(host.URL(), u"Alice"_s, {});
+    silent.Receiver().Deactivate();
+    active.Receiver().SetInterval(50);
+    active.LogIn(host.URL(), u"Bob"_s, {});
+    const QString aliceSession = active.FindUser(u"Alice"_s)->SessionID;
+    for (int i = 1; i <= 6; ++i)
+        ASSERT_TRUE(active.Send(aliceSession, u"line %1"_s.arg(i)));
+
+    const auto received = host.Service().Received();
+    ASSERT_EQ(received.size(), 2);
+    EXPECT_EQ(received.front().Text, u"line 5"_s);
+    TROEventQueue &queue = host.Server().EventQueue();
+    EXPECT_EQ(queue.Dropped(silent.ClientID()), 4) << "Bob's log-in and lines 1 to 3";
+    EXPECT_EQ(queue.Take(silent.ClientID(), 10).Events.size(), 3);
+
+    // Bob polls after this point, Alice does not.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const auto since = TROEventQueue::Clock::now();
+    host.Service().TechnicianSends(active.ClientID().toString(QUuid::WithBraces).toUpper(), u"ping"_s, true);
+    const QString ping = QString::fromUtf16(testsvc::SampleTechnicianName) + u": ping"_s;
+    ASSERT_TRUE(test::WaitFor([&] { return activeEvents.Events.contains(ping); }));
+
+    host.Service().LogOutSessionsIdleSince(since);
+    EXPECT_EQ(host.Service().LoggedUserIds(), QStringList{u"Bob"_s});
+    EXPECT_EQ(host.Service().LogoutCount(), 1);
+    EXPECT_FALSE(queue.HasSession(silent.ClientID()));
+    ASSERT_TRUE(test::WaitFor([&] { return activeEvents.Events.contains(u"logout Alice"_s); }));
+    EXPECT_TRUE(active.LogOut());
+}
+
+TEST(ChatServiceTest, TheServiceLogsOutIdleClientsOnItsOwnButNotUsersWithoutAClient)
+{
+    testsvc::TChatServiceLimits limits;
+    limits.IdleLogout = std::chrono::milliseconds(300);
+    test::ChatServiceHost host(limits);
+    Recorder events;
+    chat::TChatSession silent(events);
+    silent.LogIn(host.URL(), u"Alice"_s, {});
+    silent.Receiver().Deactivate();
+    host.Service().AddUser(u"Carol"_s, {});
+    EXPECT_TRUE(test::WaitFor([&] { return !host.Service().LoggedUserIds().contains(u"Alice"_s); }));
+    EXPECT_EQ(host.Service().LoggedUserIds(), QStringList{u"Carol"_s});
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 
 namespace korv::testsvc {
@@ -31,12 +33,57 @@ std::unique_ptr<TUserInfo> UserInfo(const QString &userId, const QString &sessio
 
 } // namespace
 
-TChatService::TChatService(TROServer &server) : m_server(server)
+TChatService::TChatService(TROServer &server, const TChatServiceLimits &limits)
+    : m_server(server), m_limits(limits)
 {
     m_eventMessage.SetUseCompression(false);
+    m_server.EventQueue().SetMaxEventsPerSession(m_limits.MaxEventsPerSession);
+    m_watch = std::thread([this] { WatchIdleSessions(); });
 }
 
-TChatService::~TChatService() = default;
+TChatService::~TChatService()
+{
+    {
+        std::lock_guard lock(m_watchMutex);
+        m_watchStop = true;
+    }
+    m_watchWake.notify_all();
+    m_watch.join();
+}
+
+void TChatService::WatchIdleSessions()
+{
+    using namespace std::chrono;
+    const milliseconds idle = std::max(m_limits.IdleLogout, milliseconds(1));
+    const milliseconds interval = std::clamp(idle / 4, milliseconds(10), milliseconds(5000));
+    std::unique_lock lock(m_watchMutex);
+    while (!m_watchWake.wait_for(lock, interval, [this] { return m_watchStop; }))
+        LogOutSessionsIdleSince(steady_clock::now() - idle);
+}
+
+void TChatService::LogOutSessionsIdleSince(std::chrono::steady_clock::time_point time)
+{
+    QMutexLocker lock(&m_mutex);
+    for (const QUuid &id : m_server.EventQueue().SessionsIdleSince(time)) {
+        if (!m_sessions.contains(id))
+            continue;
+        std::fprintf(stderr, "chat service: %s logged out, no poll for too long\n",
+                     qPrintable(m_sessions[id].UserID));
+        EndSession(id);
+    }
+}
+
+void TChatService::EndSession(const QUuid &id)
+{
+    const QString userId = m_sessions.value(id).UserID;
+    m_sessions.remove(id);
+    m_order.removeOne(id);
+    m_server.EventQueue().RemoveSession(id);
+    ++m_logouts;
+    TChatEvents_Writer writer(m_eventMessage, m_server.EventQueue());
+    writer.ExcludeSessionList = true;
+    writer.OnLogout(id, userId);
+}
 
 QString TChatService::TechnicianSession() const
 {
@@ -87,15 +134,8 @@ void TChatService::Logout()
 {
     QMutexLocker lock(&m_mutex);
     CheckFailure(QStringLiteral("Logout"));
-    const QUuid id = TROServer::CurrentClientID();
-    const QString userId = Caller().UserID;
-    m_sessions.remove(id);
-    m_order.removeOne(id);
-    m_server.EventQueue().RemoveSession(id);
-    ++m_logouts;
-    TChatEvents_Writer writer(m_eventMessage, m_server.EventQueue());
-    writer.ExcludeSessionList = true;
-    writer.OnLogout(id, userId);
+    Caller();
+    EndSession(TROServer::CurrentClientID());
 }
 
 void TChatService::SendMessage(const QString &aMessageText, const QString &aDestination)
@@ -105,6 +145,8 @@ void TChatService::SendMessage(const QString &aMessageText, const QString &aDest
     const QUuid sender = TROServer::CurrentClientID();
     const QString senderId = Caller().UserID;
     m_received.append({senderId, aMessageText, aDestination});
+    if (m_received.size() > std::max<qsizetype>(m_limits.MaxReceivedMessages, 1))
+        m_received.removeFirst();
     const QStringList destinations = aDestination.split(u',', Qt::SkipEmptyParts);
     TChatEvents_Writer writer(m_eventMessage, m_server.EventQueue());
     writer.SessionList = destinations;
@@ -217,10 +259,10 @@ int TChatService::LogoutCount() const
     return m_logouts;
 }
 
-std::unique_ptr<TChatService> RegisterChatService(TROServer &server)
+std::unique_ptr<TChatService> RegisterChatService(TROServer &server, const TChatServiceLimits &limits)
 {
     ChatLibrary_Intf_Initialize();
-    auto service = std::make_unique<TChatService>(server);
+    auto service = std::make_unique<TChatService>(server, limits);
     server.RegisterService(std::make_unique<TChatService_Invoker>(*service));
     return service;
 }

@@ -4,7 +4,9 @@
 // their session ids as OnSendMessage events, log-ins and log-outs to the
 // other users. One sample technician is always online (unless a test takes
 // him away) and answers each private message he receives. Hooks let tests
-// make an operation fail and send the server's own events.
+// make an operation fail and send the server's own events. What it keeps is
+// bounded (TChatServiceLimits): a client that stops polling loses its oldest
+// events and is logged out after a while, as if it had logged out itself.
 
 #include "ChatLibrary_Intf_Invoker.h"
 #include "ROBinMessage.h"
@@ -15,7 +17,11 @@
 #include <QString>
 #include <QUuid>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace korv {
 class TROServer;
@@ -33,9 +39,18 @@ struct TReceivedChatMessage {
     QString Destination;  // as sent
 };
 
+struct TChatServiceLimits {
+    // Events waiting for one session; the oldest make way.
+    qsizetype MaxEventsPerSession = 1000;
+    // Entries of the record of received messages; the oldest make way.
+    qsizetype MaxReceivedMessages = 1000;
+    // A session that has not polled for this long is logged out.
+    std::chrono::milliseconds IdleLogout = std::chrono::minutes(3);
+};
+
 class TChatService : public TChatService_Refusing {
 public:
-    explicit TChatService(TROServer &server);
+    explicit TChatService(TROServer &server, const TChatServiceLimits &limits = {});
     ~TChatService() override;
 
     QString Login(const QString &aUserID, const QString &aUserType) override;
@@ -54,8 +69,13 @@ public:
     // Another user logs in (no client behind it): answers its session id.
     QString AddUser(const QString &userId, const QString &userType);
 
+    // Logs out the sessions that have not polled since the time (a thread
+    // of the service does so for those idle longer than the limit).
+    void LogOutSessionsIdleSince(std::chrono::steady_clock::time_point time);
+
     QList<TReceivedChatMessage> Received() const;
     QStringList LoggedUserIds() const;
+    // Log-outs, by the client or for being idle.
     int LogoutCount() const;
 
     // The technician's answer to a text.
@@ -67,6 +87,9 @@ private:
         QString UserType;
     };
     void CheckFailure(const QString &operation);
+    // Under the lock: ends the session and tells the others.
+    void EndSession(const QUuid &id);
+    void WatchIdleSessions();
     const Session &Caller() const;
     QString TechnicianSession() const;
 
@@ -79,10 +102,16 @@ private:
     QHash<QString, int> m_failures;  // by lower-case operation name
     QList<TReceivedChatMessage> m_received;
     int m_logouts = 0;
+    const TChatServiceLimits m_limits;
+
+    std::mutex m_watchMutex;
+    std::condition_variable m_watchWake;
+    bool m_watchStop = false;
+    std::thread m_watch;
 };
 
 // Registers the chat contract and a new chat service with the server. The
 // caller keeps the service until the server no longer serves.
-std::unique_ptr<TChatService> RegisterChatService(TROServer &server);
+std::unique_ptr<TChatService> RegisterChatService(TROServer &server, const TChatServiceLimits &limits = {});
 
 } // namespace korv::testsvc

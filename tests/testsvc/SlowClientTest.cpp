@@ -1,0 +1,150 @@
+// Clients that send their requests a little at a time, or nothing at all:
+// the HTTP host keeps answering everyone else, and cuts off a request that
+// does not arrive in time.
+#include "HTTPServiceHost.h"
+#include "ROServer.h"
+
+#include <httplib.h>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace korv;
+
+namespace {
+
+// A blocking connection to the host; -1 when it cannot connect.
+int Connect(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool Send(int fd, const std::string &text)
+{
+    return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == ssize_t(text.size());
+}
+
+// Reads what the host sent within the wait; false once it closed the
+// connection.
+bool StillOpen(int fd, std::string &received, int waitMs)
+{
+    pollfd ready{fd, POLLIN, 0};
+    while (::poll(&ready, 1, waitMs) > 0) {
+        char buffer[4096];
+        const ssize_t count = ::recv(fd, buffer, sizeof(buffer), 0);
+        if (count <= 0)
+            return false;
+        received.append(buffer, size_t(count));
+        waitMs = 0;
+    }
+    return true;
+}
+
+httplib::Result NormalGet(int port)
+{
+    httplib::Client client("127.0.0.1", port);
+    client.set_connection_timeout(5);
+    client.set_read_timeout(5);
+    return client.Get("/updates/Setup.bin");
+}
+
+TEST(HTTPServiceHostTest, SlowAndIdleClientsDoNotHoldBackANormalCall)
+{
+    TROServer server;
+    testsvc::THTTPServiceHost host(server);
+    const int port = host.Start();
+
+    // 32 clients that send a header line now and then, and 16 that send
+    // nothing: together far more than a fixed pool of workers.
+    std::vector<int> slow;
+    std::vector<int> idle;
+    for (int i = 0; i < 32; ++i) {
+        slow.push_back(Connect(port));
+        ASSERT_NE(slow.back(), -1);
+        ASSERT_TRUE(Send(slow.back(), "GET /updates/Setup.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+    }
+    for (int i = 0; i < 16; ++i) {
+        idle.push_back(Connect(port));
+        ASSERT_NE(idle.back(), -1);
+    }
+    std::atomic<bool> done = false;
+    std::thread dribble([&] {
+        for (int line = 0; !done; ++line) {
+            for (const int fd : slow)
+                Send(fd, "X-Slow-" + std::to_string(line) + ": 1\r\n");
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+    });
+    // Let the slow clients take their places first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    // The slow clients go on sending until after the call, whose time limit
+    // is half their deadline for the headers.
+    const httplib::Result result = NormalGet(port);
+    done = true;
+    dribble.join();
+    for (const int fd : slow)
+        ::close(fd);
+    for (const int fd : idle)
+        ::close(fd);
+    ASSERT_TRUE(result) << httplib::to_string(result.error());
+    EXPECT_EQ(result->status, 200);
+    EXPECT_EQ(result->body.size(), size_t(testsvc::THTTPServiceHost::SampleSetup().size()));
+}
+
+TEST(HTTPServiceHostTest, ARequestThatDoesNotArriveInTimeIsCutOff)
+{
+    struct Case {
+        const char *name;
+        std::string start;
+        std::string dribble;
+    };
+    const Case cases[] = {
+        {"headers", "GET /updates/Setup.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n", "X-Slow: 1\r\n"},
+        {"body", "POST /bin HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000\r\n\r\n", "x"},
+    };
+    TROServer server;
+    testsvc::THTTPServiceHost host(server);
+    testsvc::THTTPLimits limits;
+    limits.HeaderTimeout = std::chrono::milliseconds(300);
+    limits.BodyTimeout = std::chrono::milliseconds(300);
+    host.SetLimits(limits);
+    const int port = host.Start();
+    for (const Case &c : cases) {
+        const int fd = Connect(port);
+        ASSERT_NE(fd, -1);
+        std::string received;
+        bool open = Send(fd, c.start);
+        // Far longer than the deadlines: 200 pieces, 50 ms apart.
+        for (int i = 0; open && i < 200; ++i)
+            open = Send(fd, c.dribble) && StillOpen(fd, received, 50);
+        ::close(fd);
+        EXPECT_FALSE(open) << c.name << ": the host still waits for the request";
+        EXPECT_EQ(received.rfind("HTTP/1.1 200", 0), std::string::npos) << c.name << ": " << received;
+    }
+    // A request in one piece still works.
+    const httplib::Result result = NormalGet(port);
+    ASSERT_TRUE(result) << httplib::to_string(result.error());
+    EXPECT_EQ(result->status, 200);
+}
+
+} // namespace

@@ -1,0 +1,247 @@
+#include "BoundedHTTPServer.h"
+
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace korv::testsvc {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often a wait looks whether the server stops.
+constexpr std::chrono::milliseconds StopCheck{100};
+
+// Waits until the socket has the event or the deadline passes; false also
+// when the server stops or the socket fails.
+bool WaitForSocket(socket_t sock, short event, Clock::time_point deadline, const std::function<bool()> &stopping)
+{
+    for (;;) {
+        if (stopping())
+            return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd fd{sock, event, 0};
+        const int ready = ::poll(&fd, 1, int(std::min(left, StopCheck).count()));
+        if (ready < 0 && errno != EINTR)
+            return false;
+        if (ready > 0)
+            return (fd.revents & event) != 0 || (fd.revents & POLLHUP) != 0;
+    }
+}
+
+void Address(const sockaddr_storage &address, socklen_t length, std::string &ip, int &port)
+{
+    std::array<char, NI_MAXHOST> host{};
+    std::array<char, NI_MAXSERV> service{};
+    if (::getnameinfo(reinterpret_cast<const sockaddr *>(&address), length, host.data(), socklen_t(host.size()),
+                      service.data(), socklen_t(service.size()), NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+        return;
+    ip = host.data();
+    port = std::atoi(service.data());
+}
+
+// The connection as the request handling sees it: reads give up at the
+// deadline of the part of the request being read, writes at the write
+// timeout of each write.
+class TDeadlineStream : public httplib::Stream {
+public:
+    TDeadlineStream(socket_t sock, std::chrono::microseconds writeTimeout, std::function<bool()> stopping)
+        : m_sock(sock), m_writeTimeout(writeTimeout), m_stopping(std::move(stopping))
+    {
+    }
+
+    void SetReadDeadline(Clock::time_point deadline) { m_readDeadline = deadline; }
+
+    bool is_readable() const override
+    {
+        if (m_offset < m_size || WaitForSocket(m_sock, POLLIN, m_readDeadline, m_stopping))
+            return true;
+        m_readFailed = true;
+        return false;
+    }
+
+    // A read ran past its deadline (or the server stops): whatever was
+    // answered, the rest of the connection cannot be trusted.
+    bool ReadFailed() const { return m_readFailed; }
+
+    bool is_writable() const override
+    {
+        return WaitForSocket(m_sock, POLLOUT, Clock::now() + m_writeTimeout, m_stopping);
+    }
+
+    ssize_t read(char *ptr, size_t size) override
+    {
+        if (m_offset == m_size) {
+            if (!is_readable())
+                return -1;
+            ssize_t count;
+            do
+                count = ::recv(m_sock, m_buffer.data(), m_buffer.size(), 0);
+            while (count < 0 && errno == EINTR);
+            if (count <= 0)
+                return count;
+            m_offset = 0;
+            m_size = size_t(count);
+        }
+        const size_t count = std::min(size, m_size - m_offset);
+        std::copy_n(m_buffer.data() + m_offset, count, ptr);
+        m_offset += count;
+        return ssize_t(count);
+    }
+
+    ssize_t write(const char *ptr, size_t size) override
+    {
+        if (!is_writable())
+            return -1;
+        ssize_t count;
+        do
+            count = ::send(m_sock, ptr, size, MSG_NOSIGNAL);
+        while (count < 0 && errno == EINTR);
+        return count;
+    }
+
+    void get_remote_ip_and_port(std::string &ip, int &port) const override
+    {
+        sockaddr_storage address{};
+        socklen_t length = sizeof(address);
+        if (::getpeername(m_sock, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            Address(address, length, ip, port);
+    }
+
+    void get_local_ip_and_port(std::string &ip, int &port) const override
+    {
+        sockaddr_storage address{};
+        socklen_t length = sizeof(address);
+        if (::getsockname(m_sock, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            Address(address, length, ip, port);
+    }
+
+    socket_t socket() const override { return m_sock; }
+
+private:
+    socket_t m_sock;
+    std::chrono::microseconds m_writeTimeout;
+    std::function<bool()> m_stopping;
+    Clock::time_point m_readDeadline = Clock::now();
+    std::array<char, 4096> m_buffer{};
+    size_t m_offset = 0;
+    size_t m_size = 0;
+    mutable bool m_readFailed = false;
+};
+
+// Runs each connection on a thread of its own: threads are started as
+// connections need them, up to the limit, and kept for later connections.
+class TConnectionWorkers : public httplib::TaskQueue {
+public:
+    explicit TConnectionWorkers(size_t limit) : m_limit(std::max<size_t>(limit, 1)) {}
+    ~TConnectionWorkers() override { shutdown(); }
+
+    void enqueue(std::function<void()> job) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+        if (m_idle < m_jobs.size() && m_threads.size() < m_limit)
+            m_threads.emplace_back([this] { Work(); });
+        m_wake.notify_one();
+    }
+
+    void shutdown() override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        for (std::thread &thread : m_threads)
+            if (thread.joinable())
+                thread.join();
+    }
+
+private:
+    void Work()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(m_mutex);
+                ++m_idle;
+                m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+                --m_idle;
+                // The connections still queued are closed by their jobs.
+                if (m_jobs.empty())
+                    return;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            job();
+        }
+    }
+
+    const size_t m_limit;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    std::vector<std::thread> m_threads;
+    size_t m_idle = 0;
+    bool m_stopping = false;
+};
+
+} // namespace
+
+TBoundedHTTPServer::TBoundedHTTPServer(const THTTPLimits &limits) : m_limits(limits)
+{
+    new_task_queue = [limit = limits.MaxConnections] { return new TConnectionWorkers(limit); };
+}
+
+int TBoundedHTTPServer::Bind(const std::string &host, int port)
+{
+    if (port == 0)
+        port = bind_to_any_port(host);
+    else if (!bind_to_port(host, port))
+        return -1;
+    if (port > 0)
+        ::listen(svr_sock_, SOMAXCONN);
+    return port;
+}
+
+bool TBoundedHTTPServer::AwaitRequest(socket_t sock) const
+{
+    return WaitForSocket(sock, POLLIN, Clock::now() + std::chrono::seconds(keep_alive_timeout_sec_),
+                         [this] { return Stopping(); });
+}
+
+bool TBoundedHTTPServer::process_and_close_socket(socket_t sock)
+{
+    const auto writeTimeout = std::chrono::seconds(write_timeout_sec_) + std::chrono::microseconds(write_timeout_usec_);
+    bool served = false;
+    for (size_t left = std::max<size_t>(keep_alive_max_count_, 1); left > 0 && AwaitRequest(sock); --left) {
+        TDeadlineStream stream(sock, writeTimeout, [this] { return Stopping(); });
+        stream.SetReadDeadline(Clock::now() + m_limits.HeaderTimeout);
+        bool closed = false;
+        served = process_request(stream, left == 1, closed, [&](httplib::Request &) {
+            stream.SetReadDeadline(Clock::now() + m_limits.BodyTimeout);
+        });
+        if (!served || closed || stream.ReadFailed())
+            break;
+    }
+    ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+    return served;
+}
+
+} // namespace korv::testsvc
