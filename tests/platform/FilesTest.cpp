@@ -28,6 +28,24 @@ TEST(AtomicFile, ReportsAFolderThatCannotBeCreated)
     EXPECT_FALSE(error.isEmpty());
 }
 
+TEST(AtomicFile, SetsADamagedFileAsideUnderADatedName)
+{
+    const QString name = test::Folders().data + QStringLiteral("/aside/company.dat");
+    ASSERT_TRUE(WriteFileAtomically(name, "first"));
+    const QString first = SetFileAside(name);
+    EXPECT_TRUE(first.startsWith(name + QStringLiteral(".damaged-2"))) << first.toStdString();
+    EXPECT_FALSE(QFile::exists(name));
+    ASSERT_TRUE(WriteFileAtomically(name, "second"));
+    const QString second = SetFileAside(name);
+    EXPECT_EQ(QStringList({first, second}).removeDuplicates(), 0);
+    QFile kept(second);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("second"));
+    QString error;
+    EXPECT_TRUE(SetFileAside(name, &error).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+}
+
 // What the desktop's opener may be given: documents, never what it would run.
 TEST(RunnableFile, RefusesProgramsScriptsAndLaunchersByNameContentOrMode)
 {
