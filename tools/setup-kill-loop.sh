@@ -94,23 +94,23 @@ PY
 
 # The machine-wide settings once (the sample user's password is stored
 # under their cipher key). Three uninterrupted runs, started as the killed
-# ones are: the first is the reference, the longest sets the span in which
-# the kills fall, with a fifth more so that some runs finish first.
+# ones are: the first is the reference, the middle one of their times, and a
+# fifth more, is the span the kills fall in, so that some runs finish first.
 mkdir -p "$work/machine"
 (in_home "$work/machine" "$tool" >/dev/null)
-span=0
+times=()
 for n in 1 2 3; do
   mkdir -p "$work/reference$n/registry"
   cp "$work/machine/registry/HKEY_LOCAL_MACHINE.reg" "$work/reference$n/registry/"
   start=$(now_ms)
   in_home "$work/reference$n" "$tool" --sample-user >/dev/null &
   wait $!
-  took=$(( $(now_ms) - start ))
-  [ "$took" -le "$span" ] || span=$took
+  times+=($(( $(now_ms) - start )))
 done
 ref="$work/reference1"
-echo "setup-kill-loop: an uninterrupted run takes up to ${span} ms; killing at 0..$(( span * 6 / 5 )) ms, ${runs} times"
-span=$(( span * 6 / 5 ))
+median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 2p)
+span=$(( median * 6 / 5 ))
+echo "setup-kill-loop: uninterrupted runs take ${times[*]} ms; killing at 0..${span} ms, ${runs} times"
 
 hits=0 finished_first=0 broken_after_kill=0 broken_final=0 failed_final=0
 declare -A after_kill=()

@@ -232,7 +232,7 @@ TEST(MachineSettings, SetupToolReplacesADamagedDemoCompanyAndKeepsAWholeOne)
     const QString company = folder + QStringLiteral("/Harbor Mobile Electronics.qbw");
     const QString tool = QStringLiteral(KORV_SETUP_TOOL);
     const auto asides = [&] {
-        return QDir(folder).entryList({QStringLiteral("*.damaged-*")}, QDir::Files);
+        return QDir(folder).entryList({QStringLiteral("*.damaged-*[0-9]")}, QDir::Files);
     };
     const auto writeCompany = [&](const QString &sql) {
         QDir(folder).removeRecursively();
@@ -267,6 +267,11 @@ TEST(MachineSettings, SetupToolReplacesADamagedDemoCompanyAndKeepsAWholeOne)
             file.write(d.bytes);
         }
         const QByteArray before = readAll(company);
+        // An unfinished write's journal belongs to the damaged file.
+        QFile journal(company + QStringLiteral("-journal"));
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        journal.write(QByteArray(512, '\0'));
+        journal.close();
         const ProgramRun run = RunProgram(tool, test::Folders().registry, {"--sample-user"});
         EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
         EXPECT_TRUE(run.output.contains(QStringLiteral("was damaged"))) << run.output.toStdString();
@@ -275,7 +280,22 @@ TEST(MachineSettings, SetupToolReplacesADamagedDemoCompanyAndKeepsAWholeOne)
         ASSERT_EQ(kept.size(), 1);
         EXPECT_TRUE(run.output.contains(kept.first())) << run.output.toStdString();
         EXPECT_EQ(readAll(folder + u'/' + kept.first()), before);
+        // SQLite drops the journal of an empty file itself.
+        EXPECT_FALSE(QFile::exists(journal.fileName()));
+        if (d.sql)
+            EXPECT_TRUE(QFile::exists(folder + u'/' + kept.first() + QStringLiteral("-journal")));
     }
+
+    // A journal left without its company is not played into the new one.
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile stray(company + QStringLiteral("-journal"));
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.write(QByteArray("\xD9\xD5\x05\xF9\x20\xA1\x63\xD7", 8) + QByteArray(4088, '\x5A'));
+    stray.close();
+    ASSERT_EQ(RunProgram(tool, test::Folders().registry, {"--sample-user"}).exitCode, 0);
+    EXPECT_FALSE(stray.exists());
+    EXPECT_EQ(testsvc::TQBStandIn::DemoCompanyProblem(company), QString());
 
     writeCompany(QStringLiteral("UPDATE lists SET name = 'Smith & Daughters' WHERE list_id = '80000001-1262304000';"
                                 "INSERT INTO lists (kind, list_id, name, full_name) VALUES"

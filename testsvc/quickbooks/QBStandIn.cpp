@@ -1,5 +1,6 @@
 #include "QBStandIn.h"
 
+#include "AtomicFile.h"
 #include "Exception.h"
 #include "XmlTree.h"
 
@@ -1170,6 +1171,9 @@ TQBStandInReply ServeFile(TDatabase &db, const TQBStandInRequest &request)
                    QStringLiteral("</QBXMLMsgsRs></QBXML>")};
 }
 
+// The files SQLite keeps beside a database while it writes.
+constexpr const char *SideFileSuffixes[] = {"-journal", "-wal", "-shm"};
+
 // The schema and the demo company's rows into a new database, in one
 // transaction and without a journal file: an unfinished one is thrown away.
 void WriteDemoCompany(TDatabase &db)
@@ -1195,6 +1199,9 @@ void TQBStandIn::SeedDemoCompany(const QString &fileName)
 {
     if (QFile::exists(fileName))
         throw Exception(QStringLiteral("The company file \"%1\" exists already.").arg(fileName));
+    // A journal whose company is gone would be played into the new one.
+    for (const char *suffix : SideFileSuffixes)
+        QFile::remove(fileName + QLatin1String(suffix));
     const QFileInfo info(fileName);
     const QString partial = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".partial");
     // What a run cut short left behind is never finished, only replaced.
@@ -1246,6 +1253,18 @@ QString TQBStandIn::DemoCompanyProblem(const QString &fileName)
         return e.Message();
     }
     return QString();
+}
+
+QString TQBStandIn::SetCompanyAside(const QString &fileName, QString *error)
+{
+    const QString aside = SetFileAside(fileName, error);
+    if (!aside.isEmpty()) {
+        for (const char *suffix : SideFileSuffixes) {
+            if (QFile::exists(fileName + QLatin1String(suffix)))
+                QFile::rename(fileName + QLatin1String(suffix), aside + QLatin1String(suffix));
+        }
+    }
+    return aside;
 }
 
 void TQBStandIn::RunSql(const QString &fileName, const QString &script)

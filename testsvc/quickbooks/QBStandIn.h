@@ -46,6 +46,10 @@ public:
     // every list entry and transaction of the demo company (the stand-in
     // changes those but never deletes them); the reason otherwise.
     static QString DemoCompanyProblem(const QString &fileName);
+    // Moves a damaged company file out of the way under a dated name
+    // (SetFileAside), with SQLite's journal files beside it, which belong to
+    // it. Returns the new name, or "" and fills *error.
+    static QString SetCompanyAside(const QString &fileName, QString *error = nullptr);
     // Runs a script of SQL statements against the company file.
     static void RunSql(const QString &fileName, const QString &script);
 

@@ -175,7 +175,7 @@ int SeedDemoCompany()
         // written anew.
         if (const QString problem = korv::testsvc::TQBStandIn::DemoCompanyProblem(file); !problem.isEmpty()) {
             QString error;
-            const QString aside = korv::SetFileAside(file, &error);
+            const QString aside = korv::testsvc::TQBStandIn::SetCompanyAside(file, &error);
             if (aside.isEmpty())
                 throw korv::Exception(QStringLiteral("The demo company %1 is damaged (%2) and cannot be moved aside: %3")
                                           .arg(file, problem, error));
