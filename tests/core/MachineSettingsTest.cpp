@@ -228,7 +228,8 @@ TEST(MachineSettings, SetupToolSeedsASampleCustomInstallOnce)
 // user, stays as it is.
 TEST(MachineSettings, SetupToolReplacesADamagedDemoCompanyAndKeepsAWholeOne)
 {
-    const QString folder = ShellFolderPath(ShellFolderKind::LocalAppData) + QStringLiteral("/Quellton, Inc./KORV/QuickBooks");
+    const QString folder =
+        ShellFolderPath(ShellFolderKind::LocalAppData) + QStringLiteral("/Quellton, Inc./KORV/QuickBooks");
     const QString company = folder + QStringLiteral("/Harbor Mobile Electronics.qbw");
     const QString tool = QStringLiteral(KORV_SETUP_TOOL);
     const auto asides = [&] {
@@ -312,7 +313,8 @@ TEST(MachineSettings, SetupToolReplacesADamagedDemoCompanyAndKeepsAWholeOne)
 // A run that cannot finish says why and exits with 1.
 TEST(MachineSettings, SetupToolFailsWhenItCannotWriteTheDemoCompany)
 {
-    const QString folder = ShellFolderPath(ShellFolderKind::LocalAppData) + QStringLiteral("/Quellton, Inc./KORV/QuickBooks");
+    const QString folder =
+        ShellFolderPath(ShellFolderKind::LocalAppData) + QStringLiteral("/Quellton, Inc./KORV/QuickBooks");
     QDir(folder).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).path()));
     QFile blocker(folder);

@@ -1213,7 +1213,8 @@ void TQBStandIn::SeedDemoCompany(const QString &fileName)
         }
         QFile built(partial);
         if (!built.rename(fileName))
-            throw Exception(QStringLiteral("Cannot give the company file the name \"%1\": %2").arg(fileName, built.errorString()));
+            throw Exception(QStringLiteral("Cannot give the company file the name \"%1\": %2")
+                                .arg(fileName, built.errorString()));
     } catch (...) {
         QFile::remove(partial);
         throw;

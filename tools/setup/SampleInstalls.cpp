@@ -75,7 +75,8 @@ QString SeedSampleInstalls()
     // Made in a hidden folder beside it and renamed into place: a run cut
     // short leaves no half-filled installs folder, which would be kept.
     const QFileInfo target(QDir::cleanPath(installs));
-    const QString partial = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".partial");
+    const QString partial =
+        target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".partial");
     QDir(partial).removeRecursively();
     const QString project = partial + u'/' + QString::fromUtf16(SampleVehicleTitle) + QStringLiteral("/Remote Start/");
     try {
@@ -90,7 +91,8 @@ QString SeedSampleInstalls()
         WriteText(project + QStringLiteral("Ignition Harness.jpg.txt"),
                   QStringLiteral("Ignition at the key switch: the red wire, soldered and taped."));
         if (!QDir().rename(partial, target.absoluteFilePath()))
-            throw Exception(QStringLiteral("Cannot give the folder %1 its name %2").arg(partial, target.absoluteFilePath()));
+            throw Exception(
+                QStringLiteral("Cannot give the folder %1 its name %2").arg(partial, target.absoluteFilePath()));
     } catch (...) {
         QDir(partial).removeRecursively();
         throw;
