@@ -1,5 +1,6 @@
 #include "AtomicFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -24,6 +25,20 @@ bool WriteFileAtomically(const QString &fileName, const QByteArray &contents, QS
         return false;
     }
     return true;
+}
+
+QString SetFileAside(const QString &fileName, QString *error)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = fileName + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = fileName + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+    QFile file(fileName);
+    if (file.rename(aside))
+        return aside;
+    if (error)
+        *error = file.errorString();
+    return QString();
 }
 
 } // namespace korv

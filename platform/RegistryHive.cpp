@@ -3,7 +3,6 @@
 #include "AtomicFile.h"
 #include "RegFile.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -515,11 +514,7 @@ bool RegistryHive::ReadFile(RegKeyNode &tree, bool allowSetAside)
 
 QString RegistryHive::SetAside(const QString &reason)
 {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString aside = m_fileName + QStringLiteral(".damaged-") + stamp;
-    for (int n = 2; QFile::exists(aside); ++n)
-        aside = m_fileName + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
-    if (QFile::rename(m_fileName, aside)) {
+    if (const QString aside = SetFileAside(m_fileName); !aside.isEmpty()) {
         m_keptAside = aside;
         m_loadError = QStringLiteral("The registry file \"%1\" is damaged (%2). It was kept as \"%3\" and the "
                                      "settings in it are not used.")

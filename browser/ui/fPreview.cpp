@@ -1,5 +1,6 @@
 #include "fPreview.h"
 
+#include "RunnableFile.h"
 #include "fMain.h"
 #include "uWebBrowserEx.h"
 #include <QDir>
@@ -112,17 +113,10 @@ void TPreviewPage::ShowUrl(const QString &address)
     case TPreviewKind::Pdf:
         ShowPdf(path);
         break;
-    case TPreviewKind::Desktop: {
-        const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-        if (const auto &seam = OpenWithDesktop())
-            seam(url);
-        else
-            QDesktopServices::openUrl(url);
-        m_notice->setText(QStringLiteral("\"%1\" was opened with the program your desktop uses for this kind of file.")
-                              .arg(QFileInfo(path).fileName()));
+    case TPreviewKind::Desktop:
+        m_notice->setText(OpenWithDesktopProgram(path).Notice);
         m_notice->show();
         break;
-    }
     case TPreviewKind::Missing:
         m_notice->setText(QStringLiteral("The file \"%1\" was not found.").arg(QDir::toNativeSeparators(path)));
         m_notice->show();
@@ -205,6 +199,29 @@ void TPreviewPage::SelectAllText()
 bool TPreviewPage::CanSelectAll()
 {
     return m_webBrowser != nullptr;
+}
+
+TDesktopHandover OpenWithDesktopProgram(const QString &path)
+{
+    const QFileInfo file(path);
+    const auto open = [](const QString &local) {
+        const QUrl url = QUrl::fromLocalFile(local);
+        if (const auto &seam = TPreviewPage::OpenWithDesktop())
+            seam(url);
+        else
+            QDesktopServices::openUrl(url);
+    };
+    // Documents come from the content server: one that could run as a program
+    // is left to the user to look at in its folder.
+    if (const QString reason = RunnableFileReason(file.absoluteFilePath()); !reason.isEmpty()) {
+        open(file.absolutePath());
+        return {false, QStringLiteral("\"%1\" was not opened because %2, and opening it could run it. "
+                                      "It is kept in the folder \"%3\", which was opened.")
+                           .arg(file.fileName(), reason, QDir::toNativeSeparators(file.absolutePath()))};
+    }
+    open(file.absoluteFilePath());
+    return {true, QStringLiteral("\"%1\" was opened with the program your desktop uses for this kind of file.")
+                      .arg(file.fileName())};
 }
 
 void PreviewDocument(const QString &address)

@@ -62,6 +62,17 @@ private:
     QString m_address;
 };
 
+// Hands a local file to the desktop's program for its type (through
+// TPreviewPage::OpenWithDesktop when set). A file that could run as a
+// program (RunnableFileReason) is not handed over: it stays where it is and
+// its folder is opened instead. Notice is the line that tells the user which
+// happened.
+struct TDesktopHandover {
+    bool HandedOver = false;
+    QString Notice;
+};
+TDesktopHandover OpenWithDesktopProgram(const QString &path);
+
 // TApplicationData.PreviewDocument: the preview page, opened or brought
 // forward, shows the address.
 void PreviewDocument(const QString &address);

@@ -4,6 +4,7 @@
 #include "GridViewDefaults.h"
 #include "dmApplication.h"
 #include "fMain.h"
+#include "fPreview.h"
 #include "kxCommon_Intf.h"
 #include "kxDocumentPaths.h"
 #include "kxProductStructure.h"
@@ -15,17 +16,16 @@
 #include "uSearchPanel.h"
 #include "uSettingKeys.h"
 #include "widgets/DataGrid.h"
+#include "widgets/MessageBox.h"
 #include "widgets/ReportLink.h"
 
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFileInfo>
 #include <QSet>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace korv {
@@ -57,8 +57,8 @@ void PreviewDocumentFile(const QString &path)
 {
     if (const auto &previewer = DocumentPreviewer())
         previewer(path);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    else if (const TDesktopHandover handover = OpenWithDesktopProgram(path); !handover.HandedOver)
+        ShowMessageBox(MessageKind::Information, handover.Notice);
 }
 
 void PreviewContentFile(int kind, const QString &fileName)

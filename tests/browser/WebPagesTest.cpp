@@ -4,6 +4,7 @@
 #include "FakeWebView.h"
 #include "fAbout.h"
 #include "fHome.h"
+#include "fProductsBase.h"
 #include "fPreview.h"
 #include "fSystemInfo.h"
 #include "uHomePage.h"
@@ -264,6 +265,58 @@ TEST_F(PreviewPage, ShowsEachKindOfFileItsWay)
     page.ShowUrl(m_folder.filePath("gone.pdf"));
     EXPECT_TRUE(page.NoticeLabel()->text().contains("was not found"));
     EXPECT_EQ(handedOver.size(), 1);
+    TPreviewPage::OpenWithDesktop() = nullptr;
+}
+
+// Documents from the content server that could run as programs never reach
+// the desktop's opener, whatever their names say: their folder is opened
+// instead and the user is told where they are.
+TEST_F(PreviewPage, KeepsFilesThatCouldRunAwayFromTheDesktopsOpener)
+{
+    QList<QUrl> handedOver;
+    TPreviewPage::OpenWithDesktop() = [&handedOver](const QUrl &url) { handedOver << url; };
+    const QUrl folder = QUrl::fromLocalFile(m_folder.path());
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } files[] = {
+        {"wiring.desktop", "[Desktop Entry]\nType=Application\nName=Wiring\nExec=sh -c 'touch /tmp/ran'\n"},
+        {"install.sh", "#!/bin/sh\ntouch /tmp/ran\n"},
+        {"manual.pdf", QByteArray("\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x02\0\x3E\0", 20)},
+        // Reaches the page's desktop case by its name.
+        {"price list.doc", "# wiring notes\n\n[Desktop Entry]\nType=Application\nExec=touch /tmp/ran\n"},
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        const QString path = Write(f.name, f.bytes);
+        handedOver.clear();
+        const TDesktopHandover handover = OpenWithDesktopProgram(path);
+        EXPECT_FALSE(handover.HandedOver);
+        EXPECT_EQ(handedOver, QList<QUrl>({folder}));
+        EXPECT_TRUE(handover.Notice.contains("was not opened")) << handover.Notice.toStdString();
+        EXPECT_TRUE(handover.Notice.contains(m_folder.path())) << handover.Notice.toStdString();
+
+        handedOver.clear();
+        TPreviewPage page(nullptr);
+        page.ShowUrl(path);
+        EXPECT_FALSE(handedOver.contains(QUrl::fromLocalFile(path)));
+    }
+    TPreviewPage page(nullptr);
+    handedOver.clear();
+    page.ShowUrl(m_folder.filePath("price list.doc"));
+    EXPECT_EQ(handedOver, QList<QUrl>({folder}));
+    EXPECT_TRUE(page.NoticeLabel()->text().contains("was not opened"));
+
+    // Without the preview page the user hears it in a message.
+    const auto previewer = DocumentPreviewer();
+    DocumentPreviewer() = {};
+    MessageRecorder messages;
+    handedOver.clear();
+    PreviewDocumentFile(Write("setup.exe", "MZ\x90\0\x03"));
+    EXPECT_EQ(handedOver, QList<QUrl>({folder}));
+    ASSERT_EQ(messages.Texts.size(), 1);
+    EXPECT_TRUE(messages.Texts.first().contains("setup.exe")) << messages.Texts.first().toStdString();
+    DocumentPreviewer() = previewer;
     TPreviewPage::OpenWithDesktop() = nullptr;
 }
 

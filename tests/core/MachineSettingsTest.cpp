@@ -1,12 +1,15 @@
 #include "MachineSettings.h"
+#include "QBStandIn.h"
 #include "RegFile.h"
 #include "Registry.h"
 #include "SampleAccounts.h"
+#include "ShellFolders.h"
 #include "TestEnvironment.h"
 #include "kxServerManager.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -217,6 +220,110 @@ TEST(MachineSettings, SetupToolSeedsASampleCustomInstallOnce)
     ASSERT_EQ(RunProgram(tool, test::Folders().registry, {"--sample-user"}).exitCode, 0);
     ASSERT_TRUE(description.open(QIODevice::ReadOnly));
     EXPECT_EQ(description.readAll(), "mine");
+    RegistryHive::ResetAll();
+}
+
+// A demo company that a crash or an interrupted run left damaged is kept
+// aside under a dated name and written anew; a whole one, changed by its
+// user, stays as it is.
+TEST(MachineSettings, SetupToolReplacesADamagedDemoCompanyAndKeepsAWholeOne)
+{
+    const QString folder =
+        ShellFolderPath(ShellFolderKind::LocalAppData) + QStringLiteral("/Quellton, Inc./KORV/QuickBooks");
+    const QString company = folder + QStringLiteral("/Harbor Mobile Electronics.qbw");
+    const QString tool = QStringLiteral(KORV_SETUP_TOOL);
+    const auto asides = [&] {
+        return QDir(folder).entryList({QStringLiteral("*.damaged-*[0-9]")}, QDir::Files);
+    };
+    const auto writeCompany = [&](const QString &sql) {
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        testsvc::TQBStandIn::SeedDemoCompany(company);
+        if (!sql.isEmpty())
+            testsvc::TQBStandIn::RunSql(company, sql);
+    };
+    const auto readAll = [](const QString &name) {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    const struct {
+        const char *name;
+        const char *sql;  // run on a whole demo company
+        QByteArray bytes; // else the file's bytes
+    } damaged[] = {
+        {"not a database", nullptr, "SQLite format 3\0 but nothing more"},
+        {"empty", nullptr, ""},
+        {"a transaction gone", "DELETE FROM txns WHERE txn_id = '10006-1262304000'", {}},
+        {"a table gone", "DROP TABLE counters", {}},
+    };
+    for (const auto &d : damaged) {
+        SCOPED_TRACE(d.name);
+        if (d.sql) {
+            writeCompany(QString::fromUtf8(d.sql));
+        } else {
+            writeCompany(QString());
+            QFile file(company);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(d.bytes);
+        }
+        const QByteArray before = readAll(company);
+        // An unfinished write's journal belongs to the damaged file.
+        QFile journal(company + QStringLiteral("-journal"));
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        journal.write(QByteArray(512, '\0'));
+        journal.close();
+        const ProgramRun run = RunProgram(tool, test::Folders().registry, {"--sample-user"});
+        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(QStringLiteral("was damaged"))) << run.output.toStdString();
+        EXPECT_EQ(testsvc::TQBStandIn::DemoCompanyProblem(company), QString());
+        const QStringList kept = asides();
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_TRUE(run.output.contains(kept.first())) << run.output.toStdString();
+        EXPECT_EQ(readAll(folder + u'/' + kept.first()), before);
+        // SQLite drops the journal of an empty file itself.
+        EXPECT_FALSE(QFile::exists(journal.fileName()));
+        if (d.sql)
+            EXPECT_TRUE(QFile::exists(folder + u'/' + kept.first() + QStringLiteral("-journal")));
+    }
+
+    // A journal left without its company is not played into the new one.
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile stray(company + QStringLiteral("-journal"));
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.write(QByteArray("\xD9\xD5\x05\xF9\x20\xA1\x63\xD7", 8) + QByteArray(4088, '\x5A'));
+    stray.close();
+    ASSERT_EQ(RunProgram(tool, test::Folders().registry, {"--sample-user"}).exitCode, 0);
+    EXPECT_FALSE(stray.exists());
+    EXPECT_EQ(testsvc::TQBStandIn::DemoCompanyProblem(company), QString());
+
+    writeCompany(QStringLiteral("UPDATE lists SET name = 'Smith & Daughters' WHERE list_id = '80000001-1262304000';"
+                                "INSERT INTO lists (kind, list_id, name, full_name) VALUES"
+                                " ('Customer', '90000001-1262304000', 'New Customer', 'New Customer')"));
+    const QByteArray mine = readAll(company);
+    const ProgramRun run = RunProgram(tool, test::Folders().registry, {"--sample-user"});
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_EQ(readAll(company), mine);
+    EXPECT_EQ(asides(), QStringList());
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral(".*.partial")}, QDir::Files | QDir::Hidden), QStringList());
+    RegistryHive::ResetAll();
+}
+
+// A run that cannot finish says why and exits with 1.
+TEST(MachineSettings, SetupToolFailsWhenItCannotWriteTheDemoCompany)
+{
+    const QString folder =
+        ShellFolderPath(ShellFolderKind::LocalAppData) + QStringLiteral("/Quellton, Inc./KORV/QuickBooks");
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).path()));
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const ProgramRun run = RunProgram(QStringLiteral(KORV_SETUP_TOOL), test::Folders().registry, {"--sample-user"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.output.contains(QStringLiteral("Cannot create the folder"))) << run.output.toStdString();
+    QFile::remove(folder);
     RegistryHive::ResetAll();
 }
 

@@ -1,7 +1,9 @@
 #include "AtomicFile.h"
+#include "RunnableFile.h"
 #include "SafePath.h"
 #include "TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -24,6 +26,64 @@ TEST(AtomicFile, ReportsAFolderThatCannotBeCreated)
     QString error;
     EXPECT_FALSE(WriteFileAtomically(blocker + QStringLiteral("/inside/file"), "y", &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(AtomicFile, SetsADamagedFileAsideUnderADatedName)
+{
+    const QString name = test::Folders().data + QStringLiteral("/aside/company.dat");
+    ASSERT_TRUE(WriteFileAtomically(name, "first"));
+    const QString first = SetFileAside(name);
+    EXPECT_TRUE(first.startsWith(name + QStringLiteral(".damaged-2"))) << first.toStdString();
+    EXPECT_FALSE(QFile::exists(name));
+    ASSERT_TRUE(WriteFileAtomically(name, "second"));
+    const QString second = SetFileAside(name);
+    EXPECT_EQ(QStringList({first, second}).removeDuplicates(), 0);
+    QFile kept(second);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("second"));
+    QString error;
+    EXPECT_TRUE(SetFileAside(name, &error).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+}
+
+// What the desktop's opener may be given: documents, never what it would run.
+TEST(RunnableFile, RefusesProgramsScriptsAndLaunchersByNameContentOrMode)
+{
+    const QString folder = test::Folders().data + QStringLiteral("/runnable/");
+    const QByteArray elf("\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0\x3E\0", 20);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        bool executableBit;
+        const char *reason; // part of the reason; nullptr: handed over
+    } cases[] = {
+        {"price list.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8), false, nullptr},
+        {"wiring.pdf", "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n", false, nullptr},
+        {"notes.txt", "#include <not a script>\n", false, nullptr},
+        {"wiring.desktop", "[Desktop Entry]\nType=Application\nExec=run\n", false, "desktop launcher"},
+        {"wiring.txt", "\xEF\xBB\xBF# notes\n\n[Desktop Entry]\nExec=run\n", false, "desktop launcher"},
+        {"install.sh", "#!/bin/sh\necho hi\n", false, "script"},
+        {"install.dat", "#!/usr/bin/python3\nprint(1)\n", false, "script"},
+        {"run.sh", "echo hi\n", false, "x-shellscript"},
+        {"tool.py", "print(1)\n", false, "x-python"},
+        {"manual.pdf", elf, false, "a program"},
+        {"setup.doc", "MZ\x90", false, "Windows program"},
+        {"setup.msi", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8), false, "x-msi"},
+        {"report.csv", "a,b\n", true, "marked as executable"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder + QString::fromUtf8(c.name);
+        ASSERT_TRUE(WriteFileAtomically(path, c.bytes));
+        if (c.executableBit)
+            QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);
+        const QString reason = RunnableFileReason(path);
+        if (c.reason)
+            EXPECT_TRUE(reason.contains(QString::fromUtf8(c.reason))) << reason.toStdString();
+        else
+            EXPECT_EQ(reason, QString());
+    }
+    EXPECT_TRUE(RunnableFileReason(folder + QStringLiteral("gone.pdf")).contains(QStringLiteral("cannot be read")));
 }
 
 TEST(SafePath, RefusesNamesThatLeaveTheFolder)

@@ -1,13 +1,16 @@
 #include "QBStandIn.h"
 
+#include "AtomicFile.h"
 #include "Exception.h"
 #include "XmlTree.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMap>
 #include <QMutex>
+#include <QSet>
 #include <QVersionNumber>
 
 #include <sqlite3.h>
@@ -1168,6 +1171,18 @@ TQBStandInReply ServeFile(TDatabase &db, const TQBStandInRequest &request)
                    QStringLiteral("</QBXMLMsgsRs></QBXML>")};
 }
 
+// The files SQLite keeps beside a database while it writes.
+constexpr const char *SideFileSuffixes[] = {"-journal", "-wal", "-shm"};
+
+// The schema and the demo company's rows into a new database, in one
+// transaction and without a journal file: an unfinished one is thrown away.
+void WriteDemoCompany(TDatabase &db)
+{
+    db.RunScript(QStringLiteral("PRAGMA journal_mode = MEMORY;"));
+    db.RunScript(QStringLiteral("BEGIN;\n") + QString::fromUtf8(QBStandInSchemaSql) + u'\n' +
+                 QString::fromUtf8(QBDemoCompanySql) + QStringLiteral("\nCOMMIT;"));
+}
+
 } // namespace
 
 TQBStandInReply TQBStandIn::Serve(const TQBStandInRequest &request)
@@ -1184,14 +1199,73 @@ void TQBStandIn::SeedDemoCompany(const QString &fileName)
 {
     if (QFile::exists(fileName))
         throw Exception(QStringLiteral("The company file \"%1\" exists already.").arg(fileName));
+    // A journal whose company is gone would be played into the new one.
+    for (const char *suffix : SideFileSuffixes)
+        QFile::remove(fileName + QLatin1String(suffix));
+    const QFileInfo info(fileName);
+    const QString partial = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".partial");
+    // What a run cut short left behind is never finished, only replaced.
+    QFile::remove(partial);
     try {
-        TDatabase db(fileName, true);
-        db.RunScript(QString::fromUtf8(QBStandInSchemaSql));
-        db.RunScript(QString::fromUtf8(QBDemoCompanySql));
+        {
+            TDatabase db(partial, true);
+            WriteDemoCompany(db);
+        }
+        QFile built(partial);
+        if (!built.rename(fileName))
+            throw Exception(QStringLiteral("Cannot give the company file the name \"%1\": %2")
+                                .arg(fileName, built.errorString()));
     } catch (...) {
-        QFile::remove(fileName);
+        QFile::remove(partial);
         throw;
     }
+}
+
+QString TQBStandIn::DemoCompanyProblem(const QString &fileName)
+{
+    try {
+        TDatabase file(fileName);
+        if (const QString check = file.Value(QStringLiteral("PRAGMA quick_check")); check != QStringLiteral("ok"))
+            return QStringLiteral("SQLite finds it damaged: %1").arg(check);
+        TDatabase demo(QStringLiteral(":memory:"), true);
+        WriteDemoCompany(demo);
+        // Tables first: the later queries need them.
+        const struct {
+            const char *query;
+            const char *what;
+        } parts[] = {
+            {"SELECT name FROM sqlite_master WHERE type = 'table'", "table"},
+            {"SELECT key FROM standin", "setting"},
+            {"SELECT name FROM counters", "counter"},
+            {"SELECT list_id FROM lists", "list entry"},
+            {"SELECT txn_id FROM txns", "transaction"},
+        };
+        for (const auto &part : parts) {
+            const QString query = QString::fromLatin1(part.query);
+            QSet<QString> present;
+            for (const TDatabase::TRow &row : file.Query(query))
+                present.insert(row.value(0));
+            for (const TDatabase::TRow &row : demo.Query(query)) {
+                if (!present.contains(row.value(0)))
+                    return QStringLiteral("the %1 \"%2\" is missing").arg(QString::fromLatin1(part.what), row.value(0));
+            }
+        }
+    } catch (const Exception &e) {
+        return e.Message();
+    }
+    return QString();
+}
+
+QString TQBStandIn::SetCompanyAside(const QString &fileName, QString *error)
+{
+    const QString aside = SetFileAside(fileName, error);
+    if (!aside.isEmpty()) {
+        for (const char *suffix : SideFileSuffixes) {
+            if (QFile::exists(fileName + QLatin1String(suffix)))
+                QFile::rename(fileName + QLatin1String(suffix), aside + QLatin1String(suffix));
+        }
+    }
+    return aside;
 }
 
 void TQBStandIn::RunSql(const QString &fileName, const QString &script)

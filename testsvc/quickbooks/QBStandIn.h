@@ -37,8 +37,19 @@ public:
     // Serves one request; never raises (a broken file becomes an error reply).
     static TQBStandInReply Serve(const TQBStandInRequest &request);
 
-    // Writes the demo company into a new file; refuses an existing one.
+    // Writes the demo company into a new file; refuses an existing one. The
+    // company is built in a hidden file beside it and renamed into place, so
+    // a run cut short never leaves a half-written company under the name.
     static void SeedDemoCompany(const QString &fileName);
+    // What keeps a file from being a whole demo company: "" when it opens,
+    // passes SQLite's check and holds the stand-in's tables and settings and
+    // every list entry and transaction of the demo company (the stand-in
+    // changes those but never deletes them); the reason otherwise.
+    static QString DemoCompanyProblem(const QString &fileName);
+    // Moves a damaged company file out of the way under a dated name
+    // (SetFileAside), with SQLite's journal files beside it, which belong to
+    // it. Returns the new name, or "" and fills *error.
+    static QString SetCompanyAside(const QString &fileName, QString *error = nullptr);
     // Runs a script of SQL statements against the company file.
     static void RunSql(const QString &fileName, const QString &script);
 

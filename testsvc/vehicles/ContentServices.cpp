@@ -741,6 +741,9 @@ void TVehicleService::GetCompanyVehicleId(const QString &SessionId, qint32 Compa
                                           qint32 &VehicleId)
 {
     m_accounts.CheckSession(SessionId);
+    // Like the company record: only the session's own company answers.
+    if (CompanyId != m_accounts.Company().CompanyId)
+        throw kxInsufficientPrivileges(QStringLiteral("Access to company %1 is denied").arg(CompanyId));
     VehicleId = -1;
     m_content.Select("SELECT vehicle_id FROM company_vehicles WHERE company_id = ?1 AND number = ?2",
                      {CompanyId, CorrelatedId.trimmed()}, [&](const TSampleRow &row) { VehicleId = row.Int(0); });

@@ -12,8 +12,9 @@
 //                       point the outside forum site ("ForumSiteAddress") at
 //                       the test host, which serves the sample posts' pictures;
 //                       write the QuickBooks stand-in's demo company into
-//                       korv's data folder ("QuickBooks/") when absent and
-//                       point an empty "QBFileName" at it, with the demo
+//                       korv's data folder ("QuickBooks/") when absent or
+//                       damaged (a damaged one is kept under a dated name)
+//                       and point an empty "QBFileName" at it, with the demo
 //                       shop's logo beside it for an empty "LogoFileName"; a sample custom
 //                       install when the user has no installs folder yet
 //
@@ -25,6 +26,9 @@
 // never printed. "QuickBooksStandIn" names the stand-in's server library and
 // is written again when its file is gone; beside it the
 // "Software\Intuit\QuickBooks\13.0\" key names the stand-in's QBW32.EXE.
+// Every file is written under another name and renamed into place, so a run
+// cut short leaves whole files or none; the tool exits non-zero when it
+// could not finish.
 
 #include "AtomicFile.h"
 #include "ChatSettings.h"
@@ -45,6 +49,7 @@
 #include <QUuid>
 
 #include <cstdio>
+#include <exception>
 #include <functional>
 
 namespace {
@@ -165,6 +170,19 @@ int SeedDemoCompany()
     const QString base = korv::ShellFolderPath(korv::ShellFolderKind::LocalAppData);
     const QString folder = base + QStringLiteral("/Quellton, Inc./KORV/QuickBooks/");
     const QString file = folder + QStringLiteral("Harbor Mobile Electronics.qbw");
+    if (QFileInfo::exists(file)) {
+        // One that an earlier run or a crash left damaged is kept aside and
+        // written anew.
+        if (const QString problem = korv::testsvc::TQBStandIn::DemoCompanyProblem(file); !problem.isEmpty()) {
+            QString error;
+            const QString aside = korv::testsvc::TQBStandIn::SetCompanyAside(file, &error);
+            if (aside.isEmpty())
+                throw korv::Exception(QStringLiteral("The demo company %1 is damaged (%2) and cannot be moved aside: %3")
+                                          .arg(file, problem, error));
+            Print(stderr, QStringLiteral("korv-setup: the demo company %1 was damaged (%2); it is kept as %3.")
+                              .arg(file, problem, aside));
+        }
+    }
     if (!QFileInfo::exists(file)) {
         if (!QDir().mkpath(folder))
             throw korv::Exception(QStringLiteral("Cannot create the folder %1").arg(folder));
@@ -213,8 +231,8 @@ int main(int argc, char *argv[])
                     Print(stdout, done);
             }
             return rc;
-        } catch (const korv::Exception &e) {
-            Print(stderr, QStringLiteral("korv-setup: %1").arg(e.Message()));
+        } catch (const std::exception &e) {
+            Print(stderr, QStringLiteral("korv-setup: %1").arg(QString::fromUtf8(e.what())));
             return 1;
         }
     }
@@ -283,8 +301,8 @@ int main(int argc, char *argv[])
         hive->EndBatch();
         Print(stdout, QStringLiteral("korv-setup: created %1 in %2.").arg(missing.join(u", "), hive->FileName()));
         return 0;
-    } catch (const korv::Exception &e) {
-        Print(stderr, QStringLiteral("korv-setup: %1").arg(e.Message()));
+    } catch (const std::exception &e) {
+        Print(stderr, QStringLiteral("korv-setup: %1").arg(QString::fromUtf8(e.what())));
         return 1;
     }
 }

@@ -5,6 +5,7 @@
 #include "ShellFolders.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -71,17 +72,31 @@ QString SeedSampleInstalls()
     const QString installs = InstallsFolder();
     if (installs.isEmpty() || QFileInfo::exists(installs))
         return {};
-    const QString project = installs + QString::fromUtf16(SampleVehicleTitle) + QStringLiteral("/Remote Start/");
-    if (!QDir().mkpath(project))
-        throw Exception(QStringLiteral("Cannot create the folder %1").arg(project));
-    WriteText(project + QStringLiteral("project_description.txt"),
-              QStringLiteral("Two-way remote start with the bypass module behind the driver's kick panel."));
-    WritePicture(project + QStringLiteral("Bypass Module.jpg"), QColor(70, 70, 78), QColor(40, 90, 160));
-    WriteText(project + QStringLiteral("Bypass Module.jpg.txt"),
-              QStringLiteral("The bypass module, zip-tied to the harness above the brake pedal."));
-    WritePicture(project + QStringLiteral("Ignition Harness.jpg"), QColor(96, 80, 64), QColor(150, 60, 40));
-    WriteText(project + QStringLiteral("Ignition Harness.jpg.txt"),
-              QStringLiteral("Ignition at the key switch: the red wire, soldered and taped."));
+    // Made in a hidden folder beside it and renamed into place: a run cut
+    // short leaves no half-filled installs folder, which would be kept.
+    const QFileInfo target(QDir::cleanPath(installs));
+    const QString partial =
+        target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".partial");
+    QDir(partial).removeRecursively();
+    const QString project = partial + u'/' + QString::fromUtf16(SampleVehicleTitle) + QStringLiteral("/Remote Start/");
+    try {
+        if (!QDir().mkpath(project))
+            throw Exception(QStringLiteral("Cannot create the folder %1").arg(project));
+        WriteText(project + QStringLiteral("project_description.txt"),
+                  QStringLiteral("Two-way remote start with the bypass module behind the driver's kick panel."));
+        WritePicture(project + QStringLiteral("Bypass Module.jpg"), QColor(70, 70, 78), QColor(40, 90, 160));
+        WriteText(project + QStringLiteral("Bypass Module.jpg.txt"),
+                  QStringLiteral("The bypass module, zip-tied to the harness above the brake pedal."));
+        WritePicture(project + QStringLiteral("Ignition Harness.jpg"), QColor(96, 80, 64), QColor(150, 60, 40));
+        WriteText(project + QStringLiteral("Ignition Harness.jpg.txt"),
+                  QStringLiteral("Ignition at the key switch: the red wire, soldered and taped."));
+        if (!QDir().rename(partial, target.absoluteFilePath()))
+            throw Exception(
+                QStringLiteral("Cannot give the folder %1 its name %2").arg(partial, target.absoluteFilePath()));
+    } catch (...) {
+        QDir(partial).removeRecursively();
+        throw;
+    }
     return QStringLiteral("korv-setup: wrote a sample custom install in %1.").arg(installs);
 }
 

@@ -353,6 +353,22 @@ TEST_P(ContentServiceTest, SetValuesNeedTheirRightsAndKeepWhatIsAccepted)
     EXPECT_EQ(Control(u"local 101 1002"_s), u"(none)"_s);
 }
 
+// A vehicle number is looked up only in the session's own company; another
+// company's numbers are refused as its company record is.
+TEST_P(ContentServiceTest, CompanyVehicleNumbersOnlyOfTheSessionsCompany)
+{
+    LogIn(testsvc::ReaderUserName, testsvc::ReaderPassword);
+    const TkxServiceCall<CokxVehicleServices> call(m_manager);
+    qint32 id = 0;
+    call->GetCompanyVehicleId(call.SessionId(), testsvc::SampleCompanyId, u"17"_s, id);
+    EXPECT_EQ(id, 101);
+    id = 0;
+    const QString refused = ErrorOf([&] { call->GetCompanyVehicleId(call.SessionId(), 1002, u"17"_s, id); });
+    EXPECT_TRUE(refused.contains(u"Access to company 1002 is denied"_s)) << refused.toStdString();
+    EXPECT_NE(id, 401);
+    EXPECT_EQ(GetRemoteMessage(m_location).Attribute(u"SerializeInitializedStructValues"_s), QString());
+}
+
 TEST_P(ContentServiceTest, DroppedSessionGetsOneReloginAndRetry)
 {
     LogIn();
