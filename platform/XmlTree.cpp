@@ -107,6 +107,10 @@ std::unique_ptr<TXmlNode> ParseXmlTree(const QString &text, int maxDepth)
     QXmlStreamReader reader(text);
     std::unique_ptr<TXmlNode> root;
     std::vector<TXmlNode *> open;
+    // The text of each open element, gathered piece by piece (comments,
+    // CDATA sections and processing instructions split it) and given to the
+    // element when it closes, so that reading stays linear in the input.
+    std::vector<QString> texts;
     const auto fail = [&reader](const QString &what) {
         throw Exception(QStringLiteral("XML error at line %1, column %2: %3")
                             .arg(reader.lineNumber())
@@ -129,19 +133,24 @@ std::unique_ptr<TXmlNode> ParseXmlTree(const QString &text, int maxDepth)
                 node->SetAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
             TXmlNode *added = open.empty() ? (root = std::move(node)).get() : open.back()->AddChild(std::move(node));
             open.push_back(added);
+            texts.emplace_back();
             break;
         }
         case QXmlStreamReader::EndElement:
             if (!open.empty()) {
                 TXmlNode *closed = open.back();
-                if (closed->ChildCount() > 0 && closed->Text().trimmed().isEmpty())
-                    closed->SetText(QString());
+                QString &text = texts.back();
+                if (closed->ChildCount() > 0 && text.trimmed().isEmpty())
+                    text.clear();
+                text.squeeze();
+                closed->SetText(text);
                 open.pop_back();
+                texts.pop_back();
             }
             break;
         case QXmlStreamReader::Characters:
-            if (!open.empty())
-                open.back()->SetText(open.back()->Text() + reader.text().toString());
+            if (!texts.empty())
+                texts.back() += reader.text();
             break;
         default:
             break;
