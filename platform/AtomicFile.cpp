@@ -1,29 +1,83 @@
 #include "AtomicFile.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include <unistd.h>
+
 namespace korv {
+
+bool CreateFolder(const QString &folder, QString *reason)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(folder.toStdU16String()), error);
+    if (!error)
+        return true;
+    if (reason)
+        *reason = QString::fromStdString(error.message());
+    return false;
+}
+
+bool WriteAll(QIODevice &device, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const qint64 written = device.write(data, size);
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool CommitSaveFile(QSaveFile &file, QString *reason)
+{
+    const auto fail = [&](const QString &why) {
+        if (reason)
+            *reason = why;
+        file.cancelWriting();
+        return false;
+    };
+    // A flush cut short leaves no reason behind; the next one fails with it.
+    if (!file.flush() && !file.flush())
+        return fail(file.errorString());
+    if (::fsync(file.handle()) != 0)
+        return fail(QString::fromStdString(std::generic_category().message(errno)));
+    if (!file.commit()) {
+        if (reason)
+            *reason = file.errorString();
+        return false;
+    }
+    return true;
+}
 
 bool WriteFileAtomically(const QString &fileName, const QByteArray &contents, QString *error,
                          bool ownerOnly)
 {
     const QFileInfo info(fileName);
-    if (!QDir().mkpath(info.absolutePath())) {
+    QString reason;
+    if (!CreateFolder(info.absolutePath(), &reason)) {
         if (error)
-            *error = QStringLiteral("Cannot create the folder \"%1\".").arg(info.absolutePath());
+            *error = QStringLiteral("Cannot create the folder \"%1\": %2").arg(info.absolutePath(), reason);
         return false;
     }
+    // Unbuffered, so that a failing write shows its reason at once.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
         || (ownerOnly && !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
-        || file.write(contents) != contents.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString());
-        return false;
+        || !WriteAll(file, contents.constData(), contents.size())) {
+        reason = file.errorString();
+        file.cancelWriting();
+    } else if (CommitSaveFile(file, &reason)) {
+        return true;
     }
-    return true;
+    if (error)
+        *error = QStringLiteral("Cannot write \"%1\": %2").arg(fileName, reason);
+    return false;
 }
 
 } // namespace korv

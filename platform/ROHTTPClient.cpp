@@ -1,5 +1,7 @@
 #include "ROHTTPClient.h"
 
+#include "AtomicFile.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QIODevice>
@@ -171,7 +173,7 @@ size_t WriteToTarget(char *data, size_t size, size_t count, void *user)
         return 0;
     state->EnsureBegun();
     const qint64 bytes = qint64(size * count);
-    if (state->target->write(data, bytes) != bytes) {
+    if (!WriteAll(*state->target, data, bytes)) {
         state->writeFailed = true;
         return 0;
     }

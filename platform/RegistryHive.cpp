@@ -606,8 +606,8 @@ void RegistryHive::FlushLocked()
         return;
     QString failure;
     const QString folder = QFileInfo(m_fileName).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        failure = QStringLiteral("Cannot create the folder \"%1\".").arg(folder);
+    if (!CreateFolder(folder, &failure)) {
+        failure = QStringLiteral("Cannot create the folder \"%1\": %2").arg(folder, failure);
     } else {
         QLockFile lock(m_fileName + QStringLiteral(".lock"));
         lock.setStaleLockTime(30000);
