@@ -2,8 +2,10 @@
 // by comments, CDATA sections or processing instructions, against the same
 // text in one piece: the split text should read within a small factor of
 // the whole one, and time should grow with the input, not with its square
-// (16,000 pieces are a text of 160,000 characters).
+// (16,000 pieces are a text of 160,000 characters). Likewise for many
+// attributes, and the refusal of an element with too many.
 //   build/bench/bench_xmltree
+#include "Exception.h"
 #include "XmlTree.h"
 
 #include <QString>
@@ -53,6 +55,42 @@ void BM_TextSplitByComments(benchmark::State &state) { Read(state, Comment); }
 void BM_TextSplitByCData(benchmark::State &state) { Read(state, CData); }
 void BM_TextSplitByPIs(benchmark::State &state) { Read(state, ProcessingInstruction); }
 
+// n attributes in elements of 256 each (the most an element may have).
+void BM_ManyAttributes(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    QString xml = QStringLiteral("<r>");
+    for (int i = 0; i < count; ++i) {
+        if (i % 256 == 0)
+            xml += i ? QStringLiteral("/><e") : QStringLiteral("<e");
+        xml += QStringLiteral(" a%1=\"%1\"").arg(i);
+    }
+    xml += QStringLiteral("/></r>");
+    for (auto _ : state) {
+        auto root = ParseXmlTree(xml);
+        benchmark::DoNotOptimize(root);
+    }
+    state.SetComplexityN(count);
+}
+
+// One element with n attributes, refused.
+void BM_RefusedAttributes(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    QString xml = QStringLiteral("<r");
+    for (int i = 0; i < count; ++i)
+        xml += QStringLiteral(" a%1=\"%1\"").arg(i);
+    xml += QStringLiteral("/>");
+    for (auto _ : state) {
+        try {
+            ParseXmlTree(xml);
+            state.SkipWithError("not refused");
+        } catch (const Exception &) {
+        }
+    }
+    state.SetComplexityN(count);
+}
+
 } // namespace
 
 // The argument is the number of pieces (for the whole text: pieces joined
@@ -61,5 +99,7 @@ BENCHMARK(BM_WholeText)->RangeMultiplier(2)->Range(2000, 32000)->Unit(benchmark:
 BENCHMARK(BM_TextSplitByComments)->RangeMultiplier(2)->Range(2000, 32000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_TextSplitByCData)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextSplitByPIs)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManyAttributes)->RangeMultiplier(2)->Range(2000, 32000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_RefusedAttributes)->RangeMultiplier(2)->Range(2000, 32000)->Unit(benchmark::kMillisecond)->Complexity();
 
 BENCHMARK_MAIN();

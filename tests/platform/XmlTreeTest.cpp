@@ -43,6 +43,34 @@ TEST(XmlTree, ManyPiecesMakeOneTextInEveryElement)
     EXPECT_EQ(root->Child(0)->Text(), expected);
 }
 
+TEST(XmlTree, AttributesThatDifferOnlyInCaseAreOne)
+{
+    const auto root = ParseXmlTree(QStringLiteral("<a Id=\"1\" x=\"2\" ID=\"3\" \u00DF=\"4\" SS=\"5\"/>"));
+    const QList<std::pair<QString, QString>> expected{
+        {QStringLiteral("Id"), QStringLiteral("3")}, {QStringLiteral("x"), QStringLiteral("2")},
+        {QStringLiteral("\u00DF"), QStringLiteral("4")}, {QStringLiteral("SS"), QStringLiteral("5")}};
+    EXPECT_EQ(root->Attributes(), expected);
+    EXPECT_EQ(root->Attribute(QStringLiteral("iD")), QStringLiteral("3"));
+}
+
+TEST(XmlTree, AnElementWithMoreThan256AttributesIsRefused)
+{
+    const auto element = [](int count) {
+        // Quoted "=" and ">" are no attributes and no end of the tag.
+        QString xml = QStringLiteral("<!-- <c a=1 b=2> -->\n<r q=\"=>\"");
+        for (int i = 1; i < count; ++i)
+            xml += QStringLiteral(" a%1='='").arg(i);
+        return xml + QStringLiteral("><![CDATA[<c a=1 b=2>]]></r>");
+    };
+    EXPECT_EQ(ParseXmlTree(element(256))->Attributes().size(), 256);
+    try {
+        ParseXmlTree(element(257));
+        FAIL() << "not refused";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message().toStdString(), "XML error at line 2, column 1: an element has more than 256 attributes");
+    }
+}
+
 TEST(XmlTree, BadDocumentsAreRefused)
 {
     for (const char *xml : {"<a>one<!-- c -->two", "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", "<a>&unknown;</a>", ""}) {
