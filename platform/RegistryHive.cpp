@@ -9,11 +9,14 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QtEndian>
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
+#include <system_error>
 #include <utility>
 
 #include <sys/stat.h>
@@ -402,6 +405,18 @@ QMutex &HivesMutex()
     return mutex;
 }
 
+// Why a lock file could not be made. QLockFile tells only a refused
+// permission; a lock file it could not write is most often a full disk.
+QString LockFailureReason(const QLockFile &lock, const QString &folder)
+{
+    if (lock.error() == QLockFile::PermissionError)
+        return QString::fromStdString(std::generic_category().message(EACCES));
+    const QStorageInfo storage(folder);
+    if (storage.isValid() && storage.bytesAvailable() == 0)
+        return QString::fromStdString(std::generic_category().message(ENOSPC));
+    return QStringLiteral("the lock file cannot be made");
+}
+
 } // namespace
 
 RegistryHive::RegistryHive(QString rootName, QString fileName)
@@ -614,7 +629,7 @@ void RegistryHive::FlushLocked()
         if (!lock.tryLock(20000)) {
             failure = lock.error() == QLockFile::LockFailedError
                 ? QStringLiteral("The registry file \"%1\" stays locked by another program.").arg(m_fileName)
-                : QStringLiteral("Cannot lock the registry file \"%1\".").arg(m_fileName);
+                : QStringLiteral("Cannot lock the registry file \"%1\": %2").arg(m_fileName, LockFailureReason(lock, folder));
         } else {
             // m_tree is the file as last read with the journal applied; only
             // when another program changed the file since is it read again.

@@ -301,7 +301,11 @@ TEST(RegistryHive, AFullDiskIsNamedAndTheOldFileStays)
         "\"$1\" set Software Small kept || exit 1\n"
         "\"$1\" set Software Big \"$2\" && exit 2\n"
         "cat \"$0/HKEY_CURRENT_USER.reg\"\n"
-        "ls -A \"$0\"\n");
+        "ls -A \"$0\"\n"
+        // Not a block left, not even for the lock file.
+        "dd if=/dev/zero of=\"$0/filler\" bs=1k count=64 2>/dev/null\n"
+        "\"$1\" set Software Next value && exit 3\n"
+        "exit 0\n");
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("KORV_REGISTRY_DIR"), folder);
@@ -321,7 +325,12 @@ TEST(RegistryHive, AFullDiskIsNamedAndTheOldFileStays)
     EXPECT_TRUE(output.contains(QStringLiteral("\"Small\"=\"kept\""))) << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("\"Big\""))) << output.toStdString();
     // Nothing but the hive is left in the folder.
-    EXPECT_TRUE(output.endsWith(QStringLiteral("\nHKEY_CURRENT_USER.reg\n"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("\nHKEY_CURRENT_USER.reg\n"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral(".reg."))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Failed to set data for 'Next': Cannot lock the registry file "
+                                               "\"%1/HKEY_CURRENT_USER.reg\": No space left on device")
+                                    .arg(folder)))
+        << output.toStdString();
 }
 
 TEST(RegistryBatch, WritesOnceOrNotAtAll)
