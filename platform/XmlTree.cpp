@@ -146,17 +146,19 @@ qsizetype TagWithTooManyAttributes(QStringView text)
     };
     qsizetype i = text.indexOf(u'<');
     while (i >= 0 && i < text.size()) {
-        const QStringView rest = text.mid(i);
+        const QChar kind = i + 1 < text.size() ? text[i + 1] : QChar();
         qsizetype next;
-        if (rest.startsWith(u"<!--")) {
-            next = skipPast(i + 4, u"-->");
-        } else if (rest.startsWith(u"<![CDATA[")) {
-            next = skipPast(i + 9, u"]]>");
-        } else if (rest.startsWith(u"<?")) {
+        if (kind == u'!') {
+            const QStringView rest = text.mid(i);
+            if (rest.startsWith(u"<!--"))
+                next = skipPast(i + 4, u"-->");
+            else if (rest.startsWith(u"<![CDATA["))
+                next = skipPast(i + 9, u"]]>");
+            else
+                return -1;
+        } else if (kind == u'?') {
             next = skipPast(i + 2, u"?>");
-        } else if (rest.startsWith(u"<!")) {
-            return -1;
-        } else if (rest.startsWith(u"</")) {
+        } else if (kind == u'/') {
             next = skipPast(i + 2, u">");
         } else {
             int count = 0;
