@@ -1,5 +1,6 @@
 #include "ChatLog.h"
 
+#include "AtomicFile.h"
 #include "Exception.h"
 #include "SafePath.h"
 #include "ShellFolders.h"
@@ -62,8 +63,10 @@ void TChatLog::WriteLogLine(const QString &text, const QString &userId)
 {
     const QString path = JoinSafePath(ChatLogFolder(), LogFileName(userId));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)
-        || file.write((text + u'\n').toUtf8()) < 0 || !file.flush())
+    const QByteArray line = (text + u'\n').toUtf8();
+    // Unbuffered, so that a failing write shows its reason at once.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered)
+        || !WriteAll(file, line.constData(), line.size()))
         throw Exception(QStringLiteral("Cannot write the chat log \"%1\": %2").arg(path, file.errorString()));
 }
 

@@ -6,8 +6,8 @@ more than the input holds). They are generated, not committed.
 
     fuzz/make-hostile-seeds.py build-fuzz/hostile
 
-writes one folder per target (regfile, xmldocument, soapmessage, envelope,
-binmessage); pass a folder to its target after the corpus folder, as with
+writes one folder per target (regfile, xmldocument, xmltree, soapmessage,
+envelope, binmessage); pass a folder to its target after the corpus folder, as with
 fuzz/seeds. Big seeds raise libFuzzer's -max_len to their size.
 """
 import os
@@ -29,6 +29,12 @@ def deep_key(levels, name=b"a"):
 
 def xml_deep(levels):
     return b"<a>" * levels + b"</a>" * levels
+
+
+def split_text(pieces, separator):
+    """One text of 160,000 characters split into pieces by the separator."""
+    piece = b"a" * (160_000 // pieces)
+    return b"<QBXML><Name>" + separator.join([piece] * pieces) + b"</Name></QBXML>"
 
 
 def soap(body):
@@ -73,6 +79,15 @@ SEEDS = {
         "many-attributes": b"<r " + b" ".join(b"a%d='%d'" % (i, i) for i in range(MANY)) + b"/>",
         "entities": b'<!DOCTYPE r [<!ENTITY e "xxxxxxxxxx"><!ENTITY f "&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;">]>'
                     b'<r a="&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;"/>',
+    },
+    "xmltree": {
+        "split-by-comments": split_text(MANY, b"<!---->"),
+        "split-by-cdata": split_text(MANY, b"<![CDATA[c]]>"),
+        "split-by-pis": split_text(MANY, b"<?p?>"),
+        "deep-300000": xml_deep(DEEP),
+        "deep-past-limit": xml_deep(65),
+        "many-children": b"<r>" + b"<c a='1'>t</c>" * MANY + b"</r>",
+        "many-attributes": b"<r " + b" ".join(b"a%d='%d'" % (i, i) for i in range(MANY)) + b"/>",
     },
     "soapmessage": {
         # The first byte picks the type read from the body (ContractValues.h).

@@ -5,23 +5,53 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include <unistd.h>
+
 namespace korv {
 
-bool WriteFileAtomically(const QString &fileName, const QByteArray &contents, QString *error,
-                         bool ownerOnly)
+bool CreateFolder(const QString &folder, QString *reason)
 {
-    const QFileInfo info(fileName);
-    if (!QDir().mkpath(info.absolutePath())) {
-        if (error)
-            *error = QStringLiteral("Cannot create the folder \"%1\".").arg(info.absolutePath());
-        return false;
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(folder.toStdU16String()), error);
+    if (!error)
+        return true;
+    if (reason)
+        *reason = QString::fromStdString(error.message());
+    return false;
+}
+
+bool WriteAll(QIODevice &device, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const qint64 written = device.write(data, size);
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)
-        || (ownerOnly && !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
-        || file.write(contents) != contents.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString());
+    return true;
+}
+
+bool CommitSaveFile(QSaveFile &file, QString *reason)
+{
+    const auto fail = [&](const QString &why) {
+        if (reason)
+            *reason = why;
+        file.cancelWriting();
+        return false;
+    };
+    // A flush cut short leaves no reason behind; the next one fails with it.
+    if (!file.flush() && !file.flush())
+        return fail(file.errorString());
+    if (::fsync(file.handle()) != 0)
+        return fail(QString::fromStdString(std::generic_category().message(errno)));
+    if (!file.commit()) {
+        if (reason)
+            *reason = file.errorString();
         return false;
     }
     return true;
@@ -39,6 +69,31 @@ QString SetFileAside(const QString &fileName, QString *error)
     if (error)
         *error = file.errorString();
     return QString();
+}
+
+bool WriteFileAtomically(const QString &fileName, const QByteArray &contents, QString *error,
+                         bool ownerOnly)
+{
+    const QFileInfo info(fileName);
+    QString reason;
+    if (!CreateFolder(info.absolutePath(), &reason)) {
+        if (error)
+            *error = QStringLiteral("Cannot create the folder \"%1\": %2").arg(info.absolutePath(), reason);
+        return false;
+    }
+    // Unbuffered, so that a failing write shows its reason at once.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+        || (ownerOnly && !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+        || !WriteAll(file, contents.constData(), contents.size())) {
+        reason = file.errorString();
+        file.cancelWriting();
+    } else if (CommitSaveFile(file, &reason)) {
+        return true;
+    }
+    if (error)
+        *error = QStringLiteral("Cannot write \"%1\": %2").arg(fileName, reason);
+    return false;
 }
 
 } // namespace korv

@@ -16,6 +16,7 @@
 // that inflates beyond MaxDecompressedSize.
 
 #include "ROBinSerializer.h"
+#include "ROLimits.h"
 #include "ROMessage.h"
 
 #include <QByteArray>
@@ -98,7 +99,7 @@ private:
     bool m_useCompression = true;
     qsizetype m_minSizeForCompression = 4096;
     qsizetype m_compressionBufferSize = 256 * 1024;
-    qsizetype m_maxDecompressedSize = qsizetype(256) * 1024 * 1024;
+    qsizetype m_maxDecompressedSize = MaxMessageSize;
 };
 
 } // namespace korv

@@ -25,6 +25,7 @@ public:
         // A poll must not hold up a deactivation for long.
         m_channel->Client().SetConnectTimeoutSeconds(10);
         m_channel->Client().SetStallTimeoutSeconds(15);
+        m_channel->Client().SetCallTimeoutSeconds(30);
         m_message = std::make_unique<TROBinMessage>();
         m_timer = new QTimer(this);
         m_timer->setInterval(m_interval);

@@ -1,5 +1,8 @@
 #include "ROHTTPClient.h"
 
+#include "AtomicFile.h"
+
+#include <QElapsedTimer>
 #include <QFile>
 #include <QIODevice>
 
@@ -18,10 +21,21 @@ void InitCurlOnce()
         throw EROTransportError(QStringLiteral("HTTP support could not be initialised"));
 }
 
+struct PostState {
+    TROHTTPClient::Reply *reply = nullptr;
+    qsizetype maxSize = 0;
+    bool tooLarge = false;
+};
+
 size_t WriteBody(char *data, size_t size, size_t count, void *user)
 {
-    auto *reply = static_cast<TROHTTPClient::Reply *>(user);
-    reply->Body.append(data, qsizetype(size * count));
+    auto *state = static_cast<PostState *>(user);
+    const qsizetype bytes = qsizetype(size * count);
+    if (bytes > state->maxSize - state->reply->Body.size()) {
+        state->tooLarge = true;
+        return 0;
+    }
+    state->reply->Body.append(data, bytes);
     return size * count;
 }
 
@@ -43,20 +57,14 @@ TROHTTPClient::~TROHTTPClient() = default;
 TROHTTPClient::Reply TROHTTPClient::Post(const QString &url, const QByteArray &body,
                                          const QList<QPair<QByteArray, QByteArray>> &headers)
 {
-    InitCurlOnce();
-    if (!m_handle) {
-        auto handle = std::make_unique<Handle>();
-        handle->curl = curl_easy_init();
-        if (!handle->curl)
-            throw EROTransportError(QStringLiteral("HTTP support could not be initialised"));
-        m_handle = std::move(handle);
-    }
+    EnsureHandle();
     CURL *curl = m_handle->curl;
     // Keep the connection cache, drop every option of the previous post.
     curl_easy_reset(curl);
 
     const QByteArray target = url.toUtf8();
     Reply reply;
+    PostState state{&reply, m_maxReplySize};
     curl_slist *list = nullptr;
     for (const auto &header : headers)
         list = curl_slist_append(list, (header.first + ": " + header.second).constData());
@@ -68,13 +76,25 @@ TROHTTPClient::Reply TROHTTPClient::Post(const QString &url, const QByteArray &b
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
+    // An announced length past the limit is refused before the body comes.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_maxReplySize));
+    if (m_callTimeout > 0)
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(m_callTimeout) * 1000);
 
+    QElapsedTimer clock;
+    clock.start();
     const CURLcode rc = curl_easy_perform(curl);
     curl_slist_free_all(list);
     if (rc != CURLE_OK) {
-        const QString detail = m_handle->error[0] ? QString::fromUtf8(m_handle->error)
-                                                  : QString::fromUtf8(curl_easy_strerror(rc));
+        QString detail;
+        if (state.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
+            detail = QStringLiteral("the answer is larger than the limit of %1 bytes").arg(m_maxReplySize);
+        // The stall limit times out too; only the call time-out takes this long.
+        else if (rc == CURLE_OPERATION_TIMEDOUT && m_callTimeout > 0 && clock.elapsed() >= qint64(m_callTimeout) * 1000)
+            detail = QStringLiteral("no whole answer within %1 seconds").arg(m_callTimeout);
+        else
+            detail = m_handle->error[0] ? QString::fromUtf8(m_handle->error) : QString::fromUtf8(curl_easy_strerror(rc));
         // A failed transfer may leave a half-used connection behind.
         m_handle.reset();
         throw EROTransportError(QStringLiteral("HTTP request to %1 failed: %2").arg(url, detail));
@@ -153,7 +173,7 @@ size_t WriteToTarget(char *data, size_t size, size_t count, void *user)
         return 0;
     state->EnsureBegun();
     const qint64 bytes = qint64(size * count);
-    if (state->target->write(data, bytes) != bytes) {
+    if (!WriteAll(*state->target, data, bytes)) {
         state->writeFailed = true;
         return 0;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ROLimits.h"
 #include "ROTransportErrors.h"
 
 #include <QByteArray>
@@ -40,14 +41,21 @@ public:
     // A transfer that stalls (no byte either way) this long is abandoned.
     int StallTimeoutSeconds() const { return m_stallTimeout; }
     void SetStallTimeoutSeconds(int seconds) { m_stallTimeout = seconds; }
+    // A post whose whole answer has not arrived this long after it began is
+    // abandoned, however steadily bytes trickle in.
+    int CallTimeoutSeconds() const { return m_callTimeout; }
+    void SetCallTimeoutSeconds(int seconds) { m_callTimeout = seconds; }
+    // A post whose answer grows past this many bytes is abandoned.
+    qsizetype MaxReplySize() const { return m_maxReplySize; }
+    void SetMaxReplySize(qsizetype bytes) { m_maxReplySize = bytes; }
     // With a file, https trusts only the certificates in it (a pinned
     // certificate) instead of the system's authorities. Set it before the
     // first request of the client.
     const QString &TrustedCertificateFile() const { return m_trustedCertificates; }
     void SetTrustedCertificateFile(const QString &fileName) { m_trustedCertificates = fileName; }
 
-    // Raises EROTransportError with what went wrong and where; any HTTP status is
-    // a reply, not an error.
+    // Raises EROTransportError with what went wrong and where (an answer too
+    // large or too slow included); any HTTP status is a reply, not an error.
     Reply Post(const QString &url, const QByteArray &body,
                const QList<QPair<QByteArray, QByteArray>> &headers);
 
@@ -69,7 +77,9 @@ public:
         QString RedirectUrl;       // where a redirect points (not followed)
     };
 
-    // GETs the address into the target (the body whatever the status).
+    // GETs the address into the target (the body whatever the status). The
+    // call time-out and the reply size limit are the caller's to keep here:
+    // a download may be large and slow, and reports its progress.
     // Raises EROTransportError when the transfer fails, the target cannot
     // be written or Abort was called during it; the target then holds what
     // arrived before.
@@ -91,6 +101,8 @@ private:
     QByteArray m_trustedCertificatesPath;
     int m_connectTimeout = 30;
     int m_stallTimeout = 300;
+    int m_callTimeout = 600;
+    qsizetype m_maxReplySize = MaxMessageSize;
     bool m_aborted = false;
     bool m_downloading = false;
 };

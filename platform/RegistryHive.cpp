@@ -8,11 +8,14 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QtEndian>
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
+#include <system_error>
 #include <utility>
 
 #include <sys/stat.h>
@@ -401,6 +404,18 @@ QMutex &HivesMutex()
     return mutex;
 }
 
+// Why a lock file could not be made. QLockFile tells only a refused
+// permission; a lock file it could not write is most often a full disk.
+QString LockFailureReason(const QLockFile &lock, const QString &folder)
+{
+    if (lock.error() == QLockFile::PermissionError)
+        return QString::fromStdString(std::generic_category().message(EACCES));
+    const QStorageInfo storage(folder);
+    if (storage.isValid() && storage.bytesAvailable() == 0)
+        return QString::fromStdString(std::generic_category().message(ENOSPC));
+    return QStringLiteral("the lock file cannot be made");
+}
+
 } // namespace
 
 RegistryHive::RegistryHive(QString rootName, QString fileName)
@@ -601,15 +616,15 @@ void RegistryHive::FlushLocked()
         return;
     QString failure;
     const QString folder = QFileInfo(m_fileName).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        failure = QStringLiteral("Cannot create the folder \"%1\".").arg(folder);
+    if (!CreateFolder(folder, &failure)) {
+        failure = QStringLiteral("Cannot create the folder \"%1\": %2").arg(folder, failure);
     } else {
         QLockFile lock(m_fileName + QStringLiteral(".lock"));
         lock.setStaleLockTime(30000);
         if (!lock.tryLock(20000)) {
             failure = lock.error() == QLockFile::LockFailedError
                 ? QStringLiteral("The registry file \"%1\" stays locked by another program.").arg(m_fileName)
-                : QStringLiteral("Cannot lock the registry file \"%1\".").arg(m_fileName);
+                : QStringLiteral("Cannot lock the registry file \"%1\": %2").arg(m_fileName, LockFailureReason(lock, folder));
         } else {
             // m_tree is the file as last read with the journal applied; only
             // when another program changed the file since is it read again.

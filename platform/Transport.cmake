@@ -2,6 +2,7 @@
 # the channels and the server-side dispatcher.
 target_sources(platform PRIVATE
   ROTransportErrors.h
+  ROLimits.h
   ROZlib.cpp ROZlib.h
   ROEnvelope.cpp ROEnvelope.h
   ROAESEnvelope.cpp ROAESEnvelope.h

@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 
+#include <QHash>
 #include <QXmlStreamReader>
 
 namespace korv {
@@ -22,6 +23,30 @@ void TXmlNode::SetAttribute(const QString &name, const QString &value)
             return;
         }
     m_attributes.append({name, value});
+}
+
+void TXmlNode::SetAttributes(const QList<std::pair<QString, QString>> &attributes)
+{
+    // A few are quicker compared than hashed.
+    if (m_attributes.size() + attributes.size() <= 16) {
+        for (const auto &[name, value] : attributes)
+            SetAttribute(name, value);
+        return;
+    }
+    QHash<QString, qsizetype> indexes; // by case-folded name
+    indexes.reserve(m_attributes.size() + attributes.size());
+    for (qsizetype i = 0; i < m_attributes.size(); ++i)
+        indexes.insert(m_attributes[i].first.toCaseFolded(), i);
+    for (const auto &attribute : attributes) {
+        const QString key = attribute.first.toCaseFolded();
+        const auto found = indexes.constFind(key);
+        if (found != indexes.constEnd()) {
+            m_attributes[*found].second = attribute.second;
+        } else {
+            indexes.insert(key, m_attributes.size());
+            m_attributes.append(attribute);
+        }
+    }
 }
 
 TXmlNode *TXmlNode::FirstChild(const QString &name) const
@@ -102,11 +127,81 @@ QString XmlEscape(const QString &text)
     return escaped;
 }
 
+namespace {
+
+// QXmlStreamReader compares each attribute of a tag with all before it, so
+// time grows with the square of their number: tags with more than this many
+// are refused before reading.
+constexpr int MaxAttributes = 256;
+
+// Where the first start tag with more than MaxAttributes attributes begins
+// (-1: none). Counts the "=" outside quotes of each start tag, skipping
+// comments, CDATA sections, processing instructions and end tags; stops at
+// any other "<!", which the reader refuses or reads as it must.
+qsizetype TagWithTooManyAttributes(QStringView text)
+{
+    const auto skipPast = [&text](qsizetype from, QStringView end) {
+        const qsizetype at = text.indexOf(end, from);
+        return at < 0 ? text.size() : at + end.size();
+    };
+    qsizetype i = text.indexOf(u'<');
+    while (i >= 0 && i < text.size()) {
+        const QChar kind = i + 1 < text.size() ? text[i + 1] : QChar();
+        qsizetype next;
+        if (kind == u'!') {
+            const QStringView rest = text.mid(i);
+            if (rest.startsWith(u"<!--"))
+                next = skipPast(i + 4, u"-->");
+            else if (rest.startsWith(u"<![CDATA["))
+                next = skipPast(i + 9, u"]]>");
+            else
+                return -1;
+        } else if (kind == u'?') {
+            next = skipPast(i + 2, u"?>");
+        } else if (kind == u'/') {
+            next = skipPast(i + 2, u">");
+        } else {
+            int count = 0;
+            QChar quote;
+            next = i + 1;
+            for (; next < text.size(); ++next) {
+                const QChar c = text[next];
+                if (!quote.isNull()) {
+                    if (c == quote)
+                        quote = QChar();
+                } else if (c == u'"' || c == u'\'') {
+                    quote = c;
+                } else if (c == u'=') {
+                    if (++count > MaxAttributes)
+                        return i;
+                } else if (c == u'>') {
+                    break;
+                }
+            }
+        }
+        i = next < text.size() ? text.indexOf(u'<', next) : -1;
+    }
+    return -1;
+}
+
+} // namespace
+
 std::unique_ptr<TXmlNode> ParseXmlTree(const QString &text, int maxDepth)
 {
+    if (const qsizetype at = TagWithTooManyAttributes(text); at >= 0) {
+        const qsizetype lineStart = text.lastIndexOf(u'\n', at) + 1;
+        throw Exception(QStringLiteral("XML error at line %1, column %2: an element has more than %3 attributes")
+                            .arg(QStringView(text).left(at).count(u'\n') + 1)
+                            .arg(at - lineStart + 1)
+                            .arg(MaxAttributes));
+    }
     QXmlStreamReader reader(text);
     std::unique_ptr<TXmlNode> root;
     std::vector<TXmlNode *> open;
+    // The text of each open element, gathered piece by piece (comments,
+    // CDATA sections and processing instructions split it) and given to the
+    // element when it closes, so that reading stays linear in the input.
+    std::vector<QString> texts;
     const auto fail = [&reader](const QString &what) {
         throw Exception(QStringLiteral("XML error at line %1, column %2: %3")
                             .arg(reader.lineNumber())
@@ -125,23 +220,32 @@ std::unique_ptr<TXmlNode> ParseXmlTree(const QString &text, int maxDepth)
             if (int(open.size()) >= maxDepth)
                 fail(QStringLiteral("elements nest deeper than %1 levels").arg(maxDepth));
             auto node = std::make_unique<TXmlNode>(reader.name().toString());
-            for (const QXmlStreamAttribute &attribute : reader.attributes())
-                node->SetAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+            const QXmlStreamAttributes attributes = reader.attributes();
+            QList<std::pair<QString, QString>> read;
+            read.reserve(attributes.size());
+            for (const QXmlStreamAttribute &attribute : attributes)
+                read.append({attribute.qualifiedName().toString(), attribute.value().toString()});
+            node->SetAttributes(read);
             TXmlNode *added = open.empty() ? (root = std::move(node)).get() : open.back()->AddChild(std::move(node));
             open.push_back(added);
+            texts.emplace_back();
             break;
         }
         case QXmlStreamReader::EndElement:
             if (!open.empty()) {
                 TXmlNode *closed = open.back();
-                if (closed->ChildCount() > 0 && closed->Text().trimmed().isEmpty())
-                    closed->SetText(QString());
+                QString &text = texts.back();
+                if (closed->ChildCount() > 0 && text.trimmed().isEmpty())
+                    text.clear();
+                text.squeeze();
+                closed->SetText(text);
                 open.pop_back();
+                texts.pop_back();
             }
             break;
         case QXmlStreamReader::Characters:
-            if (!open.empty())
-                open.back()->SetText(open.back()->Text() + reader.text().toString());
+            if (!texts.empty())
+                texts.back() += reader.text();
             break;
         default:
             break;

@@ -26,6 +26,8 @@ public:
 
     QString Attribute(const QString &name) const; // "" when absent
     void SetAttribute(const QString &name, const QString &value);
+    // SetAttribute for each in turn, in time linear in their number.
+    void SetAttributes(const QList<std::pair<QString, QString>> &attributes);
     const QList<std::pair<QString, QString>> &Attributes() const { return m_attributes; }
 
     int ChildCount() const { return int(m_children.size()); }
@@ -54,10 +56,11 @@ private:
 // text and attribute values: " & < >.
 QString XmlEscape(const QString &text);
 
-// Reads a document and gives its root element. A document type declaration
-// is refused (nothing of an outside document is read or expanded), and so
-// is nesting deeper than maxDepth; raises korv::Exception with line and
-// column for those and for text that is not well-formed.
+// Reads a document and gives its root element, in time linear in its size.
+// A document type declaration is refused (nothing of an outside document is
+// read or expanded), and so are nesting deeper than maxDepth and an element
+// with more than 256 attributes; raises korv::Exception with line and column
+// for those and for text that is not well-formed.
 std::unique_ptr<TXmlNode> ParseXmlTree(const QString &text, int maxDepth = 64);
 
 } // namespace korv

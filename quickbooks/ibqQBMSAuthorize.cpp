@@ -67,6 +67,9 @@ void TibqQBMSAuthorize::AuthorizeAndCapture()
     TROHTTPClient client;
     client.SetConnectTimeoutSeconds(30);
     client.SetStallTimeoutSeconds(90);
+    // A charge's answer is a few hundred bytes and comes at once.
+    client.SetCallTimeoutSeconds(120);
+    client.SetMaxReplySize(1024 * 1024);
     TROHTTPClient::Reply reply;
     try {
         reply = client.Post(url.toString(), BuildRequest(QUuid::createUuid().toString(QUuid::WithoutBraces)).toUtf8(),

@@ -3,6 +3,7 @@
 #include "BoundedHTTPServer.h"
 #include "Exception.h"
 #include "ContentServices.h"
+#include "ROLimits.h"
 #include "ROServer.h"
 #include "SampleData.h"
 
@@ -15,7 +16,6 @@ namespace korv::testsvc {
 
 namespace {
 
-constexpr size_t MaxRequestSize = size_t(256) * 1024 * 1024;
 constexpr qsizetype SampleSetupSize = 192 * 1024;
 
 } // namespace
@@ -31,9 +31,31 @@ int THTTPServiceHost::Start(int port)
 {
     Stop();
     auto http = std::make_unique<TBoundedHTTPServer>(m_limits);
-    http->set_payload_max_length(MaxRequestSize);
+    http->set_payload_max_length(size_t(MaxMessageSize));
+    m_stopping = false;
     for (const auto &install : m_routes)
         install(*http);
+    http->Post("/test/trickle", [this](const httplib::Request &, httplib::Response &response) {
+        response.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink &sink) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            return !m_stopping && sink.write("x", 1);
+        });
+    });
+    http->Post("/test/flood", [this](const httplib::Request &request, httplib::Response &response) {
+        static const std::string block(64 * 1024, 'x');
+        const auto send = [this](size_t count, httplib::DataSink &sink) {
+            return !m_stopping && sink.write(block.data(), std::min(count, block.size()));
+        };
+        if (request.has_param("bytes"))
+            response.set_content_provider(std::stoull(request.get_param_value("bytes")), "text/plain",
+                                          [send](size_t, size_t left, httplib::DataSink &sink) {
+                                              return send(left, sink);
+                                          });
+        else
+            response.set_chunked_content_provider("text/plain", [send](size_t, httplib::DataSink &sink) {
+                return send(block.size(), sink);
+            });
+    });
     http->Post(".*", [this](const httplib::Request &request, httplib::Response &response) {
         const TROServer::Reply reply =
             m_server.ProcessRequest(QByteArray(request.body.data(), qsizetype(request.body.size())));
@@ -108,6 +130,7 @@ int THTTPServiceHost::Start(int port)
 
 void THTTPServiceHost::Stop()
 {
+    m_stopping = true;
     if (m_http)
         m_http->stop();
     if (m_thread.joinable())

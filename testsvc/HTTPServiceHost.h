@@ -33,6 +33,12 @@ class TBoundedHTTPServer;
 // "/Images/Vehicle/" and a file name answers a file of the sample content
 // (ContentServices.h) with its Content-Length, or 404 for a name it does not
 // know or may not use.
+//
+// Two test paths show how a client bears a misbehaving server: POST
+// "/test/trickle" answers 200 with one byte every 200 ms and never ends
+// (never slow enough for a stall limit); POST "/test/flood" answers 200 with
+// bytes without end, or with "?bytes=<n>" n bytes announced by their
+// Content-Length. Both stop when the client hangs up or the host stops.
 class THTTPServiceHost {
 public:
     explicit THTTPServiceHost(TROServer &server);
@@ -73,6 +79,7 @@ private:
     std::unique_ptr<TBoundedHTTPServer> m_http;
     std::thread m_thread;
     int m_port = 0;
+    std::atomic<bool> m_stopping{false};
     std::atomic<qint64> m_setupCutShort{-1};
     std::atomic<int> m_forumPictureRequests{0};
     std::vector<std::function<void(httplib::Server &)>> m_routes;

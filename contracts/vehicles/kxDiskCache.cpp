@@ -5,9 +5,7 @@
 #include "Tokenizer.h"
 #include "qelStringFuncs.h"
 
-#include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <stdexcept>
 
 namespace korv {
@@ -82,14 +80,11 @@ QString TkxDiskCache::Put(const QString &key, const QByteArray &data)
         fileName = NewGuidString() + SafeExtension(key);
         path = m_folder + fileName;
     }
-    QDir().mkpath(m_folder);
     // Written aside and renamed over, so a failed write keeps the old file
     // (or none) and never a part of the new one.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw std::runtime_error(QStringLiteral("The cache file \"%1\" could not be written: %2")
-                                     .arg(path, file.errorString())
-                                     .toStdString());
+    QString error;
+    if (!WriteFileAtomically(path, data, &error))
+        throw std::runtime_error(error.toStdString());
     if (!known) {
         m_keys.append(NormalizeKey(key));
         m_fileNames.append(fileName);

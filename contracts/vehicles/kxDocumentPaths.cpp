@@ -1,5 +1,6 @@
 #include "kxDocumentPaths.h"
 
+#include "AtomicFile.h"
 #include "DateTime.h"
 #include "Exception.h"
 #include "ROHTTPClient.h"
@@ -167,7 +168,7 @@ bool TkxDocumentPaths::Download(TKind kind, const QString &fileName, const QStri
 
     // Written aside and renamed over the old copy only when whole.
     QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw Exception(QStringLiteral("\"%1\" could not be written: %2").arg(target, file.errorString()));
 
     TROHTTPClient client;
@@ -258,8 +259,9 @@ bool TkxDocumentPaths::Download(TKind kind, const QString &fileName, const QStri
                             .arg(reply.Received)
                             .arg(reply.ContentLength));
     }
-    if (!file.commit())
-        throw Exception(QStringLiteral("\"%1\" could not be written: %2").arg(target, file.errorString()));
+    QString reason;
+    if (!CommitSaveFile(file, &reason))
+        throw Exception(QStringLiteral("\"%1\" could not be written: %2").arg(target, reason));
     return true;
 }
 

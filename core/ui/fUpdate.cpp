@@ -2,6 +2,7 @@
 
 #include "ui_fUpdate.h"
 
+#include "AtomicFile.h"
 #include "CrashReporter.h"
 #include "Exception.h"
 #include "MachineSettings.h"
@@ -568,7 +569,7 @@ void TUpdatesForm::DownloadSetup()
     // partial setup program is ever left under the setup's name.
     QSaveFile file(fileName);
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw Exception(QStringLiteral("The file %1 cannot be created: %2").arg(fileName, file.errorString()));
 
     TROHTTPClient::DownloadEvents events;
@@ -603,8 +604,9 @@ void TUpdatesForm::DownloadSetup()
                             .arg(reply.Received)
                             .arg(reply.ContentLength));
     }
-    if (!file.commit())
-        throw Exception(QStringLiteral("The file %1 cannot be written: %2").arg(fileName, file.errorString()));
+    QString reason;
+    if (!CommitSaveFile(file, &reason))
+        throw Exception(QStringLiteral("The file %1 cannot be written: %2").arg(fileName, reason));
 
     m_downloadedFileName = QFileInfo(fileName).absoluteFilePath();
     const QString origin = UpdateOrigin();

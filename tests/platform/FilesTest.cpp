@@ -5,9 +5,48 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 using namespace korv;
+
+namespace {
+
+QByteArray Contents(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Files of this process may not grow past the limit (root included), so a
+// write fails partway as on a full disk, with "File too large".
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_signal);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_signal)(int) = nullptr;
+};
+
+} // namespace
 
 TEST(AtomicFile, ReplacesWholeFileAndCreatesFolders)
 {
@@ -25,7 +64,47 @@ TEST(AtomicFile, ReportsAFolderThatCannotBeCreated)
     ASSERT_TRUE(WriteFileAtomically(blocker, "x"));
     QString error;
     EXPECT_FALSE(WriteFileAtomically(blocker + QStringLiteral("/inside/file"), "y", &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error.toStdString(),
+              QStringLiteral("Cannot create the folder \"%1/inside\": Not a directory").arg(blocker).toStdString());
+}
+
+TEST(AtomicFile, AFailedWriteNamesTheFileAndTheReasonAndKeepsTheOldFile)
+{
+    const QString folder = test::Folders().data + QStringLiteral("/limited");
+    const QString name = folder + QStringLiteral("/file.dat");
+    ASSERT_TRUE(WriteFileAtomically(name, "old contents"));
+    QString error;
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_FALSE(WriteFileAtomically(name, QByteArray(64 * 1024, 'x'), &error));
+    }
+    EXPECT_EQ(error.toStdString(), QStringLiteral("Cannot write \"%1\": File too large").arg(name).toStdString());
+    EXPECT_EQ(Contents(name), "old contents");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("file.dat")});
+
+    // /sys takes no new files, even from root.
+    if (QFileInfo(QStringLiteral("/sys/kernel")).isDir()) {
+        EXPECT_FALSE(WriteFileAtomically(QStringLiteral("/sys/korv-test.dat"), "x", &error));
+        EXPECT_EQ(error.toStdString(), "Cannot write \"/sys/korv-test.dat\": Permission denied");
+    }
+}
+
+// QSaveFile::commit alone flushes its buffer while closing, forgets why the
+// flush failed and reports success for a file cut short.
+TEST(AtomicFile, ACommitWhoseFlushFailsIsRefused)
+{
+    const QString name = test::Folders().data + QStringLiteral("/buffered.dat");
+    ASSERT_TRUE(WriteFileAtomically(name, "old contents"));
+    QString reason;
+    {
+        FileSizeLimit limit(4096);
+        QSaveFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(QByteArray(8000, 'x')), 8000);   // still in the buffer
+        EXPECT_FALSE(CommitSaveFile(file, &reason));
+    }
+    EXPECT_EQ(reason.toStdString(), "File too large");
+    EXPECT_EQ(Contents(name), "old contents");
 }
 
 TEST(AtomicFile, SetsADamagedFileAsideUnderADatedName)

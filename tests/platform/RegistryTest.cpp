@@ -288,6 +288,51 @@ TEST(RegistryHive, FailedWriteRaisesAndLeavesNothingBehind)
     EXPECT_FALSE(hive.Value(key, QStringLiteral("a")).has_value());
 }
 
+// A real full disk: a tiny file system of its own for the helper process,
+// in a mount namespace of its own (skipped where none may be made).
+TEST(RegistryHive, AFullDiskIsNamedAndTheOldFileStays)
+{
+    if (QProcess::execute(QStringLiteral("unshare"), {"--mount", "--propagation", "private", "true"}) != 0)
+        GTEST_SKIP() << "no private mount namespace here";
+    const QString folder = QDir(test::Folders().root).filePath(QStringLiteral("full-disk"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString script = QStringLiteral(
+        "mount -t tmpfs -o size=32k tmpfs \"$0\" || exit 77\n"
+        "\"$1\" set Software Small kept || exit 1\n"
+        "\"$1\" set Software Big \"$2\" && exit 2\n"
+        "cat \"$0/HKEY_CURRENT_USER.reg\"\n"
+        "ls -A \"$0\"\n"
+        // Not a block left, not even for the lock file.
+        "dd if=/dev/zero of=\"$0/filler\" bs=1k count=64 2>/dev/null\n"
+        "\"$1\" set Software Next value && exit 3\n"
+        "exit 0\n");
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KORV_REGISTRY_DIR"), folder);
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("unshare"), {"--mount", "--propagation", "private", "sh", "-c", script, folder,
+                                              QStringLiteral(KORV_REGISTRY_TEST_HELPER), QString(100000, u'x')});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString output = QString::fromUtf8(process.readAll());
+    if (process.exitCode() == 77)
+        GTEST_SKIP() << "no tmpfs may be mounted here: " << output.toStdString();
+    ASSERT_EQ(process.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Failed to set data for 'Big': Cannot write \"%1/HKEY_CURRENT_USER.reg\": "
+                                               "No space left on device")
+                                    .arg(folder)))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("\"Small\"=\"kept\""))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("\"Big\""))) << output.toStdString();
+    // Nothing but the hive is left in the folder.
+    EXPECT_TRUE(output.contains(QStringLiteral("\nHKEY_CURRENT_USER.reg\n"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral(".reg."))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Failed to set data for 'Next': Cannot lock the registry file "
+                                               "\"%1/HKEY_CURRENT_USER.reg\": No space left on device")
+                                    .arg(folder)))
+        << output.toStdString();
+}
+
 TEST(RegistryBatch, WritesOnceOrNotAtAll)
 {
     TRegistry reg;

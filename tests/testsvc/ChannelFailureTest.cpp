@@ -243,6 +243,38 @@ TEST(HTTPChannelTest, ServerAnswersGarbageWithAFault)
     }
 }
 
+// A server that trickles its answer never trips the stall limit; the call
+// time-out ends the call, and the error names the address.
+TEST(HTTPClientTest, ATricklingAnswerEndsAtTheCallTimeOut)
+{
+    EchoHost host;
+    TROHTTPClient client;
+    client.SetCallTimeoutSeconds(2);
+    client.SetStallTimeoutSeconds(1);
+    const QString url = host.URL(QStringLiteral("/test/trickle"));
+    const QString error = ErrorOf([&] { client.Post(url, "request", {}); });
+    EXPECT_EQ(error.toStdString(),
+              QStringLiteral("HTTP request to %1 failed: no whole answer within 2 seconds").arg(url).toStdString());
+    EXPECT_EQ(client.Post(host.URL(), "not a message", {}).Status, 500);
+}
+
+TEST(HTTPClientTest, AnAnswerPastTheSizeLimitIsRefused)
+{
+    EchoHost host;
+    TROHTTPClient client;
+    client.SetMaxReplySize(100000);
+    // Announced by its length, or sent without end in chunks.
+    for (const QString &path : {QStringLiteral("/test/flood?bytes=100001"), QStringLiteral("/test/flood")}) {
+        const QString url = host.URL(path);
+        const QString error = ErrorOf([&] { client.Post(url, "request", {}); });
+        EXPECT_EQ(error.toStdString(),
+                  QStringLiteral("HTTP request to %1 failed: the answer is larger than the limit of 100000 bytes")
+                      .arg(url)
+                      .toStdString());
+    }
+    EXPECT_EQ(client.Post(host.URL(QStringLiteral("/test/flood?bytes=100000")), "request", {}).Body.size(), 100000);
+}
+
 namespace {
 
 // A certificate for 127.0.0.1 that nobody signed.

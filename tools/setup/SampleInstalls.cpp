@@ -1,5 +1,6 @@
 #include "SampleInstalls.h"
 
+#include "AtomicFile.h"
 #include "Exception.h"
 #include "Registry.h"
 #include "ShellFolders.h"
@@ -9,7 +10,6 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QSaveFile>
 
 namespace korv::setup {
 
@@ -22,9 +22,9 @@ constexpr char16_t ProgramKey[] = u"\\Software\\Quellton, Inc.\\KORV\\";
 
 void WriteText(const QString &fileName, const QString &text)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        throw Exception(QStringLiteral("Cannot write %1").arg(fileName));
+    QString error;
+    if (!WriteFileAtomically(fileName, text.toUtf8(), &error))
+        throw Exception(error);
 }
 
 // A drawn stand-in for a photograph: a dashboard-coloured gradient with a
