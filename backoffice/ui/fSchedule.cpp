@@ -338,7 +338,8 @@ void TSchedulePage::ShowNewAppointment(qint64 id)
         return;
     // A move to another day refills the storage from the cache: find the
     // appointment again by its install id.
-    const QVariant installId = event->IsNull(QStringLiteral("InstallId")) ? QVariant() : event->CustomField(QStringLiteral("InstallId"));
+    const QVariant installId =
+        event->IsNull(QStringLiteral("InstallId")) ? QVariant() : event->CustomField(QStringLiteral("InstallId"));
     const QDate day = FromDateTime(event->Start).date();
     if (!m_scheduler->SelectedDays().contains(day)) {
         m_scheduler->GoToDate(day);

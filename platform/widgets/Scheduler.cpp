@@ -283,7 +283,8 @@ void TScheduler::SetViewType(TSchedulerViewType type)
 
 void TScheduler::SetViewSettings(const TSchedulerViewSettings &settings)
 {
-    const bool moved = settings.WorkStart != m_settings.WorkStart || (m_workTimeOnly && settings.WorkFinish != m_settings.WorkFinish);
+    const bool moved = settings.WorkStart != m_settings.WorkStart
+                       || (m_workTimeOnly && settings.WorkFinish != m_settings.WorkFinish);
     m_settings = settings;
     Invalidate();
     if (moved)

@@ -168,7 +168,7 @@ TEST_F(ClientFormTest, ViewHistoryTellsWhereTheLogsAreWhenTheFolderCannotBeOpene
     };
     form->ShowHistoryAction->trigger();
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_TRUE(opened.first().endsWith(u"ChatLogs"_s) || opened.first().endsWith(u"ChatLogs/"_s)) << opened.first().toStdString();
+    EXPECT_TRUE(QDir::cleanPath(opened.first()).endsWith(u"/ChatLogs"_s)) << opened.first().toStdString();
     EXPECT_EQ(dialogs.Count(u"could not be opened"_s), 0);
 
     canOpen = false;
