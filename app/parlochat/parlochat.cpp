@@ -15,6 +15,8 @@ int main(int argc, char *argv[])
     korv::GuardedApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quellton, Inc"));
     QCoreApplication::setApplicationName(QStringLiteral("parlochat"));
+    // Message boxes and the window list carry the program's title.
+    QGuiApplication::setApplicationDisplayName(QString::fromUtf16(korv::chat::ProgramTitle));
     // A second start leaves at once: the first one is the user's chat.
     korv::chat::TSingleInstance instance;
     if (!instance.Claim())

@@ -98,6 +98,16 @@ void TCheckScheduleForm::ApplyScheduleSettings()
     m_navigator->SetFirstDayOfWeek(m_scheduler->ViewSettings().FirstDayOfWeek());
 }
 
+void TCheckScheduleForm::ShowAppointmentTime(TDateTime start, TDateTime finish, int resourceId)
+{
+    const QDate first = DateOf(start), last = std::max(first, DateOf(std::max(start, finish - 1e-9)));
+    m_scheduler->SelectDays(first, last);
+    m_navigator->SetSelection(first, last);
+    LoadMonth(first, false);
+    m_scheduler->SetSelection(start, finish, resourceId);
+    m_scheduler->MakeTimeVisible(start, finish, resourceId);
+}
+
 void TCheckScheduleForm::LoadMonth(const QDate &date, bool force)
 {
     TSchedulingData *data = SchedulingData();

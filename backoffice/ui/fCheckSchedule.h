@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DateTime.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -33,6 +35,9 @@ public:
     // Refills the own storage with every month the schedule cache holds,
     // after asking it for the month of the date alone.
     void LoadMonth(const QDate &date, bool force);
+    // Shows the days of an appointment's time, with their month loaded,
+    // selects the time on the bay and scrolls it into view.
+    void ShowAppointmentTime(TDateTime start, TDateTime finish, int resourceId);
     // The ids of the events this form made, in the cache's order.
     const QList<qint64> &Events() const { return m_events; }
 

@@ -317,12 +317,46 @@ void TSchedulePage::OpenAppointmentEditor(TSchedulerEvent &event)
     TSchedulingData *data = SchedulingData();
     if (!data)
         return;
+    const bool isNew = !data->SchedulerStorage().FindEvent(event.Id());
+    const TSchedulerEvent *posted = &event;
     if (HasTransactionEditorFactory()) {
         data->EditAppointment(event);
-        return;
+        posted = data->EditorEvent();
+    } else {
+        // Until the transaction editor is there, the scheduler's own editor.
+        ShowSchedulerEventEditor(data->SchedulerStorage(), event, this);
     }
-    // Until the transaction editor is there, the scheduler's own editor.
-    ShowSchedulerEventEditor(data->SchedulerStorage(), event, this);
+    if (isNew && posted && data->SchedulerStorage().FindEvent(posted->Id()))
+        ShowNewAppointment(posted->Id());
+}
+
+void TSchedulePage::ShowNewAppointment(qint64 id)
+{
+    TSchedulingData *data = SchedulingData();
+    const TSchedulerEvent *event = data ? data->SchedulerStorage().FindEvent(id) : nullptr;
+    if (!event)
+        return;
+    // A move to another day refills the storage from the cache: find the
+    // appointment again by its install id.
+    const QVariant installId =
+        event->IsNull(QStringLiteral("InstallId")) ? QVariant() : event->CustomField(QStringLiteral("InstallId"));
+    const QDate day = FromDateTime(event->Start).date();
+    if (!m_scheduler->SelectedDays().contains(day)) {
+        m_scheduler->GoToDate(day);
+        event = data->SchedulerStorage().FindEvent(id);
+        if (!event && installId.isValid()) {
+            const TSchedulerStorage &storage = data->SchedulerStorage();
+            for (int i = 0; i < storage.EventCount() && !event; ++i)
+                if (!storage.Event(i).IsNull(QStringLiteral("InstallId"))
+                    && storage.Event(i).CustomField(QStringLiteral("InstallId")) == installId)
+                    event = &storage.Event(i);
+        }
+        if (!event)
+            return;
+    }
+    m_scheduler->ClearEventSelection();
+    m_scheduler->SelectEvent(event->Id());
+    m_scheduler->MakeEventVisible(event->Id());
 }
 
 void TSchedulePage::PageActivated()
@@ -652,6 +686,7 @@ void TSchedulePage::GoToAppointment(const kxScheduledInstall5 &install)
                 && event.CustomField(QStringLiteral("InstallId")).toInt() == install.InstallId) {
                 m_scheduler->ClearEventSelection();
                 m_scheduler->SelectEvent(event.Id());
+                m_scheduler->MakeEventVisible(event.Id());
                 if (m_searchFrame)
                     m_searchFrame->ClearSearch();
                 break;

@@ -54,6 +54,9 @@ public:
     // Loads the month of the first shown day and shows the page (0x8BC).
     void WMReloadSchedule();
     void OpenAppointmentEditor(TSchedulerEvent &event);
+    // After a new appointment was stored: its day shown, it selected and
+    // scrolled into view.
+    void ShowNewAppointment(qint64 id);
 
     // The search bar: the current search frame (made on first use), its
     // options and the result grid that takes the scheduler's place.

@@ -1329,8 +1329,7 @@ void TTransactionEditorForm::CheckScheduleActionExecute()
     }
     const QDateTime start(StartDateEdit()->date(), StartTimeEdit()->time());
     const QDateTime finish(EndDateEdit()->date(), EndTimeEdit()->time());
-    form.DateNavigator()->SetSelection(finish.date(), finish.date());
-    form.Scheduler()->SetSelection(ToDateTime(start), ToDateTime(finish), resourceId);
+    form.ShowAppointmentTime(ToDateTime(start), ToDateTime(finish), resourceId);
     const int answer = CheckScheduleRunner() ? CheckScheduleRunner()(form) : form.exec();
     if (answer != QDialog::Accepted)
         return;

@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -41,10 +43,24 @@ namespace {
 TClientForm::NicknameAsker &CurrentNicknameAsker()
 {
     static TClientForm::NicknameAsker asker = [](QWidget *parent) -> std::optional<QString> {
-        bool ok = false;
-        const QString text = QInputDialog::getText(parent, QStringLiteral("User Nickname required"),
-                                                   QStringLiteral("Enter Nickname"), QLineEdit::Normal, QString(), &ok);
-        return ok ? std::optional<QString>(text) : std::nullopt;
+        QInputDialog dialog(parent);
+        dialog.setWindowTitle(QStringLiteral("User Nickname required"));
+        dialog.setLabelText(QStringLiteral("Enter Nickname"));
+        dialog.setInputMode(QInputDialog::TextInput);
+        // Wide enough for the window manager to show the whole title, which
+        // it gets with the program's name after it. The dialog's layout sizes
+        // it from its contents, so the edit carries the width.
+        QString shown = dialog.windowTitle();
+        const QString program = QGuiApplication::applicationDisplayName();
+        if (!program.isEmpty() && !shown.endsWith(program))
+            shown += QStringLiteral(" \u2014 ") + program;
+        QFont title = dialog.font();
+        title.setBold(true);
+        if (auto *edit = dialog.findChild<QLineEdit *>())
+            edit->setMinimumWidth(QFontMetrics(title).horizontalAdvance(shown) + 120);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.textValue();
     };
     return asker;
 }
@@ -264,6 +280,9 @@ bool TClientForm::LogInToServer()
             done = true;
         } catch (const std::exception &error) {
             failure = ErrorText(error);
+            // Not connected: the status says so and the button offers the log in it runs.
+            StatusPanel->setText(QStringLiteral("Disconnected"));
+            SetStatusButtonAway(false);
         }
     }
     RebuildUserLists();
@@ -521,7 +540,13 @@ void TClientForm::MainPageControlCanClose(int index)
 
 void TClientForm::ShowHistoryActionExecute()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(TChatLog::ChatLogFolder()));
+    const QString folder = TChatLog::ChatLogFolder();
+    const bool opened = FolderOpener ? FolderOpener(folder) : QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    if (!opened)
+        ShowMessageBox(MessageKind::Information,
+                       QStringLiteral("The folder could not be opened. The chat history is in %1.")
+                           .arg(QDir::toNativeSeparators(QDir::cleanPath(folder))),
+                       this);
 }
 
 void TClientForm::ShowAboutActionExecute()

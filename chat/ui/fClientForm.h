@@ -38,6 +38,8 @@ public:
     // new conversation (none on this system by default); the nickname box.
     std::function<QDateTime()> Clock;
     std::function<std::unique_ptr<IRemoteControl>()> RemoteControlFactory;
+    // Opens a folder with the desktop's handler; false when nothing could.
+    std::function<bool(const QString &folder)> FolderOpener;
     using NicknameAsker = std::function<std::optional<QString>(QWidget *parent)>;
     static NicknameAsker SetNicknameAsker(NicknameAsker asker);
 

@@ -192,6 +192,7 @@ TScheduler::TScheduler(QWidget *parent) : QWidget(parent)
             CommitInPlace();
         update();
     });
+    connect(m_scroll, &QScrollBar::actionTriggered, this, [this] { m_wantedRow.reset(); });
 
     m_resourceBar = new QWidget(this);
     auto *barLayout = new QHBoxLayout(m_resourceBar);
@@ -236,6 +237,7 @@ TScheduler::TScheduler(QWidget *parent) : QWidget(parent)
     m_days = {QDate::currentDate()};
     UpdateScrollBar();
     UpdateButtons();
+    ScrollToWorkStart();
 }
 
 TScheduler::~TScheduler() = default;
@@ -274,21 +276,28 @@ void TScheduler::SetViewType(TSchedulerViewType type)
         return;
     m_viewType = type;
     m_scroll->setOrientation(type == TSchedulerViewType::Day ? Qt::Vertical : Qt::Horizontal);
-    m_scroll->setValue(0);
     Invalidate();
     resizeEvent(nullptr);
+    ScrollToWorkStart();
 }
 
 void TScheduler::SetViewSettings(const TSchedulerViewSettings &settings)
 {
+    const bool moved = settings.WorkStart != m_settings.WorkStart
+                       || (m_workTimeOnly && settings.WorkFinish != m_settings.WorkFinish);
     m_settings = settings;
     Invalidate();
+    if (moved)
+        ScrollToWorkStart();
 }
 
 void TScheduler::SetWorkTimeOnly(bool on)
 {
+    if (m_workTimeOnly == on)
+        return;
     m_workTimeOnly = on;
     Invalidate();
+    ScrollToWorkStart();
 }
 
 void TScheduler::SetWorkDaysOnly(bool on)
@@ -561,26 +570,20 @@ const TScheduler::Layout &TScheduler::CurrentLayout() const
     QList<const TSchedulerEvent *> events;
     if (m_storage && !layout->days.isEmpty())
         events = m_storage->EventsInRange(ToDate(layout->days.first()), ToDate(layout->days.last()) + 1);
-    bool anyWithout = false;
-    if (!noBays && m_showNoResource)
-        for (const auto *e : events)
-            if (e->ResourceIds().isEmpty()) {
-                anyWithout = true;
-                break;
-            }
-    QList<int> columns = resources;
-    if (anyWithout)
-        columns.append(NoResourceId);
+    const QList<int> &columns = resources;
     layout->columnsPerDay = int(columns.size());
 
     auto columnOf = [&](int resourceId) { return int(columns.indexOf(resourceId)); };
+    // An event without a bay belongs to no bay in particular: it shows in
+    // every bay, so that each column is a bay and says which.
     auto eventColumns = [&](const TSchedulerEvent &e) {
         QList<int> result;
         if (noBays)
             return QList<int>{0};
         if (e.ResourceIds().isEmpty()) {
-            if (anyWithout)
-                result.append(columnOf(NoResourceId));
+            if (m_showNoResource)
+                for (int c = 0; c < columns.size(); ++c)
+                    result.append(c);
             return result;
         }
         for (int id : e.ResourceIds()) {
@@ -713,7 +716,90 @@ int TScheduler::FirstVisibleRow() const
 
 void TScheduler::SetFirstVisibleRow(int row)
 {
+    m_wantedRow.reset();
     m_scroll->setValue(row);
+}
+
+void TScheduler::ScrollTo(int row)
+{
+    m_wantedRow = std::max(0, row);
+    m_scroll->setValue(*m_wantedRow);
+}
+
+int TScheduler::VisibleRowCount() const
+{
+    return m_scroll->pageStep();
+}
+
+int TScheduler::RowOfTime(const QTime &time) const
+{
+    const QTime first = FirstRowTime();
+    const int minute = time.hour() * 60 + time.minute() - (first.hour() * 60 + first.minute());
+    return std::clamp(minute / m_timeScale, 0, RowCount() - 1);
+}
+
+void TScheduler::ScrollToWorkStart()
+{
+    ScrollTo(RowOfTime(m_settings.WorkStart));
+}
+
+void TScheduler::MakeTimeVisible(TDateTime start, TDateTime finish, int resourceId)
+{
+    // The bay first: its page may change the layout.
+    if (resourceId >= 0 && m_storage && !VisibleResourceIds().contains(resourceId)) {
+        for (int i = 0; i < m_storage->ResourceCount(); ++i)
+            if (m_storage->Resource(i).ResourceID == resourceId) {
+                SetFirstVisibleResourceIndex(i);
+                emit ResourcePageChanged();
+                break;
+            }
+    }
+    const QList<QDate> days = CurrentLayout().days;
+    if (days.isEmpty())
+        return;
+    finish = std::max(start, finish);
+    // Rows of the block, clipped to the shown days.
+    const TDateTime from = std::max(start, ToDate(days.first()));
+    const TDateTime to = std::min(finish, ToDate(days.last()) + 1);
+    if (to < from)
+        return;
+    const auto rowOf = [&](TDateTime t, bool end) {
+        const QDate day = DateOf(t + (end ? -1e-9 : 1e-9));
+        const int minute = int(std::lround(MinutesFrom(t, day)));
+        const QTime first = FirstRowTime();
+        const int offset = minute - (first.hour() * 60 + first.minute());
+        const int rows = RowCount();
+        int row = std::clamp((end ? offset + m_timeScale - 1 : offset) / m_timeScale - (end ? 1 : 0), 0, rows - 1);
+        if (m_viewType == TSchedulerViewType::Timeline)
+            row += int(days.indexOf(day)) * rows;
+        return row;
+    };
+    const int firstRow = rowOf(from, false);
+    const int lastRow = std::max(firstRow, rowOf(to, true));
+    const int top = m_scroll->value(), shown = std::max(1, m_scroll->pageStep());
+    if (firstRow < top)
+        ScrollTo(firstRow);
+    else if (lastRow >= top + shown)
+        ScrollTo(std::min(firstRow, lastRow - shown + 1));
+}
+
+void TScheduler::MakeEventVisible(qint64 id)
+{
+    const TSchedulerEvent *e = m_storage ? m_storage->FindEvent(id) : nullptr;
+    if (!e)
+        return;
+    int bay = -1;
+    const QList<int> shown = VisibleResourceIds();
+    if (!e->ResourceIds().isEmpty() && std::none_of(e->ResourceIds().begin(), e->ResourceIds().end(),
+                                                    [&](int r) { return shown.contains(r); }))
+        bay = e->ResourceIds().first();
+    // An all-day event above the day needs no scrolling of the time.
+    if (IsWholeDay(*e) && !m_allDayInContent && m_viewType == TSchedulerViewType::Day) {
+        if (bay >= 0)
+            MakeTimeVisible(e->Start, e->Start, bay);
+        return;
+    }
+    MakeTimeVisible(e->Start, e->Finish, bay);
 }
 
 void TScheduler::UpdateScrollBar()
@@ -734,6 +820,8 @@ void TScheduler::UpdateScrollBar()
         m_scroll->setPageStep(visibleSlots);
     }
     m_scroll->setSingleStep(1);
+    if (m_wantedRow)
+        m_scroll->setValue(*m_wantedRow);
 }
 
 void TScheduler::UpdateButtons()
@@ -933,7 +1021,7 @@ void TSchedulerPainter::PaintDay(bool print)
             for (int c = 0; c < columnCount; ++c) {
                 const auto &column = layout.columns[std::size_t(c)];
                 const bool inColumn = column.resourceId == -1 || e.IsSharedWith(column.resourceId)
-                                      || (column.resourceId == TScheduler::NoResourceId && e.ResourceIds().isEmpty());
+                                      || (e.ResourceIds().isEmpty() && s.m_showNoResource);
                 if (!inColumn)
                     continue;
                 const TDateTime dayStart = ToDate(column.date);
@@ -1096,7 +1184,7 @@ void TSchedulerPainter::PaintTimeline()
                 PaintEvent(*e, QRectF(a, g.rowTops[c] + 3 + item.lane * laneHeight, b - a, laneHeight - 1), s.m_selectedEvents.contains(item.id), false);
             }
             if (s.m_dragPreview && (s.m_dragPreview->IsSharedWith(column.resourceId) || column.resourceId == -1
-                                    || (column.resourceId == TScheduler::NoResourceId && s.m_dragPreview->ResourceIds().isEmpty()))) {
+                                    || (s.m_dragPreview->ResourceIds().isEmpty() && s.m_showNoResource))) {
                 const double a = timeX(s.m_dragPreview->Start), b = std::max(a + 4, timeX(s.m_dragPreview->Finish));
                 PaintEvent(*s.m_dragPreview, QRectF(a, g.rowTops[c] + 3, b - a, laneHeight - 1), true, true);
             }
@@ -1502,9 +1590,7 @@ void TScheduler::UpdateDrag(const QPoint &pos)
         const int from = m_pressHit.resourceId, to = hit.resourceId;
         if (to != from && to != -1) {
             QList<int> ids = e->ResourceIds();
-            if (to == NoResourceId) {
-                ids.removeAll(from);
-            } else if (from == NoResourceId || from == -1) {
+            if (from == -1) {
                 if (!ids.contains(to))
                     ids.append(to);
             } else {
@@ -1599,8 +1685,10 @@ void TScheduler::keyPressEvent(QKeyEvent *event)
             const double step = (event->key() == Qt::Key_Up ? -1 : 1) * m_timeScale / 1440.0;
             const QDate day = DateOf(m_selStart + 1e-9);
             const TDateTime start = m_selStart + step;
-            if (start >= ToDate(day) - 1e-9 && start + m_timeScale / 1440.0 <= ToDate(day) + 1 + 1e-9)
+            if (start >= ToDate(day) - 1e-9 && start + m_timeScale / 1440.0 <= ToDate(day) + 1 + 1e-9) {
                 SetSelection(start, start + m_timeScale / 1440.0, m_selResource);
+                MakeTimeVisible(m_selStart, m_selFinish);
+            }
             return;
         }
         break;
@@ -1613,6 +1701,7 @@ void TScheduler::keyPressEvent(QKeyEvent *event)
 void TScheduler::wheelEvent(QWheelEvent *event)
 {
     const int steps = -event->angleDelta().y() / 40;
+    m_wantedRow.reset();
     m_scroll->setValue(m_scroll->value() + (steps == 0 ? (event->angleDelta().y() > 0 ? -1 : 1) : steps));
 }
 

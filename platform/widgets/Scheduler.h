@@ -38,7 +38,7 @@ struct TSchedulerHit {
     enum Edge { NoEdge, StartEdge, FinishEdge };
     Kind kind = None;
     QDate date;
-    int resourceId = -1;   // -1: none, 0 and above a bay; NoResourceId: the column without a bay
+    int resourceId = -1;   // -1: none, 0 and above a bay
     TDateTime time = 0;    // the start of the cell under the point
     qint64 eventId = 0;
     Edge edge = NoEdge;
@@ -126,9 +126,6 @@ class TScheduler : public QWidget {
     Q_OBJECT
 
 public:
-    // The column of events that have no bay.
-    static constexpr int NoResourceId = -2;
-
     explicit TScheduler(QWidget *parent = nullptr);
     ~TScheduler() override;
 
@@ -150,6 +147,7 @@ public:
     // All-day events inside the day's content instead of the header area above.
     bool AllDayEventsInContent() const { return m_allDayInContent; }
     void SetAllDayEventsInContent(bool on);
+    // Events without a bay are shown in every bay's column (else hidden).
     bool ShowEventsWithoutResource() const { return m_showNoResource; }
     void SetShowEventsWithoutResource(bool on);
     // Minutes per row (30).
@@ -235,6 +233,20 @@ public:
     int FirstVisibleRow() const;
     void SetFirstVisibleRow(int row);
     int RowHeight() const { return m_rowHeight; }
+    // The rows shown in full (day view) or the time slots (timeline).
+    int VisibleRowCount() const;
+    // The row (timeline: the slot of the first shown day) of a time of day.
+    int RowOfTime(const QTime &time) const;
+    // Puts the work start first: where the view opens and goes back to when
+    // the work time or the view changes.
+    void ScrollToWorkStart();
+    // Scrolls the time and pages the bays so that the block from start to
+    // finish on the bay (-1: any) is in view; the start wins when both do
+    // not fit. Days are not changed.
+    void MakeTimeVisible(TDateTime start, TDateTime finish, int resourceId = -1);
+    // The same for a stored event on the shown days, on the first of its
+    // bays when none of them is shown.
+    void MakeEventVisible(qint64 id);
 
     // Paints a day of the day view for print: the given days and bays with
     // every row of the view fitted into the rectangle.
@@ -271,6 +283,9 @@ private:
 
     void Invalidate();
     void UpdateScrollBar();
+    // A first row asked for before the view had its size: kept until the
+    // user scrolls, so that a later size still shows it.
+    void ScrollTo(int row);
     void UpdateButtons();
     const Layout &CurrentLayout() const;
     Geometry MakeGeometry(const QRect &area, int firstRow, int rowHeight) const;
@@ -313,6 +328,7 @@ private:
 
     int m_rowHeight = 22;
     QScrollBar *m_scroll = nullptr;
+    std::optional<int> m_wantedRow;
     QWidget *m_resourceBar = nullptr;
     std::vector<QToolButton *> m_resourceButtons;
     QToolButton *m_prevEventButton = nullptr;

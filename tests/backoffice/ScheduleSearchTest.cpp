@@ -324,6 +324,33 @@ TEST_F(ScheduleSearchTest, OneHitGoesToItsAppointmentAndEnterWithoutAChangeDoesN
     EXPECT_EQ(page.SearchAction()->text(), u"Search"_s);
 }
 
+TEST_F(ScheduleSearchTest, GoingToAnAppointmentScrollsItsTimeAndItsBayIntoView)
+{
+    Settings().SetInteger(u"ScheduleSearch"_s, 2);
+    Settings().SetBoolean(u"LimitBays"_s, true);
+    Settings().SetInteger(u"BaysPerPage"_s, 1);
+    TSchedulePage &page = Page();
+    page.resize(1000, 420);
+    QCoreApplication::processEvents();
+    TScheduler &scheduler = *page.Scheduler();
+    scheduler.SetFirstVisibleRow(0);
+    ASSERT_EQ(scheduler.VisibleResourceIds(), QList<int>{1});
+
+    // The headrests: the day before the anchor, 14:00 to 16:00, in the audio bay.
+    SearchFor(u"JTEBU5JR0A5039005"_s);
+    EXPECT_EQ(scheduler.SelectedDays().first(), Anchor.addDays(-1));
+    ASSERT_EQ(scheduler.SelectedEventIds().size(), 1);
+    const qint64 id = scheduler.SelectedEventIds().first();
+    EXPECT_EQ(m_data->SchedulerStorage().FindEvent(id)->CustomField(u"InstallId"_s).toInt(), 39005);
+    EXPECT_EQ(scheduler.VisibleResourceIds(), QList<int>{3});
+    bool inView = false;
+    for (const QRect &r : scheduler.EventRects(id))
+        inView = inView
+                 || (scheduler.HitTest(r.topLeft() + QPoint(3, 3)).eventId == id
+                     && scheduler.HitTest(r.bottomLeft() + QPoint(3, -3)).eventId == id);
+    EXPECT_TRUE(inView);
+}
+
 TEST_F(ScheduleSearchTest, SeveralHitsFillTheGridAndADoubleClickOnASortedRowGoesToItsAppointment)
 {
     TSchedulePage &page = Page();

@@ -9,7 +9,10 @@
 #include "widgets/Scheduler.h"
 
 #include <QApplication>
+#include <QDateEdit>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTimeEdit>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -33,6 +36,75 @@ protected:
         return nullptr;
     }
 };
+
+// Whole, inside the scrolled grid.
+bool InView(const TScheduler &scheduler, qint64 id)
+{
+    for (const QRect &r : scheduler.EventRects(id))
+        if (scheduler.HitTest(r.topLeft() + QPoint(3, 3)).eventId == id
+            && scheduler.HitTest(r.bottomLeft() + QPoint(3, -3)).eventId == id)
+            return true;
+    return false;
+}
+
+TEST_F(ScheduleTest, TheDayOpensAtTheShopsWorkStartAndEveryColumnIsANamedBay)
+{
+    m_data->LoadSchedulingOptions(false);
+    kxSchedulingOptions3 options;
+    options.Assign(m_data->GetOptions());
+    options.WorkDayStart = 9.5 / 24;
+    m_data->SetSchedulingOptions(options);
+
+    TScheduler &scheduler = *Page().Scheduler();
+    scheduler.SelectDays(Anchor, Anchor);
+    EXPECT_EQ(scheduler.FirstVisibleRow(), scheduler.RowOfTime(QTime(9, 30)));
+    EXPECT_EQ(scheduler.FirstVisibleRow(), 19);
+    const QRect top = scheduler.CellRect(Anchor, 1, ToDateTime(QDateTime(Anchor, QTime(9, 30))));
+    EXPECT_EQ(scheduler.HitTest(top.center() - QPoint(0, scheduler.RowHeight())).kind, TSchedulerHit::AllDayArea);
+
+    // The drop-off of the demo week has no bay: it shows in each bay, and
+    // the day has no column but the three bays.
+    const TSchedulerEvent *dropOff = EventOfInstall(39006);
+    ASSERT_NE(dropOff, nullptr);
+    ASSERT_TRUE(dropOff->ResourceIds().isEmpty());
+    EXPECT_EQ(scheduler.EventRects(dropOff->Id()).size(), 3);
+    QList<int> columns;
+    for (int x = 0; x < scheduler.width(); x += 4) {
+        const TSchedulerHit hit = scheduler.HitTest(QPoint(x, scheduler.RowHeight() * 3 / 2));
+        if (hit.kind == TSchedulerHit::ResourceHeader && !columns.contains(hit.resourceId))
+            columns.append(hit.resourceId);
+    }
+    EXPECT_EQ(columns, (QList<int>{1, 2, 3}));
+    for (int bay : columns)
+        EXPECT_FALSE(m_data->SchedulerStorage().FindResource(bay)->Name.isEmpty());
+}
+
+TEST_F(ScheduleTest, ANewAppointmentIsShownOnItsDayInView)
+{
+    TScheduler &scheduler = *Page().Scheduler();
+    Page().resize(1000, 420);
+    QCoreApplication::processEvents();
+    scheduler.SelectDays(Anchor, Anchor);
+    scheduler.SetFirstVisibleRow(0);
+    scheduler.SetSelection(ToDateTime(QDateTime(Anchor, QTime(9, 0))), ToDateTime(QDateTime(Anchor, QTime(9, 30))), 2);
+    const QDate day = Anchor.addDays(2);
+    OnModalDialog([&](QWidget *dialog) {
+        dialog->findChild<QLineEdit *>(u"teSubject"_s)->setText(u"Evening stereo install"_s);
+        dialog->findChild<QDateEdit *>(u"deEnd"_s)->setDate(day);
+        dialog->findChild<QDateEdit *>(u"deStart"_s)->setDate(day);
+        dialog->findChild<QTimeEdit *>(u"teStart"_s)->setTime(QTime(19, 0));
+        dialog->findChild<QTimeEdit *>(u"teEnd"_s)->setTime(QTime(20, 30));
+        dialog->findChild<QPushButton *>(u"btnOk"_s)->click();
+    });
+    scheduler.CreateEventViaDialog(false);
+
+    EXPECT_EQ(scheduler.SelectedDays(), QList<QDate>{day});
+    ASSERT_EQ(scheduler.SelectedEventIds().size(), 1);
+    const TSchedulerEvent *event = m_data->SchedulerStorage().FindEvent(scheduler.SelectedEventIds().first());
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->Caption, u"Evening stereo install"_s);
+    EXPECT_TRUE(InView(scheduler, event->Id()));
+}
 
 TEST_F(ScheduleTest, BaysPerPageFollowLimitBaysAndTheNavigatorStoresTheCount)
 {

@@ -367,10 +367,12 @@ TEST_F(TransactionEditorTest, CheckScheduleTakesTheChosenBlockAndBay)
     editor->ResourceList()->item(0)->setCheckState(Qt::Checked);
     TDateTime shownStart = 0;
     int shownResource = -2;
+    QList<QDate> shownDays;
     const auto previous = TTransactionEditorForm::SetCheckScheduleRunner([&](QDialog &dialog) {
         auto &form = static_cast<TCheckScheduleForm &>(dialog);
         shownStart = form.Scheduler()->SelStart();
         shownResource = form.Scheduler()->SelResource();
+        shownDays = form.Scheduler()->SelectedDays();
         form.Scheduler()->SetSelection(At(2011, 3, 22, 13), At(2011, 3, 22, 15), 1);
         return int(QDialog::Accepted);
     });
@@ -378,6 +380,7 @@ TEST_F(TransactionEditorTest, CheckScheduleTakesTheChosenBlockAndBay)
     TTransactionEditorForm::SetCheckScheduleRunner(previous);
     EXPECT_EQ(shownStart, At(2011, 3, 20));
     EXPECT_EQ(shownResource, 0);
+    EXPECT_EQ(shownDays, QList<QDate>{QDate(2011, 3, 20)}) << "the check shows the appointment's day";
     EXPECT_EQ(editor->StartDateEdit()->date(), QDate(2011, 3, 22));
     EXPECT_EQ(editor->StartTimeEdit()->time(), QTime(13, 0));
     EXPECT_EQ(editor->EndTimeEdit()->time(), QTime(15, 0));

@@ -17,6 +17,7 @@
 #include "widgets/TaskDialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -145,6 +146,36 @@ TEST_F(ClientFormTest, WithTheServiceStoppedASendShowsTheNoticeAndLogOutEndsLogg
     EXPECT_EQ(form->TechsListView->count(), 0);
     EXPECT_EQ(form->StatusBarButton->text(), u"Set Status Back"_s);
     EXPECT_EQ(dialogs.Count(u"Technicians Unavailable"_s), 0) << "never after a log-out";
+}
+
+TEST_F(ClientFormTest, AFailedLogInSaysDisconnectedAndTheStatusButtonOffersTheLogIn)
+{
+    host.Stop();
+    EXPECT_FALSE(form->LogInToServer());
+    EXPECT_FALSE(form->LoggedIn());
+    EXPECT_EQ(form->StatusPanel->text(), u"Disconnected"_s);
+    EXPECT_EQ(form->StatusBarButton->text(), u"Set Status Back"_s);
+    EXPECT_EQ(dialogs.Count(u"Technicians Unavailable"_s), 1);
+}
+
+TEST_F(ClientFormTest, ViewHistoryTellsWhereTheLogsAreWhenTheFolderCannotBeOpened)
+{
+    QStringList opened;
+    bool canOpen = true;
+    form->FolderOpener = [&](const QString &folder) {
+        opened << folder;
+        return canOpen;
+    };
+    form->ShowHistoryAction->trigger();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(QDir::cleanPath(opened.first()).endsWith(u"/ChatLogs"_s)) << opened.first().toStdString();
+    EXPECT_EQ(dialogs.Count(u"could not be opened"_s), 0);
+
+    canOpen = false;
+    form->ShowHistoryAction->trigger();
+    EXPECT_EQ(dialogs.Count(u"The folder could not be opened. The chat history is in "_s
+                                    + QDir::toNativeSeparators(QDir::cleanPath(opened.first())) + u"."_s),
+              1);
 }
 
 TEST_F(ClientFormTest, TheLogOutTimeLogsOutAtTheFirstCheckAfterIt)

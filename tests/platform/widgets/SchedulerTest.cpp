@@ -118,14 +118,136 @@ TEST_F(SchedulerFixture, SharedEventIsDrawnInEachOfItsBaysAndOverlapsSitSideBySi
     EXPECT_EQ(scheduler.HitTest(b.center()).eventId, overlap);
 }
 
-TEST_F(SchedulerFixture, EventsWithoutBayGetAColumnOnlyWhileThereAreSome)
+// Every column of the day is one of the shown bays, and its header says which.
+QList<int> ColumnBays(const TScheduler &scheduler)
 {
-    EXPECT_TRUE(scheduler.CellRect(Day, TScheduler::NoResourceId, At(Day, 9)).isNull());
+    QList<int> bays;
+    const int y = scheduler.RowHeight() * 3 / 2;
+    for (int x = 0; x < scheduler.width(); x += 4) {
+        const TSchedulerHit hit = scheduler.HitTest(QPoint(x, y));
+        if (hit.kind == TSchedulerHit::ResourceHeader && !bays.contains(hit.resourceId))
+            bays.append(hit.resourceId);
+    }
+    return bays;
+}
+
+// Whole, inside the scrolled grid.
+bool InView(const TScheduler &scheduler, qint64 id)
+{
+    for (const QRect &r : scheduler.EventRects(id))
+        if (scheduler.HitTest(r.topLeft() + QPoint(3, 3)).eventId == id
+            && scheduler.HitTest(r.bottomLeft() + QPoint(3, -3)).eventId == id)
+            return true;
+    return false;
+}
+
+TEST_F(SchedulerFixture, AnEventWithoutABayShowsInEveryBayAndNoColumnGoesUnnamed)
+{
     const qint64 loose = Add(9, 10, {});
-    EXPECT_FALSE(scheduler.CellRect(Day, TScheduler::NoResourceId, At(Day, 9)).isNull());
-    EXPECT_EQ(scheduler.HitTest(scheduler.EventRects(loose).first().center()).resourceId, TScheduler::NoResourceId);
-    storage.Delete(loose);
-    EXPECT_TRUE(scheduler.CellRect(Day, TScheduler::NoResourceId, At(Day, 9)).isNull());
+    EXPECT_EQ(ColumnBays(scheduler), (QList<int>{1, 2, 3}));
+    const QList<QRect> rects = scheduler.EventRects(loose);
+    ASSERT_EQ(rects.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(scheduler.HitTest(rects[i].center()).resourceId, i + 1);
+    for (int bay : ColumnBays(scheduler))
+        EXPECT_FALSE(storage.FindResource(bay)->Name.isEmpty());
+
+    // Moved in time within its column it keeps no bay; dropped on another bay it takes that one.
+    Drag(rects[0].center(), rects[0].center() + QPoint(0, 2 * scheduler.RowHeight()));
+    EXPECT_TRUE(storage.FindEvent(loose)->ResourceIds().isEmpty());
+    EXPECT_DOUBLE_EQ(storage.FindEvent(loose)->Start, At(Day, 10));
+    const QRect moved = scheduler.EventRects(loose).first();
+    Drag(moved.center(), QPoint(scheduler.EventRects(loose)[1].center().x(), moved.center().y()));
+    EXPECT_EQ(storage.FindEvent(loose)->ResourceIds(), QList<int>{2});
+
+    scheduler.SetShowEventsWithoutResource(false);
+    const qint64 hidden = Add(13, 14, {});
+    EXPECT_TRUE(scheduler.EventRects(hidden).isEmpty());
+    EXPECT_EQ(ColumnBays(scheduler), (QList<int>{1, 2, 3}));
+}
+
+TEST(SchedulerScrolling, OpensAtTheWorkStartAndFollowsItUntilTheUserScrolls)
+{
+    TSchedulerStorage storage;
+    TScheduler scheduler;
+    scheduler.SetStorage(&storage);
+    scheduler.SetSelectedDays({Day});
+    scheduler.resize(700, 400);
+    scheduler.show();
+    EXPECT_EQ(scheduler.FirstVisibleRow(), scheduler.RowOfTime(QTime(8, 0)));
+    EXPECT_EQ(scheduler.FirstVisibleRow(), 16);
+
+    TSchedulerViewSettings settings;
+    settings.WorkStart = QTime(19, 0);
+    scheduler.SetViewSettings(settings);
+    EXPECT_EQ(scheduler.FirstVisibleRow(), std::min(38, 48 - scheduler.VisibleRowCount()));
+    // Too tall for 19:00 to be the first row, then small again: 19:00 comes back to the top.
+    scheduler.resize(700, 1600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scheduler.FirstVisibleRow(), 0);
+    scheduler.resize(700, 250);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scheduler.FirstVisibleRow(), 38);
+
+    // The user's own scrolling stays while the work time does.
+    scheduler.SetFirstVisibleRow(4);
+    scheduler.SetViewSettings(settings);
+    scheduler.resize(700, 320);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scheduler.FirstVisibleRow(), 4);
+
+    scheduler.SetWorkTimeOnly(true);
+    EXPECT_EQ(scheduler.FirstVisibleRow(), 0);
+    EXPECT_EQ(scheduler.RowOfTime(QTime(19, 30)), 1);
+    scheduler.SetWorkTimeOnly(false);
+    scheduler.SetViewType(TSchedulerViewType::Timeline);
+    EXPECT_EQ(scheduler.FirstVisibleRow(), std::min(38, 48 - scheduler.VisibleRowCount()));
+}
+
+TEST_F(SchedulerFixture, MakeEventVisibleScrollsTheTimeAndPagesTheBays)
+{
+    scheduler.resize(900, 400);
+    QCoreApplication::processEvents();
+    const qint64 early = Add(5, 6, {1});
+    const qint64 late = Add(20, 23, {5});
+    const qint64 shared = Add(21, 22, {2, 4});
+    EXPECT_FALSE(InView(scheduler, early));
+    scheduler.MakeEventVisible(early);
+    EXPECT_TRUE(InView(scheduler, early));
+    EXPECT_EQ(scheduler.FirstVisibleRow(), 10) << "scrolled just far enough";
+
+    // Bay 5 is on the next page; the end is brought in without losing the start.
+    scheduler.MakeEventVisible(late);
+    EXPECT_TRUE(scheduler.VisibleResourceIds().contains(5));
+    EXPECT_TRUE(InView(scheduler, late));
+    // One of its bays is shown already: the page stays.
+    const QList<int> page = scheduler.VisibleResourceIds();
+    scheduler.MakeEventVisible(shared);
+    EXPECT_EQ(scheduler.VisibleResourceIds(), page);
+    EXPECT_TRUE(InView(scheduler, shared));
+    // Already in view: nothing moves.
+    const int row = scheduler.FirstVisibleRow();
+    scheduler.MakeEventVisible(shared);
+    EXPECT_EQ(scheduler.FirstVisibleRow(), row);
+
+    // The timeline scrolls across to it.
+    scheduler.SetSelectedDays({Day, Day.addDays(1)});
+    const qint64 tomorrow = Add(18, 19, {1}, QStringLiteral("Next day"), Day.addDays(1));
+    scheduler.SetViewType(TSchedulerViewType::Timeline);
+    scheduler.SetFirstVisibleResourceIndex(0);
+    EXPECT_TRUE(scheduler.EventRects(tomorrow).isEmpty());
+    scheduler.MakeEventVisible(tomorrow);
+    EXPECT_EQ(scheduler.EventRects(tomorrow).size(), 1);
+
+    // Keys that move the selected block keep it in view.
+    scheduler.SetViewType(TSchedulerViewType::Day);
+    scheduler.SetSelectedDays({Day});
+    scheduler.SetFirstVisibleRow(0);
+    scheduler.SetSelection(At(Day, 0), At(Day, 0, 30), 1);
+    const int shown = scheduler.VisibleRowCount();
+    for (int i = 0; i < shown + 2; ++i)
+        QTest::keyClick(&scheduler, Qt::Key_Down);
+    EXPECT_EQ(scheduler.FirstVisibleRow(), 3);
 }
 
 TEST_F(SchedulerFixture, AllDayEventsAboveTheDayOrInsideIt)
