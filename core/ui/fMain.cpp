@@ -1243,6 +1243,8 @@ void TMainForm::CreateClassicToolBars()
 
     BarManagerToolBar *menuBar = makeBar(QStringLiteral("Menu Bar"), QStringLiteral("MenuBar"));
     menuBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Menus of a menu bar show no drop-down arrow.
+    menuBar->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     menuBar->AddMenu(makeMenu("&File", "FileSubItem", {"PrinterSetupAction", "PrintAction", "|", "ExitAction"}));
     menuBar->AddMenu(makeMenu("&Edit", "EditSubItem",
                               {"UndoAction", "RedoAction", "|", "CutAction", "CopyAction", "PasteAction", "DeleteAction",
