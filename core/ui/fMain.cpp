@@ -24,6 +24,7 @@
 #include "uSettingKeys.h"
 #include "uSkins.h"
 #include "SafePath.h"
+#include "widgets/BarManager.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GizmoHeader.h"
 #include "widgets/GizmoPanel.h"
@@ -125,6 +126,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), m_ui(std::make_uniq
     CreateActions();
     CreateRibbon();
     CreateSkinMenus();
+    CreateClassicToolBars();
     CreateNavigationGroups();
     CreateTranslatePanel();
     m_ui->PageControl->ImageOf = [](int index) { return Images16().Icon(index); };
@@ -1199,16 +1201,107 @@ void TMainForm::CreateRibbon()
         m_printersInstalled = !TComponentPrinter::InstalledPrinters().isEmpty();
         UpdateActions();
     });
+}
 
-    // The classic "Vehicle Selection" toolbar: hidden in the ribbon layout
-    // until a quick search shows it.
-    m_vehicleSelectBar = new QToolBar(QStringLiteral("Vehicle Selection"), this);
-    m_vehicleSelectBar->setObjectName(QStringLiteral("VehicleSelectBar"));
+void TMainForm::CreateClassicToolBars()
+{
+    m_barManager = new BarManager(this);
+    // An action, or a menu by its object name.
+    const auto item = [this](const char *name) -> QAction * {
+        const QString objectName = QString::fromLatin1(name);
+        if (QAction *action = Action(objectName))
+            return action;
+        auto *menu = findChild<QMenu *>(objectName, Qt::FindDirectChildrenOnly);
+        if (!menu)
+            throw Exception(QStringLiteral("No toolbar item %1").arg(objectName));
+        return menu->menuAction();
+    };
+    const auto fill = [&item](BarManagerToolBar *bar, std::initializer_list<const char *> items) {
+        for (const char *name : items) {
+            if (name[0] == '|')
+                bar->AddSeparator();
+            else
+                bar->AddButton(item(name));
+        }
+    };
+    const auto makeMenu = [this, &item](const char *title, const char *name, std::initializer_list<const char *> items) {
+        auto *menu = new QMenu(QString::fromLatin1(title), this);
+        menu->setObjectName(QString::fromLatin1(name));
+        for (const char *entry : items) {
+            if (entry[0] == '|')
+                menu->addSeparator();
+            else
+                menu->addAction(item(entry));
+        }
+        return menu;
+    };
+    const auto makeBar = [this](const QString &caption, const QString &name) {
+        BarManagerToolBar *bar = m_barManager->AddToolBar(caption, name);
+        bar->setIconSize(QSize(16, 16));
+        return bar;
+    };
+
+    BarManagerToolBar *menuBar = makeBar(QStringLiteral("Menu Bar"), QStringLiteral("MenuBar"));
+    menuBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Menus of a menu bar show no drop-down arrow.
+    menuBar->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    menuBar->AddMenu(makeMenu("&File", "FileSubItem", {"PrinterSetupAction", "PrintAction", "|", "ExitAction"}));
+    menuBar->AddMenu(makeMenu("&Edit", "EditSubItem",
+                              {"UndoAction", "RedoAction", "|", "CutAction", "CopyAction", "PasteAction", "DeleteAction",
+                               "|", "SelectAllAction", "|", "TranslateAction"}));
+    menuBar->AddMenu(makeMenu("&View", "ViewSubItem",
+                              {"ToolbarsListItem", "StatusBarAction", "LogAction", "TranslationAction", "|",
+                               "InterfaceSubItem", "|", "GoToAction", "RefreshAction", "SearchAction"}));
+    menuBar->AddMenu(m_favoritesSubItem);
+    menuBar->AddMenu(makeMenu("&Tools", "ToolsSubItem",
+                              {"SelectVehicleAction", "BrowseVehiclesAction", "ViewDocumentsAction",
+                               "ViewProductsAction", "ViewManufacturersAction", "InstallsAction", "CommunityAction",
+                               "SolversAction", "|", "UpdatesAction", "ParloAction", "|", "SchedulingOptionsAction",
+                               "OptionsAction"}));
+    menuBar->AddMenu(makeMenu("&Help", "HelpSubItem",
+                              {"HelpAction", "ContactInfoAction", "|", "ApplicationSupportAction",
+                               "SubmitSolutionAction", "MECPAction", "|", "WebsiteAction", "|", "AboutAction"}));
+
+    BarManagerToolBar *standard = makeBar(QStringLiteral("Standard"), QStringLiteral("StandardBar"));
+    standard->AddButton(Action(QStringLiteral("BackAction")), m_backMenu);
+    standard->AddButton(Action(QStringLiteral("ForwardAction")), m_forwardMenu);
+    fill(standard, {"HomePageAction", "RefreshAction", "|", "PrintAction", "|", "CutAction", "CopyAction",
+                    "PasteAction", "|", "SelectVehicleAction", "BrowseVehiclesAction", "ViewDocumentsAction",
+                    "ViewProductsAction", "|"});
+    standard->AddButton(Action(QStringLiteral("AddFavoriteAction")));
+    standard->AddButton(Action(QStringLiteral("OrganizeFavoritesAction")), m_favoritesPopup);
+    standard->AddSeparator();
+    // The support command's caption on the classic bars.
+    standard->AddButton(ProxyAction(Action(QStringLiteral("VehicleSupportAction")),
+                                    QStringLiteral("&Contact Vehicle Support"),
+                                    QStringLiteral("ContactVehicleSupportAction"), this));
+    standard->AddButton(Action(QStringLiteral("ParloAction")));
+
+    // Hidden in the ribbon layout until a quick search shows it.
+    BarManagerToolBar *vehicleSelect = makeBar(QStringLiteral("Vehicle Selection"), QStringLiteral("VehicleSelectBar"));
     for (int level = 0; level < TVehicleSelectors::LevelCount; ++level)
-        m_vehicleSelectBar->addWidget(m_selectors->Selector(level)->CreateWidget(m_vehicleSelectBar));
-    m_vehicleSelectBar->addAction(Action(QStringLiteral("DisplayInfoAction")));
-    addToolBar(Qt::TopToolBarArea, m_vehicleSelectBar);
-    m_vehicleSelectBar->hide();
+        vehicleSelect->AddControl(m_selectors->Selector(level)->CreateWidget(vehicleSelect));
+    vehicleSelect->AddButton(Action(QStringLiteral("DisplayInfoAction")));
+    m_vehicleSelectBar = vehicleSelect;
+
+    fill(makeBar(QStringLiteral("Sales & Scheduling"), QStringLiteral("SalesAndSchedulingBar")),
+         {"NewAppointmentAction", "SchedulingAction", "|", "NewEstimateAction", "NewWorkOrderAction",
+          "NewInvoiceAction", "|", "BrowseInvoicesAction", "CustomersAction", "ReceivePaymentsAction",
+          "BrowsePaymentsAction", "|", "TransactionReportAction", "PaymentReportAction", "InstallerActivityAction",
+          "NpdReportAction", "|", "QuickBooksWizardAction", "RecycleQBAction"});
+
+    // A right click on the ribbon offers the toolbar list too: in the ribbon
+    // layout no classic bar is there to click at first.
+    m_ui->Ribbon->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_ui->Ribbon, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        if (QMenu *menu = m_barManager->CreatePopupMenu(nullptr, this))
+            menu->popup(m_ui->Ribbon->mapToGlobal(pos));
+    });
+}
+
+QMenu *TMainForm::createPopupMenu()
+{
+    return m_barManager->CreatePopupMenu(nullptr, this);
 }
 
 TNavigatorBaseFrame *TMainForm::CreateGroupFrame(const QMetaObject *frameClass)
@@ -1291,6 +1384,12 @@ void TMainForm::ApplyRibbonLayout()
     m_ui->PageControl->SetTabsVisible(false);
     m_ui->RibbonStatusBar->show();
     m_ui->StatusBar->hide();
+    // The classic bars stay as a stored layout left them; otherwise the
+    // ribbon stands alone.
+    if (!m_toolbarLayoutLoaded) {
+        for (BarManagerToolBar *bar : m_barManager->ToolBars())
+            bar->hide();
+    }
     if (NavigationGroup *scheduling = Group(QStringLiteral("SchedulingGroup")))
         m_ui->NavigationBar->MoveGroup(scheduling, 1);
     UpdateActionVisibility();
@@ -1308,6 +1407,12 @@ void TMainForm::LoadWindowSettings()
                 const QJsonObject layout = QJsonDocument::fromJson(file.readAll()).object();
                 if (RibbonTab *tab = m_ui->Ribbon->Tab(layout.value(QStringLiteral("CurrentTab")).toInt(-1)))
                     m_ui->Ribbon->SetCurrentTab(tab);
+                // A damaged layout leaves the default one; the next close
+                // writes a sound file.
+                m_toolbarLayoutLoaded = m_barManager->LoadLayout(layout.value(QStringLiteral("Bars")).toObject());
+                if (!m_toolbarLayoutLoaded)
+                    qWarning("korv: %s holds no toolbar layout; the default one is used",
+                             qPrintable(file.fileName()));
             }
             m_ui->Ribbon->SetShowGroupCaptions(settings->GetBoolean(QStringLiteral("ShowTabGroups"), true));
         }
@@ -1344,11 +1449,11 @@ void TMainForm::SaveToolbarState()
 {
     TqelSettings *settings = m_applicationData->GetSettings();
     settings->SetString(QStringLiteral("ToolbarRevision"), QString::fromUtf16(ToolbarRevision));
+    // Replaced in one step: a failed write keeps the previous layout.
     const QString fileName = TApplicationData::GetDataFolder() + ToolbarsFile;
-    if (QFile::exists(fileName))
-        ForceDeleteFile(fileName);
     QJsonObject layout;
     layout.insert(QStringLiteral("CurrentTab"), m_ui->Ribbon->CurrentIndex());
+    layout.insert(QStringLiteral("Bars"), m_barManager->SaveLayout());
     QString error;
     if (!WriteFileAtomically(fileName, QJsonDocument(layout).toJson(), &error))
         throw Exception(QStringLiteral("Cannot write %1: %2").arg(fileName, error));
@@ -1357,6 +1462,7 @@ void TMainForm::SaveToolbarState()
 
 void TMainForm::ApplySettings()
 {
+    m_barManager->SetAllowCustomizing(AdvancedBarsSetting.Get(*m_applicationData->GetSettings()));
     UpdateQuickBooksGroups();
     const QList<TTabSheet *> sheets = m_ui->PageControl->Sheets();
     for (TTabSheet *sheet : sheets) {

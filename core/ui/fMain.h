@@ -29,6 +29,8 @@ class TMainForm;
 
 namespace korv {
 
+class BarManager;
+class BarManagerToolBar;
 class GizmoPanel;
 class ImageList;
 class NavigationBar;
@@ -212,6 +214,11 @@ public:
     void ShowVehicleFromCommandLine(const QStringList &parameters);
     TVehicleSelectors *Selectors() const { return m_selectors; }
     QToolBar *VehicleSelectBar() const { return m_vehicleSelectBar; }
+    // The classic toolbars: "MenuBar", "StandardBar", "VehicleSelectBar"
+    // and "SalesAndSchedulingBar".
+    BarManager *GetBarManager() const { return m_barManager; }
+    // The toolbar list of a right click on the bar areas.
+    QMenu *createPopupMenu() override;
     TkxMessageReceiver *Receiver() const { return m_receiver.get(); }
     // The favourites menu of the "Favorites" ribbon group, rebuilt as it opens.
     void BuildFavoritesMenu();
@@ -278,6 +285,7 @@ private:
     void ShowHomePage();
     void ToggleLogPanel();
     void CreateRibbon();
+    void CreateClassicToolBars();
     void CreateNavigationGroups();
     void CreateLogPanel();
     void CreateTranslatePanel();
@@ -321,6 +329,9 @@ private:
     QList<QAction *> m_favoriteItems;
     QList<QAction *> m_recentItems;
     QToolBar *m_vehicleSelectBar = nullptr;
+    BarManager *m_barManager = nullptr;
+    // A stored toolbar layout was used at this start.
+    bool m_toolbarLayoutLoaded = false;
     TVehicleSelectors *m_selectors = nullptr;
     std::unique_ptr<TkxMessageReceiver> m_receiver;
     bool m_suppressSelectorDispatch = false;

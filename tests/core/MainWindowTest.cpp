@@ -10,6 +10,7 @@
 #include "qelSettings.h"
 #include "uPageControl.h"
 #include "FormSaver.h"
+#include "widgets/BarManager.h"
 #include "widgets/GizmoPanel.h"
 #include "widgets/NavigationBar.h"
 #include "widgets/Ribbon.h"
@@ -17,7 +18,11 @@
 #include "widgets/TaskDialog.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QToolButton>
 
@@ -390,6 +395,141 @@ TEST_F(MainWindowTest, AChangedToolbarRevisionIsReportedOnceAndRewrittenAtClose)
     m_dialogs.clear();
     CreateForm();
     EXPECT_TRUE(m_dialogs.isEmpty());
+}
+
+// "AdvancedBars" as stored before the window starts; once the window has
+// gone, neither it nor a toolbar layout is left for the next test.
+class AdvancedBarsTest : public MainWindowTest {
+protected:
+    ~AdvancedBarsTest() override
+    {
+        m_form.reset();
+        WriteAdvancedBars(false);
+        QFile::remove(TApplicationData::GetDataFolder() + "ToolBars.dat");
+    }
+    static void WriteAdvancedBars(bool on)
+    {
+        TRegistry registry;
+        EXPECT_TRUE(registry.OpenKey(QString::fromUtf16(ProgramKey), true));
+        registry.WriteBool("AdvancedBars", on);
+    }
+};
+
+QStringList BarNames(const BarManager &bars)
+{
+    QStringList names;
+    for (const BarManagerToolBar *bar : bars.ToolBars())
+        names << bar->objectName();
+    return names;
+}
+
+TEST_F(AdvancedBarsTest, WithAdvancedBarsTheClassicBarsComeBackAsTheUserLeftThem)
+{
+    WriteAdvancedBars(true);
+    CreateForm();
+    BarManager *bars = m_form->GetBarManager();
+    EXPECT_EQ(BarNames(*bars), QStringList({"MenuBar", "StandardBar", "VehicleSelectBar", "SalesAndSchedulingBar"}));
+    QStringList menus;
+    for (const QAction *action : bars->ToolBar("MenuBar")->actions())
+        menus << action->text();
+    EXPECT_EQ(menus, QStringList({"&File", "&Edit", "&View", "F&avorites", "&Tools", "&Help"}));
+    // The ribbon stands alone at first; the toolbar list, in the View menu
+    // and on a right click, offers the bars.
+    for (const BarManagerToolBar *bar : bars->ToolBars()) {
+        EXPECT_TRUE(bar->isHidden()) << bar->objectName().toStdString();
+        EXPECT_TRUE(bar->isMovable());
+    }
+    auto *view = m_form->findChild<QMenu *>("ViewSubItem");
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->actions().contains(bars->ToolBarsMenu()->menuAction()));
+    EXPECT_TRUE(bars->ToolBarsMenu()->menuAction()->isVisible());
+    QStringList entries;
+    {
+        std::unique_ptr<QMenu> popup(m_form->createPopupMenu());
+        ASSERT_NE(popup, nullptr);
+        for (const QAction *entry : popup->actions())
+            entries << entry->text();
+    }
+    EXPECT_EQ(entries, QStringList({"Menu Bar", "Standard", "Vehicle Selection", "Sales && Scheduling"}));
+
+    // Three bars shown from the list and one of them closed again, one docked
+    // at the left, a button removed from it.
+    const QList<QAction *> list = bars->ToolBarsMenu()->actions();
+    for (int i : {0, 1, 2, 1})
+        list.at(i)->trigger();
+    BarManagerToolBar *vehicleSelect = bars->ToolBar("VehicleSelectBar");
+    m_form->addToolBar(Qt::LeftToolBarArea, vehicleSelect);
+    vehicleSelect->SetButtonShown(m_form->Action("DisplayInfoAction"), false);
+    m_form->close();
+    m_form.reset();
+
+    CreateForm();
+    bars = m_form->GetBarManager();
+    EXPECT_FALSE(bars->ToolBar("MenuBar")->isHidden());
+    EXPECT_EQ(m_form->toolBarArea(bars->ToolBar("MenuBar")), Qt::TopToolBarArea);
+    EXPECT_TRUE(bars->ToolBar("StandardBar")->isHidden());
+    EXPECT_TRUE(bars->ToolBar("SalesAndSchedulingBar")->isHidden());
+    vehicleSelect = bars->ToolBar("VehicleSelectBar");
+    EXPECT_FALSE(vehicleSelect->isHidden());
+    EXPECT_EQ(m_form->toolBarArea(vehicleSelect), Qt::LeftToolBarArea);
+    EXPECT_EQ(vehicleSelect->RemovedButtons(), QStringList({"DisplayInfoAction"}));
+    EXPECT_EQ(vehicleSelect->findChildren<QComboBox *>().size(), 6);
+    EXPECT_EQ(vehicleSelect->allowedAreas(), Qt::AllToolBarAreas);
+}
+
+TEST_F(AdvancedBarsTest, WithoutAdvancedBarsTheBarsAreLockedAndAStoredLayoutIsNotUsed)
+{
+    WriteAdvancedBars(true);
+    CreateForm();
+    m_form->GetBarManager()->ToolBarsMenu()->actions().at(0)->trigger();
+    ASSERT_FALSE(m_form->GetBarManager()->ToolBar("MenuBar")->isHidden());
+    m_form->close();
+    m_form.reset();
+
+    WriteAdvancedBars(false);
+    CreateForm();
+    BarManager *bars = m_form->GetBarManager();
+    // The quick search still shows its bar, which then stays where it is.
+    m_form->Action("QuickSearchAction")->trigger();
+    QCoreApplication::sendPostedEvents(m_form.get());
+    for (BarManagerToolBar *bar : bars->ToolBars()) {
+        SCOPED_TRACE(bar->objectName().toStdString());
+        EXPECT_EQ(bar->isHidden(), bar->objectName() != "VehicleSelectBar");
+        EXPECT_FALSE(bar->isMovable());
+        EXPECT_FALSE(bar->isFloatable());
+        EXPECT_EQ(bar->allowedAreas(), Qt::TopToolBarArea);
+        EXPECT_EQ(bar->contextMenuPolicy(), Qt::PreventContextMenu);
+    }
+    EXPECT_FALSE(bars->ToolBarsMenu()->menuAction()->isVisible());
+    EXPECT_EQ(m_form->createPopupMenu(), nullptr);
+}
+
+TEST_F(AdvancedBarsTest, ADamagedToolbarFileGivesTheDefaultLayout)
+{
+    WriteAdvancedBars(true);
+    const QString fileName = TApplicationData::GetDataFolder() + "ToolBars.dat";
+    const QByteArray damaged[] = {
+        "\xff\xfe{ not a layout",
+        R"({"CurrentTab": 2, "Bars": {"State": "AAAA/w=="}})",
+        R"({"Bars": {"State": 17, "RemovedButtons": ["PrintAction"]}})",
+    };
+    for (const QByteArray &contents : damaged) {
+        SCOPED_TRACE(contents.toStdString());
+        QFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+        file.close();
+        CreateForm();
+        for (const BarManagerToolBar *bar : m_form->GetBarManager()->ToolBars()) {
+            EXPECT_TRUE(bar->isHidden());
+            EXPECT_EQ(m_form->toolBarArea(bar), Qt::TopToolBarArea);
+            EXPECT_TRUE(bar->RemovedButtons().isEmpty());
+        }
+        m_form.reset();
+        // Written anew at close.
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QJsonDocument::fromJson(file.readAll()).object().value("Bars").isObject());
+    }
 }
 
 TEST_F(MainWindowTest, TheWindowShowsTheRibbonLayout)

@@ -15,6 +15,7 @@
 #include "fUnitOptions.h"
 #include "qelMiscFuncs.h"
 #include "qelSettings.h"
+#include "widgets/BarManager.h"
 #include "widgets/TaskDialog.h"
 
 #include <QAction>
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -311,6 +313,38 @@ TEST_F(OptionsTest, InterfacePanelsShowTheirState)
     EXPECT_TRUE(Settings().GetBoolean("AdvancedGrids", false));
     EXPECT_FALSE(Settings().GetBoolean("RestoreDefaults", true));
     EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(OptionsTest, TheToolbarSwitchFreesAndLocksTheWindowsBars)
+{
+    WriteIntegerSetting("AdvancedBars", 0);
+    ScopedTestPageTable table;
+    TMainForm mainForm;
+    BarManager *bars = mainForm.GetBarManager();
+    BarManagerToolBar *standard = bars->ToolBar("StandardBar");
+    ASSERT_NE(standard, nullptr);
+    EXPECT_FALSE(bars->ToolBarsMenu()->menuAction()->isVisible());
+    EXPECT_FALSE(standard->isMovable());
+
+    TOptionsForm form(&mainForm);
+    auto *page = OpenTopic<TInterfaceOptionsFrame>(form, "InterfacePanel");
+    Click(*page, "BarPanel");
+    ASSERT_TRUE(ApplyEnabled(form));
+    Click(form, "ApplyButton");
+    EXPECT_TRUE(bars->ToolBarsMenu()->menuAction()->isVisible());
+    EXPECT_TRUE(standard->isMovable());
+    EXPECT_NE(std::unique_ptr<QMenu>(mainForm.createPopupMenu()), nullptr);
+
+    // A bar the user showed and docked at the bottom stays there, locked.
+    bars->ToolBarsMenu()->actions().at(1)->trigger();
+    mainForm.addToolBar(Qt::BottomToolBarArea, standard);
+    Click(*page, "BarPanel");
+    Click(form, "OkButton");
+    EXPECT_FALSE(bars->ToolBarsMenu()->menuAction()->isVisible());
+    EXPECT_FALSE(standard->isHidden());
+    EXPECT_FALSE(standard->isMovable());
+    EXPECT_EQ(standard->allowedAreas(), Qt::BottomToolBarArea);
+    EXPECT_EQ(ReadSetting("AdvancedBars"), "0");
 }
 
 TEST_F(OptionsTest, RestoreDefaultsWarnsOnceAndTakesEffectAtTheNextStart)

@@ -2,6 +2,7 @@
 
 korv_add_test(test_platform_widgets
   SOURCES
+    widgets/BarManagerTest.cpp
     widgets/CrashReporterTest.cpp
     widgets/DataGridTest.cpp
     widgets/DesktopAlertTest.cpp
