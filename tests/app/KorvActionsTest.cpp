@@ -3,16 +3,14 @@
 // from its button.
 
 #include "QStringPrinter.h"
+#include "StoredSampleLogin.h"
 
 #include "KorvSubsystems.h"
 #include "QuickBooksStatus.h"
-#include "Registry.h"
-#include "SampleAccounts.h"
 #include "dmApplication.h"
 #include "fLogin.h"
 #include "fMain.h"
 #include "kxSessionManager.h"
-#include "qelStringFuncs.h"
 #include "widgets/PrintingSystem.h"
 #include "widgets/TaskDialog.h"
 
@@ -53,12 +51,7 @@ protected:
             ADD_FAILURE() << "the stored login works";
             return 0;
         });
-        TRegistry registry;
-        registry.OpenKey(QString::fromUtf16(ProgramKey), true);
-        registry.WriteInteger("DefaultService", 0);
-        registry.WriteString("ServiceLoc", QStringLiteral(VEHICLES_SERVER_DLL));
-        registry.WriteString("LastUser", QString::fromUtf16(testsvc::SampleUserName));
-        registry.WriteString("LastPassword", EncryptString(QString::fromUtf16(testsvc::SamplePassword)));
+        StoreSampleLogin(QStringLiteral(VEHICLES_SERVER_DLL));
     }
     ~KorvActionsTest() override
     {

@@ -5,6 +5,7 @@
 // counts the vehicles announced.
 
 #include "QStringPrinter.h"
+#include "StoredSampleLogin.h"
 
 #include "BrowserUi.h"
 #include "Registry.h"
@@ -42,12 +43,7 @@ protected:
             ADD_FAILURE() << "the stored login works";
             return 0;
         });
-        TRegistry registry;
-        registry.OpenKey(QString::fromUtf16(ProgramKey), true);
-        registry.WriteInteger("DefaultService", 0);
-        registry.WriteString("ServiceLoc", QStringLiteral(VEHICLES_SERVER_DLL));
-        registry.WriteString("LastUser", QString::fromUtf16(testsvc::SampleUserName));
-        registry.WriteString("LastPassword", EncryptString(QString::fromUtf16(testsvc::SamplePassword)));
+        StoreSampleLogin(QStringLiteral(VEHICLES_SERVER_DLL));
     }
     ~VehiclePagesFixture() override
     {

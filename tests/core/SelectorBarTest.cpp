@@ -3,6 +3,7 @@
 // sample user.
 
 #include "QStringPrinter.h"
+#include "StoredSampleLogin.h"
 
 #include "MachineSettings.h"
 #include "PrivateMessage.h"
@@ -50,12 +51,7 @@ protected:
             ADD_FAILURE() << "the stored login works";
             return 0;
         });
-        TRegistry registry;
-        registry.OpenKey(QString::fromUtf16(ProgramKey), true);
-        registry.WriteInteger("DefaultService", 0);
-        registry.WriteString("ServiceLoc", QStringLiteral(VEHICLES_SERVER_DLL));
-        registry.WriteString("LastUser", QString::fromUtf16(testsvc::SampleUserName));
-        registry.WriteString("LastPassword", EncryptString(QString::fromUtf16(testsvc::SamplePassword)));
+        StoreSampleLogin(QStringLiteral(VEHICLES_SERVER_DLL));
     }
     ~SelectorBarTest() override
     {
