@@ -41,7 +41,9 @@ QList<THighlightPiece> SplitHighlightedText(const QString &cellText, const QStri
 THighlightColors HighlightColorsFor(const QPalette &palette, bool selected, bool focused)
 {
     THighlightColors colors;
-    colors.Normal = selected && focused ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text);
+    // The selection keeps its colour when the grid loses the focus, so its
+    // text keeps the colour that reads on it.
+    colors.Normal = selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text);
     if (!selected)
         colors.Highlight = QColor(0x00, 0x00, 0xFF);
     else if (focused)

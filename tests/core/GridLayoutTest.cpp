@@ -292,13 +292,15 @@ TEST(GridDrawingTest, HighlightedPiecesArePaintedInTheHighlightColourOnly)
     ASSERT_FALSE(black.isEmpty());
     EXPECT_LT(black.last(), doorStart);
 
-    // Selected: yellow matches in a focused grid, the tooltip colour without focus.
+    // Selected: yellow matches in a focused grid, the tooltip colour without
+    // focus; the rest in the selection's text colour either way, as the
+    // selection looks the same without the focus.
     const THighlightColors focused = HighlightColorsFor(palette, true, true);
     EXPECT_EQ(focused.Highlight, QColor(0xFF, 0xFF, 0x00));
     EXPECT_EQ(focused.Normal, palette.color(QPalette::HighlightedText));
     const THighlightColors unfocused = HighlightColorsFor(palette, true, false);
     EXPECT_EQ(unfocused.Highlight, QColor(0xFF, 0xFF, 0xDC));
-    EXPECT_EQ(unfocused.Normal, Qt::black);
+    EXPECT_EQ(unfocused.Normal, palette.color(QPalette::HighlightedText));
 }
 
 TEST(GridDrawingTest, TheWatermarkSitsTheMarginsAwayFromTheBottomRightCorner)
