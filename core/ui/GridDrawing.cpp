@@ -63,8 +63,13 @@ void PaintHighlightedText(QPainter &painter, const QRect &rect, const QList<THig
         if (remaining.width() <= 0)
             break;
         painter.setPen(piece.Highlighted ? colors.Highlight : colors.Normal);
-        painter.drawText(remaining, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, piece.Text);
-        remaining.setLeft(remaining.left() + metrics.horizontalAdvance(piece.Text));
+        const int width = metrics.horizontalAdvance(piece.Text);
+        // A text too long for the cell ends in an ellipsis, not mid-letter.
+        const QString shown = width > remaining.width()
+                                  ? metrics.elidedText(piece.Text, Qt::ElideRight, remaining.width())
+                                  : piece.Text;
+        painter.drawText(remaining, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        remaining.setLeft(remaining.left() + width);
     }
     painter.restore();
 }

@@ -427,6 +427,8 @@ DataGrid::DataGrid(QWidget *parent)
     m_view->setSortingEnabled(true);
     m_view->sortByColumn(-1, Qt::AscendingOrder);
     m_view->verticalHeader()->hide();
+    // A cell is one line, cut short with an ellipsis; rows keep one height.
+    m_view->setWordWrap(false);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setContextMenuPolicy(Qt::DefaultContextMenu);
@@ -632,7 +634,8 @@ void DataGrid::SetGridLines(GridLines lines)
 void DataGrid::SetColumnAutoWidth(bool autoWidth)
 {
     m_autoWidth = autoWidth;
-    m_view->setHorizontalScrollBarPolicy(autoWidth ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    // Columns whose captions do not fit side by side scroll sideways.
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ApplyAutoWidth();
 }
 
@@ -1014,27 +1017,32 @@ QList<int> DataGrid::ShareWidth(int available, const QList<int> &designs, const 
     if (count == 0)
         return widths;
     // A column whose share would cut its caption keeps the caption's width
-    // and the others share the rest, while the captions fit at all.
+    // and the others share the rest. When the captions do not fit side by
+    // side, each column keeps its own width, never below its caption, and
+    // the grid scrolls.
     QList<bool> atFloor(count, false);
     int floorSum = 0;
     for (int floor : floors)
         floorSum += floor;
-    if (floorSum <= available) {
-        for (bool changed = true; changed;) {
-            changed = false;
-            int rest = available;
-            double share = 0;
-            for (qsizetype i = 0; i < count; ++i) {
-                if (atFloor.at(i))
-                    rest -= floors.at(i);
-                else
-                    share += designs.at(i);
-            }
-            for (qsizetype i = 0; i < count && share > 0; ++i) {
-                if (!atFloor.at(i) && rest * designs.at(i) / share < floors.at(i)) {
-                    atFloor[i] = true;
-                    changed = true;
-                }
+    if (floorSum > available) {
+        for (qsizetype i = 0; i < count; ++i)
+            widths[i] = qMax(floors.at(i), designs.at(i));
+        return widths;
+    }
+    for (bool changed = true; changed;) {
+        changed = false;
+        int rest = available;
+        double share = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (atFloor.at(i))
+                rest -= floors.at(i);
+            else
+                share += designs.at(i);
+        }
+        for (qsizetype i = 0; i < count && share > 0; ++i) {
+            if (!atFloor.at(i) && rest * designs.at(i) / share < floors.at(i)) {
+                atFloor[i] = true;
+                changed = true;
             }
         }
     }

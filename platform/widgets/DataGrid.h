@@ -105,12 +105,14 @@ public:
     void SetEditable(bool editable);
     void SetRowSelect(bool rowSelect);
     void SetGridLines(GridLines lines);
-    // Columns share the width in proportion to their own widths; while the
-    // width allows, no column is narrower than its caption.
+    // Columns share the width in proportion to their own widths, none
+    // narrower than its caption; when the captions do not fit side by side
+    // the columns keep their own widths and the grid scrolls sideways.
     void SetColumnAutoWidth(bool autoWidth);
     bool ColumnAutoWidth() const { return m_autoWidth; }
     // The widths that share `available` in proportion to `designs`, none
-    // below its floor while the floors fit.
+    // below its floor; when the floors do not fit, each design width raised
+    // to its floor.
     static QList<int> ShareWidth(int available, const QList<int> &designs, const QList<int> &floors);
     // Whether the user may move columns and hide them from the header's menu.
     void SetCustomization(bool allowed);

@@ -303,6 +303,29 @@ TEST(GridDrawingTest, HighlightedPiecesArePaintedInTheHighlightColourOnly)
     EXPECT_EQ(unfocused.Normal, palette.color(QPalette::HighlightedText));
 }
 
+// A cell text too long for its cell ends in an ellipsis, as a plain cell does.
+TEST(GridDrawingTest, ATextTooLongForItsCellEndsInAnEllipsis)
+{
+    const QString text = QStringLiteral("Westmark Audio Systems International");
+    const QRect rect(0, 0, 90, 20);
+    const auto paint = [&](const std::function<void(QPainter &)> &draw) {
+        QImage image(100, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        draw(painter);
+        return image;
+    };
+    const QImage highlighted = paint([&](QPainter &painter) {
+        PaintHighlightedText(painter, rect, SplitHighlightedText(text, QString()), {Qt::black, Qt::blue});
+    });
+    const QImage plain = paint([&](QPainter &painter) {
+        painter.setPen(Qt::black);
+        painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.width()));
+    });
+    EXPECT_EQ(highlighted, plain);
+}
+
 TEST(GridDrawingTest, TheWatermarkSitsTheMarginsAwayFromTheBottomRightCorner)
 {
     QPixmap picture(20, 10);

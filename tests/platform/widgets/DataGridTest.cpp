@@ -244,7 +244,8 @@ TEST(DataGrid, SharedWidthNeverCutsACaptionWhileTheyAllFit)
         {"in proportion when every share holds its caption", 600, {300, 100, 200}, {50, 50, 50}, {300, 100, 200}},
         {"a narrow column keeps its caption, the others share the rest", 500, {400, 50, 50}, {60, 120, 110},
          {270, 120, 110}},
-        {"captions wider than the grid: in proportion", 200, {100, 100}, {150, 150}, {100, 100}},
+        {"captions wider than the grid: their own widths, not below the captions", 200, {100, 180}, {150, 150},
+         {150, 180}},
         {"the last column takes the rounding", 100, {1, 1, 1}, {10, 10, 10}, {33, 33, 34}},
     };
     for (const auto &row : rows) {
