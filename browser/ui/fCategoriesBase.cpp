@@ -97,6 +97,35 @@ TFavoriteNode::TFavoriteNode(TkxCategoryFavorite *favorite) : Favorite(favorite)
 TCategoryTree::TCategoryTree(QWidget *parent) : QTreeWidget(parent)
 {
     SetupTree(this);
+    // A long node text scrolls sideways instead of being cut short.
+    header()->setStretchLastSection(false);
+    connect(this, &QTreeWidget::itemExpanded, this, &TCategoryTree::ScheduleFitColumn);
+    connect(this, &QTreeWidget::itemCollapsed, this, &TCategoryTree::ScheduleFitColumn);
+    connect(model(), &QAbstractItemModel::rowsInserted, this, &TCategoryTree::ScheduleFitColumn);
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, &TCategoryTree::ScheduleFitColumn);
+    connect(model(), &QAbstractItemModel::dataChanged, this, &TCategoryTree::ScheduleFitColumn);
+    connect(model(), &QAbstractItemModel::modelReset, this, &TCategoryTree::ScheduleFitColumn);
+}
+
+void TCategoryTree::FitColumn()
+{
+    m_fitPending = false;
+    header()->resizeSection(0, qMax(viewport()->width(), sizeHintForColumn(0)));
+}
+
+void TCategoryTree::ScheduleFitColumn()
+{
+    if (m_fitPending)
+        return;
+    m_fitPending = true;
+    QMetaObject::invokeMethod(this, &TCategoryTree::FitColumn, Qt::QueuedConnection);
+}
+
+bool TCategoryTree::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Resize)
+        ScheduleFitColumn();
+    return QTreeWidget::viewportEvent(event);
 }
 
 QTreeWidgetItem *TCategoryTree::SelectedItem() const

@@ -80,6 +80,9 @@ public:
     QMimeData *CreateDragData() const;
     bool IsDragSource(const QMimeData *data) const;
 
+    // The column as wide as the tree or as its widest shown node.
+    void FitColumn();
+
 signals:
     void OpenRequested();
 
@@ -88,8 +91,12 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
+    void ScheduleFitColumn();
+
+    bool m_fitPending = false;
     QPoint m_pressPoint;
     bool m_pressOnLabel = false;
     bool m_dragged = false;

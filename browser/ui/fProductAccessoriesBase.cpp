@@ -32,7 +32,8 @@ void TProductAccessoriesBaseFrame::BindSource(TDADataSource *source)
                     {QStringLiteral("Description"), QString()},
                     {QStringLiteral("Required"), QString()},
                     {QStringLiteral("CreateDate"), QString()},
-                    {QStringLiteral("UpdateDate"), QString()}});
+                    {QStringLiteral("UpdateDate"), QString()}},
+                   QStringLiteral("Description"));
     m_grid->setUpdatesEnabled(true);
     TApplicationData::FocusFirstDataRow(m_grid);
 }

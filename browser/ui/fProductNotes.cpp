@@ -84,7 +84,8 @@ void TProductNotesFrame::RefreshNotes()
                     {QStringLiteral("Model"), QString()},
                     {QStringLiteral("Year"), QString()},
                     {QStringLiteral("BodyType"), QStringLiteral("Body Type")},
-                    {QStringLiteral("TrimLevel"), QStringLiteral("Trim Level")}});
+                    {QStringLiteral("TrimLevel"), QStringLiteral("Trim Level")}},
+                   QStringLiteral("TrimLevel"));
     connect(m_grid->View()->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TProductNotesFrame::VehicleViewFocusedRecordChanged, Qt::UniqueConnection);
     m_grid->setUpdatesEnabled(true);

@@ -549,7 +549,7 @@ void TVehicleCategoriesFrame::DeleteChildren(TCategoryNode *node)
 
 // --- refreshing ----------------------------------------------------------
 
-void TVehicleCategoriesFrame::RefreshTree()
+void TVehicleCategoriesFrame::RefreshTree(bool vehicleShown)
 {
     BusyCursorScope busy;
     MainFormUpdateScope frozen;
@@ -621,6 +621,8 @@ void TVehicleCategoriesFrame::RefreshTree()
     if ((treeSelected && treeSelected->Data.Kind() == TNodeKind::Action)
         || (commonSelected && commonSelected->Data.Kind() == TNodeKind::Action))
         RestoreOpenedSelection();
+    if (vehicleShown)
+        DropActionSelection();
 
     if (FavoritesTree()->SelectedItem()) {
         OpenFavorite(FavoritesTree()->SelectedItem());
@@ -652,6 +654,11 @@ void TVehicleCategoriesFrame::RefreshCommonInstalls()
             CommonInstallCategoryId(selected, notedId);
     }
     tree->ClearSelection();
+    // The last opened common install is found again by its row, so that
+    // restoring the opened selection can go back to it.
+    int lastOpenedId = -1;
+    if (m_lastCommonInstallNode)
+        CommonInstallCategoryId(m_lastCommonInstallNode, lastOpenedId);
 
     // Children first, so that no node is freed twice.
     for (qsizetype i = m_commonInstallNodes.size() - 1; i >= 0; --i)
@@ -663,6 +670,13 @@ void TVehicleCategoriesFrame::RefreshCommonInstalls()
     int topIndex = 2;
     AddCommonInstallCategories(nullptr, -1, data->HideBlankValues(), topIndex);
     tree->ClearSelection();
+    for (TCategoryNode *node : std::as_const(m_commonInstallNodes)) {
+        int id = -1;
+        if (lastOpenedId >= 0 && CommonInstallCategoryId(node, id) && id == lastOpenedId) {
+            m_lastCommonInstallNode = node;
+            break;
+        }
+    }
 
     if (notedId >= 0) {
         for (TCategoryNode *node : std::as_const(m_commonInstallNodes)) {
@@ -723,6 +737,18 @@ void TVehicleCategoriesFrame::RestoreOpenedSelection()
     CategoryTree()->setCurrentItem(found.first(), 0, QItemSelectionModel::NoUpdate);
     for (TCategoryNode *node : std::as_const(found))
         node->setSelected(true);
+}
+
+void TVehicleCategoriesFrame::DropActionSelection()
+{
+    const auto isAction = [](const TCategoryNode *node) { return node && node->Data.Kind() == TNodeKind::Action; };
+    if (isAction(GetSelectedFavoriteNode()))
+        FavoritesTree()->ClearSelection();
+    for (TCategoryTree *tree : {CategoryTree(), m_commonInstallsTree}) {
+        if (isAction(tree->SelectedNode()))
+            tree->ClearSelection();
+    }
+    SelectDefaultNode();
 }
 
 // --- opening -------------------------------------------------------------

@@ -50,8 +50,10 @@ public:
 
     // Rebuilds every branch that depends on the vehicle, keeping the
     // selection, the collapsed nodes and the scroll positions, then opens
-    // the selected node (or favourite) again.
-    Q_INVOKABLE void RefreshTree();
+    // the selected node (or favourite) again. For a vehicle just shown a
+    // selected action node (select or browse vehicles, a shortcut) gives
+    // way to the vehicle's information.
+    Q_INVOKABLE void RefreshTree(bool vehicleShown = false);
     void OpenCommonInstallNode(TCategoryNode *node);
     // Clears the other selections and opens a common-installs node (null:
     // the selected one).
@@ -122,6 +124,7 @@ private:
     void RefreshCommonInstalls();
     void SelectDefaultNode();
     void RestoreOpenedSelection();
+    void DropActionSelection();
     void ApplySelectionRule(TCategoryNode *node);
     void RunShortcut(TCategoryNode *target);
     void ShowCommonInstalls();

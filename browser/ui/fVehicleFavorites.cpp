@@ -116,15 +116,7 @@ TVehicleFavoritesFrame::TVehicleFavoritesFrame(QWidget *owner) : TCategoriesBase
     });
     connect(tree, &QTreeWidget::itemSelectionChanged, this, &TVehicleFavoritesFrame::UpdateActions);
 
-    if (TApplicationData *data = ApplicationData()) {
-        connect(data, &TApplicationData::FavoriteAdded, this, [this](int index) {
-            TkxVehicleFavoriteList *favorites = ApplicationData()->GetVehicleFavorites();
-            if (index < 0 || index >= favorites->GetCount())
-                return;
-            AddFavoriteNode(favorites->GetItem(index));
-            SaveList();
-        });
-    }
+    ListenForFavorites();
     CompleteCreation();
     ShowFavorites(false);
     UpdateAppearance();
@@ -165,9 +157,28 @@ void TVehicleFavoritesFrame::SaveList()
         data->GetVehicleFavorites()->Save();
 }
 
+void TVehicleFavoritesFrame::ListenForFavorites()
+{
+    // The main window makes its frames before its data module: the frame
+    // listens once the module is there, at the latest when it is filled.
+    if (TApplicationData *data = ApplicationData())
+        connect(data, &TApplicationData::FavoriteAdded, this, &TVehicleFavoritesFrame::FavoriteAdded,
+                Qt::UniqueConnection);
+}
+
+void TVehicleFavoritesFrame::FavoriteAdded(int index)
+{
+    TkxVehicleFavoriteList *favorites = ApplicationData()->GetVehicleFavorites();
+    if (index < 0 || index >= favorites->GetCount())
+        return;
+    AddFavoriteNode(favorites->GetItem(index));
+    SaveList();
+}
+
 void TVehicleFavoritesFrame::BuildTree()
 {
     BusyCursorScope busy;
+    ListenForFavorites();
     TCategoryTree *tree = CategoryTree();
     m_building = true;
     tree->clear();

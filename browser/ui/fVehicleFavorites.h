@@ -35,6 +35,8 @@ public:
 
 private:
     TkxVehicleFavorite *SelectedFavorite() const;
+    void ListenForFavorites();
+    void FavoriteAdded(int index);
     void SaveList();
     void DisplayActionExecute();
     void RenameActionExecute();

@@ -74,7 +74,8 @@ private:
 
 } // namespace
 
-void BindGridFields(DataGrid *grid, TDADataSource *source, const QList<TBoundColumn> &columns)
+void BindGridFields(DataGrid *grid, TDADataSource *source, const QList<TBoundColumn> &columns,
+                    const QString &previewField)
 {
     QAbstractItemModel *previous = grid->Model();
     auto *model = new TFieldColumnsModel(source, columns, grid);
@@ -86,6 +87,7 @@ void BindGridFields(DataGrid *grid, TDADataSource *source, const QList<TBoundCol
         if (section >= 0)
             header->moveSection(header->visualIndex(section), i);
     }
+    grid->SetPreviewColumn(previewField.isEmpty() ? -1 : model->SectionOf(source->ColumnOf(previewField)));
     if (previous && previous->parent() == grid && dynamic_cast<TFieldColumnsModel *>(previous))
         previous->deleteLater();
 }

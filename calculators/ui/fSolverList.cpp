@@ -54,7 +54,8 @@ public:
             const bool selected = option.state & QStyle::State_Selected;
             const int image = !category ? SolverImageIndex : selected ? CategorySelectedImageIndex : CategoryImageIndex;
             const QRect rect = option.rect;
-            painter->drawPixmap(rect.left() + 2, rect.top() + 1, SolverImages(16).Pixmap(image));
+            painter->drawPixmap(rect.left() + 2, rect.top() + qMax(0, (rect.height() - 16) / 2),
+                                SolverImages(16).Pixmap(image));
             QRect textRect = rect.adjusted(2 + 16 + 4, 0, 0, 0);
             painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
             painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,

@@ -41,7 +41,9 @@ QList<THighlightPiece> SplitHighlightedText(const QString &cellText, const QStri
 THighlightColors HighlightColorsFor(const QPalette &palette, bool selected, bool focused)
 {
     THighlightColors colors;
-    colors.Normal = selected && focused ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text);
+    // The selection keeps its colour when the grid loses the focus, so its
+    // text keeps the colour that reads on it.
+    colors.Normal = selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text);
     if (!selected)
         colors.Highlight = QColor(0x00, 0x00, 0xFF);
     else if (focused)
@@ -61,8 +63,13 @@ void PaintHighlightedText(QPainter &painter, const QRect &rect, const QList<THig
         if (remaining.width() <= 0)
             break;
         painter.setPen(piece.Highlighted ? colors.Highlight : colors.Normal);
-        painter.drawText(remaining, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, piece.Text);
-        remaining.setLeft(remaining.left() + metrics.horizontalAdvance(piece.Text));
+        const int width = metrics.horizontalAdvance(piece.Text);
+        // A text too long for the cell ends in an ellipsis, not mid-letter.
+        const QString shown = width > remaining.width()
+                                  ? metrics.elidedText(piece.Text, Qt::ElideRight, remaining.width())
+                                  : piece.Text;
+        painter.drawText(remaining, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        remaining.setLeft(remaining.left() + width);
     }
     painter.restore();
 }

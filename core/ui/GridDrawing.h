@@ -28,7 +28,7 @@ struct THighlightPiece {
 QList<THighlightPiece> SplitHighlightedText(const QString &cellText, const QString &searchText);
 
 // The colours of a highlighted cell text: the text colour, or the
-// highlighted-text colour on a selected cell of the focused grid; matches
+// highlighted-text colour on a selected cell; matches
 // in blue, in yellow on a selected cell of the focused grid, and in the
 // tooltip background colour on a selected cell of a grid without focus.
 struct THighlightColors {

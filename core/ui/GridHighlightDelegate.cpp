@@ -10,7 +10,7 @@
 
 namespace korv {
 
-TGridHighlightDelegate::TGridHighlightDelegate(DataGrid *grid) : QStyledItemDelegate(grid), m_grid(grid)
+TGridHighlightDelegate::TGridHighlightDelegate(DataGrid *grid) : GridItemDelegate(grid), m_grid(grid)
 {
     grid->View()->setItemDelegate(this);
 }
@@ -32,9 +32,9 @@ void TGridHighlightDelegate::paint(QPainter *painter, const QStyleOptionViewItem
         QStyleOptionViewItem line = option;
         line.rect.adjust(2, 0, -2, 0);
         line.palette.setColor(QPalette::Text, option.palette.color(QPalette::Dark));
-        QStyledItemDelegate::paint(painter, line, index);
+        GridItemDelegate::paint(painter, line, index);
     } else if (!m_columns.contains(column)) {
-        QStyledItemDelegate::paint(painter, option, index);
+        GridItemDelegate::paint(painter, option, index);
     } else {
         const bool selected = option.state & QStyle::State_Selected;
         painter->save();
@@ -51,7 +51,9 @@ void TGridHighlightDelegate::paint(QPainter *painter, const QStyleOptionViewItem
             const bool current = view->currentIndex().isValid() && view->currentIndex().row() == index.row();
             const int icon = sourceRow >= 0 ? m_icons(sourceRow, column, current) : -1;
             if (icon >= 0) {
-                painter->drawPixmap(option.rect.left() + IconLeft, option.rect.top() + IconTop,
+                // Centred on the text's line, whatever the row height.
+                painter->drawPixmap(option.rect.left() + IconLeft,
+                                    option.rect.top() + qMax(0, (option.rect.height() - IconSize) / 2),
                                     Images16().Pixmap(icon));
                 textRect.setLeft(option.rect.left() + IconLeft + IconSize + TextGap);
             }

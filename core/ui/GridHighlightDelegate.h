@@ -1,25 +1,24 @@
 #pragma once
 
+#include "widgets/DataGrid.h"
+
 #include <QList>
 #include <QString>
-#include <QStyledItemDelegate>
 
 #include <functional>
 
 namespace korv {
 
-class DataGrid;
-
 // Draws the cells of a browse grid the way its pages show names and
 // descriptions: on the chosen columns the cell keeps the grid's background
 // (and so its watermark) unless it is selected, an icon of the 16-pixel list
-// may stand 2 pixels from the left and 1 below the top with the text 4
-// pixels after it, and the text has every match of the search text
+// may stand 2 pixels from the left, centred on the text's line, with the
+// text 4 pixels after it, and the text has every match of the search text
 // highlighted (TApplicationData::DrawHighlightedText). Other columns are
 // drawn as usual, a preview line among them indented and in the dark shadow
 // colour. Optionally the last visible column and the preview line
 // get a line in the button-shadow colour at their right edge.
-class TGridHighlightDelegate : public QStyledItemDelegate {
+class TGridHighlightDelegate : public GridItemDelegate {
     Q_OBJECT
 
 public:
@@ -42,7 +41,6 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     static constexpr int IconLeft = 2;
-    static constexpr int IconTop = 1;
     static constexpr int IconSize = 16;
     static constexpr int TextGap = 4;
 

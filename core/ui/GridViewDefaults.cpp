@@ -67,6 +67,9 @@ void ApplyGridViewDefaults(DataGrid *grid, bool editable)
     grid->Proxy()->setSortLocaleAware(true);
     grid->SetEmptyText(QString::fromUtf16(EmptyGridText));
     grid->SetGridLines(DataGrid::GridLines::Horizontal);
+    // Columns fill the grid's width; a grid that scrolls sideways turns
+    // this off after the defaults.
+    grid->SetColumnAutoWidth(true);
     GetGridPopupMenu(grid);
     // Incremental search is the item view's own keyboard search.
     grid->SetEditable(editable);

@@ -10,8 +10,8 @@ class DataGrid;
 inline constexpr char16_t EmptyGridText[] = u"There are no items to show in this view.";
 
 // The program's common options of a grid: locale-aware sorting, the empty
-// text, horizontal grid lines only, the grid's popup menu, incremental
-// search, and editing allowed exactly when editable.
+// text, horizontal grid lines only, columns sized to the width, the grid's
+// popup menu, incremental search, and editing allowed exactly when editable.
 void ApplyGridViewDefaults(DataGrid *grid, bool editable);
 
 // The grid's popup menu from the program-wide list, created and bound to the

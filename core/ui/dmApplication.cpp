@@ -1808,7 +1808,7 @@ void TApplicationData::ShowVehicle(int vehicleId)
     }
     if (IApplicationWindow *window = ApplicationWindow())
         window->SetActiveNavigationGroup(QStringLiteral("VehiclesGroup"));
-    emit VehicleTreeRefreshRequested();
+    emit VehicleTreeRefreshRequested(true);
 }
 
 void TApplicationData::ShowCompanyVehicle(int companyId, int vehicleNumber)
@@ -1932,7 +1932,7 @@ void TApplicationData::SetHideBlankValues(bool hide)
     if (hide == m_hideBlankValues)
         return;
     m_hideBlankValues = hide;
-    emit VehicleTreeRefreshRequested();
+    emit VehicleTreeRefreshRequested(false);
 }
 
 bool TApplicationData::TopicMatchesText(const TkxTopic *topic, const TkxThread *post, const QString &text)

@@ -428,10 +428,10 @@ public:
 signals:
     // The vehicle category frame's hooks: ShowVehicle asks for the tree to
     // be built once the vehicle is current (before its values load), then
-    // for the vehicle branches to be rebuilt; a change of the blank-values
-    // flag asks for the rebuild.
+    // for the vehicle branches to be rebuilt (vehicleShown true); a change
+    // of the blank-values flag asks for the rebuild alone.
     void VehicleTreeBuildRequested();
-    void VehicleTreeRefreshRequested();
+    void VehicleTreeRefreshRequested(bool vehicleShown);
     // A favourite was added (the favourites frame adds and selects its node).
     void FavoriteAdded(int index);
 

@@ -172,7 +172,7 @@ void TMainForm::FormCreate()
         connect(m_applicationData.get(), &TApplicationData::VehicleTreeBuildRequested, frame,
                 [frame] { QMetaObject::invokeMethod(frame, "BuildTree"); });
         connect(m_applicationData.get(), &TApplicationData::VehicleTreeRefreshRequested, frame,
-                [frame] { QMetaObject::invokeMethod(frame, "RefreshTree"); });
+                [frame](bool vehicleShown) { QMetaObject::invokeMethod(frame, "RefreshTree", Q_ARG(bool, vehicleShown)); });
     }
     SetSplash(QString(), 50);
 

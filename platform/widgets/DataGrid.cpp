@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -342,6 +343,27 @@ QString DefaultSummaryText(SummaryKind kind, double value)
 
 } // namespace
 
+QString GridItemDelegate::displayText(const QVariant &value, const QLocale &locale) const
+{
+    if (value.typeId() == QMetaType::QDateTime) {
+        const QDateTime when = value.toDateTime();
+        if (when.isValid() && when.time() == QTime(0, 0))
+            return locale.toString(when.date(), QLocale::ShortFormat);
+    }
+    return QStyledItemDelegate::displayText(value, locale);
+}
+
+void GridItemDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    // The box says it all; "true" or "false" beside it would say it again.
+    if ((option->features & QStyleOptionViewItem::HasCheckIndicator)
+        && index.data(Qt::DisplayRole).typeId() == QMetaType::Bool) {
+        option->text.clear();
+        option->features &= ~QStyleOptionViewItem::HasDisplay;
+    }
+}
+
 DataGrid::DataGrid(QWidget *parent)
     : QWidget(parent), m_proxy(new GridSortProxy(this)), m_grouping(new GridGroupingModel(this)),
       m_view(new GridTableView), m_footer(nullptr)
@@ -397,6 +419,7 @@ DataGrid::DataGrid(QWidget *parent)
     static_cast<GridSortProxy *>(m_proxy)->accepts = [this](int sourceRow) { return AcceptsRow(sourceRow); };
     m_grouping->SetSourceModel(m_proxy);
     m_view->setObjectName(QStringLiteral("GridView"));
+    m_view->setItemDelegate(new GridItemDelegate(m_view));
     static_cast<GridTableView *>(m_view)->emptyText = [this] { return EmptyText(); };
     m_proxy->setSortLocaleAware(true);
     m_proxy->setDynamicSortFilter(true);
@@ -404,6 +427,8 @@ DataGrid::DataGrid(QWidget *parent)
     m_view->setSortingEnabled(true);
     m_view->sortByColumn(-1, Qt::AscendingOrder);
     m_view->verticalHeader()->hide();
+    // A cell is one line, cut short with an ellipsis; rows keep one height.
+    m_view->setWordWrap(false);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setContextMenuPolicy(Qt::DefaultContextMenu);
@@ -609,7 +634,8 @@ void DataGrid::SetGridLines(GridLines lines)
 void DataGrid::SetColumnAutoWidth(bool autoWidth)
 {
     m_autoWidth = autoWidth;
-    m_view->setHorizontalScrollBarPolicy(autoWidth ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    // Columns whose captions do not fit side by side scroll sideways.
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ApplyAutoWidth();
 }
 
@@ -962,29 +988,84 @@ void DataGrid::ApplyAutoWidth()
         return;
     QHeaderView *header = m_view->horizontalHeader();
     QList<int> visible;
-    double total = 0;
     for (int column = 0; column < header->count(); ++column) {
         if (header->isSectionHidden(column))
             continue;
         if (!m_designWidths.contains(column))
             m_designWidths.insert(column, header->sectionSize(column));
         visible << column;
-        total += qMax(1, m_designWidths.value(column));
     }
     const int available = m_view->viewport()->width();
     if (visible.isEmpty() || available <= 0)
         return;
-    header->setProperty("autoSizing", true);
-    int used = 0;
-    for (int i = 0; i < visible.size(); ++i) {
-        const int column = visible.at(i);
-        const int width = i == visible.size() - 1
-                              ? available - used
-                              : int(available * qMax(1, m_designWidths.value(column)) / total);
-        header->resizeSection(column, qMax(header->minimumSectionSize(), width));
-        used += width;
+    QList<int> designs, floors;
+    for (int column : std::as_const(visible)) {
+        designs << qMax(1, m_designWidths.value(column));
+        floors << qMax(header->minimumSectionSize(), header->sectionSizeHint(column));
     }
+    const QList<int> widths = ShareWidth(available, designs, floors);
+    header->setProperty("autoSizing", true);
+    for (int i = 0; i < visible.size(); ++i)
+        header->resizeSection(visible.at(i), qMax(header->minimumSectionSize(), widths.at(i)));
     header->setProperty("autoSizing", false);
+}
+
+QList<int> DataGrid::ShareWidth(int available, const QList<int> &designs, const QList<int> &floors)
+{
+    const qsizetype count = designs.size();
+    QList<int> widths(count, 0);
+    if (count == 0)
+        return widths;
+    // A column whose share would cut its caption keeps the caption's width
+    // and the others share the rest. When the captions do not fit side by
+    // side, each column keeps its own width, never below its caption, and
+    // the grid scrolls.
+    QList<bool> atFloor(count, false);
+    int floorSum = 0;
+    for (int floor : floors)
+        floorSum += floor;
+    if (floorSum > available) {
+        for (qsizetype i = 0; i < count; ++i)
+            widths[i] = qMax(floors.at(i), designs.at(i));
+        return widths;
+    }
+    for (bool changed = true; changed;) {
+        changed = false;
+        int rest = available;
+        double share = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (atFloor.at(i))
+                rest -= floors.at(i);
+            else
+                share += designs.at(i);
+        }
+        for (qsizetype i = 0; i < count && share > 0; ++i) {
+            if (!atFloor.at(i) && rest * designs.at(i) / share < floors.at(i)) {
+                atFloor[i] = true;
+                changed = true;
+            }
+        }
+    }
+    int rest = available;
+    double share = 0;
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (atFloor.at(i)) {
+            widths[i] = floors.at(i);
+            rest -= floors.at(i);
+        } else {
+            share += designs.at(i);
+            last = i;
+        }
+    }
+    int used = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (atFloor.at(i))
+            continue;
+        widths[i] = i == last ? rest - used : int(rest * designs.at(i) / share);
+        used += widths.at(i);
+    }
+    return widths;
 }
 
 QMenu *DataGrid::CreateHeaderMenu(int column)

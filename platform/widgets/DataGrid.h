@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QRect>
+#include <QStyledItemDelegate>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -27,6 +28,18 @@ class GridFooter;
 class GridGroupingModel;
 
 enum class SummaryKind { None, Sum, Count, Min, Max, Average };
+
+// The cells' default delegate: a date-time without a time of day shows as
+// its date alone, and a Boolean cell with a check box shows the box without
+// "true" or "false". Delegates of grid columns derive from it.
+class GridItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant &value, const QLocale &locale) const override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+};
 
 // What RestoreLayout found.
 enum class LayoutRestore {
@@ -92,8 +105,15 @@ public:
     void SetEditable(bool editable);
     void SetRowSelect(bool rowSelect);
     void SetGridLines(GridLines lines);
-    // Columns share the width in proportion to their own widths.
+    // Columns share the width in proportion to their own widths, none
+    // narrower than its caption; when the captions do not fit side by side
+    // the columns keep their own widths and the grid scrolls sideways.
     void SetColumnAutoWidth(bool autoWidth);
+    bool ColumnAutoWidth() const { return m_autoWidth; }
+    // The widths that share `available` in proportion to `designs`, none
+    // below its floor; when the floors do not fit, each design width raised
+    // to its floor.
+    static QList<int> ShareWidth(int available, const QList<int> &designs, const QList<int> &floors);
     // Whether the user may move columns and hide them from the header's menu.
     void SetCustomization(bool allowed);
     void SetSortingEnabled(bool enabled);

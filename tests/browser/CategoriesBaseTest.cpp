@@ -17,6 +17,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -296,6 +297,32 @@ TEST_F(CategoriesBaseTest, KeysAndClicksThatOpenNodes)
     EXPECT_TRUE(frame->opened.isEmpty());
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 24, rect.center().y()));
     EXPECT_EQ(frame->opened, QStringList{u"Audio"_s});
+}
+
+// A node text longer than the tree is wide scrolls sideways, whole; short
+// ones leave the column as wide as the tree.
+TEST(CategoryTree, ALongNodeTextScrollsInsteadOfBeingCut)
+{
+    TCategoryTree tree;
+    tree.resize(300, 200);
+    auto *folder = new TCategoryNode(u"Passive Crossovers"_s, {}, 37, 38);
+    tree.addTopLevelItem(folder);
+    tree.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tree.columnWidth(0), tree.viewport()->width());
+    EXPECT_EQ(tree.horizontalScrollBar()->maximum(), 0);
+
+    const QString text = u"Low, High, & Band Pass Filters for two-way systems with their Zobel networks"_s;
+    folder->addChild(new TCategoryNode(text, {}, 37, 38));
+    folder->setExpanded(true);
+    QCoreApplication::processEvents();
+    EXPECT_GT(tree.columnWidth(0), tree.viewport()->width());
+    EXPECT_GE(tree.columnWidth(0), tree.fontMetrics().horizontalAdvance(text) + tree.indentation());
+    EXPECT_GT(tree.horizontalScrollBar()->maximum(), 0);
+
+    folder->setExpanded(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tree.columnWidth(0), tree.viewport()->width());
 }
 
 TEST(NodeData, KindComesFromTheTagAndKeysOutliveAddresses)

@@ -414,6 +414,14 @@ TEST_F(CategoryFramesTest, FramesFillTheirGroupsInTheMainWindow)
         ASSERT_NE(VehicleFavoritesFrame(), nullptr);
         EXPECT_EQ(TMainForm::GroupFrame(form.Group(u"ProductsGroup"_s)), ProductCategoriesFrame());
         EXPECT_EQ(Tree(VehicleFavoritesFrame()->CategoryTree()), u"Favorites"_s);
+        // The frame was made before the data module, and still hears of a new favourite.
+        TApplicationData *data = ApplicationData();
+        TkxVehicleFavorite *added = data->GetVehicleFavorites()->Add();
+        added->SetCaption(u"Shop truck"_s);
+        added->SetVehicleId(101);
+        emit data->FavoriteAdded(data->GetVehicleFavorites()->GetCount() - 1);
+        EXPECT_EQ(Tree(VehicleFavoritesFrame()->CategoryTree()), u"Favorites(Shop truck)"_s);
+        EXPECT_TRUE(VehicleFavoritesFrame()->ClearAction()->isEnabled());
         QStringList captions;
         for (NavigationGroup *group : form.GetNavigationBar()->Groups())
             captions << group->Caption();

@@ -28,6 +28,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -236,6 +237,35 @@ TEST_F(ForumPagesTest, BothGridsShowAPreviewLineWithTheirRightEdgesLined)
         page.ApplySettings();
         EXPECT_EQ(forums->PopupMenu() != nullptr, advanced);
         EXPECT_EQ(topics->PopupMenu() != nullptr, advanced);
+    }
+}
+
+// Both grids fill the page's width, and no caption is cut ("Number of
+// Topics" and the like) while the width leaves room for them all.
+TEST_F(ForumPagesTest, BothGridsFillTheirWidthWithNoCaptionCut)
+{
+    for (int width : {640, 900, 1500}) {
+        SCOPED_TRACE(width);
+        TForumsPage page(nullptr);
+        page.resize(width, 700);
+        page.show();
+        page.ShowForumCategory(m_data->GetForumStructure()->Categories().GetItem(0));
+        QCoreApplication::processEvents();
+        page.ShowForum(Forum(11));
+        QCoreApplication::processEvents();
+        for (DataGrid *grid : {page.ForumsView(), page.ForumTopicsFrame()->TopicsView()}) {
+            SCOPED_TRACE(grid->objectName().toStdString());
+            const QHeaderView *header = grid->View()->horizontalHeader();
+            int used = 0;
+            for (int column = 0; column < header->count(); ++column) {
+                if (header->isSectionHidden(column))
+                    continue;
+                used += header->sectionSize(column);
+                EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column))
+                    << grid->Model()->headerData(column, Qt::Horizontal).toString().toStdString();
+            }
+            EXPECT_EQ(used, grid->View()->viewport()->width());
+        }
     }
 }
 

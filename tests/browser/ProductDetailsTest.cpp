@@ -105,6 +105,13 @@ TEST_F(ProductDetailsTest, TheSevenTabProductShowsEveryTabWithItsData)
     EXPECT_TRUE(accessories->PageControl()->isTabVisible(1));
     EXPECT_EQ(Rows(accessories->ProductAccessories()->ProductView()), 2);
     EXPECT_EQ(Rows(accessories->AccessoryProducts()->ProductView()), 1);
+    // The description under each accessory, the trim level under each vehicle.
+    const auto previewCaption = [](DataGrid *grid) {
+        return grid->PreviewColumn() < 0 ? QString()
+                                         : grid->Model()->headerData(grid->PreviewColumn(), Qt::Horizontal).toString();
+    };
+    EXPECT_EQ(previewCaption(accessories->ProductAccessories()->ProductView()), QStringLiteral("Description"));
+    EXPECT_EQ(previewCaption(m_frame->NotesFrame()->VehicleView()), QStringLiteral("Trim Level"));
     EXPECT_EQ(Rows(m_frame->ImagesFrame()->DocumentsView()), 2);
     TProductNotesFrame *notes = m_frame->NotesFrame();
     EXPECT_EQ(Rows(notes->VehicleView()), 2);

@@ -15,6 +15,7 @@
 #include "fLogin.h"
 #include "fInfo.h"
 #include "fMain.h"
+#include "fSelect.h"
 #include "fVehicleCategories.h"
 #include "kxAttributeStructure.h"
 #include "kxCategoryFavorites.h"
@@ -25,10 +26,12 @@
 #include "kxApplicationContext.h"
 #include "uInstallChange.h"
 #include "uIntf.h"
+#include "uVehicleSelectors.h"
 #include "widgets/GizmoHeader.h"
 #include "widgets/NavigationBar.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
@@ -38,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace korv {
@@ -435,6 +439,90 @@ TEST_F(VehicleCategoriesTest, ANewTopicAboutTheVehicleIsAdded)
     }
     ASSERT_EQ(m_frame->InstallerForumsNode()->childCount(), before + 1);
     EXPECT_EQ(m_frame->InstallerForumsNode()->child(before)->text(0), u"Alarm on the Ford F-150 2004 XLT"_s);
+}
+
+// "Display Vehicle Information" on the page that a selection node (or its
+// favourite) opened shows the chosen vehicle's information, back on what
+// was opened before when there was something.
+TEST_F(VehicleCategoriesTest, DisplayingTheVehicleChosenFromASelectionNodeShowsItsInformation)
+{
+    // As a click on the node.
+    const auto openCommon = [this](const QString &text) {
+        TCategoryNode *node = Find(Common(), text);
+        ASSERT_TRUE(node);
+        Common()->SelectItem(node);
+        m_frame->OpenSelectedCommonInstallNode(node);
+    };
+    const struct {
+        const char *name;
+        std::function<void()> before;  // with vehicle 205 shown
+        std::function<void()> open;    // opens the selection page
+        QString selectedAfter;         // the node the information page shows
+        int vehicle = 101;             // the vehicle chosen there
+    } rows[] = {
+        {"select, nothing opened", [] {}, [&] { openCommon(u"Select a Vehicle"_s); }, QString()},
+        {"browse, nothing opened", [] {}, [&] { openCommon(u"Browse All Vehicles"_s); }, QString()},
+        // The F-150 has no value in "Security": the Hilux again.
+        {"select after a common install", [&] { openCommon(u"Security"_s); }, [&] { openCommon(u"Select a Vehicle"_s); },
+         u"Security"_s, 205},
+        {"select after a category",
+         [this] {
+             TCategoryNode *audio = Child(m_frame->DetailsNode(), u"Audio"_s);
+             Tree()->SelectItem(audio);
+             m_frame->OpenNode(audio);
+         },
+         [&] { openCommon(u"Select a Vehicle"_s); }, u"Audio"_s},
+        {"the favourite of select",
+         [this] {
+             Common()->SelectItem(Find(Common(), u"Select a Vehicle"_s));
+             DropOnFavorites(Common());
+         },
+         [this] { m_frame->OpenFavorite(m_frame->FavoritesTree()->topLevelItem(0)); }, QString()},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Start();
+        m_form->show();
+        Show(205);
+        row.before();
+        row.open();
+        const QString shownPage = row.name[0] == 'b' ? u"TBrowsePage"_s : u"TSelectPage"_s;
+        ASSERT_EQ(QString::fromLatin1(m_form->GetActivePage()->metaObject()->className()).section(u"::"_s, -1),
+                  shownPage);
+
+        m_data->GetSelectedVehicle()->VehicleID = row.vehicle;
+        m_form->Action(u"DisplayInfoAction"_s)->trigger();
+        auto *page = qobject_cast<TInfoPage *>(m_form->GetActivePage());
+        ASSERT_TRUE(page) << "still on " << m_form->GetActivePage()->metaObject()->className();
+        EXPECT_EQ(page->ShownVehicleId(), row.vehicle);
+        const TCategoryNode *common = Common()->SelectedNode();
+        const TCategoryNode *category = Tree()->SelectedNode();
+        EXPECT_FALSE(common && common->Data.Kind() == TNodeKind::Action);
+        EXPECT_FALSE(category && category->Data.Kind() == TNodeKind::Action);
+        EXPECT_FALSE(m_frame->FavoritesTree()->SelectedItem());
+        if (!row.selectedAfter.isEmpty()) {
+            ASSERT_TRUE(category || common);
+            EXPECT_EQ((category ? category : common)->text(0), row.selectedAfter);
+        }
+    }
+}
+
+TEST_F(VehicleCategoriesTest, TheFirstVehicleChosenOnTheSelectPageOfTheTreeShowsItsInformation)
+{
+    m_form->show();
+    m_form->SetActiveNavigationGroup(u"VehiclesGroup"_s);
+    auto *select = qobject_cast<TSelectPage *>(m_form->GetActivePage());
+    ASSERT_TRUE(select) << "the Select a Vehicle node opened the selection page";
+    QComboBox *makes = select->Box(TVehicleSelectors::MakeLevel);
+    const int toyota = makes->findText(u"TOYOTA"_s);
+    ASSERT_GE(toyota, 0);
+    makes->setCurrentIndex(toyota);
+    emit makes->activated(toyota);
+    const int chosen = m_data->GetSelectedVehicle()->VehicleID;
+    QTest::mouseClick(select->DisplayLabel(), Qt::LeftButton);
+    auto *page = qobject_cast<TInfoPage *>(m_form->GetActivePage());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->ShownVehicleId(), chosen);
 }
 
 TEST_F(VehicleCategoriesTest, ShowVehicleOnTheCommandLineShowsItsTree)

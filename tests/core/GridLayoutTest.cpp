@@ -292,13 +292,38 @@ TEST(GridDrawingTest, HighlightedPiecesArePaintedInTheHighlightColourOnly)
     ASSERT_FALSE(black.isEmpty());
     EXPECT_LT(black.last(), doorStart);
 
-    // Selected: yellow matches in a focused grid, the tooltip colour without focus.
+    // Selected: yellow matches in a focused grid, the tooltip colour without
+    // focus; the rest in the selection's text colour either way, as the
+    // selection looks the same without the focus.
     const THighlightColors focused = HighlightColorsFor(palette, true, true);
     EXPECT_EQ(focused.Highlight, QColor(0xFF, 0xFF, 0x00));
     EXPECT_EQ(focused.Normal, palette.color(QPalette::HighlightedText));
     const THighlightColors unfocused = HighlightColorsFor(palette, true, false);
     EXPECT_EQ(unfocused.Highlight, QColor(0xFF, 0xFF, 0xDC));
-    EXPECT_EQ(unfocused.Normal, Qt::black);
+    EXPECT_EQ(unfocused.Normal, palette.color(QPalette::HighlightedText));
+}
+
+// A cell text too long for its cell ends in an ellipsis, as a plain cell does.
+TEST(GridDrawingTest, ATextTooLongForItsCellEndsInAnEllipsis)
+{
+    const QString text = QStringLiteral("Westmark Audio Systems International");
+    const QRect rect(0, 0, 90, 20);
+    const auto paint = [&](const std::function<void(QPainter &)> &draw) {
+        QImage image(100, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        draw(painter);
+        return image;
+    };
+    const QImage highlighted = paint([&](QPainter &painter) {
+        PaintHighlightedText(painter, rect, SplitHighlightedText(text, QString()), {Qt::black, Qt::blue});
+    });
+    const QImage plain = paint([&](QPainter &painter) {
+        painter.setPen(Qt::black);
+        painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.width()));
+    });
+    EXPECT_EQ(highlighted, plain);
 }
 
 TEST(GridDrawingTest, TheWatermarkSitsTheMarginsAwayFromTheBottomRightCorner)

@@ -6,6 +6,7 @@
 #include "widgets/ReportLink.h"
 
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
@@ -231,6 +232,82 @@ TEST(DataGrid, AutoWidthSharesTheWidthInProportion)
     EXPECT_NEAR(header->sectionSize(0), available * 307.0 / 544.0, 2);
     log.grid.SetColumnVisible(0, false);
     EXPECT_EQ(header->sectionSize(1) + header->sectionSize(2), available);
+}
+
+TEST(DataGrid, SharedWidthNeverCutsACaptionWhileTheyAllFit)
+{
+    const struct {
+        const char *name;
+        int available;
+        QList<int> designs, floors, expected;
+    } rows[] = {
+        {"in proportion when every share holds its caption", 600, {300, 100, 200}, {50, 50, 50}, {300, 100, 200}},
+        {"a narrow column keeps its caption, the others share the rest", 500, {400, 50, 50}, {60, 120, 110},
+         {270, 120, 110}},
+        {"captions wider than the grid: their own widths, not below the captions", 200, {100, 180}, {150, 150},
+         {150, 180}},
+        {"the last column takes the rounding", 100, {1, 1, 1}, {10, 10, 10}, {33, 33, 34}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QList<int> widths = DataGrid::ShareWidth(row.available, row.designs, row.floors);
+        EXPECT_EQ(widths, row.expected);
+    }
+}
+
+// A date with no time of day reads as a date; one with a time keeps it.
+TEST(DataGrid, CellsShowMidnightDatesWithoutTheirTime)
+{
+    DataGrid grid;
+    auto *delegate = dynamic_cast<GridItemDelegate *>(grid.View()->itemDelegate());
+    ASSERT_TRUE(delegate);
+    const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    const QDate date(2019, 1, 10);
+    EXPECT_EQ(delegate->displayText(QDateTime(date, QTime(0, 0)), locale), locale.toString(date, QLocale::ShortFormat));
+    const QDateTime reply(QDate(2024, 2, 2), QTime(8, 5));
+    EXPECT_EQ(delegate->displayText(reply, locale), locale.toString(reply, QLocale::ShortFormat));
+    EXPECT_EQ(delegate->displayText(QStringLiteral("text"), locale), QStringLiteral("text"));
+}
+
+// A Boolean cell shows its check box alone; a check box beside a text keeps it.
+TEST(DataGrid, ABooleanCellShowsItsCheckBoxWithoutTrueOrFalse)
+{
+    struct Probe : GridItemDelegate {
+        using GridItemDelegate::initStyleOption;
+    } probe;
+    QStandardItemModel model(1, 2);
+    model.setData(model.index(0, 0), false, Qt::DisplayRole);
+    model.setData(model.index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
+    model.setData(model.index(0, 1), QStringLiteral("Bay 1"), Qt::DisplayRole);
+    model.setData(model.index(0, 1), Qt::Checked, Qt::CheckStateRole);
+    QStyleOptionViewItem boolean, named;
+    probe.initStyleOption(&boolean, model.index(0, 0));
+    probe.initStyleOption(&named, model.index(0, 1));
+    EXPECT_TRUE(boolean.features & QStyleOptionViewItem::HasCheckIndicator);
+    EXPECT_TRUE(boolean.text.isEmpty());
+    EXPECT_EQ(named.text, QStringLiteral("Bay 1"));
+}
+
+TEST(DataGrid, AutoWidthKeepsEveryCaptionWhole)
+{
+    QStandardItemModel model(0, 4);
+    model.setHorizontalHeaderLabels({QStringLiteral("Forum"), QStringLiteral("Number of Topics"),
+                                     QStringLiteral("Number of Posts"), QStringLiteral("Locked")});
+    DataGrid grid;
+    grid.SetModel(&model);
+    grid.SetColumnAutoWidth(true);
+    grid.SetColumnWidth(0, 600);
+    grid.resize(700, 200);
+    grid.show();
+    QCoreApplication::processEvents();
+    QHeaderView *header = grid.View()->horizontalHeader();
+    int used = 0;
+    for (int column = 0; column < 4; ++column) {
+        EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << column;
+        used += header->sectionSize(column);
+    }
+    EXPECT_EQ(used, grid.View()->viewport()->width());
+    EXPECT_GT(header->sectionSize(0), header->sectionSize(1)) << "the rest goes by proportion";
 }
 
 namespace {
