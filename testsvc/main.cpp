@@ -1,5 +1,5 @@
 // korv-testsvc: the test services over HTTP on 127.0.0.1 until interrupted.
-//   korv-testsvc [--port <n>] [--chat-port <n>]
+//   korv-testsvc [--port <n>] [--chat-port <n>] [--homepage-delay <ms>]
 // Without a port, a free one is chosen. The chat service listens on a
 // listener of its own, on the chat port.
 
@@ -26,16 +26,18 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     int port = 0;
     int chatPort = 0;
+    int homepageDelay = 0;
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
         bool ok = false;
         int *target = args[i] == QLatin1StringView("--port")        ? &port
                       : args[i] == QLatin1StringView("--chat-port") ? &chatPort
+                      : args[i] == QLatin1StringView("--homepage-delay") ? &homepageDelay
                                                                      : nullptr;
         if (target && i + 1 < args.size())
             *target = args[++i].toInt(&ok);
         if (!ok || *target < 0 || *target > 65535) {
-            std::fprintf(stderr, "usage: korv-testsvc [--port <n>] [--chat-port <n>]\n");
+            std::fprintf(stderr, "usage: korv-testsvc [--port <n>] [--chat-port <n>] [--homepage-delay <ms>]\n");
             return 2;
         }
     }
@@ -59,9 +61,9 @@ int main(int argc, char **argv)
     korv::testsvc::TQBMSService merchant;
     host.AddRoutes([&merchant](httplib::Server &http) { merchant.Install(http); });
     korv::testsvc::TTranslationService translation;
-    host.AddRoutes([&translation](httplib::Server &http) {
+    host.AddRoutes([&translation, homepageDelay](httplib::Server &http) {
         translation.Install(http);
-        korv::testsvc::InstallClientHomes(http);
+        korv::testsvc::InstallClientHomes(http, std::chrono::milliseconds(homepageDelay));
     });
     try {
         host.Start(port);

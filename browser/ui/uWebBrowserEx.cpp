@@ -2,14 +2,22 @@
 
 #include "widgets/WebView.h"
 
-#include <QVBoxLayout>
+#include <QEvent>
+#include <QStackedLayout>
+#include <QTimer>
 
 namespace korv {
 
 TWebBrowserEx::TWebBrowserEx(QWidget *parent) : QWidget(parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_placeholder = new QWidget(this);
+    m_placeholder->setObjectName(QStringLiteral("WebPlaceholder"));
+    m_placeholder->setBackgroundRole(QPalette::Base);
+    m_placeholder->setAutoFillBackground(true);
+    m_placeholder->installEventFilter(this);
+    m_stack->addWidget(m_placeholder);
 }
 
 TWebBrowserEx::~TWebBrowserEx() = default;
@@ -103,23 +111,45 @@ IWebView *TWebBrowserEx::View()
     if (!m_view)
         return nullptr;
     m_view->setObjectName(QStringLiteral("WebView"));
-    layout()->addWidget(m_view);
+    m_stack->addWidget(m_view);
     m_view->BeforeNavigate = [this](const QUrl &url) { return BeforeNavigate && BeforeNavigate(url); };
+    m_view->LoadFinished = [this](bool) { ShowView(); };
     ApplyHostSettings();
     if (!m_css.isEmpty())
         m_view->SetUserCss(m_css);
+    const bool loads = m_pendingNavigation || m_pendingHtml;
     if (m_pendingNavigation)
         m_view->Navigate(m_address);
     else if (m_pendingHtml)
         m_view->SetHtml(m_html);
     m_pendingNavigation = m_pendingHtml = false;
+    // Nothing to wait for: the view's own (blank) page replaces the
+    // placeholder at once.
+    if (!loads)
+        ShowView();
     return m_view;
 }
 
-void TWebBrowserEx::showEvent(QShowEvent *event)
+bool TWebBrowserEx::ShowsPlaceholder() const
 {
-    QWidget::showEvent(event);
-    View();
+    return m_stack->currentWidget() == m_placeholder;
+}
+
+void TWebBrowserEx::ShowView()
+{
+    if (m_view)
+        m_stack->setCurrentWidget(m_view);
+}
+
+bool TWebBrowserEx::eventFilter(QObject *watched, QEvent *event)
+{
+    // The view comes once the placeholder has painted: the window is on
+    // the screen by then, and the engine starts behind it.
+    if (watched == m_placeholder && event->type() == QEvent::Paint && !m_view && !m_viewScheduled) {
+        m_viewScheduled = true;
+        QTimer::singleShot(0, this, [this] { View(); });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace korv

@@ -6,13 +6,16 @@
 
 #include <functional>
 
+class QStackedLayout;
+
 namespace korv {
 
 class IWebView;
 
 // The embedded browser of the home and preview pages. It holds an
-// IWebView, which it creates when it is first shown, so that the web engine
-// does not start before a page with web content is on the screen; what is
+// IWebView, which it creates only after its window has first painted, so
+// that starting the web engine never holds up a window's first showing;
+// until its first load ends, a quiet placeholder fills its area. What is
 // asked of it before then is applied at that moment. Its settings reach
 // the view directly: nothing waits for a blank page.
 class TWebBrowserEx : public QWidget {
@@ -47,17 +50,23 @@ public:
     IWebView *View();
     // The view if it exists, without creating it.
     IWebView *ExistingView() const { return m_view; }
+    // Whether the placeholder still stands in for the view.
+    bool ShowsPlaceholder() const;
 
     // Each navigation the content asks for; true cancels it.
     std::function<bool(const QUrl &url)> BeforeNavigate;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void ApplyHostSettings();
+    void ShowView();
 
+    QStackedLayout *m_stack = nullptr;
+    QWidget *m_placeholder = nullptr;
     IWebView *m_view = nullptr;
+    bool m_viewScheduled = false;
     bool m_show3DBorder = true;
     bool m_showContextMenu = true;
     bool m_showScrollBars = true;

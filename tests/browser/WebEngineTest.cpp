@@ -1,17 +1,23 @@
 // The home page on the real web engine: the local home page loads, and its
-// internal links do not navigate.
+// internal links do not navigate; a slow home page leaves its window usable.
 
+#include "ClientHomes.h"
 #include "fHome.h"
 #include "uWebBrowserEx.h"
 #include "widgets/TaskDialog.h"
 #include "widgets/WebView.h"
 
 #include <QDir>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <thread>
 
 namespace korv {
 namespace {
@@ -33,12 +39,17 @@ TEST(WebEngineHomePage, LoadsTheLocalPageAndRefusesInternalLinks)
     TWebBrowserEx *browser = page.WebBrowser();
     browser->Navigate(QUrl::fromLocalFile(folder.filePath("Home.htm")));
     page.show();
+    QTRY_VERIFY(browser->ExistingView() != nullptr);
     IWebView *view = browser->ExistingView();
-    ASSERT_NE(view, nullptr);
     QList<bool> loaded;
-    view->LoadFinished = [&loaded](bool ok) { loaded << ok; };
+    view->LoadFinished = [&loaded, shown = view->LoadFinished](bool ok) {
+        loaded << ok;
+        shown(ok);
+    };
+    // The engine's page loads behind the placeholder, which then gives way.
     QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
     EXPECT_TRUE(loaded.last());
+    EXPECT_FALSE(browser->ShowsPlaceholder());
     const QUrl home = view->Url();
     EXPECT_EQ(home, QUrl::fromLocalFile(folder.filePath("Home.htm")));
 
@@ -54,6 +65,53 @@ TEST(WebEngineHomePage, LoadsTheLocalPageAndRefusesInternalLinks)
     EXPECT_EQ(messages.first(), "Internal link not yet implemented.");
     QTest::qWait(200);
     EXPECT_EQ(view->Url(), QUrl::fromLocalFile(refresh.fileName()));
+}
+
+TEST(WebEngineHomePage, ASlowHomePageLeavesTheWindowUsable)
+{
+    ASSERT_TRUE(HasWebViewFactory());
+    httplib::Server http;
+    testsvc::InstallClientHomes(http, std::chrono::seconds(4));
+    const int port = http.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread server([&http] { http.listen_after_bind(); });
+
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *button = new QPushButton(QStringLiteral("Other"), &window);
+        layout->addWidget(button);
+        auto *page = new THomePage(&window);
+        layout->addWidget(page);
+        window.resize(800, 600);
+        TWebBrowserEx *browser = page->WebBrowser();
+        browser->Navigate(QUrl(QStringLiteral("http://127.0.0.1:%1/client_homes/2/harbor/index.asp").arg(port)));
+        window.show();
+        // The window shows its placeholder before the engine has started.
+        EXPECT_EQ(browser->ExistingView(), nullptr);
+        EXPECT_TRUE(browser->ShowsPlaceholder());
+        QTRY_VERIFY(browser->ExistingView() != nullptr);
+        IWebView *view = browser->ExistingView();
+        QList<bool> loaded;
+        view->LoadFinished = [&loaded, shown = view->LoadFinished](bool ok) {
+            loaded << ok;
+            shown(ok);
+        };
+
+        // While the server holds the page, the window answers.
+        int clicks = 0;
+        QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+        QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
+        QTRY_COMPARE(clicks, 1);
+        EXPECT_TRUE(loaded.isEmpty());
+        EXPECT_TRUE(browser->ShowsPlaceholder());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 30000);
+        EXPECT_TRUE(loaded.last());
+        EXPECT_FALSE(browser->ShowsPlaceholder());
+    }
+    http.stop();
+    server.join();
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -158,7 +159,7 @@ TEST(HomePage, CommandsReachTheView)
     EXPECT_EQ(view->SelectAlls, 1);
 }
 
-TEST(WebBrowserEx, CreatesItsViewWhenShownAndKeepsSettings)
+TEST(WebBrowserEx, CreatesItsViewAfterFirstPaintAndKeepsSettings)
 {
     ScopedFakeWebViews views;
     TWebBrowserEx browser;
@@ -166,9 +167,12 @@ TEST(WebBrowserEx, CreatesItsViewWhenShownAndKeepsSettings)
     browser.SetShowScrollBars(false);
     browser.LoadFromString("<p>What's new</p>");
     EXPECT_EQ(browser.ExistingView(), nullptr);
+    // Showing paints the placeholder first; the view follows from the event loop.
     browser.show();
+    EXPECT_EQ(browser.ExistingView(), nullptr);
+    EXPECT_TRUE(browser.ShowsPlaceholder());
+    QTRY_VERIFY(browser.ExistingView() != nullptr);
     auto *view = static_cast<FakeWebView *>(browser.ExistingView());
-    ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->Html, QStringList("<p>What's new</p>"));
     EXPECT_EQ(view->Css, QStringList("body { cursor: wait; }"));
     EXPECT_FALSE(view->ScrollBars);
@@ -181,6 +185,21 @@ TEST(WebBrowserEx, CreatesItsViewWhenShownAndKeepsSettings)
     EXPECT_EQ(view->Css, QStringList({"body { cursor: wait; }", ""}));
     EXPECT_EQ(view->Html.size(), 1);
     EXPECT_TRUE(view->Navigations.isEmpty());
+
+    // The placeholder stands until the load ends, failed or not.
+    EXPECT_TRUE(browser.ShowsPlaceholder());
+    EXPECT_FALSE(view->isVisible());
+    view->LoadFinished(false);
+    EXPECT_FALSE(browser.ShowsPlaceholder());
+    EXPECT_TRUE(view->isVisible());
+}
+
+TEST(WebBrowserEx, ViewWithNothingToLoadReplacesThePlaceholderAtOnce)
+{
+    ScopedFakeWebViews views;
+    TWebBrowserEx browser;
+    ASSERT_NE(browser.View(), nullptr);
+    EXPECT_FALSE(browser.ShowsPlaceholder());
 }
 
 TEST(WebView, LoadableAddresses)

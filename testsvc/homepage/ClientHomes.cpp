@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <thread>
+
 namespace korv::testsvc {
 
 QByteArrayView ClientHomeFiles(QStringView path);
@@ -14,10 +16,10 @@ QByteArrayView ClientHomeFile(QStringView path)
     return ClientHomeFiles(path);
 }
 
-void InstallClientHomes(httplib::Server &http)
+void InstallClientHomes(httplib::Server &http, std::chrono::milliseconds delay)
 {
     http.Get(R"(/client_homes/2/(harbor|korv)/([A-Za-z0-9_.-]+))",
-             [](const httplib::Request &request, httplib::Response &response) {
+             [delay](const httplib::Request &request, httplib::Response &response) {
                  const QString path = QString::fromStdString(request.matches[1].str()) + u'/'
                      + QString::fromStdString(request.matches[2].str());
                  const QByteArrayView file = ClientHomeFile(path);
@@ -25,7 +27,11 @@ void InstallClientHomes(httplib::Server &http)
                      response.status = 404;
                      return;
                  }
-                 const char *type = path.endsWith(QLatin1String(".svg")) ? "image/svg+xml" : "text/html; charset=utf-8";
+                 const bool picture = path.endsWith(QLatin1String(".svg"));
+                 // Each request has a thread of its own: a held page holds up nothing else.
+                 if (!picture && delay.count() > 0)
+                     std::this_thread::sleep_for(delay);
+                 const char *type = picture ? "image/svg+xml" : "text/html; charset=utf-8";
                  response.set_content(file.data(), size_t(file.size()), type);
              });
 }
