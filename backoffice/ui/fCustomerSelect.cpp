@@ -198,10 +198,16 @@ void TBandHeader::paintEvent(QPaintEvent *event)
         QStyleOptionHeader option;
         initStyleOption(&option);
         option.rect = QRect(start, 0, end - start, half);
+        option.position = QStyleOptionHeader::Middle;
+        style()->drawControl(QStyle::CE_HeaderSection, &option, &painter, this);
+        // The caption centred over the part of the band in view, so a wide
+        // band scrolled half out still shows it.
+        const QRect shown = option.rect.intersected(viewport()->rect());
+        if (shown.width() >= BandCaptionWidth(band))
+            option.rect = shown;
         option.text = m_bands.value(band);
         option.textAlignment = Qt::AlignCenter;
-        option.position = QStyleOptionHeader::Middle;
-        style()->drawControl(QStyle::CE_Header, &option, &painter, this);
+        style()->drawControl(QStyle::CE_HeaderLabel, &option, &painter, this);
     };
     for (int visual = 0; visual < count(); ++visual) {
         const int logical = logicalIndex(visual);

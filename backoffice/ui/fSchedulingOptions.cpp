@@ -162,11 +162,11 @@ void TSchedulingOptionsForm::FormCreate()
         panel->SetText(panels[i].caption);
         panel->SetIcon(Images48().Icon(panels[i].image), 48);
         panel->SetClickable(true);
+        // At least the designed 233 by 71; as tall as its row, which is as
+        // tall as the longer text of its two panels needs.
         panel->setMinimumSize(233, 71);
         panel->setMaximumWidth(233);
-        QFont font = panel->font();
-        font.setPointSizeF(font.pointSizeF() * 0.85);
-        panel->setFont(font);
+        panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         connect(panel, &FlowPanel::Clicked, this, [this, create = panels[i].create] { ShowOptionsFrame(create); });
         grid->addWidget(panel, 2 * (i / 2), i % 2, Qt::AlignLeft);
         m_panels[i] = panel;

@@ -114,18 +114,20 @@ void TFormFitter::Grow()
     const QSize size = current.expandedTo(target).boundedTo(current.expandedTo(Room()));
     if (size == current)
         return;
+    const QPoint centre = m_owner->geometry().center();
     if (m_owner->minimumSize() == m_owner->maximumSize()) {
         m_owner->setFixedSize(size);
     } else {
         m_owner->setMinimumSize(m_owner->minimumSize().expandedTo(needed).boundedTo(size));
         m_owner->resize(size);
     }
-    // The grown frame stays on its screen.
+    // The grown window keeps its centre, and its frame stays on its screen.
     if (const QScreen *screen = m_owner->screen()) {
         const QMargins frame = TFormSaver::FrameMarginsOf(m_owner);
-        const QRect client(m_owner->geometry().topLeft(), size);
+        QRect client(QPoint(), size);
+        client.moveCenter(centre);
         const QRect kept = TFormSaver::ClampFrameToWorkArea(client, frame, screen->availableGeometry());
-        if (kept.topLeft() != client.topLeft())
+        if (kept.topLeft() != m_owner->geometry().topLeft())
             m_owner->move(kept.topLeft() - QPoint(frame.left(), frame.top()));
     }
 }

@@ -22,9 +22,12 @@
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTest>
@@ -665,6 +668,27 @@ TEST_F(CustomersTest, DISABLED_Screens)
     frame.resize(260, 420);
     frame.show();
     save(&frame, u"transaction-search"_s);
+    frame.hide();
+
+    // The picker with every column shown, maximized; on a real display the
+    // whole screen is taken, window frame and all.
+    TCustomersPage every(nullptr);
+    for (int c = 0; c < TCustomerSelectPage::ColumnCount; ++c)
+        every.CustomerSelect()->CustomerTreeList()->setColumnHidden(c, false);
+    every.setWindowTitle(u"Browse Customers"_s);
+    every.showMaximized();
+    every.CustomerSelect()->ShowNameLetter(u"B"_s);
+    every.CustomerSelect()->SetSelectedCustomerId(QString::fromLatin1(demo::CustomerBaxter));
+    every.CustomerSelect()->FitColumns();
+    QTest::qWait(600);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u"/customers-every-column.png"_s);
+    // The same scrolled to its middle and its last columns.
+    QScrollBar *bar = every.CustomerSelect()->CustomerTreeList()->horizontalScrollBar();
+    for (const auto &[value, name] : {std::pair{bar->maximum() / 2, u"middle"_s}, {bar->maximum(), u"end"_s}}) {
+        bar->setValue(value);
+        QTest::qWait(300);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u"/customers-every-column-"_s + name + u".png"_s);
+    }
 }
 
 } // namespace

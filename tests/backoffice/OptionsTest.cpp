@@ -120,7 +120,8 @@ TEST_F(SchedulingOptionsTest, TheDialogShowsSixPanelsInTwoColumns)
     EXPECT_EQ(form.windowTitle(), u"Sales & Scheduling Options"_s);
     EXPECT_EQ(form.Header()->Caption(), u"Configure the application's options below."_s);
     // The designed places; a row whose text needs more than 71 pixels
-    // grows, and what lies below it moves down.
+    // grows, and what lies below it moves down, into the room above the
+    // buttons and then the window's.
     EXPECT_EQ(form.width(), 502);
     EXPECT_GE(form.height(), 428);
     const auto at = [&form](const QWidget *widget) { return QRect(widget->mapTo(&form, QPoint()), widget->size()); };
@@ -138,7 +139,7 @@ TEST_F(SchedulingOptionsTest, TheDialogShowsSixPanelsInTwoColumns)
         EXPECT_GE(height, 71);
         top += height + (row == 0 ? 17 : 13);
     }
-    EXPECT_EQ(form.height() - 428, top - 13 - (236 + 71)) << "grown by what the rows grew";
+    EXPECT_LE(top - 13, form.height() - 44) << "the buttons below the rows";
     EXPECT_EQ(form.Panel(1)->Text(), u"Click to customize various aspects of your company's install bays."_s);
     // OK, Cancel and Apply at least 75 wide, 5 apart, the last ending at 481.
     int right = 481;
