@@ -39,7 +39,8 @@ const QStringList QBCustomerIncludeElements{
     QStringLiteral("ParentRef"), QStringLiteral("ParentRef:ListID"), QStringLiteral("ParentRef:FullName"),
     QStringLiteral("BillAddress"), QStringLiteral("BillAddress:Addr1"), QStringLiteral("BillAddress:Addr2"),
     QStringLiteral("BillAddress:Addr3"), QStringLiteral("BillAddress:Addr4"), QStringLiteral("BillAddress:City"),
-    QStringLiteral("BillAddress:State"), QStringLiteral("BillAddress:PostalCode"), QStringLiteral("CreditCardInfo"),
+    QStringLiteral("BillAddress:State"), QStringLiteral("BillAddress:PostalCode"), QStringLiteral("BillAddress:Country"),
+    QStringLiteral("CreditCardInfo"),
     QStringLiteral("CreditCardInfo:CreditCardNumber"), QStringLiteral("CreditCardInfo:ExpirationMonth"),
     QStringLiteral("CreditCardInfo:ExpirationYear"), QStringLiteral("CreditCardInfo:NameOnCard"),
     QStringLiteral("CreditCardInfo:CreditCardAddress"), QStringLiteral("CreditCardInfo:CreditCardPostalCode"),
@@ -47,7 +48,14 @@ const QStringList QBCustomerIncludeElements{
     QStringLiteral("PreferredPaymentMethodRef:FullName"), QStringLiteral("TermsRef"), QStringLiteral("TermsRef:ListID"),
     QStringLiteral("TermsRef:FullName"), QStringLiteral("SalesRepRef"), QStringLiteral("SalesRepRef:ListID"),
     QStringLiteral("SalesRepRef:FullName"), QStringLiteral("SalesTaxCodeRef"), QStringLiteral("ItemSalesTaxRef"),
-    QStringLiteral("ItemSalesTaxRef:ListID"), QStringLiteral("ItemSalesTaxRef:FullName"), QStringLiteral("Email")};
+    QStringLiteral("ItemSalesTaxRef:ListID"), QStringLiteral("ItemSalesTaxRef:FullName"), QStringLiteral("Email"),
+    // The rest of what the customer picker can show.
+    QStringLiteral("CompanyName"), QStringLiteral("AltContact"), QStringLiteral("CustomerTypeRef"),
+    QStringLiteral("CustomerTypeRef:ListID"), QStringLiteral("CustomerTypeRef:FullName"), QStringLiteral("ShipAddress"),
+    QStringLiteral("ShipAddress:Addr1"), QStringLiteral("ShipAddress:Addr2"), QStringLiteral("ShipAddress:Addr3"),
+    QStringLiteral("ShipAddress:Addr4"), QStringLiteral("ShipAddress:City"), QStringLiteral("ShipAddress:State"),
+    QStringLiteral("ShipAddress:PostalCode"), QStringLiteral("ShipAddress:Country"), QStringLiteral("AccountNumber"),
+    QStringLiteral("ResaleNumber"), QStringLiteral("CreditLimit"), QStringLiteral("Notes")};
 
 const QStringList QBItemIncludeElements{
     QStringLiteral("ListID"), QStringLiteral("Name"), QStringLiteral("FullName"), QStringLiteral("ParentRef"),

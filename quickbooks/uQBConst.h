@@ -17,7 +17,7 @@ const QList<TQBItemType> &QBItemTypes();
 // not written.
 extern const QStringList QBSalesTaxItemElements;
 extern const QStringList QBServiceLikeItemElements;
-extern const QStringList QBCustomerIncludeElements;      // 43
+extern const QStringList QBCustomerIncludeElements;      // 62
 extern const QStringList QBItemIncludeElements;          // 24
 extern const QStringList QBItemGroupIncludeElements;     // 7
 extern const QStringList QBTransactionIncludeElements;   // 8

@@ -17,6 +17,12 @@ QString Element(const char *name, const QString &value)
     return QStringLiteral("<%1>%2</%1>").arg(QLatin1StringView(name), XmlEscape(value));
 }
 
+// The elements QuickBooks leaves out when they are empty.
+QString OptionalElement(const char *name, const QString &value)
+{
+    return value.isEmpty() ? QString() : Element(name, value);
+}
+
 // A ListID and FullName pair: written only when one of them is set, each
 // part only when set.
 QString RefBlock(const char *name, const QString &listId, const QString &fullName)
@@ -51,9 +57,12 @@ void TQBCustomer::LoadFromNode(const TXmlNode &node)
         const char *Element;
         QString TQBCustomer::*Field;
     } texts[] = {{"ListID", &TQBCustomer::ListID}, {"Name", &TQBCustomer::Name},
-                 {"FullName", &TQBCustomer::FullName}, {"Contact", &TQBCustomer::Contact},
+                 {"FullName", &TQBCustomer::FullName}, {"CompanyName", &TQBCustomer::CompanyName},
+                 {"Contact", &TQBCustomer::Contact}, {"AltContact", &TQBCustomer::AltContact},
                  {"Phone", &TQBCustomer::Phone}, {"AltPhone", &TQBCustomer::AltPhone},
-                 {"Fax", &TQBCustomer::Fax}, {"Email", &TQBCustomer::Email}};
+                 {"Fax", &TQBCustomer::Fax}, {"Email", &TQBCustomer::Email},
+                 {"AccountNumber", &TQBCustomer::AccountNumber}, {"ResaleNumber", &TQBCustomer::ResaleNumber},
+                 {"Notes", &TQBCustomer::Notes}};
     const struct {
         const char *Element;
         QString TQBCustomer::*ListID;
@@ -63,14 +72,19 @@ void TQBCustomer::LoadFromNode(const TXmlNode &node)
                 {"TermsRef", &TQBCustomer::TermsListID, &TQBCustomer::TermsFullName},
                 {"SalesRepRef", &TQBCustomer::SalesRepListID, &TQBCustomer::SalesRepFullName},
                 {"SalesTaxCodeRef", &TQBCustomer::SalesTaxCodeListID, &TQBCustomer::SalesTaxCodeFullName},
-                {"ItemSalesTaxRef", &TQBCustomer::ItemSalesTaxListID, &TQBCustomer::ItemSalesTaxFullName}};
+                {"ItemSalesTaxRef", &TQBCustomer::ItemSalesTaxListID, &TQBCustomer::ItemSalesTaxFullName},
+                {"CustomerTypeRef", &TQBCustomer::CustomerTypeListID, &TQBCustomer::CustomerTypeFullName}};
     const struct {
         const char *Element;
         QString TQBCustomer::*Field;
     } address[] = {{"Addr1", &TQBCustomer::BillAddr1}, {"Addr2", &TQBCustomer::BillAddr2},
                    {"Addr3", &TQBCustomer::BillAddr3}, {"Addr4", &TQBCustomer::BillAddr4},
                    {"City", &TQBCustomer::BillCity}, {"State", &TQBCustomer::BillState},
-                   {"PostalCode", &TQBCustomer::BillPostalCode}},
+                   {"PostalCode", &TQBCustomer::BillPostalCode}, {"Country", &TQBCustomer::BillCountry}},
+      shipAddress[] = {{"Addr1", &TQBCustomer::ShipAddr1}, {"Addr2", &TQBCustomer::ShipAddr2},
+                       {"Addr3", &TQBCustomer::ShipAddr3}, {"Addr4", &TQBCustomer::ShipAddr4},
+                       {"City", &TQBCustomer::ShipCity}, {"State", &TQBCustomer::ShipState},
+                       {"PostalCode", &TQBCustomer::ShipPostalCode}, {"Country", &TQBCustomer::ShipCountry}},
       card[] = {{"CreditCardNumber", &TQBCustomer::CreditCardNumber},
                 {"CreditCardAddress", &TQBCustomer::CreditCardAddress},
                 {"CreditCardPostalCode", &TQBCustomer::CreditCardPostalCode},
@@ -93,9 +107,16 @@ void TQBCustomer::LoadFromNode(const TXmlNode &node)
             IsActive = QBBoolean(c.Text());
         } else if (QBIsElement(name, "Balance")) {
             Balance = CentsFromQBAmount(c.Text());
+        } else if (QBIsElement(name, "CreditLimit")) {
+            CreditLimit = CentsFromQBAmount(c.Text());
         } else if (QBIsElement(name, "BillAddress")) {
             for (int j = 0; j < c.ChildCount(); ++j)
                 for (const auto &a : address)
+                    if (QBIsElement(c.Child(j)->Name(), a.Element))
+                        this->*a.Field = c.Child(j)->Text();
+        } else if (QBIsElement(name, "ShipAddress")) {
+            for (int j = 0; j < c.ChildCount(); ++j)
+                for (const auto &a : shipAddress)
                     if (QBIsElement(c.Child(j)->Name(), a.Element))
                         this->*a.Field = c.Child(j)->Text();
         } else if (QBIsElement(name, "CreditCardInfo")) {
@@ -121,18 +142,32 @@ QString TQBCustomer::SaveToXML() const
     xml += Element("TimeModified", FormatIsoDateTime(TimeModified));
     xml += Element("Name", Name) + Element("FullName", FullName);
     xml += Element("IsActive", IsActive ? QStringLiteral("true") : QStringLiteral("false"));
+    xml += OptionalElement("CompanyName", CompanyName);
     xml += QStringLiteral("<BillAddress>") + Element("Addr1", BillAddr1) + Element("Addr2", BillAddr2) +
            Element("Addr3", BillAddr3) + Element("Addr4", BillAddr4) + Element("City", BillCity) +
-           Element("State", BillState) + Element("PostalCode", BillPostalCode) + QStringLiteral("</BillAddress>");
+           Element("State", BillState) + Element("PostalCode", BillPostalCode) +
+           OptionalElement("Country", BillCountry) + QStringLiteral("</BillAddress>");
+    const QString ship = OptionalElement("Addr1", ShipAddr1) + OptionalElement("Addr2", ShipAddr2) +
+                         OptionalElement("Addr3", ShipAddr3) + OptionalElement("Addr4", ShipAddr4) +
+                         OptionalElement("City", ShipCity) + OptionalElement("State", ShipState) +
+                         OptionalElement("PostalCode", ShipPostalCode) + OptionalElement("Country", ShipCountry);
+    if (!ship.isEmpty())
+        xml += QStringLiteral("<ShipAddress>") + ship + QStringLiteral("</ShipAddress>");
     xml += Element("Contact", Contact) + Element("Phone", Phone) + Element("AltPhone", AltPhone) +
            Element("Fax", Fax) + Element("Email", Email);
+    xml += OptionalElement("AltContact", AltContact);
     xml += Element("Balance", FormatQBAmount(Balance));
     xml += RefBlock("ParentRef", ParentListID, ParentFullName);
     xml += RefBlock("TermsRef", TermsListID, TermsFullName);
     xml += RefBlock("SalesRepRef", SalesRepListID, SalesRepFullName);
     xml += RefBlock("SalesTaxCodeRef", SalesTaxCodeListID, SalesTaxCodeFullName);
     xml += RefBlock("ItemSalesTaxRef", ItemSalesTaxListID, ItemSalesTaxFullName);
+    xml += RefBlock("CustomerTypeRef", CustomerTypeListID, CustomerTypeFullName);
     xml += RefBlock("PreferredPaymentMethodRef", PaymentMethodListID, PaymentMethodFullName);
+    xml += OptionalElement("AccountNumber", AccountNumber) + OptionalElement("ResaleNumber", ResaleNumber);
+    if (CreditLimit)
+        xml += Element("CreditLimit", FormatQBAmount(*CreditLimit));
+    xml += OptionalElement("Notes", Notes);
     if (!CreditCardNumber.isEmpty() || !CreditCardNameOnCard.isEmpty() || !CreditCardAddress.isEmpty() ||
         !CreditCardPostalCode.isEmpty() || CreditCardExpirationMonth > 0 || CreditCardExpirationYear > 0) {
         xml += QStringLiteral("<CreditCardInfo>");

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace korv {
@@ -20,10 +21,16 @@ class TQBCustomer : public TQBEntity {
 public:
     QString Name;
     QString FullName;
+    QString CompanyName;
     QString BillAddr1, BillAddr2, BillAddr3, BillAddr4;
-    QString BillCity, BillState, BillPostalCode;
-    QString Contact, Phone, AltPhone, Fax, Email;
+    QString BillCity, BillState, BillPostalCode, BillCountry;
+    QString ShipAddr1, ShipAddr2, ShipAddr3, ShipAddr4;
+    QString ShipCity, ShipState, ShipPostalCode, ShipCountry;
+    QString Contact, AltContact, Phone, AltPhone, Fax, Email;
     qint64 Balance = 0; // cents
+    std::optional<qint64> CreditLimit; // cents; none when QuickBooks holds no limit
+    QString AccountNumber, ResaleNumber, Notes;
+    QString CustomerTypeListID, CustomerTypeFullName;
     QString CreditCardNumber;
     int CreditCardExpirationMonth = 0;
     int CreditCardExpirationYear = 0;

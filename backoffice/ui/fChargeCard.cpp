@@ -1,5 +1,6 @@
 #include "fChargeCard.h"
 
+#include "FormFitter.h"
 #include "widgets/GizmoHeader.h"
 #include "qelStringFuncs.h"
 #include "uCardNumberEdit.h"
@@ -38,6 +39,8 @@ TChargeCardForm::TChargeCardForm(QWidget *owner)
       m_charge(new QPushButton(QStringLiteral("Charge"))), m_cancel(new QPushButton(QStringLiteral("Cancel"))),
       m_help(new QPushButton(QStringLiteral("Help"))), m_chargeAction(new QAction(QStringLiteral("Charge"), this))
 {
+    // Opens at a size that shows its whole content.
+    FitToContent(this);
     setObjectName(QStringLiteral("ChargeCardForm"));
     setWindowTitle(QStringLiteral("Charge Credit Card"));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);

@@ -1,5 +1,6 @@
 #include "fCheckSchedule.h"
 
+#include "FormFitter.h"
 #include "dmScheduling.h"
 #include "fSchedule.h"
 #include "kxScheduling_Intf.h"
@@ -16,6 +17,8 @@ namespace korv {
 
 TCheckScheduleForm::TCheckScheduleForm(QWidget *owner) : QDialog(owner), m_storage(std::make_unique<TSchedulerStorage>())
 {
+    // Opens at a size that shows its whole content.
+    FitToContent(this);
     setObjectName(QStringLiteral("CheckScheduleForm"));
     setWindowTitle(QStringLiteral("Check Schedule for Conflicts"));
     resize(744, 464);

@@ -1,5 +1,6 @@
 #include "fCreateCustomer.h"
 
+#include "FormFitter.h"
 #include "widgets/DataGrid.h"
 #include "widgets/ImageManifest.h"
 #include "widgets/MessageBox.h"
@@ -155,6 +156,8 @@ TCreateCustomerForm::TCreateCustomerForm(TSchedulingData &data, QWidget *owner)
       m_okAction(new QAction(this)), m_salesTaxSelect(new TSalesTaxSelectFrame(this)),
       m_taxCodeSelect(new TTaxCodeSelectFrame(this)), m_salesRepSelect(new TSalesRepSelectFrame(this))
 {
+    // Opens at a size that shows its whole content.
+    FitToContent(this);
     BusyCursorScope busy;
     setObjectName(QStringLiteral("CreateCustomerForm"));
     setWindowTitle(QStringLiteral("Customer Details"));

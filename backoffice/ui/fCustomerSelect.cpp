@@ -165,6 +165,12 @@ QString TBandHeader::BandOf(int logicalIndex) const
     return band < 0 ? QString() : m_bands.value(band);
 }
 
+int TBandHeader::BandCaptionWidth(int band) const
+{
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    return fontMetrics().horizontalAdvance(m_bands.value(band)) + 4 * margin;
+}
+
 QSize TBandHeader::sizeHint() const
 {
     QSize size = QHeaderView::sizeHint();
@@ -192,10 +198,16 @@ void TBandHeader::paintEvent(QPaintEvent *event)
         QStyleOptionHeader option;
         initStyleOption(&option);
         option.rect = QRect(start, 0, end - start, half);
+        option.position = QStyleOptionHeader::Middle;
+        style()->drawControl(QStyle::CE_HeaderSection, &option, &painter, this);
+        // The caption centred over the part of the band in view, so a wide
+        // band scrolled half out still shows it.
+        const QRect shown = option.rect.intersected(viewport()->rect());
+        if (shown.width() >= BandCaptionWidth(band))
+            option.rect = shown;
         option.text = m_bands.value(band);
         option.textAlignment = Qt::AlignCenter;
-        option.position = QStyleOptionHeader::Middle;
-        style()->drawControl(QStyle::CE_Header, &option, &painter, this);
+        style()->drawControl(QStyle::CE_HeaderLabel, &option, &painter, this);
     };
     for (int visual = 0; visual < count(); ++visual) {
         const int logical = logicalIndex(visual);
@@ -446,13 +458,28 @@ void TCustomerSelectPage::FillNode(const QList<QStandardItem *> &row, const TQBC
     const auto set = [&row](int column, const QString &text) { row.at(column)->setText(text); };
     set(CustomerIdColumn, customer.ListID);
     set(CustomerNameColumn, customer.Name);
-    set(BalanceColumn, QLocale(QLocale::English).toString(double(customer.Balance) / 100, 'f', 2));
+    const auto money = [](qint64 cents) { return QLocale(QLocale::English).toString(double(cents) / 100, 'f', 2); };
+    set(BalanceColumn, money(customer.Balance));
     row.at(BalanceColumn)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    set(AccountNumberColumn, customer.AccountNumber);
+    set(CompanyNameColumn, customer.CompanyName);
+    set(CustomerTypeIdColumn, customer.CustomerTypeListID);
+    set(CustomerTypeNameColumn, customer.CustomerTypeFullName);
+    // One line in the tree, whatever breaks the notes hold.
+    set(NotesColumn, customer.Notes.simplified());
+    set(ResaleNumberColumn, customer.ResaleNumber);
     set(BillingAddress1Column, customer.BillAddr1);
     set(BillingAddress2Column, customer.BillAddr2);
     set(BillingCityColumn, customer.BillCity);
     set(BillingStateColumn, FormatStateText(customer.BillState));
     set(BillingPostalCodeColumn, customer.BillPostalCode);
+    set(BillingCountryColumn, customer.BillCountry);
+    set(ShippingAddress1Column, customer.ShipAddr1);
+    set(ShippingAddress2Column, customer.ShipAddr2);
+    set(ShippingCityColumn, customer.ShipCity);
+    set(ShippingStateColumn, FormatStateText(customer.ShipState));
+    set(ShippingPostalCodeColumn, customer.ShipPostalCode);
+    set(ShippingCountryColumn, customer.ShipCountry);
     const QStringList cardAddress = customer.CreditCardAddress.split(u'\n');
     set(CCAddress1Column, cardAddress.value(0).trimmed());
     set(CCAddress2Column, cardAddress.value(1).trimmed());
@@ -464,8 +491,12 @@ void TCustomerSelectPage::FillNode(const QList<QStandardItem *> &row, const TQBC
     // Only the last four digits of a card are ever shown.
     set(CCNumberColumn, MaskAllButLastFour(customer.CreditCardNumber));
     set(NameOnCardColumn, customer.CreditCardNameOnCard);
+    set(CCLimitColumn, customer.CreditLimit ? money(*customer.CreditLimit) : QString());
+    row.at(CCLimitColumn)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     set(ContactNameColumn, customer.Contact);
+    set(AltContactNameColumn, customer.AltContact);
     set(PhoneColumn, FormatPhoneNumber(customer.Phone));
+    set(AltPhoneColumn, FormatPhoneNumber(customer.AltPhone));
     set(FaxColumn, FormatPhoneNumber(customer.Fax));
     set(EmailColumn, customer.Email);
     set(ParentIdColumn, customer.ParentListID);
@@ -554,6 +585,20 @@ void TCustomerSelectPage::FitColumns()
     for (int c = 0; c < ColumnCount; ++c)
         if (!m_tree->isColumnHidden(c))
             m_tree->resizeColumnToContents(c);
+    // A band's caption stays whole: its last shown column takes what the
+    // band's columns lack.
+    for (int band = 0; band < BandCaptions.size(); ++band) {
+        int width = 0;
+        int last = -1;
+        for (int c = 0; c < ColumnCount; ++c)
+            if (Columns[c].Band == band && !m_tree->isColumnHidden(c)) {
+                width += m_tree->columnWidth(c);
+                last = c;
+            }
+        const int needed = m_header->BandCaptionWidth(band);
+        if (last >= 0 && width < needed)
+            m_tree->setColumnWidth(last, m_tree->columnWidth(last) + needed - width);
+    }
 }
 
 void TCustomerSelectPage::ScrollToPressedButton()

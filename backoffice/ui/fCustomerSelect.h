@@ -56,6 +56,8 @@ public:
     explicit TBandHeader(QWidget *parent = nullptr);
     void SetBands(QStringList captions, QList<int> bandOfColumn);
     QString BandOf(int logicalIndex) const;
+    // The width that shows the band's caption whole.
+    int BandCaptionWidth(int band) const;
     QSize sizeHint() const override;
 
 protected:

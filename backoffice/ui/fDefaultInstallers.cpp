@@ -1,5 +1,6 @@
 #include "fDefaultInstallers.h"
 
+#include "FormFitter.h"
 #include "fInstallerSelect.h"
 #include "kxScheduling_Intf.h"
 
@@ -14,6 +15,8 @@ TDefaultInstallersForm::TDefaultInstallersForm(QWidget *parent)
       m_installers(new TInstallerSelectFrame(this)),
       m_buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
 {
+    // Opens at a size that shows its whole content.
+    FitToContent(this);
     setObjectName(QStringLiteral("DefaultInstallersForm"));
     setWindowTitle(QStringLiteral("Assign Default Technicians"));
     const QString bay = QStringLiteral("Install bay");

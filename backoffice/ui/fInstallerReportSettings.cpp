@@ -1,5 +1,6 @@
 #include "fInstallerReportSettings.h"
 
+#include "FormFitter.h"
 #include "widgets/GizmoHeader.h"
 #include "fInstallerReport.h"
 #include "fMain.h"
@@ -29,6 +30,8 @@ QAction *ReportHelpAction()
 TInstallerReportSettingsForm::TInstallerReportSettingsForm(QWidget *parent, const QDate &today)
     : QDialog(parent), m_today(today)
 {
+    // Opens at a size that shows its whole content.
+    FitToContent(this);
     FormCreate();
 }
 

@@ -60,6 +60,8 @@ TInstallerSelectFrame::TInstallerSelectFrame(QWidget *parent)
     m_combo->setEditable(true);
     m_combo->setInsertPolicy(QComboBox::NoInsert);
     m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // Room for a name even where the row is narrow.
+    m_combo->setMinimumContentsLength(14);
     m_addAction->setObjectName(QStringLiteral("AddAction"));
     m_addAction->setToolTip(QStringLiteral("Add selected installer to job"));
     m_removeAction->setObjectName(QStringLiteral("RemoveAction"));

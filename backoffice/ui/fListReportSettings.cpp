@@ -1,5 +1,6 @@
 #include "fListReportSettings.h"
 
+#include "FormFitter.h"
 #include "fCustomerSelect.h"
 #include "fInstallerReportSettings.h"
 #include "fListReportPage.h"
@@ -33,6 +34,8 @@ namespace korv {
 TListReportSettingsForm::TListReportSettingsForm(QWidget *parent, const QDate &today)
     : QDialog(parent), m_todayDate(today)
 {
+    // Opens at a size that shows its whole content.
+    FitToContent(this);
     setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);

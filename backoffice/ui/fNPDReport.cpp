@@ -1,5 +1,6 @@
 #include "fNPDReport.h"
 
+#include "FormFitter.h"
 #include "MachineSettings.h"
 #include "StartupChecks.h"
 #include "dmApplication.h"
@@ -72,6 +73,8 @@ QString NPDWebAddress()
 
 TNPDReportForm::TNPDReportForm(QWidget *parent) : QDialog(parent)
 {
+    // Opens at a size that shows its whole content.
+    FitToContent(this);
     FormCreate();
 }
 

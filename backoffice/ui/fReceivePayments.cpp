@@ -1,5 +1,6 @@
 #include "fReceivePayments.h"
 
+#include "FormFitter.h"
 #include "dmApplication.h"
 #include "fApplyPayments.h"
 #include "qelMiscFuncs.h"
@@ -13,6 +14,8 @@ namespace korv {
 
 TReceivePaymentsForm::TReceivePaymentsForm(QWidget *owner) : QDialog(owner), m_frame(nullptr)
 {
+    // Opens at a size that shows its whole content.
+    FitToContent(this);
     BusyCursorScope busy;
     setObjectName(QStringLiteral("ReceivePaymentsForm"));
     setWindowTitle(QStringLiteral("Receive Payments"));

@@ -101,10 +101,6 @@ TScheduleMonthsFrame::TScheduleMonthsFrame(QWidget *owner)
 
     connect(m_navigator, &TSchedulerDateNavigator::SelectionChanged, this,
             [this](const QDate &start, const QDate &) { NavigatorSelectionChanged(start); });
-    // The report follows the main window's command, which the reports
-    // register.
-    if (QAction *report = MainAction("InstallerActivityAction"))
-        connect(report, &QAction::changed, this, &TScheduleMonthsFrame::ReportActionUpdate);
     ReportActionUpdate();
     UpdateAppearance();
     m_loading = false;
@@ -201,8 +197,21 @@ void TScheduleMonthsFrame::ReportActionUpdate()
     const QString technician = SingularOf(QStringLiteral("Technicians"));
     m_reportAction->setText(QStringLiteral("       %1 History").arg(technician));
     m_reportAction->setToolTip(QStringLiteral("Report on %1 activity").arg(technician.toLower()));
-    const QAction *report = MainAction("InstallerActivityAction");
+    // The report follows the main window's command, which the reports
+    // register; the window creates this frame before it can be reached, so
+    // the command is looked for again until it is found.
+    QAction *report = MainAction("InstallerActivityAction");
+    if (report && report != m_mainReport) {
+        m_mainReport = report;
+        connect(report, &QAction::changed, this, &TScheduleMonthsFrame::ReportActionUpdate);
+    }
     m_reportAction->setEnabled(report && report->isEnabled());
+}
+
+void TScheduleMonthsFrame::showEvent(QShowEvent *event)
+{
+    ReportActionUpdate();
+    TNavigatorBaseFrame::showEvent(event);
 }
 
 } // namespace korv

@@ -39,6 +39,9 @@ public:
     TSchedulePage *Page() const { return m_page; }
 
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void NavigatorSelectionChanged(const QDate &start);
     void NewActionExecute();
@@ -54,6 +57,7 @@ private:
     QAction *m_newAction;
     QAction *m_reportAction;
     QPointer<TSchedulePage> m_page;
+    QPointer<QAction> m_mainReport;
     bool m_loading = true;
 };
 

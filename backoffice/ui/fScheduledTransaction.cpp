@@ -1,5 +1,6 @@
 #include "fScheduledTransaction.h"
 
+#include "FormFitter.h"
 #include "Exception.h"
 #include "SchedulingDialogs.h"
 #include "dmScheduling.h"
@@ -160,7 +161,8 @@ void TScheduledTransactionFrame::BuildControls()
     searchLayout->addWidget(m_searchButton);
     outer->addWidget(m_searchPanel);
 
-    m_scrollBox = new QScrollArea;
+    // Asks for room for the whole header, so the editor opens without scrolling.
+    m_scrollBox = new TContentScrollArea;
     m_scrollBox->setObjectName(QStringLiteral("ScrollBox"));
     m_scrollBox->setWidgetResizable(true);
     m_scrollBox->setFrameShape(QFrame::NoFrame);

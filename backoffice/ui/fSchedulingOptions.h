@@ -66,6 +66,7 @@ private:
     GizmoHeader *m_header = nullptr;
     FlowPanel *m_panels[6] = {};
     QWidget *m_panelArea = nullptr;
+    QWidget *m_frameHost = nullptr;
     QPushButton *m_help = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;

@@ -1,5 +1,6 @@
 #include "fTransactionEditor.h"
 
+#include "FormFitter.h"
 #include "dmScheduling.h"
 #include "fApplyPayments.h"
 #include "fCheckSchedule.h"
@@ -174,6 +175,8 @@ struct TTransactionEditorForm::TBusyForm {
 TTransactionEditorForm::TTransactionEditorForm(TSchedulingData &data, TSchedulerEvent &event, QWidget *parent)
     : TSchedulerEventEditor(data.SchedulerStorage(), event, parent), m_data(data)
 {
+    // Opens at a size that shows its whole content.
+    FitToContent(this);
     setObjectName(QStringLiteral("TransactionEditorForm"));
     const BusyCursorScope busy;
     // Views wait for the end of the editor before they redraw.

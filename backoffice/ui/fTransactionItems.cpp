@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTreeView>
@@ -345,6 +346,22 @@ void TTransactionItemsFrame::DropUnusedNewLine(int currentRow)
             && left.Amount.value_or(0) == 0)
             m_lines->SetLineCount(line);
     }, Qt::QueuedConnection);
+}
+
+QSize TTransactionItemsFrame::sizeHint() const
+{
+    QSize hint = TBasePage::sizeHint();
+    const QTableView *view = m_grid->View();
+    int width = 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
+    if (view->verticalHeader()->isVisible())
+        width += view->verticalHeader()->width();
+    for (int c = 0; c < m_lines->columnCount(); ++c)
+        if (!view->isColumnHidden(c))
+            width += view->columnWidth(c);
+    if (const QLayout *own = layout())
+        width += own->contentsMargins().left() + own->contentsMargins().right();
+    hint.setWidth(qMax(hint.width(), width));
+    return hint;
 }
 
 int TTransactionItemsFrame::FocusedLine() const

@@ -68,6 +68,9 @@ public:
     void AddNewItemLine(int column);
     // Tests drive the scan detector's clock.
     void SetScanClock(std::function<std::uint32_t()> clock) { m_scan = TScanDetector(std::move(clock)); }
+    // Wide enough for every shown column, so a window fitted to its content
+    // shows them without scrolling.
+    QSize sizeHint() const override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -15,7 +15,6 @@
 #include <QDoubleValidator>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +37,14 @@ QToolButton *ActionLabel(QAction *action, int image, const QString &imageName, c
 {
     auto *label = new QToolButton;
     label->setObjectName(name);
+    // A button shows an action's icon text, which drops the leading blanks
+    // the image sits over: the caption keeps them.
+    const auto keepBlanks = [action] {
+        if (action->iconText() != action->text())
+            action->setIconText(action->text());
+    };
+    keepBlanks();
+    QObject::connect(action, &QAction::changed, label, keepBlanks);
     label->setDefaultAction(action);
     label->setToolButtonStyle(Qt::ToolButtonTextOnly);
     label->setAutoRaise(true);
@@ -105,17 +112,15 @@ TSearchCriteriaFrame::TSearchCriteriaFrame(QWidget *owner, const QString &captio
 
     auto *criteria = new QGroupBox(QStringLiteral("Criteria"));
     auto *form = new QFormLayout(criteria);
+    // The navigation pane is narrow: each bound of a range on its own row,
+    // and a field below its label where the row is still too wide.
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     form->addRow(QStringLiteral("Customer:"), m_customerEdit);
-    const auto range = [](QWidget *from, QWidget *to) {
-        auto *row = new QHBoxLayout;
-        row->addWidget(from, 1);
-        row->addWidget(new QLabel(QStringLiteral("To:")));
-        row->addWidget(to, 1);
-        return row;
-    };
-    form->addRow(QStringLiteral("Date:"), range(m_fromDate, m_toDate));
+    form->addRow(QStringLiteral("Date:"), m_fromDate);
+    form->addRow(QStringLiteral("To:"), m_toDate);
     form->addRow(m_refNumberLabel, m_refNumberEdit);
-    form->addRow(QStringLiteral("Amount:"), range(m_fromBalance, m_toBalance));
+    form->addRow(QStringLiteral("Amount:"), m_fromBalance);
+    form->addRow(QStringLiteral("To:"), m_toBalance);
     auto *body = new QWidget;
     body->setLayout(m_bodyLayout);
     m_bodyLayout->addWidget(criteria);
@@ -231,6 +236,7 @@ TTransactionSelectFrame::TTransactionSelectFrame(QWidget *owner)
                            QStringLiteral("Invoice")});
     connect(m_typeCombo, &QComboBox::currentIndexChanged, this, [this] { Relabel(); });
     auto *typeRow = new QFormLayout;
+    typeRow->setRowWrapPolicy(QFormLayout::WrapLongRows);
     typeRow->addRow(QStringLiteral("Transaction Type:"), m_typeCombo);
     BodyLayout()->insertLayout(0, typeRow);
     m_typeCombo->setCurrentText(QStringLiteral("Work Order"));

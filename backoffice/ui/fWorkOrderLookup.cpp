@@ -1,5 +1,6 @@
 #include "fWorkOrderLookup.h"
 
+#include "FormFitter.h"
 #include "dmApplication.h"
 #include "dmScheduling.h"
 #include "ibqComponents.h"
@@ -106,6 +107,8 @@ TWorkOrderLookupForm::TWorkOrderLookupForm(QWidget *owner)
       m_okAction(new QAction(QStringLiteral("Ok"), this)), m_cancelAction(new QAction(QStringLiteral("Cancel"), this)),
       m_okButton(new QPushButton(QStringLiteral("Ok")))
 {
+    // Opens at a size that shows its whole content.
+    FitToContent(this);
     setObjectName(QStringLiteral("WorkOrderLookupForm"));
     setWindowTitle(QStringLiteral("Work Order Lookup"));
     setProperty("HelpContext", 42);

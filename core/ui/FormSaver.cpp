@@ -32,13 +32,15 @@ qint64 Distance(const QRect &a, const QRect &b)
 
 // The frame margins last seen on a framed window: the best guess for a
 // window the window manager has not framed yet.
-QMargins &LastFrameMargins()
+QMargins &SeenFrameMargins()
 {
     static QMargins margins;
     return margins;
 }
 
-QMargins MarginsOf(const QWidget *window)
+} // namespace
+
+QMargins TFormSaver::FrameMarginsOf(const QWidget *window)
 {
     const QRect frame = window->frameGeometry();
     const QRect client = window->geometry();
@@ -46,7 +48,10 @@ QMargins MarginsOf(const QWidget *window)
                     frame.bottom() - client.bottom());
 }
 
-} // namespace
+QMargins TFormSaver::LastFrameMargins()
+{
+    return SeenFrameMargins();
+}
 
 TFormSaver::TFormSaver(QWidget *owner) : QObject(owner), m_owner(owner)
 {
@@ -135,13 +140,13 @@ QRect TFormSaver::ClampToScreens(const QRect &bounds, const QMargins &frame) con
 QMargins TFormSaver::FrameMargins() const
 {
     if (m_owner->isVisible()) {
-        const QMargins margins = MarginsOf(m_owner);
+        const QMargins margins = FrameMarginsOf(m_owner);
         if (!margins.isNull()) {
-            LastFrameMargins() = margins;
+            SeenFrameMargins() = margins;
             return margins;
         }
     }
-    return LastFrameMargins();
+    return SeenFrameMargins();
 }
 
 void TFormSaver::KeepFrameOnScreen()
@@ -149,10 +154,10 @@ void TFormSaver::KeepFrameOnScreen()
     if (!m_keepOnScreen || !m_owner->isVisible()
         || (m_owner->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
         return;
-    const QMargins margins = MarginsOf(m_owner);
+    const QMargins margins = FrameMarginsOf(m_owner);
     if (margins.isNull())
         return;   // not framed (yet)
-    LastFrameMargins() = margins;
+    SeenFrameMargins() = margins;
     const QRect client = m_owner->geometry();
     const QRect kept = ClampToScreens(client, margins);
     if (kept == client)

@@ -60,6 +60,12 @@ public:
     // The same for a client area whose frame has these margins: the frame
     // ends up inside the work area.
     static QRect ClampFrameToWorkArea(const QRect &client, const QMargins &frame, const QRect &workArea);
+    // The frame the window manager put around a window; none while it has
+    // not framed it (yet).
+    static QMargins FrameMarginsOf(const QWidget *window);
+    // The frame last seen around a window: the best guess for one that is
+    // not framed yet.
+    static QMargins LastFrameMargins();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -14,6 +14,7 @@ target_sources(core_widgets PRIVATE
   fNavigatorBase.cpp fNavigatorBase.h
   fSplash.cpp fSplash.h fSplash.ui
   FormSaver.cpp FormSaver.h
+  FormFitter.cpp FormFitter.h
   GridViewDefaults.cpp GridViewDefaults.h
   ScrollBoxEx.cpp ScrollBoxEx.h
   uImageEx.cpp uImageEx.h

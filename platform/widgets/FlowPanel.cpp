@@ -30,6 +30,8 @@ FlowPanel::FlowPanel(QWidget *parent) : QFrame(parent), m_image(new QLabel), m_t
     m_text->setWordWrap(true);
     column->addWidget(m_title);
     column->addWidget(m_text);
+    // A panel taller than its text keeps the text under its title.
+    column->addStretch(1);
     layout->addLayout(column, 1);
 }
 

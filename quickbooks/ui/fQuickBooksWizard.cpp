@@ -1,4 +1,5 @@
 #include "fQuickBooksWizard.h"
+#include "FormFitter.h"
 #include "ui_fQuickBooksWizard.h"
 
 #include "Exception.h"
@@ -49,6 +50,8 @@ void TQuickBooksWizardForm::SetStepWait(int milliseconds)
 TQuickBooksWizardForm::TQuickBooksWizardForm(QWidget *parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::TQuickBooksWizardForm>())
 {
+    // Opens at a size that shows its whole content.
+    FitToContent(this);
     m_ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);

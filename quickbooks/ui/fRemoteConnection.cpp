@@ -1,4 +1,5 @@
 #include "fRemoteConnection.h"
+#include "FormFitter.h"
 #include "ui_fRemoteConnection.h"
 
 #include "kxApplicationContext.h"
@@ -18,6 +19,8 @@ namespace korv {
 TRemoteConnectionForm::TRemoteConnectionForm(QWidget *parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::TRemoteConnectionForm>())
 {
+    // Opens at a size that shows its whole content.
+    FitToContent(this);
     m_ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     SetVistaFonts(this);

@@ -1,5 +1,6 @@
 #include "uQBMerchantTicketForm.h"
 
+#include "FormFitter.h"
 #include "uQBCCAuthorize.h"
 #include "widgets/MessageBox.h"
 
@@ -13,6 +14,8 @@ namespace korv {
 TMerchantTicketForm::TMerchantTicketForm(QWidget *parent, QString valueName, QString savedMessage)
     : QDialog(parent), m_valueName(std::move(valueName)), m_savedMessage(std::move(savedMessage))
 {
+    // Opens at a size that shows its whole content.
+    FitToContent(this);
 }
 
 void TMerchantTicketForm::Bind(QWidget *header, QPlainTextEdit *ticket, QPushButton *paste, QPushButton *save,

@@ -22,9 +22,12 @@
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTest>
@@ -222,6 +225,86 @@ TEST_F(CustomersTest, AListIdAskedForBeforeAnyLetterIsSelectedAfterTheFirstFill)
     EXPECT_EQ(picker.GetSelectedFullName(), u"Jill Jones"_s);
     picker.SetSelectedCustomerId(QString::fromLatin1(demo::JobJonesTruck).toLower());
     EXPECT_EQ(picker.GetSelectedFullName(), u"Jill Jones:Truck Remote Start"_s);
+}
+
+TEST_F(CustomersTest, EveryColumnShownHoldsTheCustomersValue)
+{
+    TCustomerSelectPage picker(nullptr);
+    for (int c = 0; c < TCustomerSelectPage::ColumnCount; ++c)
+        picker.CustomerTreeList()->setColumnHidden(c, false);
+    picker.ShowNameLetter(u"B"_s);
+    picker.FitColumns();
+    const QString baxter = QString::fromLatin1(demo::CustomerBaxter);
+    using C = TCustomerSelectPage;
+    // What the demo company holds for Baxter Marine; the card address has
+    // no city, state or country in QuickBooks.
+    const std::pair<int, QString> expected[] = {
+        {C::CustomerIdColumn, baxter},
+        {C::CustomerNameColumn, u"Baxter Marine"_s},
+        {C::AccountNumberColumn, u"BX-100"_s},
+        {C::BalanceColumn, u"250.00"_s},
+        {C::CompanyNameColumn, u"Baxter Marine Supply"_s},
+        {C::CustomerTypeIdColumn, QString::fromLatin1(demo::CustomerTypeRetail)},
+        {C::CustomerTypeNameColumn, u"Retail"_s},
+        {C::NotesColumn, u"Boats come in on a trailer; call before delivery."_s},
+        {C::ParentIdColumn, QString()},
+        {C::ParentNameColumn, QString()},
+        {C::ResaleNumberColumn, u"R-7781"_s},
+        {C::SalesRepIdColumn, QString::fromLatin1(demo::SalesRepTom)},
+        {C::SalesRepNameColumn, u"TT"_s},
+        {C::TaxCodeIdColumn, QString::fromLatin1(demo::TaxCodeTaxable)},
+        {C::TaxCodeNameColumn, u"Tax"_s},
+        {C::TaxItemIdColumn, QString::fromLatin1(demo::ItemSalesTax)},
+        {C::TaxItemNameColumn, u"State Tax"_s},
+        {C::TermsIdColumn, u"80000060-1262304000"_s},
+        {C::TermsNameColumn, u"Net 30"_s},
+        {C::ActiveColumn, u"True"_s},
+        {C::ContactNameColumn, u"Dana Baxter"_s},
+        {C::AltContactNameColumn, u"Lee Baxter"_s},
+        {C::PhoneColumn, u"206-555-0140"_s},
+        {C::FaxColumn, u"206-555-0141"_s},
+        {C::AltPhoneColumn, u"206-555-0142"_s},
+        {C::EmailColumn, u"dana@baxter.example"_s},
+        {C::ShippingAddress1Column, u"Dock 4"_s},
+        {C::ShippingAddress2Column, QString()},
+        {C::ShippingCityColumn, u"Tacoma"_s},
+        {C::ShippingStateColumn, u"WA"_s},
+        {C::ShippingPostalCodeColumn, u"98402"_s},
+        {C::ShippingCountryColumn, u"USA"_s},
+        {C::BillingAddress1Column, u"Baxter Marine Supply"_s},
+        {C::BillingAddress2Column, u"Attn: Dana Baxter"_s},
+        {C::BillingCityColumn, u"Seattle"_s},
+        {C::BillingStateColumn, u"WA"_s},
+        {C::BillingPostalCodeColumn, u"98101"_s},
+        {C::BillingCountryColumn, u"USA"_s},
+        {C::CCAddress1Column, u"Pier 9"_s},
+        {C::CCAddress2Column, QString()},
+        {C::CCCityColumn, QString()},
+        {C::CCStateColumn, QString()},
+        {C::CCPostalCodeColumn, u"98101"_s},
+        {C::CCCountryColumn, QString()},
+        {C::CCExpMonthColumn, u"8"_s},
+        {C::CCExpYearColumn, u"2031"_s},
+        {C::CCNumberColumn, u"xxxxxxxxxxx0005"_s},
+        {C::CCLimitColumn, u"5,000.00"_s},
+        {C::NameOnCardColumn, u"Dana R Baxter"_s},
+    };
+    static_assert(std::size(expected) == C::ColumnCount);
+    for (const auto &[column, text] : expected) {
+        const QString caption = picker.Model()->headerData(column, Qt::Horizontal).toString();
+        EXPECT_EQ(Cell(picker, baxter, column), text) << caption.toStdString();
+        EXPECT_FALSE(picker.CustomerTreeList()->isColumnHidden(column)) << caption.toStdString();
+        EXPECT_GT(picker.CustomerTreeList()->columnWidth(column), 0) << caption.toStdString();
+    }
+
+    // A job holds its own values, not its parent's; the company of another
+    // letter's customer reaches its node too.
+    const QString stereo = QString::fromLatin1(demo::JobBaxterStereo);
+    EXPECT_EQ(Cell(picker, stereo, C::ParentNameColumn), u"Baxter Marine"_s);
+    EXPECT_TRUE(Cell(picker, stereo, C::AccountNumberColumn).isEmpty());
+    EXPECT_TRUE(Cell(picker, stereo, C::CCLimitColumn).isEmpty());
+    picker.ShowNameLetter(u"S"_s);
+    EXPECT_EQ(Cell(picker, QString::fromLatin1(demo::CustomerSmith), C::CompanyNameColumn), u"Smith & Sons"_s);
 }
 
 TEST_F(CustomersTest, TheCardShowsOnlyItsLastFourDigits)
@@ -585,6 +668,27 @@ TEST_F(CustomersTest, DISABLED_Screens)
     frame.resize(260, 420);
     frame.show();
     save(&frame, u"transaction-search"_s);
+    frame.hide();
+
+    // The picker with every column shown, maximized; on a real display the
+    // whole screen is taken, window frame and all.
+    TCustomersPage every(nullptr);
+    for (int c = 0; c < TCustomerSelectPage::ColumnCount; ++c)
+        every.CustomerSelect()->CustomerTreeList()->setColumnHidden(c, false);
+    every.setWindowTitle(u"Browse Customers"_s);
+    every.showMaximized();
+    every.CustomerSelect()->ShowNameLetter(u"B"_s);
+    every.CustomerSelect()->SetSelectedCustomerId(QString::fromLatin1(demo::CustomerBaxter));
+    every.CustomerSelect()->FitColumns();
+    QTest::qWait(600);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u"/customers-every-column.png"_s);
+    // The same scrolled to its middle and its last columns.
+    QScrollBar *bar = every.CustomerSelect()->CustomerTreeList()->horizontalScrollBar();
+    for (const auto &[value, name] : {std::pair{bar->maximum() / 2, u"middle"_s}, {bar->maximum(), u"end"_s}}) {
+        bar->setValue(value);
+        QTest::qWait(300);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u"/customers-every-column-"_s + name + u".png"_s);
+    }
 }
 
 } // namespace

@@ -115,30 +115,49 @@ protected:
 TEST_F(SchedulingOptionsTest, TheDialogShowsSixPanelsInTwoColumns)
 {
     TSchedulingOptionsForm form;
+    form.show();
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(form.windowTitle(), u"Sales & Scheduling Options"_s);
-    EXPECT_EQ(form.size(), QSize(502, 428));
     EXPECT_EQ(form.Header()->Caption(), u"Configure the application's options below."_s);
-    const struct {
-        QString title;
-        QRect geometry;
-    } expected[] = {
-        {u"QuickBooks Integration"_s, {16, 64, 233, 71}}, {u"Install Bay Options"_s, {252, 64, 233, 71}},
-        {u"Scheduler Options"_s, {16, 152, 233, 71}},      {u"Print Out Options"_s, {252, 152, 233, 71}},
-        {u"Work Time Options"_s, {16, 236, 233, 71}},      {u"Activity Control"_s, {252, 236, 233, 71}},
-    };
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(form.Panel(i)->Title(), expected[i].title);
-        EXPECT_EQ(form.Panel(i)->geometry(), expected[i].geometry);
+    // The designed places; a row whose text needs more than 71 pixels
+    // grows, and what lies below it moves down, into the room above the
+    // buttons and then the window's.
+    EXPECT_EQ(form.width(), 502);
+    EXPECT_GE(form.height(), 428);
+    const auto at = [&form](const QWidget *widget) { return QRect(widget->mapTo(&form, QPoint()), widget->size()); };
+    const QString titles[] = {u"QuickBooks Integration"_s, u"Install Bay Options"_s, u"Scheduler Options"_s,
+                              u"Print Out Options"_s,      u"Work Time Options"_s,   u"Activity Control"_s};
+    int top = 64;
+    for (int row = 0; row < 3; ++row) {
+        const int height = form.Panel(2 * row)->height();
+        for (int column = 0; column < 2; ++column) {
+            const FlowPanel *panel = form.Panel(2 * row + column);
+            EXPECT_EQ(panel->Title(), titles[2 * row + column]);
+            EXPECT_EQ(at(panel), QRect(column == 0 ? 16 : 252, top, 233, height)) << panel->Title().toStdString();
+            EXPECT_GE(height, panel->heightForWidth(233)) << "the whole text of " << panel->Title().toStdString();
+        }
+        EXPECT_GE(height, 71);
+        top += height + (row == 0 ? 17 : 13);
     }
+    EXPECT_LE(top - 13, form.height() - 44) << "the buttons below the rows";
     EXPECT_EQ(form.Panel(1)->Text(), u"Click to customize various aspects of your company's install bays."_s);
-    EXPECT_EQ(form.OkButton()->geometry(), QRect(246, 384, 75, 25));
-    EXPECT_EQ(form.ApplyButton()->geometry(), QRect(406, 384, 75, 25));
+    // OK, Cancel and Apply at least 75 wide, 5 apart, the last ending at 481.
+    int right = 481;
+    for (const QPushButton *button : {form.ApplyButton(), form.CancelButton(), form.OkButton()}) {
+        const QRect place = at(button);
+        EXPECT_EQ(place.right() + 1, right) << button->text().toStdString();
+        EXPECT_EQ(place.top(), form.height() - 44);
+        EXPECT_EQ(place.height(), 25);
+        EXPECT_GE(place.width(), 75);
+        right = place.left() - 5;
+    }
     EXPECT_FALSE(form.ApplyButton()->isEnabled());
 
     // A panel click opens its frame over the panel area; OK brings the panels back.
     emit form.Panel(4)->Clicked();
+    QCoreApplication::sendPostedEvents();
     ASSERT_TRUE(qobject_cast<TWorkDayOptions *>(form.Frame()));
-    EXPECT_EQ(form.Frame()->geometry(), QRect(16, 64, 468, 298));
+    EXPECT_EQ(at(form.Frame()), QRect(16, 64, 468, form.height() - 130));
     EXPECT_TRUE(form.Panel(0)->isHidden());
     form.OkActionExecute();
     EXPECT_EQ(form.Frame(), nullptr);

@@ -1,5 +1,6 @@
 #include "QStringPrinter.h"
 
+#include "FormFitter.h"
 #include "FormSaver.h"
 #include "GridViewDefaults.h"
 #include "Registry.h"
@@ -14,7 +15,11 @@
 #include "widgets/GizmoHeader.h"
 #include "widgets/ImageManifest.h"
 
+#include <QDialog>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QImage>
 #include <QMainWindow>
 #include <QMenu>
@@ -119,6 +124,73 @@ TEST(FormSaverTest, APositionOffEveryScreenIsBroughtBack)
     EXPECT_TRUE(registry.ReadBool("Maximized"));
     EXPECT_EQ(registry.ReadInteger("Width"), 300);
     EXPECT_EQ(registry.ReadInteger("Height"), 200);
+}
+
+// A dialog designed smaller than its content: a caption on one line, a
+// wrapped text and a scroll area over a block of the given height.
+struct TFitTestDialog : QDialog {
+    explicit TFitTestDialog(int blockHeight)
+    {
+        auto *layout = new QVBoxLayout(this);
+        caption = new QLabel(QStringLiteral("A caption that must not be cut, however the dialog was designed"));
+        text = new QLabel(QString(QStringLiteral("Wrapped words of an explanation. ")).repeated(12));
+        text->setWordWrap(true);
+        scroll = new TContentScrollArea;
+        scroll->setWidgetResizable(true);
+        auto *block = new QWidget;
+        block->setMinimumSize(200, blockHeight);
+        scroll->setWidget(block);
+        layout->addWidget(caption);
+        layout->addWidget(text);
+        layout->addWidget(scroll, 1);
+        resize(120, 80);
+        FitToContent(this);
+    }
+    QLabel *caption;
+    QLabel *text;
+    TContentScrollArea *scroll;
+};
+
+TEST(FormFitterTest, AWindowOpensAtItsContentWithinTheWorkArea)
+{
+    const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size();
+    for (const int block : {150, 2 * room.height()}) {
+        TFitTestDialog dialog(block);
+        dialog.show();
+        QCoreApplication::sendPostedEvents();
+        const QRect frame = dialog.frameGeometry();
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(frame)) << block;
+        EXPECT_GE(dialog.caption->width(), dialog.caption->sizeHint().width()) << block;
+        EXPECT_GE(dialog.text->height(), dialog.text->heightForWidth(dialog.text->width())) << block;
+        EXPECT_GE(dialog.minimumWidth(), dialog.caption->sizeHint().width()) << "the caption stays whole";
+        const int range = dialog.scroll->verticalScrollBar()->maximum();
+        if (block < room.height() / 2)
+            EXPECT_EQ(range, 0) << "the block shows whole";
+        else
+            EXPECT_GT(range, 0) << "a block taller than the screen scrolls";
+    }
+}
+
+TEST(FormFitterTest, AFixedWindowGrowsWithContentShownLater)
+{
+    QDialog dialog;
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(QStringLiteral("Short")));
+    dialog.setFixedSize(100, 60);
+    TFormFitter *fitter = FitToContent(&dialog);
+    EXPECT_EQ(FitToContent(&dialog), fitter) << "one fitter per window";
+    dialog.show();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(dialog.size(), QSize(100, 60)) << "the design is enough";
+
+    auto *later = new QLabel(QStringLiteral("A frame opened later with a caption far wider than the design"));
+    layout->addWidget(later);
+    later->show();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_GE(later->width(), later->sizeHint().width());
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << "still fixed";
+    EXPECT_THROW(TFormFitter fitterOfAChild(later), Exception);
 }
 
 TEST(FormSaverTest, NeedsAWindowAsOwner)

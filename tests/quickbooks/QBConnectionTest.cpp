@@ -91,7 +91,7 @@ TEST(QBConst, LookupsIgnoreCaseAndFallBack)
     EXPECT_EQ(ItemTypeFromDisplayName("Gadget"), "ItemInventoryRet");
     EXPECT_TRUE(IsCashPaymentMethod("CASH"));
     EXPECT_FALSE(IsCheckPaymentMethod("Checks"));
-    EXPECT_EQ(QBCustomerIncludeElements.size(), 43);
+    EXPECT_EQ(QBCustomerIncludeElements.size(), 62);
     EXPECT_EQ(QBIncludeRetElements(QBTransactionIncludeElements).count("<IncludeRetElement>"), 6);
 }
 

@@ -33,7 +33,11 @@ const QString CustomerElements =
                    "<IncludeRetElement>PreferredPaymentMethodRef</IncludeRetElement>"
                    "<IncludeRetElement>TermsRef</IncludeRetElement><IncludeRetElement>SalesRepRef</IncludeRetElement>"
                    "<IncludeRetElement>SalesTaxCodeRef</IncludeRetElement>"
-                   "<IncludeRetElement>ItemSalesTaxRef</IncludeRetElement><IncludeRetElement>Email</IncludeRetElement>");
+                   "<IncludeRetElement>ItemSalesTaxRef</IncludeRetElement><IncludeRetElement>Email</IncludeRetElement>"
+                   "<IncludeRetElement>CompanyName</IncludeRetElement><IncludeRetElement>AltContact</IncludeRetElement>"
+                   "<IncludeRetElement>CustomerTypeRef</IncludeRetElement><IncludeRetElement>ShipAddress</IncludeRetElement>"
+                   "<IncludeRetElement>AccountNumber</IncludeRetElement><IncludeRetElement>ResaleNumber</IncludeRetElement>"
+                   "<IncludeRetElement>CreditLimit</IncludeRetElement><IncludeRetElement>Notes</IncludeRetElement>");
 
 class QBCustomerCacheTest : public QBStandInTest {
 protected:

@@ -1,0 +1,236 @@
+// Every window of the back office opens at a size that shows its controls
+// and captions whole, within the screen's work area. CTest runs this on
+// the offscreen screen (800 by 600) and on screens of 1280 by 800 and
+// 1600 by 1000 (offscreen-*.json).
+
+#include "SchedulingFixture.h"
+
+#include "FormFitter.h"
+#include "fActivityControl.h"
+#include "fBayOptions.h"
+#include "fChargeCard.h"
+#include "fCheckSchedule.h"
+#include "fCreateCustomer.h"
+#include "fDefaultInstallers.h"
+#include "fInstallerReportSettings.h"
+#include "fListReportSettings.h"
+#include "fNPDReport.h"
+#include "fPrintOutOptions.h"
+#include "fQBMerchantConnection.h"
+#include "fQBMerchantSession.h"
+#include "fQuickBooksAdvancedOptions.h"
+#include "fQuickBooksGeneralOptions.h"
+#include "fQuickBooksOptions.h"
+#include "fQuickBooksTimeOutOptions.h"
+#include "fQuickBooksWizard.h"
+#include "fReceivePayments.h"
+#include "fRemoteConnection.h"
+#include "fSchedulerOptions.h"
+#include "fSchedulingOptions.h"
+#include "fTransactionEditor.h"
+#include "fWorkDayOptions.h"
+#include "fWorkOrderLookup.h"
+#include "widgets/Scheduler.h"
+#include "widgets/TaskDialog.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+
+using namespace korv;
+using namespace korv::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class WindowSizesTest : public SchedulingDataTest {
+protected:
+    void SetUp() override
+    {
+        SchedulingDataTest::SetUp();
+        kxInstallBayArray bays;
+        for (const auto &[id, caption] : {std::pair{0, u"Bay A"_s}, {1, u"Bay B"_s}}) {
+            auto bay = std::make_unique<kxInstallBay>();
+            bay->BayId = id;
+            bay->Caption = caption;
+            bays.Add(std::move(bay));
+        }
+        m_data->SetInstallBays(bays);
+        m_data->LoadBayResources(m_data->SchedulerStorage());
+        m_data->LoadSchedulingOptions(true);
+        // Questions (the wizard's about QuickBooks, say) are declined
+        // instead of waiting.
+        m_previous = TaskDialog::SetAnswerer([](const TaskDialog &) -> std::optional<TaskDialogResult> {
+            return TaskDialogResult{mrCancel, -1, -1, false};
+        });
+    }
+    void TearDown() override
+    {
+        TaskDialog::SetAnswerer(m_previous);
+        m_events.clear();
+        SchedulingDataTest::TearDown();
+    }
+    // The editor as a launcher prepares it, over a new appointment.
+    std::unique_ptr<QWidget> Editor(const QString &type, bool appointmentFirst = false)
+    {
+        auto &event = *m_events.emplace_back(std::make_unique<TSchedulerEvent>(m_data->CreateNewEvent()));
+        event.Start = At(2011, 3, 20);
+        event.Finish = At(2011, 3, 20, 10);
+        auto editor = std::make_unique<TTransactionEditorForm>(*m_data, event);
+        editor->SetTransactionType(type);
+        if (type == u"Work Order"_s)
+            editor->ShowPageTabs();
+        if (appointmentFirst)
+            editor->SetAppointmentFirst(true);
+        editor->Initialize();
+        return editor;
+    }
+    // The options dialog on one of its frames, or on a sub-frame of the
+    // QuickBooks frame.
+    template <class Frame> static std::unique_ptr<QWidget> Options()
+    {
+        auto form = std::make_unique<TSchedulingOptionsForm>();
+        form->ShowOptionsFrame<Frame>();
+        return form;
+    }
+    template <class SubFrame> static std::unique_ptr<QWidget> QuickBooksOptions()
+    {
+        auto form = std::make_unique<TSchedulingOptionsForm>();
+        form->ShowOptionsFrame<TQuickBooksOptions>()->template ShowOptionsFrame<SubFrame>();
+        return form;
+    }
+
+    // What of `window` is cut: a control smaller than it needs, a wrapped
+    // text shorter than its lines, a scroll area or grid that scrolls.
+    static QStringList CutParts(QWidget *window)
+    {
+        QStringList cut;
+        const auto name = [](const QWidget *w) {
+            return QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName();
+        };
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            const QWidget *parent = w->parentWidget();
+            // Hidden; an editor inside a grid; the inner parts of a control.
+            if (!w->isVisible() || w->objectName().startsWith(u"qt_"_s) ||
+                qobject_cast<const QAbstractItemView *>(parent ? parent->parentWidget() : nullptr) ||
+                qobject_cast<const QAbstractSpinBox *>(parent) || qobject_cast<const QComboBox *>(parent) ||
+                qobject_cast<const QLineEdit *>(parent))
+                continue;
+            const auto *label = qobject_cast<QLabel *>(w);
+            if (label && label->wordWrap()) {
+                if (w->height() < label->heightForWidth(w->width()))
+                    cut << name(w) + u": "_s + label->text().left(40);
+                continue;
+            }
+            const bool control = label || qobject_cast<QAbstractButton *>(w) || qobject_cast<QComboBox *>(w) ||
+                                 qobject_cast<QLineEdit *>(w) || qobject_cast<QAbstractSpinBox *>(w);
+            const QSize needed = w->minimumSizeHint();
+            if (control && needed.isValid() && (w->width() < needed.width() || w->height() < needed.height()))
+                cut << u"%1 %2x%3 < %4x%5"_s.arg(name(w)).arg(w->width()).arg(w->height()).arg(needed.width()).arg(
+                           needed.height());
+            if (auto *tabs = qobject_cast<QTabBar *>(w); tabs && w->width() < tabs->sizeHint().width())
+                cut << name(w) + u" elides its tabs"_s;
+            if (auto *scroll = qobject_cast<QScrollArea *>(w);
+                scroll && (scroll->verticalScrollBar()->maximum() > 0 || scroll->horizontalScrollBar()->maximum() > 0))
+                cut << name(w) + u" scrolls"_s;
+            if (auto *view = qobject_cast<QAbstractItemView *>(w); view && view->horizontalScrollBar()->maximum() > 0)
+                cut << name(w) + u" hides columns"_s;
+        }
+        return cut;
+    }
+
+    std::vector<std::unique_ptr<TSchedulerEvent>> m_events;
+    TaskDialog::Answerer m_previous;
+};
+
+TEST_F(WindowSizesTest, EveryWindowShowsItsContentWholeWithinTheWorkArea)
+{
+    const struct {
+        const char *Name;
+        std::function<std::unique_ptr<QWidget>()> Make;
+    } windows[] = {
+        {"New Estimate", [this] { return Editor(u"Estimate"_s); }},
+        {"New Work Order", [this] { return Editor(u"Work Order"_s); }},
+        {"New Invoice", [this] { return Editor(u"Invoice"_s); }},
+        {"Appointment", [this] { return Editor(u"Work Order"_s, true); }},
+        {"Receive Payments", [] { return std::make_unique<TReceivePaymentsForm>(nullptr); }},
+        {"Charge Credit Card", [] { return std::make_unique<TChargeCardForm>(nullptr); }},
+        {"New Customer",
+         [this] {
+             auto form = std::make_unique<TCreateCustomerForm>(*m_data, nullptr);
+             form->PrepareNew();
+             return form;
+         }},
+        {"Work Order Lookup", [] { return std::make_unique<TWorkOrderLookupForm>(); }},
+        {"Check Schedule", [] { return std::make_unique<TCheckScheduleForm>(); }},
+        {"Technician History", [] { return std::make_unique<TInstallerReportSettingsForm>(); }},
+        {"Payment History", [] { return std::make_unique<TPaymentReportSettingsForm>(); }},
+        {"Transaction History", [] { return std::make_unique<TTransactionReportSettingsForm>(); }},
+        {"NPD Report", [] { return std::make_unique<TNPDReportForm>(); }},
+        {"Default Technicians", [] { return std::make_unique<TDefaultInstallersForm>(); }},
+        {"Options", [] { return std::make_unique<TSchedulingOptionsForm>(); }},
+        {"Options: QuickBooks", [] { return Options<TQuickBooksOptions>(); }},
+        {"Options: Company File", [] { return QuickBooksOptions<TQuickBooksGeneralOptions>(); }},
+        {"Options: Time Outs", [] { return QuickBooksOptions<TQuickBooksTimeOutOptions>(); }},
+        {"Options: QuickBooks Advanced", [] { return QuickBooksOptions<TQuickBooksAdvancedOptions>(); }},
+        {"Options: Install Bays", [] { return Options<TBayOptions>(); }},
+        {"Options: Scheduler", [] { return Options<TSchedulerOptions>(); }},
+        {"Options: Print Out", [] { return Options<TPrintOutOptions>(); }},
+        {"Options: Work Time", [] { return Options<TWorkDayOptions>(); }},
+        {"Options: Activity Control", [] { return Options<TActivityControl>(); }},
+        {"QuickBooks Setup Wizard", [] { return std::make_unique<TQuickBooksWizardForm>(); }},
+        {"Connect to QuickBooks", [] { return std::make_unique<TRemoteConnectionForm>(); }},
+        {"Merchant Connection", [] { return std::make_unique<TMerchantConnectionForm>(); }},
+        {"Merchant Session", [] { return std::make_unique<TMerchantSessionForm>(); }},
+    };
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect work = screen->availableGeometry();
+    for (const auto &entry : windows) {
+        SCOPED_TRACE(entry.Name);
+        std::unique_ptr<QWidget> window = entry.Make();
+        window->show();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(work.contains(window->frameGeometry()))
+            << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+            << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+        // Where the whole content fits the screen, nothing of it is cut, on
+        // any tab.
+        QList<QTabWidget *> tabs = window->findChildren<QTabWidget *>();
+        tabs.removeIf([](QTabWidget *t) { return !t->isVisible() || t->tabBar()->isHidden(); });
+        const int pages = tabs.isEmpty() ? 1 : tabs.first()->count();
+        for (int page = 0; page < pages; ++page) {
+            if (!tabs.isEmpty()) {
+                tabs.first()->setCurrentIndex(page);
+                QCoreApplication::processEvents();
+            }
+            QSize content = window->size();
+            if (QLayout *layout = window->layout()) {
+                content = layout->totalSizeHint();
+                if (layout->hasHeightForWidth())
+                    content.setHeight(qMax(content.height(), layout->totalHeightForWidth(window->width())));
+            }
+            const QSize room = FitToContent(window.get())->Room();
+            if (content.width() > room.width() || content.height() > room.height())
+                continue;   // this screen is too small for it: it scrolls
+            const QStringList cut = CutParts(window.get());
+            EXPECT_TRUE(cut.isEmpty())
+                << cut.join(u"\n"_s).toStdString() << "\n"
+                << (tabs.isEmpty() ? std::string() : tabs.first()->tabText(page).toStdString()) << " at "
+                << window->width() << "x" << window->height() << " on " << work.width() << "x" << work.height();
+        }
+        window->close();
+    }
+}
+
+} // namespace
