@@ -110,7 +110,9 @@ QString AddressToMemo(const TQBAddressFields &address)
 bool AddressFromMemo(const QString &memo, const TQBAddressFields &original, int lineLimit,
                      TQBAddressFields &result, QString &error)
 {
-    if (MemoLines(memo).join(u'\n').trimmed() == AddressToMemo(original)) {
+    // Compared as both read, so a field with blanks at its ends (kept in the
+    // company file) survives a memo left as shown.
+    if (MemoLines(memo).join(u'\n').trimmed() == MemoLines(AddressToMemo(original)).join(u'\n').trimmed()) {
         result = original;
         return true;
     }

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 
 #include <algorithm>
 
@@ -106,6 +107,19 @@ QStringList ProjectFiles(const QString &projectFolder)
     QStringList names = QDir(projectFolder).entryList(QDir::Files | QDir::Hidden);
     std::sort(names.begin(), names.end(), NameLess);
     return names;
+}
+
+QImage ReadScaledPicture(const QString &fileName, const QSize &bound)
+{
+    QImageReader reader(fileName);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > bound.width() || size.height() > bound.height()))
+        reader.setScaledSize(size.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    QImage image = reader.read();
+    if (!image.isNull() && (image.width() > bound.width() || image.height() > bound.height()))
+        image = image.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
 }
 
 QString ReadProjectDescription(const QString &projectFolder)

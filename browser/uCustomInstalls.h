@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDateTime>
+#include <QImage>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +36,11 @@ QString VehicleInstallsFolder(const QString &installsFolder, const QString &vehi
 QStringList ProjectNames(const QString &vehicleFolder);
 // The files of a project folder by name without regard to case.
 QStringList ProjectFiles(const QString &projectFolder);
+
+// A picture read at no more than the bound (the decoder scales while it
+// reads, so large camera pictures load fast); null when the file is no
+// picture.
+QImage ReadScaledPicture(const QString &fileName, const QSize &bound);
 
 QString ReadProjectDescription(const QString &projectFolder);
 QString ReadPictureDescription(const QString &pictureFile);

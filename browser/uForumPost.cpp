@@ -222,6 +222,9 @@ QString PostToPlainText(const QString &body)
 QDateTime ServerTimeToLocal(TDateTime serverTime, const QTimeZone &zone)
 {
     static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
+    // Years 1 to 9999; NaN fails too. Beyond them the milliseconds overflow.
+    if (!(serverTime >= -693593.0 && serverTime < 2958466.0))
+        return {};
     const qint64 msecs = qRound64(serverTime * 86400000.0);
     const QDateTime utc = epoch.addMSecs(msecs).addSecs(8 * 3600);
     return utc.toTimeZone(zone.isValid() ? zone : QTimeZone::systemTimeZone());
@@ -375,9 +378,9 @@ QString ConvertEditMarks(const QString &body, const QTimeZone &zone)
         // The service writes the serial with "." whatever the locale.
         const double serial =
             dateEnd < 0 ? 0 : block.mid(date + dateOpen.size(), dateEnd - date - dateOpen.size()).trimmed().toDouble(&ok);
-        if (!ok)
+        const QDateTime local = ok ? ServerTimeToLocal(serial, zone) : QDateTime();
+        if (!local.isValid())
             break;
-        const QDateTime local = ServerTimeToLocal(serial, zone);
         const QString when = FormatEditDate(local) + QLatin1String(" at ") + FormatEditTime(local);
         const QString note = name.isEmpty() ? QLatin1String("<br><br>Edited on ") + when
                                             : QLatin1String("<br><br>Edited by ") + name + QLatin1String(" on ") + when;

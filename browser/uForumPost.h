@@ -52,7 +52,8 @@ QString DecodeHtmlEntities(const QString &text);
 QString PostToPlainText(const QString &body);
 
 // The service's clock runs 8 hours behind UTC; the result is that moment
-// in the zone, daylight saving included.
+// in the zone, daylight saving included; invalid for a moment outside the
+// years 1 to 9999.
 QDateTime ServerTimeToLocal(TDateTime serverTime, const QTimeZone &zone = QTimeZone::systemTimeZone());
 // "mmm/d/yyyy" and "h:nnam/pm", e.g. "Dec/30/1899" and "3:00pm".
 QString FormatEditDate(const QDateTime &time);

@@ -44,7 +44,6 @@ namespace {
 
 constexpr char EnvelopeNamespace[] = "http://schemas.xmlsoap.org/soap/envelope/";
 constexpr char InstanceNamespace[] = "http://www.w3.org/2001/XMLSchema-instance";
-constexpr char TypeNamespace[] = "http://tempuri.org/";
 constexpr int MaxClassNameLength = 256;
 constexpr int MaxFaultTextLength = 65536;
 constexpr qint64 MillisecondsPerDay = 86400000;

@@ -446,7 +446,7 @@ void TCreateCustomerForm::BuildAdditionalTab(QWidget *tab)
         return EntriesOf(FreshList(m_data.GetShipMethods(), [this] { m_data.PopulateShipMethods(); }));
     });
 
-    const auto popup = [this](const char *name, QWidget *frame, const QSize &size) {
+    const auto popup = [](const char *name, QWidget *frame, const QSize &size) {
         auto *edit = new TDropDownEdit;
         edit->setObjectName(QLatin1StringView(name));
         edit->SetPopupWidget(frame);

@@ -21,7 +21,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QListWidget>
 #include <QLocale>
 #include <QMouseEvent>
@@ -101,19 +100,6 @@ void TInstallImage::resizeEvent(QResizeEvent *event)
 {
     QLabel::resizeEvent(event);
     UpdatePixmap();
-}
-
-QImage ReadScaledPicture(const QString &fileName, const QSize &bound)
-{
-    QImageReader reader(fileName);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > bound.width() || size.height() > bound.height()))
-        reader.setScaledSize(size.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    QImage image = reader.read();
-    if (!image.isNull() && (image.width() > bound.width() || image.height() > bound.height()))
-        image = image.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return image;
 }
 
 // --- the frame ----------------------------------------------------------------

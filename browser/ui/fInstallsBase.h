@@ -47,11 +47,6 @@ private:
     QImage m_image;
 };
 
-// A picture read at no more than the bound (the decoder scales while it
-// reads, so large camera pictures load fast); null when the file is no
-// picture.
-QImage ReadScaledPicture(const QString &fileName, const QSize &bound);
-
 // The custom installs of one vehicle folder (sheet Manage: its projects, a
 // link that creates one) and of one project (sheet View: its pictures with
 // titles and descriptions). Every change is announced to the other views

@@ -657,7 +657,7 @@ void TMainForm::ConnectActions()
         SendSupportEmail(SolutionAddressSetting.Get(*m_applicationData->GetSettings()),
                          QStringLiteral("Vrenn Solution Suggestion") + CurrentVehicleSuffix());
     });
-    on("ParloAction", [this] {
+    on("ParloAction", [] {
         // By its full path, without a shell or a search; the outcome is not
         // reported, as a chat that does not start is no error of korv's.
         const QString program = ChatProgramFile();

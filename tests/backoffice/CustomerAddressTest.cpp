@@ -76,6 +76,10 @@ TEST(CustomerAddress, MemoIntoAddress)
         {"five lines with qbXML 6.0", u"1\n2\n3\n4\n5\nSeattle, WA 98101"_s, shown, 5,
          Address({u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s}, u"Seattle"_s, u"WA"_s, u"98101"_s, {})},
         {"emptied memo empties the address", QString(), shown, 4, TQBAddressFields()},
+        {"untouched keeps the blanks at a field's ends",
+         u"Jill Jones\n E4lm Ave\nBeaverton, OR 97005"_s,
+         Address({u"Jill Jones"_s, u" E4lm Ave "_s}, u"Beaverton"_s, u"OR"_s, u"97005"_s, {}), 4,
+         Address({u"Jill Jones"_s, u" E4lm Ave "_s}, u"Beaverton"_s, u"OR"_s, u"97005"_s, {})},
     };
     for (const auto &c : cases) {
         TQBAddressFields result;

@@ -90,6 +90,10 @@ TEST(ForumPost, EditMarks)
         {u"a<edited><editID>x</editID></edited>b"_s, u"a<edited><editID>x</editID></edited>b"_s},
         {u"a<edited><editDate>0.5</editDate>"_s, u"a<edited><editDate>0.5</editDate>"_s},
         {u"a</edited><edited><editDate>0.5</editDate>"_s, u"a</edited><edited><editDate>0.5</editDate>"_s},
+        // A date beyond any calendar stays as written.
+        {u"a<edited><editDate>917000000000000000029.4</editDate></edited>"_s,
+         u"a<edited><editDate>917000000000000000029.4</editDate></edited>"_s},
+        {u"a<edited><editDate>nan</editDate></edited>"_s, u"a<edited><editDate>nan</editDate></edited>"_s},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ConvertEditMarks(c.body, zone), c.html) << c.body.toStdString();

@@ -480,7 +480,8 @@ def server_unit(table, note):
     for field in table.fields:
         for op in server_accessors(field):
             # GetOld<Field>IsNull belongs to no interface.
-            h.append('    virtual %s;' % op if op.startswith('bool GetOld') else '    %s override;' % op)
+            no_interface = op.startswith('bool GetOld') and op.endswith('IsNull()')
+            h.append('    virtual %s;' % op if no_interface else '    %s override;' % op)
     if blobs:
         h += ['', 'protected:']
         for _, field in blobs:
