@@ -2,6 +2,7 @@
 // service and the QuickBooks stand-in, offscreen.
 
 #include "SchedulePageFixture.h"
+#include "SchedulerTestSupport.h"
 #include "WidgetTestSupport.h"
 #include "fCheckSchedule.h"
 #include "fSchedule.h"
@@ -36,16 +37,6 @@ protected:
         return nullptr;
     }
 };
-
-// Whole, inside the scrolled grid.
-bool InView(const TScheduler &scheduler, qint64 id)
-{
-    for (const QRect &r : scheduler.EventRects(id))
-        if (scheduler.HitTest(r.topLeft() + QPoint(3, 3)).eventId == id
-            && scheduler.HitTest(r.bottomLeft() + QPoint(3, -3)).eventId == id)
-            return true;
-    return false;
-}
 
 TEST_F(ScheduleTest, TheDayOpensAtTheShopsWorkStartAndEveryColumnIsANamedBay)
 {

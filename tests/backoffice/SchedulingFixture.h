@@ -200,6 +200,20 @@ protected:
         m_data->SetTickSource([this] { return m_tick; });
     }
     TqelSettings &Settings() { return *m_context->GetSettings(); }
+    // Bays "Bay A" (0) and "Bay B" (1), the scheduler's resources.
+    void LoadTwoBays()
+    {
+        using namespace Qt::Literals::StringLiterals;
+        kxInstallBayArray bays;
+        for (const auto &[id, caption] : {std::pair{0, u"Bay A"_s}, {1, u"Bay B"_s}}) {
+            auto bay = std::make_unique<kxInstallBay>();
+            bay->BayId = id;
+            bay->Caption = caption;
+            bays.Add(std::move(bay));
+        }
+        m_data->SetInstallBays(bays);
+        m_data->LoadBayResources(m_data->SchedulerStorage());
+    }
     QStringList Requests() const { return testsvc::TQBStandIn::RequestLog(m_file); }
     int RequestCount(const QString &kind) const
     {

@@ -56,15 +56,7 @@ protected:
     void SetUp() override
     {
         SchedulingDataTest::SetUp();
-        kxInstallBayArray bays;
-        for (const auto &[id, caption] : {std::pair{0, u"Bay A"_s}, {1, u"Bay B"_s}}) {
-            auto bay = std::make_unique<kxInstallBay>();
-            bay->BayId = id;
-            bay->Caption = caption;
-            bays.Add(std::move(bay));
-        }
-        m_data->SetInstallBays(bays);
-        m_data->LoadBayResources(Storage());
+        LoadTwoBays();
         m_data->LoadSchedule(false, At(2011, 3, 15));
         m_sink.Take();
         // A dialog nobody expected fails the test instead of waiting.

@@ -58,15 +58,7 @@ protected:
     void SetUp() override
     {
         SchedulingDataTest::SetUp();
-        kxInstallBayArray bays;
-        for (const auto &[id, caption] : {std::pair{0, u"Bay A"_s}, {1, u"Bay B"_s}}) {
-            auto bay = std::make_unique<kxInstallBay>();
-            bay->BayId = id;
-            bay->Caption = caption;
-            bays.Add(std::move(bay));
-        }
-        m_data->SetInstallBays(bays);
-        m_data->LoadBayResources(m_data->SchedulerStorage());
+        LoadTwoBays();
         m_data->LoadSchedulingOptions(true);
         // Questions (the wizard's about QuickBooks, say) are declined
         // instead of waiting.

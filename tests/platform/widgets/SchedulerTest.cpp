@@ -1,4 +1,5 @@
 #include "WidgetTestSupport.h"
+#include "SchedulerTestSupport.h"
 #include "widgets/Scheduler.h"
 #include "widgets/SchedulerEventEditor.h"
 #include "widgets/SchedulerReportLink.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 using namespace korv;
+using korv::test::InView;
 
 namespace {
 
@@ -129,16 +131,6 @@ QList<int> ColumnBays(const TScheduler &scheduler)
             bays.append(hit.resourceId);
     }
     return bays;
-}
-
-// Whole, inside the scrolled grid.
-bool InView(const TScheduler &scheduler, qint64 id)
-{
-    for (const QRect &r : scheduler.EventRects(id))
-        if (scheduler.HitTest(r.topLeft() + QPoint(3, 3)).eventId == id
-            && scheduler.HitTest(r.bottomLeft() + QPoint(3, -3)).eventId == id)
-            return true;
-    return false;
 }
 
 TEST_F(SchedulerFixture, AnEventWithoutABayShowsInEveryBayAndNoColumnGoesUnnamed)
