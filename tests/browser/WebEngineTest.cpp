@@ -22,6 +22,18 @@
 namespace korv {
 namespace {
 
+// Waits for the browser's view, then records each load it finishes; the
+// browser's own handling of the load still runs.
+void RecordLoads(TWebBrowserEx *browser, QList<bool> &loaded)
+{
+    QTRY_VERIFY(browser->ExistingView() != nullptr);
+    IWebView *view = browser->ExistingView();
+    view->LoadFinished = [&loaded, shown = view->LoadFinished](bool ok) {
+        loaded << ok;
+        shown(ok);
+    };
+}
+
 TEST(WebEngineHomePage, LoadsTheLocalPageAndRefusesInternalLinks)
 {
     ASSERT_TRUE(HasWebViewFactory());
@@ -39,13 +51,10 @@ TEST(WebEngineHomePage, LoadsTheLocalPageAndRefusesInternalLinks)
     TWebBrowserEx *browser = page.WebBrowser();
     browser->Navigate(QUrl::fromLocalFile(folder.filePath("Home.htm")));
     page.show();
-    QTRY_VERIFY(browser->ExistingView() != nullptr);
-    IWebView *view = browser->ExistingView();
     QList<bool> loaded;
-    view->LoadFinished = [&loaded, shown = view->LoadFinished](bool ok) {
-        loaded << ok;
-        shown(ok);
-    };
+    RecordLoads(browser, loaded);
+    IWebView *view = browser->ExistingView();
+    ASSERT_NE(view, nullptr);
     // The engine's page loads behind the placeholder, which then gives way.
     QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
     EXPECT_TRUE(loaded.last());
@@ -90,13 +99,8 @@ TEST(WebEngineHomePage, ASlowHomePageLeavesTheWindowUsable)
         // The window shows its placeholder before the engine has started.
         EXPECT_EQ(browser->ExistingView(), nullptr);
         EXPECT_TRUE(browser->ShowsPlaceholder());
-        QTRY_VERIFY(browser->ExistingView() != nullptr);
-        IWebView *view = browser->ExistingView();
         QList<bool> loaded;
-        view->LoadFinished = [&loaded, shown = view->LoadFinished](bool ok) {
-            loaded << ok;
-            shown(ok);
-        };
+        RecordLoads(browser, loaded);
 
         // While the server holds the page, the window answers.
         int clicks = 0;
