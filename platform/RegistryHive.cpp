@@ -1,21 +1,18 @@
 #include "RegistryHive.h"
 
 #include "AtomicFile.h"
+#include "FileLock.h"
 #include "RegFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QStandardPaths>
-#include <QStorageInfo>
 #include <QtEndian>
 #include <QtGlobal>
 
 #include <algorithm>
-#include <cerrno>
 #include <map>
-#include <system_error>
 #include <utility>
 
 #include <sys/stat.h>
@@ -404,18 +401,6 @@ QMutex &HivesMutex()
     return mutex;
 }
 
-// Why a lock file could not be made. QLockFile tells only a refused
-// permission; a lock file it could not write is most often a full disk.
-QString LockFailureReason(const QLockFile &lock, const QString &folder)
-{
-    if (lock.error() == QLockFile::PermissionError)
-        return QString::fromStdString(std::generic_category().message(EACCES));
-    const QStorageInfo storage(folder);
-    if (storage.isValid() && storage.bytesAvailable() == 0)
-        return QString::fromStdString(std::generic_category().message(ENOSPC));
-    return QStringLiteral("the lock file cannot be made");
-}
-
 } // namespace
 
 RegistryHive::RegistryHive(QString rootName, QString fileName)
@@ -567,8 +552,8 @@ void RegistryHive::Refresh()
         // Move the damaged file aside under the lock, so that a file another
         // process has just written in its place is not taken with it.
         QDir().mkpath(QFileInfo(m_fileName).absolutePath());
-        QLockFile lock(m_fileName + QStringLiteral(".lock"));
-        if (lock.tryLock(10000))
+        TFileLock lock(m_fileName + QStringLiteral(".lock"));
+        if (lock.TryLock(10000))
             ReadFile(tree, true);
     }
     m_tree = std::move(tree);
@@ -619,12 +604,11 @@ void RegistryHive::FlushLocked()
     if (!CreateFolder(folder, &failure)) {
         failure = QStringLiteral("Cannot create the folder \"%1\": %2").arg(folder, failure);
     } else {
-        QLockFile lock(m_fileName + QStringLiteral(".lock"));
-        lock.setStaleLockTime(30000);
-        if (!lock.tryLock(20000)) {
-            failure = lock.error() == QLockFile::LockFailedError
+        TFileLock lock(m_fileName + QStringLiteral(".lock"));
+        if (!lock.TryLock(20000)) {
+            failure = lock.HeldElsewhere()
                 ? QStringLiteral("The registry file \"%1\" stays locked by another program.").arg(m_fileName)
-                : QStringLiteral("Cannot lock the registry file \"%1\": %2").arg(m_fileName, LockFailureReason(lock, folder));
+                : QStringLiteral("Cannot lock the registry file \"%1\": %2").arg(m_fileName, lock.ErrorText());
         } else {
             // m_tree is the file as last read with the journal applied; only
             // when another program changed the file since is it read again.

@@ -1,10 +1,14 @@
+#include "FileLock.h"
 #include "Registry.h"
 #include "RegFile.h"
 #include "TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace korv;
@@ -324,13 +328,66 @@ TEST(RegistryHive, AFullDiskIsNamedAndTheOldFileStays)
         << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("\"Small\"=\"kept\""))) << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("\"Big\""))) << output.toStdString();
-    // Nothing but the hive is left in the folder.
-    EXPECT_TRUE(output.contains(QStringLiteral("\nHKEY_CURRENT_USER.reg\n"))) << output.toStdString();
-    EXPECT_FALSE(output.contains(QStringLiteral(".reg."))) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("Failed to set data for 'Next': Cannot lock the registry file "
-                                               "\"%1/HKEY_CURRENT_USER.reg\": No space left on device")
+    // Nothing but the hive and its (empty) lock file is left in the folder.
+    EXPECT_TRUE(output.contains(QStringLiteral("\nHKEY_CURRENT_USER.reg\nHKEY_CURRENT_USER.reg.lock\n")))
+        << output.toStdString();
+    EXPECT_EQ(output.count(QStringLiteral(".reg.")), 1) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Failed to set data for 'Next': Cannot write \"%1/HKEY_CURRENT_USER.reg\": "
+                                               "No space left on device")
                                     .arg(folder)))
         << output.toStdString();
+}
+
+// What a process killed while locking leaves behind never blocks the next
+// writer: the lock dies with its holder, whatever its lock file holds.
+TEST(RegistryHive, ALockFileLeftByAKilledProcessDoesNotBlock)
+{
+    const struct {
+        const char *name;
+        QByteArray contents;
+    } leftovers[] = {
+        {"an empty lock file", ""},
+        {"one naming a process long gone", "999999\nkorv-setup\nhost\n"},
+        {"one naming this very process", QByteArray::number(QCoreApplication::applicationPid()) + "\nkorv\n"},
+    };
+    for (const auto &leftover : leftovers) {
+        SCOPED_TRACE(leftover.name);
+        WriteAll(UserHiveFile() + QStringLiteral(".lock"), leftover.contents);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kKey, true));
+        EXPECT_NO_THROW(reg.WriteString(QStringLiteral("After"), QString::fromLatin1(leftover.name)));
+        EXPECT_LT(elapsed.elapsed(), 10000);   // not the wait for a live holder
+        EXPECT_TRUE(ReadAll(UserHiveFile()).contains(leftover.name));
+    }
+}
+
+// A holder that is killed lets go at once.
+TEST(RegistryHive, AKilledHolderLetsGo)
+{
+    const QString lockFile = UserHiveFile() + QStringLiteral(".lock");
+    QProcess holder;
+    // The shell becomes `sleep` with the lock held on its descriptor 9.
+    holder.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec 9>>\"$0\"; flock 9; exec sleep 600"), lockFile});
+    ASSERT_TRUE(holder.waitForStarted());
+    // Wait until it holds the lock.
+    TFileLock probe(lockFile);
+    QElapsedTimer waited;
+    waited.start();
+    while (probe.TryLock(0)) {
+        probe.Unlock();
+        ASSERT_LT(waited.elapsed(), 10000) << "flock never took the lock";
+        QThread::msleep(5);
+    }
+    EXPECT_TRUE(probe.HeldElsewhere());
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished());
+
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    EXPECT_NO_THROW(reg.WriteString(QStringLiteral("AfterTheHolder"), QStringLiteral("written")));
+    EXPECT_TRUE(ReadAll(UserHiveFile()).contains("AfterTheHolder"));
 }
 
 TEST(RegistryBatch, WritesOnceOrNotAtAll)
