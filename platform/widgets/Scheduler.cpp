@@ -240,7 +240,16 @@ TScheduler::TScheduler(QWidget *parent) : QWidget(parent)
     ScrollToWorkStart();
 }
 
-TScheduler::~TScheduler() = default;
+TScheduler::~TScheduler()
+{
+    // An in-place edit still open would lose its focus once this part of the
+    // scheduler is gone and report its end to what is left of it.
+    if (m_inPlace) {
+        m_inPlace->removeEventFilter(this);
+        m_inPlace->disconnect(this);
+        delete m_inPlace;
+    }
+}
 
 QString TScheduler::Text(const char *text)
 {
