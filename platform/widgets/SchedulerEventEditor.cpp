@@ -94,16 +94,22 @@ TSchedulerEventEditor::TSchedulerEventEditor(TSchedulerStorage &storage, TSchedu
         m_reminderTime->addItem(ReminderText(minutes), minutes);
     m_state = new QComboBox(m_timePanel);
     m_state->setObjectName(QStringLiteral("icbShowTimeAs"));
-    time->addWidget(new QLabel(SchedulerText(QStringLiteral("S&tart time:")), m_timePanel), 0, 0);
+    // A label shows its '&' as a mnemonic only with a buddy to take it to.
+    const auto buddyLabel = [this](const QString &text, QWidget *buddy) {
+        auto *label = new QLabel(SchedulerText(text), m_timePanel);
+        label->setBuddy(buddy);
+        return label;
+    };
+    time->addWidget(buddyLabel(QStringLiteral("S&tart time:"), m_startDate), 0, 0);
     time->addWidget(m_startDate, 0, 1);
     time->addWidget(m_startTime, 0, 2);
     time->addWidget(m_allDay, 0, 3);
-    time->addWidget(new QLabel(SchedulerText(QStringLiteral("E&nd time:")), m_timePanel), 1, 0);
+    time->addWidget(buddyLabel(QStringLiteral("E&nd time:"), m_endDate), 1, 0);
     time->addWidget(m_endDate, 1, 1);
     time->addWidget(m_endTime, 1, 2);
     time->addWidget(m_reminder, 2, 0);
     time->addWidget(m_reminderTime, 2, 1);
-    time->addWidget(new QLabel(SchedulerText(QStringLiteral("Show time &as:")), m_timePanel), 2, 2);
+    time->addWidget(buddyLabel(QStringLiteral("Show time &as:"), m_state), 2, 2);
     time->addWidget(m_state, 2, 3);
     main->addWidget(m_timePanel);
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -726,6 +727,21 @@ TEST_F(EditorFixture, RefusesAnEndBeforeTheStartAndKeepsAllDayWhole)
     EXPECT_TRUE(second.DeleteButton()->isVisibleTo(&second));
     second.DeleteEvent();
     EXPECT_EQ(storage.EventCount(), 0);
+}
+
+// A label without a buddy would show its mnemonic's '&' as it stands.
+TEST_F(EditorFixture, EveryLabelWithAMnemonicTakesTheUserToItsControl)
+{
+    TSchedulerEvent e = storage.NewEvent();
+    TSchedulerEventEditor editor(storage, e);
+    int mnemonics = 0;
+    for (const QLabel *label : editor.findChildren<QLabel *>()) {
+        if (!QString(label->text()).remove(QStringLiteral("&&")).contains(QLatin1Char('&')))
+            continue;
+        ++mnemonics;
+        EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+    }
+    EXPECT_GE(mnemonics, 6);
 }
 
 // A descendant's hooks run in the editor's order.
