@@ -1,7 +1,0 @@
-# The category frames' node data.
-target_sources(browser PRIVATE
-  uCategoryNodeData.cpp uCategoryNodeData.h
-  uInstallChange.h
-  uCategoryFrames.cpp uCategoryFrames.h
-)
-target_link_libraries(browser PUBLIC vehicles catalog)
