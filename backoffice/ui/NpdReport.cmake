@@ -1,4 +1,0 @@
-# The weekly sales report's dialog.
-target_sources(backoffice_widgets PRIVATE
-  fNPDReport.cpp fNPDReport.h
-)
