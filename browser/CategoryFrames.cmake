@@ -1,6 +1,5 @@
 # The category frames' node data.
 target_sources(browser PRIVATE
-  uCategoryNodeData.cpp uCategoryNodeData.h
   uInstallChange.h
   uCategoryFrames.cpp uCategoryFrames.h
 )

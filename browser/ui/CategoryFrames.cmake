@@ -2,7 +2,6 @@
 # the install, product, document and community frames and the vehicle
 # favourites.
 target_sources(browser_widgets PRIVATE
-  fCategoriesBase.cpp fCategoriesBase.h
   fCatalogCategories.cpp fCatalogCategories.h
   fInstallCategories.cpp fInstallCategories.h
   fVehicleFavorites.cpp fVehicleFavorites.h

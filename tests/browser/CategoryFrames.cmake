@@ -1,10 +1,3 @@
-# The category frames, offscreen.
-korv_add_test(test_browser_categoryframes
-  SOURCES CategoriesBaseTest.cpp
-  LIBS browser_widgets Qt6::Test
-  TIMEOUT 120)
-target_include_directories(test_browser_categoryframes PRIVATE ${PROJECT_SOURCE_DIR}/tests/core)
-
 # The frames of the catalogue trees, the installs and the vehicle favourites
 # against the test services of the data module's tests.
 korv_add_test(test_browser_catalogframes
