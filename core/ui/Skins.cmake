@@ -1,4 +1,0 @@
-# The program-wide look controller.
-target_sources(core_widgets PRIVATE
-  LookController.cpp LookController.h
-)
