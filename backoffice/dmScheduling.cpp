@@ -21,7 +21,8 @@
 #include "uQBCCAuthorize.h"
 #include "uQBClasses.h"
 #include "uQBConnection.h"
-#include "uQBConnectorText.h"
+#include "uQBLists.h"
+#include "uQuickBooksConnection.h"
 #include "uQBCustomerMessages.h"
 #include "uQBCustomerTypes.h"
 #include "uQBCustomers.h"
@@ -59,9 +60,6 @@ TTransactionEditorFactory &EditorFactory()
 ITransactionEditor *g_openEditor = nullptr;
 
 // Settings of this module.
-const QString PrimaryTimeOutName = QStringLiteral("PrimaryTimeOut");
-const QString SecondaryTimeOutName = QStringLiteral("SecondaryTimeOut");
-const QString ScheduleTimeOutName = QStringLiteral("ScheduleTimeOut");
 const QString DeleteAppointmentName = QStringLiteral("DeleteAppointment");
 const QString ChangeInstallersName = QStringLiteral("ChangeInstallers");
 const QString RescheduleInvoiceName = QStringLiteral("RescheduleInvoice");
@@ -72,24 +70,6 @@ const TSettingKey<QString> UACHelpURLSetting{
     u"UACHelpURL", QStringLiteral("https://support.microsoft.com/windows/user-account-control-settings")};
 const TSettingKey<QString> QBUACHelpURLSetting{
     u"QBUACHelpURL", QStringLiteral("https://quickbooks.intuit.com/learn-support/")};
-
-const QString LocalConnectionFormat =
-    QStringLiteral("ApplicationName = \"%1\" CompanyFile = \"%2\" DelayAfterClose = \"1000\"");
-const QString TimeoutPartFormat = QStringLiteral("Timeout = \"%1\"");
-
-const QString HelpText611 = QStringLiteral(
-    "This is the first time this application has tried to access the specified QuickBooks company file. In order "
-    "for this to work, please make sure QuickBooks is open.QuickBooks should prompt you to allow access from %1. "
-    "Select the option to always allow access, even when QuickBooks is not running.");
-const QString HelpText608 = QStringLiteral(
-    "QuickBooks is running, but there is a dialog currently open that is preventing a successful connection. "
-    "QuickBooks needs your approval to allow this application's connection, but cannot ask for approval while "
-    "there is a dialog open. Please close open dialogs in QuickBooks and try again.");
-
-bool ContainsURL(const QString &text)
-{
-    return text.toUpper().contains(QLatin1StringView("URL="));
-}
 
 // Whether the error is the integrator's QuickBooks error carrying the code text.
 bool IsQBErrorWith(const std::exception &error, const char *code)
@@ -132,12 +112,15 @@ ITransactionEditor *OpenTransactionEditor()
 // --- Creation ------------------------------------------------------------------
 
 TSchedulingData::TSchedulingData(TkxApplicationContext &context, TOptions options)
-    : m_context(context), m_debug(options.Debug), m_tickSource(&TkxSessionManager::SystemTickCount)
+    : m_context(context),
+      m_debug(options.Debug),
+      m_tickSource(&TkxSessionManager::SystemTickCount),
+      m_connection(std::make_unique<TQuickBooksConnection>(context, m_prompts, m_tickSource)),
+      m_lists(std::make_unique<TQBLists>(context, *m_connection, m_tickSource))
 {
     const Busy busy;
     kxScheduling_Intf_Initialize();
     g_schedulingData = this;
-    m_keptConnectionOpened = false;
     AddCustomFields(m_storage);
     m_storage.OnEventInserted = [this](TSchedulerStorage &s, TSchedulerEvent &e, bool &h) {
         SchedulerStorageEventInserted(s, e, h);
@@ -168,12 +151,7 @@ TSchedulingData::~TSchedulingData()
         SetQBSchedulingData(nullptr);
     for (int id : m_filterIds)
         CrashReporter::Instance().RemoveFilter(id);
-    if (m_keptConnectionOpened && m_internalConnection) {
-        try {
-            m_internalConnection->CloseQBConnection();
-        } catch (...) {
-        }
-    }
+    m_connection->CloseKeptConnection();
     m_storage.OnEventInserted = {};
     m_storage.OnEventModified = {};
     m_storage.OnEventDeleted = {};
@@ -187,14 +165,10 @@ TSchedulingData::~TSchedulingData()
     m_loadedEvents.clear();
     m_bayInstallers.reset();
     m_upcMap.reset();
-    m_connection.reset();
-    m_cardAuthorizer.reset();
-    m_transactions.reset();
-    m_receivedPayments.reset();
-    m_company.reset();
-    m_qbCompany.reset();
-    m_internalConnection.reset();
-    FreeQBLists();
+    m_connection->ReleaseConnection();
+    m_lists->ReleaseTransactionLists();
+    m_connection->ReleaseCompanies();
+    m_lists.reset();
     try {
         m_scheduleCacher.reset();
     } catch (...) {
@@ -227,193 +201,65 @@ TkxSessionManager *TSchedulingData::GetSessionManager() const
 
 // --- Connection and the QuickBooks program ---------------------------------------
 
-QString TSchedulingData::BuildConnectionString(const QString &companyFile) const
-{
-    if (!ContainsURL(companyFile))
-        return LocalConnectionFormat.arg(ProgramTitle(), companyFile);
-    QString text = companyFile.trimmed();
-    // Texts stored by earlier versions carry their password.
-    if (!QBConnectorHasPassword(text))
-        text += u' ' + QBConnectorPasswordPart(DecryptString(QBPasswordSetting.Get(*GetSettings())));
-    return text + u' ' + TimeoutPartFormat.arg(60);
-}
-
 QString TSchedulingData::GetConnectionString()
 {
-    const QString file = QBFileNameSetting.Get(*GetSettings());
-    if (file.trimmed().isEmpty())
-        throw Exception(
-            QStringLiteral("Please use the scheduling options to specify a location for your QuickBooks company file."));
-    const bool remote = ContainsURL(file);
-    if (!remote && !QFileInfo::exists(file))
-        throw Exception(QStringLiteral("QuickBooks company file not found: %1").arg(file));
-    const QString text = BuildConnectionString(file);
-    if (KeepQBOpenSetting.Get(*GetSettings()) && !remote && !m_keptConnectionOpened && !IsQuickBooksRunning()) {
-        if (!m_internalConnection)
-            m_internalConnection = std::make_unique<TibqQBObject>();
-        m_internalConnection->QBConnectionString = text;
-        m_internalConnection->OpenQBConnection();
-        m_keptConnectionOpened = true;
-    }
-    return text;
+    return m_connection->GetConnectionString();
 }
-
 bool TSchedulingData::IsQuickBooksConfigured()
 {
-    const QString file = QBFileNameSetting.Get(*GetSettings());
-    if (!file.isEmpty() && QFileInfo(file).isFile())
-        return true;
-    return ContainsURL(file);
+    return m_connection->IsQuickBooksConfigured();
 }
-
 TQBConnection *TSchedulingData::GetQBConnection()
 {
-    if (!m_connection) {
-        // Kept only once it has its text, so a failing first call is tried again.
-        auto connection = std::make_unique<TQBConnection>();
-        connection->SetConnectionString(GetConnectionString());
-        m_connection = std::move(connection);
-    }
-    return m_connection.get();
+    return m_connection->GetQBConnection();
 }
-
 void TSchedulingData::ResetQBConnection()
 {
-    if (m_connection)
-        m_connection->SetConnectionString(GetConnectionString());
+    m_connection->ResetQBConnection();
 }
-
 void TSchedulingData::ApplyConnectionString()
 {
-    const QString text = GetConnectionString();
-    if (!m_internalConnection)
-        m_internalConnection = std::make_unique<TibqQBObject>();
-    m_internalConnection->QBConnectionString = text;
+    m_connection->ApplyConnectionString();
 }
-
-namespace {
-
-// The first path of a "QBW32.EXE" that exists in the key or below it.
-QString SearchQuickBooksPath(const QString &key)
-{
-    TRegistry reg(HKEY_LOCAL_MACHINE);
-    if (!reg.OpenKeyReadOnly(key))
-        return QString();
-    const QString path = ReadRegStringDef(reg, QStringLiteral("path"), QString());
-    if (!path.isEmpty() && QFileInfo(path).isFile() &&
-        QFileInfo(path).fileName().compare(QLatin1StringView("QBW32.EXE"), Qt::CaseInsensitive) == 0)
-        return path;
-    const QStringList subKeys = reg.GetKeyNames();
-    reg.CloseKey();
-    for (const QString &subKey : subKeys) {
-        const QString found = SearchQuickBooksPath(key + subKey + u'\\');
-        if (!found.isEmpty())
-            return found;
-    }
-    return QString();
-}
-
-} // namespace
-
-QString TSchedulingData::GetQuickBooksPath() const
-{
-    const QString root = QStringLiteral("Software\\Intuit\\QuickBooks\\");
-    TRegistry reg(HKEY_LOCAL_MACHINE);
-    if (!reg.OpenKeyReadOnly(root))
-        return QString();
-    const QStringList versions = reg.GetKeyNames();
-    reg.CloseKey();
-    double best = 0;
-    QString bestKey;
-    for (const QString &version : versions) {
-        bool ok = false;
-        double number = QLocale::c().toDouble(version.trimmed(), &ok);
-        if (!ok)
-            number = 0;
-        const QString key = root + version + u'\\';
-        if (number > best && !SearchQuickBooksPath(key).isEmpty()) {
-            best = number;
-            bestKey = key;
-        }
-    }
-    return bestKey.isEmpty() ? QString() : SearchQuickBooksPath(bestKey);
-}
-
 bool TSchedulingData::IsQuickBooksInstalled()
 {
-    const QString path = GetQuickBooksPath();
-    return !path.isEmpty() && QFileInfo(path).isFile();
+    return m_connection->IsQuickBooksInstalled();
 }
-
 bool TSchedulingData::IsQuickBooksRunning()
 {
-    return IsProcessRunning(QStringLiteral("QBW32.EXE"));
+    return m_connection->IsQuickBooksRunning();
 }
-
 void TSchedulingData::StartQuickBooks()
 {
-    const QString path = GetQuickBooksPath();
-    if (!path.isEmpty())
-        RunProgram(path, QString(), false, 1, QString());
+    m_connection->StartQuickBooks();
 }
-
 QString TSchedulingData::GetCompanyFileFolder()
 {
-    const QString documents = GetShellFolder(ShellFolderKind::CommonDocuments);
-    if (!documents.isEmpty()) {
-        const QString folder = documents + QStringLiteral("Intuit/QuickBooks/");
-        if (QFileInfo(folder).isDir())
-            return folder;
-    }
-    const QString program = GetQuickBooksPath();
-    return program.isEmpty() ? QString() : IncludeTrailingPathDelimiter(QFileInfo(program).absolutePath());
+    return m_connection->GetCompanyFileFolder();
 }
-
 bool TSchedulingData::OpenCompanyFile(const QString &companyFile)
 {
-    // Retry repeats the whole attempt; a loop keeps the stack flat.
-    for (;;) {
-        const Busy busy;
-        // The active window takes no input until the attempt ends.
-        struct TFormLock {
-            ISchedulingPrompts *prompts;
-            explicit TFormLock(ISchedulingPrompts *p) : prompts(p)
-            {
-                if (prompts)
-                    prompts->EnableActiveForm(false);
-            }
-            ~TFormLock()
-            {
-                if (prompts)
-                    prompts->EnableActiveForm(true);
-            }
-        } disabled(m_prompts);
-        try {
-            if (!m_qbCompany)
-                m_qbCompany = std::make_unique<TibqCompany>();
-            m_qbCompany->QBConnectionString = BuildConnectionString(companyFile);
-            m_qbCompany->GetCompanyInfo();
-            return true;
-        } catch (const EibqCompany &error) {
-            QString text;
-            if (error.Code() == 611)
-                text = HelpText611.arg(MenuText(ProgramShortTitle()));
-            else if (error.Code() == 608)
-                text = HelpText608;
-            else
-                throw;
-            if (!m_prompts || m_prompts->CompanyFileAccess(text) != saRetry)
-                return false;
-        }
-    }
+    return m_connection->OpenCompanyFile(companyFile);
 }
-
 bool TSchedulingData::RunQuickBooksWizard()
 {
-    if (!m_prompts || !m_prompts->RunQuickBooksWizard())
-        return false;
-    m_prompts->ApplyMainFormSettings();
-    return true;
+    return m_connection->RunQuickBooksWizard();
+}
+TibqCompany *TSchedulingData::GetCompany()
+{
+    return m_connection->GetCompany();
+}
+quint32 TSchedulingData::GetPrimaryTimeOut()
+{
+    return m_connection->GetPrimaryTimeOut();
+}
+quint32 TSchedulingData::GetSecondaryTimeOut()
+{
+    return m_connection->GetSecondaryTimeOut();
+}
+quint32 TSchedulingData::GetScheduleTimeOut()
+{
+    return m_connection->GetScheduleTimeOut();
 }
 
 void TSchedulingData::ShowOptions(const QString &frame)
@@ -431,354 +277,170 @@ void TSchedulingData::ShowOptions(const QString &frame)
 
 // --- Lists ---------------------------------------------------------------------
 
-quint32 TSchedulingData::GetPrimaryTimeOut()
-{
-    return quint32(GetSettings()->GetInteger(PrimaryTimeOutName, 3600000));
-}
-
-quint32 TSchedulingData::GetSecondaryTimeOut()
-{
-    return quint32(GetSettings()->GetInteger(SecondaryTimeOutName, 2147483647));
-}
-
-quint32 TSchedulingData::GetScheduleTimeOut()
-{
-    return quint32(GetSettings()->GetInteger(ScheduleTimeOutName, 60000));
-}
-
-namespace {
-
-// The list intervals are ints; the largest setting stays the largest interval.
-int Interval(quint32 milliseconds)
-{
-    return int(qMin<quint32>(milliseconds, 2147483647u));
-}
-
-} // namespace
-
-template <class T> T *TSchedulingData::TimedList(std::unique_ptr<T> &list, quint32 interval, bool connect)
-{
-    if (!list) {
-        // The list is kept only once it has its connection, so that a
-        // missing configuration is met again at the next call.
-        auto made = std::make_unique<T>();
-        if (interval)
-            made->SetRefreshInterval(Interval(interval));
-        if (connect)
-            made->SetConnection(GetQBConnection());
-        list = std::move(made);
-    }
-    return list.get();
-}
-
-TQBCustomerCacheList *TSchedulingData::GetCustomerCache()
-{
-    return TimedList(m_customerCache, GetPrimaryTimeOut());
-}
-TQBInventoryItemList *TSchedulingData::GetInventoryItems()
-{
-    return TimedList(m_inventoryItems, GetPrimaryTimeOut());
-}
-TQBInventoryGroupList *TSchedulingData::GetInventoryGroups()
-{
-    return TimedList(m_inventoryGroups, GetPrimaryTimeOut());
-}
-TQBDateDrivenTermList *TSchedulingData::GetDateDrivenTerms()
-{
-    return TimedList(m_dateDrivenTerms, GetSecondaryTimeOut());
-}
-TQBStandardTermList *TSchedulingData::GetStandardTerms()
-{
-    return TimedList(m_standardTerms, GetSecondaryTimeOut());
-}
-TQBSalesRepList *TSchedulingData::GetSalesReps()
-{
-    return TimedList(m_salesReps, GetSecondaryTimeOut());
-}
-TQBSalesTaxCodeList *TSchedulingData::GetSalesTaxCodes()
-{
-    return TimedList(m_salesTaxCodes, GetSecondaryTimeOut());
-}
-TQBItemSalesTaxList *TSchedulingData::GetItemSalesTaxes()
-{
-    return TimedList(m_itemSalesTaxes, GetSecondaryTimeOut());
-}
-TQBCustomerMessageList *TSchedulingData::GetCustomerMessages()
-{
-    return TimedList(m_customerMessages, GetSecondaryTimeOut());
-}
-TQBPaymentMethodList *TSchedulingData::GetPaymentMethods()
-{
-    return TimedList(m_paymentMethods, GetSecondaryTimeOut());
-}
-TQBPriceLevelList *TSchedulingData::GetPriceLevels()
-{
-    // Without qbXML 4.1 the list has no connection and so stays empty: its
-    // callers need no separate case for an older company file.
-    if (!m_priceLevels) {
-        const bool supported = GetQBConnection()->SupportsVersion41();
-        TimedList(m_priceLevels, GetSecondaryTimeOut(), supported);
-    }
-    return m_priceLevels.get();
-}
-TQBCustomerTypeList *TSchedulingData::GetCustomerTypes()
-{
-    return TimedList(m_customerTypes, GetSecondaryTimeOut());
-}
-TQBEmployeeList *TSchedulingData::GetEmployees()
-{
-    return TimedList(m_employees, GetSecondaryTimeOut(), IsQuickBooksConfigured());
-}
-TQBClassList *TSchedulingData::GetClasses()
-{
-    return TimedList(m_classes, GetSecondaryTimeOut());
-}
-TQBShipMethodList *TSchedulingData::GetShipMethods()
-{
-    return TimedList(m_shipMethods, 0);
-}
-TQBSalesOrderList *TSchedulingData::GetSalesOrders()
-{
-    return TimedList(m_salesOrders, 0);
-}
-
-TQBTransactionList *TSchedulingData::GetTransactions()
-{
-    if (!m_transactions) {
-        auto list = std::make_unique<TQBTransactionList>();
-        list->SetConnection(GetQBConnection());
-        m_transactions = std::move(list);
-    }
-    return m_transactions.get();
-}
-
-TQBReceivedPaymentList *TSchedulingData::GetReceivedPayments()
-{
-    if (!m_receivedPayments) {
-        auto list = std::make_unique<TQBReceivedPaymentList>();
-        list->SetConnection(GetQBConnection());
-        m_receivedPayments = std::move(list);
-    }
-    return m_receivedPayments.get();
-}
-
-TQBCCAuthorize *TSchedulingData::GetCardAuthorizer()
-{
-    if (!m_cardAuthorizer) {
-        m_cardAuthorizer = std::make_unique<TQBCCAuthorize>();
-        m_cardAuthorizer->SetRegistryKey(QString::fromUtf16(ProgramKey) + QStringLiteral("QBMS\\"));
-        m_cardAuthorizer->SetApplicationLogin(QString());
-        m_cardAuthorizer->SetApplicationId(QString());
-    }
-    return m_cardAuthorizer.get();
-}
-
-TibqCompany *TSchedulingData::GetCompany()
-{
-    if (!m_company)
-        m_company = std::make_unique<TibqCompany>();
-    const std::uint32_t now = Tick();
-    if (!m_companyRefreshed || std::uint32_t(now - m_companyRefreshTick) > 300000u) {
-        m_company->QBConnectionString = GetConnectionString();
-        m_company->GetCompanyInfo();
-        m_companyRefreshTick = now;
-        m_companyRefreshed = true;
-    }
-    return m_company.get();
-}
-
-void TSchedulingData::ApplyTimeOuts()
-{
-    const int primary = Interval(GetPrimaryTimeOut());
-    const int secondary = Interval(GetSecondaryTimeOut());
-    GetCustomerCache()->SetRefreshInterval(primary);
-    GetInventoryItems()->SetRefreshInterval(primary);
-    GetInventoryGroups()->SetRefreshInterval(primary);
-    GetDateDrivenTerms()->SetRefreshInterval(secondary);
-    GetStandardTerms()->SetRefreshInterval(secondary);
-    GetSalesReps()->SetRefreshInterval(secondary);
-    GetSalesTaxCodes()->SetRefreshInterval(secondary);
-    GetItemSalesTaxes()->SetRefreshInterval(secondary);
-    GetCustomerMessages()->SetRefreshInterval(secondary);
-    GetPaymentMethods()->SetRefreshInterval(secondary);
-    GetPriceLevels()->SetRefreshInterval(secondary);
-    GetCustomerTypes()->SetRefreshInterval(secondary);
-    GetEmployees()->SetRefreshInterval(secondary);
-    GetClasses()->SetRefreshInterval(secondary);
-    GetScheduleCacher()->SetRefreshSeconds(ScheduleRefreshSeconds(GetScheduleTimeOut()));
-}
-
-void TSchedulingData::FreeQBLists()
-{
-    m_inventoryItems.reset();
-    m_employees.reset();
-    m_salesOrders.reset();
-    m_dateDrivenTerms.reset();
-    m_standardTerms.reset();
-    m_salesReps.reset();
-    m_salesTaxCodes.reset();
-    m_itemSalesTaxes.reset();
-    m_customerMessages.reset();
-    m_paymentMethods.reset();
-    m_priceLevels.reset();
-    m_customerTypes.reset();
-    m_shipMethods.reset();
-    m_customerCache.reset();
-    m_inventoryGroups.reset();
-    m_classes.reset();
-}
-
-void TSchedulingData::RecycleQBData()
-{
-    const Busy busy;
-    FreeQBLists();
-}
-
-void TSchedulingData::LogElapsed(const QString &label, std::uint32_t start)
-{
-    m_context.LogRemoteCall(ProgramBaseName() + label, -1, qint64(std::uint32_t(Tick() - start)));
-}
-
 void TSchedulingData::LogRemoteCall(const QString &label, qint64 milliseconds)
 {
     m_context.LogRemoteCall(ProgramBaseName() + label, -1, milliseconds);
 }
 
-template <class F> void TSchedulingData::Refill(const QString &label, F &&fill)
+void TSchedulingData::ApplyTimeOuts()
 {
-    const Busy busy;
-    const std::uint32_t start = Tick();
-    try {
-        fill();
-    } catch (...) {
-        LogElapsed(label, start);
-        throw;
-    }
-    LogElapsed(label, start);
+    m_lists->ApplyTimeOuts();
+    GetScheduleCacher()->SetRefreshSeconds(ScheduleRefreshSeconds(GetScheduleTimeOut()));
 }
 
-TQBCustomerCache *TSchedulingData::PopulateCustomers(const QString &name)
-{
-    TQBCustomerCache *cache = nullptr;
-    Refill(QStringLiteral(":SchedulingData.PopulateCustomers"),
-           [&] { cache = GetCustomerCache()->GetStartsWithCache(name); });
-    return cache;
-}
+// --- Lists ---------------------------------------------------------------------
 
-TQBCustomerCache *TSchedulingData::PopulateCustomerRange(const QString &fromName, const QString &toName)
+TQBCustomerCacheList *TSchedulingData::GetCustomerCache()
 {
-    TQBCustomerCache *cache = nullptr;
-    Refill(QStringLiteral(":SchedulingData.PopulateCustomerRange"),
-           [&] { cache = GetCustomerCache()->GetRangeCache(fromName, toName); });
-    return cache;
+    return m_lists->GetCustomerCache();
 }
-
+TQBInventoryItemList *TSchedulingData::GetInventoryItems()
+{
+    return m_lists->GetInventoryItems();
+}
+TQBDateDrivenTermList *TSchedulingData::GetDateDrivenTerms()
+{
+    return m_lists->GetDateDrivenTerms();
+}
+TQBStandardTermList *TSchedulingData::GetStandardTerms()
+{
+    return m_lists->GetStandardTerms();
+}
+TQBSalesRepList *TSchedulingData::GetSalesReps()
+{
+    return m_lists->GetSalesReps();
+}
+TQBSalesTaxCodeList *TSchedulingData::GetSalesTaxCodes()
+{
+    return m_lists->GetSalesTaxCodes();
+}
+TQBItemSalesTaxList *TSchedulingData::GetItemSalesTaxes()
+{
+    return m_lists->GetItemSalesTaxes();
+}
+TQBCustomerMessageList *TSchedulingData::GetCustomerMessages()
+{
+    return m_lists->GetCustomerMessages();
+}
+TQBPaymentMethodList *TSchedulingData::GetPaymentMethods()
+{
+    return m_lists->GetPaymentMethods();
+}
+TQBPriceLevelList *TSchedulingData::GetPriceLevels()
+{
+    return m_lists->GetPriceLevels();
+}
+TQBCustomerTypeList *TSchedulingData::GetCustomerTypes()
+{
+    return m_lists->GetCustomerTypes();
+}
+TQBEmployeeList *TSchedulingData::GetEmployees()
+{
+    return m_lists->GetEmployees();
+}
+TQBClassList *TSchedulingData::GetClasses()
+{
+    return m_lists->GetClasses();
+}
+TQBShipMethodList *TSchedulingData::GetShipMethods()
+{
+    return m_lists->GetShipMethods();
+}
+TQBSalesOrderList *TSchedulingData::GetSalesOrders()
+{
+    return m_lists->GetSalesOrders();
+}
+TQBTransactionList *TSchedulingData::GetTransactions()
+{
+    return m_lists->GetTransactions();
+}
+TQBReceivedPaymentList *TSchedulingData::GetReceivedPayments()
+{
+    return m_lists->GetReceivedPayments();
+}
+TQBCCAuthorize *TSchedulingData::GetCardAuthorizer()
+{
+    return m_lists->GetCardAuthorizer();
+}
 void TSchedulingData::PopulateInventoryItems()
 {
-    Refill(QStringLiteral(":SchedulingData.PopulateInventoryItems"), [&] { GetInventoryItems()->Populate(false); });
+    m_lists->PopulateInventoryItems();
 }
 void TSchedulingData::PopulateItemSalesTaxes()
 {
-    Refill(QStringLiteral(":SchedulingData.PopulateInventoryItems"), [&] { GetItemSalesTaxes()->Populate(); });
-}
-void TSchedulingData::PopulateInventoryGroups()
-{
-    Refill(QStringLiteral(":SchedulingData.PopulateInventoryGroups"), [&] { GetInventoryGroups()->Populate(); });
+    m_lists->PopulateItemSalesTaxes();
 }
 void TSchedulingData::PopulateDateDrivenTerms()
 {
-    Refill(QStringLiteral(":SchedulingData.PopulateDateDrivenTerms"), [&] { GetDateDrivenTerms()->Populate(); });
+    m_lists->PopulateDateDrivenTerms();
 }
 void TSchedulingData::PopulateStandardTerms()
 {
-    Refill(QStringLiteral(":SchedulingData.PopulateStandardTerms"), [&] { GetStandardTerms()->Populate(); });
+    m_lists->PopulateStandardTerms();
 }
 void TSchedulingData::PopulateSalesReps()
 {
-    Refill(QStringLiteral(":SchedulingData.PopulateSalesReps"), [&] { GetSalesReps()->Populate(); });
+    m_lists->PopulateSalesReps();
 }
 void TSchedulingData::PopulateSalesTaxCodes()
 {
-    Refill(QStringLiteral(":SchedulingData.PopulateSalesTaxCodes"), [&] { GetSalesTaxCodes()->Populate(); });
+    m_lists->PopulateSalesTaxCodes();
 }
 void TSchedulingData::PopulateCustomerMessages()
 {
-    Refill(QStringLiteral(":SchedulingData.PopulateCustomerMessages"), [&] { GetCustomerMessages()->Populate(); });
+    m_lists->PopulateCustomerMessages();
 }
 void TSchedulingData::PopulatePaymentMethods()
 {
-    Refill(QStringLiteral(":SchedulingData.PopulatePaymentMethods"), [&] { GetPaymentMethods()->Populate(); });
+    m_lists->PopulatePaymentMethods();
 }
 void TSchedulingData::PopulatePriceLevels()
 {
-    Refill(QStringLiteral(":SchedulingData.PopulatePriceLevels"), [&] {
-        TQBPriceLevelList *list = GetPriceLevels();
-        // Without qbXML 4.1 there is nothing to read.
-        if (list->Connection())
-            list->Populate();
-    });
+    m_lists->PopulatePriceLevels();
 }
 void TSchedulingData::PopulateCustomerTypes()
 {
-    Refill(QStringLiteral(":SchedulingData.PopulateCustomerTypes"), [&] { GetCustomerTypes()->Populate(); });
+    m_lists->PopulateCustomerTypes();
 }
 void TSchedulingData::PopulateShipMethods()
 {
-    Refill(QStringLiteral(":SchedulingData.PopulateShipMethods"), [&] { GetShipMethods()->Populate(); });
+    m_lists->PopulateShipMethods();
 }
 void TSchedulingData::PopulateClasses()
 {
-    Refill(QStringLiteral(":SchedulingData.PopulateClasses"), [&] { GetClasses()->Populate(); });
+    m_lists->PopulateClasses();
 }
 void TSchedulingData::PopulateEmployees()
 {
-    if (!IsQuickBooksConfigured())
-        return;
-    Refill(QStringLiteral(":SchedulingData.PopulateEmployees"), [&] { GetEmployees()->Populate(); });
+    m_lists->PopulateEmployees();
+}
+void TSchedulingData::RecycleQBData()
+{
+    m_lists->RecycleQBData();
+}
+TQBCustomerCache *TSchedulingData::PopulateCustomers(const QString &name)
+{
+    return m_lists->PopulateCustomers(name);
+}
+TQBCustomerCache *TSchedulingData::PopulateCustomerRange(const QString &fromName, const QString &toName)
+{
+    return m_lists->PopulateCustomerRange(fromName, toName);
 }
 void TSchedulingData::PopulateSalesOrders(TDateTime fromDate, TDateTime toDate)
 {
-    Refill(QStringLiteral(":SchedulingData.PopulateSalesOrders"),
-           [&] { GetSalesOrders()->Populate(fromDate, toDate); });
+    m_lists->PopulateSalesOrders(fromDate, toDate);
 }
-
 void TSchedulingData::SaveCustomerCard(const QString &customerListId, const TQBCCCharge &charge)
 {
-    const Busy busy;
-    TibqCustomer customer;
-    customer.QBConnectionString = GetQBConnection()->ConnectionString();
-    customer.QBXMLVersion = QStringLiteral("3.0");
-    customer.GetCustomer(customerListId);
-    customer.SetProperty(QStringLiteral("CreditCardAddress"), charge.StreetAddress);
-    customer.SetProperty(QStringLiteral("CreditCardExpMonth"), QString::number(charge.ExpirationMonth));
-    customer.SetProperty(QStringLiteral("CreditCardExpYear"), QString::number(charge.ExpirationYear));
-    customer.SetProperty(QStringLiteral("CreditCardNumber"), charge.CardNumber);
-    customer.SetProperty(QStringLiteral("CreditCardPostalCode"), charge.PostalCode);
-    customer.SetProperty(QStringLiteral("NameOnCard"), charge.NameOnCard);
-    customer.Update();
-    if (TQBCustomer *cached = GetCustomerCache()->FindByListID(customerListId))
-        cached->LoadFromXML(customer.QBResponseAggregate());
+    m_lists->SaveCustomerCard(customerListId, charge);
 }
-
 void TSchedulingData::LoadCustomerInto(const QString &customerListId, TibqCustomer &customer)
 {
-    if (TQBCustomer *cached = GetCustomerCache()->FindByListID(customerListId)) {
-        customer.SetQBResponseAggregate(cached->SaveToXML());
-        return;
-    }
-    customer.QBConnectionString = GetConnectionString();
-    customer.GetCustomer(customerListId);
+    m_lists->LoadCustomerInto(customerListId, customer);
 }
-
 TQBInventoryGroup *TSchedulingData::FindItemGroup(const QString &listId)
 {
-    TQBInventoryGroupList *groups = GetInventoryGroups();
-    if (!groups->IsFresh())
-        PopulateInventoryGroups();
-    for (int i = 0; i < groups->Count(); ++i)
-        if (groups->GetItem(i)->ListID.compare(listId, Qt::CaseInsensitive) == 0)
-            return groups->GetItem(i);
-    return nullptr;
+    return m_lists->FindItemGroup(listId);
 }
 
 // --- Error filters ---------------------------------------------------------------

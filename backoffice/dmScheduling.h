@@ -8,6 +8,7 @@
 // that the back office's windows answer.
 
 #include "SchedulerStorage.h"
+#include "uSchedulingPrompts.h"
 #include "uQBSchedulingServices.h"
 
 #include <QObject>
@@ -52,7 +53,8 @@ class TQBTransactionList;
 using uQBTransactions::TQBTransactionList;
 class TibqCompany;
 class TibqCustomer;
-class TibqQBObject;
+class TQBLists;
+class TQuickBooksConnection;
 class kxBayInstallersArray;
 class kxEmployeeArray;
 class kxInstallBayArray;
@@ -60,77 +62,6 @@ class kxLinkedTransaction;
 class kxSchedulingOptions3;
 class kxScheduledInstall5;
 class kxScheduledVehicle3;
-
-// Private messages of the main window that the module posts or handles.
-inline constexpr int WM_BAYS_MOVED = 0x801;
-inline constexpr int WM_QB_WRONG_COMPANY_FILE = 0x802;
-inline constexpr int WM_QB_ENABLE_UAC = 0x803;
-inline constexpr int WM_QB_AUTO_LOGIN = 0x804;
-inline constexpr int WM_QB_ITEM_IN_USE = 0x805;
-inline constexpr int WM_EDITOR_CLOSED = 0x806;
-
-// The answers of the module's questions (the numbers of the dialogs' modal
-// results).
-enum TSchedulingAnswer : int {
-    saNone = 0,
-    saOk = 1,
-    saCancel = 2,
-    saAbort = 3,
-    saRetry = 4,
-    saYes = 6,
-    saNo = 7,
-};
-
-struct TSchedulingChoice {
-    int Answer = saNone;
-    bool Verified = false;   // the "do not show again" box
-};
-
-enum class TDebugDialog { Delete, Duplicate, Update };
-
-// What the module asks of its windows; the back office's widgets answer it,
-// tests put their own in.
-class ISchedulingPrompts {
-public:
-    virtual ~ISchedulingPrompts() = default;
-
-    // The explanation of a first access (611) or an open QuickBooks dialog
-    // (608) with OK and Retry: saOk or saRetry.
-    virtual int CompanyFileAccess(const QString &text) = 0;
-    // A Yes/No question about the work-order memo: saYes or saNo.
-    virtual int ConfirmMemoUpdate(const QString &question) = 0;
-    virtual TSchedulingChoice DeleteAppointment() = 0;
-    virtual TSchedulingChoice RescheduleInvoiced() = 0;
-    // The texts are built from the two terms (already lower case).
-    virtual TSchedulingChoice ChangeInstallers(const QString &technicians, const QString &installBay) = 0;
-    // "Keep Association" saYes, "Remove Association" saNo.
-    virtual int WorkOrderNotFound() = 0;
-    virtual void ShowUpcSynch() = 0;
-    virtual void CloseUpcSynch() = 0;
-    // "Yes, I am ready" saYes, else saNo.
-    virtual int NPDPrompt() = 0;
-    // "Allow" saYes, "Cancel" saNo (also on closing), "Display Debug
-    // Information" saAbort.
-    virtual int DebugConfirm(TDebugDialog dialog, const QString &details) = 0;
-
-    // The dialogs the main window shows after a QuickBooks error filter fired.
-    virtual int WrongCompanyFile() = 0;   // saOk wizard, saYes options, saCancel
-    virtual int EnableUAC() = 0;          // saOk, saYes, saCancel
-    virtual void AutoLoginFailed() = 0;
-    virtual void ItemInUse() = 0;
-
-    // Windows the module opens.
-    virtual bool RunQuickBooksWizard() = 0;
-    virtual void ApplyMainFormSettings() = 0;
-    // frame: "" for the panels, "QuickBooks" for the QuickBooks options.
-    virtual void ShowOptions(const QString &frame) = 0;
-    // The main program's check that QuickBooks runs (after the options).
-    virtual void CheckQuickBooksRunning() {}
-    virtual void RunNPDReportAction() = 0;
-    virtual void OpenWebPage(const QString &url) = 0;
-    // The active window is disabled while a company file is being opened.
-    virtual void EnableActiveForm(bool enabled) = 0;
-};
 
 // The transaction editor as the launchers drive it; the editor's unit
 // registers a factory.
@@ -190,13 +121,13 @@ public:
     TkxSessionManager *GetSessionManager() const;
 
     // --- QuickBooks side ---------------------------------------------------
+    TQuickBooksConnection &Connection() { return *m_connection; }
+    TQBLists &Lists() { return *m_lists; }
     QString GetConnectionString();
-    QString BuildConnectionString(const QString &companyFile) const;
     bool IsQuickBooksConfigured();
     TQBConnection *GetQBConnection() override;
     void ResetQBConnection() override;
     void ApplyConnectionString() override;
-    QString GetQuickBooksPath() const;
     bool IsQuickBooksInstalled() override;
     bool IsQuickBooksRunning() override;
     void StartQuickBooks() override;
@@ -210,7 +141,6 @@ public:
 
     TQBCustomerCacheList *GetCustomerCache();
     TQBInventoryItemList *GetInventoryItems();
-    TQBInventoryGroupList *GetInventoryGroups();
     TQBDateDrivenTermList *GetDateDrivenTerms();
     TQBStandardTermList *GetStandardTerms();
     TQBSalesRepList *GetSalesReps();
@@ -236,7 +166,6 @@ public:
     TQBCustomerCache *PopulateCustomerRange(const QString &fromName, const QString &toName);
     void PopulateInventoryItems();
     void PopulateItemSalesTaxes();
-    void PopulateInventoryGroups();
     void PopulateDateDrivenTerms();
     void PopulateStandardTerms();
     void PopulateSalesReps();
@@ -341,11 +270,6 @@ public:
     void HandleEditorClosed();
 
 private:
-    template <class T> T *TimedList(std::unique_ptr<T> &list, quint32 interval, bool connect = true);
-    void LogElapsed(const QString &label, std::uint32_t start);
-    template <class F> void Refill(const QString &label, F &&fill);
-    void FreeQBLists();
-    bool OpenCompanyFileOnce(const QString &companyFile);
     std::uint32_t Tick() const;
     void NewTransaction(const QString &caption, const QString &type, bool pageTabs);
     void OpenTransaction(const QString &txnId, const QString &type);
@@ -361,32 +285,8 @@ private:
     std::vector<int> m_filterIds;
 
     // QuickBooks side.
-    bool m_keptConnectionOpened = false;
-    bool m_companyRefreshed = false;
-    std::uint32_t m_companyRefreshTick = 0;
-    std::unique_ptr<TibqQBObject> m_internalConnection;
-    std::unique_ptr<TibqCompany> m_qbCompany;
-    std::unique_ptr<TibqCompany> m_company;
-    std::unique_ptr<TQBConnection> m_connection;
-    std::unique_ptr<TQBCustomerCacheList> m_customerCache;
-    std::unique_ptr<TQBInventoryItemList> m_inventoryItems;
-    std::unique_ptr<TQBInventoryGroupList> m_inventoryGroups;
-    std::unique_ptr<TQBDateDrivenTermList> m_dateDrivenTerms;
-    std::unique_ptr<TQBStandardTermList> m_standardTerms;
-    std::unique_ptr<TQBSalesRepList> m_salesReps;
-    std::unique_ptr<TQBSalesTaxCodeList> m_salesTaxCodes;
-    std::unique_ptr<TQBItemSalesTaxList> m_itemSalesTaxes;
-    std::unique_ptr<TQBCustomerMessageList> m_customerMessages;
-    std::unique_ptr<TQBPaymentMethodList> m_paymentMethods;
-    std::unique_ptr<TQBPriceLevelList> m_priceLevels;
-    std::unique_ptr<TQBCustomerTypeList> m_customerTypes;
-    std::unique_ptr<TQBEmployeeList> m_employees;
-    std::unique_ptr<TQBClassList> m_classes;
-    std::unique_ptr<TQBShipMethodList> m_shipMethods;
-    std::unique_ptr<TQBSalesOrderList> m_salesOrders;
-    std::unique_ptr<TQBTransactionList> m_transactions;
-    std::unique_ptr<TQBReceivedPaymentList> m_receivedPayments;
-    std::unique_ptr<TQBCCAuthorize> m_cardAuthorizer;
+    std::unique_ptr<TQuickBooksConnection> m_connection;
+    std::unique_ptr<TQBLists> m_lists;
 
     // Appointment side.
     TSchedulerStorage m_storage;

@@ -11,6 +11,7 @@
 #include "qelStringFuncs.h"
 #include "QuickBooksStatus.h"
 #include "uProgramTitle.h"
+#include "uQuickBooksConnection.h"
 #include "uQBConnection.h"
 #include "uQBCustomers.h"
 #include "uQBCCAuthorize.h"
@@ -89,20 +90,20 @@ TEST_F(SchedulingQuickBooksTest, TheConnectionStringFormsAndAMissingFile)
 
 TEST_F(SchedulingQuickBooksTest, TheNewestVersionWithAProgramIsFound)
 {
-    EXPECT_EQ(m_data->GetQuickBooksPath(), QString()) << "no QuickBooks key";
+    EXPECT_EQ(m_data->Connection().GetQuickBooksPath(), QString()) << "no QuickBooks key";
     EXPECT_FALSE(m_data->IsQuickBooksInstalled());
 
     const QString older = AddProgram({u"16.0"_s});
     const QString newer = AddProgram({u"17.0"_s, u"Components"_s, u"Main"_s}, u"qbw32.exe"_s);
     AddProgram({u"Enterprise"_s});   // not a number: counts as 0
     AddProgram({u"18.0"_s}, u"QBDBMgr.exe"_s);   // not the program
-    EXPECT_EQ(m_data->GetQuickBooksPath(), newer);
+    EXPECT_EQ(m_data->Connection().GetQuickBooksPath(), newer);
     EXPECT_TRUE(m_data->IsQuickBooksInstalled());
 
     QFile::remove(newer);
-    EXPECT_EQ(m_data->GetQuickBooksPath(), older);
+    EXPECT_EQ(m_data->Connection().GetQuickBooksPath(), older);
     QFile::remove(older);
-    EXPECT_EQ(m_data->GetQuickBooksPath(), QString()) << "a key numbered 0 is never taken";
+    EXPECT_EQ(m_data->Connection().GetQuickBooksPath(), QString()) << "a key numbered 0 is never taken";
 }
 
 TEST_F(SchedulingQuickBooksTest, AFirstAccessIsExplainedUntilRetryWorks)
