@@ -23,6 +23,7 @@
 #include "uQBConnection.h"
 #include "uQBLists.h"
 #include "uQuickBooksConnection.h"
+#include "uQuickBooksErrorFilters.h"
 #include "uQBCustomerMessages.h"
 #include "uQBCustomerTypes.h"
 #include "uQBCustomers.h"
@@ -65,18 +66,7 @@ const QString ChangeInstallersName = QStringLiteral("ChangeInstallers");
 const QString RescheduleInvoiceName = QStringLiteral("RescheduleInvoice");
 const QString NPDIdName = QStringLiteral("NPDId");
 const QString NPDPromptedName = QStringLiteral("NPDPrompted");
-// Where the two links of the user-account-control dialog lead.
-const TSettingKey<QString> UACHelpURLSetting{
-    u"UACHelpURL", QStringLiteral("https://support.microsoft.com/windows/user-account-control-settings")};
-const TSettingKey<QString> QBUACHelpURLSetting{
-    u"QBUACHelpURL", QStringLiteral("https://quickbooks.intuit.com/learn-support/")};
 
-// Whether the error is the integrator's QuickBooks error carrying the code text.
-bool IsQBErrorWith(const std::exception &error, const char *code)
-{
-    const auto *qb = dynamic_cast<const EIBizQB *>(&error);
-    return qb && qb->Message().toUpper().contains(QLatin1StringView(code));
-}
 
 int BayImage(int imageIndex)
 {
@@ -116,7 +106,8 @@ TSchedulingData::TSchedulingData(TkxApplicationContext &context, TOptions option
       m_debug(options.Debug),
       m_tickSource(&TkxSessionManager::SystemTickCount),
       m_connection(std::make_unique<TQuickBooksConnection>(context, m_prompts, m_tickSource)),
-      m_lists(std::make_unique<TQBLists>(context, *m_connection, m_tickSource))
+      m_lists(std::make_unique<TQBLists>(context, *m_connection, m_tickSource)),
+      m_errorFilters(std::make_unique<TQuickBooksErrorFilters>(context, *m_connection, m_prompts))
 {
     const Busy busy;
     kxScheduling_Intf_Initialize();
@@ -131,11 +122,8 @@ TSchedulingData::TSchedulingData(TkxApplicationContext &context, TOptions option
     m_storage.OnEventDeleted = [this](TSchedulerStorage &s, TSchedulerEvent &e, bool &h) {
         SchedulerStorageEventDeleted(s, e, h);
     };
-    if (!m_debug) {
-        CrashReporter &reporter = CrashReporter::Instance();
-        for (auto filter : {&FilterWrongCompanyFile, &FilterEnableUAC, &FilterAutoLogin, &FilterItemInUse})
-            m_filterIds.push_back(reporter.AddFilter(filter));
-    }
+    if (!m_debug)
+        m_errorFilters->Register();
     SetQBSchedulingData(this);
     TQuickBooksStatus &status = QuickBooksStatus();
     status.IsQuickBooksConfigured = [this] { return IsQuickBooksConfigured(); };
@@ -149,8 +137,7 @@ TSchedulingData::~TSchedulingData()
     QuickBooksStatus() = TQuickBooksStatus();
     if (QBSchedulingData() == this)
         SetQBSchedulingData(nullptr);
-    for (int id : m_filterIds)
-        CrashReporter::Instance().RemoveFilter(id);
+    m_errorFilters.reset();
     m_connection->CloseKeptConnection();
     m_storage.OnEventInserted = {};
     m_storage.OnEventModified = {};
@@ -264,15 +251,12 @@ quint32 TSchedulingData::GetScheduleTimeOut()
 
 void TSchedulingData::ShowOptions(const QString &frame)
 {
-    if (!m_prompts)
-        return;
-    const bool wasConfigured = IsQuickBooksConfigured();
-    const int prompt = QBPromptSetting.Get(*GetSettings());
-    m_prompts->ShowOptions(frame);
-    const Busy busy;
-    const int newPrompt = QBPromptSetting.Get(*GetSettings());
-    if ((!wasConfigured && IsQuickBooksConfigured()) || (newPrompt != prompt && newPrompt == 0))
-        m_prompts->CheckQuickBooksRunning();
+    m_connection->ShowOptions(frame);
+}
+
+void TSchedulingData::HandleQuickBooksError(int message)
+{
+    m_errorFilters->HandleQuickBooksError(message);
 }
 
 // --- Lists ---------------------------------------------------------------------
@@ -444,87 +428,6 @@ TQBInventoryGroup *TSchedulingData::FindItemGroup(const QString &listId)
 }
 
 // --- Error filters ---------------------------------------------------------------
-
-bool TSchedulingData::FilterWrongCompanyFile(const std::exception &error)
-{
-    if (!IsQBErrorWith(error, "602:"))
-        return false;
-    PostMainWindowMessage(WM_QB_WRONG_COMPANY_FILE);
-    return true;
-}
-
-bool TSchedulingData::FilterEnableUAC(const std::exception &error)
-{
-    if (!IsQBErrorWith(error, "606:"))
-        return false;
-    TSchedulingData *data = SchedulingData();
-    const bool running = data && data->IsQuickBooksRunning();
-    if (!(WindowsFacts().MajorVersion() > 5 && (running || !WindowsFacts().UACEnabled())))
-        return false;
-    PostMainWindowMessage(WM_QB_ENABLE_UAC);
-    return true;
-}
-
-bool TSchedulingData::FilterAutoLogin(const std::exception &error)
-{
-    if (!IsQBErrorWith(error, "851:"))
-        return false;
-    TSchedulingData *data = SchedulingData();
-    if (!data || !data->IsQuickBooksInstalled())
-        return false;
-    PostMainWindowMessage(WM_QB_AUTO_LOGIN);
-    return true;
-}
-
-bool TSchedulingData::FilterItemInUse(const std::exception &error)
-{
-    if (!IsQBErrorWith(error, "809:"))
-        return false;
-    PostMainWindowMessage(WM_QB_ITEM_IN_USE);
-    return true;
-}
-
-void TSchedulingData::HandleQuickBooksError(int message)
-{
-    // The failed operation's busy level was left raised when it unwound.
-    EndBusyCursor();
-    if (!m_prompts)
-        return;
-    switch (message) {
-    case WM_QB_WRONG_COMPANY_FILE:
-        switch (m_prompts->WrongCompanyFile()) {
-        case saOk:
-            RunQuickBooksWizard();
-            break;
-        case saYes:
-            ShowOptions(QStringLiteral("QuickBooks"));
-            break;
-        default:
-            break;
-        }
-        break;
-    case WM_QB_ENABLE_UAC:
-        switch (m_prompts->EnableUAC()) {
-        case saOk:
-            m_prompts->OpenWebPage(UACHelpURLSetting.Get(*GetSettings()));
-            break;
-        case saYes:
-            m_prompts->OpenWebPage(QBUACHelpURLSetting.Get(*GetSettings()));
-            break;
-        default:
-            break;
-        }
-        break;
-    case WM_QB_AUTO_LOGIN:
-        m_prompts->AutoLoginFailed();
-        break;
-    case WM_QB_ITEM_IN_USE:
-        m_prompts->ItemInUse();
-        break;
-    default:
-        break;
-    }
-}
 
 // --- Storage, bays and options ---------------------------------------------------
 

@@ -55,6 +55,7 @@ class TibqCompany;
 class TibqCustomer;
 class TQBLists;
 class TQuickBooksConnection;
+class TQuickBooksErrorFilters;
 class kxBayInstallersArray;
 class kxEmployeeArray;
 class kxInstallBayArray;
@@ -184,12 +185,6 @@ public:
     // The group of that ListID (the callers hold ListIDs).
     TQBInventoryGroup *FindItemGroup(const QString &listId);
 
-    // The QuickBooks error filters (registered unless "/Debug").
-    static bool FilterWrongCompanyFile(const std::exception &error);
-    static bool FilterEnableUAC(const std::exception &error);
-    static bool FilterAutoLogin(const std::exception &error);
-    static bool FilterItemInUse(const std::exception &error);
-
     // --- Appointment side --------------------------------------------------
     TSchedulerStorage &SchedulerStorage() { return m_storage; }
     void AddCustomFields(TSchedulerStorage &storage);
@@ -282,11 +277,12 @@ private:
     ISchedulingPrompts *m_prompts = nullptr;
     bool m_debug = false;
     std::function<std::uint32_t()> m_tickSource;
-    std::vector<int> m_filterIds;
 
     // QuickBooks side.
     std::unique_ptr<TQuickBooksConnection> m_connection;
     std::unique_ptr<TQBLists> m_lists;
+    // Registered unless "/Debug".
+    std::unique_ptr<TQuickBooksErrorFilters> m_errorFilters;
 
     // Appointment side.
     TSchedulerStorage m_storage;

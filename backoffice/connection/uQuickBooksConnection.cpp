@@ -304,4 +304,18 @@ quint32 TQuickBooksConnection::GetScheduleTimeOut()
     return quint32(GetSettings()->GetInteger(ScheduleTimeOutName, 60000));
 }
 
+
+void TQuickBooksConnection::ShowOptions(const QString &frame)
+{
+    if (!m_prompts)
+        return;
+    const bool wasConfigured = IsQuickBooksConfigured();
+    const int prompt = QBPromptSetting.Get(*GetSettings());
+    m_prompts->ShowOptions(frame);
+    const Busy busy;
+    const int newPrompt = QBPromptSetting.Get(*GetSettings());
+    if ((!wasConfigured && IsQuickBooksConfigured()) || (newPrompt != prompt && newPrompt == 0))
+        m_prompts->CheckQuickBooksRunning();
+}
+
 } // namespace korv

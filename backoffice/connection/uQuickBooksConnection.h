@@ -42,6 +42,9 @@ public:
     QString GetCompanyFileFolder();
     bool OpenCompanyFile(const QString &companyFile);
     bool RunQuickBooksWizard();
+    // The options window; QuickBooks is checked when it has just been set up
+    // or its prompt turned off.
+    void ShowOptions(const QString &frame);
     // Read again after five minutes.
     TibqCompany *GetCompany();
 
