@@ -23,6 +23,7 @@
 #include "uQBConnection.h"
 #include "uQBLists.h"
 #include "uQuickBooksConnection.h"
+#include "uTransactionLaunchers.h"
 #include "uQuickBooksErrorFilters.h"
 #include "uQBCustomerMessages.h"
 #include "uQBCustomerTypes.h"
@@ -53,13 +54,6 @@ namespace korv {
 namespace {
 
 TSchedulingData *g_schedulingData = nullptr;
-TTransactionEditorFactory &EditorFactory()
-{
-    static TTransactionEditorFactory factory;
-    return factory;
-}
-ITransactionEditor *g_openEditor = nullptr;
-
 // Settings of this module.
 const QString DeleteAppointmentName = QStringLiteral("DeleteAppointment");
 const QString ChangeInstallersName = QStringLiteral("ChangeInstallers");
@@ -84,21 +78,6 @@ TSchedulingData *SchedulingData()
     return g_schedulingData;
 }
 
-void SetTransactionEditorFactory(TTransactionEditorFactory factory)
-{
-    EditorFactory() = std::move(factory);
-}
-
-bool HasTransactionEditorFactory()
-{
-    return bool(EditorFactory());
-}
-
-ITransactionEditor *OpenTransactionEditor()
-{
-    return g_openEditor;
-}
-
 // --- Creation ------------------------------------------------------------------
 
 TSchedulingData::TSchedulingData(TkxApplicationContext &context, TOptions options)
@@ -107,7 +86,8 @@ TSchedulingData::TSchedulingData(TkxApplicationContext &context, TOptions option
       m_tickSource(&TkxSessionManager::SystemTickCount),
       m_connection(std::make_unique<TQuickBooksConnection>(context, m_prompts, m_tickSource)),
       m_lists(std::make_unique<TQBLists>(context, *m_connection, m_tickSource)),
-      m_errorFilters(std::make_unique<TQuickBooksErrorFilters>(context, *m_connection, m_prompts))
+      m_errorFilters(std::make_unique<TQuickBooksErrorFilters>(context, *m_connection, m_prompts)),
+      m_launchers(std::make_unique<TTransactionLaunchers>(*this))
 {
     const Busy busy;
     kxScheduling_Intf_Initialize();
@@ -143,7 +123,7 @@ TSchedulingData::~TSchedulingData()
     m_storage.OnEventModified = {};
     m_storage.OnEventDeleted = {};
     // Appointment side first, then the QuickBooks objects, the schedule cache last.
-    m_editorEvent.reset();
+    m_launchers.reset();
     m_installBays.reset();
     m_options.reset();
     m_currentInstallers.reset();
@@ -1194,134 +1174,41 @@ void TSchedulingData::PromptForNPDReport()
 
 // --- Editor launchers ------------------------------------------------------------
 
+TSchedulerEvent *TSchedulingData::EditorEvent() const
+{
+    return m_launchers->EditorEvent();
+}
 TSchedulerEvent TSchedulingData::CreateNewEvent() const
 {
-    TSchedulerEvent event = m_storage.NewEvent();
-    event.Start = Now();
-    event.Finish = event.Start + 1.0 / 24;
-    return event;
+    return m_launchers->CreateNewEvent();
 }
-
-void TSchedulingData::ShowEditor(ITransactionEditor &editor)
-{
-    g_openEditor = &editor;
-    struct TClear {
-        ~TClear() { g_openEditor = nullptr; }
-    } clear;
-    editor.Initialize();
-    editor.ShowModal();
-}
-
-void TSchedulingData::NewTransaction(const QString &caption, const QString &type, bool pageTabs)
-{
-    const Busy busy;
-    if (!HasInstallBays()) {
-        LoadInstallBays();
-        LoadBayResources(m_storage);
-    }
-    m_editorEvent = std::make_unique<TSchedulerEvent>(CreateNewEvent());
-    if (!EditorFactory())
-        return;
-    std::unique_ptr<ITransactionEditor> editor = EditorFactory()(*this, *m_editorEvent);
-    if (!editor || (IsQuickBooksConfigured() && !editor->HasTransactionFrame()))
-        return;
-    editor->SetCaption(caption);
-    editor->SetTransactionType(type);
-    if (pageTabs)
-        editor->ShowPageTabs();
-    ShowEditor(*editor);
-}
-
 void TSchedulingData::NewEstimate()
 {
-    NewTransaction(QStringLiteral("Create Estimate"), QStringLiteral("Estimate"), false);
+    m_launchers->NewEstimate();
 }
-
 void TSchedulingData::NewWorkOrder()
 {
-    NewTransaction(QStringLiteral("Create Work Order"), QStringLiteral("Work Order"), true);
+    m_launchers->NewWorkOrder();
 }
-
 void TSchedulingData::NewInvoice()
 {
-    NewTransaction(QStringLiteral("Create Invoice"), QStringLiteral("Invoice"), false);
+    m_launchers->NewInvoice();
 }
-
 void TSchedulingData::EditAppointment(const TSchedulerEvent &event)
 {
-    m_editorEvent = std::make_unique<TSchedulerEvent>(event);
-    if (!EditorFactory())
-        return;
-    std::unique_ptr<ITransactionEditor> editor = EditorFactory()(*this, *m_editorEvent);
-    if (!editor)
-        return;
-    editor->OpenOnAppointmentPage();
-    if (IsQuickBooksConfigured()) {
-        editor->SetTransactionType(QStringLiteral("Work Order"));
-        editor->FixTransactionType();
-        editor->ShowWorkOrderSearch();
-        editor->AdaptTabsToType();
-    }
-    ShowEditor(*editor);
+    m_launchers->EditAppointment(event);
 }
-
-void TSchedulingData::OpenTransaction(const QString &txnId, const QString &type)
-{
-    const Busy busy;
-    const MainFormUpdateScope frozen;
-    m_editorEvent = std::make_unique<TSchedulerEvent>(CreateNewEvent());
-    const bool workOrder = type == QLatin1StringView("Work Order");
-    std::unique_ptr<kxScheduledInstall5> found;
-    kxScheduledInstall5 *install = nullptr;
-    if (workOrder) {
-        found = FindInstallForWorkOrder(txnId);
-        install = found.get();
-    } else {
-        install = GetInstallForTransaction(txnId, false);
-    }
-    if (install) {
-        InstallToEvent(*install, *m_editorEvent);
-        GetCurrentInstallers()->Assign(install->GetInstallers());
-    }
-    if (!EditorFactory())
-        return;
-    std::unique_ptr<ITransactionEditor> editor = EditorFactory()(*this, *m_editorEvent);
-    if (!editor)
-        return;
-    if (install)
-        editor->SetAppointmentChecked(true);
-    if (workOrder && install) {
-        editor->SetAppointmentEnabled(false);
-        editor->HideAssociationPanel();
-    }
-    editor->SetTransactionType(type);
-    if (workOrder) {
-        editor->ShowPageTabs();
-        // With an appointment the frame reads the work order of the event.
-        if (!install)
-            editor->PopulateFromWorkOrderId(txnId);
-    } else if (type == QLatin1StringView("Estimate")) {
-        editor->PopulateFromEstimateId(txnId);
-    } else {
-        editor->PopulateFromInvoiceId(txnId);
-    }
-    editor->FixTransactionType();
-    ShowEditor(*editor);
-}
-
 void TSchedulingData::OpenEstimate(const QString &txnId)
 {
-    OpenTransaction(txnId, QStringLiteral("Estimate"));
+    m_launchers->OpenEstimate(txnId);
 }
-
 void TSchedulingData::OpenInvoice(const QString &txnId)
 {
-    OpenTransaction(txnId, QStringLiteral("Invoice"));
+    m_launchers->OpenInvoice(txnId);
 }
-
 void TSchedulingData::OpenWorkOrder(const QString &txnId)
 {
-    OpenTransaction(txnId, QStringLiteral("Work Order"));
+    m_launchers->OpenWorkOrder(txnId);
 }
 
 // --- Messages of the main window -------------------------------------------------

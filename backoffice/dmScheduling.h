@@ -9,6 +9,7 @@
 
 #include "SchedulerStorage.h"
 #include "uSchedulingPrompts.h"
+#include "uTransactionLaunchers.h"
 #include "uQBSchedulingServices.h"
 
 #include <QObject>
@@ -63,42 +64,6 @@ class kxLinkedTransaction;
 class kxSchedulingOptions3;
 class kxScheduledInstall5;
 class kxScheduledVehicle3;
-
-// The transaction editor as the launchers drive it; the editor's unit
-// registers a factory.
-class ITransactionEditor {
-public:
-    virtual ~ITransactionEditor() = default;
-    virtual bool HasTransactionFrame() const = 0;
-    virtual void SetCaption(const QString &caption) = 0;
-    // "Estimate", "Work Order" or "Invoice" in the frame's type box.
-    virtual void SetTransactionType(const QString &type) = 0;
-    virtual void FixTransactionType() = 0;
-    virtual void ShowPageTabs() = 0;
-    virtual void AdaptTabsToType() = 0;
-    // The "Appointment Details" sheet first and active, the association
-    // panel hidden and its box ticked.
-    virtual void OpenOnAppointmentPage() = 0;
-    virtual void ShowWorkOrderSearch() = 0;
-    virtual void SetAppointmentChecked(bool checked) = 0;
-    virtual void SetAppointmentEnabled(bool enabled) = 0;
-    virtual void HideAssociationPanel() = 0;
-    virtual void PopulateFromEstimateId(const QString &txnId) = 0;
-    virtual void PopulateFromInvoiceId(const QString &txnId) = 0;
-    virtual void PopulateFromWorkOrderId(const QString &txnId) = 0;
-    // The platform editor's preparation, then the modal showing.
-    virtual void Initialize() = 0;
-    virtual int ShowModal() = 0;
-};
-
-class TSchedulingData;
-// Makes the editor over the module's editor event.
-using TTransactionEditorFactory =
-    std::function<std::unique_ptr<ITransactionEditor>(TSchedulingData &data, TSchedulerEvent &event)>;
-void SetTransactionEditorFactory(TTransactionEditorFactory factory);
-bool HasTransactionEditorFactory();
-// The editor while a launcher shows it, else nullptr.
-ITransactionEditor *OpenTransactionEditor();
 
 class TSchedulingData : public QObject, public IQBSchedulingData {
     Q_OBJECT
@@ -245,7 +210,7 @@ public:
     void PromptForNPDReport();
 
     // --- Editor launchers --------------------------------------------------
-    TSchedulerEvent *EditorEvent() const { return m_editorEvent.get(); }
+    TSchedulerEvent *EditorEvent() const;
     TSchedulerEvent CreateNewEvent() const;
     void NewEstimate();
     void NewWorkOrder();
@@ -266,9 +231,6 @@ public:
 
 private:
     std::uint32_t Tick() const;
-    void NewTransaction(const QString &caption, const QString &type, bool pageTabs);
-    void OpenTransaction(const QString &txnId, const QString &type);
-    void ShowEditor(ITransactionEditor &editor);
     bool MayUpdateMemo(const QString &question);
     QString EventDetails(const TSchedulerEvent &event) const;
     void ReportDebug(const QString &message);
@@ -299,9 +261,9 @@ private:
     bool m_loading = false;
     bool m_baysMayChange = false;
 
-    // UPC map (UPC to ListID) and the editor's event.
+    // UPC map (UPC to ListID).
     std::unique_ptr<std::map<QString, QString>> m_upcMap;
-    std::unique_ptr<TSchedulerEvent> m_editorEvent;
+    std::unique_ptr<TTransactionLaunchers> m_launchers;
 };
 
 // The one instance while it exists.
