@@ -22,6 +22,8 @@
 #include "uQBClasses.h"
 #include "uQBConnection.h"
 #include "uQBLists.h"
+#include "uNPDSubmissions.h"
+#include "uProductUpcLookup.h"
 #include "uQuickBooksConnection.h"
 #include "uTransactionLaunchers.h"
 #include "uQuickBooksErrorFilters.h"
@@ -58,8 +60,7 @@ TSchedulingData *g_schedulingData = nullptr;
 const QString DeleteAppointmentName = QStringLiteral("DeleteAppointment");
 const QString ChangeInstallersName = QStringLiteral("ChangeInstallers");
 const QString RescheduleInvoiceName = QStringLiteral("RescheduleInvoice");
-const QString NPDIdName = QStringLiteral("NPDId");
-const QString NPDPromptedName = QStringLiteral("NPDPrompted");
+
 
 
 int BayImage(int imageIndex)
@@ -87,6 +88,8 @@ TSchedulingData::TSchedulingData(TkxApplicationContext &context, TOptions option
       m_connection(std::make_unique<TQuickBooksConnection>(context, m_prompts, m_tickSource)),
       m_lists(std::make_unique<TQBLists>(context, *m_connection, m_tickSource)),
       m_errorFilters(std::make_unique<TQuickBooksErrorFilters>(context, *m_connection, m_prompts)),
+      m_upcLookup(std::make_unique<TProductUpcLookup>(context, *m_lists, m_prompts)),
+      m_npd(std::make_unique<TNPDSubmissions>(context, *m_connection, m_prompts)),
       m_launchers(std::make_unique<TTransactionLaunchers>(*this))
 {
     const Busy busy;
@@ -131,7 +134,7 @@ TSchedulingData::~TSchedulingData()
     m_installById.reset();
     m_loadedEvents.clear();
     m_bayInstallers.reset();
-    m_upcMap.reset();
+    m_upcLookup.reset();
     m_connection->ReleaseConnection();
     m_lists->ReleaseTransactionLists();
     m_connection->ReleaseCompanies();
@@ -1084,92 +1087,17 @@ std::unique_ptr<kxScheduledVehicle3> TSchedulingData::GetCustomerVehicle(const Q
 
 void TSchedulingData::AddNPDSubmission()
 {
-    const Busy busy;
-    {
-        TkxServiceCall<CokxSchedulingServices> call(*GetSessionManager());
-        call->AddNPDSubmission(call.SessionId());
-    }
-    if (kxLoginResult19 *login = GetSessionManager()->LoginResult())
-        login->LastNPDSubmission = Now();
+    m_npd->AddNPDSubmission();
 }
 
 QString TSchedulingData::FindProductByUpc(const QString &upc)
 {
-    const Busy busy;
-    if (m_upcMap) {
-        const auto found = m_upcMap->find(upc);
-        if (found != m_upcMap->end())
-            return found->second.trimmed();
-    }
-    QString listId;
-    {
-        TkxServiceCall<CokxSchedulingServices> call(*GetSessionManager());
-        call->GetUpcQBProduct(call.SessionId(), upc, listId);
-    }
-    if (!m_upcMap)
-        m_upcMap = std::make_unique<std::map<QString, QString>>();
-    if (!listId.isEmpty()) {
-        (*m_upcMap)[upc] = listId;
-        return listId;
-    }
-    SyncProductUpcs();
-    const auto found = m_upcMap->find(upc);
-    return found == m_upcMap->end() ? QString() : found->second.trimmed();
-}
-
-void TSchedulingData::SyncProductUpcs()
-{
-    const Busy busy;
-    if (m_prompts)
-        m_prompts->ShowUpcSynch();
-    struct TClose {
-        ISchedulingPrompts *prompts;
-        ~TClose()
-        {
-            if (prompts)
-                prompts->CloseUpcSynch();
-        }
-    } close{m_prompts};
-    TQBInventoryItemList *items = GetInventoryItems();
-    items->Populate(true);
-    if (!m_upcMap)
-        m_upcMap = std::make_unique<std::map<QString, QString>>();
-    for (int i = 0; i < items->Count(); ++i) {
-        const QString upc = items->GetItem(i)->CustomField(QStringLiteral("UPC")).trimmed();
-        if (!upc.isEmpty())
-            (*m_upcMap)[upc] = items->GetItem(i)->ListID;
-    }
-    UploadProductUpcs();
-}
-
-void TSchedulingData::UploadProductUpcs()
-{
-    const Busy busy;
-    kxQBProductUpcArray upcs;
-    TQBInventoryItemList *items = GetInventoryItems();
-    for (int i = 0; i < items->Count(); ++i) {
-        const QString upc = items->GetItem(i)->CustomField(QStringLiteral("UPC")).trimmed();
-        if (upc.isEmpty())
-            continue;
-        kxQBProductUpc *entry = upcs.AddNew();
-        entry->ProductId = items->GetItem(i)->ListID;
-        entry->UPC = upc;
-    }
-    TkxServiceCall<CokxSchedulingServices> call(*GetSessionManager());
-    call->SetQBProductUpcs(call.SessionId(), &upcs);
+    return m_upcLookup->FindProductByUpc(upc);
 }
 
 void TSchedulingData::PromptForNPDReport()
 {
-    TqelSettings &settings = *GetSettings();
-    if (!IsQuickBooksConfigured() || !settings.GetString(NPDIdName, QString()).isEmpty() ||
-        settings.GetBoolean(NPDPromptedName, false) || !m_prompts)
-        return;
-    const int answer = m_prompts->NPDPrompt();
-    // Once per installation, whatever the answer.
-    settings.SetBoolean(NPDPromptedName, true);
-    if (answer == saYes)
-        m_prompts->RunNPDReportAction();
+    m_npd->PromptForNPDReport();
 }
 
 // --- Editor launchers ------------------------------------------------------------

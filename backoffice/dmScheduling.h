@@ -55,6 +55,8 @@ using uQBTransactions::TQBTransactionList;
 class TibqCompany;
 class TibqCustomer;
 class TQBLists;
+class TNPDSubmissions;
+class TProductUpcLookup;
 class TQuickBooksConnection;
 class TQuickBooksErrorFilters;
 class kxBayInstallersArray;
@@ -205,8 +207,6 @@ public:
     std::unique_ptr<kxScheduledVehicle3> GetCustomerVehicle(const QString &customerListId);
     void AddNPDSubmission();
     QString FindProductByUpc(const QString &upc);
-    void SyncProductUpcs();
-    void UploadProductUpcs();
     void PromptForNPDReport();
 
     // --- Editor launchers --------------------------------------------------
@@ -261,8 +261,8 @@ private:
     bool m_loading = false;
     bool m_baysMayChange = false;
 
-    // UPC map (UPC to ListID).
-    std::unique_ptr<std::map<QString, QString>> m_upcMap;
+    std::unique_ptr<TProductUpcLookup> m_upcLookup;
+    std::unique_ptr<TNPDSubmissions> m_npd;
     std::unique_ptr<TTransactionLaunchers> m_launchers;
 };
 
