@@ -24,7 +24,11 @@
 #include "uQBLists.h"
 #include "uNPDSubmissions.h"
 #include "uProductUpcLookup.h"
+#include "uAppointmentChecks.h"
+#include "uInstallBays.h"
 #include "uQuickBooksConnection.h"
+#include "uScheduleOptions.h"
+#include "uWorkOrderMemo.h"
 #include "uTransactionLaunchers.h"
 #include "uQuickBooksErrorFilters.h"
 #include "uQBCustomerMessages.h"
@@ -63,12 +67,6 @@ const QString RescheduleInvoiceName = QStringLiteral("RescheduleInvoice");
 
 
 
-int BayImage(int imageIndex)
-{
-    static const int images[] = {77, 78, 98, 103, 106, 107, 108, 109};
-    return imageIndex >= 0 && imageIndex < 8 ? images[imageIndex] : 77;
-}
-
 // A busy level that also ends when the work raises.
 using Busy = BusyCursorScope;
 
@@ -88,6 +86,11 @@ TSchedulingData::TSchedulingData(TkxApplicationContext &context, TOptions option
       m_connection(std::make_unique<TQuickBooksConnection>(context, m_prompts, m_tickSource)),
       m_lists(std::make_unique<TQBLists>(context, *m_connection, m_tickSource)),
       m_errorFilters(std::make_unique<TQuickBooksErrorFilters>(context, *m_connection, m_prompts)),
+      m_bays(std::make_unique<TInstallBays>(context)),
+      m_options(std::make_unique<TScheduleOptions>(context, *m_bays)),
+      m_memo(std::make_unique<TWorkOrderMemo>(context, *m_connection, m_prompts,
+                                              [this]() -> kxEmployeeArray & { return *GetCurrentInstallers(); })),
+      m_checks(std::make_unique<TAppointmentChecks>(m_storage, m_prompts)),
       m_upcLookup(std::make_unique<TProductUpcLookup>(context, *m_lists, m_prompts)),
       m_npd(std::make_unique<TNPDSubmissions>(context, *m_connection, m_prompts)),
       m_launchers(std::make_unique<TTransactionLaunchers>(*this))
@@ -127,13 +130,13 @@ TSchedulingData::~TSchedulingData()
     m_storage.OnEventDeleted = {};
     // Appointment side first, then the QuickBooks objects, the schedule cache last.
     m_launchers.reset();
-    m_installBays.reset();
+    m_bays->ReleaseInstallBays();
     m_options.reset();
     m_currentInstallers.reset();
     m_transactionInstall.reset();
     m_installById.reset();
     m_loadedEvents.clear();
-    m_bayInstallers.reset();
+    m_bays.reset();
     m_upcLookup.reset();
     m_connection->ReleaseConnection();
     m_lists->ReleaseTransactionLists();
@@ -474,185 +477,67 @@ void TSchedulingData::LoadSchedule(bool force, TDateTime date)
 
 kxInstallBayArray *TSchedulingData::GetInstallBays()
 {
-    if (!m_installBays)
-        m_installBays = std::make_unique<kxInstallBayArray>();
-    return m_installBays.get();
+    return m_bays->GetInstallBays();
 }
-
 bool TSchedulingData::HasInstallBays() const
 {
-    return m_installBays && m_installBays->Count() > 0;
+    return m_bays->HasInstallBays();
 }
-
 void TSchedulingData::LoadInstallBays()
 {
-    const Busy busy;
-    TkxServiceCall<CokxSchedulingServices> call(*GetSessionManager());
-    std::unique_ptr<kxInstallBayArray> bays;
-    call->GetInstallBays(call.SessionId(), bays);
-    m_installBays = bays ? std::move(bays) : std::make_unique<kxInstallBayArray>();
+    m_bays->LoadInstallBays();
 }
-
 void TSchedulingData::LoadBayResources(TSchedulerStorage &storage)
 {
-    storage.ClearResources();
-    kxInstallBayArray &bays = *GetInstallBays();
-    for (int i = 0; i < bays.Count(); ++i) {
-        const kxInstallBay &bay = *bays.GetItems(i);
-        TSchedulerResource resource;
-        resource.ResourceID = bay.BayId;
-        resource.Name = bay.Caption.isEmpty()
-                            ? CapitalizeWords(QStringLiteral("Install bay")) + QStringLiteral(" #%1").arg(i + 1)
-                            : bay.Caption;
-        resource.ImageIndex = BayImage(bay.ImageIndex);
-        storage.AddResource(resource);
-    }
-    // An event left on bays that are all gone belongs to none.
-    storage.BeginUpdate();
-    for (int i = 0; i < storage.EventCount(); ++i) {
-        const TSchedulerEvent &event = storage.Event(i);
-        bool shared = false;
-        for (int id : event.ResourceIds())
-            shared = shared || storage.FindResource(id);
-        if (!shared && !event.ResourceIds().isEmpty())
-            storage.Change(event.Id(), [](TSchedulerEvent &e) { e.SetResourceIds({}); });
-    }
-    storage.EndUpdate();
+    m_bays->LoadBayResources(storage);
 }
-
 void TSchedulingData::SetInstallBays(kxInstallBayArray &bays)
 {
-    const Busy busy;
-    {
-        TkxServiceCall<CokxSchedulingServices> call(*GetSessionManager());
-        call->SetInstallBays(call.SessionId(), &bays);
-    }
-    auto copy = std::make_unique<kxInstallBayArray>();
-    copy->Assign(&bays);
-    m_installBays = std::move(copy);
+    m_bays->SetInstallBays(bays);
 }
-
 QList<int> TSchedulingData::ParseBayIds(const QString &bayText)
 {
-    QList<int> ids;
-    QString text = bayText;
-    text.remove(u' ');
-    for (const QString &piece : text.split(u',', Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const int id = piece.toInt(&ok);
-        if (ok)
-            ids << id;
-    }
-    return ids;
+    return TInstallBays::ParseBayIds(bayText);
 }
-
 QString TSchedulingData::GetBayNames(const QString &bayText, const TSchedulerStorage &resources)
 {
-    QStringList names;
-    for (int id : ParseBayIds(bayText))
-        if (const TSchedulerResource *resource = resources.FindResource(id))
-            names << resource->Name;
-    return names.join(QStringLiteral(", "));
+    return TInstallBays::GetBayNames(bayText, resources);
 }
-
 kxBayInstallersArray *TSchedulingData::GetBayInstallers()
 {
-    if (!m_bayInstallers)
-        LoadBayInstallers();
-    return m_bayInstallers.get();
+    return m_bays->GetBayInstallers();
 }
-
 void TSchedulingData::LoadBayInstallers()
 {
-    const Busy busy;
-    TkxServiceCall<CokxSchedulingServices> call(*GetSessionManager());
-    std::unique_ptr<kxBayInstallersArray> installers;
-    call->GetBayInstallers(call.SessionId(), installers);
-    m_bayInstallers = installers ? std::move(installers) : std::make_unique<kxBayInstallersArray>();
+    m_bays->LoadBayInstallers();
 }
-
 void TSchedulingData::SetBayInstallers(kxBayInstallersArray &installers)
 {
-    const Busy busy;
-    {
-        TkxServiceCall<CokxSchedulingServices> call(*GetSessionManager());
-        call->SetBayInstallers(call.SessionId(), &installers);
-    }
-    auto copy = std::make_unique<kxBayInstallersArray>();
-    copy->Assign(&installers);
-    m_bayInstallers = std::move(copy);
+    m_bays->SetBayInstallers(installers);
 }
-
 kxSchedulingOptions3 *TSchedulingData::GetOptions()
 {
-    if (!m_options)
-        m_options = std::make_unique<kxSchedulingOptions3>();
-    return m_options.get();
+    return m_options->GetOptions();
 }
-
 void TSchedulingData::LoadSchedulingOptions(bool getBays)
 {
-    const Busy busy;
-    std::unique_ptr<kxSchedulingOptions3> options;
-    std::unique_ptr<kxInstallBayArray> bays;
-    {
-        TkxServiceCall<CokxSchedulingServices> call(*GetSessionManager());
-        call->GetSchedulingOptions3(call.SessionId(), getBays, options, bays);
-    }
-    m_options = options ? std::move(options) : std::make_unique<kxSchedulingOptions3>();
-    if (getBays)
-        m_installBays = bays ? std::move(bays) : std::make_unique<kxInstallBayArray>();
-    ApplyOptionCaptions();
+    m_options->LoadSchedulingOptions(getBays);
 }
-
 void TSchedulingData::SetSchedulingOptions(kxSchedulingOptions3 &options)
 {
-    const Busy busy;
-    {
-        TkxServiceCall<CokxSchedulingServices> call(*GetSessionManager());
-        call->SetSchedulingOptions3(call.SessionId(), &options);
-    }
-    auto copy = std::make_unique<kxSchedulingOptions3>();
-    copy->Assign(&options);
-    m_options = std::move(copy);
-    ApplyOptionCaptions();
+    m_options->SetSchedulingOptions(options);
 }
-
 void TSchedulingData::ApplyOptionCaptions()
 {
-    kxSchedulingOptions3 &options = *GetOptions();
-    const kxInstallLabels &labels = *options.GetInstallLabels();
-    const QString captions[] = {labels.Caption1, labels.Caption2, labels.Caption3, labels.Caption4,
-                                labels.Caption5, labels.Caption6, labels.Caption7};
-    QList<TSchedulerLabel> &list = SchedulerLabels();
-    for (int n = 0; n < 7 && n < list.size(); ++n)
-        if (!captions[n].isEmpty())
-            list[n].Caption = captions[n];
-    const kxShowTimeAs &states = *options.GetShowTimeAs();
-    const std::pair<QString, const char *> texts[] = {
-        {states.Caption1, "Free"}, {states.Caption2, "Tentative"}, {states.Caption3, "Busy"}, {states.Caption4, nullptr}};
-    for (const auto &[caption, word] : texts) {
-        if (caption.isEmpty())
-            continue;
-        if (word) {
-            SetSchedulerText(QString::fromLatin1(word), caption);
-            SetSchedulerText(u'&' + QString::fromLatin1(word), caption);
-        } else {
-            SetSchedulerText(QStringLiteral("Out of office"), caption);
-            SetSchedulerText(QStringLiteral("&Out of Office"), caption);
-        }
-    }
+    m_options->ApplyOptionCaptions();
 }
-
 void TSchedulingData::ApplyStartOfWeek(TSchedulerViewSettings &view)
 {
-    view.StartOfWeek = TSchedulerStartOfWeek(int(GetOptions()->StartOfWeek));
+    m_options->ApplyStartOfWeek(view);
 }
-
 void TSchedulingData::ApplyWorkDays(TSchedulerViewSettings &view)
 {
-    const kxWorkDays &days = *GetOptions()->GetWorkDays();
-    view.WorkDays = {days.Sunday, days.Monday, days.Tuesday, days.Wednesday, days.Thursday, days.Friday, days.Saturday};
+    m_options->ApplyWorkDays(view);
 }
 
 kxEmployeeArray *TSchedulingData::GetCurrentInstallers()
@@ -879,7 +764,7 @@ void TSchedulingData::SchedulerStorageEventModified(TSchedulerStorage &, TSchedu
     const bool bayMove = m_baysMayChange && BaysChanged(event);
     EventToInstall(install, event);
     const QVariant installId = event.CustomField(QStringLiteral("InstallId"));
-    if (m_debug && RejectDuplicateAppointment(event)) {
+    if (m_debug && m_checks->RejectDuplicateAppointment(event)) {
         handled = true;
         return;
     }
@@ -887,7 +772,7 @@ void TSchedulingData::SchedulerStorageEventModified(TSchedulerStorage &, TSchedu
         qint32 newId = 0;
         GetScheduleCacher()->AddInstall(install, newId);
         event.SetCustomField(QStringLiteral("InstallId"), newId);
-    } else if (AllowWorkOrderChange(installId.toInt(), install.WorkOrderId)) {
+    } else if (m_checks->AllowWorkOrderChange(GetInstallById(installId.toInt(), false), install.WorkOrderId)) {
         install.InstallId = installId.toInt();
         GetScheduleCacher()->UpdateInstall(install);
     } else {
@@ -897,7 +782,7 @@ void TSchedulingData::SchedulerStorageEventModified(TSchedulerStorage &, TSchedu
         return;
     }
     if (IsQuickBooksConfigured() && !install.WorkOrderId.isEmpty())
-        UpdateWorkOrderSchedule(install.WorkOrderId, event);
+        m_memo->UpdateWorkOrderSchedule(install.WorkOrderId, event);
     const QVariant workOrder = event.CustomField(QStringLiteral("WordOrderId"));
     if (!workOrder.isNull() && m_transactionInstall &&
         workOrder.toString().compare(m_transactionInstallTxnId, Qt::CaseInsensitive) == 0) {
@@ -923,7 +808,7 @@ void TSchedulingData::SchedulerStorageEventDeleted(TSchedulerStorage &, TSchedul
     }
     const Busy busy;
     if (m_debug)
-        ConfirmDebugDelete(event, handled);
+        m_checks->ConfirmDebugDelete(event, handled);
     if (handled)
         return;
     // An event never stored on the service only leaves the storage.
@@ -933,138 +818,12 @@ void TSchedulingData::SchedulerStorageEventDeleted(TSchedulerStorage &, TSchedul
     GetScheduleCacher()->DeleteInstall(installId.toInt());
     const QString workOrder = Text(event, "WordOrderId");
     if (IsQuickBooksConfigured() && !workOrder.isEmpty())
-        ClearWorkOrderSchedule(workOrder);
+        m_memo->ClearWorkOrderSchedule(workOrder);
 }
-
-// --- Work-order memo -------------------------------------------------------------
 
 QString TSchedulingData::BuildScheduleMemo(const TSchedulerEvent &event)
 {
-    const QDateTime start = FromDateTime(event.Start);
-    const QLocale c = QLocale::c();
-    QString memo = CapitalizeWords(QStringLiteral("Installation")) +
-                   QStringLiteral(" scheduled for %1 at %2.")
-                       .arg(c.toString(start.date(), QStringLiteral("M/d/yyyy")),
-                            c.toString(start.time(), QStringLiteral("h:mm ap")));
-    kxEmployeeArray &installers = *GetCurrentInstallers();
-    if (installers.Count() > 0) {
-        QStringList names;
-        for (int i = 0; i < installers.Count(); ++i)
-            names << installers.GetItems(i)->Name;
-        memo += QStringLiteral(" %1%2: ").arg(CapitalizeWords(SingularOf(QStringLiteral("Technicians"))),
-                                              installers.Count() >= 2 ? QStringLiteral("s") : QString()) +
-                names.join(QStringLiteral(", "));
-    }
-    return memo;
-}
-
-bool TSchedulingData::MayUpdateMemo(const QString &question)
-{
-    // The memo needs qbXML 3.0; the setting, or else the user, decides.
-    if (!GetQBConnection()->SupportsVersion30())
-        return false;
-    return UpdateWorkOrdersSetting.Get(*GetSettings()) || (m_prompts && m_prompts->ConfirmMemoUpdate(question) == saYes);
-}
-
-void TSchedulingData::UpdateWorkOrderSchedule(const QString &txnId, TSchedulerEvent &event)
-{
-    if (!MayUpdateMemo(QStringLiteral("Update QuickBooks work order memo with schedule information?")))
-        return;
-    try {
-        UpdateWorkOrderMemo(txnId, BuildScheduleMemo(event));
-    } catch (const EibqSalesOrder &error) {
-        if (error.Code() != 702)
-            throw;
-        HandleWorkOrderNotFound(event);
-    }
-}
-
-void TSchedulingData::UpdateWorkOrderMemo(const QString &txnId, const QString &memo)
-{
-    const Busy busy;
-    TibqSalesOrder order;
-    order.QBConnectionString = GetConnectionString();
-    order.Get(txnId);
-    order.SetProperty(QStringLiteral("Memo"), memo);
-    order.SetItemCount(0);
-    order.QBXMLVersion = QStringLiteral("3.0");
-    order.Update();
-}
-
-void TSchedulingData::ClearWorkOrderSchedule(const QString &txnId)
-{
-    if (!MayUpdateMemo(QStringLiteral("Update QuickBooks work order memo removing schedule information?")))
-        return;
-    UpdateWorkOrderMemo(txnId, QStringLiteral(" "));
-}
-
-void TSchedulingData::HandleWorkOrderNotFound(TSchedulerEvent &event)
-{
-    if (!m_prompts || m_prompts->WorkOrderNotFound() != saNo)
-        return;
-    event.SetCustomField(QStringLiteral("WordOrderId"), QString());
-    event.SetCustomField(QStringLiteral("CustomerId"), QString());
-}
-
-// --- Checks under "/Debug" -----------------------------------------------------
-
-QString TSchedulingData::EventDetails(const TSchedulerEvent &event) const
-{
-    if (event.Caption.isEmpty() && event.Location.isEmpty())
-        return QStringLiteral("No details available");
-    QString details = event.Caption;
-    if (!event.Location.isEmpty())
-        details += QStringLiteral(" (") + event.Location + u')';
-    return details;
-}
-
-void TSchedulingData::ReportDebug(const QString &message)
-{
-    CrashReporter::Instance().Report(std::make_exception_ptr(Exception(message)));
-}
-
-bool TSchedulingData::RejectDuplicateAppointment(const TSchedulerEvent &event)
-{
-    for (int i = 0; i < m_storage.EventCount(); ++i) {
-        const TSchedulerEvent &other = m_storage.Event(i);
-        if (other.Id() == event.Id() || other.Start != event.Start ||
-            other.Finish - other.Start != event.Finish - event.Start || other.ResourceIds() != event.ResourceIds() ||
-            other.Caption != event.Caption || other.Location != event.Location)
-            continue;
-        const QString details = QStringLiteral("New/updated appointment details: ") + EventDetails(event) +
-                                QStringLiteral("\nExisting appointment details: ") + EventDetails(other);
-        const int answer = m_prompts ? m_prompts->DebugConfirm(TDebugDialog::Duplicate, details) : saNo;
-        if (answer == saYes)
-            return false;
-        if (answer == saAbort)
-            ReportDebug(QStringLiteral("Unauthorized scheduling of duplicate appointment."));
-        return true;
-    }
-    return false;
-}
-
-bool TSchedulingData::AllowWorkOrderChange(qint32 installId, const QString &workOrderId)
-{
-    const kxScheduledInstall5 *stored = GetInstallById(installId, false);
-    if (!stored || stored->WorkOrderId.compare(workOrderId, Qt::CaseInsensitive) == 0)
-        return true;
-    const QString details = QStringLiteral("New/updated work order id: ") + workOrderId +
-                            QStringLiteral("\nExisting work order id: ") + stored->WorkOrderId;
-    const int answer = m_prompts ? m_prompts->DebugConfirm(TDebugDialog::Update, details) : saNo;
-    if (answer == saAbort)
-        ReportDebug(QStringLiteral("Unauthorized updating of an associated work order."));
-    return answer == saYes;
-}
-
-void TSchedulingData::ConfirmDebugDelete(const TSchedulerEvent &event, bool &handled)
-{
-    const int answer = m_prompts ? m_prompts->DebugConfirm(TDebugDialog::Delete,
-                                                           QStringLiteral("Appointment details: ") + EventDetails(event))
-                                 : saNo;
-    if (answer == saAbort)
-        ReportDebug(QStringLiteral("Unauthorized scheduled appointment deletion."));
-    if (answer != saYes)
-        handled = true;
+    return m_memo->BuildScheduleMemo(event);
 }
 
 // --- Service extras and the UPC lookup ------------------------------------------

@@ -57,7 +57,11 @@ class TibqCustomer;
 class TQBLists;
 class TNPDSubmissions;
 class TProductUpcLookup;
+class TAppointmentChecks;
+class TInstallBays;
 class TQuickBooksConnection;
+class TScheduleOptions;
+class TWorkOrderMemo;
 class TQuickBooksErrorFilters;
 class kxBayInstallersArray;
 class kxEmployeeArray;
@@ -184,23 +188,11 @@ public:
     kxScheduledInstall5 *GetInstallById(qint32 installId, bool force);
     kxScheduledInstall5 *FindInstallForEvent(const TSchedulerEvent &event, bool force);
     std::unique_ptr<kxScheduledInstall5> FindInstallForWorkOrder(const QString &txnId);
-    bool BaysChanged(const TSchedulerEvent &event);
     void SetBaysMayChange(bool mayChange) { m_baysMayChange = mayChange; }
     bool ConfirmRescheduleInvoiced(const TSchedulerEvent &event);
     bool SkipInstallerAdjustment();
 
-    void SchedulerStorageEventInserted(TSchedulerStorage &sender, TSchedulerEvent &event, bool &handled);
-    void SchedulerStorageEventModified(TSchedulerStorage &sender, TSchedulerEvent &event, bool &handled);
-    void SchedulerStorageEventDeleted(TSchedulerStorage &sender, TSchedulerEvent &event, bool &handled);
-
     QString BuildScheduleMemo(const TSchedulerEvent &event);
-    void UpdateWorkOrderSchedule(const QString &txnId, TSchedulerEvent &event);
-    void UpdateWorkOrderMemo(const QString &txnId, const QString &memo);
-    void ClearWorkOrderSchedule(const QString &txnId);
-    void HandleWorkOrderNotFound(TSchedulerEvent &event);
-    bool RejectDuplicateAppointment(const TSchedulerEvent &event);
-    bool AllowWorkOrderChange(qint32 installId, const QString &workOrderId);
-    void ConfirmDebugDelete(const TSchedulerEvent &event, bool &handled);
 
     // --- UPC lookup and service extras ------------------------------------
     void AddLinkedTransaction(kxLinkedTransaction &transaction, kxLinkedTransaction &linkedTransaction);
@@ -231,9 +223,12 @@ public:
 
 private:
     std::uint32_t Tick() const;
-    bool MayUpdateMemo(const QString &question);
-    QString EventDetails(const TSchedulerEvent &event) const;
-    void ReportDebug(const QString &message);
+    bool BaysChanged(const TSchedulerEvent &event);
+    // The storage's handlers: the service and the work order follow the
+    // user's changes (not those of a loading).
+    void SchedulerStorageEventInserted(TSchedulerStorage &sender, TSchedulerEvent &event, bool &handled);
+    void SchedulerStorageEventModified(TSchedulerStorage &sender, TSchedulerEvent &event, bool &handled);
+    void SchedulerStorageEventDeleted(TSchedulerStorage &sender, TSchedulerEvent &event, bool &handled);
 
     TkxApplicationContext &m_context;
     ISchedulingPrompts *m_prompts = nullptr;
@@ -249,9 +244,11 @@ private:
     // Appointment side.
     TSchedulerStorage m_storage;
     std::unique_ptr<TkxSchedulerCacher> m_scheduleCacher;
-    std::unique_ptr<kxInstallBayArray> m_installBays;
-    std::unique_ptr<kxSchedulingOptions3> m_options;
-    std::unique_ptr<kxBayInstallersArray> m_bayInstallers;
+    std::unique_ptr<TInstallBays> m_bays;
+    std::unique_ptr<TScheduleOptions> m_options;
+    std::unique_ptr<TWorkOrderMemo> m_memo;
+    // The checks under "/Debug".
+    std::unique_ptr<TAppointmentChecks> m_checks;
     std::unique_ptr<kxEmployeeArray> m_currentInstallers;
     std::unique_ptr<kxScheduledInstall5> m_transactionInstall;
     QString m_transactionInstallTxnId;
