@@ -1,58 +1,27 @@
 #include "dmScheduling.h"
 
-#include "CrashReporter.h"
 #include "PrivateMessage.h"
 #include "QuickBooksStatus.h"
-#include "Registry.h"
-#include "WindowsFacts.h"
-#include "ibqComponents.h"
-#include "ibqErrors.h"
 #include "kxApplicationContext.h"
 #include "kxScheduleCacher.h"
 #include "kxScheduling_Intf.h"
 #include "kxServiceCall.h"
 #include "kxSessionManager.h"
-#include "kxUsers_Intf.h"
 #include "qelMiscFuncs.h"
-#include "qelRegFuncs.h"
 #include "qelSettings.h"
 #include "qelStringFuncs.h"
-#include "uProgramTitle.h"
-#include "uQBCCAuthorize.h"
-#include "uQBClasses.h"
-#include "uQBConnection.h"
-#include "uQBLists.h"
-#include "uNPDSubmissions.h"
-#include "uProductUpcLookup.h"
 #include "uAppointmentChecks.h"
 #include "uInstallBays.h"
+#include "uNPDSubmissions.h"
+#include "uProductUpcLookup.h"
+#include "uProgramTitle.h"
+#include "uQBLists.h"
 #include "uQuickBooksConnection.h"
-#include "uScheduleOptions.h"
-#include "uWorkOrderMemo.h"
-#include "uTransactionLaunchers.h"
 #include "uQuickBooksErrorFilters.h"
-#include "uQBCustomerMessages.h"
-#include "uQBCustomerTypes.h"
-#include "uQBCustomers.h"
-#include "uQBDateDrivenTerms.h"
-#include "uQBEmployees.h"
-#include "uQBInventoryGroups.h"
-#include "uQBInventoryItems.h"
-#include "uQBItemSalesTaxes.h"
-#include "uQBPaymentMethods.h"
-#include "uQBPriceLevels.h"
-#include "uQBReceivedPayments.h"
-#include "uQBSalesOrders.h"
-#include "uQBSalesReps.h"
-#include "uQBSalesTaxCodes.h"
-#include "uQBShipMethods.h"
-#include "uQBStandardTerms.h"
-#include "uQBTransactions.h"
-#include "uSettingKeys.h"
+#include "uScheduleOptions.h"
+#include "uTransactionLaunchers.h"
+#include "uWorkOrderMemo.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QLocale>
 
 namespace korv {
@@ -60,12 +29,11 @@ namespace korv {
 namespace {
 
 TSchedulingData *g_schedulingData = nullptr;
+
 // Settings of this module.
 const QString DeleteAppointmentName = QStringLiteral("DeleteAppointment");
 const QString ChangeInstallersName = QStringLiteral("ChangeInstallers");
 const QString RescheduleInvoiceName = QStringLiteral("RescheduleInvoice");
-
-
 
 // A busy level that also ends when the work raises.
 using Busy = BusyCursorScope;
@@ -258,8 +226,6 @@ void TSchedulingData::ApplyTimeOuts()
     GetScheduleCacher()->SetRefreshSeconds(ScheduleRefreshSeconds(GetScheduleTimeOut()));
 }
 
-// --- Lists ---------------------------------------------------------------------
-
 TQBCustomerCacheList *TSchedulingData::GetCustomerCache()
 {
     return m_lists->GetCustomerCache();
@@ -412,8 +378,6 @@ TQBInventoryGroup *TSchedulingData::FindItemGroup(const QString &listId)
 {
     return m_lists->FindItemGroup(listId);
 }
-
-// --- Error filters ---------------------------------------------------------------
 
 // --- Storage, bays and options ---------------------------------------------------
 
