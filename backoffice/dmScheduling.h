@@ -1,11 +1,13 @@
 #pragma once
 
-// The back office's data module: the QuickBooks connection and its cached
-// lists, the appointments on the install bays (stored on the scheduling
-// service, cached month by month, kept in the scheduler storage), the UPC
-// lookup and the launchers of the transaction editor. One instance, owned
-// by the application context; its questions go through a prompt interface
-// that the back office's windows answer.
+// The back office's data module: what the windows call, over one unit per
+// concern (the QuickBooks connection, its error filters and cached lists,
+// the bays, the options, the work-order memo, the checks under "/Debug",
+// the UPC lookup, the NPD prompt and the editor launchers). It keeps the
+// appointments themselves: stored on the scheduling service, cached month
+// by month, kept in the scheduler storage. One instance, owned by the
+// application context; its questions go through a prompt interface that the
+// back office's windows answer.
 
 #include "SchedulerStorage.h"
 #include "uSchedulingPrompts.h"
