@@ -96,7 +96,6 @@ public:
 
     // --- QuickBooks side ---------------------------------------------------
     TQuickBooksConnection &Connection() { return *m_connection; }
-    TQBLists &Lists() { return *m_lists; }
     QString GetConnectionString();
     bool IsQuickBooksConfigured();
     TQBConnection *GetQBConnection() override;
