@@ -97,7 +97,14 @@ bool TSampleRow::IsNull(int column) const
 
 TSampleDatabase::TSampleDatabase(const std::vector<QByteArray> &scripts)
 {
-    Reset(scripts);
+    // A constructor that throws runs no destructor, so a failed script's
+    // database is closed here.
+    try {
+        Reset(scripts);
+    } catch (...) {
+        sqlite3_close(m_db);
+        throw;
+    }
 }
 
 void TSampleDatabase::Reset(const std::vector<QByteArray> &scripts)

@@ -107,6 +107,13 @@ TCategoryTree::TCategoryTree(QWidget *parent) : QTreeWidget(parent)
     connect(model(), &QAbstractItemModel::modelReset, this, &TCategoryTree::ScheduleFitColumn);
 }
 
+// The tree's own model goes after this part of the tree, and tells of its
+// end to whoever still listens.
+TCategoryTree::~TCategoryTree()
+{
+    disconnect(model(), nullptr, this, nullptr);
+}
+
 void TCategoryTree::FitColumn()
 {
     m_fitPending = false;

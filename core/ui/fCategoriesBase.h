@@ -64,6 +64,7 @@ class TCategoryTree : public QTreeWidget {
 
 public:
     explicit TCategoryTree(QWidget *parent = nullptr);
+    ~TCategoryTree() override;
 
     // The selected node: the current item when it is selected, else the
     // first selected item; null when nothing is selected.

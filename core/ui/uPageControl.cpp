@@ -102,7 +102,11 @@ TPageControl::TPageControl(QWidget *parent)
 
 TPageControl::~TPageControl()
 {
-    // Sheets go first, each freeing its page, while the control still knows them.
+    // Sheets go first, each freeing its page, while the control still knows
+    // them. A control going away activates no other sheet and tells nobody:
+    // its owner may be half destroyed already.
+    blockSignals(true);
+    m_active = nullptr;
     const QList<TTabSheet *> sheets = m_sheets;
     for (TTabSheet *sheet : sheets)
         delete sheet;

@@ -1403,6 +1403,17 @@ void DataGrid::UpdateGroupByBox()
 
 bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
+    // Only these reach the grid. Others come also while the view is being
+    // destroyed, when its parts may no longer be asked.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::Resize:
+    case QEvent::ContextMenu:
+        break;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
     // A header dragged onto the group-by box groups by its column.
     QHeaderView *header = m_view->horizontalHeader();
     if (watched == header->viewport()) {

@@ -232,7 +232,7 @@ void TSchedulePage::CreateSearchBar()
     connect(m_searchOptionsFrame, &TScheduleSearchOptionsFrame::CloseClicked, this,
             &TSchedulePage::SearchOptionsFrameCloseButtonClick);
     // The options close when the focus leaves them.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (m_searchOptionsFrame->isVisible() && now && now != m_searchOptionsFrame
             && !m_searchOptionsFrame->isAncestorOf(now))
             HideSearchOptions();
@@ -282,7 +282,11 @@ void TSchedulePage::CreateSearchGrid()
     m_searchGrid->installEventFilter(this);
 }
 
-TSchedulePage::~TSchedulePage() = default;
+// The focus leaves the page's children while the page itself is going.
+TSchedulePage::~TSchedulePage()
+{
+    disconnect(m_focusWatch);
+}
 
 void TSchedulePage::LoadInstallers(const TSchedulerEvent &event)
 {

@@ -113,6 +113,7 @@ private:
     QToolButton *m_searchButton = nullptr;
     QToolButton *m_advancedButton = nullptr;
     TScheduleSearchOptionsFrame *m_searchOptionsFrame = nullptr;
+    QMetaObject::Connection m_focusWatch;
     TScheduleSearchBaseFrame *m_searchFrame = nullptr;
     int m_searchFrameKind = -1;   // set by an option button, else chosen
     DataGrid *m_searchGrid = nullptr;

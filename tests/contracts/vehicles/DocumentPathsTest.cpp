@@ -94,18 +94,33 @@ private:
     int m_port = 0;
 };
 
+// What the download did with its dialog. The download owns the dialog and
+// ends it, so its last state is taken as it goes.
+struct DialogRecord {
+    TDownloadDialog *live = nullptr;
+    QStringList details;
+    bool showingAtEnd = false;
+    QString titleAtEnd;
+};
+
 // The real dialog, with every detail line it was given.
 class RecordingDialog : public TDownloadDialog {
 public:
-    explicit RecordingDialog(QStringList &details) : m_details(details) {}
+    explicit RecordingDialog(DialogRecord &record) : m_record(record) { m_record.live = this; }
+    ~RecordingDialog() override
+    {
+        m_record.showingAtEnd = Dialog()->IsShowing();
+        m_record.titleAtEnd = Dialog()->Title();
+        m_record.live = nullptr;
+    }
     void SetDetail(const QString &text) override
     {
-        m_details << text;
+        m_record.details << text;
         TDownloadDialog::SetDetail(text);
     }
 
 private:
-    QStringList &m_details;
+    DialogRecord &m_record;
 };
 
 // Drives a fake drive and installed components for the probing.
@@ -139,8 +154,7 @@ protected:
         paths->SetBasePath(base);
         paths->SetServerAddress(server.Address());
         paths->SetProgressFactory([this] {
-            auto dialog = std::make_unique<RecordingDialog>(details);
-            lastDialog = dialog.get();
+            auto dialog = std::make_unique<RecordingDialog>(record);
             ++dialogs;
             return dialog;
         });
@@ -148,9 +162,10 @@ protected:
     }
     QString base;
     ContentServer server;
-    TDownloadDialog *lastDialog = nullptr;
+    DialogRecord record;
+    TDownloadDialog *&lastDialog = record.live;
     int dialogs = 0;
-    QStringList details;
+    QStringList &details = record.details;
 };
 
 TEST_F(DocumentPathsTest, ProbesTheFoldersInOrderThroughTheSeams)
@@ -243,8 +258,9 @@ TEST_F(DocumentPathsTest, ALargeFileShowsTheDialogWithAnEstimate)
         EXPECT_FALSE(detail.contains(u"Calculating")) << detail.toStdString();
         EXPECT_TRUE(detail.contains(u"second")) << detail.toStdString();
     }
-    EXPECT_FALSE(lastDialog->Dialog()->IsShowing());
-    EXPECT_EQ(lastDialog->Dialog()->Title(), u"Downloading");
+    EXPECT_EQ(lastDialog, nullptr) << "the download ends its dialog";
+    EXPECT_FALSE(record.showingAtEnd);
+    EXPECT_EQ(record.titleAtEnd, u"Downloading");
 }
 
 TEST_F(DocumentPathsTest, CancelKeepsNothingAndTheNextRequestDownloadsAgain)
