@@ -34,10 +34,11 @@ endfunction()
 #   (core, core_widgets). Libraries named testsvc* are services by their name.
 # korv_area_target(<target> [AREAS <area targets>...])
 #   An area's logic library: logic that reaches, directly or through others,
-#   no other area's logic but the ones it names. The platform, the core, the
-#   contracts with their client models and third-party libraries are free to
-#   all. A logic library named after its top-level folder (browser/browser)
-#   counts as an area even before it says what it may reach.
+#   no other area's logic but the ones it names. The platform, the core with
+#   its client models (core/vehicles, core/catalog), the contracts and
+#   third-party libraries are free to all. A logic library named after its
+#   top-level folder (browser/browser) counts as an area even before it says
+#   what it may reach.
 function(korv_logic_target)
   set_property(GLOBAL APPEND PROPERTY KORV_LOGIC_TARGETS ${ARGN})
 endfunction()
