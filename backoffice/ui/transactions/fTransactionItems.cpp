@@ -491,6 +491,10 @@ bool TTransactionItemsFrame::eventFilter(QObject *watched, QEvent *event)
 {
     const bool press = event->type() == QEvent::KeyPress;
     const bool release = event->type() == QEvent::KeyRelease;
+    // Other events come also while the pickers are being destroyed, when
+    // they may no longer be asked for their views.
+    if (!press && !release && event->type() != QEvent::MouseButtonRelease)
+        return TBasePage::eventFilter(watched, event);
     QTreeView *itemTree = m_inventorySelect->InventoryTreeList();
     QTableView *taxView = m_taxCodeSelect->Grid()->View();
     QTreeView *classTree = m_classSelect->ClassTreeList();
