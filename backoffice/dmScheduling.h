@@ -10,6 +10,7 @@
 // back office's windows answer.
 
 #include "SchedulerStorage.h"
+#include "uQBLists.h"
 #include "uSchedulingPrompts.h"
 #include "uTransactionLaunchers.h"
 #include "uQBSchedulingServices.h"
@@ -29,34 +30,8 @@ class TkxApplicationContext;
 class TkxSchedulerCacher;
 class TkxSessionManager;
 class TqelSettings;
-class TQBCCAuthorize;
-class TQBCCCharge;
-class TQBClassList;
-class TQBCustomerCache;
-class TQBCustomerCacheList;
-class TQBCustomerMessageList;
-class TQBCustomerTypeList;
-class TQBDateDrivenTermList;
-class TQBEmployeeList;
-class TQBInventoryGroup;
-class TQBInventoryGroupList;
-class TQBInventoryItemList;
-class TQBItemSalesTaxList;
-class TQBPaymentMethodList;
-class TQBPriceLevelList;
-class TQBReceivedPaymentList;
-class TQBSalesOrderList;
-class TQBSalesRepList;
-class TQBSalesTaxCodeList;
-class TQBShipMethodList;
-class TQBStandardTermList;
-namespace uQBTransactions {
-class TQBTransactionList;
-}
 using uQBTransactions::TQBTransactionList;
 class TibqCompany;
-class TibqCustomer;
-class TQBLists;
 class TNPDSubmissions;
 class TProductUpcLookup;
 class TAppointmentChecks;
