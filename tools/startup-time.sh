@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Times korv from process start to its logged-in main window shown, on the
 # offscreen platform, against a floor: a plain Qt main window program that
-# prints the same marker (korv-startup-floor). The two run alternately; each
-# run and both medians are printed in milliseconds.
+# prints the same marker (korv-startup-floor); parlochat to its chat window
+# likewise. They run in turn; each run and the medians are printed in
+# milliseconds, with each program's peak memory and heap in use when its
+# window shows (the web engine is not loaded by then: korv's home page comes
+# after the window).
 #   tools/startup-time.sh [build folder] [runs] [port]
 # Runs in a private home, registry and data folder; nothing of the user's is
 # read or written. The test services answer on 127.0.0.1:<port> (default: a
@@ -21,11 +24,12 @@ free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1
 port="${3:-$(free_port)}"
 chat_port="$(free_port)"
 korv="$build/core/korv"
+parlochat="$build/core/parlochat"
 floor="$build/tools/korv-startup-floor"
 setup="$build/tools/korv-setup"
 services="$build/testsvc/korv-testsvc"
-for tool in "$korv" "$floor" "$setup" "$services"; do
-  [ -x "$tool" ] || { echo "build korv, korv-startup-floor, korv-setup and korv-testsvc in $build first" >&2; exit 1; }
+for tool in "$korv" "$parlochat" "$floor" "$setup" "$services"; do
+  [ -x "$tool" ] || { echo "build korv, parlochat, korv-startup-floor, korv-setup and korv-testsvc in $build first" >&2; exit 1; }
 done
 
 tmp="$(mktemp -d)"
@@ -43,7 +47,8 @@ chmod 700 "$XDG_RUNTIME_DIR"
 # The machine hive with the private port as content host, then the sample
 # user; "LocalService" makes the first start log it in from the server list.
 "$setup" >/dev/null
-sed -i "s/127\.0\.0\.1:8377/127.0.0.1:$port/" "$KORV_REGISTRY_DIR/HKEY_LOCAL_MACHINE.reg"
+sed -i -e "s/127\.0\.0\.1:8377/127.0.0.1:$port/" -e "s/127\.0\.0\.1:8099/127.0.0.1:$chat_port/" \
+  "$KORV_REGISTRY_DIR/HKEY_LOCAL_MACHINE.reg"
 "$setup" --sample-user >/dev/null
 printf '\n[HKEY_CURRENT_USER\\Software\\Quellton, Inc.\\KORV]\n"LocalService"=dword:00000001\n' \
   >> "$KORV_REGISTRY_DIR/HKEY_CURRENT_USER.reg"
@@ -56,31 +61,43 @@ for i in $(seq 1 100); do
   sleep 0.1
 done
 
-# One timed start: the marker's time minus the start's.
+# One timed start: sets `ms` to the marker's time minus the start's, `peak`
+# and `heap` to the memory figures (KB) printed with it.
 time_start() {
-  local start output shown
+  local start output
   start=$(date +%s%3N)
   output=$(QT_QPA_PLATFORM=offscreen KORV_EXIT_WHEN_SHOWN=1 timeout 60 "$@" 2>&1) || { echo "$output" >&2; return 1; }
-  shown=$(sed -n 's/^korv: main window shown \([0-9]*\)$/\1/p' <<<"$output")
-  [ -n "$shown" ] || { echo "no start-up marker in the output of $1" >&2; echo "$output" >&2; return 1; }
-  echo $((shown - start))
+  ms=$(sed -n 's/^korv: main window shown \([0-9]*\)$/\1/p' <<<"$output")
+  [ -n "$ms" ] || { echo "no start-up marker in the output of $1" >&2; echo "$output" >&2; return 1; }
+  ms=$((ms - start))
+  read -r peak heap < <(sed -n 's/^korv: memory peak \([0-9-]*\) KB, heap \([0-9]*\) KB$/\1 \2/p' <<<"$output")
 }
 median() { printf '%s\n' "$@" | sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : int((a[NR / 2] + a[NR / 2 + 1]) / 2) }'; }
 
-korv_times=()
-floor_times=()
+declare -A times peaks heaps
+names=(floor korv parlochat)
 for ((i = 1; i <= runs; i++)); do
-  f=$(time_start "$floor")
-  k=$(time_start "$korv")
-  floor_times+=("$f")
-  korv_times+=("$k")
-  echo "run $i: korv $k ms, floor $f ms"
+  line="run $i:"
+  for name in "${names[@]}"; do
+    time_start "${!name}"
+    times[$name]+=" $ms"
+    peaks[$name]+=" $peak"
+    heaps[$name]+=" $heap"
+    line+=" $name $ms ms,"
+  done
+  echo "${line%,}"
 done
-korv_median=$(median "${korv_times[@]}")
-floor_median=$(median "${floor_times[@]}")
-echo "median of $runs runs: korv $korv_median ms, floor $floor_median ms to the main window"
-limit=$((floor_median + 400 + 300))
-if [ "$korv_median" -le "$limit" ]; then
+declare -A medians
+echo "median of $runs runs, to the window shown:"
+for name in "${names[@]}"; do
+  # shellcheck disable=SC2086
+  medians[$name]=$(median ${times[$name]})
+  # shellcheck disable=SC2086
+  printf '  %-9s %5d ms, peak memory %6d KB, heap in use %6d KB\n' "$name" "${medians[$name]}" \
+    "$(median ${peaks[$name]})" "$(median ${heaps[$name]})"
+done
+limit=$((medians[floor] + 400 + 300))
+if [ "${medians[korv]}" -le "$limit" ]; then
   echo "goal met: korv within the floor + 700 ms ($limit ms)"
 else
   echo "goal MISSED: korv above the floor + 700 ms ($limit ms)"

@@ -3,23 +3,26 @@
 #include "KorvSubsystems.h"
 #include "MachineSettings.h"
 #include "RegistryHive.h"
+#include "StartupFigures.h"
 #include "fMain.h"
 #include "qelMiscFuncs.h"
 #include "uStartup.h"
+#include "widgets/WebEngineModule.h"
 #include "widgets/CrashDialog.h"
 #include "widgets/GuardedApplication.h"
 #include "widgets/IconTheme.h"
 #include "widgets/MessageBox.h"
 #include "widgets/ScreenFacts.h"
 
-#include <QDateTime>
 #include <QTimer>
 #include <cstdio>
 
 int main(int argc, char *argv[])
 {
     korv::SetProgramHeapThresholds();
+    korv::PrepareWebEngine();
     korv::GuardedApplication app(argc, argv);
+    korv::UseWebEngineModule(korv::WebEngineModuleFileName());
     QCoreApplication::setOrganizationName(QStringLiteral("Quellton, Inc."));
     QCoreApplication::setApplicationName(QStringLiteral("KORV"));
     korv::SetUpIconTheme();
@@ -51,9 +54,7 @@ int main(int argc, char *argv[])
     // For the start-up timing tool: note when the window is up, then leave.
     if (qEnvironmentVariableIsSet("KORV_EXIT_WHEN_SHOWN")) {
         hooks.MainFormShown = [](korv::TMainForm *form) {
-            std::fprintf(stderr, "korv: main window shown %lld\n",
-                         static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
-            std::fflush(stderr);
+            korv::PrintStartupFigures();
             form->close();
         };
     }

@@ -4,10 +4,15 @@
 #include "CrashReporter.h"
 #include "HeapSettings.h"
 #include "SingleInstance.h"
+#include "StartupFigures.h"
 #include "fClientForm.h"
 #include "widgets/CrashDialog.h"
 #include "widgets/GuardedApplication.h"
 #include "widgets/IconTheme.h"
+
+#include <QTimer>
+
+#include <cstdlib>
 
 int main(int argc, char *argv[])
 {
@@ -26,6 +31,14 @@ int main(int argc, char *argv[])
     korv::InstallCrashDialog();
 
     korv::chat::TClientForm form;
+    // For the start-up timing tool: note when the window is up, then leave
+    // at once, before its first activation connects to the chat server.
+    if (qEnvironmentVariableIsSet("KORV_EXIT_WHEN_SHOWN")) {
+        QTimer::singleShot(0, &form, [] {
+            korv::PrintStartupFigures();
+            std::_Exit(0);
+        });
+    }
     form.show();
     return app.exec();
 }

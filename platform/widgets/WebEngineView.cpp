@@ -1,10 +1,10 @@
-// The web view on QtWebEngine. Linked only into the programs and tests that
-// show real web pages: it registers its factory as the program starts, and
-// sets what the engine needs before the application object exists.
+// The web view on QtWebEngine. korv loads it as a module on the first web
+// view (WebEngineModule.h); the tests of real web pages link it and register
+// it as they start (WebEngineRegistration.cpp).
 
+#include "WebEngineView.h"
 #include "WebView.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -17,8 +17,6 @@
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
-
-#include <unistd.h>
 
 namespace korv {
 namespace {
@@ -174,19 +172,11 @@ private:
     std::unique_ptr<QPrinter> m_printer;
 };
 
-struct TRegistration {
-    TRegistration()
-    {
-        // The engine shares OpenGL contexts with the application, which has
-        // to know before it exists; its sandbox refuses to run as root.
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-        if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        SetWebViewFactory([](QWidget *parent) -> IWebView * { return new TWebEngineView(parent); });
-    }
-};
-
-const TRegistration g_registration;
-
 } // namespace
+
+IWebView *CreateWebEngineView(QWidget *parent)
+{
+    return new TWebEngineView(parent);
+}
+
 } // namespace korv

@@ -1,12 +1,11 @@
 // The floor of tools/startup-time.sh: a plain main window on the same
-// platform, printing the same marker once it is shown, then leaving.
+// platform, printing the same figures once it is shown, then leaving.
+
+#include "StartupFigures.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QMainWindow>
 #include <QTimer>
-
-#include <cstdio>
 
 int main(int argc, char *argv[])
 {
@@ -15,9 +14,7 @@ int main(int argc, char *argv[])
     window.resize(1024, 700);
     window.show();
     QTimer::singleShot(0, &window, [&window] {
-        std::fprintf(stderr, "korv: main window shown %lld\n",
-                     static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
-        std::fflush(stderr);
+        korv::PrintStartupFigures();
         window.close();
     });
     return app.exec();

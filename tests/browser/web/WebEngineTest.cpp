@@ -1,16 +1,19 @@
 // The home page on the real web engine: the local home page loads, and its
 // internal links do not navigate; a slow home page leaves its window usable.
+// The engine comes from korv's module, loaded on the first view as in korv.
 
 #include "ClientHomes.h"
 #include "fHome.h"
 #include "uWebBrowserEx.h"
 #include "widgets/TaskDialog.h"
+#include "widgets/WebEngineModule.h"
 #include "widgets/WebView.h"
 
 #include <QDir>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +24,19 @@
 
 namespace korv {
 namespace {
+
+// Before the application object exists, as korv's main does it.
+const bool g_engineModuleUsed = [] {
+    PrepareWebEngine();
+    UseWebEngineModule(QStringLiteral(KORV_WEBENGINE_MODULE));
+    return true;
+}();
+
+bool EngineLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
 
 // Waits for the browser's view, then records each load it finishes; the
 // browser's own handling of the load still runs.
@@ -116,6 +132,48 @@ TEST(WebEngineHomePage, ASlowHomePageLeavesTheWindowUsable)
     }
     http.stop();
     server.join();
+}
+
+TEST(WebEngineModule, IsLoadedWithTheFirstViewOnly)
+{
+    ASSERT_TRUE(g_engineModuleUsed);
+    EXPECT_FALSE(EngineLoaded());
+    QWidget parent;
+    IWebView *view = CreateWebView(&parent);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->parent(), &parent);
+    EXPECT_TRUE(EngineLoaded());
+}
+
+TEST(WebEngineModule, OneThatCannotBeLoadedMakesNoViewAndSaysWhyOnce)
+{
+    const struct {
+        const char *what;
+        QString fileName;
+    } cases[] = {
+        {"missing", QStringLiteral("/nonexistent/korv-webengine.so")},
+        {"without the entry", QLibraryInfo::path(QLibraryInfo::LibrariesPath) + QStringLiteral("/libQt6Core.so.6")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type == QtWarningMsg)
+                warnings << text;
+        });
+        const WebViewFactory engine = SetWebViewFactory({});
+        UseWebEngineModule(c.fileName);
+        QWidget parent;
+        EXPECT_EQ(CreateWebView(&parent), nullptr);
+        EXPECT_EQ(CreateWebView(&parent), nullptr);
+        SetWebViewFactory(engine);
+        qInstallMessageHandler(previous);
+        ASSERT_EQ(warnings.size(), 1) << warnings.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(warnings.first().startsWith(QStringLiteral("korv: web pages cannot be shown:")));
+        EXPECT_TRUE(warnings.first().contains(c.fileName)) << warnings.first().toStdString();
+    }
+    EXPECT_FALSE(EngineLoaded());
 }
 
 } // namespace
