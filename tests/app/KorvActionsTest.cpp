@@ -1,28 +1,44 @@
 // korv's main window with every area registered as the program registers
-// them: each action it shows can be enabled, and the set-up wizard opens
-// from its button.
+// them: each action it shows can be enabled, the set-up wizard opens from
+// its button, and the window answers while a slow home page loads.
 
 #include "QStringPrinter.h"
 #include "StoredSampleLogin.h"
 
+#include "ClientHomes.h"
 #include "KorvSubsystems.h"
 #include "QuickBooksStatus.h"
 #include "dmApplication.h"
 #include "fLogin.h"
+#include "RegistryHive.h"
+#include "fHome.h"
 #include "fMain.h"
 #include "kxSessionManager.h"
+#include "uVehicleSelectors.h"
+#include "uWebBrowserEx.h"
+#include "widgets/NavigationBar.h"
 #include "widgets/PrintingSystem.h"
+#include "widgets/Ribbon.h"
 #include "widgets/TaskDialog.h"
+#include "widgets/WebEngineModule.h"
+#include "widgets/WebView.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QScopeGuard>
 #include <QSet>
+#include <QTabBar>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <memory>
+#include <thread>
 
 namespace korv::test {
 namespace {
@@ -34,6 +50,11 @@ const QSet<QString> ActionsWithTheirOwnRule = {
     "CopyAction",      "PasteAction",       "DeleteAction", "SelectAllAction", "RefreshAction",
     "BackAction",      "ForwardAction",     "AddFavoriteAction", "TranslateAction",
 };
+
+// What the web engine needs before the application object exists, as
+// korv's main does it; the engine itself is loaded only by the test that
+// shows web pages.
+const bool g_webEnginePrepared = (PrepareWebEngine(), true);
 
 class KorvActionsTest : public ::testing::Test {
 protected:
@@ -138,6 +159,75 @@ TEST_F(KorvActionsTest, TheSetUpWizardOpensFromItsButton)
     wizard->trigger();
     closer.stop();
     EXPECT_EQ(opened, QStringList{"korv::TQuickBooksWizardForm"});
+}
+
+TEST_F(KorvActionsTest, TheWindowAnswersWhileASlowHomePageLoads)
+{
+    ASSERT_TRUE(g_webEnginePrepared);
+    // The content host holds the client home pages for four seconds.
+    httplib::Server http;
+    testsvc::InstallClientHomes(http, std::chrono::seconds(4));
+    const int port = http.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread server([&http] { http.listen_after_bind(); });
+    const QStringList korvKey = {"Software", "Quellton, Inc.", "KORV"};
+    RegistryHive *machine = RegistryHive::ForRoot(HKEY_LOCAL_MACHINE);
+    const RegValue contentHost = *machine->Value(korvKey, "ContentHost");
+    machine->SetValue(korvKey, RegValue::FromString("ContentHost", QStringLiteral("127.0.0.1:%1").arg(port)));
+    const WebViewFactory previous = SetWebViewFactory({});
+    const auto restore = qScopeGuard([&] {
+        m_form.reset();
+        SetWebViewFactory(previous);
+        machine->SetValue(korvKey, contentHost);
+        http.stop();
+        server.join();
+    });
+    UseWebEngineModule(QStringLiteral(KORV_WEBENGINE_MODULE));
+    MainFormSeams().FillSelectorsAtStart = true;
+
+    m_form = std::make_unique<TMainForm>();
+    m_form->show();
+    auto *home = m_form->findChild<THomePage *>();
+    ASSERT_NE(home, nullptr);
+    TWebBrowserEx *browser = home->WebBrowser();
+    // The engine starts behind the placeholder once the window is up.
+    QTRY_VERIFY_WITH_TIMEOUT(browser->ExistingView() != nullptr, 10000);
+    EXPECT_TRUE(browser->ShowsPlaceholder());
+
+    // Meanwhile the ribbon, its selector bar (on the Installation tab) and
+    // the navigation bar answer.
+    QTabBar *tabs = m_form->GetRibbon()->findChild<QTabBar *>();
+    ASSERT_NE(tabs, nullptr);
+    int installation = -1;
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->tabText(i).remove(u'&') == QLatin1String("Installation"))
+            installation = i;
+    }
+    ASSERT_GE(installation, 0);
+    ASSERT_NE(tabs->currentIndex(), installation);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(installation).center());
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->GetRibbon()->CurrentIndex(), installation, 1000);
+
+    QComboBox *makes = nullptr;
+    for (TSelectorLevel *level : m_form->findChildren<TSelectorLevel *>()) {
+        for (QComboBox *box : level->Boxes()) {
+            if (!makes && box->isVisible() && box->isEnabled() && box->count() > 1)
+                makes = box;
+        }
+    }
+    ASSERT_NE(makes, nullptr);
+    const int chosen = makes->currentIndex() + 1;
+    makes->setFocus();
+    QTest::keyClick(makes, Qt::Key_Down);
+    QTRY_COMPARE_WITH_TIMEOUT(makes->currentIndex(), chosen, 1000);
+
+    auto *scheduling = m_form->GetNavigationBar()->findChild<QToolButton *>("SchedulingGroupButton");
+    ASSERT_NE(scheduling, nullptr);
+    QTest::mouseClick(scheduling, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->GetNavigationBar()->ActiveGroup(), m_form->Group("SchedulingGroup"), 1000);
+
+    EXPECT_TRUE(browser->ShowsPlaceholder()) << "the page was not held up";
+    QTRY_VERIFY_WITH_TIMEOUT(!browser->ShowsPlaceholder(), 30000);
 }
 
 } // namespace
