@@ -3,11 +3,13 @@
 // A list page declares each of its columns once, as a row of a column table:
 // its caption and how a record shows in it. The table gives the header, the
 // cells and the initial visibility; TColumnTableModel shows a vector of
-// records through it.
+// records through it, and ColumnItems makes a row for a page that keeps its
+// rows as items.
 
 #include "widgets/DataGrid.h"
 
 #include <QAbstractTableModel>
+#include <QStandardItemModel>
 #include <QStringList>
 #include <QVariant>
 
@@ -96,6 +98,43 @@ template <class TRecord> QVariant ColumnHeader(const TListColumn<TRecord> &colum
     default:
         return {};
     }
+}
+
+// The header of a model whose rows are items: captions, and the names and
+// money marks a grid reads.
+template <class TRecord> void SetColumnHeader(QStandardItemModel &model, TColumnTable<TRecord> columns)
+{
+    if (model.columnCount() < int(columns.size()))
+        model.setColumnCount(int(columns.size()));
+    for (const TListColumn<TRecord> &column : columns)
+        for (int role : {int(Qt::DisplayRole), int(DataGrid::ColumnNameRole), int(DataGrid::MoneyColumnRole)})
+            if (const QVariant value = ColumnHeader(column, role); value.isValid())
+                model.setHeaderData(column.Id, Qt::Horizontal, value, role);
+}
+
+// A grid's columns not shown at first hidden.
+template <class TRecord> void HideColumnsNotShown(DataGrid &grid, TColumnTable<TRecord> columns)
+{
+    for (const TListColumn<TRecord> &column : columns)
+        if (!column.Shown)
+            grid.SetColumnVisible(column.Id, false);
+}
+
+// A read-only row of items showing the record; an empty value leaves its
+// cell without data.
+template <class TRecord> QList<QStandardItem *> ColumnItems(TColumnTable<TRecord> columns, const TRecord &record)
+{
+    QList<QStandardItem *> row;
+    for (const TListColumn<TRecord> &column : columns) {
+        auto *item = new QStandardItem;
+        item->setEditable(false);
+        if (const QVariant value = column.Value ? column.Value(record) : QVariant(); value.isValid())
+            item->setData(value, Qt::DisplayRole);
+        if (column.Alignment)
+            item->setTextAlignment(column.Alignment);
+        row << item;
+    }
+    return row;
 }
 
 // Read-only rows of records, one column per row of the table.
