@@ -9,6 +9,7 @@
 #include "qelStringFuncs.h"
 #include "uCustomerEditor.h"
 #include "uQBCustomers.h"
+#include "uColumnTable.h"
 #include "uQBMoney.h"
 
 #include <QAction>
@@ -38,63 +39,100 @@ const QStringList BandCaptions{QStringLiteral("Customer Information"), QStringLi
 // Bands whose columns are all hidden.
 const QList<int> HiddenBands{ShippingBand, CardAddressBand, CardBand};
 
-struct TColumnInfo {
-    const char *Caption;
-    int Band;
-    bool Shown;
-};
+// Money as the tree shows it: two decimals with thousands separators.
+QString Money(qint64 cents)
+{
+    return QLocale(QLocale::English).toString(double(cents) / 100, 'f', 2);
+}
 
-const TColumnInfo Columns[TCustomerSelectPage::ColumnCount] = {
-    {"Customer Id", CustomerBand, false},
-    {"Customer Name", CustomerBand, true},
-    {"Account Number", CustomerBand, false},
-    {"Balance", CustomerBand, true},
-    {"Company Name", CustomerBand, false},
-    {"Customer Type Id", CustomerBand, false},
-    {"Customer Type", CustomerBand, false},
-    {"Notes", CustomerBand, false},
-    {"Parent Id", CustomerBand, false},
-    {"Parent Name", CustomerBand, false},
-    {"Resale Number", CustomerBand, false},
-    {"Sales Rep Id", CustomerBand, false},
-    {"Sales Rep Name", CustomerBand, true},
-    {"Tax Code Id", CustomerBand, false},
-    {"Tax Code", CustomerBand, true},
-    {"Tax Item Id", CustomerBand, false},
-    {"Tax Item", CustomerBand, true},
-    {"Terms Id", CustomerBand, false},
-    {"Terms", CustomerBand, true},
-    {"Active", CustomerBand, false},
-    {"Contact Name", ContactBand, false},
-    {"Alternate Contact Name", ContactBand, false},
-    {"Phone", ContactBand, true},
-    {"Fax", ContactBand, false},
-    {"Alternate Phone", ContactBand, false},
-    {"Email", ContactBand, true},
-    {"Shipping Address 1", ShippingBand, true},
-    {"Shipping Address 2", ShippingBand, true},
-    {"Shipping City", ShippingBand, true},
-    {"Shipping State", ShippingBand, true},
-    {"Shipping Postal Code", ShippingBand, true},
-    {"Shipping Country", ShippingBand, true},
-    {"Billing Address 1", BillingBand, true},
-    {"Billing Address 2", BillingBand, true},
-    {"Billing City", BillingBand, true},
-    {"Billing State", BillingBand, true},
-    {"Billing Postal Code", BillingBand, true},
-    {"Billing Country", BillingBand, true},
-    {"Credit Card Address 1", CardAddressBand, true},
-    {"Credit Card Address 2", CardAddressBand, true},
-    {"Credit Card City", CardAddressBand, true},
-    {"Credit Card State", CardAddressBand, true},
-    {"Credit Card Postal Code", CardAddressBand, true},
-    {"Credit Card Country", CardAddressBand, true},
-    {"Expiration Month", CardBand, true},
-    {"Expiration Year", CardBand, true},
-    {"Credit Card Number", CardBand, true},
-    {"Credit Card Limit", CardBand, false},
-    {"Name on Card", CardBand, false},
+QString PositiveNumber(int number)
+{
+    return number > 0 ? QString::number(number) : QString();
+}
+
+QString CardAddressLine(const TQBCustomer &customer, int line)
+{
+    return customer.CreditCardAddress.split(u'\n').value(line).trimmed();
+}
+
+// The tree's columns. The credit card's city, state and country have no
+// value of their own: the card's address is two lines and a postal code.
+using C = TListColumn<TQBCustomer>;
+using P = TCustomerSelectPage;
+using R = const TQBCustomer &;
+constexpr C Columns[] = {
+    {P::CustomerIdColumn, "Customer Id", [](R c) -> QVariant { return c.ListID; }, false, CustomerBand},
+    {P::CustomerNameColumn, "Customer Name", [](R c) -> QVariant { return c.Name; }, true, CustomerBand},
+    {P::AccountNumberColumn, "Account Number", [](R c) -> QVariant { return c.AccountNumber; }, false, CustomerBand},
+    C{P::BalanceColumn, "Balance",
+     [](R c) -> QVariant { return Money(c.Balance); }, true, CustomerBand}.Aligned(Qt::AlignRight | Qt::AlignVCenter),
+    {P::CompanyNameColumn, "Company Name", [](R c) -> QVariant { return c.CompanyName; }, false, CustomerBand},
+    {P::CustomerTypeIdColumn, "Customer Type Id",
+     [](R c) -> QVariant { return c.CustomerTypeListID; }, false, CustomerBand},
+    {P::CustomerTypeNameColumn, "Customer Type",
+     [](R c) -> QVariant { return c.CustomerTypeFullName; }, false, CustomerBand},
+    // One line in the tree, whatever breaks the notes hold.
+    {P::NotesColumn, "Notes", [](R c) -> QVariant { return c.Notes.simplified(); }, false, CustomerBand},
+    {P::ParentIdColumn, "Parent Id", [](R c) -> QVariant { return c.ParentListID; }, false, CustomerBand},
+    {P::ParentNameColumn, "Parent Name", [](R c) -> QVariant { return c.ParentFullName; }, false, CustomerBand},
+    {P::ResaleNumberColumn, "Resale Number", [](R c) -> QVariant { return c.ResaleNumber; }, false, CustomerBand},
+    {P::SalesRepIdColumn, "Sales Rep Id", [](R c) -> QVariant { return c.SalesRepListID; }, false, CustomerBand},
+    {P::SalesRepNameColumn, "Sales Rep Name", [](R c) -> QVariant { return c.SalesRepFullName; }, true, CustomerBand},
+    {P::TaxCodeIdColumn, "Tax Code Id", [](R c) -> QVariant { return c.SalesTaxCodeListID; }, false, CustomerBand},
+    {P::TaxCodeNameColumn, "Tax Code", [](R c) -> QVariant { return c.SalesTaxCodeFullName; }, true, CustomerBand},
+    {P::TaxItemIdColumn, "Tax Item Id", [](R c) -> QVariant { return c.ItemSalesTaxListID; }, false, CustomerBand},
+    {P::TaxItemNameColumn, "Tax Item", [](R c) -> QVariant { return c.ItemSalesTaxFullName; }, true, CustomerBand},
+    {P::TermsIdColumn, "Terms Id", [](R c) -> QVariant { return c.TermsListID; }, false, CustomerBand},
+    {P::TermsNameColumn, "Terms", [](R c) -> QVariant { return c.TermsFullName; }, true, CustomerBand},
+    {P::ActiveColumn, "Active",
+     [](R c) -> QVariant { return c.IsActive ? QStringLiteral("True") : QStringLiteral("False"); }, false,
+     CustomerBand},
+    {P::ContactNameColumn, "Contact Name", [](R c) -> QVariant { return c.Contact; }, false, ContactBand},
+    {P::AltContactNameColumn, "Alternate Contact Name",
+     [](R c) -> QVariant { return c.AltContact; }, false, ContactBand},
+    {P::PhoneColumn, "Phone", [](R c) -> QVariant { return FormatPhoneNumber(c.Phone); }, true, ContactBand},
+    {P::FaxColumn, "Fax", [](R c) -> QVariant { return FormatPhoneNumber(c.Fax); }, false, ContactBand},
+    {P::AltPhoneColumn, "Alternate Phone",
+     [](R c) -> QVariant { return FormatPhoneNumber(c.AltPhone); }, false, ContactBand},
+    {P::EmailColumn, "Email", [](R c) -> QVariant { return c.Email; }, true, ContactBand},
+    {P::ShippingAddress1Column, "Shipping Address 1", [](R c) -> QVariant { return c.ShipAddr1; }, true, ShippingBand},
+    {P::ShippingAddress2Column, "Shipping Address 2", [](R c) -> QVariant { return c.ShipAddr2; }, true, ShippingBand},
+    {P::ShippingCityColumn, "Shipping City", [](R c) -> QVariant { return c.ShipCity; }, true, ShippingBand},
+    {P::ShippingStateColumn, "Shipping State",
+     [](R c) -> QVariant { return FormatStateText(c.ShipState); }, true, ShippingBand},
+    {P::ShippingPostalCodeColumn, "Shipping Postal Code",
+     [](R c) -> QVariant { return c.ShipPostalCode; }, true, ShippingBand},
+    {P::ShippingCountryColumn, "Shipping Country", [](R c) -> QVariant { return c.ShipCountry; }, true, ShippingBand},
+    {P::BillingAddress1Column, "Billing Address 1", [](R c) -> QVariant { return c.BillAddr1; }, true, BillingBand},
+    {P::BillingAddress2Column, "Billing Address 2", [](R c) -> QVariant { return c.BillAddr2; }, true, BillingBand},
+    {P::BillingCityColumn, "Billing City", [](R c) -> QVariant { return c.BillCity; }, true, BillingBand},
+    {P::BillingStateColumn, "Billing State",
+     [](R c) -> QVariant { return FormatStateText(c.BillState); }, true, BillingBand},
+    {P::BillingPostalCodeColumn, "Billing Postal Code",
+     [](R c) -> QVariant { return c.BillPostalCode; }, true, BillingBand},
+    {P::BillingCountryColumn, "Billing Country", [](R c) -> QVariant { return c.BillCountry; }, true, BillingBand},
+    {P::CCAddress1Column, "Credit Card Address 1",
+     [](R c) -> QVariant { return CardAddressLine(c, 0); }, true, CardAddressBand},
+    {P::CCAddress2Column, "Credit Card Address 2",
+     [](R c) -> QVariant { return CardAddressLine(c, 1); }, true, CardAddressBand},
+    {P::CCCityColumn, "Credit Card City", nullptr, true, CardAddressBand},
+    {P::CCStateColumn, "Credit Card State", nullptr, true, CardAddressBand},
+    {P::CCPostalCodeColumn, "Credit Card Postal Code",
+     [](R c) -> QVariant { return c.CreditCardPostalCode; }, true, CardAddressBand},
+    {P::CCCountryColumn, "Credit Card Country", nullptr, true, CardAddressBand},
+    {P::CCExpMonthColumn, "Expiration Month",
+     [](R c) -> QVariant { return PositiveNumber(c.CreditCardExpirationMonth); }, true, CardBand},
+    {P::CCExpYearColumn, "Expiration Year",
+     [](R c) -> QVariant { return PositiveNumber(c.CreditCardExpirationYear); }, true, CardBand},
+    // Only the last four digits of a card are ever shown.
+    {P::CCNumberColumn, "Credit Card Number",
+     [](R c) -> QVariant { return MaskAllButLastFour(c.CreditCardNumber); }, true, CardBand},
+    C{P::CCLimitColumn, "Credit Card Limit",
+     [](R c) -> QVariant { return c.CreditLimit ? Money(*c.CreditLimit) : QString(); }, false, CardBand}
+        .Aligned(Qt::AlignRight | Qt::AlignVCenter),
+    {P::NameOnCardColumn, "Name on Card", [](R c) -> QVariant { return c.CreditCardNameOnCard; }, false, CardBand},
 };
+static_assert(std::size(Columns) == P::ColumnCount && ColumnsInOrder(Columns));
 
 TCustomerSelectPage::TFormRunner &FormRunner()
 {
@@ -292,7 +330,7 @@ TCustomerSelectPage::TCustomerSelectPage(QWidget *owner)
     // The tree.
     QStringList headers;
     QList<int> bands;
-    for (const TColumnInfo &column : Columns) {
+    for (const C &column : Columns) {
         headers << QLatin1StringView(column.Caption);
         bands << column.Band;
     }
@@ -455,61 +493,14 @@ void TCustomerSelectPage::AddCustomerNode(QStandardItem *parent, const TQBCustom
 
 void TCustomerSelectPage::FillNode(const QList<QStandardItem *> &row, const TQBCustomer &customer)
 {
-    const auto set = [&row](int column, const QString &text) { row.at(column)->setText(text); };
-    set(CustomerIdColumn, customer.ListID);
-    set(CustomerNameColumn, customer.Name);
-    const auto money = [](qint64 cents) { return QLocale(QLocale::English).toString(double(cents) / 100, 'f', 2); };
-    set(BalanceColumn, money(customer.Balance));
-    row.at(BalanceColumn)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    set(AccountNumberColumn, customer.AccountNumber);
-    set(CompanyNameColumn, customer.CompanyName);
-    set(CustomerTypeIdColumn, customer.CustomerTypeListID);
-    set(CustomerTypeNameColumn, customer.CustomerTypeFullName);
-    // One line in the tree, whatever breaks the notes hold.
-    set(NotesColumn, customer.Notes.simplified());
-    set(ResaleNumberColumn, customer.ResaleNumber);
-    set(BillingAddress1Column, customer.BillAddr1);
-    set(BillingAddress2Column, customer.BillAddr2);
-    set(BillingCityColumn, customer.BillCity);
-    set(BillingStateColumn, FormatStateText(customer.BillState));
-    set(BillingPostalCodeColumn, customer.BillPostalCode);
-    set(BillingCountryColumn, customer.BillCountry);
-    set(ShippingAddress1Column, customer.ShipAddr1);
-    set(ShippingAddress2Column, customer.ShipAddr2);
-    set(ShippingCityColumn, customer.ShipCity);
-    set(ShippingStateColumn, FormatStateText(customer.ShipState));
-    set(ShippingPostalCodeColumn, customer.ShipPostalCode);
-    set(ShippingCountryColumn, customer.ShipCountry);
-    const QStringList cardAddress = customer.CreditCardAddress.split(u'\n');
-    set(CCAddress1Column, cardAddress.value(0).trimmed());
-    set(CCAddress2Column, cardAddress.value(1).trimmed());
-    set(CCPostalCodeColumn, customer.CreditCardPostalCode);
-    set(CCExpMonthColumn, customer.CreditCardExpirationMonth > 0 ? QString::number(customer.CreditCardExpirationMonth)
-                                                                 : QString());
-    set(CCExpYearColumn, customer.CreditCardExpirationYear > 0 ? QString::number(customer.CreditCardExpirationYear)
-                                                               : QString());
-    // Only the last four digits of a card are ever shown.
-    set(CCNumberColumn, MaskAllButLastFour(customer.CreditCardNumber));
-    set(NameOnCardColumn, customer.CreditCardNameOnCard);
-    set(CCLimitColumn, customer.CreditLimit ? money(*customer.CreditLimit) : QString());
-    row.at(CCLimitColumn)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    set(ContactNameColumn, customer.Contact);
-    set(AltContactNameColumn, customer.AltContact);
-    set(PhoneColumn, FormatPhoneNumber(customer.Phone));
-    set(AltPhoneColumn, FormatPhoneNumber(customer.AltPhone));
-    set(FaxColumn, FormatPhoneNumber(customer.Fax));
-    set(EmailColumn, customer.Email);
-    set(ParentIdColumn, customer.ParentListID);
-    set(ParentNameColumn, customer.ParentFullName);
-    set(SalesRepIdColumn, customer.SalesRepListID);
-    set(SalesRepNameColumn, customer.SalesRepFullName);
-    set(TaxCodeIdColumn, customer.SalesTaxCodeListID);
-    set(TaxCodeNameColumn, customer.SalesTaxCodeFullName);
-    set(TaxItemIdColumn, customer.ItemSalesTaxListID);
-    set(TaxItemNameColumn, customer.ItemSalesTaxFullName);
-    set(TermsIdColumn, customer.TermsListID);
-    set(TermsNameColumn, customer.TermsFullName);
-    set(ActiveColumn, customer.IsActive ? QStringLiteral("True") : QStringLiteral("False"));
+    for (const C &column : Columns) {
+        if (!column.Value)
+            continue;
+        QStandardItem *item = row.at(column.Id);
+        item->setText(column.Value(customer).toString());
+        if (column.Alignment)
+            item->setTextAlignment(column.Alignment);
+    }
 }
 
 QStandardItem *TCustomerSelectPage::FindNode(const QString &listId) const

@@ -5,22 +5,28 @@
 
 namespace korv {
 
+namespace {
+
+using F = TSalesRepSelectFrame;
+using C = TListColumn<TQBSalesRep>;
+constexpr C Columns[] = {
+    C{F::ListIdColumn, "List Id", [](const TQBSalesRep &r) -> QVariant { return r.ListID; }}.Hidden(),
+    {F::InitialsColumn, "Initials", [](const TQBSalesRep &r) -> QVariant { return r.Initial; }},
+    {F::FullNameColumn, "Name", [](const TQBSalesRep &r) -> QVariant { return r.FullName; }},
+};
+static_assert(ColumnsInOrder(Columns));
+
+} // namespace
+
 TSalesRepSelectFrame::TSalesRepSelectFrame(QWidget *owner)
-    : TSelectGridFrame(owner, QStringLiteral("SalesRepView"),
-                       {QStringLiteral("List Id"), QStringLiteral("Initials"), QStringLiteral("Name")})
+    : TSelectGridFrame(owner, QStringLiteral("SalesRepView"), TColumnTable<TQBSalesRep>(Columns))
 {
     setObjectName(QStringLiteral("SalesRepSelect"));
 }
 
-int TSalesRepSelectFrame::EntryCount() const
+void TSalesRepSelectFrame::FillRows()
 {
-    return SchedulingData()->GetSalesReps()->Count();
-}
-
-QStringList TSalesRepSelectFrame::EntryValues(int index) const
-{
-    const TQBSalesRep *rep = SchedulingData()->GetSalesReps()->GetItem(index);
-    return {rep->ListID, rep->Initial, rep->FullName};
+    SetRows(*SchedulingData()->GetSalesReps());
 }
 
 TQBSalesRep *TSalesRepSelectFrame::GetSelectedRep() const

@@ -17,8 +17,7 @@ public:
     QString GetSelectedInitial() const;
 
 protected:
-    int EntryCount() const override;
-    QStringList EntryValues(int index) const override;
+    void FillRows() override;
 };
 
 } // namespace korv

@@ -6,25 +6,32 @@
 
 namespace korv {
 
+namespace {
+
+using F = TSalesTaxSelectFrame;
+using C = TListColumn<TQBItemSalesTax>;
+constexpr C Columns[] = {
+    C{F::ListIdColumn, "List Id", [](const TQBItemSalesTax &t) -> QVariant { return t.ListID; }}.Hidden(),
+    {F::NameColumn, "Name", [](const TQBItemSalesTax &t) -> QVariant { return t.Name; }},
+    {F::DescriptionColumn, "Description", [](const TQBItemSalesTax &t) -> QVariant { return t.ItemDesc; }},
+    C{F::VendorNameColumn, "Vendor", [](const TQBItemSalesTax &t) -> QVariant { return t.TaxVendorFullName; }}.Hidden(),
+    // A number, to six significant digits.
+    {F::TaxRateColumn, "Tax Rate",
+     [](const TQBItemSalesTax &t) -> QVariant { return QString::number(t.TaxRate).toDouble(); }},
+};
+static_assert(ColumnsInOrder(Columns));
+
+} // namespace
+
 TSalesTaxSelectFrame::TSalesTaxSelectFrame(QWidget *owner)
-    : TSelectGridFrame(owner, QStringLiteral("SalesTaxView"),
-                       {QStringLiteral("List Id"), QStringLiteral("Name"), QStringLiteral("Description"),
-                        QStringLiteral("Vendor"), QStringLiteral("Tax Rate")})
+    : TSelectGridFrame(owner, QStringLiteral("SalesTaxView"), TColumnTable<TQBItemSalesTax>(Columns))
 {
     setObjectName(QStringLiteral("SalesTaxSelect"));
-    m_grid->SetColumnVisible(VendorNameColumn, false);
-    SetNumberColumn(TaxRateColumn);
 }
 
-int TSalesTaxSelectFrame::EntryCount() const
+void TSalesTaxSelectFrame::FillRows()
 {
-    return SchedulingData()->GetItemSalesTaxes()->Count();
-}
-
-QStringList TSalesTaxSelectFrame::EntryValues(int index) const
-{
-    const TQBItemSalesTax *tax = SchedulingData()->GetItemSalesTaxes()->GetItem(index);
-    return {tax->ListID, tax->Name, tax->ItemDesc, tax->TaxVendorFullName, QString::number(tax->TaxRate)};
+    SetRows(*SchedulingData()->GetItemSalesTaxes());
 }
 
 TQBItemSalesTax *TSalesTaxSelectFrame::GetSelectedTax() const

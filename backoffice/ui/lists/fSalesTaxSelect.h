@@ -19,8 +19,7 @@ public:
     QString GetSelectedName() const;
 
 protected:
-    int EntryCount() const override;
-    QStringList EntryValues(int index) const override;
+    void FillRows() override;
 };
 
 } // namespace korv

@@ -5,23 +5,21 @@
 #include "widgets/DataGrid.h"
 
 #include <QHeaderView>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace korv {
 
-TSelectGridFrame::TSelectGridFrame(QWidget *owner, const QString &viewName, const QStringList &captions)
-    : TBasePage(owner), m_model(new QStandardItemModel(0, int(captions.size()), this)), m_grid(new DataGrid(this))
+TSelectGridFrame::TSelectGridFrame(QWidget *owner, const QString &viewName, QAbstractItemModel *model)
+    : TBasePage(owner), m_model(model), m_grid(new DataGrid(this))
 {
-    m_model->setHorizontalHeaderLabels(captions);
+    m_model->setParent(this);
     m_grid->setObjectName(viewName);
     m_grid->SetModel(m_model);
     ApplyGridViewDefaults(m_grid, false);
     m_grid->SetGroupingEnabled(false);
     m_grid->SetGroupByBoxVisible(false);
     m_grid->SetRowSelect(true);
-    m_grid->SetColumnVisible(0, false);
     m_grid->View()->setFrameShape(QFrame::NoFrame);
     m_grid->View()->setAlternatingRowColors(false);
     auto *layout = new QVBoxLayout(this);
@@ -32,25 +30,7 @@ TSelectGridFrame::TSelectGridFrame(QWidget *owner, const QString &viewName, cons
 void TSelectGridFrame::Populate()
 {
     m_grid->View()->setUpdatesEnabled(false);
-    m_model->setRowCount(0);
-    const int count = EntryCount();
-    m_model->setRowCount(count);
-    for (int i = 0; i < count; ++i) {
-        const QStringList values = EntryValues(i);
-        for (int c = 0; c < values.size() && c < m_model->columnCount(); ++c) {
-            auto *item = new QStandardItem;
-            if (c == m_booleanColumn) {
-                item->setCheckable(false);
-                item->setData(values[c] == QStringLiteral("1") ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
-            } else if (c == m_numberColumn) {
-                item->setData(values[c].toDouble(), Qt::DisplayRole);
-            } else {
-                item->setText(values[c]);
-            }
-            item->setEditable(false);
-            m_model->setItem(i, c, item);
-        }
-    }
+    FillRows();
     m_grid->View()->setUpdatesEnabled(true);
     TApplicationData::FocusFirstDataRow(m_grid);
     if (!m_waitingListId.isEmpty()) {
@@ -69,7 +49,7 @@ void TSelectGridFrame::SelectListID(const QString &listId)
     }
     for (int row = 0; row < shown->rowCount(); ++row) {
         const int source = m_grid->SourceRow(row);
-        if (source < 0 || m_model->item(source, 0)->text().compare(listId, Qt::CaseInsensitive) != 0)
+        if (source < 0 || m_model->index(source, 0).data().toString().compare(listId, Qt::CaseInsensitive) != 0)
             continue;
         view->clearSelection();
         view->selectionModel()->setCurrentIndex(shown->index(row, 1),
@@ -85,7 +65,7 @@ QString TSelectGridFrame::FocusedListID() const
     if (!current.isValid())
         return {};
     const int source = m_grid->SourceRow(current.row());
-    return source < 0 ? QString() : m_model->item(source, 0)->text();
+    return source < 0 ? QString() : m_model->index(source, 0).data().toString();
 }
 
 } // namespace korv

@@ -5,11 +5,10 @@
 // ListID kept waiting while the grid is still empty.
 
 #include "fBase.h"
+#include "uColumnTable.h"
 
 #include <QString>
 #include <QStringList>
-
-class QStandardItemModel;
 
 namespace korv {
 
@@ -30,10 +29,26 @@ public:
     QString WaitingListID() const { return m_waitingListId; }
 
 protected:
-    // The captions, "List Id" first (hidden).
-    TSelectGridFrame(QWidget *owner, const QString &viewName, const QStringList &captions);
-    virtual int EntryCount() const = 0;
-    virtual QStringList EntryValues(int index) const = 0;   // List Id first
+    // The columns, "List Id" first; the columns not shown start hidden.
+    template <class TRecord>
+    TSelectGridFrame(QWidget *owner, const QString &viewName, TColumnTable<TRecord> columns)
+        : TSelectGridFrame(owner, viewName, new TColumnTableModel<TRecord>(columns))
+    {
+        for (const TListColumn<TRecord> &column : columns)
+            if (!column.Shown)
+                m_grid->SetColumnVisible(column.Id, false);
+    }
+    // Copies the cached list's entries into the rows.
+    virtual void FillRows() = 0;
+    template <class TList> void SetRows(const TList &list)
+    {
+        using TRecord = std::remove_cvref_t<decltype(*list.GetItem(0))>;
+        std::vector<TRecord> records;
+        records.reserve(std::size_t(list.Count()));
+        for (int i = 0; i < list.Count(); ++i)
+            records.push_back(*list.GetItem(i));
+        static_cast<TColumnTableModel<TRecord> *>(m_model)->SetRecords(std::move(records));
+    }
     // The entry of a cached list whose ListID the focused row holds.
     template <class TList> auto SelectedEntry(TList *list) const -> decltype(list->GetItem(0))
     {
@@ -41,17 +56,14 @@ protected:
         const int index = listId.isEmpty() ? -1 : list->IndexOfListID(listId);
         return index < 0 ? nullptr : list->GetItem(index);
     }
-    // A column that holds a Boolean shown as a check.
-    void SetBooleanColumn(int column) { m_booleanColumn = column; }
-    void SetNumberColumn(int column) { m_numberColumn = column; }
 
-    QStandardItemModel *m_model;
+    QAbstractItemModel *m_model;
     DataGrid *m_grid;
 
 private:
+    TSelectGridFrame(QWidget *owner, const QString &viewName, QAbstractItemModel *model);
+
     QString m_waitingListId;
-    int m_booleanColumn = -1;
-    int m_numberColumn = -1;
 };
 
 } // namespace korv

@@ -5,24 +5,29 @@
 
 namespace korv {
 
+namespace {
+
+using F = TTaxCodeSelectFrame;
+using C = TListColumn<TQBSalesTaxCode>;
+constexpr C Columns[] = {
+    C{F::ListIdColumn, "List Id", [](const TQBSalesTaxCode &c) -> QVariant { return c.ListID; }}.Hidden(),
+    {F::NameColumn, "Name", [](const TQBSalesTaxCode &c) -> QVariant { return c.Name; }},
+    {F::DescriptionColumn, "Description", [](const TQBSalesTaxCode &c) -> QVariant { return c.Desc; }},
+    C{F::IsTaxableColumn, "Is Taxable", [](const TQBSalesTaxCode &c) -> QVariant { return c.IsTaxable; }}.AsCheck(),
+};
+static_assert(ColumnsInOrder(Columns));
+
+} // namespace
+
 TTaxCodeSelectFrame::TTaxCodeSelectFrame(QWidget *owner)
-    : TSelectGridFrame(owner, QStringLiteral("TaxCodeView"),
-                       {QStringLiteral("List Id"), QStringLiteral("Name"), QStringLiteral("Description"),
-                        QStringLiteral("Is Taxable")})
+    : TSelectGridFrame(owner, QStringLiteral("TaxCodeView"), TColumnTable<TQBSalesTaxCode>(Columns))
 {
     setObjectName(QStringLiteral("TaxCodeSelect"));
-    SetBooleanColumn(IsTaxableColumn);
 }
 
-int TTaxCodeSelectFrame::EntryCount() const
+void TTaxCodeSelectFrame::FillRows()
 {
-    return SchedulingData()->GetSalesTaxCodes()->Count();
-}
-
-QStringList TTaxCodeSelectFrame::EntryValues(int index) const
-{
-    const TQBSalesTaxCode *code = SchedulingData()->GetSalesTaxCodes()->GetItem(index);
-    return {code->ListID, code->Name, code->Desc, code->IsTaxable ? QStringLiteral("1") : QStringLiteral("0")};
+    SetRows(*SchedulingData()->GetSalesTaxCodes());
 }
 
 TQBSalesTaxCode *TTaxCodeSelectFrame::GetSelectedCode() const

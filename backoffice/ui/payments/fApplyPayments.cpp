@@ -1,4 +1,5 @@
 #include "fApplyPayments.h"
+#include "ui_fApplyPayments.h"
 
 #include "CrashReporter.h"
 #include "SchedulingDialogs.h"
@@ -35,9 +36,7 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QDoubleValidator>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIntValidator>
 #include <QKeyEvent>
@@ -49,7 +48,6 @@
 #include <QTableView>
 #include <QTimer>
 #include <QTreeView>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -133,25 +131,46 @@ void TPopupComboBox::showPopup()
 }
 
 TApplyPaymentsFrame::TApplyPaymentsFrame(QWidget *owner)
-    : QFrame(owner), m_payments(std::make_unique<TQBReceivedPaymentList>()), m_customerEdit(new TDropDownEdit),
-      m_customerSelect(new TCustomerSelectPage(this)), m_amountEdit(new QLineEdit), m_methodCombo(new TPopupComboBox),
-      m_memoEdit(new QLineEdit), m_dateEdit(new TOptionalDateEdit), m_refLabel(new QLabel(QStringLiteral("Reference #:"))),
-      m_refEdit(new QLineEdit), m_cardGroup(new QWidget), m_cardEdit(new TCardNumberEdit), m_monthEdit(new QLineEdit),
-      m_yearEdit(new QLineEdit),
-      m_processCheck(new QCheckBox(QStringLiteral("Process credit card payment when saving"))),
-      m_balanceLabel(new QLabel), m_dueLabel(new QLabel), m_appliedLabel(new QLabel),
-      m_paymentLabel(new QLabel(QStringLiteral("Overpayment:"))), m_overpaymentLabel(new QLabel),
-      m_creditCheck(new QCheckBox(QStringLiteral("Keep overpayment as a credit to be used later"))),
-      m_model(new QStandardItemModel(0, ColumnCount, this)), m_grid(new DataGrid),
-      m_applyAction(new QAction(QStringLiteral("Apply"), this)), m_okButton(new QPushButton),
-      m_cancelButton(new QPushButton(QStringLiteral("Done"))), m_helpButton(new QPushButton(QStringLiteral("Help")))
+    : QFrame(owner), m_ui(std::make_unique<Ui::TApplyPaymentsFrame>()),
+      m_payments(std::make_unique<TQBReceivedPaymentList>()), m_customerSelect(new TCustomerSelectPage(this)),
+      m_model(new QStandardItemModel(0, ColumnCount, this)),
+      m_applyAction(new QAction(QStringLiteral("Apply"), this))
 {
     BusyCursorScope busy;
     setObjectName(QStringLiteral("ApplyPaymentsFrame"));
+    // Built out of its window: Apply is the frame's default button without
+    // becoming the dialog's, which keeps its own.
+    QWidget *host = parentWidget();
+    setParent(nullptr);
+    m_ui->setupUi(this);
+    m_ui->btnOk->setDefault(true);
+    setParent(host);
+    const Ui::TApplyPaymentsFrame &ui = *m_ui;
+    m_customerEdit = ui.CustomerPopupEdit;
+    m_amountEdit = ui.AmountEdit;
+    m_methodCombo = ui.MethodComboBox;
+    m_memoEdit = ui.MemoEdit;
+    m_dateEdit = ui.DateEdit;
+    m_refLabel = ui.RefNumLabel;
+    m_refEdit = ui.RefNumberEdit;
+    m_cardGroup = ui.CardGroup;
+    m_cardEdit = ui.CreditCardEdit;
+    m_monthEdit = ui.MonthEdit;
+    m_yearEdit = ui.YearEdit;
+    m_processCheck = ui.ProcessCheckBox;
+    m_balanceLabel = ui.CustomerBalanceLabel;
+    m_dueLabel = ui.AmountDueLabel;
+    m_appliedLabel = ui.AppliedLabel;
+    m_paymentLabel = ui.PaymentLabel;
+    m_overpaymentLabel = ui.OverpaymentLabel;
+    m_creditCheck = ui.CreditCheckBox;
+    m_grid = ui.InvoiceGrid;
+    m_okButton = ui.btnOk;
+    m_cancelButton = ui.CancelButton;
+    m_helpButton = ui.HelpButton;
     OnCustomerChanged = [this] { CustomerPopupEditPropertiesEditValueChanged(); };
 
     // The customer list is only seen as the drop-down of "Received From:".
-    m_customerEdit->setObjectName(QStringLiteral("CustomerPopupEdit"));
     m_customerDropDown = new TCustomerDropDown(m_customerEdit, m_customerSelect, true);
     connect(m_customerEdit, &TDropDownEdit::EditValueChanged, this, [this] {
         // Typing only shows the list; a customer counts once it is chosen.
@@ -166,15 +185,10 @@ TApplyPaymentsFrame::TApplyPaymentsFrame(QWidget *owner)
         UpdateApplyAction();
     });
 
-    m_amountEdit->setObjectName(QStringLiteral("AmountEdit"));
-    m_amountEdit->setAlignment(Qt::AlignRight);
     auto *amountValidator = new QDoubleValidator(m_amountEdit);
     amountValidator->setDecimals(4);
     m_amountEdit->setValidator(amountValidator);
     connect(m_amountEdit, &QLineEdit::editingFinished, this, &TApplyPaymentsFrame::AmountEditPropertiesValidate);
-    m_methodCombo->setObjectName(QStringLiteral("MethodComboBox"));
-    m_methodCombo->setEditable(true);
-    m_methodCombo->setInsertPolicy(QComboBox::NoInsert);
     m_methodCombo->BeforePopup = [this] {
         TSchedulingData *data = SchedulingData();
         if (data && !data->GetPaymentMethods()->IsFresh()) {
@@ -184,46 +198,9 @@ TApplyPaymentsFrame::TApplyPaymentsFrame(QWidget *owner)
         FillPaymentMethods();
     };
     connect(m_methodCombo, &QComboBox::currentTextChanged, this, &TApplyPaymentsFrame::MethodChanged);
-    m_memoEdit->setObjectName(QStringLiteral("MemoEdit"));
-    m_dateEdit->setObjectName(QStringLiteral("DateEdit"));
     m_dateEdit->setDate(QDate::currentDate());
-    m_refLabel->setObjectName(QStringLiteral("RefNumLabel"));
-    m_refEdit->setObjectName(QStringLiteral("RefNumberEdit"));
-
-    m_cardGroup->setObjectName(QStringLiteral("CardGroup"));
-    m_cardEdit->setObjectName(QStringLiteral("CreditCardEdit"));
-    m_monthEdit->setObjectName(QStringLiteral("MonthEdit"));
-    m_yearEdit->setObjectName(QStringLiteral("YearEdit"));
     m_monthEdit->setValidator(new QIntValidator(0, 12, m_monthEdit));
     m_yearEdit->setValidator(new QIntValidator(0, 9999, m_yearEdit));
-    m_monthEdit->setMaximumWidth(40);
-    m_yearEdit->setMaximumWidth(60);
-    m_processCheck->setObjectName(QStringLiteral("ProcessCheckBox"));
-    auto *cardLayout = new QGridLayout(m_cardGroup);
-    cardLayout->setContentsMargins(0, 0, 0, 0);
-    auto *cardLabel = new QLabel(QStringLiteral("Card Number:"));
-    cardLabel->setObjectName(QStringLiteral("CardNumLabel"));
-    auto *expLabel = new QLabel(QStringLiteral("Expiration Date:"));
-    expLabel->setObjectName(QStringLiteral("ExpLabel"));
-    cardLayout->addWidget(cardLabel, 0, 0);
-    cardLayout->addWidget(m_cardEdit, 0, 1);
-    auto *expiry = new QHBoxLayout;
-    expiry->addWidget(m_monthEdit);
-    expiry->addWidget(new QLabel(QStringLiteral("/")));
-    expiry->addWidget(m_yearEdit);
-    expiry->addStretch(1);
-    cardLayout->addWidget(expLabel, 0, 2);
-    cardLayout->addLayout(expiry, 0, 3);
-    cardLayout->addWidget(m_processCheck, 1, 1, 1, 3);
-
-    m_balanceLabel->setObjectName(QStringLiteral("CustomerBalanceLabel"));
-    m_dueLabel->setObjectName(QStringLiteral("AmountDueLabel"));
-    m_appliedLabel->setObjectName(QStringLiteral("AppliedLabel"));
-    m_paymentLabel->setObjectName(QStringLiteral("PaymentLabel"));
-    m_overpaymentLabel->setObjectName(QStringLiteral("OverpaymentLabel"));
-    for (QLabel *label : {m_balanceLabel, m_dueLabel, m_appliedLabel, m_overpaymentLabel})
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_creditCheck->setObjectName(QStringLiteral("CreditCheckBox"));
 
     // The grid: one row per open invoice, in the order they were added.
     m_model->setHorizontalHeaderLabels({QStringLiteral("Pay"), QStringLiteral("Date"), QStringLiteral("Number"),
@@ -236,7 +213,6 @@ TApplyPaymentsFrame::TApplyPaymentsFrame(QWidget *owner)
     for (int column : {OriginalAmountColumn, AmountDueColumn, PaymentColumn})
         m_model->setHeaderData(column, Qt::Horizontal, true, DataGrid::MoneyColumnRole);
     m_model->setHeaderData(TransactionIdColumn, Qt::Horizontal, true, DataGrid::NotCustomizableRole);
-    m_grid->setObjectName(QStringLiteral("InvoiceGrid"));
     m_grid->SetModel(m_model);
     ApplyGridViewDefaults(m_grid, true);
     m_grid->SetGroupingEnabled(false);
@@ -264,78 +240,15 @@ TApplyPaymentsFrame::TApplyPaymentsFrame(QWidget *owner)
 
     m_applyAction->setObjectName(QStringLiteral("ApplyAction"));
     connect(m_applyAction, &QAction::triggered, this, [this] { ApplyActionExecute(); });
-    m_okButton->setObjectName(QStringLiteral("btnOk"));
-    m_okButton->setText(QStringLiteral("Apply"));
-    m_okButton->setDefault(true);
     connect(m_okButton, &QPushButton::clicked, m_applyAction, &QAction::trigger);
     connect(m_applyAction, &QAction::changed, this, [this] { m_okButton->setEnabled(m_applyAction->isEnabled()); });
-    m_cancelButton->setObjectName(QStringLiteral("CancelButton"));
-    m_helpButton->setObjectName(QStringLiteral("HelpButton"));
-    m_helpButton->setToolTip(QStringLiteral("Display context sensitive help"));
     QAction *help = MainForm() ? MainForm()->Action(QStringLiteral("HelpAction")) : nullptr;
     m_helpButton->setVisible(help && help->isVisible());
 
-    // Layout.
+    // The header goes above what the form holds.
     auto *header = new GizmoHeader(QStringLiteral("Record Customer Payment"));
     header->setObjectName(QStringLiteral("HeaderGizmo"));
-    auto *intro = new QLabel(QStringLiteral(
-        "Use the controls below to record payments from one or more customers. Select a customer, and either enter "
-        "an amount or have the amount calculated for you by selecting outstanding transactions. You can also choose "
-        "to process credit card payments through QuickBooks."));
-    intro->setWordWrap(true);
-    intro->setObjectName(QStringLiteral("IntroLabel"));
-
-    auto *entries = new QGridLayout;
-    entries->addWidget(new QLabel(QStringLiteral("Received From:")), 0, 0);
-    entries->addWidget(m_customerEdit, 0, 1);
-    entries->addWidget(new QLabel(QStringLiteral("Customer Balance:")), 0, 2);
-    entries->addWidget(m_balanceLabel, 0, 3);
-    entries->addWidget(new QLabel(QStringLiteral("Amount:")), 1, 0);
-    entries->addWidget(m_amountEdit, 1, 1);
-    entries->addWidget(new QLabel(QStringLiteral("Date:")), 1, 2);
-    entries->addWidget(m_dateEdit, 1, 3);
-    entries->addWidget(new QLabel(QStringLiteral("Payment Method:")), 2, 0);
-    entries->addWidget(m_methodCombo, 2, 1);
-    entries->addWidget(m_refLabel, 2, 2);
-    entries->addWidget(m_refEdit, 2, 3);
-    entries->addWidget(new QLabel(QStringLiteral("Memo:")), 3, 0);
-    entries->addWidget(m_memoEdit, 3, 1, 1, 3);
-    entries->addWidget(m_cardGroup, 4, 0, 1, 4);
-    entries->setColumnStretch(1, 1);
-    entries->setColumnStretch(3, 1);
-
-    auto *totals = new QGridLayout;
-    totals->addWidget(m_creditCheck, 0, 0, 1, 1, Qt::AlignTop);
-    totals->setColumnStretch(0, 1);
-    totals->addWidget(new QLabel(QStringLiteral("Amount Due:")), 0, 1);
-    totals->addWidget(m_dueLabel, 0, 2);
-    totals->addWidget(new QLabel(QStringLiteral("Applied:")), 1, 1);
-    totals->addWidget(m_appliedLabel, 1, 2);
-    totals->addWidget(m_paymentLabel, 2, 1);
-    totals->addWidget(m_overpaymentLabel, 2, 2);
-    totals->setColumnMinimumWidth(2, 90);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_helpButton);
-    buttons->addStretch(1);
-    buttons->addWidget(m_okButton);
-    buttons->addWidget(m_cancelButton);
-
-    auto *body = new QVBoxLayout;
-    body->addLayout(entries);
-    body->addWidget(m_grid, 1);
-    body->addLayout(totals);
-    body->addLayout(buttons);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(header);
-    auto *introBox = new QVBoxLayout;
-    introBox->setContentsMargins(8, 4, 8, 0);
-    introBox->addWidget(intro);
-    layout->addLayout(introBox);
-    auto *bodyBox = new QWidget;
-    bodyBox->setLayout(body);
-    layout->addWidget(bodyBox, 1);
+    ui.MainLayout->insertWidget(0, header);
 
     if (TqelSettings *settings = Settings())
         m_processCheck->setChecked(ProcessCardsSetting.Get(*settings));

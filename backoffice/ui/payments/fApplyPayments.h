@@ -16,6 +16,10 @@ class QPushButton;
 class QStandardItemModel;
 class QAction;
 
+namespace Ui {
+class TApplyPaymentsFrame;
+}
+
 namespace korv {
 
 class DataGrid;
@@ -131,6 +135,7 @@ private:
     // Runs the save, showing its errors; false when nothing was saved.
     bool TrySave();
 
+    std::unique_ptr<Ui::TApplyPaymentsFrame> m_ui;
     TPaymentApplication m_app;
     std::unique_ptr<TQBReceivedPaymentList> m_payments;
     QString m_customerId;

@@ -18,6 +18,7 @@
 #include "uProgramTitle.h"
 #include "uQBConnection.h"
 #include "uQBReceivedPayments.h"
+#include "uColumnTable.h"
 #include "uReportOutput.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridExport.h"
@@ -51,6 +52,44 @@ public:
     }
 };
 
+using P = TPaymentsPage;
+using C = TListColumn<TQBReceivedPayment>;
+using R = const TQBReceivedPayment &;
+constexpr C Columns[] = {
+    C{P::PaymentIdColumn, "Payment Id", [](R p) -> QVariant { return p.TxnID; }, false}.Named("PaymentIdColumn"),
+    C{P::CustomerIdColumn, "Customer Id", [](R p) -> QVariant { return p.CustomerListID; }, false}
+        .Named("CustomerIdColumn"),
+    C{P::CustomerNameColumn, "Customer Name", [](R p) -> QVariant { return p.CustomerName; }}
+        .Named("CustomerNameColumn"),
+    C{P::TransactionDateColumn, "Transaction Date", [](R p) -> QVariant { return DateOf(p.TxnDate); }}
+        .Named("TransactionDateColumn"),
+    C{P::RefNumberColumn, "Reference Number", [](R p) -> QVariant { return p.RefNumber; }}.Named("RefNumberColumn"),
+    C{P::AmountColumn, "Total Amount", [](R p) -> QVariant { return double(p.TotalAmount) / 10000.0; }}
+        .Named("AmountColumn")
+        .AsMoney()
+        .Aligned(Qt::AlignRight | Qt::AlignVCenter),
+    C{P::MethodIdColumn, "Payment Method Id", [](R p) -> QVariant { return p.PaymentMethodListID; }, false}
+        .Named("MethodIdColumn"),
+    C{P::MethodColumn, "Payment Method", [](R p) -> QVariant { return p.PaymentMethodName; }, false}
+        .Named("MethodColumn"),
+    C{P::MemoColumn, "Notes", [](R p) -> QVariant { return p.Memo; }, false}.Named("MemoColumn"),
+    // The card's columns stay empty for a payment not made by card.
+    C{P::CardNumberColumn, "Card Number",
+      [](R p) -> QVariant { return p.Charge ? QVariant(MaskAllButLastFour(p.Charge->CardNumber)) : QVariant(); },
+      false}
+        .Named("CardNumberColumn"),
+    C{P::ExpMonthColumn, "Exp Month",
+      [](R p) -> QVariant { return p.Charge ? QVariant(p.Charge->ExpirationMonth) : QVariant(); }, false}
+        .Named("ExpMonthColumn"),
+    C{P::ExpYearColumn, "Exp Year",
+      [](R p) -> QVariant { return p.Charge ? QVariant(p.Charge->ExpirationYear) : QVariant(); }, false}
+        .Named("ExpYearColumn"),
+    C{P::NameOnCardColumn, "Name on Card",
+      [](R p) -> QVariant { return p.Charge ? QVariant(p.Charge->NameOnCard) : QVariant(); }, false}
+        .Named("NameOnCardColumn"),
+};
+static_assert(std::size(Columns) == P::ColumnCount && ColumnsInOrder(Columns));
+
 } // namespace
 
 TPaymentsPage::TPaymentsPage(QWidget *owner)
@@ -58,27 +97,13 @@ TPaymentsPage::TPaymentsPage(QWidget *owner)
       m_link(std::make_unique<TGridReportLink>(QStringLiteral("TransactionBrowseLink"), m_grid))
 {
     setObjectName(QStringLiteral("PaymentsPage"));
-    m_model->setHorizontalHeaderLabels(
-        {QStringLiteral("Payment Id"), QStringLiteral("Customer Id"), QStringLiteral("Customer Name"),
-         QStringLiteral("Transaction Date"), QStringLiteral("Reference Number"), QStringLiteral("Total Amount"),
-         QStringLiteral("Payment Method Id"), QStringLiteral("Payment Method"), QStringLiteral("Notes"),
-         QStringLiteral("Card Number"), QStringLiteral("Exp Month"), QStringLiteral("Exp Year"),
-         QStringLiteral("Name on Card")});
-    const char *names[ColumnCount] = {"PaymentIdColumn", "CustomerIdColumn", "CustomerNameColumn",
-                                      "TransactionDateColumn", "RefNumberColumn", "AmountColumn", "MethodIdColumn",
-                                      "MethodColumn", "MemoColumn", "CardNumberColumn", "ExpMonthColumn",
-                                      "ExpYearColumn", "NameOnCardColumn"};
-    for (int column = 0; column < ColumnCount; ++column)
-        m_model->setHeaderData(column, Qt::Horizontal, QString::fromLatin1(names[column]), DataGrid::ColumnNameRole);
-    m_model->setHeaderData(AmountColumn, Qt::Horizontal, true, DataGrid::MoneyColumnRole);
+    SetColumnHeader(*m_model, TColumnTable<TQBReceivedPayment>(Columns));
     m_grid->setObjectName(QStringLiteral("PaymentGrid"));
     m_grid->View()->setObjectName(QStringLiteral("PaymentView"));
     m_grid->SetModel(m_model);
     ApplyGridViewDefaults(m_grid, false);
     m_grid->SetRowSelect(true);
-    for (int column : {PaymentIdColumn, CustomerIdColumn, MethodIdColumn, MethodColumn, MemoColumn, CardNumberColumn,
-                       ExpMonthColumn, ExpYearColumn, NameOnCardColumn})
-        m_grid->SetColumnVisible(column, false);
+    HideColumnsNotShown(*m_grid, TColumnTable<TQBReceivedPayment>(Columns));
     m_grid->View()->setItemDelegateForColumn(AmountColumn, new TMoneyColumnDelegate(m_grid));
     m_grid->SetSummary(AmountColumn, SummaryKind::Sum);
     m_grid->SetSummary(CustomerNameColumn, SummaryKind::Count);
@@ -232,29 +257,7 @@ void TPaymentsPage::PopulateFromSearchCriteria(const TPaymentSearchCriteria &cri
 
 void TPaymentsPage::AddPaymentRow(const TQBReceivedPayment &payment)
 {
-    QList<QStandardItem *> row;
-    for (int column = 0; column < ColumnCount; ++column) {
-        auto *item = new QStandardItem;
-        item->setEditable(false);
-        row << item;
-    }
-    row[PaymentIdColumn]->setText(payment.TxnID);
-    row[CustomerIdColumn]->setText(payment.CustomerListID);
-    row[CustomerNameColumn]->setText(payment.CustomerName);
-    row[TransactionDateColumn]->setData(DateOf(payment.TxnDate), Qt::DisplayRole);
-    row[RefNumberColumn]->setText(payment.RefNumber);
-    row[AmountColumn]->setData(double(payment.TotalAmount) / 10000.0, Qt::DisplayRole);
-    row[AmountColumn]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row[MethodIdColumn]->setText(payment.PaymentMethodListID);
-    row[MethodColumn]->setText(payment.PaymentMethodName);
-    row[MemoColumn]->setText(payment.Memo);
-    if (payment.Charge) {
-        row[CardNumberColumn]->setText(MaskAllButLastFour(payment.Charge->CardNumber));
-        row[ExpMonthColumn]->setData(payment.Charge->ExpirationMonth, Qt::DisplayRole);
-        row[ExpYearColumn]->setData(payment.Charge->ExpirationYear, Qt::DisplayRole);
-        row[NameOnCardColumn]->setText(payment.Charge->NameOnCard);
-    }
-    m_model->appendRow(row);
+    m_model->appendRow(ColumnItems(TColumnTable<TQBReceivedPayment>(Columns), payment));
 }
 
 TQBReceivedPayment *TPaymentsPage::GetSelectedPayment() const

@@ -1,4 +1,5 @@
 #include "fScheduledTransaction.h"
+#include "ui_fScheduledTransaction.h"
 
 #include "FormFitter.h"
 #include "Exception.h"
@@ -30,11 +31,10 @@
 #include "widgets/TaskDialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,7 +44,6 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeView>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -60,19 +59,6 @@ TScheduledTransactionFrame::TLookupRunner &LookupRunner()
     static TScheduledTransactionFrame::TLookupRunner runner;
     return runner;
 }
-
-// A combo that fills its list when it drops down.
-class TFilledComboBox : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> OnInitPopup;
-    void showPopup() override
-    {
-        if (OnInitPopup)
-            OnInitPopup();
-        QComboBox::showPopup();
-    }
-};
 
 // Halves away from zero, as a total is shown.
 double RoundCents(double value)
@@ -108,7 +94,8 @@ void ShowComboEntry(QComboBox &combo, const QString &name, const QString &listId
 } // namespace
 
 TScheduledTransactionFrame::TScheduledTransactionFrame(QWidget *owner)
-    : TBasePage(owner), m_txn(std::make_unique<TScheduledTransaction>(*SchedulingData()))
+    : TBasePage(owner), m_ui(std::make_unique<Ui::TScheduledTransactionFrame>()),
+      m_txn(std::make_unique<TScheduledTransaction>(*SchedulingData()))
 {
     setObjectName(QStringLiteral("ScheduledTransactionFrame"));
     BuildControls();
@@ -132,75 +119,66 @@ TScheduledTransactionFrame::~TScheduledTransactionFrame() = default;
 
 void TScheduledTransactionFrame::BuildControls()
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    m_ui->setupUi(this);
+    const Ui::TScheduledTransactionFrame &ui = *m_ui;
+    m_searchPanel = ui.SearchPanel;
+    m_searchEdit = ui.SearchEdit;
+    m_searchButton = ui.SearchButton;
+    m_scrollBox = ui.ScrollBox;
+    m_invoiceTypeLabel = ui.InvoiceTypeLabel;
+    m_invoiceTypeComboBox = ui.InvoiceTypeComboBox;
+    m_transactionLabel = ui.TransactionLabel;
+    m_customerPopupEdit = ui.CustomerPopupEdit;
+    m_billingAddressMemo = ui.BillingAddressMemo;
+    m_contactMemo = ui.ContactMemo;
+    m_dateEdit = ui.DateEdit;
+    m_numberPanel = ui.NumberPanel;
+    m_refNumberEdit = ui.RefNumberEdit;
+    m_salesRepPopupEdit = ui.SalesRepPopupEdit;
+    m_shipDateEdit = ui.ShipDateEdit;
+    m_termsComboBox = ui.TermsComboBox;
+    m_poNumberEdit = ui.PONumberEdit;
+    m_taxCodePopupEdit = ui.TaxCodePopupEdit;
+    m_salesTaxPopupEdit = ui.SalesTaxPopupEdit;
+    m_taxPercentLabel = ui.TaxPercentLabel;
+    m_taxLabel = ui.TaxLabel;
+    m_customerMessageComboBox = ui.CustomerMessageComboBox;
+    m_memoEdit = ui.MemoEdit;
+    m_classLabel = ui.ClassLabel;
+    m_classPopupEdit = ui.ClassPopupEdit;
+    m_totalLabel = ui.TotalLabel;
+    m_balanceTitleLabel = ui.BalanceTitleLabel;
+    m_balanceLabel = ui.BalanceLabel;
+    m_transactionItems = ui.TransactionItems;
 
     // The work order search.
-    m_searchPanel = new QWidget;
-    m_searchPanel->setObjectName(QStringLiteral("SearchPanel"));
-    m_searchEdit = new QLineEdit;
-    m_searchEdit->setObjectName(QStringLiteral("SearchEdit"));
-    m_searchEdit->setPlaceholderText(QStringLiteral("Enter Work Order Number"));
-    m_searchEdit->setToolTip(
-        QStringLiteral("Enter work order number and click search\nor leave blank to search existing work orders"));
     m_searchEdit->installEventFilter(this);
     m_searchAction = new QAction(QStringLiteral("Search"), this);
     m_searchAction->setObjectName(QStringLiteral("SearchAction"));
     m_searchAction->setToolTip(QStringLiteral("Click to search for the specified work order"));
-    m_searchButton = new QToolButton;
-    m_searchButton->setObjectName(QStringLiteral("SearchButton"));
     m_searchButton->setDefaultAction(m_searchAction);
-    m_searchButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     connect(m_searchAction, &QAction::triggered, this, [this] { SearchWorkOrder(); });
     connect(m_searchEdit, &QLineEdit::textChanged, this, [this] { UpdateSearchPrompt(); });
-    auto *searchLayout = new QHBoxLayout(m_searchPanel);
-    searchLayout->setContentsMargins(4, 4, 4, 4);
-    searchLayout->addWidget(m_searchEdit, 1);
-    searchLayout->addSpacing(8);
-    searchLayout->addWidget(m_searchButton);
-    outer->addWidget(m_searchPanel);
 
-    // Asks for room for the whole header, so the editor opens without scrolling.
-    m_scrollBox = new TContentScrollArea;
-    m_scrollBox->setObjectName(QStringLiteral("ScrollBox"));
-    m_scrollBox->setWidgetResizable(true);
-    m_scrollBox->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(m_scrollBox, 1);
-    auto *body = new QWidget;
-    m_scrollBox->setWidget(body);
-    auto *grid = new QGridLayout(body);
-    grid->setContentsMargins(6, 6, 6, 6);
-
-    const auto named = [](QWidget *widget, const char *name) {
-        widget->setObjectName(QLatin1StringView(name));
-        return widget;
-    };
-    m_invoiceTypeLabel = new QLabel(QStringLiteral("Transaction Type:"));
-    named(m_invoiceTypeLabel, "InvoiceTypeLabel");
-    m_invoiceTypeComboBox = new QComboBox;
-    named(m_invoiceTypeComboBox, "InvoiceTypeComboBox");
+    // A combo box keeps the width it was first measured at, and the scroll
+    // area measured this one empty while the form was built: measured again
+    // with its items.
     m_invoiceTypeComboBox->addItems({QStringLiteral("Estimate"), QStringLiteral("Work Order"), QStringLiteral("Invoice")});
     m_invoiceTypeComboBox->setCurrentIndex(0);
-    m_transactionLabel = new QLabel(QStringLiteral("Estimate"));
-    named(m_transactionLabel, "TransactionLabel");
-    QFont big = m_transactionLabel->font();
-    big.setPointSizeF(big.pointSizeF() * 1.6);
+    const QComboBox::SizeAdjustPolicy policy = m_invoiceTypeComboBox->sizeAdjustPolicy();
+    m_invoiceTypeComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_invoiceTypeComboBox->setSizeAdjustPolicy(policy);
+
+    // Larger and bolder than the application's font; the rest of the font
+    // comes from the window.
+    QFont big;
+    big.setPointSizeF(QApplication::font(m_transactionLabel).pointSizeF() * 1.6);
     big.setBold(true);
     m_transactionLabel->setFont(big);
-    m_transactionLabel->hide();
-    auto *typeRow = new QHBoxLayout;
-    typeRow->addWidget(m_invoiceTypeLabel);
-    typeRow->addWidget(m_invoiceTypeComboBox);
-    typeRow->addWidget(m_transactionLabel);
-    typeRow->addStretch(1);
-    grid->addLayout(typeRow, 0, 0, 1, 4);
 
     // Customer and its drop-down picker.
-    m_customerPopupEdit = new TDropDownEdit;
-    named(m_customerPopupEdit, "CustomerPopupEdit");
     m_customerSelect = new TCustomerSelectPage(this);
-    named(m_customerSelect, "CustomerSelect");
+    m_customerSelect->setObjectName(QStringLiteral("CustomerSelect"));
     m_customerSelect->move(-1000, -1000);
     m_customerSelect->hide();
     m_customerPopupEdit->SetPopupWidget(m_customerSelect);
@@ -224,63 +202,19 @@ void TScheduledTransactionFrame::BuildControls()
     customerTree->installEventFilter(this);
     connect(customerTree, &QTreeView::clicked, this, [this] { ChooseCustomer(); });
 
-    m_billingAddressMemo = new QPlainTextEdit;
-    named(m_billingAddressMemo, "BillingAddressMemo");
-    m_contactMemo = new QPlainTextEdit;
-    named(m_contactMemo, "ContactMemo");
-    m_contactMemo->setReadOnly(true);
-    for (QPlainTextEdit *memo : {m_billingAddressMemo, m_contactMemo})
-        memo->setFixedHeight(96);
-
-    m_dateEdit = new QDateEdit;
-    named(m_dateEdit, "DateEdit");
-    m_dateEdit->setCalendarPopup(true);
-    m_numberPanel = new QLabel(QStringLiteral("Estimate No."));
-    named(m_numberPanel, "NumberPanel");
-    m_refNumberEdit = new QLineEdit;
-    named(m_refNumberEdit, "RefNumberEdit");
-
-    m_salesRepPopupEdit = new TDropDownEdit;
-    named(m_salesRepPopupEdit, "SalesRepPopupEdit");
-    auto *shipDate = new TOptionalDateEdit;
-    shipDate->Clear();
-    m_shipDateEdit = shipDate;
-    named(m_shipDateEdit, "ShipDateEdit");
-    auto *terms = new TFilledComboBox;
-    terms->OnInitPopup = [this] { TermsComboBoxPropertiesInitPopup(); };
-    m_termsComboBox = terms;
-    named(m_termsComboBox, "TermsComboBox");
+    m_shipDateEdit->Clear();
+    ui.TermsComboBox->OnInitPopup = [this] { TermsComboBoxPropertiesInitPopup(); };
     connect(m_termsComboBox, &QComboBox::activated, this, [this] {
         m_termsModified = true;
         emit Changed();
     });
-    m_poNumberEdit = new QLineEdit;
-    named(m_poNumberEdit, "PONumberEdit");
-
-    m_taxCodePopupEdit = new TDropDownEdit;
-    named(m_taxCodePopupEdit, "TaxCodePopupEdit");
-    m_salesTaxPopupEdit = new TDropDownEdit;
-    named(m_salesTaxPopupEdit, "SalesTaxPopupEdit");
-    m_taxPercentLabel = new QLabel(QStringLiteral("(0.0%)"));
-    named(m_taxPercentLabel, "TaxPercentLabel");
-    m_taxLabel = new QLabel(QStringLiteral("$0.00"));
-    named(m_taxLabel, "TaxLabel");
-    auto *messages = new TFilledComboBox;
-    messages->OnInitPopup = [this] { CustomerMessageComboBoxPropertiesInitPopup(); };
-    m_customerMessageComboBox = messages;
-    named(m_customerMessageComboBox, "CustomerMessageComboBox");
+    ui.CustomerMessageComboBox->OnInitPopup = [this] { CustomerMessageComboBoxPropertiesInitPopup(); };
     connect(m_customerMessageComboBox, &QComboBox::activated, this, [this] {
         m_messageModified = true;
         emit Changed();
     });
-    m_memoEdit = new QLineEdit;
-    named(m_memoEdit, "MemoEdit");
-    m_classLabel = new QLabel(QStringLiteral("Class:"));
-    named(m_classLabel, "ClassLabel");
-    m_classPopupEdit = new TDropDownEdit;
-    named(m_classPopupEdit, "ClassPopupEdit");
     m_classSelect = new TClassSelectPage(this);
-    named(m_classSelect, "ClassSelect");
+    m_classSelect->setObjectName(QStringLiteral("ClassSelect"));
     m_classSelect->hide();
     m_classPopupEdit->SetPopupWidget(m_classSelect);
     m_classPopupEdit->SetPopupSize(QSize(550, 550));
@@ -292,15 +226,6 @@ void TScheduledTransactionFrame::BuildControls()
     connect(m_classPopupEdit, &TDropDownEdit::Popup, this, [this] { m_classSelect->ClassTreeList()->setFocus(); });
     m_classSelect->ClassTreeList()->installEventFilter(this);
     connect(m_classSelect->ClassTreeList(), &QTreeView::clicked, this, [this] { ChooseClass(); });
-
-    m_totalLabel = new QLabel(QStringLiteral("$0.00"));
-    named(m_totalLabel, "TotalLabel");
-    m_balanceTitleLabel = new QLabel(QStringLiteral("Balance:"));
-    named(m_balanceTitleLabel, "BalanceTitleLabel");
-    m_balanceLabel = new QLabel(QStringLiteral("$0.00"));
-    named(m_balanceLabel, "BalanceLabel");
-    for (QLabel *label : {m_taxLabel, m_totalLabel, m_balanceLabel})
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     // The three list pickers of the header.
     m_salesTaxSelect = new TSalesTaxSelectFrame(this);
@@ -342,8 +267,6 @@ void TScheduledTransactionFrame::BuildControls()
             m_transactionItems->SetCustomerTaxCode(code->ListID);
     });
 
-    m_transactionItems = new TTransactionItemsFrame(this);
-    named(m_transactionItems, "TransactionItems");
     TTransactionLineModel *lines = m_transactionItems->Lines();
     const auto linesChanged = [this] {
         if (m_filling)
@@ -356,62 +279,8 @@ void TScheduledTransactionFrame::BuildControls()
     connect(lines, &QAbstractItemModel::rowsRemoved, this, linesChanged);
     connect(lines, &QAbstractItemModel::modelReset, this, linesChanged);
 
-    // Rows: customer, date and number; addresses; rep, ship date, terms, P.O.;
-    // lines; tax code and tax; message and total; memo and balance; class.
-    const auto label = [](const QString &text) { return new QLabel(text); };
-    auto *customerRow = new QHBoxLayout;
-    customerRow->addWidget(label(QStringLiteral("Customer:")));
-    customerRow->addWidget(m_customerPopupEdit, 1);
-    customerRow->addSpacing(12);
-    customerRow->addWidget(label(QStringLiteral("Date")));
-    customerRow->addWidget(m_dateEdit);
-    customerRow->addWidget(m_numberPanel);
-    customerRow->addWidget(m_refNumberEdit);
-    grid->addLayout(customerRow, 1, 0, 1, 4);
-    auto *memoRow = new QGridLayout;
-    memoRow->addWidget(label(QStringLiteral("Name / Address")), 0, 0);
-    memoRow->addWidget(label(QStringLiteral("Contact Information")), 0, 1);
-    memoRow->addWidget(m_billingAddressMemo, 1, 0);
-    memoRow->addWidget(m_contactMemo, 1, 1);
-    grid->addLayout(memoRow, 2, 0, 1, 4);
-    auto *detailRow = new QGridLayout;
-    const QStringList detailCaptions{QStringLiteral("Rep"), QStringLiteral("Ship Date"), QStringLiteral("Terms"),
-                                     QStringLiteral("P.O. No.")};
-    QWidget *details[] = {m_salesRepPopupEdit, m_shipDateEdit, m_termsComboBox, m_poNumberEdit};
-    for (int i = 0; i < 4; ++i) {
-        detailRow->addWidget(label(detailCaptions.at(i)), 0, i);
-        detailRow->addWidget(details[i], 1, i);
-    }
-    grid->addLayout(detailRow, 3, 0, 1, 4);
-    grid->addWidget(m_transactionItems, 4, 0, 1, 4);
-    grid->setRowStretch(4, 1);
-    m_transactionItems->setMinimumHeight(160);
-
-    auto *bottom = new QGridLayout;
-    bottom->addWidget(label(QStringLiteral("Customer Tax Code:")), 0, 0);
-    bottom->addWidget(m_taxCodePopupEdit, 0, 1);
-    auto *taxRow = new QHBoxLayout;
-    taxRow->addWidget(label(QStringLiteral("Tax:")));
-    taxRow->addWidget(m_salesTaxPopupEdit, 1);
-    taxRow->addWidget(m_taxPercentLabel);
-    bottom->addLayout(taxRow, 0, 2);
-    bottom->addWidget(m_taxLabel, 0, 3);
-    bottom->addWidget(label(QStringLiteral("Customer Message:")), 1, 0);
-    bottom->addWidget(m_customerMessageComboBox, 1, 1);
-    bottom->addWidget(label(QStringLiteral("Total:")), 1, 2, Qt::AlignRight);
-    bottom->addWidget(m_totalLabel, 1, 3);
-    bottom->addWidget(label(QStringLiteral("Memo:")), 2, 0);
-    bottom->addWidget(m_memoEdit, 2, 1);
-    bottom->addWidget(m_balanceTitleLabel, 2, 2, Qt::AlignRight);
-    bottom->addWidget(m_balanceLabel, 2, 3);
-    bottom->addWidget(m_classLabel, 3, 0);
-    bottom->addWidget(m_classPopupEdit, 3, 1);
-    bottom->setColumnStretch(1, 1);
-    bottom->setColumnStretch(2, 1);
-    grid->addLayout(bottom, 5, 0, 1, 4);
-
     // Every text editor reports a change; the memo's own flag marks an edited address.
-    for (QLineEdit *edit : body->findChildren<QLineEdit *>()) {
+    for (QLineEdit *edit : ui.ScrollBody->findChildren<QLineEdit *>()) {
         connect(edit, &QLineEdit::textEdited, this, [this] {
             if (!m_filling)
                 emit Changed();
@@ -440,6 +309,10 @@ void TScheduledTransactionFrame::BuildControls()
         if (!m_filling)
             emit Changed();
     });
+    // The scroll area measured the rows while the form was being built, and
+    // a row keeps its measure until it is told otherwise.
+    for (QLayout *row : ui.ScrollBody->findChildren<QLayout *>())
+        row->invalidate();
 }
 
 void TScheduledTransactionFrame::resizeEvent(QResizeEvent *event)

@@ -8,17 +8,22 @@
 #include "fBase.h"
 #include "uScheduledTransaction.h"
 
+#include <QComboBox>
+
 #include <functional>
 #include <memory>
 
 class QAction;
-class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QScrollArea;
 class QToolButton;
+
+namespace Ui {
+class TScheduledTransactionFrame;
+}
 
 namespace korv {
 
@@ -37,6 +42,19 @@ class TibqCustomer;
 class TibqEstimate;
 class TibqInvoice;
 class TibqSalesOrder;
+
+// A combo that fills its list when it drops down.
+class TFilledComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> OnInitPopup;
+    void showPopup() override
+    {
+        if (OnInitPopup)
+            OnInitPopup();
+        QComboBox::showPopup();
+    }
+};
 
 class TScheduledTransactionFrame : public TBasePage {
     Q_OBJECT
@@ -191,6 +209,7 @@ private:
     // The selected tax item's rate, shown beside it.
     double ShowTaxRate();
 
+    std::unique_ptr<Ui::TScheduledTransactionFrame> m_ui;
     std::unique_ptr<TScheduledTransaction> m_txn;
     bool m_typeSelectable = true;
     bool m_readOnly = false;

@@ -1,4 +1,5 @@
 #include "fTransactionEditor.h"
+#include "ui_fTransactionEditor.h"
 
 #include "FormFitter.h"
 #include "dmScheduling.h"
@@ -173,7 +174,8 @@ struct TTransactionEditorForm::TBusyForm {
 // --- Creation ------------------------------------------------------------------
 
 TTransactionEditorForm::TTransactionEditorForm(TSchedulingData &data, TSchedulerEvent &event, QWidget *parent)
-    : TSchedulerEventEditor(data.SchedulerStorage(), event, parent), m_data(data)
+    : TSchedulerEventEditor(data.SchedulerStorage(), event, parent), m_data(data),
+      m_ui(std::make_unique<Ui::TTransactionEditorPanels>())
 {
     // Opens at a size that shows its whole content.
     FitToContent(this);
@@ -222,75 +224,27 @@ void TTransactionEditorForm::ArrangePanels()
         mainLayout->removeWidget(panel);
 
     m_mainHolder = new QWidget(this);
-    m_mainHolder->setObjectName(QStringLiteral("MainHolderPanel"));
-    auto *holderLayout = new QVBoxLayout(m_mainHolder);
-    holderLayout->setContentsMargins(0, 0, 0, 0);
     mainLayout->addWidget(m_mainHolder);
-
-    m_headerPanel = new QWidget(m_mainHolder);
-    m_headerPanel->setObjectName(QStringLiteral("HeaderPanel"));
-    auto *header = new QVBoxLayout(m_headerPanel);
-    header->setContentsMargins(4, 4, 4, 4);
-    auto *title = new QLabel(QStringLiteral("Enter Transaction Information"), m_headerPanel);
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    m_headerText = new QLabel(m_headerPanel);
-    m_headerText->setObjectName(QStringLiteral("HeaderText"));
-    m_headerText->setWordWrap(true);
-    header->addWidget(title);
-    header->addWidget(m_headerText);
-    holderLayout->addWidget(m_headerPanel);
-
-    m_pages = new QTabWidget(m_mainHolder);
-    m_pages->setObjectName(QStringLiteral("PageControl"));
-    holderLayout->addWidget(m_pages, 1);
-
-    m_workOrderSheet = new QWidget;
-    m_workOrderSheet->setObjectName(QStringLiteral("WorkOrderSheet"));
-    m_workOrderHolder = new QWidget(m_workOrderSheet);
-    m_workOrderHolder->setObjectName(QStringLiteral("WorkOrderHolder"));
-    auto *workOrder = new QVBoxLayout(m_workOrderSheet);
-    workOrder->setContentsMargins(0, 0, 0, 0);
-    workOrder->addWidget(m_workOrderHolder);
-    new QVBoxLayout(m_workOrderHolder);
-    m_workOrderHolder->layout()->setContentsMargins(0, 0, 0, 0);
-
-    m_schedulingSheet = new QWidget;
-    m_schedulingSheet->setObjectName(QStringLiteral("SchedulingSheet"));
-    auto *scheduling = new QVBoxLayout(m_schedulingSheet);
-    m_associatePanel = new QWidget(m_schedulingSheet);
-    m_associatePanel->setObjectName(QStringLiteral("AssociatePanel"));
-    auto *associate = new QHBoxLayout(m_associatePanel);
-    associate->setContentsMargins(0, 0, 0, 0);
-    m_appointmentCheck =
-        new QCheckBox(QStringLiteral("Associate an appointment with the work order"), m_associatePanel);
-    m_appointmentCheck->setObjectName(QStringLiteral("AppointmentCheckbox"));
-    associate->addWidget(m_appointmentCheck);
-    scheduling->addWidget(m_associatePanel);
-    m_schedulingHolder = new QWidget(m_schedulingSheet);
-    m_schedulingHolder->setObjectName(QStringLiteral("SchedulingHolder"));
-    auto *holder = new QVBoxLayout(m_schedulingHolder);
-    holder->setContentsMargins(0, 0, 0, 0);
+    m_ui->setupUi(m_mainHolder);
+    const Ui::TTransactionEditorPanels &ui = *m_ui;
+    m_headerPanel = ui.HeaderPanel;
+    m_headerText = ui.HeaderText;
+    m_pages = ui.PageControl;
+    m_workOrderSheet = ui.WorkOrderSheet;
+    m_workOrderHolder = ui.WorkOrderHolder;
+    m_schedulingSheet = ui.SchedulingSheet;
+    m_associatePanel = ui.AssociatePanel;
+    m_appointmentCheck = ui.AppointmentCheckbox;
+    m_schedulingHolder = ui.SchedulingHolder;
+    m_vehicleSheet = ui.VehicleSheet;
+    m_vehicleHolder = ui.VehicleHolder;
+    // Through no parent: a widget moved within its window keeps its place in
+    // the tab order, and the panels' controls come after the sheet's check box.
     for (QWidget *panel : {GeneralPanel(), TimePanel(), ResourcePanel(), MessagePanel()}) {
+        panel->setParent(nullptr);
         panel->setParent(m_schedulingHolder);
-        holder->addWidget(panel, panel == MessagePanel() ? 1 : 0);
+        ui.SchedulingHolderLayout->addWidget(panel, panel == MessagePanel() ? 1 : 0);
     }
-    scheduling->addWidget(m_schedulingHolder, 1);
-
-    m_vehicleSheet = new QWidget;
-    m_vehicleSheet->setObjectName(QStringLiteral("VehicleSheet"));
-    m_vehicleHolder = new QWidget(m_vehicleSheet);
-    m_vehicleHolder->setObjectName(QStringLiteral("VehicleHolder"));
-    auto *vehicle = new QVBoxLayout(m_vehicleSheet);
-    vehicle->setContentsMargins(0, 0, 0, 0);
-    vehicle->addWidget(m_vehicleHolder);
-    new QVBoxLayout(m_vehicleHolder);
-    m_vehicleHolder->layout()->setContentsMargins(0, 0, 0, 0);
-
-    m_pages->addTab(m_workOrderSheet, QStringLiteral("Transaction Details"));
-    m_pages->addTab(m_schedulingSheet, QStringLiteral("Appointment Details"));
-    m_pages->addTab(m_vehicleSheet, QStringLiteral("Installation Details"));
 
     // Check Schedule sits with the times.
     m_checkScheduleAction = new QAction(QStringLiteral("Check Schedule"), this);
@@ -306,7 +260,7 @@ void TTransactionEditorForm::ArrangePanels()
     m_buttonBar = ButtonPanel();
     m_buttonBar->setParent(m_mainHolder);
     m_buttonBar->setObjectName(QStringLiteral("pnlButtons"));
-    holderLayout->addWidget(m_buttonBar);
+    ui.HolderLayout->addWidget(m_buttonBar);
     auto *buttons = qobject_cast<QHBoxLayout *>(m_buttonBar->layout());
     m_helpButton = new QPushButton(QStringLiteral("Help"), m_buttonBar);
     m_helpButton->setObjectName(QStringLiteral("HelpButton"));

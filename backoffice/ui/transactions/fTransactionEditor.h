@@ -21,6 +21,10 @@ class QMenu;
 class QTabWidget;
 class QToolButton;
 
+namespace Ui {
+class TTransactionEditorPanels;
+}
+
 namespace korv {
 
 class TApplyPaymentsFrame;
@@ -181,6 +185,7 @@ private:
     TScheduledTransactionFrame *m_frame = nullptr;
     TScheduledJobFrame *m_job = nullptr;
     std::unique_ptr<TDisabledBeep> m_beep;
+    std::unique_ptr<Ui::TTransactionEditorPanels> m_ui;
 
     QWidget *m_mainHolder = nullptr;
     QWidget *m_headerPanel = nullptr;

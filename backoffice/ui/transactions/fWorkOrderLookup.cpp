@@ -1,4 +1,5 @@
 #include "fWorkOrderLookup.h"
+#include "ui_fWorkOrderLookup.h"
 
 #include "FormFitter.h"
 #include "dmApplication.h"
@@ -15,15 +16,12 @@
 #include <QAction>
 #include <QDateEdit>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace korv {
 
@@ -102,10 +100,9 @@ QStandardItem *BoolItem(bool value)
 } // namespace
 
 TWorkOrderLookupForm::TWorkOrderLookupForm(QWidget *owner)
-    : QDialog(owner), m_fromDate(new QDateEdit), m_toDate(new QDateEdit), m_grid(new DataGrid),
+    : QDialog(owner), m_ui(std::make_unique<Ui::TWorkOrderLookupForm>()),
       m_model(new QStandardItemModel(0, ColumnCount, this)), m_refreshAction(new QAction(QStringLiteral("Refresh"), this)),
-      m_okAction(new QAction(QStringLiteral("Ok"), this)), m_cancelAction(new QAction(QStringLiteral("Cancel"), this)),
-      m_okButton(new QPushButton(QStringLiteral("Ok")))
+      m_okAction(new QAction(QStringLiteral("Ok"), this)), m_cancelAction(new QAction(QStringLiteral("Cancel"), this))
 {
     // Opens at a size that shows its whole content.
     FitToContent(this);
@@ -116,38 +113,13 @@ TWorkOrderLookupForm::TWorkOrderLookupForm(QWidget *owner)
     // A press while a refresh keeps the form disabled only beeps.
     new TDisabledBeep(this);
 
-    auto *main = new QVBoxLayout(this);
-    auto *header = new QWidget;
-    header->setObjectName(QStringLiteral("HeaderPanel"));
-    auto *headerLayout = new QVBoxLayout(header);
-    auto *title = new QLabel(QStringLiteral("Look Up a Work Order"));
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    auto *text = new QLabel(QStringLiteral("Use the controls below to look up a work order.  Specify a starting and "
-                                           "ending date and click refresh to search.  Click in a cell and begin typing "
-                                           "to search within the results.  Select your work order and click Ok to "
-                                           "proceed."));
-    text->setWordWrap(true);
-    headerLayout->addWidget(title);
-    headerLayout->addWidget(text);
-    main->addWidget(header);
-
-    m_fromDate->setObjectName(QStringLiteral("FromDateEdit"));
-    m_toDate->setObjectName(QStringLiteral("ToDateEdit"));
-    for (QDateEdit *date : {m_fromDate, m_toDate})
-        date->setCalendarPopup(true);
-    auto *range = new QHBoxLayout;
-    range->addWidget(new QLabel(QStringLiteral("From:")));
-    range->addWidget(m_fromDate);
-    range->addWidget(new QLabel(QStringLiteral("To:")));
-    range->addWidget(m_toDate);
-    auto *refresh = new QPushButton(QStringLiteral("Refresh"));
-    refresh->setObjectName(QStringLiteral("RefreshButton"));
-    connect(refresh, &QPushButton::clicked, m_refreshAction, &QAction::trigger);
-    range->addWidget(refresh);
-    range->addStretch(1);
-    main->addLayout(range);
+    m_ui->setupUi(this);
+    const Ui::TWorkOrderLookupForm &ui = *m_ui;
+    m_fromDate = ui.FromDateEdit;
+    m_toDate = ui.ToDateEdit;
+    m_grid = ui.SalesOrderGrid;
+    m_okButton = ui.OkButton;
+    connect(ui.RefreshButton, &QPushButton::clicked, m_refreshAction, &QAction::trigger);
 
     m_refreshAction->setObjectName(QStringLiteral("RefreshAction"));
     m_okAction->setObjectName(QStringLiteral("OkAction"));
@@ -159,7 +131,6 @@ TWorkOrderLookupForm::TWorkOrderLookupForm(QWidget *owner)
     });
     connect(m_cancelAction, &QAction::triggered, this, [this] { done(mrCancel); });
 
-    m_grid->setObjectName(QStringLiteral("SalesOrderGrid"));
     QStringList captions;
     for (const TColumnInfo &column : Columns)
         captions << QString::fromLatin1(column.Caption);
@@ -172,7 +143,6 @@ TWorkOrderLookupForm::TWorkOrderLookupForm(QWidget *owner)
     m_grid->SetSortingEnabled(true);
     for (int c = 0; c < ColumnCount; ++c)
         m_grid->View()->setColumnHidden(c, !Columns[c].Visible);
-    main->addWidget(m_grid, 1);
     QTableView *view = m_grid->View();
     auto *money = new TMoneyDelegate(view);
     for (int column : {int(SalesTaxTotalColumn), int(SubtotalColumn), int(TotalColumn)})
@@ -183,21 +153,8 @@ TWorkOrderLookupForm::TWorkOrderLookupForm(QWidget *owner)
     connect(m_grid->Proxy(), &QAbstractItemModel::rowsInserted, this, [this] { OkActionUpdate(); });
     connect(m_grid->Proxy(), &QAbstractItemModel::rowsRemoved, this, [this] { OkActionUpdate(); });
 
-    auto *buttons = new QHBoxLayout;
-    auto *help = new QPushButton(QStringLiteral("Help"));
-    help->setObjectName(QStringLiteral("HelpButton"));
-    help->setToolTip(QStringLiteral("Display context sensitive help"));
-    buttons->addWidget(help);
-    buttons->addStretch(1);
-    m_okButton->setObjectName(QStringLiteral("OkButton"));
-    m_okButton->setDefault(true);
     connect(m_okButton, &QPushButton::clicked, m_okAction, &QAction::trigger);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("CancelButton"));
-    connect(cancel, &QPushButton::clicked, m_cancelAction, &QAction::trigger);
-    buttons->addWidget(m_okButton);
-    buttons->addWidget(cancel);
-    main->addLayout(buttons);
+    connect(ui.CancelButton, &QPushButton::clicked, m_cancelAction, &QAction::trigger);
     setSizeGripEnabled(true);
 
     SetVistaFonts(this);

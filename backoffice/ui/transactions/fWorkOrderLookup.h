@@ -5,10 +5,16 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QAction;
 class QDateEdit;
 class QPushButton;
 class QStandardItemModel;
+
+namespace Ui {
+class TWorkOrderLookupForm;
+}
 
 namespace korv {
 
@@ -56,6 +62,7 @@ private:
     void OkActionUpdate();
     QString FocusedTxnId() const;
 
+    std::unique_ptr<Ui::TWorkOrderLookupForm> m_ui;
     QDateEdit *m_fromDate;
     QDateEdit *m_toDate;
     DataGrid *m_grid;

@@ -33,10 +33,12 @@
 #include "XmlTree.h"
 #include "ibqComponents.h"
 #include "uQBRequest.h"
+#include "WidgetTree.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QLabel>
@@ -692,17 +694,20 @@ TEST_F(PaymentWindowsTest, ThePaymentsPageByDateCustomerOrReference)
 }
 
 // Run by hand under a display: the window on a demo customer and the charge
-// dialog, as the screen shows them, into /tmp.
+// dialog, as the screen shows them, into KORV_SCREENSHOT_DIR (else the
+// temporary folder).
 TEST_F(PaymentWindowsTest, DISABLED_Screens)
 {
+    const QString folder = qEnvironmentVariable("KORV_SCREENSHOT_DIR", QDir::tempPath());
     TReceivePaymentsForm form(nullptr);
     form.show();
     form.ApplyPayments()->SelectCustomer(QString::fromLatin1(demo::CustomerPayne), u"Pat Payne"_s);
     EnterAmount(*form.ApplyPayments(), u"100"_s);
     form.ApplyPayments()->MemoEdit()->setText(u"Counter payment"_s);
     QTest::qWait(500);
-    form.grab().save(u"/tmp/i44w-receive-payments.png"_s);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(u"/tmp/i44w-screen-receive.png"_s);
+    form.grab().save(folder + u"/receive-payments.png"_s);
+    SaveWidgetTree(form, folder + u"/receive-payments.txt"_s);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u"/screen-receive.png"_s);
 
     TChargeCardForm charge(&form);
     charge.NameOnCardEdit()->setText(u"Pat Payne"_s);
@@ -713,8 +718,8 @@ TEST_F(PaymentWindowsTest, DISABLED_Screens)
     charge.ZipCodeEdit()->setText(u"97210"_s);
     charge.show();
     QTest::qWait(500);
-    charge.grab().save(u"/tmp/i44w-charge-card.png"_s);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(u"/tmp/i44w-screen-charge.png"_s);
+    charge.grab().save(folder + u"/charge-card.png"_s);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u"/screen-charge.png"_s);
 }
 
 } // namespace

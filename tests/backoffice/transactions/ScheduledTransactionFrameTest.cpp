@@ -14,6 +14,7 @@
 #include "uQBInventoryItems.h"
 #include "widgets/DataGrid.h"
 #include "widgets/TaskDialog.h"
+#include "WidgetTree.h"
 
 #include <QApplication>
 #include <QDir>
@@ -411,6 +412,7 @@ TEST_F(ScheduledTransactionFrameTest, DISABLED_Screens)
     m_frame->PopulateFromWorkOrderId(QString::fromLatin1(demo::SalesOrderRivera));
     QTest::qWait(300);
     m_frame->grab().save(folder + u"/transaction-frame.png"_s);
+    SaveWidgetTree(*m_frame, folder + u"/transaction-frame.txt"_s);
 
     TWorkOrderLookupForm form;
     form.move(40, 40);

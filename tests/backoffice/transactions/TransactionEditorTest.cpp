@@ -21,6 +21,7 @@
 #include "widgets/ReportLink.h"
 #include "widgets/Scheduler.h"
 #include "widgets/TaskDialog.h"
+#include "WidgetTree.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -770,6 +771,7 @@ TEST_F(TransactionEditorTest, DISABLED_Screens)
         editor.PageControl()->setCurrentWidget(sheet);
         QTest::qWait(300);
         editor.grab().save(folder + u"/transaction-editor-"_s + sheet->objectName() + u".png"_s);
+        SaveWidgetTree(editor, folder + u"/transaction-editor-"_s + sheet->objectName() + u".txt"_s);
     }
 }
 

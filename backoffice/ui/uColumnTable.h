@@ -1,0 +1,184 @@
+#pragma once
+
+// A list page declares each of its columns once, as a row of a column table:
+// its caption and how a record shows in it. The table gives the header, the
+// cells and the initial visibility; TColumnTableModel shows a vector of
+// records through it, and ColumnItems makes a row for a page that keeps its
+// rows as items.
+
+#include "widgets/DataGrid.h"
+
+#include <QAbstractTableModel>
+#include <QStandardItemModel>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace korv {
+
+template <class TRecord> struct TListColumn {
+    int Id; // the page's column number; the rows are in that order
+    const char *Caption;
+    QVariant (*Value)(const TRecord &record); // nullptr for a column left empty
+    bool Shown = true;
+    int Band = 0; // the group of columns it is shown under, where a page has them
+    Qt::Alignment Alignment = {};
+    bool Check = false;          // a Boolean value shown as a check instead of a text
+    const char *Name = nullptr;  // the name a grid stores its layout under
+    bool Money = false;
+
+    constexpr TListColumn Hidden() const { return With(&TListColumn::Shown, false); }
+    constexpr TListColumn InBand(int band) const { return With(&TListColumn::Band, band); }
+    constexpr TListColumn Aligned(Qt::Alignment alignment) const { return With(&TListColumn::Alignment, alignment); }
+    constexpr TListColumn AsCheck() const { return With(&TListColumn::Check, true); }
+    constexpr TListColumn Named(const char *name) const { return With(&TListColumn::Name, name); }
+    constexpr TListColumn AsMoney() const { return With(&TListColumn::Money, true); }
+
+private:
+    template <class T, class V> constexpr TListColumn With(T TListColumn::*member, V value) const
+    {
+        TListColumn column = *this;
+        column.*member = value;
+        return column;
+    }
+};
+
+template <class TRecord> using TColumnTable = std::span<const TListColumn<TRecord>>;
+
+// Whether every row's Id is its position, checked where the table is written.
+template <class TRecord, std::size_t N> constexpr bool ColumnsInOrder(const TListColumn<TRecord> (&columns)[N])
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if (columns[i].Id != int(i))
+            return false;
+    return true;
+}
+
+template <class TRecord> QStringList ColumnCaptions(TColumnTable<TRecord> columns)
+{
+    QStringList captions;
+    for (const TListColumn<TRecord> &column : columns)
+        captions << QString::fromLatin1(column.Caption);
+    return captions;
+}
+
+// The cell's data in a role as an item model gives it.
+template <class TRecord> QVariant ColumnData(const TListColumn<TRecord> &column, const TRecord &record, int role)
+{
+    if (!column.Value)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        if (column.Check)
+            return {};
+        return column.Value(record);
+    case Qt::CheckStateRole:
+        if (!column.Check)
+            return {};
+        return column.Value(record).toBool() ? Qt::Checked : Qt::Unchecked;
+    case Qt::TextAlignmentRole:
+        return column.Alignment ? QVariant(int(column.Alignment)) : QVariant();
+    default:
+        return {};
+    }
+}
+
+template <class TRecord> QVariant ColumnHeader(const TListColumn<TRecord> &column, int role)
+{
+    switch (role) {
+    case Qt::DisplayRole:
+        return QString::fromLatin1(column.Caption);
+    case DataGrid::ColumnNameRole:
+        return column.Name ? QVariant(QString::fromLatin1(column.Name)) : QVariant();
+    case DataGrid::MoneyColumnRole:
+        return column.Money ? QVariant(true) : QVariant();
+    default:
+        return {};
+    }
+}
+
+// The header of a model whose rows are items: captions, and the names and
+// money marks a grid reads.
+template <class TRecord> void SetColumnHeader(QStandardItemModel &model, TColumnTable<TRecord> columns)
+{
+    if (model.columnCount() < int(columns.size()))
+        model.setColumnCount(int(columns.size()));
+    for (const TListColumn<TRecord> &column : columns)
+        for (int role : {int(Qt::DisplayRole), int(DataGrid::ColumnNameRole), int(DataGrid::MoneyColumnRole)})
+            if (const QVariant value = ColumnHeader(column, role); value.isValid())
+                model.setHeaderData(column.Id, Qt::Horizontal, value, role);
+}
+
+// A grid's columns not shown at first hidden.
+template <class TRecord> void HideColumnsNotShown(DataGrid &grid, TColumnTable<TRecord> columns)
+{
+    for (const TListColumn<TRecord> &column : columns)
+        if (!column.Shown)
+            grid.SetColumnVisible(column.Id, false);
+}
+
+// A read-only row of items showing the record; an empty value leaves its
+// cell without data.
+template <class TRecord> QList<QStandardItem *> ColumnItems(TColumnTable<TRecord> columns, const TRecord &record)
+{
+    QList<QStandardItem *> row;
+    for (const TListColumn<TRecord> &column : columns) {
+        auto *item = new QStandardItem;
+        item->setEditable(false);
+        if (const QVariant value = column.Value ? column.Value(record) : QVariant(); value.isValid())
+            item->setData(value, Qt::DisplayRole);
+        if (column.Alignment)
+            item->setTextAlignment(column.Alignment);
+        row << item;
+    }
+    return row;
+}
+
+// Read-only rows of records, one column per row of the table.
+template <class TRecord> class TColumnTableModel : public QAbstractTableModel {
+public:
+    TColumnTableModel(TColumnTable<TRecord> columns, QObject *parent = nullptr)
+        : QAbstractTableModel(parent), m_columns(columns)
+    {
+    }
+
+    void SetRecords(std::vector<TRecord> records)
+    {
+        beginResetModel();
+        m_records = std::move(records);
+        endResetModel();
+    }
+    const std::vector<TRecord> &Records() const { return m_records; }
+    const TRecord &Record(int row) const { return m_records.at(std::size_t(row)); }
+    TColumnTable<TRecord> Columns() const { return m_columns; }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_records.size());
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_columns.size());
+    }
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override
+    {
+        if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+            return {};
+        return ColumnData(m_columns[std::size_t(index.column())], Record(index.row()), role);
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override
+    {
+        if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+            return QAbstractTableModel::headerData(section, orientation, role);
+        return ColumnHeader(m_columns[std::size_t(section)], role);
+    }
+
+private:
+    TColumnTable<TRecord> m_columns;
+    std::vector<TRecord> m_records;
+};
+
+} // namespace korv
