@@ -7,10 +7,11 @@
 
 #include "KorvSubsystems.h"
 #include "QuickBooksStatus.h"
-#include "dmApplication.h"
 #include "fLogin.h"
 #include "fMain.h"
 #include "kxSessionManager.h"
+#include "uApplicationDataSeams.h"
+#include "uApplicationServices.h"
 #include "widgets/PrintingSystem.h"
 #include "widgets/TaskDialog.h"
 
@@ -92,7 +93,7 @@ protected:
 TEST_F(KorvActionsTest, EveryShownActionIsEnabledInSomeState)
 {
     m_form = std::make_unique<TMainForm>();
-    ASSERT_TRUE(ApplicationData()->GetSessionManager()->LoggedIn());
+    ASSERT_TRUE(ApplicationServices()->GetSessionManager()->LoggedIn());
     QSet<QString> shown, enabled;
     for (bool quickBooks : {false, true}) {
         SetQuickBooks(quickBooks);
