@@ -16,6 +16,7 @@
 
 namespace korv {
 
+class IVehicleState;
 class TkxMessageDispatcher;
 class TkxSessionManager;
 class TPromptOverrideList;
@@ -62,6 +63,10 @@ public:
     TPromptOverrideList *GetPromptOverrides();
     TqelHistory *GetHistory();
     TkxMessageDispatcher *GetMessageDispatcher();
+    // The browser's vehicle state (core/vehicles/uVehicleState.h), set by the
+    // data module that owns it; null without the browser.
+    IVehicleState *GetVehicleState() const { return m_vehicleState; }
+    void SetVehicleState(IVehicleState *state) { m_vehicleState = state; }
 
     // Logs in with the stored location and account when no one is logged
     // in; when that gives no session, asks the login prompt.
@@ -97,6 +102,7 @@ private:
     void CallLogRead(qint64 size);
 
     IkxLoginPrompt *m_loginPrompt = nullptr;
+    IVehicleState *m_vehicleState = nullptr;
     bool m_destroying = false;
     QString m_callLogMethod;
     qint64 m_callLogBytes = 0;

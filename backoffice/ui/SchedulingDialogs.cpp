@@ -1,10 +1,10 @@
 #include "SchedulingDialogs.h"
 
-#include "dmApplication.h"
 #include "fMain.h"
 #include "fQuickBooksOptions.h"
 #include "fQuickBooksWizard.h"
 #include "fSchedulingOptions.h"
+#include "uApplicationServices.h"
 #include "widgets/MessageBox.h"
 #include "widgets/TaskDialog.h"
 
@@ -376,7 +376,7 @@ void TSchedulingDialogs::ShowOptions(const QString &frame)
 
 void TSchedulingDialogs::CheckQuickBooksRunning()
 {
-    if (TApplicationData *data = ApplicationData())
+    if (IApplicationServices *data = ApplicationServices())
         data->CheckQuickBooksRunning();
 }
 

@@ -1,6 +1,6 @@
 #include "uReportOutput.h"
 
-#include "dmApplication.h"
+#include "uApplicationServices.h"
 #include "widgets/PrintingSystem.h"
 #include "widgets/ReportLink.h"
 
@@ -42,7 +42,7 @@ QString ChooseReportExportFile(QWidget *parent)
 
 void PreviewReportLink(TReportLink &link, QWidget *parent, bool withHeaderFooter, bool withBackground)
 {
-    if (TApplicationData *app = ApplicationData()) {
+    if (IApplicationServices *app = ApplicationServices()) {
         app->PreviewReport(&link, withHeaderFooter, withBackground);
         return;
     }
@@ -52,7 +52,7 @@ void PreviewReportLink(TReportLink &link, QWidget *parent, bool withHeaderFooter
 
 void PreviewOrPrintPlainReportLink(TReportLink &link, bool preview, QWidget *parent)
 {
-    if (TApplicationData *application = ApplicationData()) {
+    if (IApplicationServices *application = ApplicationServices()) {
         if (preview)
             application->PreviewReport(&link, false, false);
         else

@@ -22,8 +22,13 @@
 #include "fSelect.h"
 #include "fTranslate.h"
 #include "fVehicleCategories.h"
+#include "fAddFavorite.h"
+#include "uApplicationServices.h"
+#include "uApplicationWindow.h"
 #include "uBrowserFrames.h"
+#include "uBrowserState.h"
 #include "uInfoSheets.h"
+#include "widgets/MessageBox.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -177,10 +182,48 @@ void ConnectCustomInstalls()
     RegisterInfoSheet(TInfoPage::InstallsTab, [](QWidget *parent) { return new TInstallsInfoSheet(parent); });
 }
 
+// What the vehicle state shows, in the program's windows.
+class TBrowserStateDialogs : public IBrowserStatePrompts {
+public:
+    void CachedStructureError(const QString &text) override
+    {
+        if (IApplicationServices *services = ApplicationServices())
+            services->ShowAlert(9, text, QString());
+    }
+    void Information(const QString &text) override
+    {
+        ShowMessageBox(MessageKind::Information, text, ApplicationPopupParent());
+    }
+    void Warning(const QString &text) override
+    {
+        ShowMessageBox(MessageKind::Warning, text, ApplicationPopupParent());
+    }
+    std::optional<QString> AskFavoriteName(const QString &proposed) override
+    {
+        TAddFavoriteForm form(ApplicationPopupParent());
+        form.SetFavoriteName(proposed);
+        if (form.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return form.FavoriteName();
+    }
+    void VehicleShown() override
+    {
+        if (IApplicationWindow *window = ApplicationWindow())
+            window->SetActiveNavigationGroup(QStringLiteral("VehiclesGroup"));
+    }
+};
+
 } // namespace
+
+void RegisterBrowserStateUi()
+{
+    static TBrowserStateDialogs dialogs;
+    RegisterBrowserState(&dialogs);
+}
 
 void RegisterBrowserUi()
 {
+    RegisterBrowserStateUi();
     RegisterPage<THomePage>(QStringLiteral("KORV Home"), 20);
     RegisterPage<TPreviewPage>(QStringLiteral("Document Preview"), 47);
     RegisterPage<TSelectPage>(QStringLiteral("Vehicle Selection"), 21);

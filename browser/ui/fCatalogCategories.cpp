@@ -1,12 +1,13 @@
 #include "fCatalogCategories.h"
 
-#include "dmApplication.h"
+#include "kxApplicationContext.h"
 #include "kxCategoryFavorites.h"
 #include "kxDocumentStructure.h"
 #include "kxForumStructure.h"
 #include "kxProductStructure.h"
 #include "qelMiscFuncs.h"
 #include "qelSettings.h"
+#include "uBrowserState.h"
 #include "uCategoryFrames.h"
 #include "uFavoriteValue.h"
 
@@ -116,20 +117,20 @@ int TProductCategoriesFrame::FavoriteId(const TNodeData &data) const
 
 void TProductCategoriesFrame::LoadSource()
 {
-    ApplicationData()->LoadStructures();
+    BrowserState()->LoadStructures();
 }
 
 void TProductCategoriesFrame::FillTree()
 {
-    TkxProductCategoryList *roots = ApplicationData()->GetProductCategories();
+    TkxProductCategoryList *roots = BrowserState()->GetProductCategories();
     if (roots->GetCount() > 0)
         AddCategories(nullptr, roots->Items(0)->Categories());
 }
 
 void TProductCategoriesFrame::AddCategories(QTreeWidgetItem *parent, TkxProductCategoryList *categories)
 {
-    TApplicationData *data = ApplicationData();
-    TqelSettings *rank = data->GetRankSettings();
+    TBrowserState *data = BrowserState();
+    TqelSettings *rank = ApplicationContext()->GetRankSettings();
     const auto checked = [rank](int manufacturerId) {
         return rank->GetBoolean(QString::number(manufacturerId) + QStringLiteral("chk"), true);
     };
@@ -237,12 +238,12 @@ int TDocumentCategoriesFrame::FavoriteId(const TNodeData &data) const
 
 void TDocumentCategoriesFrame::LoadSource()
 {
-    ApplicationData()->LoadStructures();
+    BrowserState()->LoadStructures();
 }
 
 void TDocumentCategoriesFrame::FillTree()
 {
-    TkxDocumentCategoryList *roots = ApplicationData()->GetDocumentCategories();
+    TkxDocumentCategoryList *roots = BrowserState()->GetDocumentCategories();
     if (roots->GetCount() > 0)
         AddCategories(nullptr, roots->Items(0)->Categories());
 }
@@ -315,12 +316,12 @@ int TCommunityCategoriesFrame::FavoriteId(const TNodeData &data) const
 
 void TCommunityCategoriesFrame::LoadSource()
 {
-    ApplicationData()->GetForumStructure()->Categories().Load();
+    BrowserState()->GetForumStructure()->Categories().Load();
 }
 
 void TCommunityCategoriesFrame::FillTree()
 {
-    TkxForumCategoryList &categories = ApplicationData()->GetForumStructure()->Categories();
+    TkxForumCategoryList &categories = BrowserState()->GetForumStructure()->Categories();
     for (int i = 0; i < categories.GetCount(); ++i) {
         TkxForumCategory *category = categories.GetItem(i);
         TCategoryNode *node = AddNode(CategoryTree(), nullptr, category->Category, TNodeData::Of(category));

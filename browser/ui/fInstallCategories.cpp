@@ -1,10 +1,10 @@
 #include "fInstallCategories.h"
 
-#include "dmApplication.h"
 #include "fMain.h"
 #include "kxCategoryFavorites.h"
 #include "kxMessageDispatcher.h"
 #include "qelMiscFuncs.h"
+#include "uApplicationServices.h"
 #include "uCategoryFrames.h"
 #include "uFavoriteValue.h"
 #include "uInstallChange.h"
@@ -140,7 +140,7 @@ void TInstallCategoriesFrame::GroupActivated()
 {
     TCategoriesBaseFrame::GroupActivated();
     if (!m_receiverRegistered) {
-        if (TApplicationData *data = ApplicationData()) {
+        if (IApplicationServices *data = ApplicationServices()) {
             data->GetMessageDispatcher()->AddReceiver(m_receiver.get());
             m_receiverRegistered = true;
         }
@@ -180,7 +180,7 @@ void TInstallCategoriesFrame::BuildTree()
     tree->clear();
     m_projectFolders.clear();
     m_vehicleFolders.clear();
-    const QString root = WithSlash(ApplicationData()->GetInstallsFolder());
+    const QString root = WithSlash(ApplicationServices()->GetInstallsFolder());
     QTreeWidgetItem *other = nullptr;
     QHash<int, QTreeWidgetItem *> years;
     for (const QString &vehicleName : SubFolders(root)) {

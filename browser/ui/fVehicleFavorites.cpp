@@ -1,9 +1,11 @@
 #include "fVehicleFavorites.h"
 
-#include "dmApplication.h"
 #include "kxVehicleFavorites.h"
 #include "qelMiscFuncs.h"
+#include "uApplicationServices.h"
+#include "uBrowserState.h"
 #include "uImageEx.h"
+#include "uVehicleState.h"
 #include "widgets/FlowPanel.h"
 #include "widgets/GizmoHeader.h"
 #include "widgets/ImageManifest.h"
@@ -126,7 +128,7 @@ TVehicleFavoritesFrame::TVehicleFavoritesFrame(QWidget *owner) : TCategoriesBase
 void TVehicleFavoritesFrame::UpdateAppearance()
 {
     TCategoriesBaseFrame::UpdateAppearance();
-    const TApplicationData *data = ApplicationData();
+    const IApplicationServices *data = ApplicationServices();
     if (!data)
         return;
     for (QWidget *label : std::as_const(m_labels)) {
@@ -147,28 +149,28 @@ void TVehicleFavoritesFrame::UpdateActions()
     const bool favorite = SelectedFavorite() != nullptr;
     for (QAction *action : {m_displayAction, m_renameAction, m_restoreAction, m_deleteAction})
         action->setEnabled(favorite);
-    const TApplicationData *data = ApplicationData();
-    m_clearAction->setEnabled(data && const_cast<TApplicationData *>(data)->GetVehicleFavorites()->GetCount() > 0);
+    TBrowserState *data = BrowserState();
+    m_clearAction->setEnabled(data && data->GetVehicleFavorites()->GetCount() > 0);
 }
 
 void TVehicleFavoritesFrame::SaveList()
 {
-    if (TApplicationData *data = ApplicationData())
+    if (TBrowserState *data = BrowserState())
         data->GetVehicleFavorites()->Save();
 }
 
 void TVehicleFavoritesFrame::ListenForFavorites()
 {
     // The main window makes its frames before its data module: the frame
-    // listens once the module is there, at the latest when it is filled.
-    if (TApplicationData *data = ApplicationData())
-        connect(data, &TApplicationData::FavoriteAdded, this, &TVehicleFavoritesFrame::FavoriteAdded,
+    // listens once the state is there, at the latest when it is filled.
+    if (TBrowserState *data = BrowserState())
+        connect(data, &IVehicleState::FavoriteAdded, this, &TVehicleFavoritesFrame::FavoriteAdded,
                 Qt::UniqueConnection);
 }
 
 void TVehicleFavoritesFrame::FavoriteAdded(int index)
 {
-    TkxVehicleFavoriteList *favorites = ApplicationData()->GetVehicleFavorites();
+    TkxVehicleFavoriteList *favorites = BrowserState()->GetVehicleFavorites();
     if (index < 0 || index >= favorites->GetCount())
         return;
     AddFavoriteNode(favorites->GetItem(index));
@@ -186,7 +188,7 @@ void TVehicleFavoritesFrame::BuildTree()
     root->setFlags(root->flags() & ~Qt::ItemIsEditable);
     tree->addTopLevelItem(root);
     m_building = false;
-    if (TApplicationData *data = ApplicationData()) {
+    if (TBrowserState *data = BrowserState()) {
         TkxVehicleFavoriteList *favorites = data->GetVehicleFavorites();
         for (int i = 0; i < favorites->GetCount(); ++i)
             AddFavoriteNode(favorites->GetItem(i));
@@ -224,7 +226,7 @@ void TVehicleFavoritesFrame::CategoryTreeEdited(QTreeWidgetItem *item)
     const QString text = node->text(0).trimmed();
     // A blank name keeps the old one; a name another favourite has gets a number.
     const QString caption = text.isEmpty() ? favorite->Caption
-                                           : ApplicationData()->GetVehicleFavorites()->UniqueCaption(text, favorite);
+                                           : BrowserState()->GetVehicleFavorites()->UniqueCaption(text, favorite);
     m_building = true;
     node->setText(0, caption);
     m_building = false;
@@ -237,7 +239,7 @@ void TVehicleFavoritesFrame::CategoryTreeEdited(QTreeWidgetItem *item)
 void TVehicleFavoritesFrame::DisplayActionExecute()
 {
     if (TkxVehicleFavorite *favorite = SelectedFavorite())
-        ApplicationData()->ShowVehicle(favorite->VehicleId);
+        BrowserState()->ShowVehicle(favorite->VehicleId);
 }
 
 void TVehicleFavoritesFrame::RenameActionExecute()
@@ -251,8 +253,8 @@ void TVehicleFavoritesFrame::RestoreActionExecute()
     TkxVehicleFavorite *favorite = SelectedFavorite();
     if (!favorite)
         return;
-    TkxVehicleFavoriteList *favorites = ApplicationData()->GetVehicleFavorites();
-    const QString description = ApplicationData()->GetVehicleDescription(favorite->VehicleId);
+    TkxVehicleFavoriteList *favorites = BrowserState()->GetVehicleFavorites();
+    const QString description = BrowserState()->GetVehicleDescription(favorite->VehicleId);
     const QString caption = description.trimmed().isEmpty() ? favorite->Caption
                                                             : favorites->UniqueCaption(description, favorite);
     favorite->SetCaption(caption);
@@ -273,7 +275,7 @@ void TVehicleFavoritesFrame::DeleteActionExecute()
         != mrYes)
         return;
     QTreeWidgetItem *node = CategoryTree()->SelectedItem();
-    ApplicationData()->GetVehicleFavorites()->Remove(favorite);
+    BrowserState()->GetVehicleFavorites()->Remove(favorite);
     delete node;
     SaveList();
     UpdateActions();
@@ -285,7 +287,7 @@ void TVehicleFavoritesFrame::ClearActionExecute()
                       TaskDialogButtons(TaskDialogButton::Yes) | TaskDialogButton::No, mrNone, window())
         != mrYes)
         return;
-    ApplicationData()->GetVehicleFavorites()->Clear();
+    BrowserState()->GetVehicleFavorites()->Clear();
     BuildTree();
     SaveList();
 }

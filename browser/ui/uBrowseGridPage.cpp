@@ -1,10 +1,11 @@
 #include "uBrowseGridPage.h"
 
 #include "GridViewDefaults.h"
-#include "dmApplication.h"
 #include "fMain.h"
 #include "kxSessionManager.h"
 #include "kxUsers_Intf.h"
+#include "uApplicationServices.h"
+#include "uGridViews.h"
 #include "uSearchPanel.h"
 #include "uSettingKeys.h"
 #include "widgets/DataGrid.h"
@@ -50,7 +51,7 @@ void TBrowseGridPage::SetGridLayout(const QString &name, const QString &noun, co
 
 void TBrowseGridPage::UpdateWatermark()
 {
-    TApplicationData::SetGridWatermark(m_grid, m_watermarkPicture);
+    SetGridWatermark(m_grid, m_watermarkPicture);
 }
 
 void TBrowseGridPage::PageActivated()
@@ -66,21 +67,21 @@ void TBrowseGridPage::PageActivated()
 void TBrowseGridPage::ApplySettings()
 {
     TBasePage::ApplySettings();
-    TApplicationData *data = ApplicationData();
-    TApplicationData::SetGridCustomization(m_grid, data && AdvancedGridsSetting.Get(*data->GetSettings()));
+    IApplicationServices *data = ApplicationServices();
+    SetGridCustomization(m_grid, data && AdvancedGridsSetting.Get(*data->GetSettings()));
 }
 
 void TBrowseGridPage::LoadLayout()
 {
     TBasePage::LoadLayout();
-    if (TApplicationData *data = ApplicationData(); data && !m_layoutName.isEmpty())
+    if (IApplicationServices *data = ApplicationServices(); data && !m_layoutName.isEmpty())
         data->LoadGridLayout(m_grid, m_layoutName, m_layoutNoun, m_layoutRevision, m_revisionSetting);
 }
 
 void TBrowseGridPage::SaveLayout()
 {
     TBasePage::SaveLayout();
-    if (TApplicationData *data = ApplicationData(); data && !m_layoutName.isEmpty())
+    if (IApplicationServices *data = ApplicationServices(); data && !m_layoutName.isEmpty())
         data->SaveGridLayout(m_grid, m_layoutName, m_layoutRevision, m_revisionSetting);
 }
 
@@ -92,7 +93,7 @@ void TBrowseGridPage::UpdateAppearance()
 
 void TBrowseGridPage::Print()
 {
-    TApplicationData *data = ApplicationData();
+    IApplicationServices *data = ApplicationServices();
     if (!data)
         return;
     m_link->SetReportTitle(m_reportTitle);
@@ -101,7 +102,7 @@ void TBrowseGridPage::Print()
 
 bool TBrowseGridPage::CanPrint()
 {
-    TApplicationData *data = ApplicationData();
+    IApplicationServices *data = ApplicationServices();
     const kxLoginResult19 *login = data ? data->GetSessionManager()->LoginResult() : nullptr;
     return login && login->CanEdit;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dmApplication.h"
 #include "fInfo.h"
+#include "uBrowserState.h"
 
 #include <functional>
 
@@ -51,7 +51,7 @@ TInfoSheetFrame *CreateCategorySheet(QWidget *parent)
     return new TPageInfoSheet(new Frame(nullptr),
                               [](TBasePage *frame, const TInfoNode &node) {
                                   static_cast<Frame *>(frame)->ShowCategory(static_cast<Category *>(node.Data),
-                                                                            ApplicationData()->CurrentVehicleId());
+                                                                            BrowserState()->CurrentVehicleId());
                               },
                               parent);
 }

@@ -1,10 +1,11 @@
 #include "fSolverList.h"
 
 #include "GridViewDefaults.h"
-#include "dmApplication.h"
 #include "fMain.h"
 #include "fSolverBase.h"
 #include "qelMiscFuncs.h"
+#include "uApplicationServices.h"
+#include "uGridViews.h"
 #include "uSettingKeys.h"
 #include "uSolverTree.h"
 #include "widgets/DataGrid.h"
@@ -138,22 +139,22 @@ void TSolversList::PageActivated()
 void TSolversList::ApplySettings()
 {
     TBasePage::ApplySettings();
-    TApplicationData *data = ApplicationData();
+    IApplicationServices *data = ApplicationServices();
     const bool advanced = data && AdvancedGridsSetting.Get(*data->GetSettings());
-    TApplicationData::SetGridCustomization(m_grid, advanced);
+    SetGridCustomization(m_grid, advanced);
 }
 
 void TSolversList::LoadLayout()
 {
     TBasePage::LoadLayout();
-    if (TApplicationData *data = ApplicationData())
+    if (IApplicationServices *data = ApplicationServices())
         data->LoadGridLayout(m_grid, LayoutName, QStringLiteral("problem solver"), LayoutRevision, RevisionSetting);
 }
 
 void TSolversList::SaveLayout()
 {
     TBasePage::SaveLayout();
-    if (TApplicationData *data = ApplicationData())
+    if (IApplicationServices *data = ApplicationServices())
         data->SaveGridLayout(m_grid, LayoutName, LayoutRevision, RevisionSetting);
 }
 
@@ -188,7 +189,7 @@ void TSolversList::ShowNodeChildren(int id)
             m_model->setItem(row, HasChildrenColumn, childrenItem);
         }
     }
-    TApplicationData::FocusFirstDataRow(m_grid);
+    FocusFirstDataRow(m_grid);
     UpdateWatermark();
 }
 
@@ -202,7 +203,7 @@ int TSolversList::SolverIdAt(int viewRow) const
 
 void TSolversList::UpdateWatermark()
 {
-    TApplicationData::SetGridWatermark(m_grid, WatermarkPicture);
+    SetGridWatermark(m_grid, WatermarkPicture);
 }
 
 } // namespace korv

@@ -1,6 +1,6 @@
 #include "GridHighlightDelegate.h"
 
-#include "dmApplication.h"
+#include "uGridViews.h"
 #include "widgets/DataGrid.h"
 #include "widgets/ImageManifest.h"
 
@@ -60,7 +60,7 @@ void TGridHighlightDelegate::paint(QPainter *painter, const QStyleOptionViewItem
         }
         painter->setFont(option.font);
         const QString text = index.data(Qt::DisplayRole).toString();
-        TApplicationData::DrawHighlightedText(m_grid->View(), painter, selected, textRect, m_searchText, text);
+        DrawHighlightedText(m_grid->View(), painter, selected, textRect, m_searchText, text);
         painter->restore();
     }
     if (m_rightEdgeLines && (preview || IsLastVisibleColumn(column))) {

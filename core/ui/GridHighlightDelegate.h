@@ -14,7 +14,7 @@ namespace korv {
 // (and so its watermark) unless it is selected, an icon of the 16-pixel list
 // may stand 2 pixels from the left, centred on the text's line, with the
 // text 4 pixels after it, and the text has every match of the search text
-// highlighted (TApplicationData::DrawHighlightedText). Other columns are
+// highlighted (DrawHighlightedText). Other columns are
 // drawn as usual, a preview line among them indented and in the dark shadow
 // colour. Optionally the last visible column and the preview line
 // get a line in the button-shadow colour at their right edge.

@@ -2,6 +2,7 @@
 #include "ui_fMain.h"
 
 #include "AtomicFile.h"
+#include "dmApplication.h"
 #include "Exception.h"
 #include "FormSaver.h"
 #include "LookController.h"
@@ -24,6 +25,7 @@
 #include "uSettingKeys.h"
 #include "uSkins.h"
 #include "SafePath.h"
+#include "uVehicleState.h"
 #include "widgets/BarManager.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GizmoHeader.h"
@@ -168,10 +170,11 @@ void TMainForm::FormCreate()
     SetSplash(QStringLiteral("Loading data..."), 20);
     m_applicationData = std::make_unique<TApplicationData>();
     // Showing a vehicle builds and refreshes the vehicle category tree.
-    if (QObject *frame = m_vehicleCategoriesFrame) {
-        connect(m_applicationData.get(), &TApplicationData::VehicleTreeBuildRequested, frame,
+    IVehicleState *vehicles = m_applicationData->GetVehicleState();
+    if (QObject *frame = m_vehicleCategoriesFrame; frame && vehicles) {
+        connect(vehicles, &IVehicleState::VehicleTreeBuildRequested, frame,
                 [frame] { QMetaObject::invokeMethod(frame, "BuildTree"); });
-        connect(m_applicationData.get(), &TApplicationData::VehicleTreeRefreshRequested, frame,
+        connect(vehicles, &IVehicleState::VehicleTreeRefreshRequested, frame,
                 [frame](bool vehicleShown) { QMetaObject::invokeMethod(frame, "RefreshTree", Q_ARG(bool, vehicleShown)); });
     }
     SetSplash(QString(), 50);
@@ -754,14 +757,16 @@ QString TMainForm::ChatProgramFile()
 
 QString TMainForm::CurrentVehicleSuffix() const
 {
-    if (!m_applicationData || m_applicationData->CurrentVehicleId() < 0)
+    IVehicleState *vehicles = m_applicationData ? m_applicationData->GetVehicleState() : nullptr;
+    if (!vehicles || vehicles->CurrentVehicleId() < 0)
         return QString();
-    return QStringLiteral(" - ") + TApplicationData::FormatVehicleDescription(m_applicationData->GetCurrentVehicle());
+    return QStringLiteral(" - ") + FormatVehicleDescription(vehicles->GetCurrentVehicle());
 }
 
 int TMainForm::CurrentVehicleId() const
 {
-    return m_applicationData ? m_applicationData->CurrentVehicleId() : -1;
+    const IVehicleState *vehicles = m_applicationData ? m_applicationData->GetVehicleState() : nullptr;
+    return vehicles ? vehicles->CurrentVehicleId() : -1;
 }
 
 // A failing load goes to the application's error handling: the menus and
@@ -769,7 +774,8 @@ int TMainForm::CurrentVehicleId() const
 void TMainForm::ShowVehicle(int vehicleId)
 {
     try {
-        m_applicationData->ShowVehicle(vehicleId);
+        if (IVehicleState *vehicles = m_applicationData->GetVehicleState())
+            vehicles->ShowVehicle(vehicleId);
     } catch (...) {
         CrashReporter::Instance().HandleException(std::current_exception());
     }
@@ -778,7 +784,8 @@ void TMainForm::ShowVehicle(int vehicleId)
 void TMainForm::ShowCompanyVehicle(int companyId, int number)
 {
     try {
-        m_applicationData->ShowCompanyVehicle(companyId, number);
+        if (IVehicleState *vehicles = m_applicationData->GetVehicleState())
+            vehicles->ShowCompanyVehicle(companyId, number);
     } catch (...) {
         CrashReporter::Instance().HandleException(std::current_exception());
     }
@@ -786,24 +793,29 @@ void TMainForm::ShowCompanyVehicle(int companyId, int number)
 
 void TMainForm::SetSelectedVehicle(const kxVehicle2 &vehicle)
 {
-    m_applicationData->GetSelectedVehicle()->Assign(&vehicle);
+    if (IVehicleState *vehicles = m_applicationData->GetVehicleState())
+        vehicles->GetSelectedVehicle()->Assign(&vehicle);
 }
 
 void TMainForm::DisplayInfoActionExecute()
 {
-    ShowVehicle(m_applicationData->GetSelectedVehicle()->VehicleID);
+    if (IVehicleState *vehicles = m_applicationData->GetVehicleState())
+        ShowVehicle(vehicles->GetSelectedVehicle()->VehicleID);
 }
 
 void TMainForm::AddFavoriteActionExecute()
 {
-    kxVehicle2 *vehicle = m_applicationData->GetCurrentVehicle();
+    IVehicleState *vehicles = m_applicationData->GetVehicleState();
+    if (!vehicles)
+        return;
+    kxVehicle2 *vehicle = vehicles->GetCurrentVehicle();
     QString description = QStringLiteral("%1 %2 %3 %4")
                               .arg(vehicle->Year)
                               .arg(vehicle->GetMake()->Make, vehicle->GetModel()->Model,
                                    vehicle->GetBodyType()->BodyType);
     if (!vehicle->Trim.isEmpty())
         description += u' ' + vehicle->Trim;
-    m_applicationData->AddFavorite(m_applicationData->CurrentVehicleId(), description);
+    vehicles->AddFavorite(vehicles->CurrentVehicleId(), description);
 }
 
 void TMainForm::BuildRecentVehiclesPane()
@@ -813,7 +825,8 @@ void TMainForm::BuildRecentVehiclesPane()
     menu->ClearExtraPane();
     qDeleteAll(m_recentItems);
     m_recentItems.clear();
-    const QList<TApplicationData::TRecentVehicle> recent = m_applicationData->RecentVehicles();
+    const IVehicleState *vehicles = m_applicationData->GetVehicleState();
+    const QList<TRecentVehicle> recent = vehicles ? vehicles->RecentVehicles() : QList<TRecentVehicle>();
     QStringList shown;
     for (qsizetype i = recent.size() - 1; i >= 0; --i) {
         const QString description = recent.at(i).Description;
@@ -824,7 +837,7 @@ void TMainForm::BuildRecentVehiclesPane()
         const int paneIndex = int(m_recentItems.size());
         auto *item = new QAction(QString(description).replace(u'&', QStringLiteral("&&")), this);
         connect(item, &QAction::triggered, this, [this, paneIndex] {
-            const QList<TApplicationData::TRecentVehicle> entries = m_applicationData->RecentVehicles();
+            const QList<TRecentVehicle> entries = m_applicationData->GetVehicleState()->RecentVehicles();
             const qsizetype entry = entries.size() - 1 - paneIndex;
             if (entry >= 0 && entry < entries.size())
                 ShowVehicle(entries.at(entry).VehicleId);
@@ -2348,8 +2361,9 @@ void TMainForm::BuildFavoritesMenu()
     m_favoritesSubItem->clear();
     m_favoritesSubItem->addAction(Action(QStringLiteral("AddFavoriteAction")));
     m_favoritesSubItem->addAction(Action(QStringLiteral("OrganizeFavoritesAction")));
-    TkxVehicleFavoriteList *favorites = m_applicationData->GetVehicleFavorites();
-    for (int i = 0; i < favorites->GetCount(); ++i) {
+    IVehicleState *vehicles = m_applicationData->GetVehicleState();
+    TkxVehicleFavoriteList *favorites = vehicles ? vehicles->GetVehicleFavorites() : nullptr;
+    for (int i = 0; favorites && i < favorites->GetCount(); ++i) {
         const TkxVehicleFavorite *favorite = favorites->GetItem(i);
         QString caption = favorite->Caption;
         caption.replace(u'&', QStringLiteral("&&"));

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "MainFormTables.h"
-#include "dmApplication.h"
 #include "uApplicationWindow.h"
 
 #include <QList>
@@ -42,6 +41,7 @@ class TFormSaver;
 class TLogFrame;
 class TNavigatorBaseFrame;
 class TPageControl;
+class TApplicationData;
 class TTabSheet;
 class TkxMessageReceiver;
 class TResizeThrottle;

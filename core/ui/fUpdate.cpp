@@ -15,6 +15,7 @@
 #include "qelSettings.h"
 #include "qelStringFuncs.h"
 #include "qelVistaFuncs.h"
+#include "uGridViews.h"
 #include "uImageEx.h"
 #include "uUpdateCheck.h"
 #include "widgets/ImageManifest.h"
@@ -181,7 +182,7 @@ void TUpdatesForm::FormCreate()
     const QAction *help = main ? main->Action(QStringLiteral("HelpAction")) : nullptr;
     // Hidden, the help button leaves its place to Cancel.
     m_ui->HelpButton->setVisible(help && help->isVisible());
-    TApplicationData::ApplyEditStyles(this);
+    ApplyEditStyles(this);
     SetCurrentPage(WelcomeSheet);
 }
 

@@ -3,11 +3,11 @@
 #include "ui_fQuickBooksWizard.h"
 
 #include "Exception.h"
-#include "dmApplication.h"
 #include "fMain.h"
 #include "kxApplicationContext.h"
 #include "qelMiscFuncs.h"
 #include "qelVistaFuncs.h"
+#include "uProgramTitle.h"
 #include "uQBSchedulingServices.h"
 #include "uQBShell.h"
 #include "uSettingKeys.h"
@@ -112,7 +112,7 @@ void TQuickBooksWizardForm::InsertApplicationName()
 {
     static const QRegularExpression placeholder(QStringLiteral("\\[Application\\]"),
                                                 QRegularExpression::CaseInsensitiveOption);
-    const QString name = TApplicationData::GetShortTitleForMenu();
+    const QString name = MenuText(ProgramShortTitle());
     const struct {
         QLabel *label;
         const char *text;

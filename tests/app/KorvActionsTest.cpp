@@ -8,12 +8,13 @@
 #include "ClientHomes.h"
 #include "KorvSubsystems.h"
 #include "QuickBooksStatus.h"
-#include "dmApplication.h"
-#include "fLogin.h"
 #include "RegistryHive.h"
 #include "fHome.h"
+#include "fLogin.h"
 #include "fMain.h"
 #include "kxSessionManager.h"
+#include "uApplicationDataSeams.h"
+#include "uApplicationServices.h"
 #include "uVehicleSelectors.h"
 #include "uWebBrowserEx.h"
 #include "widgets/NavigationBar.h"
@@ -113,7 +114,7 @@ protected:
 TEST_F(KorvActionsTest, EveryShownActionIsEnabledInSomeState)
 {
     m_form = std::make_unique<TMainForm>();
-    ASSERT_TRUE(ApplicationData()->GetSessionManager()->LoggedIn());
+    ASSERT_TRUE(ApplicationServices()->GetSessionManager()->LoggedIn());
     QSet<QString> shown, enabled;
     for (bool quickBooks : {false, true}) {
         SetQuickBooks(quickBooks);

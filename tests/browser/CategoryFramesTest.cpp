@@ -7,7 +7,7 @@
 #include "MainWindowTestPages.h"
 #include "Registry.h"
 #include "SampleAccounts.h"
-#include "dmApplication.h"
+#include "TestApplicationData.h"
 #include "fCatalogCategories.h"
 #include "fDocuments.h"
 #include "fForums.h"
@@ -22,7 +22,11 @@
 #include "kxProductStructure.h"
 #include "kxVehicleFavorites.h"
 #include "qelSettings.h"
+#include "uApplicationDataSeams.h"
+#include "uApplicationServices.h"
 #include "uBrowserFrames.h"
+#include "uBrowserState.h"
+#include "uDataFolders.h"
 #include "uInstallChange.h"
 #include "uServiceLocation.h"
 #include "widgets/FlowPanel.h"
@@ -84,9 +88,10 @@ protected:
         StoreLastLogin(settings, QString::fromUtf16(testsvc::SampleUserName),
                        QString::fromUtf16(testsvc::SamplePassword));
         settings.Save();
-        QDir(TApplicationData::GetStructureFolder()).removeRecursively();
-        m_data = std::make_unique<TApplicationData>();
-        EXPECT_TRUE(m_data->TryLogin());
+        QDir(StructureFolder()).removeRecursively();
+        RegisterBrowserStateUi();
+        m_data = MakeApplicationData();
+        EXPECT_TRUE(TryLogin(*m_data));
     }
     ~CategoryFramesTest() override
     {
@@ -131,7 +136,7 @@ protected:
     }
 
     QTemporaryDir m_installs;
-    std::unique_ptr<TApplicationData> m_data;
+    std::unique_ptr<IApplicationServices> m_data;
 };
 
 TEST_F(CategoryFramesTest, ProductTreeHidesUniversalOnlyAndUncheckedCategories)
@@ -327,11 +332,11 @@ TEST_F(CategoryFramesTest, VehicleFavoritesActions)
     EXPECT_TRUE(Images16().Contains(frame->RenameAction()->property("ImageIndex").toInt()));
 
     // An added favourite reaches the frame and the registry at once.
-    TkxVehicleFavoriteList *favorites = m_data->GetVehicleFavorites();
+    TkxVehicleFavoriteList *favorites = BrowserState()->GetVehicleFavorites();
     TkxVehicleFavorite *added = favorites->Add();
     added->SetCaption(u"Shop truck"_s);
     added->SetVehicleId(101);
-    emit m_data->FavoriteAdded(favorites->GetCount() - 1);
+    emit BrowserState()->FavoriteAdded(favorites->GetCount() - 1);
     EXPECT_EQ(Tree(tree), u"Favorites(Shop truck)"_s);
     EXPECT_EQ(tree->SelectedItem()->text(0), u"Shop truck"_s);
     EXPECT_TRUE(frame->DisplayAction()->isEnabled());
@@ -365,14 +370,14 @@ TEST_F(CategoryFramesTest, VehicleFavoritesActions)
     // A double click on the root shows nothing; on a favourite, its vehicle.
     const QRect rootRect = tree->visualItemRect(tree->topLevelItem(0));
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, rootRect.center());
-    EXPECT_EQ(m_data->CurrentVehicleId(), -1);
+    EXPECT_EQ(BrowserState()->CurrentVehicleId(), -1);
     tree->SelectItem(tree->topLevelItem(0)->child(0));
     frame->DisplayAction()->trigger();
-    EXPECT_EQ(m_data->CurrentVehicleId(), 101);
+    EXPECT_EQ(BrowserState()->CurrentVehicleId(), 101);
     tree->SelectItem(civic);
 
     frame->RestoreAction()->trigger();
-    EXPECT_EQ(civic->text(0), m_data->GetVehicleDescription(201));
+    EXPECT_EQ(civic->text(0), BrowserState()->GetVehicleDescription(201));
     EXPECT_FALSE(civic->text(0).isEmpty());
 
     // Delete and Clear ask first; No changes nothing.
@@ -415,7 +420,7 @@ TEST_F(CategoryFramesTest, FramesFillTheirGroupsInTheMainWindow)
         EXPECT_EQ(TMainForm::GroupFrame(form.Group(u"ProductsGroup"_s)), ProductCategoriesFrame());
         EXPECT_EQ(Tree(VehicleFavoritesFrame()->CategoryTree()), u"Favorites"_s);
         // The frame was made before the data module, and still hears of a new favourite.
-        TApplicationData *data = ApplicationData();
+        TBrowserState *data = BrowserState();
         TkxVehicleFavorite *added = data->GetVehicleFavorites()->Add();
         added->SetCaption(u"Shop truck"_s);
         added->SetVehicleId(101);
@@ -442,7 +447,7 @@ TEST_F(CategoryFramesTest, FrameNodesOpenTheirPagesAndPagesOpenThroughTheTrees)
     ScopedTaskDialogAnswerer answerer = QuietMainWindow();
     {
         TMainForm form;
-        ASSERT_TRUE(ApplicationData()->TryLogin());
+        ASSERT_TRUE(TryLogin(*ApplicationServices()));
 
         TProductCategoriesFrame *products = ProductCategoriesFrame();
         products->GroupActivated();

@@ -10,7 +10,6 @@
 #include "BrowserUi.h"
 #include "Registry.h"
 #include "SampleAccounts.h"
-#include "dmApplication.h"
 #include "fLogin.h"
 #include "fMain.h"
 #include "kxApplicationContext.h"
@@ -18,6 +17,9 @@
 #include "kxMessageDispatcher.h"
 #include "kxSessionManager.h"
 #include "qelStringFuncs.h"
+#include "uApplicationDataSeams.h"
+#include "uApplicationServices.h"
+#include "uBrowserState.h"
 #include "widgets/TaskDialog.h"
 
 #include <gtest/gtest.h>
@@ -56,8 +58,8 @@ protected:
     void CreateForm()
     {
         m_form = std::make_unique<TMainForm>();
-        ASSERT_TRUE(ApplicationData()->GetSessionManager()->LoggedIn());
-        QObject::connect(ApplicationData()->GetContext(), &TkxApplicationContext::RemoteCallLogged,
+        ASSERT_TRUE(ApplicationServices()->GetSessionManager()->LoggedIn());
+        QObject::connect(ApplicationServices()->GetContext(), &TkxApplicationContext::RemoteCallLogged,
                          [this](const QString &method) { m_calls << method; });
         m_listener.OnMessage = [this](int code, void *object, TkxMessageReceiver *) {
             if (code == SelectedVehicleCode)
@@ -65,7 +67,7 @@ protected:
             else if (code == ModelsReloadedCode)
                 ++m_reloads;
         };
-        ApplicationData()->GetMessageDispatcher()->AddReceiver(&m_listener);
+        ApplicationServices()->GetMessageDispatcher()->AddReceiver(&m_listener);
     }
 
     // Counts what reaches a page's own receiver, then lets the page handle it.
@@ -78,7 +80,7 @@ protected:
         };
     }
 
-    int SelectedVehicleId() const { return ApplicationData()->GetSelectedVehicle()->VehicleID; }
+    int SelectedVehicleId() const { return BrowserState()->GetSelectedVehicle()->VehicleID; }
 
     QStringList m_dialogs;
     ScopedTaskDialogAnswerer m_answerer;

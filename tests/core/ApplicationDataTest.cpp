@@ -4,6 +4,7 @@
 
 #include "Registry.h"
 #include "WindowsFacts.h"
+#include "BrowserUi.h"
 #include "dmApplication.h"
 #include "kxAttributeStructure.h"
 #include "kxVehicleList.h"
@@ -11,6 +12,7 @@
 #include "qelHistory.h"
 #include "qelMiscFuncs.h"
 #include "qelSettings.h"
+#include "uBrowserState.h"
 #include "uPromptOverrides.h"
 #include "widgets/TaskDialog.h"
 
@@ -55,6 +57,9 @@ TEST(ApplicationDataTest, OwnsItsObjectsAndWritesTheSettingsBackWhenFreed)
 
 TEST(ApplicationDataTest, VehicleModelsAreMadeOnFirstUseWithTheSessionManager)
 {
+    // The attribute structure is the browser state's, which the data module
+    // makes when the browser is there.
+    RegisterBrowserStateUi();
     TApplicationData data;
     TkxVehicleList *vehicles = data.GetVehicleList();
     EXPECT_EQ(data.GetVehicleList(), vehicles);
@@ -62,8 +67,9 @@ TEST(ApplicationDataTest, VehicleModelsAreMadeOnFirstUseWithTheSessionManager)
     EXPECT_EQ(vehicles->GetMakes()->GetSessionManager(), data.GetSessionManager());
     EXPECT_EQ(vehicles->GetMakes()->GetCount(), 0);
 
-    TkxAttributeStructure *structure = data.GetAttributeStructure();
-    EXPECT_EQ(data.GetAttributeStructure(), structure);
+    TBrowserState &state = *BrowserState(data.GetContext());
+    TkxAttributeStructure *structure = state.GetAttributeStructure();
+    EXPECT_EQ(state.GetAttributeStructure(), structure);
     EXPECT_EQ(structure->GetSessionManager(), data.GetSessionManager());
     EXPECT_EQ(structure->AttributeTypes()->GetCount(), 0);
     ASSERT_EQ(structure->Categories()->GetCount(), 1);

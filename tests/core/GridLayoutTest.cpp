@@ -6,6 +6,7 @@
 #include "dmApplication.h"
 #include "qelGridEditFuncs.h"
 #include "qelSettings.h"
+#include "uGridViews.h"
 #include "widgets/DataGrid.h"
 #include "widgets/ImageManifest.h"
 #include "widgets/TaskDialog.h"
@@ -131,12 +132,12 @@ TEST_F(GridLayoutTest, FocusFirstDataRowSelectsTheFirstRowWhenThereIsOne)
     DataGrid grid;
     QStandardItemModel empty;
     grid.SetModel(&empty);
-    TApplicationData::FocusFirstDataRow(&grid);
+    FocusFirstDataRow(&grid);
     EXPECT_FALSE(grid.View()->currentIndex().isValid());
 
     grid.SetModel(&m_model);
     grid.View()->selectRow(2);
-    TApplicationData::FocusFirstDataRow(&grid);
+    FocusFirstDataRow(&grid);
     EXPECT_EQ(grid.View()->currentIndex().row(), 0);
     const QModelIndexList rows = grid.View()->selectionModel()->selectedRows();
     ASSERT_EQ(rows.size(), 1);
@@ -181,7 +182,7 @@ TEST_F(GridLayoutTest, CustomizationSwitchesFilteringGroupingAndMoving)
     grid.show();
     grid.GroupByColumn(1);
     ASSERT_TRUE(grid.GroupByBox()->isVisible());
-    TApplicationData::SetGridCustomization(&grid, false);
+    SetGridCustomization(&grid, false);
     EXPECT_FALSE(grid.GroupByBox()->isVisible());
     EXPECT_FALSE(grid.IsFilterEnabled());
     EXPECT_FALSE(grid.IsGroupingEnabled());
@@ -189,7 +190,7 @@ TEST_F(GridLayoutTest, CustomizationSwitchesFilteringGroupingAndMoving)
     std::unique_ptr<QMenu> menu(grid.CreateHeaderMenu(0));
     EXPECT_TRUE(menu->isEmpty());
 
-    TApplicationData::SetGridCustomization(&grid, true);
+    SetGridCustomization(&grid, true);
     menu.reset(grid.CreateHeaderMenu(0));
     QStringList texts;
     for (const QAction *action : menu->actions())
@@ -209,7 +210,7 @@ TEST_F(GridLayoutTest, FocusFirstDataRowOpensTheLeadingGroupsAndCopySkipsGroupRo
     view->setCurrentIndex(view->model()->index(0, 0));
     EXPECT_EQ(GetFocusedCellText(view), "");
 
-    TApplicationData::FocusFirstDataRow(&grid);
+    FocusFirstDataRow(&grid);
     // "Model: x" and "Make: m0" open, each with everything inside.
     ASSERT_EQ(view->model()->rowCount(), 7);
     EXPECT_TRUE(grid.IsGroupRow(1) && grid.IsGroupExpanded(1));
@@ -277,7 +278,7 @@ TEST(GridDrawingTest, HighlightedPiecesArePaintedInTheHighlightColourOnly)
     {
         QPainter painter(&image);
         painter.setFont(font);
-        TApplicationData::DrawHighlightedText(&view, &painter, false, image.rect(), "door", "Front DOOR door");
+        DrawHighlightedText(&view, &painter, false, image.rect(), "door", "Front DOOR door");
     }
     const QList<int> blue = ColumnsInColour(image, QColor(0, 0, 255));
     ASSERT_FALSE(blue.isEmpty());
@@ -331,7 +332,7 @@ TEST(GridDrawingTest, TheWatermarkSitsTheMarginsAwayFromTheBottomRightCorner)
     QPixmap picture(20, 10);
     picture.fill(Qt::red);
     QPixmap bitmap(100, 80);
-    TApplicationData::DrawWatermark(picture, bitmap, 4, 6);
+    DrawWatermark(picture, bitmap, 4, 6);
     const QImage image = bitmap.toImage();
     const QColor window = QApplication::palette().color(QPalette::Base);
     const QRect expected(100 - 6 - 20, 80 - 4 - 10, 20, 10);
@@ -342,7 +343,7 @@ TEST(GridDrawingTest, TheWatermarkSitsTheMarginsAwayFromTheBottomRightCorner)
 
     // No picture: only the window colour.
     bitmap.fill(Qt::green);
-    TApplicationData::DrawWatermark(QPixmap(), bitmap, 4, 4);
+    DrawWatermark(QPixmap(), bitmap, 4, 4);
     EXPECT_EQ(bitmap.toImage().pixelColor(expected.center()), window);
 }
 
@@ -354,13 +355,13 @@ TEST(GridDrawingTest, TheGridWatermarkFollowsTheViewportsCorner)
 {
     // The picture comes from the image collection, not from an image list.
     const int index = 7;
-    ASSERT_FALSE(TApplicationData::ImageCollection().Picture(index).isNull());
+    ASSERT_FALSE(GridImageCollection().Picture(index).isNull());
     const int size = PictureCollection::PictureSize;
     DataGrid grid;
     grid.resize(360, 260);
     grid.show();
-    TApplicationData::SetGridWatermark(&grid, index);
-    TApplicationData::SetGridWatermark(&grid, index);
+    SetGridWatermark(&grid, index);
+    SetGridWatermark(&grid, index);
     QWidget *viewport = grid.View()->viewport();
     EXPECT_EQ(viewport->findChildren<TGridWatermark *>().size(), 1);
 
@@ -390,14 +391,14 @@ TEST(GridDrawingTest, TheImageCollectionHoldsEveryGridPicture)
 {
     for (int index : {2, 4, 5, 7, 9, 10, 11, 13, 14, 15, 16, 17, 18}) {
         SCOPED_TRACE(index);
-        EXPECT_TRUE(TApplicationData::ImageCollection().Contains(index));
-        const QPixmap picture = TApplicationData::ImageCollection().Picture(index);
+        EXPECT_TRUE(GridImageCollection().Contains(index));
+        const QPixmap picture = GridImageCollection().Picture(index);
         ASSERT_FALSE(picture.isNull());
         EXPECT_EQ(picture.deviceIndependentSize().toSize(),
                   QSize(PictureCollection::PictureSize, PictureCollection::PictureSize));
     }
-    EXPECT_TRUE(TApplicationData::ImageCollection().Picture(0).isNull());
-    EXPECT_TRUE(TApplicationData::ImageCollection().Picture(-1).isNull());
+    EXPECT_TRUE(GridImageCollection().Picture(0).isNull());
+    EXPECT_TRUE(GridImageCollection().Picture(-1).isNull());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "MainWindowTestPages.h"
 #include "QStringPrinter.h"
 
+#include "BrowserUi.h"
 #include "DateTime.h"
 #include "PrivateMessage.h"
 #include "QuickBooksStatus.h"
@@ -18,6 +19,7 @@
 #include "uPageControl.h"
 #include "uResizeThrottle.h"
 #include "uVehicleRequests.h"
+#include "uVehicleState.h"
 #include "widgets/GizmoHeader.h"
 #include "widgets/GizmoPanel.h"
 #include "widgets/NavigationBar.h"
@@ -68,6 +70,8 @@ protected:
               return result;
           })
     {
+        // The favourites are the browser's state.
+        RegisterBrowserStateUi();
         MainFormSeams().OpenLink = [this](const QUrl &url) { m_links << url; };
         MainFormSeams().Beep = [this] { ++m_beeps; };
         PrintingSeams().InstalledPrinters = [] { return QStringList({"Office", "Shop"}); };
@@ -466,7 +470,7 @@ TEST_F(MainWindowActionsTest, AClickOnTheDisabledWindowBeepsAndAThemeChangeRepai
 TEST_F(MainWindowActionsTest, FavouritesMenuShowsAmpersandsAsTheyAre)
 {
     CreateForm();
-    TkxVehicleFavoriteList *favorites = ApplicationData()->GetVehicleFavorites();
+    TkxVehicleFavoriteList *favorites = VehicleState()->GetVehicleFavorites();
     favorites->Clear();
     TkxVehicleFavorite *first = favorites->Add();
     first->Caption = "Tom & Jerry's truck";

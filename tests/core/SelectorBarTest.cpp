@@ -5,6 +5,7 @@
 #include "QStringPrinter.h"
 #include "StoredSampleLogin.h"
 
+#include "BrowserUi.h"
 #include "MachineSettings.h"
 #include "PrivateMessage.h"
 #include "Registry.h"
@@ -20,6 +21,7 @@
 #include "qelHistory.h"
 #include "qelStringFuncs.h"
 #include "uVehicleSelectors.h"
+#include "uVehicleState.h"
 #include "widgets/Ribbon.h"
 #include "widgets/RibbonApplicationMenu.h"
 #include "widgets/TaskDialog.h"
@@ -45,6 +47,8 @@ protected:
               return TaskDialogResult{mrOk};
           })
     {
+        // The vehicles shown are the browser's state.
+        RegisterBrowserStateUi();
         ApplicationDataSeams().CheckInternetConnection = [] { return true; };
         MainFormSeams().ListenForVehicleRequests = false;
         TLoginForm::SetAnswerer([](TLoginForm &) {
@@ -263,56 +267,56 @@ TEST_F(SelectorBarTest, GoShowsTheVehicleAndTheHistoryAndRecentVehiclesFollow)
     CreateForm();
     m_form->FillMakes();
     m_form->Action("DisplayInfoAction")->trigger();
-    EXPECT_EQ(ApplicationData()->CurrentVehicleId(), 104);
+    EXPECT_EQ(VehicleState()->CurrentVehicleId(), 104);
     Choose(TVehicleSelectors::MakeLevel, "HONDA");
     const int civic = m_announced.last();
     m_form->Action("DisplayInfoAction")->trigger();
-    EXPECT_EQ(ApplicationData()->CurrentVehicleId(), civic);
+    EXPECT_EQ(VehicleState()->CurrentVehicleId(), civic);
     m_announced.clear();
     m_form->UpdateActions();
     ASSERT_EQ(ApplicationData()->GetHistory()->Count(), 2);
     ASSERT_EQ(ApplicationData()->GetHistory()->ItemIndex(), 1);
     ASSERT_TRUE(m_form->Action("BackAction")->isEnabled());
     m_form->Action("BackAction")->trigger();
-    EXPECT_EQ(ApplicationData()->CurrentVehicleId(), 104);
+    EXPECT_EQ(VehicleState()->CurrentVehicleId(), 104);
     EXPECT_EQ(Texts(), QStringList({"FORD", "F-150", "2006", "PICKUP", "XL", "LEFT HAND DRIVE"}));
     // The window announced nothing of its own while following.
     EXPECT_EQ(m_announced, QList<int>({104}));
     m_form->UpdateActions();
     m_form->Action("ForwardAction")->trigger();
-    EXPECT_EQ(ApplicationData()->CurrentVehicleId(), civic);
+    EXPECT_EQ(VehicleState()->CurrentVehicleId(), civic);
 
     // Newest first; item i is entry count - 1 - i.
     emit m_form->GetRibbon()->ApplicationMenu()->AboutToShow();
-    const QList<TApplicationData::TRecentVehicle> recent = ApplicationData()->RecentVehicles();
+    const QList<TRecentVehicle> recent = VehicleState()->RecentVehicles();
     ASSERT_EQ(recent.size(), 2);
     const QList<QAction *> pane = m_form->GetRibbon()->ApplicationMenu()->ExtraPaneActions();
     ASSERT_EQ(pane.size(), 2);
     EXPECT_EQ(pane.at(0)->text(), recent.at(1).Description);
     pane.at(1)->trigger();
-    EXPECT_EQ(ApplicationData()->CurrentVehicleId(), 104);
+    EXPECT_EQ(VehicleState()->CurrentVehicleId(), 104);
 }
 
 TEST_F(SelectorBarTest, OtherProgramsAndTheCommandLineShowVehicles)
 {
     CreateForm();
     m_form->ShowVehicleFromCommandLine({"korv", "/showvehicle", "201"});
-    EXPECT_EQ(ApplicationData()->CurrentVehicleId(), 201);
+    EXPECT_EQ(VehicleState()->CurrentVehicleId(), 201);
     // Company 1001's vehicle "42" is vehicle 102.
     m_form->ShowVehicleFromCommandLine({"korv", "/ShowVehicle", "42", "1001"});
-    EXPECT_EQ(ApplicationData()->CurrentVehicleId(), 102);
+    EXPECT_EQ(VehicleState()->CurrentVehicleId(), 102);
 
     const auto post = [this](int first, int second) {
         PostPrivateMessage(m_form.get(), WM_SHOW_VEHICLE, first, second);
         QCoreApplication::sendPostedEvents(m_form.get());
     };
     post(401, 0);
-    EXPECT_EQ(ApplicationData()->CurrentVehicleId(), 401);
+    EXPECT_EQ(VehicleState()->CurrentVehicleId(), 401);
     post(118, 1001);
-    EXPECT_EQ(ApplicationData()->CurrentVehicleId(), 205);
+    EXPECT_EQ(VehicleState()->CurrentVehicleId(), 205);
     m_dialogs.clear();
     post(999, 1001);
-    EXPECT_EQ(ApplicationData()->CurrentVehicleId(), 205);
+    EXPECT_EQ(VehicleState()->CurrentVehicleId(), 205);
     EXPECT_EQ(m_dialogs, QStringList({"The specified vehicle was not found."}));
 }
 

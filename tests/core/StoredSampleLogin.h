@@ -1,8 +1,8 @@
 #pragma once
 
+#include "kxApplicationContext.h"
 #include "Registry.h"
 #include "SampleAccounts.h"
-#include "dmApplication.h"
 #include "qelStringFuncs.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "fSelectGridBase.h"
 
 #include "GridViewDefaults.h"
-#include "dmApplication.h"
+#include "uGridViews.h"
 #include "widgets/DataGrid.h"
 
 #include <QHeaderView>
@@ -32,7 +32,7 @@ void TSelectGridFrame::Populate()
     m_grid->View()->setUpdatesEnabled(false);
     FillRows();
     m_grid->View()->setUpdatesEnabled(true);
-    TApplicationData::FocusFirstDataRow(m_grid);
+    FocusFirstDataRow(m_grid);
     if (!m_waitingListId.isEmpty()) {
         const QString waiting = std::exchange(m_waitingListId, QString());
         SelectListID(waiting);

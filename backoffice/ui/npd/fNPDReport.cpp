@@ -3,13 +3,13 @@
 #include "FormFitter.h"
 #include "MachineSettings.h"
 #include "StartupChecks.h"
-#include "dmApplication.h"
 #include "dmScheduling.h"
 #include "fMain.h"
 #include "kxApplicationContext.h"
 #include "qelSettings.h"
 #include "qelStringFuncs.h"
 #include "qelVistaFuncs.h"
+#include "uApplicationServices.h"
 #include "uNPDUpload.h"
 #include "uQBNPDReport.h"
 #include "uSettingKeys.h"
@@ -164,7 +164,7 @@ void TNPDReportForm::FormCreate()
 
     SetVistaFonts(this);
     QColor accent = palette().color(QPalette::Link);
-    if (TApplicationData *data = ApplicationData())
+    if (IApplicationServices *data = ApplicationServices())
         accent = data->GetAccentColor();
     m_learn->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
     // Without the firm's web site there is nothing to learn more from.

@@ -1,6 +1,5 @@
 #include "fPaymentPrint.h"
 
-#include "dmApplication.h"
 #include "dmScheduling.h"
 #include "fPaymentPrintPage.h"
 #include "ibqComponents.h"

@@ -4,7 +4,6 @@
 #include "DateTime.h"
 #include "GridViewDefaults.h"
 #include "MainFormTables.h"
-#include "dmApplication.h"
 #include "dmScheduling.h"
 #include "fApplyPayments.h"
 #include "fCustomerSelect.h"
@@ -15,6 +14,8 @@
 #include "kxApplicationContext.h"
 #include "qelMiscFuncs.h"
 #include "qelStringFuncs.h"
+#include "uApplicationServices.h"
+#include "uGridViews.h"
 #include "uProgramTitle.h"
 #include "uQBConnection.h"
 #include "uQBReceivedPayments.h"
@@ -163,22 +164,22 @@ void TPaymentsPage::ApplySettings()
 {
     TBasePage::ApplySettings();
     const bool advanced =
-        ApplicationData() && ApplicationData()->GetSettings()->GetBoolean(QStringLiteral("AdvancedGrids"), false);
-    TApplicationData::SetGridCustomization(m_grid, advanced);
+        ApplicationServices() && ApplicationServices()->GetSettings()->GetBoolean(QStringLiteral("AdvancedGrids"), false);
+    SetGridCustomization(m_grid, advanced);
     SetGridPopupMenuEnabled(m_grid, advanced);
 }
 
 void TPaymentsPage::LoadLayout()
 {
     TBasePage::LoadLayout();
-    if (TApplicationData *data = ApplicationData())
+    if (IApplicationServices *data = ApplicationServices())
         data->LoadGridLayout(m_grid, LayoutName, QStringLiteral("payment"), LayoutRevision, RevisionSetting);
 }
 
 void TPaymentsPage::SaveLayout()
 {
     TBasePage::SaveLayout();
-    if (TApplicationData *data = ApplicationData())
+    if (IApplicationServices *data = ApplicationServices())
         data->SaveGridLayout(m_grid, LayoutName, LayoutRevision, RevisionSetting);
 }
 
@@ -191,7 +192,7 @@ void TPaymentsPage::Print()
 {
     TBasePage::Print();
     SetReportTitle(*m_link);
-    if (TApplicationData *data = ApplicationData())
+    if (IApplicationServices *data = ApplicationServices())
         data->PreviewReport(m_link.get(), true, false);
 }
 
@@ -232,7 +233,7 @@ void TPaymentsPage::PopulateFromSearchCriteria(const TPaymentSearchCriteria &cri
         ~Done()
         {
             page->m_grid->setUpdatesEnabled(true);
-            TApplicationData::FocusFirstDataRow(page->m_grid);
+            FocusFirstDataRow(page->m_grid);
             if (TkxApplicationContext *context = ApplicationContext())
                 context->LogRemoteCall(ProgramBaseName() + QStringLiteral(":InvoicesPage.PopulateFromSearchCriteria"),
                                        -1, timer.elapsed());
@@ -316,7 +317,7 @@ void TPaymentsPage::SetBlackAndWhite(bool on)
 
 void TPaymentsPage::ApplyWatermark()
 {
-    TApplicationData::SetGridWatermark(m_grid, WatermarkPicture);
+    SetGridWatermark(m_grid, WatermarkPicture);
 }
 
 void RegisterPaymentsUi()

@@ -1,10 +1,10 @@
 #include "fReceivePayments.h"
 
 #include "FormFitter.h"
-#include "dmApplication.h"
 #include "fApplyPayments.h"
 #include "qelMiscFuncs.h"
 #include "uDisabledBeep.h"
+#include "uGridViews.h"
 #include "widgets/TaskDialog.h"
 
 #include <QPushButton>
@@ -27,7 +27,7 @@ TReceivePaymentsForm::TReceivePaymentsForm(QWidget *owner) : QDialog(owner), m_f
     setMinimumSize(583, 580);
     // A press while a customer loads only beeps.
     new TDisabledBeep(this);
-    TApplicationData::ApplyEditStyles(this);
+    ApplyEditStyles(this);
     connect(m_frame->CancelButton(), &QPushButton::clicked, this, &TReceivePaymentsForm::CancelButtonClick);
     // The window waits, disabled, while a chosen customer loads.
     m_frame->OnCustomerChanged = [this] {

@@ -2,7 +2,6 @@
 
 #include "GridHighlightDelegate.h"
 #include "GridViewDefaults.h"
-#include "dmApplication.h"
 #include "dmScheduling.h"
 #include "fMain.h"
 #include "fScheduleCustomerSearch.h"
@@ -10,6 +9,8 @@
 #include "fScheduleSearchOptions.h"
 #include "kxScheduling_Intf.h"
 #include "qelMiscFuncs.h"
+#include "uApplicationServices.h"
+#include "uGridViews.h"
 #include "uSettingKeys.h"
 #include "widgets/DataGrid.h"
 #include "widgets/ImageManifest.h"
@@ -416,7 +417,7 @@ void TSchedulePage::UpdateAppearance()
 void TSchedulePage::Print()
 {
     m_scheduleLink->SetCreationDate(QDateTime::currentDateTime());
-    if (TApplicationData *app = ApplicationData())
+    if (IApplicationServices *app = ApplicationServices())
         app->PreviewReport(m_scheduleLink.get(), true, true);
 }
 
@@ -609,7 +610,7 @@ void TSchedulePage::ShowSearchResults(kxScheduledInstall5Array &results)
         m_highlight->SetSearchText(m_searchFrame ? m_searchFrame->GetSearchTerm() : QString());
         m_searchGrid->setUpdatesEnabled(true);
     }
-    TApplicationData::FocusFirstDataRow(m_searchGrid);
+    FocusFirstDataRow(m_searchGrid);
     m_searchGrid->show();
     m_scheduler->hide();
     UpdateWatermark();
@@ -702,7 +703,7 @@ void TSchedulePage::GoToAppointment(const kxScheduledInstall5 &install)
 
 void TSchedulePage::UpdateWatermark()
 {
-    TApplicationData::SetGridWatermark(m_searchGrid, SearchWatermark);
+    SetGridWatermark(m_searchGrid, SearchWatermark);
 }
 
 void TSchedulePage::resizeEvent(QResizeEvent *event)

@@ -1,10 +1,10 @@
 #include "fScheduleMonths.h"
 
-#include "dmApplication.h"
 #include "dmScheduling.h"
 #include "fMain.h"
 #include "fSchedule.h"
 #include "qelStringFuncs.h"
+#include "uApplicationServices.h"
 #include "widgets/ImageManifest.h"
 #include "widgets/NavigationBar.h"
 #include "widgets/Scheduler.h"
@@ -109,7 +109,7 @@ TScheduleMonthsFrame::TScheduleMonthsFrame(QWidget *owner)
 void TScheduleMonthsFrame::UpdateAppearance()
 {
     QColor accent = palette().color(QPalette::Link);
-    if (TApplicationData *app = ApplicationData())
+    if (IApplicationServices *app = ApplicationServices())
         accent = app->GetAccentColor();
     for (QLabel *label : {m_newLabel, m_reportLabel}) {
         QPalette palette = label->palette();
@@ -163,7 +163,7 @@ void TScheduleMonthsFrame::NavigatorSelectionChanged(const QDate &start)
 {
     TMainForm *form = MainForm();
     NavigationGroup *active = form ? form->GetNavigationBar()->ActiveGroup() : nullptr;
-    if (!ApplicationData() || m_loading || !active || active->objectName() != QLatin1String("SchedulingGroup"))
+    if (!ApplicationServices() || m_loading || !active || active->objectName() != QLatin1String("SchedulingGroup"))
         return;
     if (TSchedulingData *data = SchedulingData())
         data->LoadSchedule(false, ToDate(start));

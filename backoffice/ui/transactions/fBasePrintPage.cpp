@@ -1,7 +1,6 @@
 #include "fBasePrintPage.h"
 
 #include "Exception.h"
-#include "dmApplication.h"
 #include "dmScheduling.h"
 #include "ibqComponents.h"
 #include "kxScheduling_Intf.h"

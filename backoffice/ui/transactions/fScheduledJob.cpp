@@ -1,12 +1,13 @@
 #include "fScheduledJob.h"
 
-#include "dmApplication.h"
 #include "dmScheduling.h"
 #include "fInstallerSelect.h"
 #include "kxCommon_Intf.h"
 #include "kxScheduling_Intf.h"
 #include "kxVehicleList.h"
 #include "qelMiscFuncs.h"
+#include "uApplicationServices.h"
+#include "uVehicleState.h"
 #include "widgets/ImageManifest.h"
 
 #include <QAction>
@@ -34,21 +35,23 @@ TkxVehicleList *VehicleList()
 {
     if (Source().VehicleList)
         return Source().VehicleList();
-    return ApplicationData() ? ApplicationData()->GetVehicleList() : nullptr;
+    return ApplicationServices() ? ApplicationServices()->GetVehicleList() : nullptr;
 }
 
 kxVehicle2 *CurrentVehicle()
 {
     if (Source().CurrentVehicle)
         return Source().CurrentVehicle();
-    return ApplicationData() ? ApplicationData()->GetCurrentVehicle() : nullptr;
+    IVehicleState *vehicles = VehicleState();
+    return vehicles ? vehicles->GetCurrentVehicle() : nullptr;
 }
 
 int CurrentVehicleId()
 {
     if (Source().CurrentVehicleId)
         return Source().CurrentVehicleId();
-    return ApplicationData() ? ApplicationData()->CurrentVehicleId() : -1;
+    const IVehicleState *vehicles = VehicleState();
+    return vehicles ? vehicles->CurrentVehicleId() : -1;
 }
 
 const QString RightHandDrive = QStringLiteral("RIGHT HAND DRIVE");
@@ -129,8 +132,8 @@ TScheduledJobFrame::TScheduledJobFrame(QWidget *parent)
     m_displayLabel->setObjectName(QStringLiteral("DisplayLabel"));
     m_displayLabel->setText(QStringLiteral("<a href=\"#\">Display Vehicle Information</a>"));
     m_displayLabel->setToolTip(m_displayAction->toolTip());
-    if (ApplicationData())
-        m_displayLabel->setStyleSheet(QStringLiteral("color: %1").arg(ApplicationData()->GetAccentColor().name()));
+    if (ApplicationServices())
+        m_displayLabel->setStyleSheet(QStringLiteral("color: %1").arg(ApplicationServices()->GetAccentColor().name()));
     connect(m_displayLabel, &QLabel::linkActivated, m_displayAction, &QAction::trigger);
     connect(m_displayAction, &QAction::triggered, this, &TScheduledJobFrame::DisplayActionExecute);
     connect(m_displayAction, &QAction::changed, this, [this] {
@@ -312,8 +315,8 @@ void TScheduledJobFrame::DisplayActionExecute()
         return;
     if (Source().ShowVehicle)
         Source().ShowVehicle(id);
-    else if (ApplicationData())
-        ApplicationData()->ShowVehicle(id);
+    else if (IVehicleState *vehicles = VehicleState())
+        vehicles->ShowVehicle(id);
 }
 
 // --- The appointment ------------------------------------------------------------------

@@ -1,8 +1,8 @@
 #include "fTransactionSelect.h"
 
+#include "uApplicationServices.h"
 #include "widgets/GizmoHeader.h"
 #include "widgets/ImageManifest.h"
-#include "dmApplication.h"
 #include "fCustomerSelect.h"
 #include "kxApplicationContext.h"
 #include "qelMiscFuncs.h"
@@ -174,9 +174,9 @@ void TSearchCriteriaFrame::GroupActivated()
 void TSearchCriteriaFrame::UpdateAppearance()
 {
     TNavigatorBaseFrame::UpdateAppearance();
-    if (!ApplicationData())
+    if (!ApplicationServices())
         return;
-    const QColor accent = ApplicationData()->GetAccentColor();
+    const QColor accent = ApplicationServices()->GetAccentColor();
     for (QToolButton *label : {m_findLabel, m_resetLabel}) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::ButtonText, accent);

@@ -2,7 +2,6 @@
 
 #include "GridViewDefaults.h"
 #include "Exception.h"
-#include "dmApplication.h"
 #include "dmScheduling.h"
 #include "fCustomerSelect.h"
 #include "fMain.h"
@@ -11,6 +10,8 @@
 #include "kxMessageDispatcher.h"
 #include "MainFormTables.h"
 #include "qelMiscFuncs.h"
+#include "uApplicationServices.h"
+#include "uGridViews.h"
 #include "uProgramTitle.h"
 #include "uQBReceivedPayments.h"
 #include "uReportOutput.h"
@@ -290,7 +291,7 @@ void TTransactionsPage::PopulateFromSearchCriteria(const TTransactionSearchCrite
             if (m_grid->IsGroupRow(row) && !m_grid->IsGroupExpanded(row))
                 m_grid->SetGroupExpanded(row, true, true);
         }
-        TApplicationData::FocusFirstDataRow(m_grid);
+        FocusFirstDataRow(m_grid);
         if (TkxApplicationContext *context = ApplicationContext())
             context->LogRemoteCall(ProgramBaseName() + QStringLiteral(":InvoicesPage.PopulateFromSearchCriteria"),
                                    -1, elapsed.elapsed());
@@ -378,7 +379,7 @@ QString TTransactionsPage::ExportToFile()
 
 void TTransactionsPage::UpdateWatermark()
 {
-    TApplicationData::SetGridWatermark(m_grid, WatermarkPicture);
+    SetGridWatermark(m_grid, WatermarkPicture);
 }
 
 void TTransactionsPage::PageActivated()
@@ -394,7 +395,7 @@ void TTransactionsPage::ApplySettings()
     TBasePage::ApplySettings();
     TkxApplicationContext *context = ApplicationContext();
     const bool advanced = context && AdvancedGridsSetting.Get(*context->GetSettings());
-    TApplicationData::SetGridCustomization(m_grid, advanced);
+    SetGridCustomization(m_grid, advanced);
     m_grid->SetGroupByBoxVisible(false);
     SetGridPopupMenuEnabled(m_grid, advanced);
 }
@@ -402,7 +403,7 @@ void TTransactionsPage::ApplySettings()
 void TTransactionsPage::LoadLayout()
 {
     TBasePage::LoadLayout();
-    if (TApplicationData *data = ApplicationData())
+    if (IApplicationServices *data = ApplicationServices())
         data->LoadGridLayout(m_grid, LayoutName, QStringLiteral("transaction"), LayoutRevision, RevisionSetting);
     m_grid->SetColumnVisible(BalanceColumn, false);
 }
@@ -410,7 +411,7 @@ void TTransactionsPage::LoadLayout()
 void TTransactionsPage::SaveLayout()
 {
     TBasePage::SaveLayout();
-    if (TApplicationData *data = ApplicationData())
+    if (IApplicationServices *data = ApplicationServices())
         data->SaveGridLayout(m_grid, LayoutName, LayoutRevision, RevisionSetting);
 }
 

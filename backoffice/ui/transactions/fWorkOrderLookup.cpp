@@ -2,13 +2,13 @@
 #include "ui_fWorkOrderLookup.h"
 
 #include "FormFitter.h"
-#include "dmApplication.h"
 #include "dmScheduling.h"
 #include "ibqComponents.h"
 #include "qelMiscFuncs.h"
 #include "qelVistaFuncs.h"
 #include "uCustomerAddress.h"
 #include "uDisabledBeep.h"
+#include "uGridViews.h"
 #include "uQBSalesOrders.h"
 #include "widgets/DataGrid.h"
 #include "widgets/TaskDialog.h"
@@ -240,8 +240,8 @@ void TWorkOrderLookupForm::FillGrid()
     }
     m_grid->SortByColumn(TransactionDateColumn, Qt::DescendingOrder);
     view->setUpdatesEnabled(true);
-    TApplicationData::FocusFirstDataRow(m_grid);
-    TApplicationData::SetGridWatermark(m_grid, 5);
+    FocusFirstDataRow(m_grid);
+    SetGridWatermark(m_grid, 5);
     OkActionUpdate();
 }
 

@@ -2,7 +2,6 @@
 
 #include "GridHighlightDelegate.h"
 #include "GridViewDefaults.h"
-#include "dmApplication.h"
 #include "fMain.h"
 #include "fProductsBase.h"
 #include "kxDocumentPaths.h"
@@ -11,7 +10,9 @@
 #include "kxUsers_Intf.h"
 #include "qelMiscFuncs.h"
 #include "qelStringFuncs.h"
+#include "uBrowserState.h"
 #include "uDocumentRows.h"
+#include "uGridViews.h"
 #include "uProductRows.h"
 #include "uSearchPanel.h"
 #include "uSettingKeys.h"
@@ -133,7 +134,7 @@ void TDocumentsBase::ShowCategory(TkxDocumentCategory *category, int vehicleFilt
 
 void TDocumentsBase::FinishFill()
 {
-    TApplicationData::FocusFirstDataRow(Grid());
+    FocusFirstDataRow(Grid());
     UpdateWatermark();
 }
 
@@ -162,7 +163,7 @@ void TDocumentsBase::RunSearch()
 {
     const QString text = SearchBar()->SearchText();
     m_searchResults.reset();
-    TApplicationData *data = ApplicationData();
+    TBrowserState *data = BrowserState();
     if (data && m_vehicleFilter == -1)
         m_searchResults = data->GetDocumentCategories()->Search(text, false, false);
     else if (data)

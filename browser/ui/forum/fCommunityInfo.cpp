@@ -1,11 +1,13 @@
 #include "fCommunityInfo.h"
 
 #include "GridViewDefaults.h"
-#include "dmApplication.h"
 #include "fForumPost.h"
 #include "kxCommon_Intf.h"
 #include "kxForumStructure.h"
 #include "qelSettings.h"
+#include "uApplicationServices.h"
+#include "uBrowserState.h"
+#include "uGridViews.h"
 #include "uInfoSheetHost.h"
 #include "uSettingKeys.h"
 #include "widgets/DataGrid.h"
@@ -44,7 +46,7 @@ TInfoSheetFrame *TCommunityInfoFrame::CreateSheet(QWidget *parent)
                               [](TBasePage *page, const TInfoNode &node) {
                                   auto *frame = static_cast<TCommunityInfoFrame *>(page);
                                   if (node.Kind == TInfoNodeKind::InstallerForums)
-                                      frame->ShowTopicList(ApplicationData()->GetTopicSearchResults(), QString());
+                                      frame->ShowTopicList(BrowserState()->GetTopicSearchResults(), QString());
                                   else if (node.Kind == TInfoNodeKind::Topic && node.Data)
                                       frame->ShowSingleTopic(static_cast<TkxTopic *>(node.Data));
                               },
@@ -75,7 +77,7 @@ void TCommunityInfoFrame::ChooseForum(TkxForum &forum, int vehicleYear, int curr
 
 void TCommunityInfoFrame::NewTopicButtonClick()
 {
-    TApplicationData *data = ApplicationData();
+    TBrowserState *data = BrowserState();
     const int year = data ? data->GetCurrentVehicle()->Year : 0;
     ChooseForum(*m_forum, year, QDate::currentDate().year());
     ForumPostFrame()->SetAddVehicleToSubject(true);
@@ -90,15 +92,15 @@ void TCommunityInfoFrame::PageControlChange()
 
 void TCommunityInfoFrame::ApplySettings()
 {
-    TApplicationData *data = ApplicationData();
+    IApplicationServices *data = ApplicationServices();
     const bool advanced = data && AdvancedGridsSetting.Get(*data->GetSettings());
-    TApplicationData::SetGridCustomization(TopicsView(), advanced);
+    SetGridCustomization(TopicsView(), advanced);
     SetGridPopupMenuEnabled(TopicsView(), advanced);
 }
 
 void TCommunityInfoFrame::LoadLayout()
 {
-    if (TApplicationData *data = ApplicationData())
+    if (IApplicationServices *data = ApplicationServices())
         data->LoadGridLayout(TopicsView(), QStringLiteral("VehicleTopics"), QStringLiteral("topic"),
                              QStringLiteral("{639E774A-0EF9-4749-8F5F-9BE6E2650FC9}"),
                              QStringLiteral("VehicleTopicsViewRevision"));
@@ -106,7 +108,7 @@ void TCommunityInfoFrame::LoadLayout()
 
 void TCommunityInfoFrame::SaveLayout()
 {
-    if (TApplicationData *data = ApplicationData())
+    if (IApplicationServices *data = ApplicationServices())
         data->SaveGridLayout(TopicsView(), QStringLiteral("VehicleTopics"),
                              QStringLiteral("{639E774A-0EF9-4749-8F5F-9BE6E2650FC9}"),
                              QStringLiteral("VehicleTopicsViewRevision"));

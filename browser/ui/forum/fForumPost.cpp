@@ -1,13 +1,14 @@
 #include "fForumPost.h"
 
 #include "Exception.h"
-#include "dmApplication.h"
 #include "kxCommon_Intf.h"
 #include "kxForumStructure.h"
 #include "kxForums_Intf.h"
 #include "kxMessageDispatcher.h"
 #include "kxServiceCall.h"
 #include "kxSessionManager.h"
+#include "uApplicationServices.h"
+#include "uBrowserState.h"
 #include "uForumPost.h"
 #include "widgets/ImageManifest.h"
 #include "widgets/MessageBox.h"
@@ -29,7 +30,7 @@ namespace {
 
 TkxSessionManager &Session()
 {
-    TApplicationData *data = ApplicationData();
+    IApplicationServices *data = ApplicationServices();
     if (!data)
         throw Exception(QStringLiteral("The forum editor has no data module"));
     return *data->GetSessionManager();
@@ -37,7 +38,7 @@ TkxSessionManager &Session()
 
 void Dispatch(int code, void *object)
 {
-    if (TApplicationData *data = ApplicationData())
+    if (IApplicationServices *data = ApplicationServices())
         data->GetMessageDispatcher()->Dispatch(code, object, nullptr);
 }
 
@@ -193,7 +194,7 @@ void TForumPostFrame::PostNewTopic()
 {
     QString subject = ForumHtmlEncode(m_subjectEdit->text());
     if (m_addVehicleToSubject) {
-        kxVehicle2 *vehicle = ApplicationData()->GetCurrentVehicle();
+        kxVehicle2 *vehicle = BrowserState()->GetCurrentVehicle();
         subject = QStringLiteral("[%1 %2 %3] %4")
                       .arg(vehicle->GetMake()->Make, vehicle->GetModel()->Model)
                       .arg(vehicle->Year)

@@ -4,7 +4,6 @@
 #include "DateTime.h"
 #include "GridHighlightDelegate.h"
 #include "GridViewDefaults.h"
-#include "dmApplication.h"
 #include "fForumPost.h"
 #include "fThread.h"
 #include "kxCommon_Intf.h"
@@ -13,7 +12,11 @@
 #include "qelMiscFuncs.h"
 #include "qelSettings.h"
 #include "qelStringFuncs.h"
+#include "uApplicationServices.h"
+#include "uBrowserState.h"
 #include "uForumPost.h"
+#include "uGridViews.h"
+#include "uProgramTitle.h"
 #include "uSettingKeys.h"
 #include "widgets/DataGrid.h"
 #include "widgets/ImageManifest.h"
@@ -227,7 +230,7 @@ TForumTopicsFrame::TForumTopicsFrame(QWidget *owner)
                 TopicPosted(change->Topic, change->Thread);
         }
     };
-    if (TApplicationData *data = ApplicationData())
+    if (IApplicationServices *data = ApplicationServices())
         data->GetMessageDispatcher()->AddReceiver(m_receiver.get());
 }
 
@@ -285,7 +288,7 @@ void TForumTopicsFrame::ShowTopicList(TkxCustomTopicList *list, const QString &h
         m_topicsModel->removeRows(0, m_topicsModel->rowCount());
         for (int i = 0; list && i < list->GetCount(); ++i)
             AddTopicRow(list->GetItem(i));
-        TApplicationData::FocusFirstDataRow(m_topicsView);
+        FocusFirstDataRow(m_topicsView);
         m_filling = false;
     }
     // Focusing the first topic shows its posts.
@@ -431,15 +434,15 @@ void TForumTopicsFrame::TopicPosted(TkxTopic *topic, TkxThread *post)
             return;
         list = &m_currentForum->Topics();
     } else if (m_topicList) {
-        TApplicationData *data = ApplicationData();
+        TBrowserState *data = BrowserState();
         if (!data)
             return;
         kxVehicle2 *vehicle = data->GetCurrentVehicle();
         const QString make = vehicle->GetMake()->Make, model = vehicle->GetModel()->Model;
         const QString first = QStringLiteral("%1 %2 %3").arg(make, model).arg(vehicle->Year);
         const QString second = QStringLiteral("%1 %2 %3").arg(vehicle->Year).arg(make, model);
-        if (!TApplicationData::TopicMatchesText(topic, post, first) &&
-            !TApplicationData::TopicMatchesText(topic, post, second))
+        if (!TBrowserState::TopicMatchesText(topic, post, first) &&
+            !TBrowserState::TopicMatchesText(topic, post, second))
             return;
         list = m_topicList;
     } else {
@@ -469,12 +472,12 @@ void TForumTopicsFrame::PageActivated()
 void TForumTopicsFrame::SetTopicsWatermark()
 {
     if (m_pageControl->currentWidget() == m_topicListSheet)
-        TApplicationData::SetGridWatermark(m_topicsView, 13);
+        SetGridWatermark(m_topicsView, 13);
 }
 
 void TForumTopicsFrame::ShowForumAlert()
 {
-    TApplicationData *data = ApplicationData();
+    IApplicationServices *data = ApplicationServices();
     if (!data)
         return;
     TqelSettings &settings = *data->GetSettings();
@@ -483,7 +486,7 @@ void TForumTopicsFrame::ShowForumAlert()
     const QString site = ForumSiteNameSetting.Get(settings);
     data->ShowAlert(2,
                     QStringLiteral("The Community section of %1 is an integration of %2. Click here to visit the web site.")
-                        .arg(TApplicationData::GetTitleForMenu(), site),
+                        .arg(MenuText(ProgramTitle()), site),
                     site);
     ForumAlertSetting.Set(settings, false);
 }

@@ -3,12 +3,14 @@
 #include "CrashReporter.h"
 #include "GridHighlightDelegate.h"
 #include "GridViewDefaults.h"
-#include "dmApplication.h"
 #include "fForumTopics.h"
 #include "kxForumStructure.h"
 #include "qelMiscFuncs.h"
+#include "uApplicationServices.h"
 #include "uApplicationWindow.h"
 #include "qelSettings.h"
+#include "uBrowserState.h"
+#include "uGridViews.h"
 #include "uSettingKeys.h"
 #include "widgets/DataGrid.h"
 #include "widgets/ImageManifest.h"
@@ -161,10 +163,10 @@ void TForumsPage::ShowForumCategory(TkxForumCategory *category)
             locked->setData(forum->Locked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
             m_forumsModel->appendRow({name, new QStandardItem(forum->Description), topics, posts, locked});
         }
-        TApplicationData::FocusFirstDataRow(m_forumsView);
+        FocusFirstDataRow(m_forumsView);
     }
     ShowSheet(m_forumsSheet);
-    TApplicationData::SetGridWatermark(m_forumsView, 11);
+    SetGridWatermark(m_forumsView, 11);
     UpdateSearchAction();
 }
 
@@ -199,7 +201,7 @@ void TForumsPage::ShowSheet(QWidget *sheet)
 void TForumsPage::SheetChanged()
 {
     if (m_pageControl->currentWidget() == m_forumsSheet)
-        TApplicationData::SetGridWatermark(m_forumsView, 11);
+        SetGridWatermark(m_forumsView, 11);
     const bool editing = m_pageControl->currentWidget() == m_topicsSheet &&
                          m_forumTopicsFrame->PageControl()->currentWidget() == m_forumTopicsFrame->TopicPostSheet();
     m_searchPanel->setVisible(!editing);
@@ -211,17 +213,17 @@ void TForumsPage::PageActivated()
     if (IApplicationWindow *window = ApplicationWindow())
         window->SetActiveNavigationGroup(QStringLiteral("CommunityGroup"));
     if (m_pageControl->currentWidget() == m_forumsSheet)
-        TApplicationData::SetGridWatermark(m_forumsView, 11);
+        SetGridWatermark(m_forumsView, 11);
     else
         m_forumTopicsFrame->PageActivated();
 }
 
 void TForumsPage::ApplySettings()
 {
-    TApplicationData *data = ApplicationData();
+    IApplicationServices *data = ApplicationServices();
     const bool advanced = data && AdvancedGridsSetting.Get(*data->GetSettings());
     for (DataGrid *grid : {m_forumsView, m_forumTopicsFrame->TopicsView()}) {
-        TApplicationData::SetGridCustomization(grid, advanced);
+        SetGridCustomization(grid, advanced);
         SetGridPopupMenuEnabled(grid, advanced);
     }
 }
@@ -229,7 +231,7 @@ void TForumsPage::ApplySettings()
 void TForumsPage::LoadLayout()
 {
     TBasePage::LoadLayout();
-    TApplicationData *data = ApplicationData();
+    IApplicationServices *data = ApplicationServices();
     if (!data)
         return;
     for (const auto &[grid, names] : {std::pair{m_forumsView, ForumsLayout},
@@ -240,7 +242,7 @@ void TForumsPage::LoadLayout()
 
 void TForumsPage::SaveLayout()
 {
-    TApplicationData *data = ApplicationData();
+    IApplicationServices *data = ApplicationServices();
     if (!data)
         return;
     for (const auto &[grid, names] : {std::pair{m_forumsView, ForumsLayout},
@@ -281,7 +283,7 @@ void TForumsPage::UpdateSearchAction()
 
 void TForumsPage::RunSearch()
 {
-    TApplicationData *data = ApplicationData();
+    TBrowserState *data = BrowserState();
     if (!data)
         return;
     m_searchText = m_searchEdit->text().trimmed();

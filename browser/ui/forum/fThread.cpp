@@ -1,7 +1,6 @@
 #include "fThread.h"
 
 #include "ROHTTPClient.h"
-#include "dmApplication.h"
 #include "fForumTopics.h"
 #include "kxDiskCache.h"
 #include "kxForumStructure.h"
@@ -9,6 +8,7 @@
 #include "kxSessionManager.h"
 #include "kxUsers_Intf.h"
 #include "qelSettings.h"
+#include "uApplicationServices.h"
 #include "uForumPost.h"
 #include "uSettingKeys.h"
 
@@ -178,7 +178,7 @@ int TThreadViewer::DocumentHeight() const
 
 TThreadFrame::TThreadFrame(QWidget *owner)
     : QFrame(owner), m_pictures(std::make_unique<TForumPictureSource>([] {
-          TApplicationData *data = ApplicationData();
+          IApplicationServices *data = ApplicationServices();
           return data ? data->GetDiskCache() : nullptr;
       })),
       m_receiver(std::make_unique<TkxMessageReceiver>())
@@ -259,7 +259,7 @@ TThreadFrame::TThreadFrame(QWidget *owner)
         if (code == ForumPostEditedCode && post && m_thread && post->ThreadId == m_thread->ThreadId)
             ShowThread(post);
     };
-    if (TApplicationData *data = ApplicationData())
+    if (IApplicationServices *data = ApplicationServices())
         data->GetMessageDispatcher()->AddReceiver(m_receiver.get());
 }
 
@@ -273,7 +273,7 @@ void TThreadFrame::ShowThread(TkxThread *thread)
     m_authorLabel->setText(thread->Author);
     m_postedLabel->setText(QStringLiteral("Posted on ") + thread->CreateDate);
     QString site = ForumSiteAddressSetting.Default;
-    TApplicationData *data = ApplicationData();
+    IApplicationServices *data = ApplicationServices();
     if (data)
         site = ForumSiteAddressSetting.Get(*data->GetSettings());
     m_viewer->setHtml(RenderPost(*thread, m_highlightText, site));

@@ -2,12 +2,13 @@
 
 #include "GridHighlightDelegate.h"
 #include "GridViewDefaults.h"
-#include "dmApplication.h"
 #include "fInstallCategories.h"
 #include "fInstallsBase.h"
 #include "fMain.h"
+#include "uApplicationServices.h"
 #include "uBrowserFrames.h"
 #include "uCustomInstalls.h"
+#include "uGridViews.h"
 #include "uSettingKeys.h"
 #include "widgets/DataGrid.h"
 
@@ -78,7 +79,7 @@ TInstallsPage::~TInstallsPage() = default;
 void TInstallsPage::ShowRows(int year)
 {
     m_model->removeRows(0, m_model->rowCount());
-    TApplicationData *data = ApplicationData();
+    IApplicationServices *data = ApplicationServices();
     if (data) {
         for (const TVehicleFolderRow &row : VehicleFolderRows(data->GetInstallsFolder(), year)) {
             auto *updated = new QStandardItem;
@@ -124,7 +125,7 @@ void TInstallsPage::ShowProject(const QString &projectFolder)
 
 void TInstallsPage::UpdateWatermark()
 {
-    TApplicationData::SetGridWatermark(m_grid, WatermarkPicture);
+    SetGridWatermark(m_grid, WatermarkPicture);
 }
 
 void TInstallsPage::PageActivated()
@@ -138,21 +139,21 @@ void TInstallsPage::PageActivated()
 void TInstallsPage::ApplySettings()
 {
     TBasePage::ApplySettings();
-    TApplicationData *data = ApplicationData();
-    TApplicationData::SetGridCustomization(m_grid, data && AdvancedGridsSetting.Get(*data->GetSettings()));
+    IApplicationServices *data = ApplicationServices();
+    SetGridCustomization(m_grid, data && AdvancedGridsSetting.Get(*data->GetSettings()));
 }
 
 void TInstallsPage::LoadLayout()
 {
     TBasePage::LoadLayout();
-    if (TApplicationData *data = ApplicationData())
+    if (IApplicationServices *data = ApplicationServices())
         data->LoadGridLayout(m_grid, LayoutName, QStringLiteral("custom install"), LayoutRevision, RevisionSetting);
 }
 
 void TInstallsPage::SaveLayout()
 {
     TBasePage::SaveLayout();
-    TApplicationData *data = ApplicationData();
+    IApplicationServices *data = ApplicationServices();
     if (data && AdvancedGridsSetting.Get(*data->GetSettings()))
         data->SaveGridLayout(m_grid, LayoutName, LayoutRevision, RevisionSetting);
 }

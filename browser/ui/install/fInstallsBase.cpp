@@ -1,7 +1,6 @@
 #include "fInstallsBase.h"
 
 #include "Exception.h"
-#include "dmApplication.h"
 #include "fCategoriesBase.h"
 #include "fDescriptionBase.h"
 #include "fMain.h"
@@ -9,6 +8,7 @@
 #include "kxMessageDispatcher.h"
 #include "qelMiscFuncs.h"
 #include "qelSettings.h"
+#include "uApplicationServices.h"
 #include "uApplicationWindow.h"
 #include "uCustomInstalls.h"
 #include "uInstallChange.h"
@@ -54,7 +54,7 @@ FlowPanel *MakePanel(const QString &objectName, const QString &title, const QStr
 
 QString ImagePathSetting()
 {
-    TApplicationData *data = ApplicationData();
+    IApplicationServices *data = ApplicationServices();
     return data ? data->GetSettings()->GetString(QStringLiteral("ImagePath"), GetAppDir()) : GetAppDir();
 }
 
@@ -217,7 +217,7 @@ TInstallsBase::TInstallsBase(QWidget *owner)
         if (object && code >= InstallProjectCreatedCode && code <= InstallPictureChangedCode && code % 10 == 0)
             HandleMessage(code, *static_cast<const TInstallChange *>(object));
     };
-    if (TApplicationData *data = ApplicationData())
+    if (IApplicationServices *data = ApplicationServices())
         data->GetMessageDispatcher()->AddReceiver(m_receiver.get());
     RefreshView();
 }
@@ -580,7 +580,7 @@ void TInstallsBase::AddImagePanelClick()
     const QString source = ChooseImageFile();
     if (source.isEmpty())
         return;
-    if (TApplicationData *data = ApplicationData())
+    if (IApplicationServices *data = ApplicationServices())
         data->GetSettings()->SetString(QStringLiteral("ImagePath"), WithTrailingDelimiter(QFileInfo(source).path()));
     TImageDescriptionForm form(ApplicationPopupParent());
     form.SetFolder(m_currentFolder);
@@ -657,7 +657,7 @@ void TInstallsBase::RemoveImagePanelClick()
 
 void TInstallsBase::Dispatch(int code, const QString &path, const QString &name, const QString &description)
 {
-    TApplicationData *data = ApplicationData();
+    IApplicationServices *data = ApplicationServices();
     if (!data)
         return;
     TInstallChange change{path, name, description};

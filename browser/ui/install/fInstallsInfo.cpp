@@ -1,8 +1,9 @@
 #include "fInstallsInfo.h"
 
-#include "dmApplication.h"
 #include "fMain.h"
 #include "fVehicleCategories.h"
+#include "uApplicationServices.h"
+#include "uBrowserState.h"
 #include "uCustomInstalls.h"
 
 #include <QVBoxLayout>
@@ -16,8 +17,9 @@ TInstallsInfoFrame::TInstallsInfoFrame(QWidget *owner) : TInstallsBase(owner)
 
 QString TInstallsInfoFrame::CurrentVehicleFolder()
 {
-    TApplicationData *data = ApplicationData();
-    return data ? VehicleInstallsFolder(data->GetInstallsFolder(), data->GetVehicleTitle()) : QString();
+    IApplicationServices *data = ApplicationServices();
+    TBrowserState *state = BrowserState();
+    return data && state ? VehicleInstallsFolder(data->GetInstallsFolder(), state->GetVehicleTitle()) : QString();
 }
 
 void TInstallsInfoFrame::ShowNode(const TInfoNode &node)

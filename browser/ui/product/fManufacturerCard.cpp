@@ -1,8 +1,8 @@
 #include "fManufacturerCard.h"
 
-#include "dmApplication.h"
 #include "fMain.h"
 #include "kxProductStructure.h"
+#include "uApplicationServices.h"
 #include "uManufacturerCard.h"
 #include "uShellLinks.h"
 #include "widgets/ImageManifest.h"
@@ -102,7 +102,7 @@ int TManufacturerCard::MinimumCardHeight() const
 void TManufacturerCard::UpdateAppearance()
 {
     QPalette palette = m_website->palette();
-    if (const TApplicationData *data = ApplicationData())
+    if (const IApplicationServices *data = ApplicationServices())
         palette.setColor(QPalette::WindowText, data->GetAccentColor());
     m_website->setPalette(palette);
     m_email->setPalette(palette);

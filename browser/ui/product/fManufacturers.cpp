@@ -3,7 +3,6 @@
 #include "GridHighlightDelegate.h"
 #include "GridViewDefaults.h"
 #include "MainFormTables.h"
-#include "dmApplication.h"
 #include "fMain.h"
 #include "fManufacturerCard.h"
 #include "kxProductStructure.h"
@@ -11,7 +10,9 @@
 #include "kxUsers_Intf.h"
 #include "qelMiscFuncs.h"
 #include "qelSettings.h"
+#include "uApplicationServices.h"
 #include "uBoundGrid.h"
+#include "uGridViews.h"
 #include "uSearchPanel.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GizmoHeader.h"
@@ -148,7 +149,7 @@ void TManufacturersPage::LoadManufacturers(TkxManufacturerList *list)
     }
     if (m_model->rowCount() == 0)
         HideDetails();
-    TApplicationData::FocusFirstDataRow(m_grid);
+    FocusFirstDataRow(m_grid);
     UpdateWatermark();
 }
 
@@ -163,7 +164,7 @@ void TManufacturersPage::ManufacturersViewFocusedRecordChanged()
 
 void TManufacturersPage::ShowDetails(int row)
 {
-    TkxManufacturerList *list = ApplicationData() ? ApplicationData()->GetManufacturers() : nullptr;
+    TkxManufacturerList *list = ApplicationServices() ? ApplicationServices()->GetManufacturers() : nullptr;
     const int id = m_model->index(row, ManufacturerIdColumn).data().toInt();
     const int index = list ? list->IndexOfManufacturerId(id) : -1;
     if (index < 0) {
@@ -184,7 +185,7 @@ void TManufacturersPage::HideDetails()
 
 void TManufacturersPage::UpdateWatermark()
 {
-    TApplicationData::SetGridWatermark(m_grid, WatermarkPicture);
+    SetGridWatermark(m_grid, WatermarkPicture);
 }
 
 void TManufacturersPage::PageActivated()
@@ -195,19 +196,19 @@ void TManufacturersPage::PageActivated()
 void TManufacturersPage::ApplySettings()
 {
     const bool advanced =
-        ApplicationData() && ApplicationData()->GetSettings()->GetBoolean(QStringLiteral("AdvancedGrids"), false);
-    TApplicationData::SetGridCustomization(m_grid, advanced);
+        ApplicationServices() && ApplicationServices()->GetSettings()->GetBoolean(QStringLiteral("AdvancedGrids"), false);
+    SetGridCustomization(m_grid, advanced);
 }
 
 void TManufacturersPage::LoadLayout()
 {
-    if (TApplicationData *data = ApplicationData())
+    if (IApplicationServices *data = ApplicationServices())
         data->LoadGridLayout(m_grid, LayoutName, QStringLiteral("manufacturer"), LayoutRevision, RevisionSetting);
 }
 
 void TManufacturersPage::SaveLayout()
 {
-    TApplicationData *data = ApplicationData();
+    IApplicationServices *data = ApplicationServices();
     if (data && data->GetSettings()->GetBoolean(QStringLiteral("AdvancedGrids"), false))
         data->SaveGridLayout(m_grid, LayoutName, LayoutRevision, RevisionSetting);
 }
@@ -221,7 +222,7 @@ void TManufacturersPage::UpdateAppearance()
 
 void TManufacturersPage::Print()
 {
-    TApplicationData *data = ApplicationData();
+    IApplicationServices *data = ApplicationServices();
     if (!data)
         return;
     m_printLink->SetReportTitle(QStringLiteral("Manufacturer Browse"));
@@ -230,13 +231,13 @@ void TManufacturersPage::Print()
 
 bool TManufacturersPage::CanPrint()
 {
-    TApplicationData *data = ApplicationData();
+    IApplicationServices *data = ApplicationServices();
     return data && data->GetSessionManager()->LoginResult() && data->GetSessionManager()->LoginResult()->CanEdit;
 }
 
 void TManufacturersPage::RefreshPage()
 {
-    if (TApplicationData *data = ApplicationData())
+    if (IApplicationServices *data = ApplicationServices())
         LoadManufacturers(data->GetManufacturers());
 }
 
@@ -264,8 +265,8 @@ void RegisterManufacturersPage()
     RegisterActionHandler({QStringLiteral("ViewManufacturersAction"), [](TMainForm *form) {
                                auto *page = qobject_cast<TManufacturersPage *>(
                                    form->FindPage(&TManufacturersPage::staticMetaObject));
-                               if (page && ApplicationData())
-                                   page->LoadManufacturers(ApplicationData()->GetManufacturers());
+                               if (page && ApplicationServices())
+                                   page->LoadManufacturers(ApplicationServices()->GetManufacturers());
                            }});
 }
 

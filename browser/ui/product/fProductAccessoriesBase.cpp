@@ -1,9 +1,9 @@
 #include "fProductAccessoriesBase.h"
 
 #include "GridViewDefaults.h"
-#include "dmApplication.h"
 #include "qelMiscFuncs.h"
 #include "uBoundGrid.h"
+#include "uGridViews.h"
 #include "widgets/DataGrid.h"
 
 #include <QVBoxLayout>
@@ -35,7 +35,7 @@ void TProductAccessoriesBaseFrame::BindSource(TDADataSource *source)
                     {QStringLiteral("UpdateDate"), QString()}},
                    QStringLiteral("Description"));
     m_grid->setUpdatesEnabled(true);
-    TApplicationData::FocusFirstDataRow(m_grid);
+    FocusFirstDataRow(m_grid);
 }
 
 } // namespace korv

@@ -1,7 +1,6 @@
 #include "fProductDetails.h"
 
 #include "Exception.h"
-#include "dmApplication.h"
 #include "dmDataAbstract.h"
 #include "fProductAccessories.h"
 #include "fProductFeatures.h"
@@ -15,6 +14,7 @@
 #include "kxProducts_Intf.h"
 #include "kxServiceCall.h"
 #include "qelMiscFuncs.h"
+#include "uApplicationServices.h"
 #include "widgets/GizmoHeader.h"
 #include "widgets/ImageManifest.h"
 
@@ -90,7 +90,7 @@ void TProductDetailsFrame::LoadProduct(int productId)
     BusyCursorScope busy;
     std::unique_ptr<kxProduct10> answer;
     try {
-        TApplicationData *data = ApplicationData();
+        IApplicationServices *data = ApplicationServices();
         if (!data)
             throw Exception(QStringLiteral("No data module"));
         {

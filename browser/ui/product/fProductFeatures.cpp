@@ -1,10 +1,10 @@
 #include "fProductFeatures.h"
 
 #include "GridViewDefaults.h"
-#include "dmApplication.h"
 #include "dmDataAbstract.h"
 #include "qelMiscFuncs.h"
 #include "uBoundGrid.h"
+#include "uGridViews.h"
 #include "widgets/DataGrid.h"
 
 #include <QVBoxLayout>
@@ -34,7 +34,7 @@ void TProductFeaturesFrame::RefreshFeatures()
                     {QStringLiteral("ProductFeature"), QString()},
                     {QStringLiteral("value"), QStringLiteral("Value")}});
     m_grid->setUpdatesEnabled(true);
-    TApplicationData::FocusFirstDataRow(m_grid);
+    FocusFirstDataRow(m_grid);
 }
 
 } // namespace korv

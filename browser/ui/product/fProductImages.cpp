@@ -1,10 +1,12 @@
 #include "fProductImages.h"
 
 #include "GridViewDefaults.h"
-#include "dmApplication.h"
 #include "dmDataAbstract.h"
 #include "qelMiscFuncs.h"
+#include "uApplicationServices.h"
 #include "uBoundGrid.h"
+#include "uDataFolders.h"
+#include "uGridViews.h"
 #include "widgets/DataGrid.h"
 
 #include <QFileInfo>
@@ -90,13 +92,13 @@ void TProductImagesFrame::RefreshImages()
     IkxDocuments *details = data->GetProductDocumentDetails();
     m_grid->setUpdatesEnabled(false);
     Clear();
-    SetProductImagePaths(*documents, *details, TApplicationData::GetDataFolder());
+    SetProductImagePaths(*documents, *details, DataFolder());
     m_rows = ReadProductImageRows(*documents, *details);
     m_model->setRowCount(int(m_rows.size()));
     for (int row = 0; row < int(m_rows.size()); ++row)
         WriteRow(row);
     m_grid->setUpdatesEnabled(true);
-    TApplicationData::FocusFirstDataRow(m_grid);
+    FocusFirstDataRow(m_grid);
 }
 
 void TProductImagesFrame::WriteRow(int row)
@@ -128,7 +130,7 @@ void TProductImagesFrame::ShowPreview(int row)
         return;
     }
     TProductImageRow &image = m_rows[size_t(row)];
-    if (TApplicationData *data = ApplicationData()) {
+    if (IApplicationServices *data = ApplicationServices()) {
         if (FetchProductImage(*data->GetSessionManager(), image))
             m_model->item(row, LocalChecksumColumn)->setData(image.LocalChecksum, Qt::DisplayRole);
     }

@@ -1,9 +1,9 @@
 #include "fProductInformation.h"
 
-#include "dmApplication.h"
 #include "fManufacturerCard.h"
 #include "kxCommon_Intf.h"
 #include "qelStringFuncs.h"
+#include "uApplicationServices.h"
 #include "widgets/VerticalGrid.h"
 
 #include <QLocale>
@@ -49,7 +49,7 @@ TProductInformationFrame::TProductInformationFrame(QWidget *parent) : QFrame(par
     m_grid->AddRow(QStringLiteral("MSRPPriceRow"), QStringLiteral("MSRP"), K::Currency);
     m_grid->SetHeaderMinWidth(HeaderWidth);
     m_grid->SetHeaderWidth(HeaderWidth);
-    if (const TApplicationData *data = ApplicationData())
+    if (const IApplicationServices *data = ApplicationServices())
         m_grid->Delegate()->SetLinkColor(data->GetAccentColor());
     connect(m_grid, &VerticalGrid::LinkClicked, this, [this](const QString &, const QString &text) {
         OpenWebText(text, this);

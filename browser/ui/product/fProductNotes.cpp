@@ -2,10 +2,10 @@
 
 #include "DADataSource.h"
 #include "GridViewDefaults.h"
-#include "dmApplication.h"
 #include "dmDataAbstract.h"
 #include "qelMiscFuncs.h"
 #include "uBoundGrid.h"
+#include "uGridViews.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GizmoHeader.h"
 #include "widgets/ImageManifest.h"
@@ -90,7 +90,7 @@ void TProductNotesFrame::RefreshNotes()
             &TProductNotesFrame::VehicleViewFocusedRecordChanged, Qt::UniqueConnection);
     m_grid->setUpdatesEnabled(true);
     VehicleViewFocusedRecordChanged();
-    TApplicationData::FocusFirstDataRow(m_grid);
+    FocusFirstDataRow(m_grid);
 }
 
 void TProductNotesFrame::VehicleViewFocusedRecordChanged()

@@ -1,6 +1,5 @@
 #include "fProductSummary.h"
 
-#include "dmApplication.h"
 #include "fManufacturerCard.h"
 #include "fNotes.h"
 #include "fProductDetails.h"
@@ -9,6 +8,7 @@
 #include "kxDocumentPaths.h"
 #include "kxProductStructure.h"
 #include "qelMiscFuncs.h"
+#include "uApplicationServices.h"
 #include "uManufacturerCard.h"
 #include "widgets/ImageManifest.h"
 
@@ -87,7 +87,7 @@ QLabel *TProductSummaryFrame::AddLink(const QString &name, const QString &captio
 
 void TProductSummaryFrame::UpdateAppearance()
 {
-    const TApplicationData *data = ApplicationData();
+    const IApplicationServices *data = ApplicationServices();
     if (!data)
         return;
     QPalette palette = m_instructions->palette();
@@ -116,7 +116,7 @@ void TProductSummaryFrame::RefreshSummary()
 
 void TProductSummaryFrame::ShowManufacturer()
 {
-    TkxManufacturerList *list = ApplicationData() ? ApplicationData()->GetManufacturers() : nullptr;
+    TkxManufacturerList *list = ApplicationServices() ? ApplicationServices()->GetManufacturers() : nullptr;
     const int index = m_details && list ? list->IndexOfManufacturerId(m_details->ManufacturerID) : -1;
     if (index < 0) {
         // The picture takes the card's place.
@@ -159,7 +159,7 @@ void TProductSummaryFrame::ShowPicture()
         return;
     }
     QString path;
-    if (TApplicationData *data = ApplicationData())
+    if (IApplicationServices *data = ApplicationServices())
         path = data->GetDocumentPaths()->GetProductImagePath(m_details->Image);
     QImage picture;
     if (!path.isEmpty() && QFileInfo::exists(path))
@@ -182,7 +182,7 @@ void TProductSummaryFrame::InstructionsLabelClick()
     QString path;
     {
         BusyCursorScope busy;
-        if (TApplicationData *data = ApplicationData())
+        if (IApplicationServices *data = ApplicationServices())
             path = data->GetDocumentPaths()->GetProductDocumentPath(m_details->Instructions);
     }
     if (!path.isEmpty() && QFileInfo::exists(path))

@@ -2,7 +2,6 @@
 
 #include "GridHighlightDelegate.h"
 #include "GridViewDefaults.h"
-#include "dmApplication.h"
 #include "fMain.h"
 #include "fPreview.h"
 #include "kxCommon_Intf.h"
@@ -13,6 +12,9 @@
 #include "qelMiscFuncs.h"
 #include "qelSettings.h"
 #include "qelStringFuncs.h"
+#include "uApplicationServices.h"
+#include "uBrowserState.h"
+#include "uGridViews.h"
 #include "uSearchPanel.h"
 #include "uSettingKeys.h"
 #include "widgets/DataGrid.h"
@@ -63,7 +65,7 @@ void PreviewDocumentFile(const QString &path)
 
 void PreviewContentFile(int kind, const QString &fileName)
 {
-    TApplicationData *data = ApplicationData();
+    IApplicationServices *data = ApplicationServices();
     if (!data || fileName.trimmed().isEmpty())
         return;
     QString path;
@@ -140,7 +142,7 @@ QString TProductsBase::SearchText() const
 TProductRowRules TProductsBase::Rules() const
 {
     TProductRowRules rules;
-    if (TApplicationData *data = ApplicationData()) {
+    if (TBrowserState *data = BrowserState()) {
         rules.RankSettings = data->GetRankSettings();
         rules.ShowUniversal = data->ShowUniversalProducts();
         rules.CategoryManufacturers = data->GetCategoryManufacturers();
@@ -181,7 +183,7 @@ void TProductsBase::FillProductRows(const QList<TkxProduct *> &products, const Q
 
 void TProductsBase::AddMissingManufacturers(const QList<TkxProduct *> &products)
 {
-    TApplicationData *data = ApplicationData();
+    IApplicationServices *data = ApplicationServices();
     if (!data)
         return;
     TkxManufacturerList *manufacturers = data->GetManufacturers();
@@ -229,7 +231,7 @@ void TProductsBase::ShowCategory(TkxProductCategory *category, int vehicleFilter
 
 void TProductsBase::FinishFill()
 {
-    TApplicationData::FocusFirstDataRow(Grid());
+    FocusFirstDataRow(Grid());
     FocusedRowChanged();
     UpdateWatermark();
 }
@@ -275,7 +277,7 @@ void TProductsBase::RunSearch()
 {
     const QString text = SearchBar()->SearchText();
     m_searchResults.reset();
-    TApplicationData *data = ApplicationData();
+    TBrowserState *data = BrowserState();
     if (m_vehicleFilter == CatalogueFilter) {
         if (data && data->GetProductCategories()->GetCount() > 0)
             m_searchResults = data->GetProductCategories()->Search(text);

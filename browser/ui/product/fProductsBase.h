@@ -36,9 +36,9 @@ struct TProductPageSeams {
 };
 TProductPageSeams &ProductPageSeams();
 
-// Opens a document file in the preview page (TApplicationData's
-// PreviewDocument); unset: the desktop's handler of the file, unless the
-// file could run as a program (OpenWithDesktopProgram).
+// Opens a document file in the preview page (PreviewDocument, fPreview.h);
+// unset: the desktop's handler of the file, unless the file could run as a
+// program (OpenWithDesktopProgram).
 std::function<void(const QString &path)> &DocumentPreviewer();
 void PreviewDocumentFile(const QString &path);
 // Finds the content file of that kind (a TkxDocumentPaths kind) locally or

@@ -2,7 +2,8 @@
 
 #include "GridDrawing.h"
 #include "Registry.h"
-#include "dmApplication.h"
+#include "uApplicationServices.h"
+#include "uBrowserState.h"
 #include "dmDataAbstract.h"
 #include "fMain.h"
 #include "fProductDetails.h"
@@ -16,8 +17,10 @@
 #include "qelRegFuncs.h"
 #include "qelSettings.h"
 #include "uAttributeRows.h"
+#include "uGridViews.h"
 #include "uInfoSheets.h"
 #include "uSearchPanel.h"
+#include "uVehicleState.h"
 #include "widgets/FlowPanel.h"
 #include "widgets/ImageManifest.h"
 #include "widgets/MessageBox.h"
@@ -184,7 +187,7 @@ void TAttributeGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
     const bool selected = opt.state & QStyle::State_Selected;
     if (!searchText.isEmpty() && text.contains(searchText, Qt::CaseInsensitive)) {
-        ApplicationData()->DrawHighlightedText(widget, painter, selected, textRect.adjusted(0, 0, 0, 0), searchText,
+        DrawHighlightedText(widget, painter, selected, textRect.adjusted(0, 0, 0, 0), searchText,
                                                text);
         return;
     }
@@ -199,7 +202,7 @@ void TAttributeGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     if (index.data(TAttributeInfoFrame::EditorRole).toInt() == int(TAttributeEditor::Hyperlink) && !text.isEmpty()) {
         font.setUnderline(true);
         if (!selected)
-            color = ApplicationData()->GetAccentColor();
+            color = ApplicationServices()->GetAccentColor();
     }
     painter->setFont(font);
     painter->setPen(color);
@@ -241,7 +244,7 @@ QWidget *TAttributeGridDelegate::createEditor(QWidget *parent, const QStyleOptio
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->setValidator(new TUpperCaseValidator(combo));
         if (auto *attribute = static_cast<TkxAttribute *>(TAttributeInfoFrame::ObjectOf(index.siblingAtColumn(0)))) {
-            if (const TkxAttributeType *type = ApplicationData()->FindAttributeType(attribute->AttributeTypeId)) {
+            if (const TkxAttributeType *type = BrowserState()->FindAttributeType(attribute->AttributeTypeId)) {
                 for (int i = 0; i < type->PickList()->GetCount(); ++i)
                     combo->addItem(type->PickList()->Items(i)->PickItem);
             }
@@ -316,7 +319,7 @@ bool IsHeadingKind(TAttributeInfoFrame::RowKind kind)
 
 TkxAttributeCategory *RootCategory()
 {
-    TkxAttributeCategoryList *categories = ApplicationData()->GetAttributeStructure()->Categories();
+    TkxAttributeCategoryList *categories = BrowserState()->GetAttributeStructure()->Categories();
     return categories->GetCount() > 0 ? categories->Items(0) : nullptr;
 }
 
@@ -463,9 +466,9 @@ TAttributeInfoFrame::TAttributeInfoFrame(QWidget *parent)
 
     LoadCollapsedGroups();
     // Another vehicle: what is typed in the open editor is dropped.
-    connect(ApplicationData(), &TApplicationData::VehicleTreeBuildRequested, this,
+    connect(BrowserState(), &IVehicleState::VehicleTreeBuildRequested, this,
             &TAttributeInfoFrame::CancelGridEdit);
-    const kxLoginResult19 *login = ApplicationData()->GetSessionManager()->LoginResult();
+    const kxLoginResult19 *login = ApplicationServices()->GetSessionManager()->LoginResult();
     TMainForm *form = MainForm();
     QAction *translate = form ? form->Action(QStringLiteral("TranslationAction")) : nullptr;
     if (form && form->EditPopup() && ((login && (login->CanEdit || login->CanLocal)) || (translate && translate->isVisible()))) {
@@ -498,7 +501,7 @@ QString TAttributeInfoFrame::CollapsedGroupsKey()
 
 bool TAttributeInfoFrame::CanEditValues() const
 {
-    const kxLoginResult19 *login = ApplicationData()->GetSessionManager()->LoginResult();
+    const kxLoginResult19 *login = ApplicationServices()->GetSessionManager()->LoginResult();
     return login && (login->CanEdit || login->CanLocal);
 }
 
@@ -527,7 +530,7 @@ void TAttributeInfoFrame::ShowNode(const TInfoNode &node)
     if (node.Kind == TInfoNodeKind::AttributeCategory) {
         ShowCategory(node);
     } else if (node.Kind == TInfoNodeKind::CommonInstall) {
-        TDataAbstractData *tables = ApplicationData()->GetDataAbstractData();
+        TDataAbstractData *tables = DataAbstractData();
         TDADataTable *table = tables ? tables->CommonInstallCategoryTable() : nullptr;
         const TDABookmark bookmark = InfoTreeSeams().NodeBookmark ? InfoTreeSeams().NodeBookmark() : 0;
         if (!table || !table->Active() || bookmark == 0 || !table->BookmarkValid(bookmark))
@@ -666,7 +669,7 @@ void TAttributeInfoFrame::ShowCommonInstalls()
     Fill(true, [this] {
         AddRootContent();
         QSet<int> listed;
-        TDataAbstractData *tables = ApplicationData()->GetDataAbstractData();
+        TDataAbstractData *tables = DataAbstractData();
         TDADataTable *table = tables ? tables->CommonInstallAttributeTable() : nullptr;
         if (table && table->Active()) {
             const int field = table->FieldByName(QStringLiteral("AttributeId"));
@@ -754,7 +757,7 @@ namespace {
 bool ListHasValue(TkxAttributeList *list)
 {
     for (int i = 0; i < list->GetCount(); ++i)
-        if (!ApplicationData()->GetAttributeDisplayText(list->Items(i)).isEmpty())
+        if (!BrowserState()->GetAttributeDisplayText(list->Items(i)).isEmpty())
             return true;
     return false;
 }
@@ -849,7 +852,7 @@ void TAttributeInfoFrame::AddAttributes(QStandardItem *parent, TkxAttributeList 
 {
     for (int i = 0; i < list->GetCount(); ++i) {
         TkxAttribute *attribute = list->Items(i);
-        if (m_hideBlankValues && ApplicationData()->GetAttributeDisplayText(attribute).isEmpty())
+        if (m_hideBlankValues && BrowserState()->GetAttributeDisplayText(attribute).isEmpty())
             continue;
         QStandardItem *caption = AddValueRow(parent, attribute->Caption, AttributeRow, attribute);
         QStandardItem *owner = caption->parent() ? caption->parent() : m_rows->invisibleRootItem();
@@ -859,11 +862,11 @@ void TAttributeInfoFrame::AddAttributes(QStandardItem *parent, TkxAttributeList 
 
 void TAttributeInfoFrame::SetAttributeValueCell(QStandardItem *caption, QStandardItem *value, TkxAttribute *attribute)
 {
-    const kxLoginResult19 *login = ApplicationData()->GetSessionManager()->LoginResult();
+    const kxLoginResult19 *login = ApplicationServices()->GetSessionManager()->LoginResult();
     const bool canLocal = login && login->CanLocal;
     const TAttributeEditor editor =
-        ChooseAttributeEditor(ApplicationData()->FindAttributeType(attribute->AttributeTypeId), canLocal);
-    const QString text = ApplicationData()->GetAttributeDisplayText(attribute);
+        ChooseAttributeEditor(BrowserState()->FindAttributeType(attribute->AttributeTypeId), canLocal);
+    const QString text = BrowserState()->GetAttributeDisplayText(attribute);
     value->setData(int(editor), EditorRole);
     value->setData(text, ValueTextRole);
     const bool editable = CanEditValues();
@@ -887,7 +890,7 @@ void TAttributeInfoFrame::SetAttributeValueCell(QStandardItem *caption, QStandar
 
 void TAttributeInfoFrame::AddProducts(QStandardItem *groupRow, int groupId)
 {
-    TApplicationData *data = ApplicationData();
+    TBrowserState *data = BrowserState();
     const bool universal = data->ShowUniversalProducts();
     QList<const TkxProduct *> candidates;
     for (int i = 0; i < data->VehicleProducts().Count(); ++i) {
@@ -1027,7 +1030,7 @@ void TAttributeInfoFrame::RowEdited(QStandardItem *valueItem)
     const bool check = valueItem->isCheckable();
     const QString text = check ? CheckBoxValue(valueItem->checkState() == Qt::Checked)
                                : valueItem->data(ValueTextRole).toString();
-    TApplicationData *data = ApplicationData();
+    TBrowserState *data = BrowserState();
     if (text.compare(data->GetAttributeDisplayText(attribute), Qt::CaseInsensitive) != 0) {
         try {
             data->SetAttributeValue(attribute, text);
@@ -1116,7 +1119,7 @@ void TAttributeInfoFrame::PostWatermark()
 void TAttributeInfoFrame::UpdateWatermark()
 {
     m_watermarkPending = false;
-    const QPixmap picture = ApplicationData()->ImageCollection().Picture(WatermarkIndex);
+    const QPixmap picture = GridImageCollection().Picture(WatermarkIndex);
     if (picture.isNull())
         return;
     delete m_grid->viewport()->findChild<TGridWatermark *>(QString(), Qt::FindDirectChildrenOnly);
@@ -1156,8 +1159,8 @@ void TAttributeInfoFrame::CopyToPrintGrid()
 void TAttributeInfoFrame::Print()
 {
     CopyToPrintGrid();
-    TApplicationData *data = ApplicationData();
-    m_reportLink->SetReportTitle(data->GetVehicleTitle());
+    IApplicationServices *data = ApplicationServices();
+    m_reportLink->SetReportTitle(BrowserState()->GetVehicleTitle());
     data->PreviewReport(m_reportLink.get(), true, true);
 }
 

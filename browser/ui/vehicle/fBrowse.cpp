@@ -1,12 +1,14 @@
 #include "fBrowse.h"
 
+#include "uApplicationServices.h"
+#include "uBrowserState.h"
+#include "uGridViews.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridGroupingModel.h"
 #include "GridHighlightDelegate.h"
 #include "GridViewDefaults.h"
 #include "widgets/ImageManifest.h"
 #include "widgets/ReportLink.h"
-#include "dmApplication.h"
 #include "fMain.h"
 #include "kxCommon_Intf.h"
 #include "kxMessageDispatcher.h"
@@ -143,7 +145,7 @@ TBrowsePage::TBrowsePage(QWidget *owner)
     connect(m_makes, &TSelectorLevel::Changed, this, &TBrowsePage::MakeComboBoxPropertiesChange);
     m_receiver->OnMessage = [this](int code, void *object, TkxMessageReceiver *) { HandleDispatchedMessage(code, object); };
     AssignEditPopups(this);
-    ApplicationData()->GetMessageDispatcher()->AddReceiver(m_receiver.get());
+    ApplicationServices()->GetMessageDispatcher()->AddReceiver(m_receiver.get());
     UpdateAppearance();
     FillMakes();
 }
@@ -161,8 +163,8 @@ QComboBox *TBrowsePage::MakeComboBox() const
 void TBrowsePage::PageActivated()
 {
     TBasePage::PageActivated();
-    SyncToVehicle(ApplicationData()->GetSelectedVehicle());
-    if (!ApplicationData()->IsDestroying() && MakeComboBox())
+    SyncToVehicle(BrowserState()->GetSelectedVehicle());
+    if (!ApplicationServices()->IsDestroying() && MakeComboBox())
         MakeComboBox()->setFocus();
     UpdateWatermark();
 }
@@ -170,21 +172,21 @@ void TBrowsePage::PageActivated()
 void TBrowsePage::ApplySettings()
 {
     TBasePage::ApplySettings();
-    const bool advanced = ApplicationData()->GetSettings()->GetBoolean(QStringLiteral("AdvancedGrids"), false);
-    TApplicationData::SetGridCustomization(m_grid, advanced);
+    const bool advanced = ApplicationServices()->GetSettings()->GetBoolean(QStringLiteral("AdvancedGrids"), false);
+    SetGridCustomization(m_grid, advanced);
     SetGridPopupMenuEnabled(m_grid, advanced);
 }
 
 void TBrowsePage::LoadLayout()
 {
     TBasePage::LoadLayout();
-    ApplicationData()->LoadGridLayout(m_grid, LayoutName, QStringLiteral("vehicle"), LayoutRevision, RevisionSetting);
+    ApplicationServices()->LoadGridLayout(m_grid, LayoutName, QStringLiteral("vehicle"), LayoutRevision, RevisionSetting);
 }
 
 void TBrowsePage::SaveLayout()
 {
     TBasePage::SaveLayout();
-    ApplicationData()->SaveGridLayout(m_grid, LayoutName, LayoutRevision, RevisionSetting);
+    ApplicationServices()->SaveGridLayout(m_grid, LayoutName, LayoutRevision, RevisionSetting);
 }
 
 void TBrowsePage::UpdateAppearance()
@@ -199,12 +201,12 @@ void TBrowsePage::Print()
     TBasePage::Print();
     const QString title = QStringLiteral("Vehicle Browse");
     m_reportLink->SetReportTitle(title);
-    ApplicationData()->PreviewReport(m_reportLink.get(), true, true);
+    ApplicationServices()->PreviewReport(m_reportLink.get(), true, true);
 }
 
 bool TBrowsePage::CanPrint()
 {
-    const kxLoginResult19 *login = ApplicationData()->GetSessionManager()->LoginResult();
+    const kxLoginResult19 *login = ApplicationServices()->GetSessionManager()->LoginResult();
     return login && login->CanEdit;
 }
 
@@ -235,7 +237,7 @@ void TBrowsePage::FillMakes()
         ~Finally() { level->EndUpdate(); }
     } finally{m_makes};
     m_makes->Clear();
-    TkxMakeList *makes = ApplicationData()->GetVehicleList()->GetMakes();
+    TkxMakeList *makes = ApplicationServices()->GetVehicleList()->GetMakes();
     // The list is shared with the other views: whoever fills it first
     // decides how much of the tree comes with it.
     if (makes->GetCount() == 0)
@@ -250,7 +252,7 @@ void TBrowsePage::FillMakes()
 TkxMake *TBrowsePage::ChosenMake() const
 {
     const QVariant id = m_makes->ChosenId();
-    return id.isValid() ? FindMake(ApplicationData()->GetVehicleList(), id.toInt()) : nullptr;
+    return id.isValid() ? FindMake(ApplicationServices()->GetVehicleList(), id.toInt()) : nullptr;
 }
 
 void TBrowsePage::MakeComboBoxPropertiesChange()
@@ -264,7 +266,7 @@ void TBrowsePage::LoadMakeVehicles(TkxMake *make)
     BusyCursorScope busy;
     if (!make->GetBrowseLoaded()) {
         make->GetModels()->LoadBrowse();
-        ApplicationData()->GetMessageDispatcher()->Dispatch(ModelsReloadedCode, make, m_receiver.get());
+        ApplicationServices()->GetMessageDispatcher()->Dispatch(ModelsReloadedCode, make, m_receiver.get());
         make->SetBrowseLoaded(1);
     }
     m_rows = CollectMakeVehicles(make);
@@ -295,7 +297,7 @@ void TBrowsePage::LoadMakeVehicles(TkxMake *make)
             m_grid->SetGroupExpanded(row, true, true);
     }
     m_grid->View()->selectionModel()->clear();
-    TApplicationData::FocusFirstDataRow(m_grid);
+    FocusFirstDataRow(m_grid);
     UpdateWatermark();
 }
 
@@ -357,13 +359,13 @@ void TBrowsePage::SelectFocusedVehicle()
         return;
     kxVehicle2 vehicle;
     AssignBrowseRow(vehicle, makeId.toInt(), m_makes->Text(), *row);
-    ApplicationData()->GetSelectedVehicle()->Assign(&vehicle);
-    ApplicationData()->GetMessageDispatcher()->Dispatch(SelectedVehicleCode, &vehicle, m_receiver.get());
+    BrowserState()->GetSelectedVehicle()->Assign(&vehicle);
+    ApplicationServices()->GetMessageDispatcher()->Dispatch(SelectedVehicleCode, &vehicle, m_receiver.get());
 }
 
 void TBrowsePage::UpdateWatermark()
 {
-    TApplicationData::SetGridWatermark(m_grid, WatermarkIndex);
+    SetGridWatermark(m_grid, WatermarkIndex);
 }
 
 void TBrowsePage::HandleDispatchedMessage(int code, void *object)

@@ -1,7 +1,8 @@
 #include "fInfo.h"
 
+#include "uApplicationServices.h"
+#include "uBrowserState.h"
 #include "widgets/ImageManifest.h"
-#include "dmApplication.h"
 #include "fMain.h"
 #include "fWarnings.h"
 #include "kxAttributeStructure.h"
@@ -171,7 +172,7 @@ TInfoPage::TInfoPage(QWidget *owner)
     m_warningsPanel->show();
     TMainForm *form = MainForm();
     QAction *parloAction = form ? form->Action(QStringLiteral("ParloAction")) : nullptr;
-    m_parloPanel->setVisible(ApplicationData()->GetSettings()->GetBoolean(ParloSetting, true) && parloAction &&
+    m_parloPanel->setVisible(ApplicationServices()->GetSettings()->GetBoolean(ParloSetting, true) && parloAction &&
                              parloAction->isVisible());
     UpdateAppearance();
 }
@@ -192,11 +193,11 @@ void TInfoPage::ShowSelectedNode()
 {
     BusyCursorScope busy;
     m_sectionLabel->hide();
-    kxVehicle2 *vehicle = ApplicationData()->GetCurrentVehicle();
+    kxVehicle2 *vehicle = BrowserState()->GetCurrentVehicle();
     if (vehicle->VehicleID != m_shownVehicleId) {
-        m_vehicleLabel->setText(ApplicationData()->GetVehicleTitle());
+        m_vehicleLabel->setText(BrowserState()->GetVehicleTitle());
         TextPanelResize();
-        m_warningLines = CollectWarnings(ApplicationData()->GetAttributeStructure()->Categories());
+        m_warningLines = CollectWarnings(BrowserState()->GetAttributeStructure()->Categories());
         m_warningsPanel->setVisible(!m_warningLines.isEmpty());
         m_shownVehicleId = vehicle->VehicleID;
         m_shownSelection = {};
@@ -319,7 +320,7 @@ void TInfoPage::UpdateAppearance()
     warningsPalette.setColor(QPalette::WindowText, Qt::red);
     m_warningsLabel->setPalette(warningsPalette);
     QPalette suppressPalette = m_suppressLabel->palette();
-    suppressPalette.setColor(QPalette::WindowText, ApplicationData()->GetAccentColor());
+    suppressPalette.setColor(QPalette::WindowText, ApplicationServices()->GetAccentColor());
     m_suppressLabel->setPalette(suppressPalette);
     for (int tab : {AttributesTab, DocumentsTab, ProductsTab, InstallsTab, TabularTab}) {
         if (m_frames[tab])
@@ -396,10 +397,10 @@ bool TInfoPage::CanSearch()
 
 void TInfoPage::SuppressLabelClick()
 {
-    const bool hide = !ApplicationData()->HideBlankValues();
+    const bool hide = !BrowserState()->HideBlankValues();
     if (TInfoSheetFrame *frame = m_frames[AttributesTab])
         frame->SetHideBlankValues(hide);
-    ApplicationData()->SetHideBlankValues(hide);
+    BrowserState()->SetHideBlankValues(hide);
     m_suppressLabel->setText(hide ? BlanksRemovedText : BlanksShownText);
     TextPanelResize();
     // The same node again, under the new rule.
@@ -427,7 +428,7 @@ void TInfoPage::ParloPanelClick()
 void TInfoPage::ParloCloseClick()
 {
     m_parloPanel->hide();
-    ApplicationData()->GetSettings()->SetBoolean(ParloSetting, false);
+    ApplicationServices()->GetSettings()->SetBoolean(ParloSetting, false);
 }
 
 void TInfoPage::TextPanelResize()

@@ -1,9 +1,10 @@
 #include "fSelect.h"
 
+#include "uApplicationServices.h"
+#include "uBrowserState.h"
 #include "widgets/FlowPanel.h"
 #include "widgets/ImageManifest.h"
 #include "ScrollBoxEx.h"
-#include "dmApplication.h"
 #include "fMain.h"
 #include "kxCommon_Intf.h"
 #include "kxMessageDispatcher.h"
@@ -42,7 +43,7 @@ constexpr int HelpImageIndex = 59;
 TSelectPage::TSelectPage(QWidget *owner)
     : TBasePage(owner), m_helpPanel(new FlowPanel(this)), m_scrollBox(new TScrollBoxEx(this)),
       m_displayImage(nullptr), m_displayLabel(nullptr),
-      m_selectors(new TVehicleSelectors([] { return ApplicationData()->GetVehicleList(); }, this)),
+      m_selectors(new TVehicleSelectors([] { return ApplicationServices()->GetVehicleList(); }, this)),
       m_receiver(std::make_unique<TkxMessageReceiver>())
 {
     auto *layout = new QVBoxLayout(this);
@@ -119,7 +120,7 @@ TSelectPage::TSelectPage(QWidget *owner)
     m_displayLabel->adjustSize();
 
     m_receiver->OnMessage = [this](int code, void *object, TkxMessageReceiver *) { HandleDispatchedMessage(code, object); };
-    ApplicationData()->GetMessageDispatcher()->AddReceiver(m_receiver.get());
+    ApplicationServices()->GetMessageDispatcher()->AddReceiver(m_receiver.get());
     connect(m_selectors, &TVehicleSelectors::ChassisChanged, this, &TSelectPage::SelectVehicle);
     m_selectors->OnFilled = [this] { LayoutRows(); };
     AssignEditPopups(this);
@@ -137,8 +138,8 @@ TSelectPage::~TSelectPage()
 void TSelectPage::PageActivated()
 {
     TBasePage::PageActivated();
-    SyncToVehicle(ApplicationData()->GetSelectedVehicle());
-    if (!ApplicationData()->IsDestroying())
+    SyncToVehicle(BrowserState()->GetSelectedVehicle());
+    if (!ApplicationServices()->IsDestroying())
         m_boxes[TVehicleSelectors::MakeLevel]->setFocus();
 }
 
@@ -148,7 +149,7 @@ void TSelectPage::UpdateAppearance()
     if (!m_displayLabel)
         return;
     QPalette palette = m_displayLabel->palette();
-    palette.setColor(QPalette::WindowText, ApplicationData()->GetAccentColor());
+    palette.setColor(QPalette::WindowText, ApplicationServices()->GetAccentColor());
     m_displayLabel->setPalette(palette);
 }
 
@@ -186,9 +187,9 @@ void TSelectPage::SelectVehicle()
         return;
     kxVehicle2 vehicle;
     TVehicleSelectors::AssignPath(path, vehicle);
-    ApplicationData()->GetSelectedVehicle()->Assign(&vehicle);
+    BrowserState()->GetSelectedVehicle()->Assign(&vehicle);
     // The page is the sender, so it does not hear its own announcement.
-    ApplicationData()->GetMessageDispatcher()->Dispatch(SelectedVehicleCode, &vehicle, m_receiver.get());
+    ApplicationServices()->GetMessageDispatcher()->Dispatch(SelectedVehicleCode, &vehicle, m_receiver.get());
 }
 
 void TSelectPage::LayoutRows()

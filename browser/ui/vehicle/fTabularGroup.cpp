@@ -1,12 +1,13 @@
 #include "fTabularGroup.h"
 
-#include "dmApplication.h"
 #include "dmDataAbstract.h"
 #include "fMain.h"
 #include "fTabularInfo.h"
 #include "kxAttributeStructure.h"
 #include "qelMiscFuncs.h"
+#include "uApplicationServices.h"
 #include "uAttributeRows.h"
+#include "uBrowserState.h"
 #include "widgets/DataGrid.h"
 #include "PrivateMessage.h"
 
@@ -32,12 +33,12 @@ constexpr int FirstValueColumn = 2;
 
 TkxAttribute *FindAttribute(int attributeId)
 {
-    return ApplicationData()->GetAttributeStructure()->Categories()->FindAttribute(attributeId);
+    return BrowserState()->GetAttributeStructure()->Categories()->FindAttribute(attributeId);
 }
 
 bool IsImageAttribute(const TkxAttribute *attribute)
 {
-    const TkxAttributeType *type = attribute ? ApplicationData()->FindAttributeType(attribute->AttributeTypeId) : nullptr;
+    const TkxAttributeType *type = attribute ? BrowserState()->FindAttributeType(attribute->AttributeTypeId) : nullptr;
     return type && type->AttributeType.compare(QStringLiteral("Image"), Qt::CaseInsensitive) == 0;
 }
 
@@ -67,11 +68,11 @@ QVariant TTabularCellModel::data(const QModelIndex &index, int role) const
             // Only cells that name an attribute are looked up: a fixed text
             // that reads like an id stays a text.
             if (const TkxAttribute *attribute = AttributeOf(index))
-                return ApplicationData()->GetAttributeDisplayText(attribute);
+                return BrowserState()->GetAttributeDisplayText(attribute);
             return QStandardItemModel::data(index, StoredTextRole);
         }
         if (role == Qt::ForegroundRole && IsImageCell(index))
-            return QBrush(ApplicationData()->GetAccentColor());
+            return QBrush(ApplicationServices()->GetAccentColor());
     } else if (index.column() == CaptionColumn) {
         if (role == Qt::BackgroundRole)
             return QApplication::palette().brush(QPalette::Button);
@@ -175,7 +176,7 @@ int TTabularGroupFrame::VisibleColumnCount() const
 
 void TTabularGroupFrame::LoadGroup()
 {
-    TDataAbstractData *tables = ApplicationData()->GetDataAbstractData();
+    TDataAbstractData *tables = DataAbstractData();
     TDADataTable *groups = tables ? tables->HorizontalGroupTable() : nullptr;
     if (!groups || !groups->Active() || groups->IsEmpty()) {
         m_grid->setEnabled(false);
@@ -203,7 +204,7 @@ bool TTabularGroupFrame::HasNonBlankCell(TDADataTable *cells, const QString &fie
         if (!attributeId.isValid())
             continue;
         const TkxAttribute *attribute = FindAttribute(attributeId.toInt());
-        if (attribute && !ApplicationData()->GetAttributeDisplayText(attribute).isEmpty())
+        if (attribute && !BrowserState()->GetAttributeDisplayText(attribute).isEmpty())
             return true;
     }
     return false;
@@ -211,7 +212,7 @@ bool TTabularGroupFrame::HasNonBlankCell(TDADataTable *cells, const QString &fie
 
 void TTabularGroupFrame::BuildGrid()
 {
-    TDataAbstractData *tables = ApplicationData()->GetDataAbstractData();
+    TDataAbstractData *tables = DataAbstractData();
     {
         BusyCursorScope busy;
         m_grid->SetColumnAutoWidth(false);
@@ -234,7 +235,7 @@ void TTabularGroupFrame::BuildGrid()
         }
         m_grid->setUpdatesEnabled(true);
     }
-    if (ApplicationData()->HideBlankValues())
+    if (BrowserState()->HideBlankValues())
         RemoveBlanks();
     else
         setVisible(true);
@@ -250,7 +251,7 @@ void TTabularGroupFrame::BuildColumns(TDADataTable *columns, TDADataTable *cells
     m_cells->setColumnCount(FirstValueColumn);
     m_cells->setHeaderData(OrderColumn, Qt::Horizontal, QStringLiteral("Order"));
     m_cells->setHeaderData(CaptionColumn, Qt::Horizontal, QString());
-    const bool hideBlanks = ApplicationData()->HideBlankValues();
+    const bool hideBlanks = BrowserState()->HideBlankValues();
     const int idField = columns->FieldByName(QStringLiteral("ColumnId"));
     const int captionField = columns->FieldByName(QStringLiteral("Caption"));
     const int hintField = columns->FieldByName(QStringLiteral("WidthHint"));

@@ -1,12 +1,13 @@
 #include "fTabularInfo.h"
 
 #include "ScrollBoxEx.h"
-#include "dmApplication.h"
 #include "dmDataAbstract.h"
 #include "fTabularGroup.h"
 #include "kxAttributeStructure.h"
 #include "qelMiscFuncs.h"
+#include "uApplicationServices.h"
 #include "uAttributeRows.h"
+#include "uBrowserState.h"
 #include "uInfoSheets.h"
 #include "widgets/DataGrid.h"
 #include "widgets/FlowPanel.h"
@@ -57,7 +58,7 @@ void TTabularInfoFrame::ShowNode(const TInfoNode &node)
 {
     if (node.Kind != TInfoNodeKind::Tabular)
         return;
-    TDataAbstractData *tables = ApplicationData()->GetDataAbstractData();
+    TDataAbstractData *tables = DataAbstractData();
     TDADataTable *table = tables ? tables->HorizontalCategoryTable() : nullptr;
     const TDABookmark bookmark = InfoTreeSeams().NodeBookmark ? InfoTreeSeams().NodeBookmark() : 0;
     if (!table || !table->Active() || bookmark == 0 || !table->BookmarkValid(bookmark))
@@ -97,7 +98,7 @@ void TTabularInfoFrame::BuildGroupFrames()
 {
     qDeleteAll(m_groupFrames);
     m_groupFrames.clear();
-    TDataAbstractData *tables = ApplicationData()->GetDataAbstractData();
+    TDataAbstractData *tables = DataAbstractData();
     TDADataTable *groups = tables ? tables->HorizontalGroupTable() : nullptr;
     if (!groups || !groups->Active())
         return;
@@ -169,7 +170,7 @@ void TTabularInfoFrame::OpenImageCell(TTabularGroupFrame *group, const QModelInd
     if (!attribute || !group->Cells()->IsImageCell(sourceIndex))
         return;
     PreviewVehiclePicture(
-        ApplicationData()->GetAttributeStructure()->Categories()->GetAttributeValue(attribute->AttributeId));
+        BrowserState()->GetAttributeStructure()->Categories()->GetAttributeValue(attribute->AttributeId));
 }
 
 void TTabularInfoFrame::ResizeGroups()
@@ -228,8 +229,8 @@ void TTabularInfoFrame::Print()
         cuts << group;
     m_reportLink->SetComponent(copy->m_stack);
     m_reportLink->SetCutWidgets(cuts);
-    TApplicationData *data = ApplicationData();
-    m_reportLink->SetReportTitle(data->GetVehicleTitle());
+    IApplicationServices *data = ApplicationServices();
+    m_reportLink->SetReportTitle(BrowserState()->GetVehicleTitle());
     try {
         data->PreviewReport(m_reportLink.get(), true, true);
     } catch (...) {

@@ -2,7 +2,6 @@
 
 #include "DADataTable.h"
 #include "SafePath.h"
-#include "dmApplication.h"
 #include "dmDataAbstract.h"
 #include "fBase.h"
 #include "fMain.h"
@@ -15,6 +14,8 @@
 #include "kxProductStructure.h"
 #include "qelMiscFuncs.h"
 #include "qelSettings.h"
+#include "uApplicationServices.h"
+#include "uBrowserState.h"
 #include "uFavoriteValue.h"
 #include "uInstallChange.h"
 #include "uVehicleTree.h"
@@ -92,8 +93,7 @@ bool ReadCategoryId(TDADataTable *table, TDABookmark bookmark, int &categoryId)
 
 TDataAbstractData *Tables()
 {
-    TApplicationData *data = ApplicationData();
-    return data ? data->GetDataAbstractData() : nullptr;
+    return DataAbstractData();
 }
 
 } // namespace
@@ -181,7 +181,7 @@ TVehicleCategoriesFrame::~TVehicleCategoriesFrame() = default;
 // it (the data module is gone before its frames are).
 void TVehicleCategoriesFrame::StoreBottomPanelHeight()
 {
-    if (TApplicationData *data = ApplicationData())
+    if (IApplicationServices *data = ApplicationServices())
         data->GetSettings()->SetInteger(QStringLiteral("BottomPanelHeight"), m_bottomHeight);
 }
 
@@ -195,7 +195,7 @@ void TVehicleCategoriesFrame::Loaded()
 
 bool TVehicleCategoriesFrame::VehicleCurrent() const
 {
-    TApplicationData *data = ApplicationData();
+    TBrowserState *data = BrowserState();
     return data && data->CurrentVehicleId() >= 0;
 }
 
@@ -236,7 +236,7 @@ void TVehicleCategoriesFrame::ShowCommonInstalls()
         }
     }
     int height = HeaderHeight;
-    if (TApplicationData *data = ApplicationData())
+    if (IApplicationServices *data = ApplicationServices())
         height = data->GetSettings()->GetInteger(QStringLiteral("BottomPanelHeight"), HeaderHeight);
     SetBottomPanelHeight(height);
     if (height > HeaderHeight)
@@ -332,7 +332,7 @@ void TVehicleCategoriesFrame::BuildTree()
     tree->setUpdatesEnabled(false);
     if (tree->topLevelItemCount() == 0)
         AddVehicleSelectionNodes(tree);
-    TApplicationData *data = ApplicationData();
+    TBrowserState *data = BrowserState();
     if (tree->topLevelItemCount() <= 2 && VehicleCurrent()) {
         UpdateLayout();
         tree->ClearSelection();
@@ -374,7 +374,7 @@ void TVehicleCategoriesFrame::BuildCommonInstallsTree()
         AddVehicleSelectionNodes(tree);
     if (tree->topLevelItemCount() <= 2 && VehicleCurrent()) {
         tree->ClearSelection();
-        ApplicationData()->LoadStructures();
+        BrowserState()->LoadStructures();
         int topIndex = 2;
         AddCommonInstallCategories(nullptr, -1, false, topIndex);
         AddNode(tree, nullptr, QStringLiteral("Technical Diagrams"), TNodeData::Of(QPointer<QAction>(m_documentsAction)),
@@ -447,7 +447,7 @@ void TVehicleCategoriesFrame::AddCommonInstallCategories(TCategoryNode *parent, 
     TDataAbstractData *tables = Tables();
     if (!tables)
         return;
-    TApplicationData *data = ApplicationData();
+    TBrowserState *data = BrowserState();
     TDADataTable *attributeTable = tables->CommonInstallAttributeTable();
     const TkxAttributeCategoryList *attributes = data->GetAttributeStructure()->Categories();
     const auto hasValue = [&] { return !filter || CommonInstallCategoryHasValue(attributeTable, attributes); };
@@ -467,7 +467,7 @@ void TVehicleCategoriesFrame::AddCommonInstallCategories(TCategoryNode *parent, 
 
 void TVehicleCategoriesFrame::AddAttributeCategories(TCategoryNode *parent, TkxAttributeCategoryList *list, bool filter)
 {
-    TApplicationData *data = ApplicationData();
+    TBrowserState *data = BrowserState();
     const TAttributeDisplayText displayText = [data](const TkxAttribute *attribute) {
         return data->GetAttributeDisplayText(attribute);
     };
@@ -484,7 +484,7 @@ void TVehicleCategoriesFrame::AddAttributeCategories(TCategoryNode *parent, TkxA
 
 void TVehicleCategoriesFrame::AddDocumentCategories(TCategoryNode *parent, TkxDocumentCategoryList *list, bool filter)
 {
-    const int vehicleId = ApplicationData()->CurrentVehicleId();
+    const int vehicleId = BrowserState()->CurrentVehicleId();
     for (int i = 0; i < list->GetCount(); ++i) {
         TkxDocumentCategory *category = list->Items(i);
         if (!DocumentCategoryShown(category, filter, vehicleId))
@@ -496,7 +496,7 @@ void TVehicleCategoriesFrame::AddDocumentCategories(TCategoryNode *parent, TkxDo
 
 void TVehicleCategoriesFrame::AddProductCategories(TCategoryNode *parent, TkxProductCategoryList *list, bool filter)
 {
-    TApplicationData *data = ApplicationData();
+    TBrowserState *data = BrowserState();
     const TVehicleProductFilter products{data->CurrentVehicleId(), data->GetRankSettings(),
                                         data->ShowUniversalProducts()};
     for (int i = 0; i < list->GetCount(); ++i) {
@@ -516,18 +516,18 @@ TCategoryNode *TVehicleCategoriesFrame::AddTopicNode(TkxTopic *topic)
 
 void TVehicleCategoriesFrame::AddTopics()
 {
-    TkxTopicSearchResults *topics = ApplicationData()->GetTopicSearchResults();
+    TkxTopicSearchResults *topics = BrowserState()->GetTopicSearchResults();
     for (int i = 0; i < topics->GetCount(); ++i)
         AddTopicNode(topics->GetItem(i));
 }
 
 void TVehicleCategoriesFrame::AddProjectFolders()
 {
-    TApplicationData *data = ApplicationData();
+    TBrowserState *data = BrowserState();
     const QString name = SafeFolderName(data->GetVehicleTitle());
     if (name.isEmpty())
         return;
-    const QString folder = data->GetInstallsFolder() + name + QLatin1Char('/');
+    const QString folder = ApplicationServices()->GetInstallsFolder() + name + QLatin1Char('/');
     const QDir dir(folder);
     if (!dir.exists())
         return;
@@ -554,7 +554,7 @@ void TVehicleCategoriesFrame::RefreshTree(bool vehicleShown)
     BusyCursorScope busy;
     MainFormUpdateScope frozen;
     TCategoryTree *tree = CategoryTree();
-    TApplicationData *data = ApplicationData();
+    TBrowserState *data = BrowserState();
     // Nothing depends on a vehicle before the first one was built.
     if (!data || !m_detailsNode)
         return;
@@ -666,7 +666,7 @@ void TVehicleCategoriesFrame::RefreshCommonInstalls()
     m_commonInstallNodes.clear();
     m_lastCommonInstallNode = nullptr;
 
-    TApplicationData *data = ApplicationData();
+    TBrowserState *data = BrowserState();
     int topIndex = 2;
     AddCommonInstallCategories(nullptr, -1, data->HideBlankValues(), topIndex);
     tree->ClearSelection();
@@ -873,7 +873,7 @@ void TVehicleCategoriesFrame::RunShortcut(TCategoryNode *target)
 void TVehicleCategoriesFrame::GroupActivated()
 {
     TCategoriesBaseFrame::GroupActivated();
-    TApplicationData *data = ApplicationData();
+    IApplicationServices *data = ApplicationServices();
     if (data && !m_receiverRegistered) {
         data->GetMessageDispatcher()->AddReceiver(m_receiver.get());
         m_receiverRegistered = true;
@@ -1088,7 +1088,7 @@ void TVehicleCategoriesFrame::HandleInstallChange(int code, const TInstallChange
     if (!m_myInstallsNode)
         return;
     const TInstallPathParts parts = SplitInstallPath(change.Path);
-    TApplicationData *data = ApplicationData();
+    TBrowserState *data = BrowserState();
     if (!data || parts.FolderName.compare(SafeFolderName(data->GetVehicleTitle()), Qt::CaseInsensitive) != 0)
         return;
     const auto entryOfPath = [this](const QString &path) {
@@ -1145,14 +1145,14 @@ void TVehicleCategoriesFrame::AddNewTopic(const TForumTopicChange &change)
 {
     if (!m_installerForumsNode || !change.Topic)
         return;
-    TApplicationData *data = ApplicationData();
+    TBrowserState *data = BrowserState();
     kxVehicle2 *vehicle = data->GetCurrentVehicle();
     const QString make = vehicle->GetMake()->Make;
     const QString model = vehicle->GetModel()->Model;
     const QString first = QStringLiteral("%1 %2 %3").arg(make, model).arg(vehicle->Year);
     const QString second = QStringLiteral("%1 %2 %3").arg(vehicle->Year).arg(make, model);
-    if (!TApplicationData::TopicMatchesText(change.Topic, change.Thread, first)
-        && !TApplicationData::TopicMatchesText(change.Topic, change.Thread, second))
+    if (!TBrowserState::TopicMatchesText(change.Topic, change.Thread, first)
+        && !TBrowserState::TopicMatchesText(change.Topic, change.Thread, second))
         return;
     TkxTopicSearchResults *topics = data->GetTopicSearchResults();
     TkxTopic *topic = nullptr;

@@ -207,12 +207,12 @@ void TContainerReportLink::PaintContent(QPainter &painter, int index, const QRec
 
 // --- registration ----------------------------------------------------------------
 
-#include "dmApplication.h"
 #include "fAttributeInfo.h"
 #include "fMain.h"
 #include "fProductsBase.h"
 #include "kxDocumentPaths.h"
 #include "qelMiscFuncs.h"
+#include "uApplicationServices.h"
 
 #include <QFileInfo>
 #include "fTabularInfo.h"
@@ -238,7 +238,7 @@ void PreviewVehiclePicture(const QString &name)
     QString path;
     {
         BusyCursorScope busy;
-        path = ApplicationData()->GetDocumentPaths()->GetVehicleImagePath(name.trimmed());
+        path = ApplicationServices()->GetDocumentPaths()->GetVehicleImagePath(name.trimmed());
     }
     if (!path.isEmpty() && QFileInfo::exists(path) && DocumentPreviewer())
         DocumentPreviewer()(path);

@@ -1,10 +1,11 @@
 #include "fAbout.h"
 
-#include "dmApplication.h"
 #include "fMain.h"
 #include "fSystemInfo.h"
 #include "qelMiscFuncs.h"
 #include "qelVistaFuncs.h"
+#include "uApplicationServices.h"
+#include "uProgramTitle.h"
 #include "uSettingKeys.h"
 #include "widgets/ImageManifest.h"
 
@@ -106,7 +107,7 @@ TAboutForm::TAboutForm(QWidget *popupParent) : QDialog(popupParent)
     m_websiteLabel->installEventFilter(new TClickFilter(this, [this] { WebsiteLabelClick(); }));
 
     SetVistaFonts(this);
-    if (TApplicationData *data = ApplicationData()) {
+    if (IApplicationServices *data = ApplicationServices()) {
         QPalette palette = m_websiteLabel->palette();
         palette.setColor(QPalette::WindowText, data->GetAccentColor());
         m_websiteLabel->setPalette(palette);
@@ -118,9 +119,9 @@ TAboutForm::TAboutForm(QWidget *popupParent) : QDialog(popupParent)
 
 void TAboutForm::FillTexts()
 {
-    setWindowTitle(QStringLiteral("About ") + TApplicationData::GetTitle());
-    m_productLabel->setText(TApplicationData::GetTitleForMenu());
-    TApplicationData *data = ApplicationData();
+    setWindowTitle(QStringLiteral("About ") + ProgramTitle());
+    m_productLabel->setText(MenuText(ProgramTitle()));
+    IApplicationServices *data = ApplicationServices();
     if (data) {
         m_websiteLabel->setText(WebsiteAddressSetting.Get(*data->GetSettings()));
         m_emailLabel->setText(SoftwareSupportAddressSetting.Get(*data->GetSettings()));

@@ -1,11 +1,11 @@
 #include "fHome.h"
 
 #include "MachineSettings.h"
-#include "dmApplication.h"
 #include "fMain.h"
 #include "kxSessionManager.h"
 #include "kxUsers_Intf.h"
 #include "qelMiscFuncs.h"
+#include "uApplicationServices.h"
 #include "uHomePage.h"
 #include "uWebBrowserEx.h"
 #include "widgets/MessageBox.h"
@@ -62,7 +62,7 @@ std::function<bool(const QString &action)> &THomePage::ActionRunner()
 
 QString THomePage::Address()
 {
-    TApplicationData *data = ApplicationData();
+    IApplicationServices *data = ApplicationServices();
     const bool local = data && data->CommandLineFlags().testFlag(TCommandLineFlag::LocalHomepage);
     QString folder;
     if (data) {

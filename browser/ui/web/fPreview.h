@@ -73,8 +73,7 @@ struct TDesktopHandover {
 };
 TDesktopHandover OpenWithDesktopProgram(const QString &path);
 
-// TApplicationData.PreviewDocument: the preview page, opened or brought
-// forward, shows the address.
+// The preview page, opened or brought forward, shows the address.
 void PreviewDocument(const QString &address);
 
 } // namespace korv

@@ -1,6 +1,6 @@
 #include "fSystemInfo.h"
+#include "uDataFolders.h"
 
-#include "dmApplication.h"
 
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -44,7 +44,7 @@ TSystemInformationSources TSystemInfoForm::ProgramSources()
             .arg(screen->size().height())
             .arg(qRound(screen->logicalDotsPerInch()));
     };
-    sources.DataFolder = TApplicationData::GetDataFolder();
+    sources.DataFolder = DataFolder();
     return sources;
 }
 

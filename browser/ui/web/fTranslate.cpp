@@ -2,9 +2,9 @@
 
 #include "CrashReporter.h"
 #include "MachineSettings.h"
-#include "dmApplication.h"
 #include "qelMiscFuncs.h"
 #include "qelSettings.h"
+#include "uApplicationServices.h"
 #include "uTranslation.h"
 #include "widgets/ImageManifest.h"
 
@@ -249,7 +249,7 @@ void TTranslateFrame::FromComboBoxPropertiesChange()
 
 void TTranslateFrame::LoadSettings()
 {
-    TqelSettings *settings = ApplicationData()->GetSettings();
+    TqelSettings *settings = ApplicationServices()->GetSettings();
     const QString history = settings->GetString(TranslationsSetting, QString());
     SetHistory(history.isEmpty() ? QStringList() : history.split(u'\n'));
     const int from = m_fromComboBox->findText(settings->GetString(TranslateFromSetting, QStringLiteral("English")),
@@ -268,7 +268,7 @@ void TTranslateFrame::LoadSettings()
 
 void TTranslateFrame::SaveSettings()
 {
-    TqelSettings *settings = ApplicationData()->GetSettings();
+    TqelSettings *settings = ApplicationServices()->GetSettings();
     settings->SetString(TranslationsSetting, History().join(u'\n'));
     settings->SetString(TranslateFromSetting, m_fromComboBox->currentText());
     settings->SetString(TranslateToSetting, m_toComboBox->currentText());

@@ -2,7 +2,6 @@
 // demo company served in process and the merchant test service over HTTP.
 
 #include "BackOfficeUi.h"
-#include "dmApplication.h"
 #include "qelStringFuncs.h"
 #include "CrashReporter.h"
 #include "HTTPServiceHost.h"
@@ -24,6 +23,7 @@
 #include "uChargeJournal.h"
 #include "uDisabledBeep.h"
 #include "uDropDownEdit.h"
+#include "uGridViews.h"
 #include "uQBCCAuthorize.h"
 #include "uQBReceivedPayments.h"
 #include "widgets/DataGrid.h"
@@ -672,7 +672,7 @@ TEST_F(PaymentWindowsTest, ThePaymentsPageByDateCustomerOrReference)
 
     // The focused payment, its receipt without the Original Amount column, and the export.
     find(u"Pat Payne"_s, QDate(2010, 5, 1), QDate(2010, 9, 1), QString());
-    TApplicationData::FocusFirstDataRow(page.PaymentGrid());
+    FocusFirstDataRow(page.PaymentGrid());
     TQBReceivedPayment *selected = page.GetSelectedPayment();
     ASSERT_NE(selected, nullptr);
     EXPECT_EQ(selected->RefNumber, "P-1");

@@ -6,8 +6,8 @@
 #include "QBStandIn.h"
 #include "SampleData.h"
 #include "SchedulingFixture.h"
+#include "TestApplicationData.h"
 #include "TestEnvironment.h"
-#include "dmApplication.h"
 #include "dmScheduling.h"
 #include "fBasePrintPage.h"
 #include "fEstimatePrint.h"
@@ -19,6 +19,8 @@
 #include "kxScheduling_Intf.h"
 #include "qelMiscFuncs.h"
 #include "qelSettings.h"
+#include "uApplicationDataSeams.h"
+#include "uApplicationServices.h"
 #include "uQBReceivedPayments.h"
 #include "uSettingKeys.h"
 #include "widgets/PrintingSystem.h"
@@ -54,7 +56,7 @@ protected:
         kxScheduling_Intf_Initialize();
         ApplicationDataSeams() = {};
         ApplicationDataSeams().CheckInternetConnection = [] { return true; };
-        m_app = std::make_unique<TApplicationData>();
+        m_app = test::MakeApplicationData();
 
         m_file = test::Folders().root + u"/print-%1.qbw"_s.arg(QUuid::createUuid().toString(QUuid::Id128));
         testsvc::TQBStandIn::SeedDemoCompany(m_file);
@@ -152,7 +154,7 @@ protected:
         return item ? item->text() : QString();
     }
 
-    std::unique_ptr<TApplicationData> m_app;
+    std::unique_ptr<IApplicationServices> m_app;
     std::unique_ptr<TSchedulingData> m_data;
     test::TFakeSchedulingPrompts m_prompts;
     QString m_file;

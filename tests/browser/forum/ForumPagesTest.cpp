@@ -5,9 +5,10 @@
 
 #include "GridEdgeLines.h"
 
+#include "BrowserUi.h"
 #include "MachineSettings.h"
 #include "SampleAccounts.h"
-#include "dmApplication.h"
+#include "TestApplicationData.h"
 #include "fCommunityInfo.h"
 #include "fForumPost.h"
 #include "fForumTopics.h"
@@ -20,6 +21,9 @@
 #include "kxUsers_Intf.h"
 #include "kxSessionManager.h"
 #include "qelSettings.h"
+#include "uApplicationDataSeams.h"
+#include "uApplicationServices.h"
+#include "uBrowserState.h"
 #include "uForumPost.h"
 #include "uServiceLocation.h"
 #include "uSettingKeys.h"
@@ -119,9 +123,10 @@ protected:
                                   QString::fromUtf16(testsvc::SamplePassword)));
         session.Logout();
         m_control(u"reset"_s);
-        m_data = std::make_unique<TApplicationData>();
-        EXPECT_TRUE(m_data->TryLogin());
-        m_data->GetForumStructure()->Categories().Load();
+        RegisterBrowserStateUi();
+        m_data = MakeApplicationData();
+        EXPECT_TRUE(TryLogin(*m_data));
+        BrowserState()->GetForumStructure()->Categories().Load();
     }
     ~ForumPagesTest() override
     {
@@ -147,7 +152,7 @@ protected:
 
     TkxForum *Forum(int id)
     {
-        TkxForumCategoryList &categories = m_data->GetForumStructure()->Categories();
+        TkxForumCategoryList &categories = BrowserState()->GetForumStructure()->Categories();
         for (int c = 0; c < categories.GetCount(); ++c) {
             for (int f = 0; f < categories.GetItem(c)->Forums().GetCount(); ++f) {
                 if (TkxForum *forum = categories.GetItem(c)->Forums().GetItem(f); forum->ForumId() == id)
@@ -174,7 +179,7 @@ protected:
     }
 
     ServerLibraryControl m_control;
-    std::unique_ptr<TApplicationData> m_data;
+    std::unique_ptr<IApplicationServices> m_data;
 };
 
 TEST_F(ForumPagesTest, ACategoryListsItsForumsAndAForumFocusesItsFirstTopic)
@@ -182,7 +187,7 @@ TEST_F(ForumPagesTest, ACategoryListsItsForumsAndAForumFocusesItsFirstTopic)
     TForumsPage page(nullptr);
     page.resize(900, 700);
     page.show();
-    TkxForumCategory *category = m_data->GetForumStructure()->Categories().GetItem(0);
+    TkxForumCategory *category = BrowserState()->GetForumStructure()->Categories().GetItem(0);
     page.ShowForumCategory(category);
     EXPECT_EQ(page.PageControl()->currentWidget(), page.ForumsSheet());
     EXPECT_FALSE(page.NewTopicButton()->isVisible());
@@ -215,9 +220,9 @@ TEST_F(ForumPagesTest, BothGridsShowAPreviewLineWithTheirRightEdgesLined)
     TForumsPage page(nullptr);
     page.resize(900, 700);
     page.show();
-    page.ShowForumCategory(m_data->GetForumStructure()->Categories().GetItem(0));
+    page.ShowForumCategory(BrowserState()->GetForumStructure()->Categories().GetItem(0));
     page.ShowForum(Forum(11));
-    page.ShowForumCategory(m_data->GetForumStructure()->Categories().GetItem(0));
+    page.ShowForumCategory(BrowserState()->GetForumStructure()->Categories().GetItem(0));
     QCoreApplication::processEvents();
     DataGrid *forums = page.ForumsView();
     DataGrid *topics = page.ForumTopicsFrame()->TopicsView();
@@ -249,7 +254,7 @@ TEST_F(ForumPagesTest, BothGridsFillTheirWidthWithNoCaptionCut)
         TForumsPage page(nullptr);
         page.resize(width, 700);
         page.show();
-        page.ShowForumCategory(m_data->GetForumStructure()->Categories().GetItem(0));
+        page.ShowForumCategory(BrowserState()->GetForumStructure()->Categories().GetItem(0));
         QCoreApplication::processEvents();
         page.ShowForum(Forum(11));
         QCoreApplication::processEvents();
@@ -444,13 +449,13 @@ TEST_F(ForumPagesTest, TheEditorsModesCallTheirOperationAndAnnounceTheirCode)
 
 TEST_F(ForumPagesTest, TheVehiclePageTakesANewTopicOnlyWhenItNamesTheVehicle)
 {
-    kxVehicle2 *vehicle = m_data->GetCurrentVehicle();
+    kxVehicle2 *vehicle = BrowserState()->GetCurrentVehicle();
     vehicle->GetMake()->Make = u"FORD"_s;
     vehicle->GetModel()->Model = u"F-150"_s;
     vehicle->Year = 2004;
     TCommunityInfoFrame info(nullptr);
     info.resize(900, 700);
-    info.ShowTopicList(m_data->GetTopicSearchResults(), QString());
+    info.ShowTopicList(BrowserState()->GetTopicSearchResults(), QString());
     const int rows = info.TopicsModel()->rowCount();
     TForumsPage page(nullptr);
     page.ShowForum(Forum(11));

@@ -10,9 +10,11 @@
 #include "fInstallsBase.h"
 #include "fInstallsInfo.h"
 #include "qelMiscFuncs.h"
+#include "uApplicationServices.h"
 #include "uBrowserFrames.h"
 #include "fCategoriesBase.h"
 #include "qelSettings.h"
+#include "uBrowserState.h"
 #include "uCustomInstalls.h"
 #include "widgets/DataGrid.h"
 #include "widgets/FlowPanel.h"
@@ -140,8 +142,8 @@ protected:
 TEST_F(CustomInstallsFramesTest, TheInstallsSheetCreatesTheFirstProjectAndStoresAPictureUnderItsTitle)
 {
     CreateForm();
-    ApplicationData()->ShowVehicle(101);
-    ASSERT_EQ(ApplicationData()->GetVehicleTitle(), VehicleTitle);
+    BrowserState()->ShowVehicle(101);
+    ASSERT_EQ(BrowserState()->GetVehicleTitle(), VehicleTitle);
     TInstallsInfoSheet sheet;
     TInstallsInfoFrame *frame = sheet.InstallsFrame();
     sheet.ShowNode(TInfoNode{TInfoNodeKind::MyInstalls, nullptr, {u"My Installs"_s}, {}});
@@ -167,7 +169,7 @@ TEST_F(CustomInstallsFramesTest, TheInstallsSheetCreatesTheFirstProjectAndStores
     WritePicture(Camera() + u"IMG_0001.JPG"_s, Qt::darkCyan);
     AddPicture(*frame, Camera() + u"IMG_0001.JPG"_s, u"Dash"_s, u"Under the dash"_s);
     EXPECT_EQ(m_openedIn, QStringList{GetAppDir()});
-    EXPECT_EQ(ApplicationData()->GetSettings()->GetString(u"ImagePath"_s, {}), Camera());
+    EXPECT_EQ(ApplicationServices()->GetSettings()->GetString(u"ImagePath"_s, {}), Camera());
     EXPECT_TRUE(QFileInfo(project + u"Dash.JPG"_s).isFile());
     EXPECT_EQ(ReadFile(project + u"Dash.JPG.txt"_s), "Under the dash");
     EXPECT_EQ(frame->ThumbnailFiles(), QStringList{project + u"Dash.JPG"_s});
@@ -384,8 +386,8 @@ TEST_F(CustomInstallsFramesTest, ThePageSelectsTheProjectNodeAndClosesWhenItsLas
 TEST_F(CustomInstallsFramesTest, AVehicleTitleWithSlashesAndDotsGivesOneFolderInsideTheInstalls)
 {
     CreateForm();
-    ApplicationData()->ShowVehicle(101);
-    kxVehicle2 *vehicle = ApplicationData()->GetCurrentVehicle();
+    BrowserState()->ShowVehicle(101);
+    kxVehicle2 *vehicle = BrowserState()->GetCurrentVehicle();
     vehicle->GetMake()->Make = u"../AC/DC"_s;
     vehicle->GetModel()->Model = u".."_s;
     TInstallsInfoSheet sheet;

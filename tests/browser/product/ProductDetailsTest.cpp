@@ -3,6 +3,7 @@
 
 #include "Exception.h"
 #include "SampleData.h"
+#include "uDataFolders.h"
 #include "WidgetTestSupport.h"
 #include "dmDataAbstract.h"
 #include "fManufacturerCard.h"
@@ -49,7 +50,7 @@ protected:
         QFile file(picture);
         if (file.open(QIODevice::WriteOnly))
             file.write(testsvc::SampleFixture(u"files/StarterKit-Box.png").toByteArray());
-        QDir(TApplicationData::GetDataFolder() + QStringLiteral("Product Images")).removeRecursively();
+        QDir(DataFolder() + QStringLiteral("Product Images")).removeRecursively();
         m_frame = std::make_unique<TProductDetailsFrame>();
         m_frame->resize(900, 500);
     }
@@ -221,7 +222,7 @@ TEST_F(ProductDetailsTest, ImagesAreFetchedOnlyWhenTheChecksumsDifferAndTheServe
     // The first row was focused, so its copy was fetched and is shown.
     const TProductImageRow first = images->Rows()[0];
     EXPECT_EQ(first.LocalFilePath,
-              TApplicationData::GetDataFolder() + QStringLiteral("Product Images/%1.png").arg(first.DocumentId));
+              DataFolder() + QStringLiteral("Product Images/%1.png").arg(first.DocumentId));
     EXPECT_GT(first.FileChecksum, 0);
     EXPECT_EQ(first.LocalChecksum, first.FileChecksum);
     EXPECT_TRUE(QFileInfo::exists(first.LocalFilePath));

@@ -4,13 +4,16 @@
 // the product details and manufacturers tests.
 #include "ServerLibraryControl.h"
 
+#include "BrowserUi.h"
 #include "SampleAccounts.h"
-#include "dmApplication.h"
 #include "fMain.h"
 #include "kxSessionManager.h"
 #include "kxUsers_Intf.h"
 #include "MachineSettings.h"
 #include "qelSettings.h"
+#include "TestApplicationData.h"
+#include "uApplicationDataSeams.h"
+#include "uApplicationServices.h"
 #include "uServiceLocation.h"
 #include "widgets/TaskDialog.h"
 
@@ -52,8 +55,9 @@ protected:
             session.Logout();
         }
         m_control(QStringLiteral("reset"));
-        m_data = std::make_unique<TApplicationData>();
-        EXPECT_TRUE(m_data->TryLogin());
+        RegisterBrowserStateUi();
+        m_data = MakeApplicationData();
+        EXPECT_TRUE(TryLogin(*m_data));
     }
     ~ProductServicesTest() override
     {
@@ -64,7 +68,7 @@ protected:
     }
 
     ServerLibraryControl m_control;
-    std::unique_ptr<TApplicationData> m_data;
+    std::unique_ptr<IApplicationServices> m_data;
     QStringList m_opened;    // links handed to the desktop
     QStringList m_messages;  // message boxes shown
 };

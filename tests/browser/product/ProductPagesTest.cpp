@@ -6,7 +6,6 @@
 #include "GridHighlightDelegate.h"
 #include "MachineSettings.h"
 #include "SampleAccounts.h"
-#include "dmApplication.h"
 #include "fDocuments.h"
 #include "fProducts.h"
 #include "kxCommon_Intf.h"
@@ -18,6 +17,10 @@
 #include "qelMiscFuncs.h"
 #include "qelROFuncs.h"
 #include "qelSettings.h"
+#include "TestApplicationData.h"
+#include "uApplicationDataSeams.h"
+#include "uApplicationServices.h"
+#include "uBrowserState.h"
 #include "uDocumentRows.h"
 #include "uProductRows.h"
 #include "uSearchPanel.h"
@@ -69,7 +72,8 @@ protected:
     {
         ApplicationDataSeams() = {};
         ApplicationDataSeams().CheckInternetConnection = [] { return true; };
-        m_data = std::make_unique<TApplicationData>();
+        RegisterBrowserStateUi();
+        m_data = MakeApplicationData();
         TkxSessionManager *session = m_data->GetSessionManager();
         session->SetLocation(QStringLiteral(KXHARBOR_DLL));
         EXPECT_TRUE(session->Login(GetApplicationId(), QString::fromUtf16(testsvc::SampleUserName),
@@ -80,7 +84,7 @@ protected:
             SetChecked(manufacturerId, true);
             SetRank(manufacturerId, -1);
         }
-        m_data->LoadStructures();
+        BrowserState()->LoadStructures();
         DocumentPreviewer() = [this](const QString &path) { m_previewed << path; };
     }
     ~PagesTest() override
@@ -93,11 +97,11 @@ protected:
         ApplicationDataSeams() = {};
     }
 
-    TkxProductCategory *ProductCategory(int id) const { return m_data->GetProductCategories()->FindById(id); }
+    TkxProductCategory *ProductCategory(int id) const { return BrowserState()->GetProductCategories()->FindById(id); }
     // A category of the test's own below the root, without products.
     TkxProductCategory *NewCategory()
     {
-        TkxProductCategory *root = m_data->GetProductCategories()->Items(0);
+        TkxProductCategory *root = BrowserState()->GetProductCategories()->Items(0);
         TkxProductCategory *category = root->Categories()->Add();
         category->SetCategoryId(27000);
         category->SetCategory(u"Test Category"_s);
@@ -134,7 +138,7 @@ protected:
         m_data->GetRankSettings()->SetInteger(QString::number(manufacturerId), rank);
     }
 
-    std::unique_ptr<TApplicationData> m_data;
+    std::unique_ptr<IApplicationServices> m_data;
     QStringList m_previewed;
 };
 
@@ -220,7 +224,7 @@ TEST_F(ProductPagesTest, VehicleModeListsTheVehiclesProductsAndCategoriesTheMaps
     // names a shown manufacturer for it.
     page.ShowCategory(starters, SampleVehicle);
     EXPECT_EQ(Rows(*page.ProductsGrid()), QStringList({"+1-Way Remote Starters"}));
-    kxIntegerIntegerArrayArray *map = m_data->GetVehicleCategoryNonUniversalManufacturers();
+    kxIntegerIntegerArrayArray *map = BrowserState()->GetVehicleCategoryNonUniversalManufacturers();
     auto entry = std::make_unique<kxIntegerIntegerArray>();
     entry->Id = 12;
     entry->GetItems()->Add(1);
@@ -431,9 +435,9 @@ TEST_F(ProductPagesTest, ScreenshotOfTheProductAndDocumentPages)
     TDocumentsPage documents(nullptr);
     documents.resize(900, 420);
     documents.show();
-    TkxDocumentCategory *audio = m_data->GetDocumentCategories()->FindById(12);
+    TkxDocumentCategory *audio = BrowserState()->GetDocumentCategories()->FindById(12);
     audio->Documents()->Load(false, false);
-    documents.ShowCategory(m_data->GetDocumentCategories()->FindById(1), -1);
+    documents.ShowCategory(BrowserState()->GetDocumentCategories()->FindById(1), -1);
     documents.PageActivated();
     QApplication::processEvents();
     documents.grab().save(QDir(shots).filePath(u"DocumentsPage.png"_s));
@@ -441,9 +445,9 @@ TEST_F(ProductPagesTest, ScreenshotOfTheProductAndDocumentPages)
 
 TEST_F(DocumentPagesTest, CatalogueModeListsEverySubcategoryVehicleModeOnlyTheVehiclesOnes)
 {
-    TkxDocumentCategory *guides = m_data->GetDocumentCategories()->FindById(1);
+    TkxDocumentCategory *guides = BrowserState()->GetDocumentCategories()->FindById(1);
     ASSERT_NE(guides, nullptr);
-    TkxDocumentCategory *remote = m_data->GetDocumentCategories()->FindById(11);
+    TkxDocumentCategory *remote = BrowserState()->GetDocumentCategories()->FindById(11);
     remote->Documents()->Load(false, false);
     remote->Documents()->SetLoaded(true);
     ASSERT_GT(remote->Documents()->GetCount(), 0);
@@ -490,7 +494,7 @@ TEST_F(DocumentPagesTest, CatalogueModeListsEverySubcategoryVehicleModeOnlyTheVe
 TEST_F(DocumentPagesTest, ASearchOverTheLibraryAndADoubleClickPreviewsTheDocument)
 {
     TDocumentsPage page(nullptr);
-    TkxDocumentCategory *remote = m_data->GetDocumentCategories()->FindById(11);
+    TkxDocumentCategory *remote = BrowserState()->GetDocumentCategories()->FindById(11);
     page.ShowCategory(remote, -1);
     page.SearchPanel()->SearchEdit()->setText(u"remote start"_s);
     page.SearchPanel()->RunSearch();

@@ -17,6 +17,7 @@
 #include "fTabularInfo.h"
 #include "fVehicleCategories.h"
 #include "qelSettings.h"
+#include "uBrowserState.h"
 #include "uSettingKeys.h"
 
 #include <QStandardItemModel>
@@ -69,8 +70,8 @@ protected:
     TInfoPage *Open(const QStringList &nodes, int vehicleId = 101)
     {
         m_form->SetActiveNavigationGroup(QStringLiteral("VehiclesGroup"));
-        if (ApplicationData()->CurrentVehicleId() != vehicleId)
-            ApplicationData()->ShowVehicle(vehicleId);
+        if (BrowserState()->CurrentVehicleId() != vehicleId)
+            BrowserState()->ShowVehicle(vehicleId);
         TCategoryTree *tree = Frame()->CategoryTree();
         tree->expandAll();
         tree->ClearSelection();
@@ -88,8 +89,8 @@ protected:
     TInfoPage *OpenCommonInstall(const QString &text)
     {
         m_form->SetActiveNavigationGroup(QStringLiteral("VehiclesGroup"));
-        if (ApplicationData()->CurrentVehicleId() != 101)
-            ApplicationData()->ShowVehicle(101);
+        if (BrowserState()->CurrentVehicleId() != 101)
+            BrowserState()->ShowVehicle(101);
         TCategoryNode *node = Find(Frame()->CommonInstallsTree(), text);
         EXPECT_TRUE(node) << text.toStdString();
         if (node) {

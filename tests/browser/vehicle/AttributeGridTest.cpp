@@ -9,7 +9,9 @@
 #include "fProductsBase.h"
 #include "kxAttributeStructure.h"
 #include "kxProductStructure.h"
+#include "uApplicationServices.h"
 #include "uAttributeRows.h"
+#include "uBrowserState.h"
 #include "uInfoSheets.h"
 #include "uSearchPanel.h"
 #include "widgets/FlowPanel.h"
@@ -173,13 +175,13 @@ TEST_F(AttributeGridTest, SearchesKeepTheMatchesWithTheirPaths)
 TEST_F(AttributeGridTest, ProductsByManufacturerRankAndCheck)
 {
     CreateForm();
-    TqelSettings *ranks = ApplicationData()->GetRankSettings();
+    TqelSettings *ranks = ApplicationServices()->GetRankSettings();
     ranks->SetInteger("29001", 2);
     ranks->SetInteger("29003", 1);
     ranks->SetInteger("29004", 1);
     Open({"Installation Data"});
     // Every maker is known until a page loads the visible list only.
-    ApplicationData()->GetManufacturers()->LoadVisible();
+    ApplicationServices()->GetManufacturers()->LoadVisible();
     Attributes()->ShowCurrentSelection();
     const QModelIndex products = Row(Rows(), "Products");
     ASSERT_TRUE(products.isValid());
@@ -261,7 +263,7 @@ TEST_F(AttributeGridTest, EditsGoToTheSharedValueAndTheSameTextInOtherCaseSendsN
     ASSERT_TRUE(open);
     QTest::keyClicks(open, "zz");
     m_calls.clear();
-    ApplicationData()->ShowVehicle(102);
+    BrowserState()->ShowVehicle(102);
     EXPECT_FALSE(Saved()) << m_calls.join(", ").toStdString();
 }
 
@@ -277,7 +279,7 @@ TEST_F(AttributeGridTest, ALocalUsersEditIsTheLocalValueAndShowsAgainLater)
     EXPECT_EQ(power.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::blue));
     EXPECT_EQ(power.data(Qt::ToolTipRole).toString(), "Quellton Value: 'FUSE 12'");
 
-    ApplicationData()->ShowVehicle(102);
+    BrowserState()->ShowVehicle(102);
     Open({"Installation Data"}, 101);
     EXPECT_EQ(Value("Accessory power").data(TAttributeInfoFrame::ValueTextRole).toString(), "FUSE 20");
     // The shared value typed back clears the local one.
@@ -321,7 +323,7 @@ TEST_F(AttributeGridTest, PrintsTheRowsAsShown)
     const auto text = PdfText(pdf);
     if (!text)
         GTEST_SKIP() << "pdftotext is not installed";
-    EXPECT_TRUE(text->contains(ApplicationData()->GetVehicleTitle())) << text->toStdString();
+    EXPECT_TRUE(text->contains(BrowserState()->GetVehicleTitle())) << text->toStdString();
     for (const char *caption : {"Measurements", "Wiring Notes", "Tach wire location", "LEFT KICK PANEL", "CM-300"})
         EXPECT_TRUE(text->contains(caption)) << caption;
     EXPECT_FALSE(text->contains("Door count"));

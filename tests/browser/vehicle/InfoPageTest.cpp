@@ -7,6 +7,8 @@
 #include "fInfo.h"
 #include "fWarnings.h"
 #include "qelSettings.h"
+#include "uApplicationServices.h"
+#include "uBrowserState.h"
 
 #include <QAction>
 #include <QLabel>
@@ -49,7 +51,7 @@ protected:
 
     TInfoPage *ShowVehicle(int vehicleId)
     {
-        ApplicationData()->ShowVehicle(vehicleId);
+        BrowserState()->ShowVehicle(vehicleId);
         auto *page = m_form->OpenPage<TInfoPage>();
         EXPECT_TRUE(page);
         page->ShowSelectedNode();
@@ -69,7 +71,7 @@ TEST_F(InfoPageTest, TheHeaderNamesTheVehicleAndTheWarningsShowInTheirOrder)
     CreateForm();
     SelectNode(TInfoNodeKind::DocumentCategory, {"Documents", "Installation Guides "}, {7});
     TInfoPage *page = ShowVehicle(101);
-    EXPECT_EQ(page->VehicleLabel()->text(), ApplicationData()->GetVehicleTitle());
+    EXPECT_EQ(page->VehicleLabel()->text(), BrowserState()->GetVehicleTitle());
     EXPECT_TRUE(page->VehicleLabel()->text().startsWith("2004 Ford F-150")) << page->VehicleLabel()->text().toStdString();
     EXPECT_EQ(page->SectionLabel()->text(), "Documents/Installation Guides");
     EXPECT_TRUE(page->SectionLabel()->isVisibleTo(page));
@@ -146,13 +148,13 @@ TEST_F(InfoPageTest, TheBlankValuesLabelTogglesAndShowsTheNodeAgain)
     SelectNode(TInfoNodeKind::DocumentCategory, {"Documents"}, {1});
     TInfoPage *page = ShowVehicle(101);
     TCountingSheet *documents = Sheet(page, TInfoPage::DocumentsTab);
-    ASSERT_TRUE(ApplicationData()->HideBlankValues());
+    ASSERT_TRUE(BrowserState()->HideBlankValues());
     page->SuppressLabelClick();
-    EXPECT_FALSE(ApplicationData()->HideBlankValues());
+    EXPECT_FALSE(BrowserState()->HideBlankValues());
     EXPECT_EQ(page->SuppressLabel()->text(), "This vehicle has blank values. To remove, click here.");
     EXPECT_EQ(documents->Shown.size(), 2);
     page->SuppressLabelClick();
-    EXPECT_TRUE(ApplicationData()->HideBlankValues());
+    EXPECT_TRUE(BrowserState()->HideBlankValues());
     EXPECT_EQ(page->SuppressLabel()->text(), "Blank values in this vehicle were removed. To restore, click here.");
     EXPECT_EQ(documents->Shown.size(), 3);
 }
@@ -232,7 +234,7 @@ TEST_F(InfoPageTest, AClosedChatBarStaysClosed)
     EXPECT_TRUE(page->ParloPanel()->isVisibleTo(page));
     page->ParloCloseButton()->click();
     EXPECT_FALSE(page->ParloPanel()->isVisibleTo(page));
-    EXPECT_FALSE(ApplicationData()->GetSettings()->GetBoolean("ParloLinkVisible", true));
+    EXPECT_FALSE(ApplicationServices()->GetSettings()->GetBoolean("ParloLinkVisible", true));
 
     // A new page, and a new run.
     m_form->CloseTab(page->TabSheet());
@@ -245,7 +247,7 @@ TEST_F(InfoPageTest, AClosedChatBarStaysClosed)
     EXPECT_FALSE(page->ParloPanel()->isVisibleTo(page));
 
     // Without the chat program the bar never shows.
-    ApplicationData()->GetSettings()->SetBoolean("ParloLinkVisible", true);
+    ApplicationServices()->GetSettings()->SetBoolean("ParloLinkVisible", true);
     m_form->CloseTab(page->TabSheet());
     m_form->Action("ParloAction")->setVisible(false);
     page = m_form->OpenPage<TInfoPage>();

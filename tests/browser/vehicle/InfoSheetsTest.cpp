@@ -12,6 +12,7 @@
 #include "kxDocumentStructure.h"
 #include "kxForumStructure.h"
 #include "kxProductStructure.h"
+#include "uBrowserState.h"
 #include "uCategoryNodeData.h"
 #include "uDocumentRows.h"
 #include "uInfoSheetHost.h"
@@ -33,7 +34,7 @@ protected:
         m_form->SetActiveNavigationGroup(QStringLiteral("VehiclesGroup"));
         m_frame = qobject_cast<TVehicleCategoriesFrame *>(m_form->VehicleCategoriesFrame());
         ASSERT_TRUE(m_frame);
-        ApplicationData()->ShowVehicle(vehicleId);
+        BrowserState()->ShowVehicle(vehicleId);
     }
     // Opens the node as a click in the tree does; the page it shows.
     TInfoPage *Open(QTreeWidgetItem *node)
@@ -80,7 +81,7 @@ TEST_F(InfoSheetsTest, DocumentNodesShowTheVehiclesDocumentsAndTheSameNodeAgainL
     EXPECT_EQ(page->ActiveTab(), TInfoPage::DocumentsTab);
     auto *documents = SheetFrame<TDocumentsInfoFrame>(page, TInfoPage::DocumentsTab);
     ASSERT_TRUE(documents);
-    TkxDocumentCategory *root = ApplicationData()->GetDocumentCategories()->Items(0);
+    TkxDocumentCategory *root = BrowserState()->GetDocumentCategories()->Items(0);
     EXPECT_EQ(documents->ShownCategory(), root);
     EXPECT_EQ(documents->VehicleFilter(), 101);
 
@@ -131,7 +132,7 @@ TEST_F(InfoSheetsTest, ProductNodesShowTheVehiclesProducts)
     EXPECT_EQ(page->ActiveTab(), TInfoPage::ProductsTab);
     auto *products = SheetFrame<TProductsInfoFrame>(page, TInfoPage::ProductsTab);
     ASSERT_TRUE(products);
-    TkxProductCategory *root = ApplicationData()->GetProductCategories()->Items(0);
+    TkxProductCategory *root = BrowserState()->GetProductCategories()->Items(0);
     EXPECT_EQ(products->ShownCategory(), root);
     EXPECT_EQ(products->VehicleFilter(), 101);
     const TProductRowRules rules = products->Rules();
@@ -172,7 +173,7 @@ TEST_F(InfoSheetsTest, TheForumsNodeShowsTheVehiclesTopicsAndATopicNodeItsPosts)
     EXPECT_EQ(page->ActiveTab(), TInfoPage::CommunityTab);
     auto *community = SheetFrame<TCommunityInfoFrame>(page, TInfoPage::CommunityTab);
     ASSERT_TRUE(community);
-    TkxTopicSearchResults *topics = ApplicationData()->GetTopicSearchResults();
+    TkxTopicSearchResults *topics = BrowserState()->GetTopicSearchResults();
     ASSERT_GT(topics->GetCount(), 0);
     EXPECT_EQ(community->TopicList(), topics);
     EXPECT_EQ(community->TopicsModel()->rowCount(), topics->GetCount());

@@ -6,6 +6,8 @@
 
 #include "fProductsBase.h"
 #include "fTabularGroup.h"
+#include "uApplicationServices.h"
+#include "uBrowserState.h"
 #include "uInfoSheets.h"
 #include "widgets/DataGrid.h"
 #include "widgets/FlowPanel.h"
@@ -84,7 +86,7 @@ TEST_F(TabularGroupsTest, ColumnsRowsAndCellsOfTheGroups)
     for (int column = 2; column < 5; ++column)
         EXPECT_LE(a->Grid()->View()->columnWidth(column), TTabularGroupFrame::BestFitMaxWidth) << column;
     // Image cells in the accent colour, captions in the header's.
-    EXPECT_EQ(ViewCell(a, 0, 4).data(Qt::ForegroundRole).value<QBrush>().color(), ApplicationData()->GetAccentColor());
+    EXPECT_EQ(ViewCell(a, 0, 4).data(Qt::ForegroundRole).value<QBrush>().color(), ApplicationServices()->GetAccentColor());
     EXPECT_TRUE(ViewCell(a, 0, 1).data(Qt::BackgroundRole).isValid());
 
     // The all-blank group hides; the last one shows its two rows.
@@ -221,7 +223,7 @@ TEST_F(TabularGroupsTest, PrintsAnOffScreenCopyWithWhiteHeadersAndNoExpandButton
     const auto text = PdfText(pdf);
     if (!text)
         GTEST_SKIP() << "pdftotext is not installed";
-    EXPECT_TRUE(text->contains(ApplicationData()->GetVehicleTitle())) << text->toStdString();
+    EXPECT_TRUE(text->contains(BrowserState()->GetVehicleTitle())) << text->toStdString();
     // The groups print as a picture of the copy.
     EXPECT_GE(PdfImageCount(pdf), 1);
 }

@@ -9,8 +9,10 @@
 #include "SampleAccounts.h"
 #include "StartupChecks.h"
 #include "qelSettings.h"
+#include "uApplicationDataSeams.h"
+#include "uApplicationServices.h"
+#include "uBrowserState.h"
 #include "uServiceLocation.h"
-#include "dmApplication.h"
 #include "dmDataAbstract.h"
 #include "fLogin.h"
 #include "fInfo.h"
@@ -138,10 +140,10 @@ protected:
         m_form = std::make_unique<TMainForm>();
         m_frame = qobject_cast<TVehicleCategoriesFrame *>(m_form->VehicleCategoriesFrame());
         ASSERT_TRUE(m_frame);
-        m_data = ApplicationData();
+        m_data = ApplicationServices();
         ASSERT_TRUE(m_data->GetSessionManager()->LoggedIn());
     }
-    void Show(int vehicleId) { m_data->ShowVehicle(vehicleId); }
+    void Show(int vehicleId) { BrowserState()->ShowVehicle(vehicleId); }
     TCategoryTree *Tree() const { return m_frame->CategoryTree(); }
     TCategoryTree *Common() const { return m_frame->CommonInstallsTree(); }
     // The node a value designates, through a favourite of that value.
@@ -161,11 +163,11 @@ protected:
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, {});
         QCoreApplication::sendEvent(target, &drop);
     }
-    QString InstallsFolder() { return m_data->GetInstallsFolder() + SafeFolderName(m_data->GetVehicleTitle()) + u'/'; }
+    QString InstallsFolder() { return m_data->GetInstallsFolder() + SafeFolderName(BrowserState()->GetVehicleTitle()) + u'/'; }
 
     std::unique_ptr<TMainForm> m_form;
     TVehicleCategoriesFrame *m_frame = nullptr;
-    TApplicationData *m_data = nullptr;
+    IApplicationServices *m_data = nullptr;
 };
 
 TEST_F(VehicleCategoriesTest, BeforeAVehicleOnlyTheVehicleSelectionNodes)
@@ -225,7 +227,7 @@ TEST_F(VehicleCategoriesTest, BlankCategoryGoesAtTheRefreshAndCollapsedNodesStay
     EXPECT_TRUE(m_frame->DetailsNode()->isExpanded());
     EXPECT_EQ(SelectedTexts(Tree()), QStringList{u"Audio"_s});
 
-    m_data->SetHideBlankValues(false);
+    BrowserState()->SetHideBlankValues(false);
     EXPECT_TRUE(Child(m_frame->DetailsNode(), u"Lighting"_s)) << "shown with blank values";
     EXPECT_FALSE(Child(m_frame->DetailsNode(), u"Internal Notes"_s));
 }
@@ -394,7 +396,7 @@ TEST_F(VehicleCategoriesTest, CustomInstallMessagesOfTheShownVehicleOnly)
     Show(205);
     const QString folder = InstallsFolder();
     ASSERT_TRUE(QDir().mkpath(folder + u"Remote Start"_s));
-    m_data->SetHideBlankValues(false);
+    BrowserState()->SetHideBlankValues(false);
     EXPECT_EQ(Outline(m_frame->MyInstallsNode()), u"Remote Start"_s);
     ASSERT_EQ(m_frame->GetProjectFolders().size(), 1);
     EXPECT_EQ(m_frame->GetProjectFolders().first().Path, folder + u"Remote Start/"_s);
@@ -490,7 +492,7 @@ TEST_F(VehicleCategoriesTest, DisplayingTheVehicleChosenFromASelectionNodeShowsI
         ASSERT_EQ(QString::fromLatin1(m_form->GetActivePage()->metaObject()->className()).section(u"::"_s, -1),
                   shownPage);
 
-        m_data->GetSelectedVehicle()->VehicleID = row.vehicle;
+        BrowserState()->GetSelectedVehicle()->VehicleID = row.vehicle;
         m_form->Action(u"DisplayInfoAction"_s)->trigger();
         auto *page = qobject_cast<TInfoPage *>(m_form->GetActivePage());
         ASSERT_TRUE(page) << "still on " << m_form->GetActivePage()->metaObject()->className();
@@ -518,7 +520,7 @@ TEST_F(VehicleCategoriesTest, TheFirstVehicleChosenOnTheSelectPageOfTheTreeShows
     ASSERT_GE(toyota, 0);
     makes->setCurrentIndex(toyota);
     emit makes->activated(toyota);
-    const int chosen = m_data->GetSelectedVehicle()->VehicleID;
+    const int chosen = BrowserState()->GetSelectedVehicle()->VehicleID;
     QTest::mouseClick(select->DisplayLabel(), Qt::LeftButton);
     auto *page = qobject_cast<TInfoPage *>(m_form->GetActivePage());
     ASSERT_TRUE(page);
@@ -528,7 +530,7 @@ TEST_F(VehicleCategoriesTest, TheFirstVehicleChosenOnTheSelectPageOfTheTreeShows
 TEST_F(VehicleCategoriesTest, ShowVehicleOnTheCommandLineShowsItsTree)
 {
     m_form->ShowVehicleFromCommandLine({u"korv"_s, u"/ShowVehicle"_s, u"205"_s});
-    EXPECT_EQ(m_data->CurrentVehicleId(), 205);
+    EXPECT_EQ(BrowserState()->CurrentVehicleId(), 205);
     EXPECT_EQ(m_form->GetNavigationBar()->ActiveGroup(), m_form->Group(u"VehiclesGroup"_s));
     EXPECT_EQ(Tree()->topLevelItem(0)->text(0), u"Summary"_s);
 }

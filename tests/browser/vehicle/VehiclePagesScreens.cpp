@@ -4,6 +4,7 @@
 
 #include "VehiclePagesFixture.h"
 
+#include "uBrowserState.h"
 #include "widgets/DataGrid.h"
 #include "fBrowse.h"
 #include "fInfo.h"
@@ -53,7 +54,7 @@ TEST_F(VehiclePagesScreens, DISABLED_Pages)
     Choose(browse->MakeComboBox(), "FORD");
     Save(m_form.get(), "browse-grid");
 
-    ApplicationData()->ShowVehicle(101);
+    BrowserState()->ShowVehicle(101);
     InfoNodeSource() = [] {
         return std::optional<TInfoNode>(
             TInfoNode{TInfoNodeKind::AttributeCategory, nullptr, {"Vehicle Information", "Remote Start & Security"}, {0, {1}}});

@@ -4,6 +4,8 @@
 #include "VehiclePagesFixture.h"
 #include "GridEdgeLines.h"
 
+#include "uApplicationServices.h"
+#include "uBrowserState.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridGroupingModel.h"
 #include "fBrowse.h"
@@ -97,7 +99,7 @@ TEST_F(VehiclePagesTest, PickingAMakeSelectsTheFirstChassisOfItsFirstBranch)
     for (int id : std::as_const(m_announced))
         EXPECT_EQ(id, 210);
     EXPECT_EQ(SelectedVehicleId(), 210);
-    EXPECT_EQ(ApplicationData()->GetSelectedVehicle()->GetMake()->Make, "TOYOTA");
+    EXPECT_EQ(BrowserState()->GetSelectedVehicle()->GetMake()->Make, "TOYOTA");
     // The page sent it and never heard it back.
     EXPECT_FALSE(pageHeard.contains(SelectedVehicleCode));
     // The selector bar followed the announcement.
@@ -185,7 +187,7 @@ TEST_F(VehiclePagesTest, AnnouncedVehiclesMoveOnlyTheActivePage)
     hilux.Trim = "SR5";
     hilux.RightHandDrive = true;
     m_announced.clear();
-    ApplicationData()->GetMessageDispatcher()->Dispatch(SelectedVehicleCode, &hilux, nullptr);
+    ApplicationServices()->GetMessageDispatcher()->Dispatch(SelectedVehicleCode, &hilux, nullptr);
     EXPECT_EQ(Texts(page), QStringList({"TOYOTA", "HILUX", "2012", "PICKUP", "SR5", "RIGHT HAND DRIVE"}));
     // Following it announced nothing more.
     EXPECT_EQ(m_announced, QList<int>({205}));
@@ -199,8 +201,8 @@ TEST_F(VehiclePagesTest, AnnouncedVehiclesMoveOnlyTheActivePage)
     civic.Year = 2010;
     civic.GetBodyType()->BodyType = "SEDAN";
     civic.Trim = "LX";
-    ApplicationData()->GetSelectedVehicle()->Assign(&civic);
-    ApplicationData()->GetMessageDispatcher()->Dispatch(SelectedVehicleCode, &civic, nullptr);
+    BrowserState()->GetSelectedVehicle()->Assign(&civic);
+    ApplicationServices()->GetMessageDispatcher()->Dispatch(SelectedVehicleCode, &civic, nullptr);
     EXPECT_EQ(Texts(page).first(), "TOYOTA");
     m_form->ShowPage<TSelectPage>();
     EXPECT_EQ(Texts(page), QStringList({"HONDA", "CIVIC", "2010", "SEDAN", "LX", "LEFT HAND DRIVE"}));
@@ -233,9 +235,9 @@ TEST_F(VehiclePagesTest, BrowsingAMakeListsItsVehiclesByModelNewestFirst)
     FocusViewRow(page, 2);
     FocusViewRow(page, 3);
     EXPECT_EQ(m_announced, QList<int>({202, 201, 28001}));
-    EXPECT_EQ(ApplicationData()->GetSelectedVehicle()->Trim, "LX");
-    EXPECT_EQ(ApplicationData()->GetSelectedVehicle()->Year, 2008);
-    EXPECT_EQ(ApplicationData()->GetSelectedVehicle()->GetMake()->Make, "HONDA");
+    EXPECT_EQ(BrowserState()->GetSelectedVehicle()->Trim, "LX");
+    EXPECT_EQ(BrowserState()->GetSelectedVehicle()->Year, 2008);
+    EXPECT_EQ(BrowserState()->GetSelectedVehicle()->GetMake()->Make, "HONDA");
 
     // The Year filter lists the newest year first.
     EXPECT_EQ(page->BrowseGrid()->ColumnValues(TBrowsePage::YearColumn), QStringList({"2010", "2008", "2006"}));
@@ -252,7 +254,7 @@ TEST_F(VehiclePagesTest, TheChassisColumnShowsOnlyForMakesWithBothSides)
     CreateForm();
     TBrowsePage *page = OpenBrowsePage();
     // Columns are offered in the header menu with the advanced grids.
-    ApplicationData()->GetSettings()->SetBoolean("AdvancedGrids", true);
+    ApplicationServices()->GetSettings()->SetBoolean("AdvancedGrids", true);
     page->ApplySettings();
     const auto offered = [page](const QString &caption) {
         std::unique_ptr<QMenu> menu(page->BrowseGrid()->CreateHeaderMenu(TBrowsePage::YearColumn));
@@ -290,7 +292,7 @@ TEST_F(VehiclePagesTest, PrintingNeedsTheEditRight)
 {
     CreateForm();
     TBrowsePage *page = OpenBrowsePage();
-    kxLoginResult19 *login = ApplicationData()->GetSessionManager()->LoginResult();
+    kxLoginResult19 *login = ApplicationServices()->GetSessionManager()->LoginResult();
     for (bool canEdit : {true, false}) {
         login->CanEdit = canEdit;
         EXPECT_EQ(page->CanPrint(), canEdit);
@@ -329,7 +331,7 @@ TEST_F(VehiclePagesTest, AStaleSelectPageFindsItsNodesById)
     TSelectPage *select = OpenSelectPage();
     Choose(select->Box(TVehicleSelectors::MakeLevel), "FORD");
     Choose(select->Box(TVehicleSelectors::YearLevel), "2004");
-    ApplicationData()->GetMessageDispatcher()->RemoveReceiver(select->Receiver());
+    ApplicationServices()->GetMessageDispatcher()->RemoveReceiver(select->Receiver());
 
     TBrowsePage *browse = OpenBrowsePage();
     Choose(browse->MakeComboBox(), "FORD");
@@ -380,13 +382,13 @@ TEST_F(VehiclePagesTest, TheBrowseGridLinesItsRightEdgesAndItsMenuFollowsTheAdva
     EXPECT_EQ(preview, shadow);
 
     // The grid's popup menu only with the advanced grids.
-    ApplicationData()->GetSettings()->SetBoolean("AdvancedGrids", false);
+    ApplicationServices()->GetSettings()->SetBoolean("AdvancedGrids", false);
     page->ApplySettings();
     EXPECT_FALSE(page->BrowseGrid()->PopupMenu());
-    ApplicationData()->GetSettings()->SetBoolean("AdvancedGrids", true);
+    ApplicationServices()->GetSettings()->SetBoolean("AdvancedGrids", true);
     page->ApplySettings();
     EXPECT_TRUE(page->BrowseGrid()->PopupMenu());
-    ApplicationData()->GetSettings()->SetBoolean("AdvancedGrids", false);
+    ApplicationServices()->GetSettings()->SetBoolean("AdvancedGrids", false);
 }
 
 } // namespace

@@ -1,14 +1,18 @@
-// The data module's structures cache, vehicle values, vehicles shown,
+// The browser state's structures cache, vehicle values, vehicles shown,
 // history, recent vehicles and favourites, and the statistics and
 // add-favourite dialogs, against the test services as a server library.
 #include "QStringPrinter.h"
 #include "ServerLibraryControl.h"
 
+#include "BrowserUi.h"
+#include "dmDataAbstract.h"
 #include "Exception.h"
 #include "Registry.h"
 #include "SampleAccounts.h"
+#include "TestApplicationData.h"
+#include "uBrowserState.h"
+#include "uDataFolders.h"
 #include "WindowsFacts.h"
-#include "dmApplication.h"
 #include "fAddFavorite.h"
 #include "fUpdatedData.h"
 #include "kxAttributeStructure.h"
@@ -122,7 +126,7 @@ QString Products(const TkxCustomProductList *list)
     return texts.join(u' ');
 }
 
-QString VehicleProducts(const TApplicationData &data)
+QString VehicleProducts(const TBrowserState &data)
 {
     QStringList texts;
     for (const auto &product : data.VehicleProducts())
@@ -141,8 +145,9 @@ protected:
     {
         ApplicationDataSeams() = {};
         ApplicationDataSeams().CheckInternetConnection = [] { return true; };
+        RegisterBrowserStateUi();
         StoreLogin(QString::fromUtf16(testsvc::SampleUserName), QString::fromUtf16(testsvc::SamplePassword));
-        QDir(TApplicationData::GetStructureFolder()).removeRecursively();
+        QDir(StructureFolder()).removeRecursively();
         // The services start with their first request; the hooks need them.
         kxUsers_Intf_Initialize();
         TkxSessionManager session;
@@ -169,13 +174,14 @@ protected:
     }
     // A new run: the old data module goes (saving what it saves), a new one
     // logs in.
-    TApplicationData &Start()
+    TBrowserState &Start()
     {
         m_data.reset();
-        m_data = std::make_unique<TApplicationData>();
-        EXPECT_TRUE(m_data->TryLogin());
-        return *m_data;
+        m_data = MakeApplicationData();
+        EXPECT_TRUE(TryLogin(*m_data));
+        return State();
     }
+    static TBrowserState &State() { return *BrowserState(); }
     // The flags of the last structure request and the number of requests.
     std::pair<QString, int> LastStructureRequest()
     {
@@ -183,16 +189,16 @@ protected:
         return {parts.value(0), parts.value(1).toInt()};
     }
     QString Setting(const QString &name) { return m_data->GetSettings()->GetString(name, u"(none)"_s); }
-    static QString FileOf(const QString &name) { return TApplicationData::GetStructureFolder() + name + u".xml"_s; }
+    static QString FileOf(const QString &name) { return StructureFolder() + name + u".xml"_s; }
 
     ServerLibraryControl m_control;
-    std::unique_ptr<TApplicationData> m_data;
+    std::unique_ptr<IApplicationServices> m_data;
 };
 
 TEST_F(VehicleDataTest, StructuresAreFetchedOnceCachedAndFetchedAgainWhenStale)
 {
     m_control(u"dates 45000 45001 45002"_s);
-    TApplicationData &first = Start();
+    TBrowserState &first = Start();
     first.LoadStructures();
     EXPECT_EQ(LastStructureRequest(), std::pair(AllStructureFlags, 1));
     first.LoadStructures();
@@ -229,14 +235,14 @@ TEST_F(VehicleDataTest, StructuresAreFetchedOnceCachedAndFetchedAgainWhenStale)
     EXPECT_EQ(digital->FlattenedName, u"Remote Starters > 1-Way Remote Starters > Digital Remote Starters"_s);
     EXPECT_EQ(Map(first.GetCategoryManufacturers()), u"11:1,2 12:1 21:3,5 111:4"_s);
     EXPECT_EQ(Map(first.GetCategoryNonUniversalManufacturers()), u"11:2 21:3,5"_s);
-    EXPECT_TRUE(first.GetDataAbstractData() != nullptr);
+    EXPECT_TRUE(DataAbstractData() != nullptr);
     const QString attributesXml = Xml(attributes);
     const QString documentsXml = Xml(first.GetDocumentCategories());
     const QString productsXml = Xml(first.GetProductCategories());
 
     // The next run reads the files and asks only for the maps; what it reads
     // is what the fetch gave.
-    TApplicationData &second = Start();
+    TBrowserState &second = Start();
     second.LoadStructures();
     EXPECT_EQ(LastStructureRequest(), std::pair(MapFlagsOnly, 2));
     EXPECT_EQ(Xml(second.GetAttributeStructure()), attributesXml);
@@ -252,9 +258,9 @@ TEST_F(VehicleDataTest, StructuresAreFetchedOnceCachedAndFetchedAgainWhenStale)
     m_control(u"dates 45000 45001 45003"_s);
     Start().LoadStructures();
     EXPECT_EQ(LastStructureRequest().first, u"DocumentCategories ProductCategories "_s + MapFlagsOnly);
-    EXPECT_EQ(m_data->GetDocumentCategories()->Items(0)->Categories()->Items(1)->Category, u"Pictures"_s);
+    EXPECT_EQ(State().GetDocumentCategories()->Items(0)->Categories()->Items(1)->Category, u"Pictures"_s);
     EXPECT_EQ(m_data->GetSettings()->GetFloat(u"ProductStructure2Date"_s, -1), 45003.0);
-    EXPECT_EQ(Tree(m_data->GetProductCategories()), shownProducts);
+    EXPECT_EQ(Tree(State().GetProductCategories()), shownProducts);
 
     // A file that matches its checksum but cannot be read: fetched again.
     WriteFile(FileOf(u"AttributeStructure"_s), "<AttributeStructure><kxAttributeStructure");
@@ -262,7 +268,7 @@ TEST_F(VehicleDataTest, StructuresAreFetchedOnceCachedAndFetchedAgainWhenStale)
     Start().LoadStructures();
     EXPECT_EQ(LastStructureRequest().first, u"AttributeCategories AttributeGroups Attributes AttributeTypes "_s
                                                 + MapFlagsOnly);
-    EXPECT_EQ(m_data->GetAttributeStructure()->Categories()->CountAttributes(), 20);
+    EXPECT_EQ(State().GetAttributeStructure()->Categories()->CountAttributes(), 20);
 }
 
 TEST_F(VehicleDataTest, ACachedStructureWithoutAttributesIsFetchedAndWithoutMsxmlNothingIsWritten)
@@ -278,11 +284,11 @@ TEST_F(VehicleDataTest, ACachedStructureWithoutAttributesIsFetchedAndWithoutMsxm
     Start().LoadStructures();
     EXPECT_EQ(LastStructureRequest().first, u"AttributeCategories AttributeGroups Attributes AttributeTypes "_s
                                                 + MapFlagsOnly);
-    EXPECT_EQ(m_data->GetAttributeStructure()->Categories()->CountAttributes(), 20);
-    EXPECT_EQ(m_data->GetAttributeStructure()->AttributeTypes()->GetCount(), 9);
+    EXPECT_EQ(State().GetAttributeStructure()->Categories()->CountAttributes(), 20);
+    EXPECT_EQ(State().GetAttributeStructure()->AttributeTypes()->GetCount(), 9);
 
     ScopedWindowsFacts facts(std::make_unique<NoMsxml>());
-    QDir(TApplicationData::GetStructureFolder()).removeRecursively();
+    QDir(StructureFolder()).removeRecursively();
     Start().LoadStructures();
     EXPECT_EQ(LastStructureRequest().first, AllStructureFlags);
     EXPECT_FALSE(QFileInfo::exists(FileOf(u"AttributeStructure"_s)));
@@ -293,7 +299,8 @@ TEST_F(VehicleDataTest, ACachedStructureWithoutAttributesIsFetchedAndWithoutMsxm
 
 TEST_F(VehicleDataTest, MeasurementsInTheUsersUnits)
 {
-    TApplicationData data;
+    const auto module = MakeApplicationData();
+    TBrowserState &data = State();
     TkxAttributeList *list = data.GetAttributeStructure()->Categories()->Items(0)->Attributes();
     for (const auto &[id, type] : {std::pair(1, 41), std::pair(2, 42), std::pair(3, 43), std::pair(4, 1)}) {
         TkxAttribute *attribute = list->Add();
@@ -344,7 +351,8 @@ TEST_F(VehicleDataTest, MeasurementsInTheUsersUnits)
 
 TEST_F(VehicleDataTest, DisplayTextsAndSubjectPrefixes)
 {
-    TApplicationData data;
+    const auto module = MakeApplicationData();
+    TBrowserState &data = State();
     TkxAttributeTypeList *types = data.GetAttributeStructure()->AttributeTypes();
     for (const auto &[id, kind, def] : {std::tuple(1, "String", ""), std::tuple(2, "boolean", "No"),
                                         std::tuple(3, "Locale", "en-US"), std::tuple(4, "IMAGE", "")}) {
@@ -380,21 +388,21 @@ TEST_F(VehicleDataTest, DisplayTextsAndSubjectPrefixes)
         EXPECT_EQ(data.GetAttributeDisplayText(&attribute), QString::fromLatin1(c.expected)) << c.value << c.type;
     }
 
-    EXPECT_EQ(TApplicationData::RemoveSubjectPrefix(u"[Ford Focus 2005] Remote start"_s, u"[Ford Focus 2005]"_s),
+    EXPECT_EQ(TBrowserState::RemoveSubjectPrefix(u"[Ford Focus 2005] Remote start"_s, u"[Ford Focus 2005]"_s),
               u"Remote start"_s);
-    EXPECT_EQ(TApplicationData::RemoveSubjectPrefix(u"[FORD FOCUS 2005] x"_s, u"[Ford Focus 2005]"_s), u"x"_s);
-    EXPECT_EQ(TApplicationData::RemoveSubjectPrefix(u"[Ford Focus 2005]"_s, u"[Ford Focus 2005]"_s),
+    EXPECT_EQ(TBrowserState::RemoveSubjectPrefix(u"[FORD FOCUS 2005] x"_s, u"[Ford Focus 2005]"_s), u"x"_s);
+    EXPECT_EQ(TBrowserState::RemoveSubjectPrefix(u"[Ford Focus 2005]"_s, u"[Ford Focus 2005]"_s),
               u"[Ford Focus 2005]"_s);
-    EXPECT_EQ(TApplicationData::RemoveSubjectPrefix(u"[Ford Focus 2005] "_s, u"[Ford Focus 2005]"_s),
+    EXPECT_EQ(TBrowserState::RemoveSubjectPrefix(u"[Ford Focus 2005] "_s, u"[Ford Focus 2005]"_s),
               u"[Ford Focus 2005] "_s);
 
     TkxTopic topic;
     topic.Subject = u"Remote start on a Focus"_s;
     TkxThread post;
     post.Body = u"The 2005 Ford Focus needs a bypass"_s;
-    EXPECT_TRUE(TApplicationData::TopicMatchesText(&topic, nullptr, u"focus"_s));
-    EXPECT_FALSE(TApplicationData::TopicMatchesText(&topic, nullptr, u"2005 Ford Focus"_s));
-    EXPECT_TRUE(TApplicationData::TopicMatchesText(&topic, &post, u"2005 ford focus"_s));
+    EXPECT_TRUE(TBrowserState::TopicMatchesText(&topic, nullptr, u"focus"_s));
+    EXPECT_FALSE(TBrowserState::TopicMatchesText(&topic, nullptr, u"2005 Ford Focus"_s));
+    EXPECT_TRUE(TBrowserState::TopicMatchesText(&topic, &post, u"2005 ford focus"_s));
 
     kxVehicle2 *vehicle = data.GetCurrentVehicle();
     EXPECT_EQ(vehicle->VehicleID, -1);
@@ -405,14 +413,14 @@ TEST_F(VehicleDataTest, DisplayTextsAndSubjectPrefixes)
     vehicle->GetBodyType()->BodyType = u"Sedan"_s;
     vehicle->RightHandDrive = true;
     EXPECT_EQ(data.GetVehicleTitle(), u"2008 Ford Focus Sedan (RIGHT HAND DRIVE)"_s);
-    EXPECT_EQ(TApplicationData::FormatVehicleDescription(vehicle), u"2008 Ford Focus Sedan"_s);
+    EXPECT_EQ(FormatVehicleDescription(vehicle), u"2008 Ford Focus Sedan"_s);
     vehicle->Trim = u"SES"_s;
-    EXPECT_EQ(TApplicationData::FormatVehicleDescription(vehicle), u"2008 Ford Focus Sedan SES"_s);
+    EXPECT_EQ(FormatVehicleDescription(vehicle), u"2008 Ford Focus Sedan SES"_s);
 }
 
 TEST_F(VehicleDataTest, ShowingAVehicleLoadsItsValuesAndTellsTheViews)
 {
-    TApplicationData &data = Start();
+    TBrowserState &data = Start();
     QList<int> received;
     TkxMessageReceiver receiver;
     receiver.OnMessage = [&](int code, void *object, TkxMessageReceiver *) {
@@ -421,7 +429,7 @@ TEST_F(VehicleDataTest, ShowingAVehicleLoadsItsValuesAndTellsTheViews)
     };
     data.GetMessageDispatcher()->AddReceiver(&receiver);
     int refreshes = 0;
-    QObject::connect(&data, &TApplicationData::VehicleTreeRefreshRequested, [&] { ++refreshes; });
+    QObject::connect(&data, &TBrowserState::VehicleTreeRefreshRequested, [&] { ++refreshes; });
 
     data.ShowVehicle(101);
     EXPECT_TRUE(data.StructuresLoaded());
@@ -489,7 +497,7 @@ TEST_F(VehicleDataTest, ShowingAVehicleLoadsItsValuesAndTellsTheViews)
 
 TEST_F(VehicleDataTest, ProductsOfACategoryNotInTheTreeAreSkippedTheirMakersStillAsked)
 {
-    TApplicationData &data = Start();
+    TBrowserState &data = Start();
     data.LoadStructures();
     TkxProductCategory *speakers = data.GetProductCategories()->FindById(2);
     ASSERT_NE(speakers, nullptr);
@@ -503,7 +511,7 @@ TEST_F(VehicleDataTest, ProductsOfACategoryNotInTheTreeAreSkippedTheirMakersStil
 
 TEST_F(VehicleDataTest, HistoryAndRecentVehicles)
 {
-    TApplicationData &data = Start();
+    TBrowserState &data = Start();
     data.ShowVehicle(101);
     data.ShowVehicle(110);
     data.ShowVehicle(201);
@@ -542,7 +550,8 @@ TEST_F(VehicleDataTest, HistoryAndRecentVehicles)
     EXPECT_EQ(names.first(), u"1001"_s);
     reg.WriteString(u"not a number"_s, u"2001 Hand Written"_s);
     reg.WriteString(u"999"_s, u"2005 Ford Focus Sedan"_s);
-    TApplicationData next;
+    const auto module = MakeApplicationData();
+    TBrowserState &next = State();
     ASSERT_EQ(next.RecentVehicles().size(), 21);
     EXPECT_EQ(next.RecentVehicles().first().VehicleId, 1001);
     EXPECT_EQ(next.RecentVehicles().last().VehicleId, 999);
@@ -551,7 +560,7 @@ TEST_F(VehicleDataTest, HistoryAndRecentVehicles)
 
 TEST_F(VehicleDataTest, AFailedLoadIsTriedAgainAndAnUnknownCompanyVehicleIsReported)
 {
-    TApplicationData &data = Start();
+    TBrowserState &data = Start();
     data.ShowVehicle(101);
     m_control(u"fault 1"_s);
     EXPECT_ANY_THROW(data.ShowVehicle(205));
@@ -580,7 +589,7 @@ TEST_F(VehicleDataTest, AFailedLoadIsTriedAgainAndAnUnknownCompanyVehicleIsRepor
 
 TEST_F(VehicleDataTest, EditedValuesGoToTheServerWithTheUsersRights)
 {
-    TApplicationData &data = Start();
+    TBrowserState &data = Start();
     data.ShowVehicle(201);
     TkxAttribute *speaker = data.GetAttributeStructure()->Categories()->FindAttribute(1007);
     data.SetAttributeValue(speaker, u"8 in"_s);
@@ -602,7 +611,7 @@ TEST_F(VehicleDataTest, EditedValuesGoToTheServerWithTheUsersRights)
     // the shared value back.
     m_data.reset();
     StoreLogin(QString::fromUtf16(testsvc::LocalUserName), QString::fromUtf16(testsvc::LocalPassword));
-    TApplicationData &local = Start();
+    TBrowserState &local = Start();
     local.ShowVehicle(201);
     speaker = local.GetAttributeStructure()->Categories()->FindAttribute(1007);
     EXPECT_EQ(speaker->Value(), u"8 IN"_s);
@@ -614,21 +623,22 @@ TEST_F(VehicleDataTest, EditedValuesGoToTheServerWithTheUsersRights)
     EXPECT_EQ(speaker->LocalValue(), u"7 IN"_s);
     m_control(u"refuse 0"_s);
     Start().ShowVehicle(201);
-    speaker = m_data->GetAttributeStructure()->Categories()->FindAttribute(1007);
+    speaker = State().GetAttributeStructure()->Categories()->FindAttribute(1007);
     EXPECT_EQ(speaker->LocalValue(), u"7 IN"_s);
-    m_data->SetAttributeValue(speaker, u"8 in"_s);
+    State().SetAttributeValue(speaker, u"8 in"_s);
     EXPECT_EQ(speaker->LocalValue(), u""_s);
     Start().ShowVehicle(201);
-    EXPECT_EQ(m_data->GetAttributeStructure()->Categories()->FindAttribute(1007)->LocalValue(), u""_s);
+    EXPECT_EQ(State().GetAttributeStructure()->Categories()->FindAttribute(1007)->LocalValue(), u""_s);
 }
 
 TEST_F(VehicleDataTest, AddingAFavourite)
 {
-    TApplicationData data;
+    const auto module = MakeApplicationData();
+    TBrowserState &data = State();
     data.GetVehicleFavorites()->Add()->SetCaption(u"Truck"_s);
     data.GetVehicleFavorites()->GetItem(0)->SetVehicleId(102);
     QList<int> added;
-    QObject::connect(&data, &TApplicationData::FavoriteAdded, [&](int index) { added << index; });
+    QObject::connect(&data, &TBrowserState::FavoriteAdded, [&](int index) { added << index; });
 
     // Already a favourite: its caption, no dialog.
     QStringList messages;
@@ -686,7 +696,7 @@ TEST_F(VehicleDataTest, AnAbortedStartWritesNothingBackANormalOneWritesEverythin
         ASSERT_TRUE(reg.OpenKey(u"\\"_s + FavoritesKey, true));
         reg.WriteInteger(u"Hilux"_s, 205);
     }
-    const QString index = TApplicationData::GetCacheFolder() + u"cache.dat"_s;
+    const QString index = CacheFolder() + u"cache.dat"_s;
     WriteFile(index, "hand-made index");
     ApplicationDataSeams().CheckInternetConnection = [] { return false; };
     {
@@ -695,8 +705,8 @@ TEST_F(VehicleDataTest, AnAbortedStartWritesNothingBackANormalOneWritesEverythin
             result.modalResult = mrAbort;
             return std::optional<TaskDialogResult>(result);
         });
-        TApplicationData aborted;
-        EXPECT_TRUE(aborted.StartupAborted());
+        const auto aborted = MakeApplicationData();
+        EXPECT_TRUE(StartupAborted(*aborted));
     }
     EXPECT_EQ(FileText(index), u"hand-made index"_s);
     TRegistry reg;
@@ -709,7 +719,8 @@ TEST_F(VehicleDataTest, AnAbortedStartWritesNothingBackANormalOneWritesEverythin
     ApplicationDataSeams().CheckInternetConnection = [] { return true; };
     QFile::remove(index);
     {
-        TApplicationData normal;
+        const auto module = MakeApplicationData();
+        TBrowserState &normal = State();
         EXPECT_EQ(normal.RecentVehicles().size(), 1);
     }
     EXPECT_TRUE(QFileInfo::exists(index));
@@ -721,7 +732,7 @@ TEST_F(VehicleDataTest, AnAbortedStartWritesNothingBackANormalOneWritesEverythin
 
 TEST_F(VehicleDataTest, StatisticsDialogChartsTheServiceCounts)
 {
-    TApplicationData &data = Start();
+    TBrowserState &data = Start();
     TUpdatedDataForm::Clock() = [] { return ToDate(QDate(2026, 3, 31)); };
     const QLocale previous;
     QLocale::setDefault(QLocale(u"en_US"_s));
