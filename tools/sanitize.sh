@@ -26,5 +26,7 @@ cmake --build "$build" -j "${KORV_JOBS:-5}"
 # The web engine's own code (Chromium inside libQt6WebEngineCore) deletes
 # objects by a type of another size, which is none of ours to mend.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:new_delete_type_mismatch=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# Leaks inside Qt, PDFium, fontconfig and Chromium, each named there.
+export LSAN_OPTIONS="suppressions=$root/tools/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 ctest --test-dir "$build" --output-on-failure --timeout 480 -j "${KORV_TEST_JOBS:-8}" "$@"

@@ -11,6 +11,7 @@
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPdfPageRenderer>
 #include <QPdfView>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -30,6 +31,17 @@ QString LocalPath(const QString &address)
 {
     const QUrl url(address);
     return url.isLocalFile() ? url.toLocalFile() : address;
+}
+
+// The PDF view renders on a thread of its own, which its renderer stops but
+// never deletes; back on one thread, the renderer deletes it itself.
+void DeletePdfView(QPdfView *view)
+{
+    if (!view)
+        return;
+    if (auto *renderer = view->findChild<QPdfPageRenderer *>())
+        renderer->setRenderMode(QPdfPageRenderer::RenderMode::SingleThreaded);
+    delete view;
 }
 
 } // namespace
@@ -87,7 +99,7 @@ void TPreviewPage::ClearView()
 {
     delete m_webBrowser;
     m_webBrowser = nullptr;
-    delete m_pdfView;
+    DeletePdfView(m_pdfView);
     m_pdfView = nullptr;
     delete m_pdfDocument;
     m_pdfDocument = nullptr;
@@ -134,7 +146,7 @@ void TPreviewPage::ShowPdf(const QString &fileName)
     m_pdfView->setDocument(m_pdfDocument);
     m_holderPanel->layout()->addWidget(m_pdfView);
     if (m_pdfDocument->load(fileName) != QPdfDocument::Error::None) {
-        delete m_pdfView;
+        DeletePdfView(m_pdfView);
         m_pdfView = nullptr;
         delete m_pdfDocument;
         m_pdfDocument = nullptr;
