@@ -4,6 +4,7 @@
 
 #include <QtEndian>
 
+#include <bit>
 #include <cstring>
 
 namespace korv {
@@ -153,6 +154,47 @@ void WriteValue(QByteArray &out, const TDAColumn &column, size_t row)
     }
 }
 
+// A column of integers, 64-bit integers or date-times whose values are all
+// there: the bytes are checked once and the values read without a check
+// each. False, with nothing read, for other kinds and for a column cut short
+// (which the checked reading then reports where it ends).
+bool ReadFixedNumbers(Reader &in, TDADataType type, const char *bitmap, qsizetype bitmapSize, quint32 rowCount,
+                      quint8 *nulls, qint64 *numbers)
+{
+    const bool narrow = type == TDADataType::AutoInc || type == TDADataType::Integer;
+    if (!narrow && type != TDADataType::LargeInt && type != TDADataType::DateTime)
+        return false;
+    quint64 nullCount = 0;
+    for (qsizetype i = 0; i < bitmapSize; ++i)
+        nullCount += quint64(std::popcount(quint8(bitmap[i])));
+    const qsizetype width = narrow ? 4 : 8;
+    const quint64 needed = (quint64(rowCount) - nullCount) * quint64(width);
+    if (needed > quint64(in.Left()))
+        return false;
+    const char *at = in.Take(qsizetype(needed), "a column");
+    const auto fill = [&](auto read) {
+        for (quint32 r = 0; r < rowCount; ++r) {
+            const quint8 null = (quint8(bitmap[r / 8]) >> (r % 8)) & 1;
+            nulls[r] = null;
+            numbers[r] = null ? 0 : read();
+        }
+    };
+    if (narrow) {
+        fill([&at] {
+            const qint64 value = qint32(qFromLittleEndian<quint32>(at));
+            at += 4;
+            return value;
+        });
+    } else {
+        fill([&at] {
+            const qint64 value = qint64(qFromLittleEndian<quint64>(at));
+            at += 8;
+            return value;
+        });
+    }
+    return true;
+}
+
 } // namespace
 
 QString DataTypeName(TDADataType type)
@@ -267,6 +309,8 @@ std::vector<TDAStreamTable> ReadDataStream(QByteArrayView stream)
                 quint8 *nulls = column.NullData();
                 qint64 *numbers = column.NumberData();
                 const TDADataType type = field.DataType;
+                if (ReadFixedNumbers(in, type, bitmap, bitmapSize, rowCount, nulls, numbers))
+                    continue;
                 for (quint32 r = 0; r < rowCount; ++r) {
                     nulls[r] = isNull(r) ? 1 : 0;
                     if (nulls[r]) {
