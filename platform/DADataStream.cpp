@@ -4,7 +4,6 @@
 
 #include <QtEndian>
 
-#include <bit>
 #include <cstring>
 
 namespace korv {
@@ -154,24 +153,21 @@ void WriteValue(QByteArray &out, const TDAColumn &column, size_t row)
     }
 }
 
-// A column of integers, 64-bit integers or date-times whose values are all
-// there: the bytes are checked once and the values read without a check
-// each. False, with nothing read, for other kinds and for a column cut short
-// (which the checked reading then reports where it ends).
-bool ReadFixedNumbers(Reader &in, TDADataType type, const char *bitmap, qsizetype bitmapSize, quint32 rowCount,
-                      quint8 *nulls, qint64 *numbers)
+// A column of integers, 64-bit integers or date-times with room left for a
+// value in every row: the bytes are checked once and the values read without
+// a check each. False, with nothing read, for other kinds and when the room
+// is short (the checked reading then reports a column cut short where it
+// ends).
+bool ReadFixedNumbers(Reader &in, TDADataType type, const char *bitmap, quint32 rowCount, quint8 *nulls,
+                      qint64 *numbers)
 {
     const bool narrow = type == TDADataType::AutoInc || type == TDADataType::Integer;
     if (!narrow && type != TDADataType::LargeInt && type != TDADataType::DateTime)
         return false;
-    quint64 nullCount = 0;
-    for (qsizetype i = 0; i < bitmapSize; ++i)
-        nullCount += quint64(std::popcount(quint8(bitmap[i])));
-    const qsizetype width = narrow ? 4 : 8;
-    const quint64 needed = (quint64(rowCount) - nullCount) * quint64(width);
-    if (needed > quint64(in.Left()))
+    if (quint64(rowCount) * (narrow ? 4 : 8) > quint64(in.Left()))
         return false;
-    const char *at = in.Take(qsizetype(needed), "a column");
+    const char *start = in.Take(0, "a column");
+    const char *at = start;
     const auto fill = [&](auto read) {
         for (quint32 r = 0; r < rowCount; ++r) {
             const quint8 null = (quint8(bitmap[r / 8]) >> (r % 8)) & 1;
@@ -192,6 +188,7 @@ bool ReadFixedNumbers(Reader &in, TDADataType type, const char *bitmap, qsizetyp
             return value;
         });
     }
+    in.Take(at - start, "a column");
     return true;
 }
 
@@ -309,7 +306,7 @@ std::vector<TDAStreamTable> ReadDataStream(QByteArrayView stream)
                 quint8 *nulls = column.NullData();
                 qint64 *numbers = column.NumberData();
                 const TDADataType type = field.DataType;
-                if (ReadFixedNumbers(in, type, bitmap, bitmapSize, rowCount, nulls, numbers))
+                if (ReadFixedNumbers(in, type, bitmap, rowCount, nulls, numbers))
                     continue;
                 for (quint32 r = 0; r < rowCount; ++r) {
                     nulls[r] = isNull(r) ? 1 : 0;
