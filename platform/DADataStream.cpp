@@ -153,6 +153,45 @@ void WriteValue(QByteArray &out, const TDAColumn &column, size_t row)
     }
 }
 
+// A column of integers, 64-bit integers or date-times with room left for a
+// value in every row: the bytes are checked once and the values read without
+// a check each. False, with nothing read, for other kinds and when the room
+// is short (the checked reading then reports a column cut short where it
+// ends).
+bool ReadFixedNumbers(Reader &in, TDADataType type, const char *bitmap, quint32 rowCount, quint8 *nulls,
+                      qint64 *numbers)
+{
+    const bool narrow = type == TDADataType::AutoInc || type == TDADataType::Integer;
+    if (!narrow && type != TDADataType::LargeInt && type != TDADataType::DateTime)
+        return false;
+    if (quint64(rowCount) * (narrow ? 4 : 8) > quint64(in.Left()))
+        return false;
+    const char *start = in.Take(0, "a column");
+    const char *at = start;
+    const auto fill = [&](auto read) {
+        for (quint32 r = 0; r < rowCount; ++r) {
+            const quint8 null = (quint8(bitmap[r / 8]) >> (r % 8)) & 1;
+            nulls[r] = null;
+            numbers[r] = null ? 0 : read();
+        }
+    };
+    if (narrow) {
+        fill([&at] {
+            const qint64 value = qint32(qFromLittleEndian<quint32>(at));
+            at += 4;
+            return value;
+        });
+    } else {
+        fill([&at] {
+            const qint64 value = qint64(qFromLittleEndian<quint64>(at));
+            at += 8;
+            return value;
+        });
+    }
+    in.Take(at - start, "a column");
+    return true;
+}
+
 } // namespace
 
 QString DataTypeName(TDADataType type)
@@ -267,6 +306,8 @@ std::vector<TDAStreamTable> ReadDataStream(QByteArrayView stream)
                 quint8 *nulls = column.NullData();
                 qint64 *numbers = column.NumberData();
                 const TDADataType type = field.DataType;
+                if (ReadFixedNumbers(in, type, bitmap, rowCount, nulls, numbers))
+                    continue;
                 for (quint32 r = 0; r < rowCount; ++r) {
                     nulls[r] = isNull(r) ? 1 : 0;
                     if (nulls[r]) {

@@ -66,14 +66,19 @@ quint64 KeyPart(const TDAColumn &column, size_t row)
     return column.IsNull(row) ? 0 : quint64(quint32(qint32(column.Number(row))) ^ 0x80000000u);
 }
 
+// An index's keys and rows: every place is written before it is read, so
+// none is cleared first.
+using TIndexKeys = std::vector<quint64, TDAUninitializedAllocator<quint64>>;
+using TIndexRows = std::vector<int, TDAUninitializedAllocator<int>>;
+
 // Stable LSD radix sort of rows by their packed keys.
-void RadixSort(std::vector<quint64> &keys, std::vector<int> &rows)
+void RadixSort(TIndexKeys &keys, TIndexRows &rows)
 {
     const size_t n = keys.size();
     if (n < 2 || std::is_sorted(keys.begin(), keys.end()))
         return;
-    std::vector<quint64> keysOut(n);
-    std::vector<int> rowsOut(n);
+    TIndexKeys keysOut(n);
+    TIndexRows rowsOut(n);
     // A digit that every key shares needs no pass.
     quint64 all = ~quint64(0), any = 0, low = ~quint64(0), high = 0;
     for (quint64 key : keys) {
@@ -124,8 +129,8 @@ void RadixSort(std::vector<quint64> &keys, std::vector<int> &rows)
 // order and their packed keys (the first field in the high half).
 struct TDADataTable::Index {
     std::vector<int> Fields;
-    std::vector<quint64> Keys;
-    std::vector<int> Rows;
+    TIndexKeys Keys;
+    TIndexRows Rows;
 };
 
 TDADataTable::TDADataTable(const QString &name, QObject *parent) : QObject(parent)

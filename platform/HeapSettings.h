@@ -9,7 +9,7 @@ namespace korv {
 // large answer is read into freshly mapped pages and handed back to the
 // system when freed, so the next call page-faults on every buffer again;
 // raised thresholds, and a heap that grows in large steps, keep those pages
-// between calls.
+// between calls. Fast bins are off as well (see SetProgramHeapThresholds).
 struct THeapThresholds {
     std::size_t TrimThreshold;
     std::size_t MmapThreshold;  // glibc's largest: 32 MiB on 64-bit systems
@@ -19,7 +19,8 @@ struct THeapThresholds {
 inline constexpr THeapThresholds ProgramHeapThresholds{std::size_t(256) << 20, std::size_t(32) << 20,
                                                        std::size_t(64) << 20};
 
-// Sets ProgramHeapThresholds; false when the C library refused one of them.
+// Sets ProgramHeapThresholds and turns fast bins off; false when the C
+// library refused one of them.
 bool SetProgramHeapThresholds();
 
 } // namespace korv

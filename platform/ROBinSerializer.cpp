@@ -4,6 +4,7 @@
 #include "RORegistry.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace korv {
@@ -266,14 +267,31 @@ void TROBinSerializer::SetReadBuffer(const QByteArray &body, qsizetype position)
     ForgetRecentTexts();
 }
 
+void TROBinSerializer::MakeRecentTexts(int size)
+{
+    m_recent = std::make_unique<RecentText[]>(size);
+    m_recentSize = size;
+    m_recentShift = 64 - std::countr_zero(unsigned(size));
+    m_recentHits = 0;
+    m_recentMisses = 0;
+}
+
 void TROBinSerializer::ForgetRecentTexts()
 {
     if (!m_recent)
         return;
-    for (int i = 0; i < RecentTexts; ++i) {
+    // The larger memory was for one long body; the next starts small again.
+    if (m_recentSize > RecentTexts) {
+        m_recent.reset();
+        m_recentSize = 0;
+        return;
+    }
+    for (int i = 0; i < m_recentSize; ++i) {
         m_recent[i].Size = -1;
         m_recent[i].Text = QString();
     }
+    m_recentHits = 0;
+    m_recentMisses = 0;
 }
 
 void TROBinSerializer::ThrowTruncated() const
@@ -324,7 +342,7 @@ QString TROBinSerializer::ReadText(const char *bytes, qint32 count)
     if (count > RecentText::Bytes)
         return FromWindows1252(bytes, count);
     if (!m_recent)
-        m_recent = std::make_unique<RecentText[]>(RecentTexts);
+        MakeRecentTexts(RecentTexts);
     // The text as three zero-padded words: hashed and compared whole. Where
     // the body holds 24 bytes from here, whole words are loaded and masked.
     quint64 words[3] = {0, 0, 0};
@@ -340,15 +358,24 @@ QString TROBinSerializer::ReadText(const char *bytes, qint32 count)
     }
     quint64 hash = (words[0] * 0x9E3779B97F4A7C15ull) ^ (words[1] * 0xC2B2AE3D27D4EB4Full)
         ^ (words[2] * 0x165667B19E3779F9ull) ^ quint64(count);
-    hash ^= hash >> 29;
-    RecentText &slot = m_recent[hash % RecentTexts];
-    if (slot.Size == count && slot.Words[0] == words[0] && slot.Words[1] == words[1]
-        && slot.Words[2] == words[2])
-        return slot.Text;
-    slot.Text = FromWindows1252(bytes, count);
-    slot.Size = count;
-    std::memcpy(slot.Words, words, sizeof words);
-    return slot.Text;
+    // Every byte reaches the high bits, which pick the place.
+    hash = (hash ^ (hash >> 32)) * 0x9E3779B97F4A7C15ull;
+    RecentText *slot = &m_recent[hash >> m_recentShift];
+    if (slot->Size == count && slot->Words[0] == words[0] && slot->Words[1] == words[1]
+        && slot->Words[2] == words[2]) {
+        ++m_recentHits;
+        return slot->Text;
+    }
+    // Texts that come back often but keep pushing each other out: a larger
+    // memory (texts that never repeat gain nothing from one).
+    if (++m_recentMisses > m_recentSize && m_recentHits >= m_recentMisses && m_recentSize < ManyRecentTexts) {
+        MakeRecentTexts(ManyRecentTexts);
+        slot = &m_recent[hash >> m_recentShift];
+    }
+    slot->Text = FromWindows1252(bytes, count);
+    slot->Size = count;
+    std::memcpy(slot->Words, words, sizeof words);
+    return slot->Text;
 }
 
 // The stream names another class than the declared one (or the declared one

@@ -309,6 +309,8 @@ private:
     int m_nextRegistered = 0;
     // Short texts read lately: replies repeat makes, models, dates and the
     // like, and a repeated text then shares one string instead of allocating.
+    // The memory starts small; a body that repeats more texts than meet in
+    // it without pushing each other out (a long list) gets a larger one.
     struct RecentText {
         int Size = -1;
         quint64 Words[3];
@@ -316,8 +318,14 @@ private:
         static constexpr int Bytes = sizeof(Words);
     };
     static constexpr int RecentTexts = 512;
+    static constexpr int ManyRecentTexts = 8192;
     std::unique_ptr<RecentText[]> m_recent;
+    int m_recentSize = 0;    // places in m_recent, a power of two
+    int m_recentShift = 64;  // 64 - log2(m_recentSize)
+    int m_recentHits = 0;    // since the memory was made
+    int m_recentMisses = 0;
     QString ReadText(const char *bytes, qint32 count);
+    void MakeRecentTexts(int size);
     void ForgetRecentTexts();
 };
 
