@@ -25,6 +25,7 @@
 #include "qelMiscFuncs.h"
 #include "qelSettings.h"
 #include "uDataFolders.h"
+#include "uSessionModel.h"
 #include "uSettingKeys.h"
 
 #include <QDir>
@@ -36,17 +37,6 @@
 
 namespace korv {
 namespace {
-
-// A model made on first use and bound to the session.
-template <class T>
-T *SessionModel(std::unique_ptr<T> &model, TkxSessionManager *session)
-{
-    if (!model) {
-        model = std::make_unique<T>();
-        model->SetSessionManager(session);
-    }
-    return model.get();
-}
 
 // The factory's prompts, given by the browser's widgets.
 IBrowserStatePrompts *g_prompts = nullptr;

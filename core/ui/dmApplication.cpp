@@ -11,6 +11,7 @@
 #include "QuickBooksStatus.h"
 #include "ROExceptions.h"
 #include "StartupChecks.h"
+#include "uSessionModel.h"
 #include "uVehicleState.h"
 #include "WindowsFacts.h"
 #include "dmDataAbstract.h"
@@ -439,17 +440,6 @@ TkxMessageDispatcher *TApplicationData::GetMessageDispatcher()
 }
 
 namespace {
-
-// A model made on first use and bound to the session.
-template <class T>
-T *SessionModel(std::unique_ptr<T> &model, TkxSessionManager *session)
-{
-    if (!model) {
-        model = std::make_unique<T>();
-        model->SetSessionManager(session);
-    }
-    return model.get();
-}
 
 } // namespace
 
