@@ -731,10 +731,12 @@ bool TMainForm::ActionAvailable(const QString &name) const
     if (!row)
         return true;
     bool available = true;
-    if (row->page)
+    if (row->page) {
         available = FindPageClass(QString::fromLatin1(row->page)) != nullptr;
-    else if (row->group)
-        available = GroupFrame(Group(QString::fromLatin1(row->group))) != nullptr;
+    } else if (row->group) {
+        NavigationGroup *group = Group(QString::fromLatin1(row->group));
+        available = group && (group->FramePending() || MadeGroupFrame(group));
+    }
     if (row->handler)
         available = available && FindActionHandler(name) != nullptr;
     switch (row->quickBooks) {
@@ -1015,7 +1017,7 @@ void TMainForm::UpdateQuickBooksGroups()
             // The frames come with the back office, which registers them.
             for (const TNavigationGroupRow &registered : NavigationGroupTable()) {
                 if (registered.Name == QLatin1String(row.name) && registered.FrameClass)
-                    group->SetFrame(CreateGroupFrame(registered.FrameClass));
+                    group->SetFrameMaker(GroupFrameMaker(registered.FrameClass));
             }
         }
         if (!salesBar && sales) {
@@ -1328,6 +1330,24 @@ TNavigatorBaseFrame *TMainForm::CreateGroupFrame(const QMetaObject *frameClass)
     return frame;
 }
 
+std::function<QWidget *()> TMainForm::GroupFrameMaker(const QMetaObject *frameClass)
+{
+    // A class that could never be made is refused now, not when first opened.
+    if (!frameClass->inherits(&TNavigatorBaseFrame::staticMetaObject) || frameClass->constructorCount() == 0)
+        throw Exception(QStringLiteral("Frame class %1 cannot be created").arg(ShortClassName(frameClass)));
+    return [this, frameClass]() -> QWidget * {
+        if (m_destroying)
+            return nullptr;
+        TNavigatorBaseFrame *frame = CreateGroupFrame(frameClass);
+        // Made after the start: what the start gave the other frames.
+        if (m_windowSettingsLoaded) {
+            frame->ApplySettings();
+            frame->UpdateAppearance();
+        }
+        return frame;
+    };
+}
+
 void TMainForm::CreateNavigationGroups()
 {
     NavigationBar *bar = m_ui->NavigationBar;
@@ -1336,27 +1356,19 @@ void TMainForm::CreateNavigationGroups()
     std::vector<NavigationGroup *> groups;
     for (const TNavigationGroupRow &row : rows)
         groups.push_back(bar->AddGroup(row.Caption, Images24().Icon(row.ImageIndex), row.Name));
-    // The category frames are made in this order (later frames may look for
-    // earlier ones); the other groups' frames follow in the bar's order.
-    std::vector<size_t> creation;
-    for (const char *name : {"SolversGroup", "ProductsGroup", "VehiclesGroup", "CommunityGroup", "DocumentsGroup",
-                             "FavoritesGroup", "InstallsGroup"}) {
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (rows[i].Name == QLatin1String(name))
-                creation.push_back(i);
-        }
-    }
+    // Only the vehicle tree is made now: it follows the vehicle shown from the
+    // start. The others wait for their group to be opened or looked up (a
+    // frame that needs another finds it made on demand), which keeps some
+    // 600 widgets out of the start.
     for (size_t i = 0; i < rows.size(); ++i) {
-        if (std::find(creation.cbegin(), creation.cend(), i) == creation.cend())
-            creation.push_back(i);
-    }
-    for (const size_t i : creation) {
         if (!rows[i].FrameClass)
             continue;
-        TNavigatorBaseFrame *frame = CreateGroupFrame(rows[i].FrameClass);
-        groups[i]->SetFrame(frame);
-        if (rows[i].Name == QLatin1String("VehiclesGroup"))
-            m_vehicleCategoriesFrame = frame;
+        if (rows[i].Name == QLatin1String("VehiclesGroup")) {
+            m_vehicleCategoriesFrame = CreateGroupFrame(rows[i].FrameClass);
+            groups[i]->SetFrame(m_vehicleCategoriesFrame);
+        } else {
+            groups[i]->SetFrameMaker(GroupFrameMaker(rows[i].FrameClass));
+        }
     }
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].Fill)
@@ -1484,7 +1496,7 @@ void TMainForm::ApplySettings()
     }
     const QList<NavigationGroup *> groups = m_ui->NavigationBar->Groups();
     for (NavigationGroup *group : groups) {
-        if (TNavigatorBaseFrame *frame = GroupFrame(group))
+        if (TNavigatorBaseFrame *frame = MadeGroupFrame(group))
             frame->ApplySettings();
     }
 }
@@ -1498,13 +1510,20 @@ void TMainForm::UpdatePagesAppearance()
     }
     const QList<NavigationGroup *> groups = m_ui->NavigationBar->Groups();
     for (NavigationGroup *group : groups) {
-        if (TNavigatorBaseFrame *frame = GroupFrame(group))
+        if (TNavigatorBaseFrame *frame = MadeGroupFrame(group))
             frame->UpdateAppearance();
     }
     m_logFrame->UpdateAccentColor();
 }
 
 TNavigatorBaseFrame *TMainForm::GroupFrame(NavigationGroup *group)
+{
+    if (group)
+        group->MakeFrame();
+    return MadeGroupFrame(group);
+}
+
+TNavigatorBaseFrame *TMainForm::MadeGroupFrame(NavigationGroup *group)
 {
     if (!group || !group->Control())
         return nullptr;

@@ -130,8 +130,11 @@ public:
     const ImageList &GetImages48() const;
 
     // The frame filling a navigation group: the first one in a depth-first
-    // search of the group's control.
+    // search of the group's control. A group's registered frame is made when
+    // the group is first shown or its frame first asked for here.
     static TNavigatorBaseFrame *GroupFrame(NavigationGroup *group);
+    // The same without making a pending frame.
+    static TNavigatorBaseFrame *MadeGroupFrame(NavigationGroup *group);
     NavigationGroup *Group(const QString &objectName) const;
     // The frame of the Vehicles group (the shown vehicle's category tree);
     // null while no subsystem brings it.
@@ -266,6 +269,7 @@ private:
     bool ActionAvailable(const QString &name) const;
     void RunTableAction(const QString &name);
     TNavigatorBaseFrame *CreateGroupFrame(const QMetaObject *frameClass);
+    std::function<QWidget *()> GroupFrameMaker(const QMetaObject *frameClass);
     void BuildRecentVehiclesPane();
     void RemoveStaleFtpLogs();
     void ShowRequestedVehicle(int first, int second);

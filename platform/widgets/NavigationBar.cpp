@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace korv {
 
 NavigationGroup::NavigationGroup(NavigationBar *bar, const QString &caption, const QIcon &icon)
@@ -49,12 +51,42 @@ void NavigationGroup::SetVisible(bool visible)
 
 void NavigationGroup::SetFrame(QWidget *frame)
 {
+    m_frameMaker = nullptr;
     if (m_frame == frame)
         return;
     delete m_frame;
     m_frame = frame;
     if (frame)
         m_control->layout()->addWidget(frame);
+}
+
+void NavigationGroup::SetFrameMaker(std::function<QWidget *()> maker)
+{
+    SetFrame(nullptr);
+    m_frameMaker = std::move(maker);
+    m_frameIndex = m_control->layout()->count();
+}
+
+QWidget *NavigationGroup::MakeFrame()
+{
+    if (m_frame || !m_frameMaker)
+        return m_frame;
+    // Taken out first: a frame that looks for itself while being made finds none.
+    std::function<QWidget *()> maker = std::exchange(m_frameMaker, nullptr);
+    QWidget *frame = nullptr;
+    try {
+        frame = maker();
+    } catch (...) {
+        m_frameMaker = std::move(maker);
+        throw;
+    }
+    if (!frame) {
+        m_frameMaker = std::move(maker);
+        return nullptr;
+    }
+    m_frame = frame;
+    static_cast<QVBoxLayout *>(m_control->layout())->insertWidget(m_frameIndex, frame);
+    return m_frame;
 }
 
 QToolButton *NavigationGroup::AddLink(QAction *action)
@@ -229,8 +261,10 @@ void NavigationBar::SetActiveGroup(NavigationGroup *group)
         return;
     const bool changed = m_active != group;
     m_active = group;
-    if (group)
+    if (group) {
+        group->MakeFrame();
         m_stack->setCurrentWidget(group->Control());
+    }
     Rebuild();
     if (changed)
         emit ActiveGroupChanged(group);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QAction;
 class QLabel;
 class QStackedWidget;
@@ -34,6 +36,14 @@ public:
     // The frame fills the control; the control owns it.
     void SetFrame(QWidget *frame);
     QWidget *Frame() const { return m_frame; }
+    // A frame made when first needed: when the group is first shown or
+    // MakeFrame is called. A group that is never opened costs nothing. The
+    // frame takes the place in the control it would have had if set now.
+    void SetFrameMaker(std::function<QWidget *()> maker);
+    // The frame, made now if it was pending; null without one, or while the
+    // maker declines (it may return null; it is asked again next time).
+    QWidget *MakeFrame();
+    bool FramePending() const { return !m_frame && m_frameMaker; }
 
     // A link shows the action's caption without its accelerator (a doubled
     // "&&" shows as one "&") and its image, and follows its enabled and
@@ -60,6 +70,8 @@ private:
     QPointer<QWidget> m_control;  // a child of the bar's page stack
     QVBoxLayout *m_linkLayout = nullptr;
     QWidget *m_frame = nullptr;
+    std::function<QWidget *()> m_frameMaker;
+    int m_frameIndex = 0;  // the pending frame's place in the control's layout
     QList<QToolButton *> m_links;
 };
 

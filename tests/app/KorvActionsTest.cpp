@@ -12,8 +12,11 @@
 #include "fHome.h"
 #include "fLogin.h"
 #include "fMain.h"
+#include "fNavigatorBase.h"
+#include "fTransactionSelect.h"
 #include "kxSessionManager.h"
 #include "uApplicationDataSeams.h"
+#include "qelSettings.h"
 #include "uApplicationServices.h"
 #include "uVehicleSelectors.h"
 #include "uWebBrowserEx.h"
@@ -160,6 +163,37 @@ TEST_F(KorvActionsTest, TheSetUpWizardOpensFromItsButton)
     wizard->trigger();
     closer.stop();
     EXPECT_EQ(opened, QStringList{"korv::TQuickBooksWizardForm"});
+}
+
+// Of the navigation groups' frames, only the vehicle tree and the favourites
+// (filled at start) are made with the window; the others when first opened
+// or looked up, and then with the stored settings like the rest.
+TEST_F(KorvActionsTest, NavigationFramesAreMadeWhenFirstNeeded)
+{
+    m_form = std::make_unique<TMainForm>();
+    SetQuickBooks(true);
+    NavigationBar *bar = m_form->GetNavigationBar();
+    const auto made = [bar] {
+        QStringList names;
+        for (NavigationGroup *group : bar->Groups())
+            if (TMainForm::MadeGroupFrame(group))
+                names << group->objectName();
+        return names;
+    };
+    EXPECT_EQ(made(), QStringList({"VehiclesGroup", "FavoritesGroup"}));
+    EXPECT_TRUE(m_form->Group("InvoicesGroup")->FramePending());
+
+    SelectTransactionTypeSetting.Set(*ApplicationServices()->GetSettings(), QStringLiteral("Invoice"));
+    TNavigatorBaseFrame *transactions = TMainForm::GroupFrame(m_form->Group("InvoicesGroup"));
+    ASSERT_NE(transactions, nullptr);
+    auto *type = transactions->findChild<QComboBox *>("TransactionTypeCombo");
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->currentText(), "Invoice");
+
+    QTest::mouseClick(bar->findChild<QToolButton *>("ProductsGroupButton"), Qt::LeftButton);
+    EXPECT_EQ(bar->ActiveGroup(), m_form->Group("ProductsGroup"));
+    EXPECT_TRUE(made().contains("ProductsGroup"));
+    EXPECT_FALSE(made().contains("PaymentsGroup"));
 }
 
 TEST_F(KorvActionsTest, TheWindowAnswersWhileASlowHomePageLoads)

@@ -2,12 +2,15 @@
 #include "widgets/NavigationBar.h"
 
 #include <QAction>
+#include <QLayout>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 using namespace korv;
 
@@ -125,4 +128,58 @@ TEST_F(NavigationFixture, HidingOrRemovingTheActiveGroupActivatesTheNextVisibleO
     bar.RemoveGroup(vehicles);
     EXPECT_TRUE(vehicleFrame.isNull());
     EXPECT_EQ(bar.Groups().size(), 2);
+}
+
+// A frame maker runs when the group is first shown, once, and its frame
+// takes the place it would have had if set at once (above links added
+// later). A maker that declines or throws is asked again next time.
+TEST_F(NavigationFixture, AFrameMakerRunsWhenItsGroupIsFirstShown)
+{
+    int made = 0;
+    bool decline = true;
+    bool fail = false;
+    documents->SetFrameMaker([&]() -> QWidget * {
+        if (fail)
+            throw std::runtime_error("cannot make the frame");
+        if (decline)
+            return nullptr;
+        ++made;
+        auto *frame = new QWidget;
+        frame->setObjectName(QStringLiteral("DocumentsFrame"));
+        return frame;
+    });
+    documents->AddLink(&select);
+    EXPECT_TRUE(documents->FramePending());
+    EXPECT_EQ(documents->Frame(), nullptr);
+
+    bar.SetActiveGroup(documents);
+    EXPECT_TRUE(documents->FramePending());
+    fail = true;
+    EXPECT_THROW(documents->MakeFrame(), std::runtime_error);
+    EXPECT_TRUE(documents->FramePending());
+    fail = decline = false;
+
+    QTest::mouseClick(GroupButton("TasksGroup"), Qt::LeftButton);
+    QTest::mouseClick(GroupButton("DocumentsGroup"), Qt::LeftButton);
+    QWidget *frame = documents->Frame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(documents->FramePending());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(documents->Control()->layout()->indexOf(frame), 0);
+    EXPECT_EQ(documents->MakeFrame(), frame);
+    bar.SetActiveGroup(tasks);
+    bar.SetActiveGroup(documents);
+    EXPECT_EQ(made, 1);
+
+    // A frame set outright replaces a pending one, which is never made.
+    favorites->SetFrameMaker([&]() -> QWidget * {
+        ++made;
+        return new QWidget;
+    });
+    auto *own = new QWidget;
+    favorites->SetFrame(own);
+    EXPECT_FALSE(favorites->FramePending());
+    bar.SetActiveGroup(favorites);
+    EXPECT_EQ(favorites->Frame(), own);
+    EXPECT_EQ(made, 1);
 }
