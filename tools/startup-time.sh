@@ -3,7 +3,8 @@
 # offscreen platform, against a floor: a plain Qt main window program that
 # prints the same marker (korv-startup-floor); parlochat to its chat window
 # likewise. They run in turn; each run and the medians are printed in
-# milliseconds, with each program's peak memory and heap in use when its
+# milliseconds, with each program's peak memory, the part of it that is the
+# program's own (not the libraries it maps) and its heap in use when its
 # window shows (the web engine is not loaded by then: korv's home page comes
 # after the window).
 #   tools/startup-time.sh [build folder] [runs] [port]
@@ -14,7 +15,8 @@
 # fill from them as in `setup.sh run`. The first run starts without stored
 # window settings, the others with what the runs before them stored.
 # Goal: korv's median within the floor's median + 400 ms (the start-up's
-# pause) + 300 ms; the script says whether it is met.
+# pause) + 300 ms, and korv's own memory within twice the floor's peak; the
+# script says whether each is met.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -61,8 +63,8 @@ for i in $(seq 1 100); do
   sleep 0.1
 done
 
-# One timed start: sets `ms` to the marker's time minus the start's, `peak`
-# and `heap` to the memory figures (KB) printed with it.
+# One timed start: sets `ms` to the marker's time minus the start's, `peak`,
+# `own` and `heap` to the memory figures (KB) printed with it.
 time_start() {
   local start output
   start=$(date +%s%3N)
@@ -70,11 +72,12 @@ time_start() {
   ms=$(sed -n 's/^korv: main window shown \([0-9]*\)$/\1/p' <<<"$output")
   [ -n "$ms" ] || { echo "no start-up marker in the output of $1" >&2; echo "$output" >&2; return 1; }
   ms=$((ms - start))
-  read -r peak heap < <(sed -n 's/^korv: memory peak \([0-9-]*\) KB, heap \([0-9]*\) KB$/\1 \2/p' <<<"$output")
+  read -r peak own heap < <(sed -n \
+    's/^korv: memory peak \([0-9-]*\) KB, own \([0-9-]*\) KB, heap \([0-9]*\) KB$/\1 \2 \3/p' <<<"$output")
 }
 median() { printf '%s\n' "$@" | sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : int((a[NR / 2] + a[NR / 2 + 1]) / 2) }'; }
 
-declare -A times peaks heaps
+declare -A times peaks owns heaps
 names=(floor korv parlochat)
 for ((i = 1; i <= runs; i++)); do
   line="run $i:"
@@ -82,6 +85,7 @@ for ((i = 1; i <= runs; i++)); do
     time_start "${!name}"
     times[$name]+=" $ms"
     peaks[$name]+=" $peak"
+    owns[$name]+=" $own"
     heaps[$name]+=" $heap"
     line+=" $name $ms ms,"
   done
@@ -93,12 +97,23 @@ for name in "${names[@]}"; do
   # shellcheck disable=SC2086
   medians[$name]=$(median ${times[$name]})
   # shellcheck disable=SC2086
-  printf '  %-9s %5d ms, peak memory %6d KB, heap in use %6d KB\n' "$name" "${medians[$name]}" \
-    "$(median ${peaks[$name]})" "$(median ${heaps[$name]})"
+  printf '  %-9s %5d ms, peak memory %6d KB (own %6d KB), heap in use %6d KB\n' "$name" "${medians[$name]}" \
+    "$(median ${peaks[$name]})" "$(median ${owns[$name]})" "$(median ${heaps[$name]})"
 done
 limit=$((medians[floor] + 400 + 300))
 if [ "${medians[korv]}" -le "$limit" ]; then
   echo "goal met: korv within the floor + 700 ms ($limit ms)"
 else
   echo "goal MISSED: korv above the floor + 700 ms ($limit ms)"
+fi
+# Memory: what korv itself holds when its window shows (its own pages: heap
+# and stacks, not the libraries it maps) within twice the floor's whole peak.
+# shellcheck disable=SC2086
+own_korv=$(median ${owns[korv]})
+# shellcheck disable=SC2086
+floor_peak=$(median ${peaks[floor]})
+if [ "$own_korv" -le $((2 * floor_peak)) ]; then
+  echo "memory goal met: korv's own $own_korv KB within twice the floor's peak ($((2 * floor_peak)) KB)"
+else
+  echo "memory goal MISSED: korv's own $own_korv KB above twice the floor's peak ($((2 * floor_peak)) KB)"
 fi
