@@ -479,63 +479,13 @@ TkxDiskCache *TApplicationData::GetDiskCache()
 {
     if (!m_diskCache) {
         auto cache = std::make_unique<TkxDiskCache>();
-        cache->SetFolder(GetCacheFolder());
+        cache->SetFolder(CacheFolder());
         cache->SetIndexFileName(QStringLiteral("cache.dat"));
         cache->SetCapacity(250);
         cache->LoadIndex();
         m_diskCache = std::move(cache);
     }
     return m_diskCache.get();
-}
-
-QString TApplicationData::GetTitle()
-{
-    return ProgramTitle();
-}
-
-QString TApplicationData::GetShortTitle()
-{
-    return ProgramShortTitle();
-}
-
-QString TApplicationData::GetTitleForMenu()
-{
-    return MenuText(ProgramTitle());
-}
-
-QString TApplicationData::GetShortTitleForMenu()
-{
-    return MenuText(ProgramShortTitle());
-}
-
-QString TApplicationData::GetProgramBaseName()
-{
-    return ProgramBaseName();
-}
-
-QString TApplicationData::GetDataFolder()
-{
-    return DataFolder();
-}
-
-QString TApplicationData::GetCacheFolder()
-{
-    return CacheFolder();
-}
-
-QString TApplicationData::GetPrintingFolder()
-{
-    return PrintingFolder();
-}
-
-QString TApplicationData::GetGridLayoutFolder()
-{
-    return GridLayoutFolder();
-}
-
-QString TApplicationData::GetStructureFolder()
-{
-    return StructureFolder();
 }
 
 QString TApplicationData::GetInstallsFolder()
@@ -548,16 +498,6 @@ QString TApplicationData::GetCommonFolder()
     return CommonFolder(*GetSettings());
 }
 
-QString TApplicationData::GetCommonFilesFolder()
-{
-    return CommonFilesFolder();
-}
-
-QString TApplicationData::GetReportExplorerRoot()
-{
-    return ReportExplorerRoot();
-}
-
 void TApplicationData::CheckForUpdates()
 {
     BusyCursorScope busy;
@@ -568,7 +508,7 @@ void TApplicationData::CheckForUpdates()
     m_updateVersion = update->Version;
     m_updateNotes = update->WhatsNew;
     ShowAlert(3, QStringLiteral("New updates are available for %1. Click here to see what's new and download updates.")
-                     .arg(GetTitle()));
+                     .arg(ProgramTitle()));
 }
 
 void TApplicationData::ShowAvailableUpdate()
@@ -645,12 +585,12 @@ void OpenWebAddress(const QString &address)
 
 QString GridLayoutFile(const QString &name)
 {
-    return TApplicationData::GetGridLayoutFolder() + name + QStringLiteral("View.dat");
+    return GridLayoutFolder() + name + QStringLiteral("View.dat");
 }
 
 QString GridFilterFile(const QString &name)
 {
-    return TApplicationData::GetGridLayoutFolder() + name + QStringLiteral("Filter.dat");
+    return GridLayoutFolder() + name + QStringLiteral("Filter.dat");
 }
 
 } // namespace
@@ -746,7 +686,7 @@ void TApplicationData::CheckQuickBooksRunning()
         return;
     switch (GetSettings()->GetInteger(QStringLiteral("QBPrompt"), 0)) {
     case 0:
-        ShowAlert(4, QuickBooksNotRunningText.arg(GetTitle()));
+        ShowAlert(4, QuickBooksNotRunningText.arg(ProgramTitle()));
         break;
     case 1:
         StartQuickBooks();
@@ -894,7 +834,7 @@ void TApplicationData::CreatePrintingComponents()
     m_defaultPrintStyle = m_printStyleManager->AddStyle(QStringLiteral("Default"));
     m_defaultPrintStyle->PageHeader().Font = QFont(QStringLiteral("Arial"), 8);
     m_defaultPrintStyle->PageFooter().Font = QFont(QStringLiteral("Arial"), 8);
-    m_defaultPrintStyle->SetBackgroundPicture(MakeWatermark(GetTitle()));
+    m_defaultPrintStyle->SetBackgroundPicture(MakeWatermark(ProgramTitle()));
     m_printEngine = std::make_unique<TPrintEngine>();
     m_printEngine->SetActive(true);
     m_printEngine->SetPreviewWindowStyle(TPreviewWindowStyle::Ribbon);
@@ -951,7 +891,7 @@ void TApplicationData::LoadPrintingSettings()
     TPrintStyle *style = DefaultPrintStyle();
     style->PageHeader().Font.setFamily(QStringLiteral("Arial"));
     style->PageFooter().Font.setFamily(QStringLiteral("Arial"));
-    GetPrintExplorer()->SetRootFolder(GetReportExplorerRoot());
+    GetPrintExplorer()->SetRootFolder(ReportExplorerRoot());
     if (m_restoreDefaults)
         return;
     if (!IsPrinterRevision(GetSettings()->GetString(QStringLiteral("PrinterRevision"), QString()))) {
@@ -970,7 +910,7 @@ void TApplicationData::LoadPrintingSettings()
         try {
             GetComponentPrinter()->LoadFromRegistry(PrintingKey(QStringLiteral("Printer")));
             read = 1;
-            GetPrintStyleManager()->LoadFromFile(GetPrintingFolder() + PrintStylesFileName);
+            GetPrintStyleManager()->LoadFromFile(PrintingFolder() + PrintStylesFileName);
             read = 2;
             GetPrintEngine()->SetRegistryPath(PrintingKey(QStringLiteral("Engine")));
             GetPrintExplorer()->LoadFromRegistry(PrintingKey(QStringLiteral("Explorer")));
@@ -990,7 +930,7 @@ void TApplicationData::SavePrintingSettings()
     BusyCursorScope busy;
     GetComponentPrinter()->SaveToRegistry(PrintingKey(QStringLiteral("Printer")));
     if (!m_printStylesUnread)
-        GetPrintStyleManager()->SaveToFile(GetPrintingFolder() + PrintStylesFileName);
+        GetPrintStyleManager()->SaveToFile(PrintingFolder() + PrintStylesFileName);
     if (!m_printExplorerUnread)
         GetPrintExplorer()->SaveToRegistry(PrintingKey(QStringLiteral("Explorer")));
     GetSettings()->SetString(QStringLiteral("PrinterRevision"), PrinterRevision);

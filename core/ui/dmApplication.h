@@ -123,7 +123,7 @@ public:
     // "ContentFileServer" setting (by default "http://" and the content
     // host), based in GetCommonFolder().
     TkxDocumentPaths *GetDocumentPaths() override;
-    // The downloaded pictures' cache in GetCacheFolder(): index "cache.dat",
+    // The downloaded pictures' cache in CacheFolder(): index "cache.dat",
     // 250 entries, the index loaded on creation.
     TkxDiskCache *GetDiskCache() override;
     // The product manufacturers: those of the vehicles shown until a page
@@ -133,24 +133,6 @@ public:
     // creation (null without one); also the context's.
     IVehicleState *GetVehicleState() const { return m_vehicleState.get(); }
 
-    // The program title "KORV": it names the data folder and appears in
-    // captions and messages. The menu forms double every "&".
-    static QString GetTitle();
-    static QString GetShortTitle();
-    static QString GetTitleForMenu();
-    static QString GetShortTitleForMenu();
-    // The running program's file name without folder and extension.
-    static QString GetProgramBaseName();
-
-    // "Quellton, Inc./KORV/" in the local application data folder, else in
-    // the roaming one, else the program folder itself; created when missing.
-    // With a trailing "/".
-    static QString GetDataFolder();
-    // Folders in the data folder, created when missing.
-    static QString GetCacheFolder();
-    static QString GetPrintingFolder();
-    static QString GetGridLayoutFolder();
-    static QString GetStructureFolder();
     // The custom installs: the "InstallsPath" setting, by default
     // "Custom Installs/" in the documents folder (else the program folder).
     QString GetInstallsFolder() override;
@@ -158,12 +140,6 @@ public:
     // folder, which also stands in for a folder below "Program Files" on
     // systems that keep programs' folders read-only. Not created here.
     QString GetCommonFolder() override;
-    // "Common Files/Solvane Technologies, Inc./" in the program files
-    // folder; not created.
-    static QString GetCommonFilesFolder();
-    // "Quellton, Inc./KORV/" in the documents folder; not created.
-    static QString GetReportExplorerRoot();
-
     // The colour of headers and highlights in the views.
     QColor GetAccentColor() const override;
     // The rule behind it: the Office 2003 blue when the Office 2003 look is

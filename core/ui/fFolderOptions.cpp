@@ -5,6 +5,7 @@
 #include "kxDocumentPaths.h"
 #include "qelMiscFuncs.h"
 #include "qelSettings.h"
+#include "uProgramTitle.h"
 #include "uSettingKeys.h"
 #include "widgets/ImageManifest.h"
 
@@ -34,7 +35,7 @@ TFolderOptionsFrame::TFolderOptionsFrame(QWidget *parent)
     m_ui->setupUi(this);
     m_ui->PanelImage->setPixmap(Images48().Pixmap(PanelImageIndex));
     m_ui->PanelCaption->setText(
-        m_ui->PanelCaption->text().replace(QStringLiteral("%s"), TApplicationData::GetTitle()));
+        m_ui->PanelCaption->text().replace(QStringLiteral("%s"), ProgramTitle()));
     m_ui->CommonBrowseButton->setIcon(Images16().Icon(BrowseImageIndex));
     m_ui->InstallsBrowseButton->setIcon(Images16().Icon(BrowseImageIndex));
 

@@ -6,6 +6,7 @@
 #include "ShellFolders.h"
 #include "dmApplication.h"
 #include "qelMiscFuncs.h"
+#include "uProgramTitle.h"
 #include "widgets/ImageManifest.h"
 
 #include <QCheckBox>
@@ -107,13 +108,13 @@ QString TIntegrationOptionsFrame::ShortcutFolder(ShellFolderKind kind)
     const QString folder = GetShellFolder(kind);
     if (folder.isEmpty() || !IsMenuFolder(kind))
         return folder;
-    return folder + CompanyName + u'/' + TApplicationData::GetTitle() + u'/';
+    return folder + CompanyName + u'/' + ProgramTitle() + u'/';
 }
 
 QString TIntegrationOptionsFrame::ShortcutFileName(ShellFolderKind kind)
 {
     const QString folder = ShortcutFolder(kind);
-    return folder.isEmpty() ? QString() : folder + TApplicationData::GetTitle() + ShortcutExtension;
+    return folder.isEmpty() ? QString() : folder + ProgramTitle() + ShortcutExtension;
 }
 
 bool TIntegrationOptionsFrame::ShortcutPresent(const TShortcutPlace &place)
@@ -143,7 +144,7 @@ QByteArray TIntegrationOptionsFrame::DesktopEntry(const QString &program, const 
 
 QByteArray TIntegrationOptionsFrame::FillShellLink()
 {
-    return DesktopEntry(GetAppFileName(), GetAppDir(), CompanyName + u' ' + TApplicationData::GetTitle());
+    return DesktopEntry(GetAppFileName(), GetAppDir(), CompanyName + u' ' + ProgramTitle());
 }
 
 void TIntegrationOptionsFrame::ApplyShortcut(const TShortcutPlace &place)

@@ -21,7 +21,9 @@
 #include "qelSettings.h"
 #include "qelStringFuncs.h"
 #include "qelVistaFuncs.h"
+#include "uDataFolders.h"
 #include "uPageControl.h"
+#include "uProgramTitle.h"
 #include "uSettingKeys.h"
 #include "uSkins.h"
 #include "SafePath.h"
@@ -179,7 +181,7 @@ void TMainForm::FormCreate()
     }
     SetSplash(QString(), 50);
 
-    setWindowTitle(TApplicationData::GetTitle());
+    setWindowTitle(ProgramTitle());
     m_ui->Ribbon->hide();
 
     // Without a connection or a session the window closes as soon as the
@@ -525,7 +527,7 @@ void TMainForm::CreateActions()
     // The help file is not part of every installation; without it the help
     // commands are hidden.
     QAction *help = Action(QStringLiteral("HelpAction"));
-    help->setText(QStringLiteral("%1 &Help").arg(TApplicationData::GetShortTitleForMenu()));
+    help->setText(QStringLiteral("%1 &Help").arg(MenuText(ProgramShortTitle())));
     const QString helpFile = GetAppDir() + QStringLiteral("KORV.chm");
     const bool helpExists = QFileInfo::exists(helpFile);
     help->setVisible(helpExists);
@@ -933,10 +935,10 @@ void TMainForm::UpdateNpdReportState()
 
 void TMainForm::ApplyTitles()
 {
-    QGuiApplication::setApplicationDisplayName(TApplicationData::GetTitle());
-    setWindowTitle(TApplicationData::GetTitle());
-    const QString titleForMenu = TApplicationData::GetTitleForMenu();
-    const QString shortTitle = TApplicationData::GetShortTitleForMenu();
+    QGuiApplication::setApplicationDisplayName(ProgramTitle());
+    setWindowTitle(ProgramTitle());
+    const QString titleForMenu = MenuText(ProgramTitle());
+    const QString shortTitle = MenuText(ProgramShortTitle());
     const auto hint = [](QAction *action, const QString &text) {
         action->setToolTip(text);
         action->setStatusTip(text);
@@ -1427,7 +1429,7 @@ void TMainForm::LoadWindowSettings()
     const QString current = QString::fromUtf16(ToolbarRevision);
     if (revision.isEmpty() || revision.compare(current, Qt::CaseInsensitive) == 0) {
         if (AdvancedBarsSetting.Get(*settings) && !m_applicationData->RestoreDefaults()) {
-            QFile file(TApplicationData::GetDataFolder() + ToolbarsFile);
+            QFile file(DataFolder() + ToolbarsFile);
             if (file.open(QIODevice::ReadOnly)) {
                 const QJsonObject layout = QJsonDocument::fromJson(file.readAll()).object();
                 if (RibbonTab *tab = m_ui->Ribbon->Tab(layout.value(QStringLiteral("CurrentTab")).toInt(-1)))
@@ -1475,7 +1477,7 @@ void TMainForm::SaveToolbarState()
     TqelSettings *settings = m_applicationData->GetSettings();
     settings->SetString(QStringLiteral("ToolbarRevision"), QString::fromUtf16(ToolbarRevision));
     // Replaced in one step: a failed write keeps the previous layout.
-    const QString fileName = TApplicationData::GetDataFolder() + ToolbarsFile;
+    const QString fileName = DataFolder() + ToolbarsFile;
     QJsonObject layout;
     layout.insert(QStringLiteral("CurrentTab"), m_ui->Ribbon->CurrentIndex());
     layout.insert(QStringLiteral("Bars"), m_barManager->SaveLayout());
@@ -1704,7 +1706,7 @@ int TMainForm::ShowPage(const QMetaObject *pageClass)
     sheet->setObjectName(ShortClassName(pageClass) + QStringLiteral("Sheet"));
     // The home page's tab carries the program's name.
     sheet->SetCaption(ShortClassName(pageClass) == QLatin1String("THomePage")
-                          ? TApplicationData::GetShortTitleForMenu() + QStringLiteral(" Home")
+                          ? MenuText(ProgramShortTitle()) + QStringLiteral(" Home")
                           : row->Caption);
     sheet->SetImageIndex(row->ImageIndex);
     pages->AddSheet(sheet);
@@ -1986,7 +1988,7 @@ namespace {
 // The folders that may hold skin files: the program's and then the data folder's.
 QStringList SkinFolders()
 {
-    return {GetAppDir() + QStringLiteral("Skins/"), TApplicationData::GetDataFolder() + QStringLiteral("Skins/")};
+    return {GetAppDir() + QStringLiteral("Skins/"), DataFolder() + QStringLiteral("Skins/")};
 }
 
 // The first skin file of that name, or "" when there is none.

@@ -3,6 +3,8 @@
 #include "TestEnvironment.h"
 
 #include "Registry.h"
+#include "uDataFolders.h"
+#include "uProgramTitle.h"
 #include "WindowsFacts.h"
 #include "BrowserUi.h"
 #include "dmApplication.h"
@@ -41,8 +43,8 @@ TEST(ApplicationDataTest, OwnsItsObjectsAndWritesTheSettingsBackWhenFreed)
     EXPECT_EQ(data->GetPromptOverrides()->RegistryKey(), "Software\\Quellton, Inc.\\KORV\\");
     EXPECT_EQ(data->GetHistory(), data->GetHistory());
     EXPECT_EQ(data->GetMessageDispatcher(), data->GetMessageDispatcher());
-    EXPECT_EQ(TApplicationData::GetTitle(), "KORV");
-    EXPECT_EQ(TApplicationData::GetShortTitleForMenu(), "KORV");
+    EXPECT_EQ(ProgramTitle(), "KORV");
+    EXPECT_EQ(MenuText(ProgramShortTitle()), "KORV");
 
     data->GetSettings()->SetString("LastUser", "shop");
     data->GetRankSettings()->SetInteger("Audio", 3);
@@ -85,14 +87,14 @@ TEST(ApplicationDataTest, DataFolderFallsBackFromLocalToRoamingToProgramFolder)
 {
     const QString data = Folders().data;
     const QString config = Folders().config;
-    EXPECT_EQ(TApplicationData::GetDataFolder(), data + "/Quellton, Inc./KORV/");
+    EXPECT_EQ(DataFolder(), data + "/Quellton, Inc./KORV/");
     EXPECT_TRUE(QDir(data + "/Quellton, Inc./KORV").exists());
 
     qputenv("XDG_DATA_HOME", QFile::encodeName(Folders().root + "/missing-data"));
-    EXPECT_EQ(TApplicationData::GetDataFolder(), config + "/Quellton, Inc./KORV/");
+    EXPECT_EQ(DataFolder(), config + "/Quellton, Inc./KORV/");
 
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(Folders().root + "/missing-config"));
-    EXPECT_EQ(TApplicationData::GetDataFolder(), GetAppDir());
+    EXPECT_EQ(DataFolder(), GetAppDir());
     EXPECT_FALSE(QDir(Folders().root + "/missing-data").exists());
 
     qputenv("XDG_DATA_HOME", QFile::encodeName(data));
@@ -102,11 +104,11 @@ TEST(ApplicationDataTest, DataFolderFallsBackFromLocalToRoamingToProgramFolder)
 TEST(ApplicationDataTest, FoldersInTheDataFolderAndTheirSettings)
 {
     TApplicationData data;
-    const QString dataFolder = TApplicationData::GetDataFolder();
-    for (const auto &[folder, name] : {std::pair{TApplicationData::GetCacheFolder(), "Cache/"},
-                                       std::pair{TApplicationData::GetPrintingFolder(), "Printing/"},
-                                       std::pair{TApplicationData::GetGridLayoutFolder(), "GridViews/"},
-                                       std::pair{TApplicationData::GetStructureFolder(), "Structure/"}}) {
+    const QString dataFolder = DataFolder();
+    for (const auto &[folder, name] : {std::pair{CacheFolder(), "Cache/"},
+                                       std::pair{PrintingFolder(), "Printing/"},
+                                       std::pair{GridLayoutFolder(), "GridViews/"},
+                                       std::pair{StructureFolder(), "Structure/"}}) {
         EXPECT_EQ(folder, dataFolder + name);
         EXPECT_TRUE(QDir(folder).exists()) << folder.toStdString();
     }
@@ -146,7 +148,7 @@ TEST(ApplicationDataTest, FoldersInTheDataFolderAndTheirSettings)
     EXPECT_EQ(data.GetCommonFolder(), Folders().root + "/shared/");
     EXPECT_FALSE(QDir(Folders().root + "/shared").exists());
 
-    EXPECT_EQ(TApplicationData::GetCommonFilesFolder(),
+    EXPECT_EQ(CommonFilesFolder(),
               GetProgramFilesDir() + "Common Files/Solvane Technologies, Inc./");
 }
 

@@ -6,6 +6,7 @@
 #include "dmApplication.h"
 #include "qelGridEditFuncs.h"
 #include "qelSettings.h"
+#include "uDataFolders.h"
 #include "uGridViews.h"
 #include "widgets/DataGrid.h"
 #include "widgets/ImageManifest.h"
@@ -47,7 +48,7 @@ protected:
         ApplicationDataSeams().CheckInternetConnection = [] { return true; };
         // Each test starts without layout files: one run of the whole
         // executable shares the data folder.
-        QDir(TApplicationData::GetGridLayoutFolder()).removeRecursively();
+        QDir(GridLayoutFolder()).removeRecursively();
         m_model.setHorizontalHeaderLabels({"Make", "Model", "Year"});
         for (int row = 0; row < 3; ++row)
             m_model.appendRow({new QStandardItem("m" + QString::number(row)), new QStandardItem("x"),
@@ -68,8 +69,8 @@ protected:
         data.SaveGridLayout(&grid, "Test", revision, RevisionSetting);
     }
 
-    static QString ViewFile() { return TApplicationData::GetGridLayoutFolder() + "TestView.dat"; }
-    static QString FilterFile() { return TApplicationData::GetGridLayoutFolder() + "TestFilter.dat"; }
+    static QString ViewFile() { return GridLayoutFolder() + "TestView.dat"; }
+    static QString FilterFile() { return GridLayoutFolder() + "TestFilter.dat"; }
 
     ScopedTaskDialogAnswerer m_answerer;
     QStringList m_messages;

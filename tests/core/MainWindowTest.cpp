@@ -8,6 +8,7 @@
 #include "fMain.h"
 #include "qelHistory.h"
 #include "qelSettings.h"
+#include "uDataFolders.h"
 #include "uPageControl.h"
 #include "FormSaver.h"
 #include "widgets/BarManager.h"
@@ -389,7 +390,7 @@ TEST_F(MainWindowTest, AChangedToolbarRevisionIsReportedOnceAndRewrittenAtClose)
     // The ribbon layout hides the classic status bar, and so it is stored.
     EXPECT_FALSE(registry.ReadBool("StatusBar"));
     EXPECT_TRUE(registry.ValueExists("NavBarWidth"));
-    EXPECT_TRUE(QFile::exists(TApplicationData::GetDataFolder() + "ToolBars.dat"));
+    EXPECT_TRUE(QFile::exists(DataFolder() + "ToolBars.dat"));
     EXPECT_TRUE(registry.KeyExists("\\" + QString::fromUtf16(ProgramKey) + "Position\\MainForm"));
 
     m_dialogs.clear();
@@ -405,7 +406,7 @@ protected:
     {
         m_form.reset();
         WriteAdvancedBars(false);
-        QFile::remove(TApplicationData::GetDataFolder() + "ToolBars.dat");
+        QFile::remove(DataFolder() + "ToolBars.dat");
     }
     static void WriteAdvancedBars(bool on)
     {
@@ -507,7 +508,7 @@ TEST_F(AdvancedBarsTest, WithoutAdvancedBarsTheBarsAreLockedAndAStoredLayoutIsNo
 TEST_F(AdvancedBarsTest, ADamagedToolbarFileGivesTheDefaultLayout)
 {
     WriteAdvancedBars(true);
-    const QString fileName = TApplicationData::GetDataFolder() + "ToolBars.dat";
+    const QString fileName = DataFolder() + "ToolBars.dat";
     const QByteArray damaged[] = {
         "\xff\xfe{ not a layout",
         R"({"CurrentTab": 2, "Bars": {"State": "AAAA/w=="}})",

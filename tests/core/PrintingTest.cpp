@@ -5,6 +5,7 @@
 #include "Registry.h"
 #include "dmApplication.h"
 #include "qelSettings.h"
+#include "uDataFolders.h"
 #include "widgets/DataGrid.h"
 #include "widgets/PrintStyle.h"
 #include "widgets/PrintingSystem.h"
@@ -50,7 +51,7 @@ const QString Disclaimer = QStringLiteral(
 
 QString StylesFile()
 {
-    return TApplicationData::GetPrintingFolder() + QStringLiteral("PrintStyles2.dat");
+    return PrintingFolder() + QStringLiteral("PrintStyles2.dat");
 }
 
 // A styles file whose default style has a left margin of 750.
@@ -114,7 +115,7 @@ protected:
         WriteValue(PrinterPath, "PrinterName", "Office Inkjet");
         WriteValue(PrinterPath, "Copies", 3);
         WriteValue(ExplorerPath, "RootFolder", "/srv/reports/");
-        ASSERT_TRUE(QDir().mkpath(TApplicationData::GetPrintingFolder()));
+        ASSERT_TRUE(QDir().mkpath(PrintingFolder()));
         QFile file(StylesFile());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(StoredStyles());
@@ -159,7 +160,7 @@ TEST_F(PrintingTest, StoredRevisionDecidesWhetherThePrintingSettingsLoad)
         EXPECT_EQ(data->DefaultPrintStyle()->Page().MarginLeft, c.loads ? 750 : 500);
         EXPECT_EQ(data->GetPrintEngine()->RegistryPath(), c.loads ? EnginePath : "");
         EXPECT_EQ(data->GetPrintExplorer()->RootFolder(),
-                  c.loads ? "/srv/reports/" : TApplicationData::GetReportExplorerRoot());
+                  c.loads ? "/srv/reports/" : ReportExplorerRoot());
         ASSERT_EQ(m_messages.size(), c.resetMessage ? 1u : 0u);
         if (c.resetMessage) {
             EXPECT_EQ(m_messages[0].icon, TaskDialogIcon::Information);
@@ -189,9 +190,9 @@ TEST_F(PrintingTest, ShutdownSavesOptionsStylesAndRevision)
     EXPECT_EQ(reg.ReadString("PrinterName"), "Shop Laser");
     EXPECT_EQ(reg.ReadInteger("Copies"), 1);
     ASSERT_TRUE(reg.OpenKeyReadOnly(ExplorerPath));
-    EXPECT_EQ(reg.ReadString("RootFolder"), TApplicationData::GetReportExplorerRoot());
+    EXPECT_EQ(reg.ReadString("RootFolder"), ReportExplorerRoot());
     // The file alone in the folder: no temporary file is left behind.
-    EXPECT_EQ(QDir(TApplicationData::GetPrintingFolder()).entryList(QDir::Files), QStringList{"PrintStyles2.dat"});
+    EXPECT_EQ(QDir(PrintingFolder()).entryList(QDir::Files), QStringList{"PrintStyles2.dat"});
 
     TApplicationData next;
     EXPECT_EQ(next.DefaultPrintStyle()->Page().MarginTop, 640);
@@ -251,7 +252,7 @@ TEST_F(PrintingTest, UnreadableSettingsShowTheErrorAndKeepWhatLoadedBefore)
         EXPECT_EQ(data.GetComponentPrinter()->Copies(), 3);
         EXPECT_EQ(data.DefaultPrintStyle()->Page().MarginLeft, c.stylesLoaded ? 750 : 500);
         // Not loaded after it.
-        EXPECT_EQ(data.GetPrintExplorer()->RootFolder(), TApplicationData::GetReportExplorerRoot());
+        EXPECT_EQ(data.GetPrintExplorer()->RootFolder(), ReportExplorerRoot());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "LookController.h"
 #include "Registry.h"
+#include "uDataFolders.h"
 #include "WindowsFacts.h"
 #include "dmApplication.h"
 #include "fLogin.h"
@@ -130,7 +131,7 @@ protected:
     }
     static QString SkinFolder()
     {
-        const QString folder = TApplicationData::GetDataFolder() + "Skins/";
+        const QString folder = DataFolder() + "Skins/";
         QDir().mkpath(folder);
         return folder;
     }

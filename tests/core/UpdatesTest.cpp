@@ -16,6 +16,7 @@
 #include "AccountService.h"
 #include "SampleAccounts.h"
 #include "ServerSettings.h"
+#include "uProgramTitle.h"
 #include "WindowsFacts.h"
 #include "StartupChecks.h"
 #include "UpdateService.h"
@@ -475,7 +476,7 @@ TEST_F(UpdatesTest, BackgroundCheckShowsTheAlertAndItsWizardStartsOnTheAnswer)
     EXPECT_EQ(alerts[0]->Caption(), "Updates Available");
     EXPECT_EQ(alerts[0]->Text(), QStringLiteral("New updates are available for %1. Click here to see what's new and "
                                                 "download updates.")
-                                     .arg(TApplicationData::GetTitle()));
+                                     .arg(ProgramTitle()));
     EXPECT_EQ(m_control(QStringLiteral("request")), GetApplicationId() + QStringLiteral("|5|1|2|0"));
 
     QStringList shown;
