@@ -243,11 +243,11 @@ TTransactionsPage::TTransactionsPage(QWidget *owner)
     // Grouped by customer, without the box that would show it.
     m_grid->SetGroupByBoxVisible(false);
     m_grid->SortByColumn(TransactionDateColumn, Qt::DescendingOrder);
-    m_grid->SetSummary(TotalColumn, SummaryKind::Sum);
-    m_grid->SetSummary(SalesTaxTotalColumn, SummaryKind::Sum);
-    m_grid->SetSummary(SubtotalColumn, SummaryKind::Sum);
+    // The money columns are summed; the transactions counted under their dates.
+    for (const C &column : Columns)
+        if (column.Money)
+            m_grid->SetSummary(column.Id, SummaryKind::Sum);
     m_grid->SetSummary(TransactionDateColumn, SummaryKind::Count);
-    m_grid->SetSummary(BalanceColumn, SummaryKind::Sum);
     m_grid->SetSummaryFormatter([](int column, SummaryKind kind, double value) {
         if (kind == SummaryKind::Count || !Columns[column].Money)
             return QString::number(qint64(value));
