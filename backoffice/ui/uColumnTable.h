@@ -2,9 +2,9 @@
 
 // A list page declares each of its columns once, as a row of a column table:
 // its caption and how a record shows in it. The table gives the header, the
-// cells and the initial visibility; TColumnTableModel shows a vector of
-// records through it, and ColumnItems makes a row for a page that keeps its
-// rows as items.
+// cells, the initial visibility and widths; TColumnTableModel shows a vector
+// of records through it, and ColumnItems makes a row for a page that keeps
+// its rows as items.
 
 #include "widgets/DataGrid.h"
 
@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 namespace korv {
@@ -29,6 +30,11 @@ template <class TRecord> struct TListColumn {
     bool Check = false;          // a Boolean value shown as a check instead of a text
     const char *Name = nullptr;  // the name a grid stores its layout under
     bool Money = false;
+    bool Fixed = false;          // kept out of the grid's customisation
+    int Width = 0;               // the grid's first width; 0 leaves it to the grid
+    // The typed value a grid sorts, sums and exports where the shown value is
+    // a text (a date, an amount); without one the shown value.
+    QVariant (*Typed)(const TRecord &record) = nullptr;
 
     constexpr TListColumn Hidden() const { return With(&TListColumn::Shown, false); }
     constexpr TListColumn InBand(int band) const { return With(&TListColumn::Band, band); }
@@ -36,6 +42,9 @@ template <class TRecord> struct TListColumn {
     constexpr TListColumn AsCheck() const { return With(&TListColumn::Check, true); }
     constexpr TListColumn Named(const char *name) const { return With(&TListColumn::Name, name); }
     constexpr TListColumn AsMoney() const { return With(&TListColumn::Money, true); }
+    constexpr TListColumn NotCustomizable() const { return With(&TListColumn::Fixed, true); }
+    constexpr TListColumn Wide(int width) const { return With(&TListColumn::Width, width); }
+    constexpr TListColumn TypedAs(QVariant (*typed)(const TRecord &)) const { return With(&TListColumn::Typed, typed); }
 
 private:
     template <class T, class V> constexpr TListColumn With(T TListColumn::*member, V value) const
@@ -95,43 +104,68 @@ template <class TRecord> QVariant ColumnHeader(const TListColumn<TRecord> &colum
         return column.Name ? QVariant(QString::fromLatin1(column.Name)) : QVariant();
     case DataGrid::MoneyColumnRole:
         return column.Money ? QVariant(true) : QVariant();
+    case DataGrid::NotCustomizableRole:
+        return column.Fixed ? QVariant(true) : QVariant();
     default:
         return {};
     }
 }
 
 // The header of a model whose rows are items: captions, and the names and
-// money marks a grid reads.
+// marks a grid reads.
 template <class TRecord> void SetColumnHeader(QStandardItemModel &model, TColumnTable<TRecord> columns)
 {
     if (model.columnCount() < int(columns.size()))
         model.setColumnCount(int(columns.size()));
     for (const TListColumn<TRecord> &column : columns)
-        for (int role : {int(Qt::DisplayRole), int(DataGrid::ColumnNameRole), int(DataGrid::MoneyColumnRole)})
+        for (int role : {int(Qt::DisplayRole), int(DataGrid::ColumnNameRole), int(DataGrid::MoneyColumnRole),
+                         int(DataGrid::NotCustomizableRole)})
             if (const QVariant value = ColumnHeader(column, role); value.isValid())
                 model.setHeaderData(column.Id, Qt::Horizontal, value, role);
 }
 
-// A grid's columns not shown at first hidden.
-template <class TRecord> void HideColumnsNotShown(DataGrid &grid, TColumnTable<TRecord> columns)
+// A grid's (or a tree's) columns not shown at first hidden.
+template <class TView, class TRecord> void HideColumnsNotShown(TView &view, TColumnTable<TRecord> columns)
 {
-    for (const TListColumn<TRecord> &column : columns)
-        if (!column.Shown)
-            grid.SetColumnVisible(column.Id, false);
+    for (const TListColumn<TRecord> &column : columns) {
+        if (column.Shown)
+            continue;
+        if constexpr (std::is_base_of_v<DataGrid, TView>)
+            view.SetColumnVisible(column.Id, false);
+        else
+            view.setColumnHidden(column.Id, true);
+    }
 }
 
-// A read-only row of items showing the record; an empty value leaves its
-// cell without data.
-template <class TRecord> QList<QStandardItem *> ColumnItems(TColumnTable<TRecord> columns, const TRecord &record)
+// A grid's first column widths, where the table gives one.
+template <class TRecord> void SetColumnWidths(DataGrid &grid, TColumnTable<TRecord> columns)
+{
+    for (const TListColumn<TRecord> &column : columns)
+        if (column.Width > 0)
+            grid.SetColumnWidth(column.Id, column.Width);
+}
+
+// A read-only row of items showing the record. An empty value leaves its
+// cell without data (nor alignment); a check column's value is the cell's
+// check state. With a value role, each cell with a value keeps its typed
+// value in that role too.
+template <class TRecord>
+QList<QStandardItem *> ColumnItems(TColumnTable<TRecord> columns, const TRecord &record, int valueRole = -1)
 {
     QList<QStandardItem *> row;
     for (const TListColumn<TRecord> &column : columns) {
         auto *item = new QStandardItem;
         item->setEditable(false);
-        if (const QVariant value = column.Value ? column.Value(record) : QVariant(); value.isValid())
-            item->setData(value, Qt::DisplayRole);
-        if (column.Alignment)
-            item->setTextAlignment(column.Alignment);
+        if (const QVariant value = column.Value ? column.Value(record) : QVariant(); value.isValid()) {
+            if (column.Check)
+                item->setCheckState(value.toBool() ? Qt::Checked : Qt::Unchecked);
+            else
+                item->setData(value, Qt::DisplayRole);
+            if (valueRole >= 0)
+                item->setData(column.Typed ? column.Typed(record) : value, valueRole);
+            if (column.Alignment)
+                item->setTextAlignment(column.Alignment);
+        }
         row << item;
     }
     return row;

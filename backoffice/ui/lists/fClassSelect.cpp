@@ -2,6 +2,7 @@
 
 #include "qelMiscFuncs.h"
 #include "dmScheduling.h"
+#include "uColumnTable.h"
 #include "uQBClasses.h"
 #include "uSelectTree.h"
 
@@ -12,18 +13,31 @@
 
 namespace korv {
 
+namespace {
+
+using P = TClassSelectPage;
+using C = TListColumn<TQBClass>;
+using R = const TQBClass &;
+constexpr C Columns[] = {
+    C{P::ClassIdColumn, "List Id", [](R c) -> QVariant { return c.ListID; }}.Hidden(),
+    {P::ClassNameColumn, "Name", [](R c) -> QVariant { return c.Name; }},
+    C{P::FullNameColumn, "Full Name", [](R c) -> QVariant { return c.FullName; }}.Hidden(),
+};
+static_assert(ColumnsInOrder(Columns));
+
+} // namespace
+
 TClassSelectPage::TClassSelectPage(QWidget *owner)
-    : TBasePage(owner), m_model(new QStandardItemModel(0, 3, this)), m_tree(new QTreeView(this))
+    : TBasePage(owner), m_model(new QStandardItemModel(0, int(std::size(Columns)), this)), m_tree(new QTreeView(this))
 {
     setObjectName(QStringLiteral("ClassSelect"));
-    m_model->setHorizontalHeaderLabels({QStringLiteral("List Id"), QStringLiteral("Name"), QStringLiteral("Full Name")});
+    SetColumnHeader(*m_model, TColumnTable<TQBClass>(Columns));
     m_tree->setObjectName(QStringLiteral("ClassTreeList"));
     m_tree->setModel(m_model);
     m_tree->setFrameShape(QFrame::NoFrame);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_tree->setColumnHidden(ClassIdColumn, true);
-    m_tree->setColumnHidden(FullNameColumn, true);
+    HideColumnsNotShown(*m_tree, TColumnTable<TQBClass>(Columns));
     m_tree->setTreePosition(ClassNameColumn);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -41,11 +55,8 @@ void TClassSelectPage::Populate()
     entries.reserve(std::size_t(classes->Count()));
     for (int i = 0; i < classes->Count(); ++i) {
         const TQBClass *entry = classes->GetItem(i);
-        QList<QStandardItem *> row{new QStandardItem(entry->ListID), new QStandardItem(entry->Name),
-                                   new QStandardItem(entry->FullName)};
-        for (QStandardItem *cell : row)
-            cell->setEditable(false);
-        entries.push_back({entry->ListID, entry->ParentRef.ListID, row});
+        entries.push_back(
+            {entry->ListID, entry->ParentRef.ListID, ColumnItems(TColumnTable<TQBClass>(Columns), *entry)});
     }
     m_tree->setUpdatesEnabled(false);
     BuildSelectTree(*m_model, std::move(entries), ClassIdColumn);

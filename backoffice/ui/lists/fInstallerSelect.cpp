@@ -5,6 +5,7 @@
 #include "kxScheduling_Intf.h"
 #include "qelMiscFuncs.h"
 #include "qelStringFuncs.h"
+#include "uColumnTable.h"
 #include "uQBEmployees.h"
 #include "widgets/DataGrid.h"
 #include "widgets/ImageManifest.h"
@@ -46,13 +47,27 @@ TibqEmployee *EmployeeOf(const QVariant &data)
     return static_cast<TibqEmployee *>(data.value<void *>());
 }
 
+struct TInstallerRow {
+    QString Id, Name, Phone;
+};
+
+using F = TInstallerSelectFrame;
+using C = TListColumn<TInstallerRow>;
+using R = const TInstallerRow &;
+constexpr C Columns[] = {
+    C{F::IdColumn, "Employee Id", [](R r) -> QVariant { return r.Id; }}.Hidden().NotCustomizable(),
+    {F::NameColumn, "Name", [](R r) -> QVariant { return r.Name; }},
+    {F::PhoneColumn, "Phone Number", [](R r) -> QVariant { return FormatPhoneNumber(r.Phone); }},
+};
+static_assert(ColumnsInOrder(Columns));
+
 } // namespace
 
 TInstallerSelectFrame::TInstallerSelectFrame(QWidget *parent)
     : QFrame(parent), m_label(new QLabel(QStringLiteral("Employees:"), this)),
       m_combo(new TInstallerComboBox(this, this)), m_addAction(new QAction(QStringLiteral("Add Installer"), this)),
       m_removeAction(new QAction(QStringLiteral("Remove Installer"), this)),
-      m_model(new QStandardItemModel(0, 3, this)), m_grid(new DataGrid(this))
+      m_model(new QStandardItemModel(0, int(std::size(Columns)), this)), m_grid(new DataGrid(this))
 {
     setObjectName(QStringLiteral("InstallerSelect"));
     m_label->setObjectName(QStringLiteral("InstallersLabel"));
@@ -85,8 +100,7 @@ TInstallerSelectFrame::TInstallerSelectFrame(QWidget *parent)
     connect(m_removeAction, &QAction::triggered, this, &TInstallerSelectFrame::RemoveActionExecute);
     connect(m_combo, &QComboBox::currentTextChanged, this, &TInstallerSelectFrame::UpdateActions);
 
-    m_model->setHorizontalHeaderLabels({QStringLiteral("Employee Id"), QStringLiteral("Name"), QStringLiteral("Phone Number")});
-    m_model->setHeaderData(IdColumn, Qt::Horizontal, true, DataGrid::NotCustomizableRole);
+    SetColumnHeader(*m_model, TColumnTable<TInstallerRow>(Columns));
     m_grid->setObjectName(QStringLiteral("InstallerGrid"));
     m_grid->View()->setObjectName(QStringLiteral("InstallerView"));
     m_grid->SetModel(m_model);
@@ -95,7 +109,7 @@ TInstallerSelectFrame::TInstallerSelectFrame(QWidget *parent)
     m_grid->SetFilterEnabled(false);
     m_grid->SetGroupingEnabled(false);
     m_grid->SetGroupByBoxVisible(false);
-    m_grid->SetColumnVisible(IdColumn, false);
+    HideColumnsNotShown(*m_grid, TColumnTable<TInstallerRow>(Columns));
     m_grid->SetSortingEnabled(true);
     m_grid->SortByColumn(NameColumn, Qt::AscendingOrder);
     m_grid->View()->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -146,10 +160,7 @@ bool TInstallerSelectFrame::HasRow(const QString &id, const QString &name) const
 
 void TInstallerSelectFrame::AppendRow(const QString &id, const QString &name, const QString &phone)
 {
-    QList<QStandardItem *> row{new QStandardItem(id), new QStandardItem(name), new QStandardItem(FormatPhoneNumber(phone))};
-    for (QStandardItem *cell : row)
-        cell->setEditable(false);
-    m_model->appendRow(row);
+    m_model->appendRow(ColumnItems(TColumnTable<TInstallerRow>(Columns), TInstallerRow{id, name, phone}));
 }
 
 void TInstallerSelectFrame::ClearRows()

@@ -2,6 +2,7 @@
 
 #include "dmScheduling.h"
 #include "qelMiscFuncs.h"
+#include "uColumnTable.h"
 #include "uItemGroupPrice.h"
 #include "uQBInventoryItems.h"
 #include "uSelectTree.h"
@@ -16,34 +17,7 @@
 namespace korv {
 namespace {
 
-const char *const ColumnCaptions[] = {
-    "Inventory Item", "Item Type", "Account Id", "Account Name", "Description", "Parent Id", "Parent Item",
-    "Item Id", "Sales Tax Code Id", "Price", "Price Percent", "Sales Tax Code", "On Hand", "Reorder Point",
-    "Total Value", "Asset Account", "COGS Account", "Expense Account", "Preferred Vendor", "Cost",
-    "Purchase Description"};
 const char *const BandCaptions[] = {"Item Information", "Pricing", "Item Totals", "Purchase Information"};
-
-QStandardItem *Cell(const QString &text)
-{
-    auto *cell = new QStandardItem(text);
-    cell->setEditable(false);
-    return cell;
-}
-
-QStandardItem *MoneyCell(double value)
-{
-    QStandardItem *cell = Cell(QLocale().toString(value, 'f', 2));
-    cell->setData(value, Qt::UserRole);
-    cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return cell;
-}
-
-QStandardItem *NumberCell(int value)
-{
-    QStandardItem *cell = Cell(QString::number(value));
-    cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return cell;
-}
 
 // "0.0###"
 QString PercentText(double value)
@@ -54,6 +28,71 @@ QString PercentText(double value)
     return text;
 }
 
+QString MoneyText(double value)
+{
+    return QLocale().toString(value, 'f', 2);
+}
+
+// An item with its price: a group's is its members'. The money columns keep
+// their amounts in Qt::UserRole.
+struct TItemRow {
+    const TQBInventoryItem &Item;
+    double Price;
+    bool Group;
+};
+
+double TotalValue(const TItemRow &row)
+{
+    return row.Item.QuantityOnHand * double(row.Item.SalesPrice) / 100.0;
+}
+
+QVariant Empty(const TItemRow &)
+{
+    return QString();
+}
+
+using P = TInventorySelectPage;
+using C = TListColumn<TItemRow>;
+using R = const TItemRow &;
+constexpr Qt::Alignment Right = Qt::AlignRight | Qt::AlignVCenter;
+// The account and purchase columns are kept empty.
+constexpr C Columns[] = {
+    {P::ItemNameColumn, "Inventory Item", [](R r) -> QVariant { return r.Item.Name; }},
+    {P::ItemTypeColumn, "Item Type", [](R r) -> QVariant { return r.Item.ItemType; }},
+    C{P::AccountIdColumn, "Account Id", Empty}.Hidden(),
+    C{P::AccountNameColumn, "Account Name", Empty}.Hidden(),
+    {P::DescriptionColumn, "Description", [](R r) -> QVariant { return r.Item.SalesDesc; }},
+    C{P::ParentIdColumn, "Parent Id", [](R r) -> QVariant { return r.Item.ParentListID; }}.Hidden(),
+    C{P::ParentNameColumn, "Parent Item", [](R r) -> QVariant { return r.Item.ParentFullName; }}.Hidden(),
+    C{P::ItemIdColumn, "Item Id", [](R r) -> QVariant { return r.Item.ListID; }}.Hidden(),
+    C{P::SalesTaxCodeIdColumn, "Sales Tax Code Id", [](R r) -> QVariant { return r.Item.SalesTaxCodeListID; }}
+        .Hidden(),
+    C{P::PriceColumn, "Price", [](R r) -> QVariant { return MoneyText(r.Price); }, true, P::PricingBand}
+        .TypedAs([](R r) -> QVariant { return r.Price; })
+        .Aligned(Right),
+    {P::PricePercentColumn, "Price Percent",
+     [](R r) -> QVariant { return r.Group ? QString() : PercentText(r.Item.TaxRate); }, true, P::PricingBand},
+    {P::SalesTaxCodeNameColumn, "Sales Tax Code",
+     [](R r) -> QVariant { return r.Item.SalesTaxCodeFullName; }, true, P::PricingBand},
+    C{P::OnHandColumn, "On Hand", [](R r) -> QVariant { return QString::number(r.Item.QuantityOnHand); }, true,
+      P::ItemTotalsBand}
+        .Aligned(Right),
+    C{P::ReorderPointColumn, "Reorder Point", [](R r) -> QVariant { return QString::number(r.Item.ReorderPoint); },
+      true, P::ItemTotalsBand}
+        .Aligned(Right),
+    C{P::TotalValueColumn, "Total Value", [](R r) -> QVariant { return MoneyText(TotalValue(r)); }, true,
+      P::ItemTotalsBand}
+        .TypedAs([](R r) -> QVariant { return TotalValue(r); })
+        .Aligned(Right),
+    C{P::AssetAccountColumn, "Asset Account", Empty, false, P::PurchaseInformationBand},
+    C{P::COGSAccountColumn, "COGS Account", Empty, false, P::PurchaseInformationBand},
+    C{P::ExpenseAccountColumn, "Expense Account", Empty, false, P::PurchaseInformationBand},
+    C{P::PreferredVendorColumn, "Preferred Vendor", Empty, false, P::PurchaseInformationBand},
+    C{P::CostColumn, "Cost", Empty, false, P::PurchaseInformationBand},
+    C{P::PurchaseDescriptionColumn, "Purchase Description", Empty, false, P::PurchaseInformationBand},
+};
+static_assert(std::size(Columns) == P::ColumnCount && ColumnsInOrder(Columns));
+
 } // namespace
 
 TInventorySelectPage::TInventorySelectPage(QWidget *owner)
@@ -62,10 +101,7 @@ TInventorySelectPage::TInventorySelectPage(QWidget *owner)
       m_tree(new QTreeView(this))
 {
     setObjectName(QStringLiteral("InventorySelect"));
-    QStringList captions;
-    for (const char *caption : ColumnCaptions)
-        captions << QString::fromLatin1(caption);
-    m_model->setHorizontalHeaderLabels(captions);
+    SetColumnHeader(*m_model, TColumnTable<TItemRow>(Columns));
     m_tree->setObjectName(QStringLiteral("InventoryTreeList"));
     m_tree->setModel(m_model);
     m_tree->setFrameShape(QFrame::NoFrame);
@@ -73,10 +109,7 @@ TInventorySelectPage::TInventorySelectPage(QWidget *owner)
     m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tree->setUniformRowHeights(true);
     m_tree->header()->setSectionsMovable(false);
-    for (int column : {AccountIdColumn, AccountNameColumn, ParentIdColumn, ParentNameColumn, ItemIdColumn,
-                       SalesTaxCodeIdColumn, AssetAccountColumn, COGSAccountColumn, ExpenseAccountColumn,
-                       PreferredVendorColumn, CostColumn, PurchaseDescriptionColumn})
-        m_tree->setColumnHidden(column, true);
+    HideColumnsNotShown(*m_tree, TColumnTable<TItemRow>(Columns));
 
     QStringList bands;
     for (const char *caption : BandCaptions)
@@ -106,13 +139,7 @@ int TInventorySelectPage::BandOfColumn(int column) const
 {
     if (column == PriceColumn && m_priceInFirstBand)
         return ItemInformationBand;
-    if (column <= SalesTaxCodeIdColumn)
-        return ItemInformationBand;
-    if (column <= SalesTaxCodeNameColumn)
-        return PricingBand;
-    if (column <= TotalValueColumn)
-        return ItemTotalsBand;
-    return PurchaseInformationBand;
+    return Columns[column].Band;
 }
 
 void TInventorySelectPage::UpdateBands()
@@ -153,19 +180,12 @@ void TInventorySelectPage::PopulateItems()
     for (int i = 0; i < items.Count(); ++i) {
         const TQBInventoryItem *item = items.GetItem(i);
         const bool group = item->ItemType == QStringLiteral("Item Group");
-        QList<QStandardItem *> row;
-        row.reserve(ColumnCount);
-        row << Cell(item->Name) << Cell(item->ItemType) << Cell({}) << Cell({}) << Cell(item->SalesDesc)
-            << Cell(item->ParentListID) << Cell(item->ParentFullName) << Cell(item->ListID)
-            << Cell(item->SalesTaxCodeListID)
-            << MoneyCell(group ? ItemGroupPrice(data->FindItemGroup(item->ListID), items)
-                               : double(item->SalesPrice) / 100.0)
-            << Cell(group ? QString() : PercentText(item->TaxRate)) << Cell(item->SalesTaxCodeFullName)
-            << NumberCell(item->QuantityOnHand) << NumberCell(item->ReorderPoint)
-            << MoneyCell(item->QuantityOnHand * double(item->SalesPrice) / 100.0);
-        while (row.size() < ColumnCount)
-            row << Cell({});
-        entries.push_back({item->ListID, item->ParentListID, row});
+        const TItemRow row{*item,
+                           group ? ItemGroupPrice(data->FindItemGroup(item->ListID), items)
+                                 : double(item->SalesPrice) / 100.0,
+                           group};
+        entries.push_back(
+            {item->ListID, item->ParentListID, ColumnItems(TColumnTable<TItemRow>(Columns), row, Qt::UserRole)});
     }
     m_tree->setUpdatesEnabled(false);
     BuildSelectTree(*m_model, std::move(entries), ItemIdColumn);

@@ -18,6 +18,7 @@
 #include "uCardNumberEdit.h"
 #include "uChargeJournal.h"
 #include "uChargeJournalDialogs.h"
+#include "uColumnTable.h"
 #include "uCustomerDropDown.h"
 #include "uDropDownEdit.h"
 #include "uPaymentSave.h"
@@ -64,6 +65,37 @@ Currency FromDouble(double value)
 {
     return Currency(std::llround(value * 10000.0));
 }
+
+// One row per open invoice; the amounts are doubles the money delegate shows.
+using F = TApplyPaymentsFrame;
+using C = TListColumn<TOpenInvoiceRow>;
+using R = const TOpenInvoiceRow &;
+constexpr Qt::Alignment Right = Qt::AlignRight | Qt::AlignVCenter;
+constexpr C Columns[] = {
+    C{F::PayColumn, "Pay", [](R r) -> QVariant { return r.Pay; }}.AsCheck().Named("PayColumn").Wide(36),
+    C{F::DateColumn, "Date", [](R r) -> QVariant { return r.Date; }}.Named("DateColumn").Wide(90),
+    C{F::NumberColumn, "Number", [](R r) -> QVariant { return r.Number; }}.Named("NumberColumn").Wide(80),
+    C{F::OriginalAmountColumn, "Original Amount", [](R r) -> QVariant { return ToDouble(r.OriginalAmount); }}
+        .Aligned(Right)
+        .AsMoney()
+        .Named("OriginalAmountColumn")
+        .Wide(110),
+    C{F::AmountDueColumn, "Amount Due", [](R r) -> QVariant { return ToDouble(r.AmountDue); }}
+        .Aligned(Right)
+        .AsMoney()
+        .Named("AmountDueColumn")
+        .Wide(100),
+    C{F::PaymentColumn, "Payment", [](R r) -> QVariant { return ToDouble(r.Payment); }}
+        .Aligned(Right)
+        .AsMoney()
+        .Named("PaymentColumn")
+        .Wide(100),
+    C{F::TransactionIdColumn, "Transaction Id", [](R r) -> QVariant { return r.TransactionId; }}
+        .Hidden()
+        .NotCustomizable()
+        .Named("TransactionIdColumn"),
+};
+static_assert(std::size(Columns) == F::ColumnCount && ColumnsInOrder(Columns));
 
 // Currency cells as "$0.00"; payments edited with two decimals.
 class TMoneyDelegate : public QStyledItemDelegate {
@@ -203,35 +235,27 @@ TApplyPaymentsFrame::TApplyPaymentsFrame(QWidget *owner)
     m_yearEdit->setValidator(new QIntValidator(0, 9999, m_yearEdit));
 
     // The grid: one row per open invoice, in the order they were added.
-    m_model->setHorizontalHeaderLabels({QStringLiteral("Pay"), QStringLiteral("Date"), QStringLiteral("Number"),
-                                        QStringLiteral("Original Amount"), QStringLiteral("Amount Due"),
-                                        QStringLiteral("Payment"), QStringLiteral("Transaction Id")});
-    const char *names[ColumnCount] = {"PayColumn", "DateColumn", "NumberColumn", "OriginalAmountColumn",
-                                      "AmountDueColumn", "PaymentColumn", "TransactionIdColumn"};
-    for (int column = 0; column < ColumnCount; ++column)
-        m_model->setHeaderData(column, Qt::Horizontal, QString::fromLatin1(names[column]), DataGrid::ColumnNameRole);
-    for (int column : {OriginalAmountColumn, AmountDueColumn, PaymentColumn})
-        m_model->setHeaderData(column, Qt::Horizontal, true, DataGrid::MoneyColumnRole);
-    m_model->setHeaderData(TransactionIdColumn, Qt::Horizontal, true, DataGrid::NotCustomizableRole);
+    SetColumnHeader(*m_model, TColumnTable<TOpenInvoiceRow>(Columns));
     m_grid->SetModel(m_model);
     ApplyGridViewDefaults(m_grid, true);
     m_grid->SetGroupingEnabled(false);
     m_grid->SetFilterEnabled(false);
-    m_grid->SetColumnVisible(TransactionIdColumn, false);
+    HideColumnsNotShown(*m_grid, TColumnTable<TOpenInvoiceRow>(Columns));
     m_grid->SortByColumn(DateColumn, Qt::AscendingOrder);
     m_grid->SetSortingEnabled(false);
     m_grid->View()->setObjectName(QStringLiteral("InvoiceView"));
+    // The money columns show as currency and are summed.
     auto *money = new TMoneyDelegate(m_grid);
-    for (int column : {OriginalAmountColumn, AmountDueColumn, PaymentColumn})
-        m_grid->View()->setItemDelegateForColumn(column, money);
+    for (const C &column : Columns)
+        if (column.Money)
+            m_grid->View()->setItemDelegateForColumn(column.Id, money);
     m_grid->View()->setItemDelegateForColumn(DateColumn, new TDateDelegate(m_grid));
-    for (int column : {OriginalAmountColumn, AmountDueColumn, PaymentColumn})
-        m_grid->SetSummary(column, SummaryKind::Sum);
+    for (const C &column : Columns)
+        if (column.Money)
+            m_grid->SetSummary(column.Id, SummaryKind::Sum);
     m_grid->SetSummaryFormatter([](int, SummaryKind, double value) { return FormatPaymentMoney(FromDouble(value)); });
     m_grid->SetFooterVisible(true);
-    const int widths[] = {36, 90, 80, 110, 100, 100};
-    for (int column = PayColumn; column < TransactionIdColumn; ++column)
-        m_grid->SetColumnWidth(column, widths[column]);
+    SetColumnWidths(*m_grid, TColumnTable<TOpenInvoiceRow>(Columns));
     m_grid->SetColumnAutoWidth(true);
     connect(m_model, &QStandardItemModel::itemChanged, this, [this](QStandardItem *item) {
         if (!m_showing)
@@ -382,20 +406,10 @@ void TApplyPaymentsFrame::ShowRows()
     if (m_model->rowCount() != count) {
         m_model->setRowCount(0);
         for (const TOpenInvoiceRow &row : m_app.Rows) {
-            QList<QStandardItem *> items;
-            for (int column = 0; column < ColumnCount; ++column) {
-                auto *item = new QStandardItem;
-                item->setEditable(column == PaymentColumn);
-                items << item;
-            }
+            // The Pay box is ticked and the payment typed in.
+            QList<QStandardItem *> items = ColumnItems(TColumnTable<TOpenInvoiceRow>(Columns), row);
             items[PayColumn]->setCheckable(true);
-            items[DateColumn]->setData(row.Date, Qt::DisplayRole);
-            items[NumberColumn]->setText(row.Number);
-            items[OriginalAmountColumn]->setData(ToDouble(row.OriginalAmount), Qt::DisplayRole);
-            items[AmountDueColumn]->setData(ToDouble(row.AmountDue), Qt::DisplayRole);
-            items[TransactionIdColumn]->setText(row.TransactionId);
-            for (int column : {OriginalAmountColumn, AmountDueColumn, PaymentColumn})
-                items[column]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            items[PaymentColumn]->setEditable(true);
             m_model->appendRow(items);
         }
         if (count > 0)

@@ -11,6 +11,7 @@
 #include "qelMiscFuncs.h"
 #include "qelStringFuncs.h"
 #include "uChartReportLink.h"
+#include "uColumnTable.h"
 #include "uInstallerReport.h"
 #include "uReportOutput.h"
 #include "uQBEmployees.h"
@@ -56,6 +57,33 @@ QString TechnicianNoun()
     return SingularOf(QStringLiteral("Technicians"));
 }
 
+// The printed report shares the page in the proportions of the widths. The
+// technician's caption is the shop's noun, set with the header.
+using F = TInstallerReportFrame;
+using C = TListColumn<TInstallerReportRow>;
+using R = const TInstallerReportRow &;
+constexpr C Columns[] = {
+    C{F::InstallerColumn, "Technician", [](R r) -> QVariant { return r.Technician; }}.Hidden(),
+    C{F::SubjectColumn, "Subject", [](R r) -> QVariant { return r.Subject; }}.Wide(180),
+    C{F::BayColumn, "Install bay", [](R r) -> QVariant { return r.Bays; }}.Wide(100),
+    C{F::TypeColumn, "Type", [](R r) -> QVariant { return r.Type; }}.Wide(80),
+    C{F::DateColumn, "Date",
+      [](R r) -> QVariant { return QLocale::system().toString(DateOf(r.StartTime), QLocale::ShortFormat); }}
+        .TypedAs([](R r) -> QVariant { return DateOf(r.StartTime); })
+        .Wide(90),
+    C{F::StartColumn, "Start Time", [](R r) -> QVariant { return TimeText(r.StartTime); }}
+        .TypedAs([](R r) -> QVariant { return FromDateTime(r.StartTime); })
+        .Wide(95),
+    C{F::FinishColumn, "Finish Time", [](R r) -> QVariant { return TimeText(r.EndTime); }}
+        .TypedAs([](R r) -> QVariant { return FromDateTime(r.EndTime); })
+        .Wide(95),
+    C{F::TotalColumn, "Total Hours", [](R r) -> QVariant { return HoursText(r.Hours); }}
+        .TypedAs([](R r) -> QVariant { return r.Hours; })
+        .Aligned(Qt::AlignRight | Qt::AlignVCenter)
+        .Wide(95),
+};
+static_assert(std::size(Columns) == F::ColumnCount && ColumnsInOrder(Columns));
+
 } // namespace
 
 TInstallerReportFrame::TInstallerReportFrame(QWidget *owner)
@@ -71,9 +99,8 @@ TInstallerReportFrame::TInstallerReportFrame(QWidget *owner)
     m_level->addWidget(m_chartView);
 
     m_grid->setObjectName(QStringLiteral("InstallGrid"));
-    m_model->setHorizontalHeaderLabels({TechnicianNoun(), QStringLiteral("Subject"), QStringLiteral("Install bay"),
-                                        QStringLiteral("Type"), QStringLiteral("Date"), QStringLiteral("Start Time"),
-                                        QStringLiteral("Finish Time"), QStringLiteral("Total Hours")});
+    SetColumnHeader(*m_model, TColumnTable<TInstallerReportRow>(Columns));
+    m_model->setHeaderData(InstallerColumn, Qt::Horizontal, TechnicianNoun());
     m_grid->SetModel(m_model);
     m_grid->SetValueRole(ValueRole);
     m_grid->SetFilterEnabled(false);
@@ -83,11 +110,8 @@ TInstallerReportFrame::TInstallerReportFrame(QWidget *owner)
     m_grid->SetFooterVisible(true);
     m_grid->GroupByColumn(InstallerColumn);
     m_grid->SetGroupByBoxVisible(false);
-    m_grid->SetColumnVisible(InstallerColumn, false);
-    // The printed report shares the page in these proportions.
-    for (const auto &[column, width] : {std::pair{SubjectColumn, 180}, {BayColumn, 100}, {TypeColumn, 80},
-                                        {DateColumn, 90}, {StartColumn, 95}, {FinishColumn, 95}, {TotalColumn, 95}})
-        m_grid->SetColumnWidth(column, width);
+    HideColumnsNotShown(*m_grid, TColumnTable<TInstallerReportRow>(Columns));
+    SetColumnWidths(*m_grid, TColumnTable<TInstallerReportRow>(Columns));
 
     auto *chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);
@@ -129,24 +153,7 @@ void TInstallerReportFrame::FillTable(kxScheduledInstall5Array &installs)
     m_grid->GroupingModel()->BeginChange();
     m_model->removeRows(0, m_model->rowCount());
     for (const TInstallerReportRow &row : rows) {
-        QList<QStandardItem *> items;
-        const auto add = [&](const QString &text, const QVariant &value) {
-            auto *item = new QStandardItem(text);
-            item->setData(value, ValueRole);
-            item->setEditable(false);
-            items << item;
-            return item;
-        };
-        add(row.Technician, row.Technician);
-        add(row.Subject, row.Subject);
-        add(row.Bays, row.Bays);
-        add(row.Type, row.Type);
-        const QDate day = DateOf(row.StartTime);
-        add(QLocale::system().toString(day, QLocale::ShortFormat), day);
-        add(TimeText(row.StartTime), FromDateTime(row.StartTime));
-        add(TimeText(row.EndTime), FromDateTime(row.EndTime));
-        add(HoursText(row.Hours), row.Hours)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_model->appendRow(items);
+        m_model->appendRow(ColumnItems(TColumnTable<TInstallerReportRow>(Columns), row, ValueRole));
     }
     m_grid->GroupingModel()->EndChange();
     for (int row = m_grid->GroupingModel()->rowCount() - 1; row >= 0; --row)

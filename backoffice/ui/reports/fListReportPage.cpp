@@ -17,8 +17,6 @@ namespace korv {
 
 namespace {
 
-constexpr int ValueRole = Qt::UserRole + 40;
-
 QString MoneyText(double value)
 {
     return QLocale::system().toString(value, 'f', 2);
@@ -28,6 +26,27 @@ QString DateText(TDateTime value)
 {
     return QLocale::system().toString(DateOf(value), QLocale::ShortFormat);
 }
+
+double Amount(const TQBReceivedPayment &payment)
+{
+    return double(payment.TotalAmount) / 10000;
+}
+
+using P = TPaymentReportPage;
+using C = TListColumn<TQBReceivedPayment>;
+using R = const TQBReceivedPayment &;
+constexpr C PaymentColumns[] = {
+    {P::CustomerNameColumn, "Customer Name", [](R p) -> QVariant { return p.CustomerName; }},
+    C{P::TransactionDateColumn, "Transaction Date", [](R p) -> QVariant { return DateText(p.TxnDate); }}.TypedAs(
+        [](R p) -> QVariant { return DateOf(p.TxnDate); }),
+    {P::RefNumberColumn, "Reference Number", [](R p) -> QVariant { return p.RefNumber; }},
+    C{P::AmountColumn, "Total Amount", [](R p) -> QVariant { return MoneyText(Amount(p)); }}
+        .TypedAs([](R p) -> QVariant { return Amount(p); })
+        .AsMoney()
+        .Aligned(Qt::AlignRight | Qt::AlignVCenter),
+    {P::MethodColumn, "Payment Method", [](R p) -> QVariant { return p.PaymentMethodName; }},
+};
+static_assert(std::size(PaymentColumns) == P::ColumnCount && ColumnsInOrder(PaymentColumns));
 
 } // namespace
 
@@ -51,26 +70,6 @@ TListReportPage::TListReportPage(QWidget *owner, const QString &linkName)
 }
 
 TListReportPage::~TListReportPage() = default;
-
-void TListReportPage::SetMoneyColumn(int column)
-{
-    m_model->setHeaderData(column, Qt::Horizontal, true, DataGrid::MoneyColumnRole);
-    m_grid->SetSummary(column, SummaryKind::Sum);
-}
-
-void TListReportPage::AppendRow(const QList<std::pair<QString, QVariant>> &cells)
-{
-    QList<QStandardItem *> items;
-    for (const auto &[text, value] : cells) {
-        auto *item = new QStandardItem(text);
-        item->setData(value.isNull() ? QVariant(text) : value, ValueRole);
-        item->setEditable(false);
-        if (value.typeId() == QMetaType::Double)
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        items << item;
-    }
-    m_model->appendRow(items);
-}
 
 void TListReportPage::Finish(int groupColumn, int sortColumn)
 {
@@ -101,10 +100,7 @@ bool TListReportPage::ExportToFile()
 TPaymentReportPage::TPaymentReportPage(QWidget *owner) : TListReportPage(owner, QStringLiteral("TransactionBrowseLink"))
 {
     setObjectName(QStringLiteral("PaymentReportPage"));
-    Model()->setHorizontalHeaderLabels({QStringLiteral("Customer Name"), QStringLiteral("Transaction Date"),
-                                        QStringLiteral("Reference Number"), QStringLiteral("Total Amount"),
-                                        QStringLiteral("Payment Method")});
-    SetMoneyColumn(AmountColumn);
+    SetColumns(TColumnTable<TQBReceivedPayment>(PaymentColumns));
 }
 
 void TPaymentReportPage::PopulateFromSearchCriteria(const TPaymentSearchCriteria &criteria)
@@ -120,12 +116,7 @@ void TPaymentReportPage::PopulateFromSearchCriteria(const TPaymentSearchCriteria
         const TQBReceivedPayment &payment = *payments.GetItem(i);
         if (!PaymentPassesSearch(payment, criteria))
             continue;
-        const double amount = double(payment.TotalAmount) / 10000;
-        AppendRow({{payment.CustomerName, {}},
-                   {DateText(payment.TxnDate), DateOf(payment.TxnDate)},
-                   {payment.RefNumber, {}},
-                   {MoneyText(amount), amount},
-                   {payment.PaymentMethodName, {}}});
+        AppendRecord(TColumnTable<TQBReceivedPayment>(PaymentColumns), payment);
     }
     Finish(MethodColumn, TransactionDateColumn);
 }

@@ -4,17 +4,15 @@
 // report, filled from its criteria, never shown. Rows are grouped, in black
 // and white, with the totals in the footer.
 
+#include "uColumnTable.h"
 #include "uPaymentSearch.h"
 
 #include <QFrame>
 
 #include <memory>
 
-class QStandardItemModel;
-
 namespace korv {
 
-class DataGrid;
 class TGridReportLink;
 
 class TListReportPage : public QFrame {
@@ -23,6 +21,10 @@ class TListReportPage : public QFrame {
 public:
     explicit TListReportPage(QWidget *owner, const QString &linkName);
     ~TListReportPage() override;
+
+    // The typed values of the cells (dates, amounts), which sorting, the
+    // summaries and the export read.
+    static constexpr int ValueRole = Qt::UserRole + 40;
 
     DataGrid *Grid() const { return m_grid; }
     QStandardItemModel *Model() const { return m_model; }
@@ -34,9 +36,18 @@ public:
     bool ExportToFile();
 
 protected:
-    // Appends a row: texts with their typed values (null: the text).
-    void AppendRow(const QList<std::pair<QString, QVariant>> &cells);
-    void SetMoneyColumn(int column);
+    // The header; the money columns are summed.
+    template <class TRecord> void SetColumns(TColumnTable<TRecord> columns)
+    {
+        SetColumnHeader(*m_model, columns);
+        for (const TListColumn<TRecord> &column : columns)
+            if (column.Money)
+                m_grid->SetSummary(column.Id, SummaryKind::Sum);
+    }
+    template <class TRecord> void AppendRecord(TColumnTable<TRecord> columns, const TRecord &record)
+    {
+        m_model->appendRow(ColumnItems(columns, record, ValueRole));
+    }
     void Finish(int groupColumn, int sortColumn);
 
 private:

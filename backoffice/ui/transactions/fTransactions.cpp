@@ -11,6 +11,7 @@
 #include "MainFormTables.h"
 #include "qelMiscFuncs.h"
 #include "uApplicationServices.h"
+#include "uColumnTable.h"
 #include "uGridViews.h"
 #include "uProgramTitle.h"
 #include "uQBReceivedPayments.h"
@@ -42,58 +43,6 @@ const QString LayoutName = QStringLiteral("Transaction");
 const QString LayoutRevision = QStringLiteral("{EF89AD46-4C40-4BCE-ACA1-12E9A1006EEE}");
 const QString RevisionSetting = QStringLiteral("InvoiceViewRevision");
 
-struct TColumnInfo {
-    const char *Name;
-    const char *Caption;
-    char Kind;   // 't' text, 'd' date, 'i' integer, 'b' Boolean, 'm' money
-};
-
-// In the order of TTransactionsPage::Column.
-const TColumnInfo Columns[] = {
-    {"TransactionDateColumn", "Transaction Date", 'd'},
-    {"CustomerIdColumn", "Customer Id", 't'},
-    {"CustomerNameColumn", "Customer", 't'},
-    {"RefNumberColumn", "Item Number", 't'},
-    {"CustomerMessageIdColumn", "Customer Message Id", 't'},
-    {"CustomerMessageNameColumn", "Customer Message", 't'},
-    {"SalesOrderNumberColumn", "Work Order Id", 't'},
-    {"AmountColumn", "Amount", 'i'},
-    {"BillingAddress1Column", "Address 1", 't'},
-    {"BillingAddress2Column", "Address 2", 't'},
-    {"BillingCityColumn", "City", 't'},
-    {"BillingStateColumn", "State", 't'},
-    {"BillingPostalCodeColumn", "Postal Code", 't'},
-    {"BillingCountryColumn", "Country", 't'},
-    {"DueDateColumn", "Due Date", 'd'},
-    {"FullyInvoicedColumn", "Fully Invoiced", 'b'},
-    {"ManuallyClosedColumn", "Manually Closed", 'b'},
-    {"ToBePrintedColumn", "To Be Printed", 'b'},
-    {"MemoColumn", "Memo", 't'},
-    {"PONumberColumn", "PO Number", 't'},
-    {"SalesRepIdColumn", "Sales Rep Id", 't'},
-    {"SalesRepNameColumn", "Sales Rep", 't'},
-    {"SalesTaxTotalColumn", "Sales Tax Total", 'm'},
-    {"ShipDateColumn", "Ship Date", 'd'},
-    {"ShipMethodIdColumn", "Ship Method Id", 't'},
-    {"ShipMethodNameColumn", "Ship Method", 't'},
-    {"ShippingAddress1Column", "Address 1", 't'},
-    {"ShippingAddress2Column", "Address 2", 't'},
-    {"ShippingCityColumn", "City", 't'},
-    {"ShippingStateColumn", "State", 't'},
-    {"ShippingPostalCodeColumn", "Postal Code", 't'},
-    {"ShippingCountryColumn", "Country", 't'},
-    {"SubtotalColumn", "Subtotal", 'm'},
-    {"TotalColumn", "Total", 'm'},
-    {"TaxItemIdColumn", "Tax Item Id", 't'},
-    {"TaxItemNameColumn", "Tax Item", 't'},
-    {"TermsIdColumn", "Terms Id", 't'},
-    {"TermsNameColumn", "Terms", 't'},
-    {"TransactionTypeColumn", "Type", 't'},
-    {"BalanceColumn", "Open Balance", 'm'},
-    {"TransactionIdColumn", "Transaction Id", 't'},
-};
-static_assert(std::size(Columns) == TTransactionsPage::ColumnCount);
-
 QString MoneyText(double value)
 {
     return QLocale().toCurrencyString(value);
@@ -104,6 +53,145 @@ double ShownMoney(double value)
 {
     return std::round(value * 100.0) / 100.0;
 }
+
+// A date without its time of midnight; none for 0.
+QVariant DateValue(TDateTime value)
+{
+    if (value == 0)
+        return {};
+    const QDateTime moment = FromDateTime(value);
+    return moment.time() == QTime(0, 0) ? QVariant(moment.date()) : QVariant(moment);
+}
+
+QVariant DateText(TDateTime value)
+{
+    const QVariant date = DateValue(value);
+    if (!date.isValid())
+        return {};
+    return date.typeId() == QMetaType::QDate ? QLocale().toString(date.toDate(), QLocale::ShortFormat)
+                                              : QLocale().toString(date.toDateTime(), QLocale::ShortFormat);
+}
+
+QVariant AmountValue(const std::optional<Currency> &value)
+{
+    return value ? QVariant(double(*value) / 10000.0) : QVariant();
+}
+
+QVariant AmountText(const std::optional<Currency> &value)
+{
+    return value ? QVariant(MoneyText(ShownMoney(double(*value) / 10000.0))) : QVariant();
+}
+
+QVariant Flag(const std::optional<bool> &value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
+
+// Every cell keeps its typed value in the page's value role; the dates and
+// amounts show as texts, the flags as checks.
+using P = TTransactionsPage;
+using C = TListColumn<TTransactionRow>;
+using R = const TTransactionRow &;
+constexpr Qt::Alignment Right = Qt::AlignRight | Qt::AlignVCenter;
+constexpr C Columns[] = {
+    C{P::TransactionDateColumn, "Transaction Date", [](R r) { return DateText(r.TxnDate); }}
+        .TypedAs([](R r) { return DateValue(r.TxnDate); })
+        .Named("TransactionDateColumn"),
+    C{P::CustomerIdColumn, "Customer Id", [](R r) -> QVariant { return r.CustomerListID; }, false}
+        .Named("CustomerIdColumn"),
+    C{P::CustomerNameColumn, "Customer", [](R r) -> QVariant { return r.CustomerName; }, false}
+        .Named("CustomerNameColumn"),
+    C{P::RefNumberColumn, "Item Number", [](R r) -> QVariant { return r.RefNumber; }}.Named("RefNumberColumn"),
+    C{P::CustomerMessageIdColumn, "Customer Message Id", [](R r) -> QVariant { return r.CustomerMessageId; }, false}
+        .Named("CustomerMessageIdColumn"),
+    C{P::CustomerMessageNameColumn, "Customer Message", [](R r) -> QVariant { return r.CustomerMessageName; },
+      false}
+        .Named("CustomerMessageNameColumn"),
+    C{P::SalesOrderNumberColumn, "Work Order Id", [](R r) -> QVariant { return r.TxnID; }, false}
+        .Named("SalesOrderNumberColumn"),
+    // Work orders' amounts as the integrator gives them, in cents.
+    C{P::AmountColumn, "Amount", [](R r) { return r.AmountCents ? QVariant(*r.AmountCents) : QVariant(); }, false}
+        .Named("AmountColumn"),
+    C{P::BillingAddress1Column, "Address 1", [](R r) -> QVariant { return r.Billing.Line1; }, false}
+        .Named("BillingAddress1Column"),
+    C{P::BillingAddress2Column, "Address 2", [](R r) -> QVariant { return r.Billing.Line2; }, false}
+        .Named("BillingAddress2Column"),
+    C{P::BillingCityColumn, "City", [](R r) -> QVariant { return r.Billing.City; }, false}.Named("BillingCityColumn"),
+    C{P::BillingStateColumn, "State", [](R r) -> QVariant { return r.Billing.State; }, false}
+        .Named("BillingStateColumn"),
+    C{P::BillingPostalCodeColumn, "Postal Code", [](R r) -> QVariant { return r.Billing.PostalCode; }, false}
+        .Named("BillingPostalCodeColumn"),
+    C{P::BillingCountryColumn, "Country", [](R r) -> QVariant { return r.Billing.Country; }, false}
+        .Named("BillingCountryColumn"),
+    C{P::DueDateColumn, "Due Date", [](R r) { return DateText(r.DueDate); }, false}
+        .TypedAs([](R r) { return DateValue(r.DueDate); })
+        .Named("DueDateColumn"),
+    C{P::FullyInvoicedColumn, "Fully Invoiced", [](R r) { return Flag(r.FullyInvoiced); }, false}
+        .AsCheck()
+        .Named("FullyInvoicedColumn"),
+    C{P::ManuallyClosedColumn, "Manually Closed", [](R r) { return Flag(r.ManuallyClosed); }, false}
+        .AsCheck()
+        .Named("ManuallyClosedColumn"),
+    C{P::ToBePrintedColumn, "To Be Printed", [](R r) { return Flag(r.ToBePrinted); }, false}
+        .AsCheck()
+        .Named("ToBePrintedColumn"),
+    C{P::MemoColumn, "Memo", [](R r) -> QVariant { return r.Memo; }, false}.Named("MemoColumn"),
+    C{P::PONumberColumn, "PO Number", [](R r) -> QVariant { return r.PONumber; }, false}.Named("PONumberColumn"),
+    C{P::SalesRepIdColumn, "Sales Rep Id", [](R r) -> QVariant { return r.SalesRepId; }, false}
+        .Named("SalesRepIdColumn"),
+    C{P::SalesRepNameColumn, "Sales Rep", [](R r) -> QVariant { return r.SalesRepName; }, false}
+        .Named("SalesRepNameColumn"),
+    C{P::SalesTaxTotalColumn, "Sales Tax Total", [](R r) { return AmountText(r.SalesTaxTotal); }, false}
+        .TypedAs([](R r) { return AmountValue(r.SalesTaxTotal); })
+        .Aligned(Right)
+        .AsMoney()
+        .Named("SalesTaxTotalColumn"),
+    C{P::ShipDateColumn, "Ship Date", [](R r) { return DateText(r.ShipDate); }, false}
+        .TypedAs([](R r) { return DateValue(r.ShipDate); })
+        .Named("ShipDateColumn"),
+    C{P::ShipMethodIdColumn, "Ship Method Id", [](R r) -> QVariant { return r.ShipMethodId; }, false}
+        .Named("ShipMethodIdColumn"),
+    C{P::ShipMethodNameColumn, "Ship Method", [](R r) -> QVariant { return r.ShipMethodName; }, false}
+        .Named("ShipMethodNameColumn"),
+    C{P::ShippingAddress1Column, "Address 1", [](R r) -> QVariant { return r.Shipping.Line1; }, false}
+        .Named("ShippingAddress1Column"),
+    C{P::ShippingAddress2Column, "Address 2", [](R r) -> QVariant { return r.Shipping.Line2; }, false}
+        .Named("ShippingAddress2Column"),
+    C{P::ShippingCityColumn, "City", [](R r) -> QVariant { return r.Shipping.City; }, false}
+        .Named("ShippingCityColumn"),
+    C{P::ShippingStateColumn, "State", [](R r) -> QVariant { return r.Shipping.State; }, false}
+        .Named("ShippingStateColumn"),
+    C{P::ShippingPostalCodeColumn, "Postal Code", [](R r) -> QVariant { return r.Shipping.PostalCode; }, false}
+        .Named("ShippingPostalCodeColumn"),
+    C{P::ShippingCountryColumn, "Country", [](R r) -> QVariant { return r.Shipping.Country; }, false}
+        .Named("ShippingCountryColumn"),
+    C{P::SubtotalColumn, "Subtotal", [](R r) { return AmountText(r.Subtotal); }, false}
+        .TypedAs([](R r) { return AmountValue(r.Subtotal); })
+        .Aligned(Right)
+        .AsMoney()
+        .Named("SubtotalColumn"),
+    C{P::TotalColumn, "Total", [](R r) { return AmountText(r.Total); }}
+        .TypedAs([](R r) { return AmountValue(r.Total); })
+        .Aligned(Right)
+        .AsMoney()
+        .Named("TotalColumn"),
+    C{P::TaxItemIdColumn, "Tax Item Id", [](R r) -> QVariant { return r.TaxItemId; }, false}.Named("TaxItemIdColumn"),
+    C{P::TaxItemNameColumn, "Tax Item", [](R r) -> QVariant { return r.TaxItemName; }, false}
+        .Named("TaxItemNameColumn"),
+    C{P::TermsIdColumn, "Terms Id", [](R r) -> QVariant { return r.TermsId; }, false}.Named("TermsIdColumn"),
+    C{P::TermsNameColumn, "Terms", [](R r) -> QVariant { return r.TermsName; }, false}.Named("TermsNameColumn"),
+    C{P::TransactionTypeColumn, "Type", [](R r) -> QVariant { return r.TypeText; }}.Named("TransactionTypeColumn"),
+    C{P::BalanceColumn, "Open Balance", [](R r) { return AmountText(r.OpenBalance); }, false}
+        .TypedAs([](R r) { return AmountValue(r.OpenBalance); })
+        .Aligned(Right)
+        .AsMoney()
+        .NotCustomizable()
+        .Named("BalanceColumn"),
+    C{P::TransactionIdColumn, "Transaction Id", [](R r) -> QVariant { return r.TxnID; }, false}
+        .NotCustomizable()
+        .Named("TransactionIdColumn"),
+};
+static_assert(std::size(Columns) == P::ColumnCount && ColumnsInOrder(Columns));
 
 // Even data rows on their own colour, odd ones on the window's; white on
 // black-and-white output. Group rows keep the grid's look.
@@ -142,15 +230,7 @@ TTransactionsPage::TTransactionsPage(QWidget *owner)
     layout->addWidget(m_grid);
     m_grid->setObjectName(QStringLiteral("InvoiceGrid"));
     m_grid->View()->setObjectName(QStringLiteral("InvoiceView"));
-    for (int column = 0; column < ColumnCount; ++column) {
-        const TColumnInfo &info = Columns[column];
-        m_model->setHeaderData(column, Qt::Horizontal, QString::fromLatin1(info.Caption));
-        m_model->setHeaderData(column, Qt::Horizontal, QString::fromLatin1(info.Name), DataGrid::ColumnNameRole);
-        if (info.Kind == 'm')
-            m_model->setHeaderData(column, Qt::Horizontal, true, DataGrid::MoneyColumnRole);
-    }
-    for (int column : {int(BalanceColumn), int(TransactionIdColumn)})
-        m_model->setHeaderData(column, Qt::Horizontal, true, DataGrid::NotCustomizableRole);
+    SetColumnHeader(*m_model, TColumnTable<TTransactionRow>(Columns));
 
     ApplyGridViewDefaults(m_grid, false);
     m_grid->SetModel(m_model);
@@ -158,20 +238,18 @@ TTransactionsPage::TTransactionsPage(QWidget *owner)
     m_grid->SetRowSelect(true);
     m_grid->SetColumnAutoWidth(true);
     m_grid->SetGridLines(DataGrid::GridLines::Horizontal);
-    for (int column = 0; column < ColumnCount; ++column)
-        m_grid->SetColumnVisible(column, column == TransactionDateColumn || column == RefNumberColumn ||
-                                             column == TotalColumn || column == TransactionTypeColumn);
+    HideColumnsNotShown(*m_grid, TColumnTable<TTransactionRow>(Columns));
     m_grid->GroupByColumn(CustomerNameColumn);
     // Grouped by customer, without the box that would show it.
     m_grid->SetGroupByBoxVisible(false);
     m_grid->SortByColumn(TransactionDateColumn, Qt::DescendingOrder);
-    m_grid->SetSummary(TotalColumn, SummaryKind::Sum);
-    m_grid->SetSummary(SalesTaxTotalColumn, SummaryKind::Sum);
-    m_grid->SetSummary(SubtotalColumn, SummaryKind::Sum);
+    // The money columns are summed; the transactions counted under their dates.
+    for (const C &column : Columns)
+        if (column.Money)
+            m_grid->SetSummary(column.Id, SummaryKind::Sum);
     m_grid->SetSummary(TransactionDateColumn, SummaryKind::Count);
-    m_grid->SetSummary(BalanceColumn, SummaryKind::Sum);
     m_grid->SetSummaryFormatter([](int column, SummaryKind kind, double value) {
-        if (kind == SummaryKind::Count || Columns[column].Kind != 'm')
+        if (kind == SummaryKind::Count || !Columns[column].Money)
             return QString::number(qint64(value));
         return MoneyText(ShownMoney(value));
     });
@@ -203,79 +281,7 @@ TTransactionsPage::~TTransactionsPage()
 
 void TTransactionsPage::AddRow(TTransactionRow &&row)
 {
-    QList<QStandardItem *> items;
-    items.reserve(ColumnCount);
-    for (int column = 0; column < ColumnCount; ++column)
-        items << new QStandardItem;
-    const auto text = [&items](Column column, const QString &value) {
-        items[column]->setText(value);
-        items[column]->setData(value, ValueRole);
-    };
-    const auto date = [&items](Column column, TDateTime value) {
-        if (value == 0)
-            return;
-        const QDateTime moment = FromDateTime(value);
-        items[column]->setText(moment.time() == QTime(0, 0) ? QLocale().toString(moment.date(), QLocale::ShortFormat)
-                                                             : QLocale().toString(moment, QLocale::ShortFormat));
-        items[column]->setData(moment.time() == QTime(0, 0) ? QVariant(moment.date()) : QVariant(moment), ValueRole);
-    };
-    const auto money = [&items](Column column, const std::optional<Currency> &value) {
-        if (!value)
-            return;
-        const double amount = double(*value) / 10000.0;
-        items[column]->setText(MoneyText(ShownMoney(amount)));
-        items[column]->setData(amount, ValueRole);
-        items[column]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    };
-    const auto flag = [&items](Column column, const std::optional<bool> &value) {
-        if (!value)
-            return;
-        items[column]->setCheckState(*value ? Qt::Checked : Qt::Unchecked);
-        items[column]->setData(*value, ValueRole);
-    };
-    const auto address = [&text](int first, const TTransactionAddress &lines) {
-        const QString *parts[] = {&lines.Line1, &lines.Line2, &lines.City, &lines.State, &lines.PostalCode,
-                                  &lines.Country};
-        for (int i = 0; i < 6; ++i)
-            text(Column(first + i), *parts[i]);
-    };
-    date(TransactionDateColumn, row.TxnDate);
-    text(CustomerIdColumn, row.CustomerListID);
-    text(CustomerNameColumn, row.CustomerName);
-    text(RefNumberColumn, row.RefNumber);
-    text(CustomerMessageIdColumn, row.CustomerMessageId);
-    text(CustomerMessageNameColumn, row.CustomerMessageName);
-    text(SalesOrderNumberColumn, row.TxnID);
-    if (row.AmountCents) {
-        items[AmountColumn]->setData(*row.AmountCents, Qt::DisplayRole);
-        items[AmountColumn]->setData(*row.AmountCents, ValueRole);
-    }
-    address(BillingAddress1Column, row.Billing);
-    date(DueDateColumn, row.DueDate);
-    flag(FullyInvoicedColumn, row.FullyInvoiced);
-    flag(ManuallyClosedColumn, row.ManuallyClosed);
-    flag(ToBePrintedColumn, row.ToBePrinted);
-    text(MemoColumn, row.Memo);
-    text(PONumberColumn, row.PONumber);
-    text(SalesRepIdColumn, row.SalesRepId);
-    text(SalesRepNameColumn, row.SalesRepName);
-    money(SalesTaxTotalColumn, row.SalesTaxTotal);
-    date(ShipDateColumn, row.ShipDate);
-    text(ShipMethodIdColumn, row.ShipMethodId);
-    text(ShipMethodNameColumn, row.ShipMethodName);
-    address(ShippingAddress1Column, row.Shipping);
-    money(SubtotalColumn, row.Subtotal);
-    money(TotalColumn, row.Total);
-    text(TaxItemIdColumn, row.TaxItemId);
-    text(TaxItemNameColumn, row.TaxItemName);
-    text(TermsIdColumn, row.TermsId);
-    text(TermsNameColumn, row.TermsName);
-    text(TransactionTypeColumn, row.TypeText);
-    money(BalanceColumn, row.OpenBalance);
-    text(TransactionIdColumn, row.TxnID);
-    for (QStandardItem *item : items)
-        item->setEditable(false);
-    m_model->appendRow(items);
+    m_model->appendRow(ColumnItems(TColumnTable<TTransactionRow>(Columns), row, ValueRole));
 }
 
 void TTransactionsPage::PopulateFromSearchCriteria(const TTransactionSearchCriteria &criteria)

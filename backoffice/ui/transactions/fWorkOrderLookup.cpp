@@ -6,6 +6,7 @@
 #include "ibqComponents.h"
 #include "qelMiscFuncs.h"
 #include "qelVistaFuncs.h"
+#include "uColumnTable.h"
 #include "uCustomerAddress.h"
 #include "uDisabledBeep.h"
 #include "uGridViews.h"
@@ -27,48 +28,18 @@ namespace korv {
 
 namespace {
 
-struct TColumnInfo {
-    const char *Name;
-    const char *Caption;
-    bool Visible;
-};
-
-// In TColumn order.
-const TColumnInfo Columns[] = {
-    {"TransactionDateColumn", "Transaction Date", true}, {"CustomerIdColumn", "Customer Id", false},
-    {"CustomerNameColumn", "Customer", true}, {"RefNumberColumn", "Work Order Number", true},
-    {"CustomerMessageIdColumn", "Customer Message Id", false}, {"CustomerMessageNameColumn", "Customer Message", false},
-    {"SalesOrderNumberColumn", "Work Order Id", false}, {"AmountColumn", "Amount", false},
-    {"BillingAddress1Column", "Address 1", false}, {"BillingAddress2Column", "Address 2", false},
-    {"BillingCityColumn", "City", false}, {"BillingStateColumn", "State", false},
-    {"BillingPostalCodeColumn", "Postal Code", false}, {"BillingCountryColumn", "Country", false},
-    {"DueDateColumn", "Due Date", false}, {"FullyInvoicedColumn", "Fully Invoiced", false},
-    {"ManuallyClosedColumn", "Manually Closed", false}, {"ToBePrintedColumn", "To Be Printed", false},
-    {"MemoColumn", "Memo", false}, {"PONumberColumn", "PO Number", false},
-    {"SalesRepIdColumn", "Sales Rep Id", false}, {"SalesRepNameColumn", "Sales Rep", false},
-    {"SalesTaxTotalColumn", "Sales Tax Total", true}, {"ShipDateColumn", "Ship Date", false},
-    {"ShipMethodIdColumn", "Ship Method Id", false}, {"ShipMethodNameColumn", "Ship Method", false},
-    {"ShippingAddress1Column", "Address 1", false}, {"ShippingAddress2Column", "Address 2", false},
-    {"ShippingCityColumn", "City", false}, {"ShippingStateColumn", "State", false},
-    {"ShippingPostalCodeColumn", "Postal Code", false}, {"ShippingCountryColumn", "Country", false},
-    {"SubtotalColumn", "Subtotal", true}, {"TotalColumn", "Total", true},
-    {"TaxItemIdColumn", "Tax Item Id", false}, {"TaxItemNameColumn", "Tax Item", false},
-    {"TermsIdColumn", "Terms Id", false}, {"TermsNameColumn", "Terms", false},
-};
-static_assert(std::size(Columns) == TWorkOrderLookupForm::ColumnCount);
-
 bool IsTrue(const QString &text)
 {
     return text.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
 }
 
-QStandardItem *DateItem(const QString &iso)
+// A date without its time of midnight; none where the text holds none.
+QVariant DateValue(const QString &iso)
 {
-    auto *item = new QStandardItem;
     const QDateTime value = QDateTime::fromString(iso, Qt::ISODate);
-    if (value.isValid())
-        item->setData(value.time() == QTime(0, 0) ? QVariant(value.date()) : QVariant(value), Qt::DisplayRole);
-    return item;
+    if (!value.isValid())
+        return {};
+    return value.time() == QTime(0, 0) ? QVariant(value.date()) : QVariant(value);
 }
 
 // Amounts with their cents.
@@ -82,20 +53,71 @@ public:
     }
 };
 
-QStandardItem *MoneyItem(qint64 cents)
-{
-    auto *item = new QStandardItem;
-    item->setData(double(cents) / 100.0, Qt::DisplayRole);
-    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
-}
+// An order with its addresses read.
+struct TOrderRow {
+    const TibqSalesOrder &Order;
+    TQBAddressFields Bill, Ship;
 
-QStandardItem *BoolItem(bool value)
-{
-    auto *item = new QStandardItem;
-    item->setData(value, Qt::DisplayRole);
-    return item;
-}
+    QString Field(const char *name) const { return Order.Property(QString::fromLatin1(name)); }
+    bool Flag(const char *name) const { return IsTrue(Field(name)); }
+    double Money(const char *name) const { return double(Order.Cents(QString::fromLatin1(name))) / 100.0; }
+};
+
+// Amounts in cents, the money columns with their cents; the address columns
+// hold lines 2 and 3, as line 1 repeats the customer's name.
+using F = TWorkOrderLookupForm;
+using C = TListColumn<TOrderRow>;
+using R = const TOrderRow &;
+constexpr Qt::Alignment Right = Qt::AlignRight | Qt::AlignVCenter;
+constexpr C Columns[] = {
+    {F::TransactionDateColumn, "Transaction Date", [](R r) { return DateValue(r.Field("TransactionDate")); }},
+    {F::CustomerIdColumn, "Customer Id", [](R r) -> QVariant { return r.Field("CustomerId"); }, false},
+    {F::CustomerNameColumn, "Customer", [](R r) -> QVariant { return r.Field("CustomerName"); }},
+    {F::RefNumberColumn, "Work Order Number", [](R r) -> QVariant { return r.Field("RefNumber"); }},
+    {F::CustomerMessageIdColumn, "Customer Message Id", [](R r) -> QVariant { return r.Field("CustomerMessageId"); },
+     false},
+    {F::CustomerMessageNameColumn, "Customer Message",
+     [](R r) -> QVariant { return r.Field("CustomerMessageName"); }, false},
+    {F::SalesOrderNumberColumn, "Work Order Id", [](R r) -> QVariant { return r.Field("TxnId"); }, false},
+    {F::AmountColumn, "Amount", [](R r) -> QVariant { return r.Order.Cents(QStringLiteral("Amount")); }, false},
+    {F::BillingAddress1Column, "Address 1", [](R r) -> QVariant { return r.Bill.Addr[1]; }, false},
+    {F::BillingAddress2Column, "Address 2", [](R r) -> QVariant { return r.Bill.Addr[2]; }, false},
+    {F::BillingCityColumn, "City", [](R r) -> QVariant { return r.Bill.City; }, false},
+    {F::BillingStateColumn, "State", [](R r) -> QVariant { return r.Bill.State; }, false},
+    {F::BillingPostalCodeColumn, "Postal Code", [](R r) -> QVariant { return r.Bill.PostalCode; }, false},
+    {F::BillingCountryColumn, "Country", [](R r) -> QVariant { return r.Bill.Country; }, false},
+    {F::DueDateColumn, "Due Date", [](R r) { return DateValue(r.Field("DueDate")); }, false},
+    {F::FullyInvoicedColumn, "Fully Invoiced", [](R r) -> QVariant { return r.Flag("IsFullyInvoiced"); }, false},
+    {F::ManuallyClosedColumn, "Manually Closed", [](R r) -> QVariant { return r.Flag("IsManuallyClosed"); }, false},
+    {F::ToBePrintedColumn, "To Be Printed", [](R r) -> QVariant { return r.Flag("IsToBePrinted"); }, false},
+    {F::MemoColumn, "Memo", [](R r) -> QVariant { return r.Field("Memo"); }, false},
+    {F::PONumberColumn, "PO Number", [](R r) -> QVariant { return r.Field("PONumber"); }, false},
+    {F::SalesRepIdColumn, "Sales Rep Id", [](R r) -> QVariant { return r.Field("SalesRepId"); }, false},
+    {F::SalesRepNameColumn, "Sales Rep", [](R r) -> QVariant { return r.Field("SalesRepName"); }, false},
+    C{F::SalesTaxTotalColumn, "Sales Tax Total", [](R r) -> QVariant { return r.Money("SalesTaxTotal"); }}.Aligned(
+        Right),
+    {F::ShipDateColumn, "Ship Date", [](R r) { return DateValue(r.Field("ShipDate")); }, false},
+    {F::ShipMethodIdColumn, "Ship Method Id", [](R r) -> QVariant { return r.Field("ShipMethodId"); }, false},
+    {F::ShipMethodNameColumn, "Ship Method", [](R r) -> QVariant { return r.Field("ShipMethodName"); }, false},
+    {F::ShippingAddress1Column, "Address 1", [](R r) -> QVariant { return r.Ship.Addr[1]; }, false},
+    {F::ShippingAddress2Column, "Address 2", [](R r) -> QVariant { return r.Ship.Addr[2]; }, false},
+    {F::ShippingCityColumn, "City", [](R r) -> QVariant { return r.Ship.City; }, false},
+    {F::ShippingStateColumn, "State", [](R r) -> QVariant { return r.Ship.State; }, false},
+    {F::ShippingPostalCodeColumn, "Postal Code", [](R r) -> QVariant { return r.Ship.PostalCode; }, false},
+    {F::ShippingCountryColumn, "Country", [](R r) -> QVariant { return r.Ship.Country; }, false},
+    C{F::SubtotalColumn, "Subtotal", [](R r) -> QVariant { return r.Money("Subtotal"); }}.Aligned(Right),
+    C{F::TotalColumn, "Total",
+      [](R r) -> QVariant {
+          return double(r.Order.Cents(QStringLiteral("Subtotal")) + r.Order.Cents(QStringLiteral("SalesTaxTotal"))) /
+                 100.0;
+      }}
+        .Aligned(Right),
+    {F::TaxItemIdColumn, "Tax Item Id", [](R r) -> QVariant { return r.Field("TaxItemId"); }, false},
+    {F::TaxItemNameColumn, "Tax Item", [](R r) -> QVariant { return r.Field("TaxItemName"); }, false},
+    {F::TermsIdColumn, "Terms Id", [](R r) -> QVariant { return r.Field("TermsId"); }, false},
+    {F::TermsNameColumn, "Terms", [](R r) -> QVariant { return r.Field("TermsName"); }, false},
+};
+static_assert(std::size(Columns) == F::ColumnCount && ColumnsInOrder(Columns));
 
 } // namespace
 
@@ -131,18 +153,14 @@ TWorkOrderLookupForm::TWorkOrderLookupForm(QWidget *owner)
     });
     connect(m_cancelAction, &QAction::triggered, this, [this] { done(mrCancel); });
 
-    QStringList captions;
-    for (const TColumnInfo &column : Columns)
-        captions << QString::fromLatin1(column.Caption);
-    m_model->setHorizontalHeaderLabels(captions);
+    SetColumnHeader(*m_model, TColumnTable<TOrderRow>(Columns));
     m_grid->SetModel(m_model);
     m_grid->SetEditable(false);
     m_grid->SetRowSelect(true);
     m_grid->SetGridLines(DataGrid::GridLines::Horizontal);
     m_grid->SetColumnAutoWidth(true);
     m_grid->SetSortingEnabled(true);
-    for (int c = 0; c < ColumnCount; ++c)
-        m_grid->View()->setColumnHidden(c, !Columns[c].Visible);
+    HideColumnsNotShown(*m_grid->View(), TColumnTable<TOrderRow>(Columns));
     QTableView *view = m_grid->View();
     auto *money = new TMoneyDelegate(view);
     for (int column : {int(SalesTaxTotalColumn), int(SubtotalColumn), int(TotalColumn)})
@@ -192,51 +210,9 @@ void TWorkOrderLookupForm::FillGrid()
         const bool closed = IsTrue(order.Property(QStringLiteral("IsManuallyClosed")));
         if (invoiced || closed)
             continue;
-        QList<QStandardItem *> row;
-        for (int c = 0; c < ColumnCount; ++c)
-            row << nullptr;
-        const auto text = [&](int column, const QString &name) { row[column] = new QStandardItem(order.Property(name)); };
-        row[TransactionDateColumn] = DateItem(order.Property(QStringLiteral("TransactionDate")));
-        text(CustomerIdColumn, QStringLiteral("CustomerId"));
-        text(CustomerNameColumn, QStringLiteral("CustomerName"));
-        text(RefNumberColumn, QStringLiteral("RefNumber"));
-        text(CustomerMessageIdColumn, QStringLiteral("CustomerMessageId"));
-        text(CustomerMessageNameColumn, QStringLiteral("CustomerMessageName"));
-        text(SalesOrderNumberColumn, QStringLiteral("TxnId"));
-        row[AmountColumn] = new QStandardItem;
-        row[AmountColumn]->setData(order.Cents(QStringLiteral("Amount")), Qt::DisplayRole);
-        const TQBAddressFields bill = AddressFromXml(order.Property(QStringLiteral("BillingAddress")));
-        const TQBAddressFields ship = AddressFromXml(order.Property(QStringLiteral("ShippingAddress")));
-        const auto address = [&](int first, const TQBAddressFields &fields) {
-            // Lines 2 and 3: line 1 repeats the customer's name.
-            const QString values[] = {fields.Addr[1], fields.Addr[2], fields.City, fields.State, fields.PostalCode,
-                                      fields.Country};
-            for (int k = 0; k < 6; ++k)
-                row[first + k] = new QStandardItem(values[k]);
-        };
-        address(BillingAddress1Column, bill);
-        address(ShippingAddress1Column, ship);
-        row[DueDateColumn] = DateItem(order.Property(QStringLiteral("DueDate")));
-        row[FullyInvoicedColumn] = BoolItem(invoiced);
-        row[ManuallyClosedColumn] = BoolItem(closed);
-        row[ToBePrintedColumn] = BoolItem(IsTrue(order.Property(QStringLiteral("IsToBePrinted"))));
-        text(MemoColumn, QStringLiteral("Memo"));
-        text(PONumberColumn, QStringLiteral("PONumber"));
-        text(SalesRepIdColumn, QStringLiteral("SalesRepId"));
-        text(SalesRepNameColumn, QStringLiteral("SalesRepName"));
-        const qint64 tax = order.Cents(QStringLiteral("SalesTaxTotal"));
-        const qint64 subtotal = order.Cents(QStringLiteral("Subtotal"));
-        row[SalesTaxTotalColumn] = MoneyItem(tax);
-        row[ShipDateColumn] = DateItem(order.Property(QStringLiteral("ShipDate")));
-        text(ShipMethodIdColumn, QStringLiteral("ShipMethodId"));
-        text(ShipMethodNameColumn, QStringLiteral("ShipMethodName"));
-        row[SubtotalColumn] = MoneyItem(subtotal);
-        row[TotalColumn] = MoneyItem(subtotal + tax);
-        text(TaxItemIdColumn, QStringLiteral("TaxItemId"));
-        text(TaxItemNameColumn, QStringLiteral("TaxItemName"));
-        text(TermsIdColumn, QStringLiteral("TermsId"));
-        text(TermsNameColumn, QStringLiteral("TermsName"));
-        m_model->appendRow(row);
+        const TOrderRow row{order, AddressFromXml(order.Property(QStringLiteral("BillingAddress"))),
+                            AddressFromXml(order.Property(QStringLiteral("ShippingAddress")))};
+        m_model->appendRow(ColumnItems(TColumnTable<TOrderRow>(Columns), row));
     }
     m_grid->SortByColumn(TransactionDateColumn, Qt::DescendingOrder);
     view->setUpdatesEnabled(true);
