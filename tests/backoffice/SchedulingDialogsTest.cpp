@@ -67,6 +67,48 @@ TEST(SchedulingDialogsTest, TheNPDOfferReadsAsTheShopExpects)
     EXPECT_EQ(dialog->DefaultResult(), mrYes);
 }
 
+// Every kind has its dialog: a title and instruction (the technicians'
+// question gets its texts from its caller) and a way to answer it, where the
+// product synchronisation notice only waits.
+TEST(SchedulingDialogsTest, EveryKindIsADialogThatCanBeAnswered)
+{
+    using K = TSchedulingDialogKind;
+    const struct {
+        K kind;
+        int links;
+        TaskDialogButtons buttons;
+    } cases[] = {
+        {K::Delete, 2, {}},
+        {K::Reschedule, 2, {}},
+        {K::ChangeInstallers, 0, {}},
+        {K::Unfound, 2, {}},
+        {K::UpcSynch, 0, {}},
+        {K::NPDPrompt, 2, {}},
+        {K::DebugDelete, 3, {}},
+        {K::DebugDupe, 3, {}},
+        {K::DebugUpdate, 3, {}},
+        {K::WrongCompanyFile, 3, {}},
+        {K::EnableUAC, 2, TaskDialogButton::Cancel},
+        {K::AutoLogin, 0, TaskDialogButton::Ok},
+        {K::ItemInUse, 0, TaskDialogButton::Ok},
+    };
+    QStringList instructions;
+    for (const auto &c : cases) {
+        const auto dialog = MakeSchedulingDialog(c.kind);
+        const int kind = int(c.kind);
+        EXPECT_EQ(dialog->CommandLinks().size(), c.links) << kind;
+        EXPECT_EQ(dialog->CommonButtons(), c.buttons) << kind;
+        EXPECT_EQ(dialog->HasProgressBar(), c.kind == K::UpcSynch) << kind;
+        if (c.kind == K::ChangeInstallers)
+            continue;
+        EXPECT_FALSE(dialog->Title().isEmpty()) << kind;
+        EXPECT_FALSE(dialog->Content().isEmpty()) << kind;
+        instructions << dialog->Instruction();
+    }
+    instructions.removeDuplicates();
+    EXPECT_EQ(instructions.size(), 12) << "each kind its own dialog";
+}
+
 // A scheduling data module whose dialogs all get one answer; the
 // instructions shown are recorded.
 struct AnsweredSchedulingData {

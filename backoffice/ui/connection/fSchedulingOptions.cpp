@@ -1,4 +1,5 @@
 #include "fSchedulingOptions.h"
+#include "ui_fSchedulingOptions.h"
 
 #include "FormFitter.h"
 #include "fActivityControl.h"
@@ -21,11 +22,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <utility>
 
@@ -93,109 +91,57 @@ TSchedulingOptionsForm::Answerer TSchedulingOptionsForm::SetAnswerer(Answerer an
 void TSchedulingOptionsForm::FormCreate()
 {
     SetVistaFonts(this);
-    setObjectName(QStringLiteral("SchedulingOptionsForm"));
-    setWindowTitle(QStringLiteral("Sales & Scheduling Options"));
     setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
-
-    // The designed places (panels 233 by 71 in two columns at 16 and 252,
-    // rows at 64, 152 and 236; an open frame at 16, 64, 468 by 298; the
-    // buttons at 384) are the layout's least: a text that needs more room
-    // grows its row or frame, and the window with it.
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_header = new GizmoHeader(QStringLiteral("Configure the application's options below."), this);
-    m_header->setObjectName(QStringLiteral("HeaderPanel"));
+    Ui::TSchedulingOptionsForm ui;
+    ui.setupUi(this);
+    m_header = ui.HeaderPanel;
+    m_panelArea = ui.PanelArea;
+    m_frameHost = ui.FrameHost;
+    m_help = ui.HelpButton;
+    m_ok = ui.OkButton;
+    m_cancel = ui.CancelButton;
+    m_apply = ui.ApplyButton;
+    m_header->SetCaption(QStringLiteral("Configure the application's options below."));
     m_header->SetIcon(Images48().Icon(HeaderImage), 48);
-    m_header->setFixedHeight(56);
-    layout->addWidget(m_header);
-
-    m_panelArea = new QWidget(this);
-    m_panelArea->setObjectName(QStringLiteral("PanelArea"));
-    auto *grid = new QGridLayout(m_panelArea);
-    grid->setContentsMargins(16, 8, 17, 0);
-    grid->setHorizontalSpacing(3);
-    grid->setVerticalSpacing(0);
-    grid->setRowMinimumHeight(1, 17);
-    grid->setRowMinimumHeight(3, 13);
-    grid->setRowStretch(5, 1);
-    layout->addWidget(m_panelArea, 1);
-
-    m_frameHost = new QWidget(this);
-    m_frameHost->setObjectName(QStringLiteral("FrameHost"));
-    auto *host = new QVBoxLayout(m_frameHost);
-    host->setContentsMargins(16, 8, 18, 22);
-    m_frameHost->hide();
-    layout->addWidget(m_frameHost, 1);
 
     const QString bayTerm = QStringLiteral("Install bay");
     const struct {
-        const char *name;
+        FlowPanel *panel;
         QString title;
         QString caption;
         int image;
         TFrameFactory create;
     } panels[] = {
-        {"QuickBooksPanel", QStringLiteral("QuickBooks Integration"),
+        {ui.QuickBooksPanel, QStringLiteral("QuickBooks Integration"),
          QStringLiteral("Click to customize the integration between the software and QuickBooks."), 105,
          [](QWidget *p) -> TOptionsBaseFrame * { return new TQuickBooksOptions(p); }},
-        {"InstallBaysPanel", ProperCaseWords(bayTerm) + QStringLiteral(" Options"),
+        {ui.InstallBaysPanel, ProperCaseWords(bayTerm) + QStringLiteral(" Options"),
          QStringLiteral("Click to customize various aspects of your company's %1.").arg(PluralOf(bayTerm).toLower()),
          110, [](QWidget *p) -> TOptionsBaseFrame * { return new TBayOptions(p); }},
-        {"SchedulerPanel", QStringLiteral("Scheduler Options"),
+        {ui.SchedulerPanel, QStringLiteral("Scheduler Options"),
          QStringLiteral("Click to customize various aspects of the display of the elctronic scheduler."), 76,
          [](QWidget *p) -> TOptionsBaseFrame * { return new TSchedulerOptions(p); }},
-        {"PrintOutPanel", QStringLiteral("Print Out Options"),
+        {ui.PrintOutPanel, QStringLiteral("Print Out Options"),
          QStringLiteral("Customize settings concerning forms and reports printed from the software."), 96,
          [](QWidget *p) -> TOptionsBaseFrame * { return new TPrintOutOptions(p); }},
-        {"WorkDaysPanel", QStringLiteral("Work Time Options"),
+        {ui.WorkDaysPanel, QStringLiteral("Work Time Options"),
          QStringLiteral("Click to customize various aspects of your company's work day and work week."), 111,
          [](QWidget *p) -> TOptionsBaseFrame * { return new TWorkDayOptions(p); }},
-        {"ActivityPanel", QStringLiteral("Activity Control"),
+        {ui.ActivityPanel, QStringLiteral("Activity Control"),
          QStringLiteral("Click to customize settings concerning various activities within the program."), 61,
          [](QWidget *p) -> TOptionsBaseFrame * { return new TActivityControl(p); }},
     };
     for (int i = 0; i < 6; ++i) {
-        auto *panel = new FlowPanel(m_panelArea);
-        panel->setObjectName(QLatin1StringView(panels[i].name));
+        FlowPanel *panel = panels[i].panel;
         panel->SetTitle(panels[i].title);
         panel->SetText(panels[i].caption);
         panel->SetIcon(Images48().Icon(panels[i].image), 48);
         panel->SetClickable(true);
-        // At least the designed 233 by 71; as tall as its row, which is as
-        // tall as the longer text of its two panels needs.
-        panel->setMinimumSize(233, 71);
-        panel->setMaximumWidth(233);
-        panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         connect(panel, &FlowPanel::Clicked, this, [this, create = panels[i].create] { ShowOptionsFrame(create); });
-        grid->addWidget(panel, 2 * (i / 2), i % 2, Qt::AlignLeft);
         m_panels[i] = panel;
     }
 
-    auto *buttonBar = new QWidget(this);
-    buttonBar->setObjectName(QStringLiteral("ButtonBar"));
-    auto *buttons = new QHBoxLayout(buttonBar);
-    buttons->setContentsMargins(24, 0, 21, 19);
-    buttons->setSpacing(5);
-    const auto button = [this, buttons](const char *name, const QString &text, int width) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1StringView(name));
-        b->setFixedHeight(25);
-        b->setMinimumWidth(width);
-        buttons->addWidget(b);
-        return b;
-    };
-    m_help = button("HelpButton", QString(), 25);
-    m_help->setMaximumWidth(25);
     m_help->setIcon(Images16().Icon(28));
-    m_help->setToolTip(QStringLiteral("Display context sensitive help"));
-    buttons->addStretch(1);
-    m_ok = button("OkButton", QStringLiteral("OK"), 75);
-    m_ok->setDefault(true);
-    m_cancel = button("CancelButton", QStringLiteral("Cancel"), 75);
-    m_apply = button("ApplyButton", QStringLiteral("Apply"), 75);
-    layout->addWidget(buttonBar);
-    setFixedSize(502, 428);
     connect(m_ok, &QPushButton::clicked, this, &TSchedulingOptionsForm::OkActionExecute);
     connect(m_apply, &QPushButton::clicked, this, &TSchedulingOptionsForm::ApplyActionExecute);
     connect(m_cancel, &QPushButton::clicked, this, &TSchedulingOptionsForm::CancelButtonClick);

@@ -1,4 +1,5 @@
 #include "fSchedule.h"
+#include "ui_fSchedule.h"
 
 #include "GridHighlightDelegate.h"
 #include "GridViewDefaults.h"
@@ -28,7 +29,6 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <PrivateMessage.h>
 
@@ -108,19 +108,12 @@ void ApplyScheduleSettings(TSchedulingData &data, TScheduler &scheduler, TSchedu
 
 TSchedulePage::TSchedulePage(QWidget *owner) : TBasePage(owner)
 {
-    setObjectName(QStringLiteral("SchedulePage"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_searchPanel = new QFrame(this);
-    m_searchPanel->setObjectName(QStringLiteral("SearchPanel"));
-    m_searchPanel->setFixedHeight(29);
-    layout->addWidget(m_searchPanel);
-    m_scheduler = new TScheduler(this);
-    m_scheduler->setObjectName(QStringLiteral("Scheduler"));
-    layout->addWidget(m_scheduler, 1);
+    Ui::TSchedulePage ui;
+    ui.setupUi(this);
+    m_searchPanel = ui.SearchPanel;
+    m_scheduler = ui.Scheduler;
+    m_searchGrid = ui.SearchGrid;
     CreateSearchGrid();
-    layout->addWidget(m_searchGrid, 1);
     m_scheduler->SetResourcesPerPage(1);
     m_scheduler->SetShowEventsWithoutResource(true);
 
@@ -128,6 +121,24 @@ TSchedulePage::TSchedulePage(QWidget *owner) : TBasePage(owner)
     if (data)
         m_scheduler->SetStorage(&data->SchedulerStorage());
 
+    ConnectScheduler();
+
+    m_scheduleLink = std::make_unique<TSchedulerReportLink>(QStringLiteral("ScheduleLink"), m_scheduler);
+    TPrinterPage &page = m_scheduleLink->PrinterPage();
+    page.PageWidth = 8500;
+    page.PageHeight = 11000;
+    page.MarginLeft = page.MarginTop = page.MarginRight = page.MarginBottom = 500;
+    page.Header = page.Footer = 200;
+
+    CreateSearchBar();
+    ShowScheduler();
+    GetSearchFrame();
+    m_searchOptionsFrame->raise();
+}
+
+// The scheduler's questions and moves go through the data module.
+void TSchedulePage::ConnectScheduler()
+{
     m_scheduler->OnBeforeEditing = [this](TSchedulerEvent &event, bool &allow, bool inPlace) {
         SchedulerBeforeEditing(event, allow, inPlace);
     };
@@ -177,18 +188,6 @@ TSchedulePage::TSchedulePage(QWidget *owner) : TBasePage(owner)
         if (TMainForm *form = MainForm())
             form->ShowPage(&staticMetaObject);
     });
-
-    m_scheduleLink = std::make_unique<TSchedulerReportLink>(QStringLiteral("ScheduleLink"), m_scheduler);
-    TPrinterPage &page = m_scheduleLink->PrinterPage();
-    page.PageWidth = 8500;
-    page.PageHeight = 11000;
-    page.MarginLeft = page.MarginTop = page.MarginRight = page.MarginBottom = 500;
-    page.Header = page.Footer = 200;
-
-    CreateSearchBar();
-    ShowScheduler();
-    GetSearchFrame();
-    m_searchOptionsFrame->raise();
 }
 
 void TSchedulePage::CreateSearchBar()
@@ -242,8 +241,6 @@ void TSchedulePage::CreateSearchBar()
 
 void TSchedulePage::CreateSearchGrid()
 {
-    m_searchGrid = new DataGrid(this);
-    m_searchGrid->setObjectName(QStringLiteral("SearchGrid"));
     m_searchGrid->View()->setObjectName(QStringLiteral("SearchView"));
     m_searchModel = new QStandardItemModel(0, SearchColumnCount, this);
     const char *columns[SearchColumnCount][2] = {

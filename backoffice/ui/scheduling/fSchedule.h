@@ -91,6 +91,7 @@ protected:
 private:
     void LoadInstallers(const TSchedulerEvent &event);
     void SchedulerBeforeEditing(TSchedulerEvent &event, bool &allow, bool inPlace);
+    void ConnectScheduler();
     void CreateSearchBar();
     void CreateSearchGrid();
     int ChooseSearchFrameClass();

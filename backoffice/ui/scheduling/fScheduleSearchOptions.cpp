@@ -1,4 +1,5 @@
 #include "fScheduleSearchOptions.h"
+#include "ui_fScheduleSearchOptions.h"
 
 #include "dmScheduling.h"
 #include "fMain.h"
@@ -33,59 +34,27 @@ QAction *MainHelpAction()
 
 TScheduleSearchOptionsFrame::TScheduleSearchOptionsFrame(QWidget *owner) : QFrame(owner)
 {
-    setObjectName(QStringLiteral("SearchOptionsFrame"));
-    setFrameShape(QFrame::Box);
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    setFocusPolicy(Qt::StrongFocus);
+    Ui::TScheduleSearchOptionsFrame ui;
+    ui.setupUi(this);
+    m_buttons[CustomerOption] = ui.CustomerRadioButton;
+    m_buttons[WorkOrderOption] = ui.WorkOrderRadioButton;
+    m_buttons[VINNumberOption] = ui.VINNumberRadioButton;
+    m_buttons[TextOption] = ui.TextRadioButton;
+    m_labels[CustomerOption] = ui.CustomerLabel;
+    m_labels[WorkOrderOption] = ui.WorkOrderLabel;
+    m_labels[VINNumberOption] = ui.VINNumberLabel;
+    m_labels[TextOption] = ui.TextLabel;
+    m_close = ui.CloseButton;
+    m_help = ui.HelpButton;
 
-    const char *names[OptionCount][2] = {{"CustomerRadioButton", "CustomerLabel"},
-                                         {"WorkOrderRadioButton", "WorkOrderLabel"},
-                                         {"VINNumberRadioButton", "VINNumberLabel"},
-                                         {"TextRadioButton", "TextLabel"}};
-    const char *captions[OptionCount][2] = {
-        {"Search by QuickBooks customer",
-         "Use this option to search for scheduled appointments by the QuickBooks customer found on the "
-         "appointments' associated Work Orders."},
-        {"Search by associated Work Order number",
-         "This option allows you to search for scheduled appointments by the Work Order number of the "
-         "appointment's associated Work Order."},
-        {"Search by VIN number",
-         "Use this option to search for appointments by specifying the VIN number of the vehicle associated with "
-         "the appointments on the Install Details page."},
-        {"Search by appointment text",
-         "Use this option to search for appointments with matching text in the subject, description, or notes."}};
     for (int i = 0; i < OptionCount; ++i) {
-        m_buttons[i] = new QRadioButton(QString::fromLatin1(captions[i][0]), this);
-        m_buttons[i]->setObjectName(QString::fromLatin1(names[i][0]));
-        QFont bold = m_buttons[i]->font();
-        bold.setBold(true);
-        m_buttons[i]->setFont(bold);
-        m_labels[i] = new QLabel(QString::fromLatin1(captions[i][1]), this);
-        m_labels[i]->setObjectName(QString::fromLatin1(names[i][1]));
-        m_labels[i]->setWordWrap(true);
         // Three lines of explanation fit between two options.
         QFont small = m_labels[i]->font();
         small.setPointSizeF(small.pointSizeF() * 0.85);
         m_labels[i]->setFont(small);
-        m_labels[i]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         connect(m_buttons[i], &QRadioButton::clicked, this, [this, i] { CustomerRadioButtonClick(i); });
     }
-    m_buttons[CustomerOption]->setChecked(true);
-
-    auto *footer = new QFrame(this);
-    footer->setObjectName(QStringLiteral("FooterPanel"));
-    footer->setFrameShape(QFrame::StyledPanel);
-    footer->setAutoFillBackground(true);
-    footer->setPalette(QPalette());
-    m_close = new QPushButton(QStringLiteral("Close"), footer);
-    m_close->setObjectName(QStringLiteral("CloseButton"));
-    m_help = new QToolButton(footer);
-    m_help->setObjectName(QStringLiteral("HelpButton"));
     m_help->setIcon(Images16().Icon(HelpImage));
-    m_help->setToolTip(QStringLiteral("Display context sensitive help"));
     const QAction *help = MainHelpAction();
     m_help->setVisible(help && help->isVisible());
     connect(m_close, &QPushButton::clicked, this, &TScheduleSearchOptionsFrame::CloseButtonClick);
@@ -110,7 +79,7 @@ TScheduleSearchOptionsFrame::TScheduleSearchOptionsFrame(QWidget *owner) : QFram
     }
     const int height = DesignHeight - hidden * OptionSpacing;
     resize(DesignWidth, height);
-    footer->setGeometry(1, height - FooterHeight - 1, DesignWidth - 2, FooterHeight);
+    ui.FooterPanel->setGeometry(1, height - FooterHeight - 1, DesignWidth - 2, FooterHeight);
     m_close->setGeometry(6, 3, 75, FooterHeight - 6);
     m_help->setGeometry(DesignWidth - 2 - 6 - 25, 3, 25, FooterHeight - 6);
 }

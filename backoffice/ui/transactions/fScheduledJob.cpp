@@ -1,4 +1,5 @@
 #include "fScheduledJob.h"
+#include "ui_fScheduledJob.h"
 
 #include "dmScheduling.h"
 #include "fInstallerSelect.h"
@@ -12,13 +13,10 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
 
 namespace korv {
 namespace {
@@ -62,22 +60,6 @@ template <class T> T *Chosen(const QComboBox *combo)
     return combo->currentIndex() < 0 ? nullptr : static_cast<T *>(combo->currentData().value<void *>());
 }
 
-QComboBox *LevelCombo(const QString &name, QWidget *parent)
-{
-    auto *combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    combo->setEditable(false);
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    return combo;
-}
-
-QLineEdit *Edit(const QString &name, QWidget *parent)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
-
 // Fills a level's combo with its list's entries, loading an empty list first.
 template <class List, class Name>
 void FillLevel(QComboBox *combo, List *list, const std::function<void()> &load, Name name)
@@ -101,36 +83,35 @@ void SetJobVehicleSource(TJobVehicleSource source)
     Source() = std::move(source);
 }
 
-TScheduledJobFrame::TScheduledJobFrame(QWidget *parent)
-    : QFrame(parent), m_make(LevelCombo(QStringLiteral("MakeComboBox"), this)),
-      m_model(LevelCombo(QStringLiteral("ModelComboBox"), this)), m_year(LevelCombo(QStringLiteral("YearComboBox"), this)),
-      m_bodyType(LevelCombo(QStringLiteral("BodyTypeComboBox"), this)),
-      m_trim(LevelCombo(QStringLiteral("TrimLevelComboBox"), this)),
-      m_chassis(LevelCombo(QStringLiteral("ChassisComboBox"), this)),
-      m_chassisLabel(new QLabel(QStringLiteral("Chassis:"), this)), m_color(Edit(QStringLiteral("ColorEdit"), this)),
-      m_vin(Edit(QStringLiteral("VINNumberEdit"), this)), m_odometer(Edit(QStringLiteral("OdometerEdit"), this)),
-      m_license(Edit(QStringLiteral("LicenseEdit"), this)), m_stock(Edit(QStringLiteral("StockEdit"), this)),
-      m_ro(Edit(QStringLiteral("ROEdit"), this)), m_notes(new QPlainTextEdit(this)),
-      m_installers(new TInstallerSelectFrame(this)),
-      m_displayAction(new QAction(QStringLiteral("Display Vehicle Information"), this)),
-      m_displayLabel(new QLabel(this)), m_displayImage(new QLabel(this))
+TScheduledJobFrame::TScheduledJobFrame(QWidget *parent) : QFrame(parent)
 {
-    setObjectName(QStringLiteral("ScheduledJob"));
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    m_chassisLabel->setObjectName(QStringLiteral("ChassisLabel"));
-    m_notes->setObjectName(QStringLiteral("NotesMemo"));
+    Ui::TScheduledJobFrame ui;
+    ui.setupUi(this);
+    m_make = ui.MakeComboBox;
+    m_model = ui.ModelComboBox;
+    m_year = ui.YearComboBox;
+    m_bodyType = ui.BodyTypeComboBox;
+    m_trim = ui.TrimLevelComboBox;
+    m_chassis = ui.ChassisComboBox;
+    m_chassisLabel = ui.ChassisLabel;
+    m_color = ui.ColorEdit;
+    m_vin = ui.VINNumberEdit;
+    m_odometer = ui.OdometerEdit;
+    m_license = ui.LicenseEdit;
+    m_stock = ui.StockEdit;
+    m_ro = ui.ROEdit;
+    m_notes = ui.NotesMemo;
+    m_installers = ui.InstallerSelect;
+    m_displayLabel = ui.DisplayLabel;
+    m_displayImage = ui.DisplayImage;
+
     m_installers->InstallersLabel()->setText(QStringLiteral("Technicians:"));
+    m_displayAction = new QAction(QStringLiteral("Display Vehicle Information"), this);
     m_displayAction->setObjectName(QStringLiteral("DisplayAction"));
     m_displayAction->setToolTip(QStringLiteral("Display the selected vehicle's information"));
     m_displayAction->setIcon(Images16().Icon(DisplayImageIndex));
     m_displayAction->setProperty("ImageIndex", DisplayImageIndex);
-    m_displayImage->setObjectName(QStringLiteral("DisplayImage"));
     m_displayImage->setPixmap(Images16().Pixmap(DisplayImageIndex));
-    m_displayLabel->setObjectName(QStringLiteral("DisplayLabel"));
-    m_displayLabel->setText(QStringLiteral("<a href=\"#\">Display Vehicle Information</a>"));
     m_displayLabel->setToolTip(m_displayAction->toolTip());
     if (ApplicationServices())
         m_displayLabel->setStyleSheet(QStringLiteral("color: %1").arg(ApplicationServices()->GetAccentColor().name()));
@@ -150,44 +131,6 @@ TScheduledJobFrame::TScheduledJobFrame(QWidget *parent)
     connect(m_bodyType, &QComboBox::currentIndexChanged, this, &TScheduledJobFrame::FillTrims);
     connect(m_trim, &QComboBox::currentIndexChanged, this, &TScheduledJobFrame::FillChassis);
     connect(m_chassis, &QComboBox::currentIndexChanged, this, &TScheduledJobFrame::DisplayActionUpdate);
-
-    // Vehicle levels on the left, details on the right; technicians and
-    // notes below.
-    auto *layout = new QGridLayout(this);
-    auto row = [&](int r, int column, const QString &caption, QWidget *field) {
-        auto *label = caption.isEmpty() ? nullptr : new QLabel(caption, this);
-        if (label) {
-            label->setBuddy(field);
-            layout->addWidget(label, r, column);
-        }
-        layout->addWidget(field, r, column + 1);
-    };
-    row(0, 0, QStringLiteral("Make:"), m_make);
-    row(1, 0, QStringLiteral("Model:"), m_model);
-    row(2, 0, QStringLiteral("Year:"), m_year);
-    row(3, 0, QStringLiteral("Body Type:"), m_bodyType);
-    row(4, 0, QStringLiteral("Trim Level:"), m_trim);
-    layout->addWidget(m_chassisLabel, 5, 0);
-    layout->addWidget(m_chassis, 5, 1);
-    row(0, 2, QStringLiteral("Color:"), m_color);
-    row(1, 2, QStringLiteral("VIN#:"), m_vin);
-    row(2, 2, QStringLiteral("Odometer:"), m_odometer);
-    row(3, 2, QStringLiteral("License:"), m_license);
-    row(4, 2, QStringLiteral("Stock Number:"), m_stock);
-    row(5, 2, QStringLiteral("R.O. Number:"), m_ro);
-    auto *display = new QHBoxLayout;
-    display->addWidget(m_displayImage);
-    display->addWidget(m_displayLabel, 1);
-    layout->addLayout(display, 6, 1);
-    layout->addWidget(m_installers, 7, 0, 1, 2);
-    auto *notesLabel = new QLabel(QStringLiteral("Notes:"), this);
-    auto *notes = new QVBoxLayout;
-    notes->addWidget(notesLabel);
-    notes->addWidget(m_notes);
-    layout->addLayout(notes, 7, 2, 1, 2);
-    layout->setColumnStretch(1, 1);
-    layout->setColumnStretch(3, 1);
-    layout->setRowStretch(7, 1);
 
     FillMakes();
     m_makeModified = false;
