@@ -11,6 +11,7 @@
 #include "kxScheduling_Intf.h"
 #include "qelMiscFuncs.h"
 #include "uApplicationServices.h"
+#include "uColumnTable.h"
 #include "uGridViews.h"
 #include "uSettingKeys.h"
 #include "widgets/DataGrid.h"
@@ -56,6 +57,69 @@ QTime TimeOf(TDateTime value)
 {
     return FromDateTime(value).time();
 }
+
+// A found appointment with the texts read for it.
+struct TSearchResult {
+    const kxScheduledInstall5 &Install;
+    const kxScheduledVehicle3 &Vehicle;
+    QString Bays, Installers, Label, State;
+};
+
+QString TimeText(TDateTime value)
+{
+    return FromDateTime(value).time().toString(QStringLiteral("h:mm AP"));
+}
+
+// The result grid's columns; the vehicle's come after the appointment's.
+using P = TSchedulePage;
+using C = TListColumn<TSearchResult>;
+using R = const TSearchResult &;
+constexpr C SearchColumns[] = {
+    C{P::SubjectColumn, "Subject", [](R r) -> QVariant { return r.Install.Subject; }}.Named("SubjectColumn"),
+    C{P::DescriptionColumn, "Description", [](R r) -> QVariant { return r.Install.Description; }}
+        .Named("DescriptionColumn"),
+    C{P::BaysColumn, "Bays", [](R r) -> QVariant { return r.Bays; }}.Named("BaysColumn"),
+    C{P::InstallersColumn, "Installers", [](R r) -> QVariant { return r.Installers; }}.Named("InstallersColumn"),
+    C{P::DateColumn, "Date", [](R r) -> QVariant { return FromDateTime(r.Install.StartTime).date(); }}
+        .Named("DateColumn"),
+    C{P::StartColumn, "Start Time", [](R r) -> QVariant { return TimeText(r.Install.StartTime); }}
+        .Named("StartColumn"),
+    C{P::EndColumn, "End Time", [](R r) -> QVariant { return TimeText(r.Install.EndTime); }}.Hidden().Named(
+        "EndColumn"),
+    C{P::LabelColumn, "Label", [](R r) -> QVariant { return r.Label; }}.Hidden().Named("LabelColumn"),
+    C{P::StateColumn, "State", [](R r) -> QVariant { return r.State; }}.Hidden().Named("StateColumn"),
+    C{P::AllDayColumn, "All Day", [](R r) -> QVariant { return bool(r.Install.AllDayEvent); }}.Hidden().Named(
+        "AllDayColumn"),
+    C{P::ReminderColumn, "Reminder", [](R r) -> QVariant { return bool(r.Install.Reminder); }}.Hidden().Named(
+        "ReminderColumn"),
+    C{P::ReminderTimeColumn, "Reminder Time", [](R r) -> QVariant { return r.Install.ReminderTime; }}
+        .Hidden()
+        .Named("ReminderTimeColumn"),
+    C{P::NotesColumn, "Notes", [](R r) -> QVariant { return r.Install.Notes; }}.Hidden().Named("NotesColumn"),
+    C{P::MakeColumn, "Vehicle Make", [](R r) -> QVariant { return r.Vehicle.Make; }}.Hidden().Named("MakeColumn"),
+    C{P::ModelColumn, "Model", [](R r) -> QVariant { return r.Vehicle.Model; }}.Hidden().Named("ModelColumn"),
+    C{P::YearColumn, "Year", [](R r) -> QVariant { return int(r.Vehicle.Year); }}.Hidden().Named("YearColumn"),
+    C{P::BodyTypeColumn, "Body Type", [](R r) -> QVariant { return r.Vehicle.BodyType; }}.Hidden().Named(
+        "BodyTypeColumn"),
+    C{P::TrimLevelColumn, "Trim Level", [](R r) -> QVariant { return r.Vehicle.TrimLevel; }}.Hidden().Named(
+        "TrimLevelColumn"),
+    C{P::ColorColumn, "Color", [](R r) -> QVariant { return r.Vehicle.Color; }}.Hidden().Named("ColorColumn"),
+    C{P::VINNumberColumn, "VIN Number", [](R r) -> QVariant { return r.Vehicle.VINNumber; }}.Named(
+        "VINNumberColumn"),
+    C{P::OdometerColumn, "Odometer", [](R r) -> QVariant { return r.Vehicle.Odometer; }}.Hidden().Named(
+        "OdometerColumn"),
+    C{P::LicenseColumn, "License", [](R r) -> QVariant { return r.Vehicle.License; }}.Hidden().Named(
+        "LicenseColumn"),
+    C{P::VehicleNotesColumn, "Vehicle Notes", [](R r) -> QVariant { return r.Vehicle.Notes; }}.Hidden().Named(
+        "VehicleNotesColumn"),
+    C{P::ChassisColumn, "Chassis",
+      [](R r) -> QVariant {
+          return r.Vehicle.RightHandDrive ? QStringLiteral("RIGHT HAND DRIVE") : QStringLiteral("LEFT HAND DRIVE");
+      }}
+        .Hidden()
+        .Named("ChassisColumn"),
+};
+static_assert(std::size(SearchColumns) == P::SearchColumnCount && ColumnsInOrder(SearchColumns));
 
 } // namespace
 
@@ -243,24 +307,7 @@ void TSchedulePage::CreateSearchGrid()
 {
     m_searchGrid->View()->setObjectName(QStringLiteral("SearchView"));
     m_searchModel = new QStandardItemModel(0, SearchColumnCount, this);
-    const char *columns[SearchColumnCount][2] = {
-        {"SubjectColumn", "Subject"},     {"DescriptionColumn", "Description"},
-        {"BaysColumn", "Bays"},           {"InstallersColumn", "Installers"},
-        {"DateColumn", "Date"},           {"StartColumn", "Start Time"},
-        {"EndColumn", "End Time"},        {"LabelColumn", "Label"},
-        {"StateColumn", "State"},         {"AllDayColumn", "All Day"},
-        {"ReminderColumn", "Reminder"},   {"ReminderTimeColumn", "Reminder Time"},
-        {"NotesColumn", "Notes"},         {"MakeColumn", "Vehicle Make"},
-        {"ModelColumn", "Model"},         {"YearColumn", "Year"},
-        {"BodyTypeColumn", "Body Type"},  {"TrimLevelColumn", "Trim Level"},
-        {"ColorColumn", "Color"},         {"VINNumberColumn", "VIN Number"},
-        {"OdometerColumn", "Odometer"},   {"LicenseColumn", "License"},
-        {"VehicleNotesColumn", "Vehicle Notes"}, {"ChassisColumn", "Chassis"}};
-    for (int column = 0; column < SearchColumnCount; ++column) {
-        m_searchModel->setHeaderData(column, Qt::Horizontal, QString::fromLatin1(columns[column][1]));
-        m_searchModel->setHeaderData(column, Qt::Horizontal, QString::fromLatin1(columns[column][0]),
-                                     DataGrid::ColumnNameRole);
-    }
+    SetColumnHeader(*m_searchModel, TColumnTable<TSearchResult>(SearchColumns));
     m_searchGrid->SetModel(m_searchModel);
     ApplyGridViewDefaults(m_searchGrid, false);
     m_searchGrid->SetRowSelect(true);
@@ -268,10 +315,7 @@ void TSchedulePage::CreateSearchGrid()
     m_searchGrid->SetGroupByBoxVisible(false);
     m_searchGrid->SetColumnAutoWidth(true);
     m_searchGrid->SetPreviewColumn(DescriptionColumn);
-    for (int column : {EndColumn, LabelColumn, StateColumn, AllDayColumn, ReminderColumn, ReminderTimeColumn,
-                       NotesColumn, MakeColumn, ModelColumn, YearColumn, BodyTypeColumn, TrimLevelColumn, ColorColumn,
-                       OdometerColumn, LicenseColumn, VehicleNotesColumn, ChassisColumn})
-        m_searchGrid->SetColumnVisible(column, false);
+    HideColumnsNotShown(*m_searchGrid, TColumnTable<TSearchResult>(SearchColumns));
     m_highlight = new TGridHighlightDelegate(m_searchGrid);
     m_highlight->SetHighlightColumns({SubjectColumn, DescriptionColumn, NotesColumn, VINNumberColumn});
     m_highlight->SetIconProvider([](int, int column, bool) { return column == SubjectColumn ? AppointmentImage : -1; });
@@ -616,9 +660,6 @@ void TSchedulePage::ShowSearchResults(kxScheduledInstall5Array &results)
 void TSchedulePage::FillResultRow(int row, kxScheduledInstall5 &install)
 {
     TSchedulingData *data = SchedulingData();
-    const QDateTime start = FromDateTime(install.StartTime);
-    const QDateTime end = FromDateTime(install.EndTime);
-    kxScheduledVehicle3 &vehicle = *install.GetScheduledVehicle();
     QStringList installers;
     kxEmployeeArray &technicians = *install.GetInstallers();
     for (int i = 0; i < technicians.Count(); ++i)
@@ -632,39 +673,13 @@ void TSchedulePage::FillResultRow(int row, kxScheduledInstall5 &install)
     }
     const QStringList states = SchedulerShowTimeAsTexts();
     const QString state = install.State >= 1 && install.State <= 3 ? states.at(install.State) : states.at(0);
-    const QString timeFormat = QStringLiteral("h:mm AP");
-    const QVariant values[SearchColumnCount] = {
-        install.Subject,
-        install.Description,
-        data ? TSchedulingData::GetBayNames(install.Bays, data->SchedulerStorage()) : install.Bays,
-        installers.join(QStringLiteral(", ")),
-        start.date(),
-        start.time().toString(timeFormat),
-        end.time().toString(timeFormat),
-        label,
-        state,
-        bool(install.AllDayEvent),
-        bool(install.Reminder),
-        install.ReminderTime,
-        install.Notes,
-        vehicle.Make,
-        vehicle.Model,
-        int(vehicle.Year),
-        vehicle.BodyType,
-        vehicle.TrimLevel,
-        vehicle.Color,
-        vehicle.VINNumber,
-        vehicle.Odometer,
-        vehicle.License,
-        vehicle.Notes,
-        vehicle.RightHandDrive ? QStringLiteral("RIGHT HAND DRIVE") : QStringLiteral("LEFT HAND DRIVE"),
-    };
-    for (int column = 0; column < SearchColumnCount; ++column) {
-        auto *item = new QStandardItem;
-        item->setData(values[column], Qt::DisplayRole);
-        item->setEditable(false);
-        m_searchModel->setItem(row, column, item);
-    }
+    const TSearchResult result{install, *install.GetScheduledVehicle(),
+                               data ? TSchedulingData::GetBayNames(install.Bays, data->SchedulerStorage())
+                                    : install.Bays,
+                               installers.join(QStringLiteral(", ")), label, state};
+    const QList<QStandardItem *> items = ColumnItems(TColumnTable<TSearchResult>(SearchColumns), result);
+    for (int column = 0; column < SearchColumnCount; ++column)
+        m_searchModel->setItem(row, column, items[column]);
 }
 
 void TSchedulePage::SearchViewCellDblClick(int viewRow)
