@@ -19,6 +19,8 @@ public:
     enum class Gradient { None, Horizontal, Vertical };
 
     explicit GizmoHeader(const QString &caption = QString(), QWidget *parent = nullptr);
+    // As Designer forms make it: the caption is set afterwards.
+    explicit GizmoHeader(QWidget *parent) : GizmoHeader(QString(), parent) {}
 
     void SetCaption(const QString &caption);
     QString Caption() const;
