@@ -75,6 +75,30 @@ qint64 MoneyCents(const QString &text)
     return CentsRoundHalfUp(t.isEmpty() ? QStringLiteral("0") : t);
 }
 
+// How the customer name built from first and last name is formatted.
+TCreateCustomerForm::TFormatAnswer AskNameFormat(QWidget *owner)
+{
+    TaskDialog dialog;
+    dialog.SetTitle(QStringLiteral("Customer name"));
+    dialog.SetInstruction(QStringLiteral("Formatting customer names"));
+    dialog.SetContent(QStringLiteral("How would you like this customer name formatted?"));
+    dialog.SetExpandedText(QStringLiteral(
+        "By default, after entering a first and last name, a full customer name is generated for you. This can be "
+        "formatted either first-name-first or last-name-first. The default in QuickBooks is first-name-first, but "
+        "if you have imported data from another source this may not be preferable."));
+    dialog.SetExpandCaptions(QStringLiteral("More information"), QStringLiteral("Less information"));
+    dialog.AddCommandLink(QStringLiteral("First-Name-First"),
+                          QStringLiteral("I would like the name formatted first-name-first, the QuickBooks default, "
+                                         "e.g. Jill Jones."),
+                          mrYes);
+    dialog.AddCommandLink(QStringLiteral("Last-Name-First"),
+                          QStringLiteral("I would like the name formatted last-name-first, e.g. Jones, Jill."), mrNo);
+    dialog.SetDefaultResult(mrYes);
+    dialog.SetVerificationText(QStringLiteral("Assume this response from now on."));
+    const TaskDialogResult result = dialog.Execute(owner);
+    return TCreateCustomerForm::TFormatAnswer{result.modalResult == mrYes ? 0 : 1, result.verificationChecked};
+}
+
 } // namespace
 
 // ---- TListComboBox ----
@@ -155,27 +179,7 @@ TCreateCustomerForm::TCreateCustomerForm(TSchedulingData &data, QWidget *owner)
     // Opens at a size that shows its whole content.
     FitToContent(this);
     BusyCursorScope busy;
-    FormatPrompt = [this] {
-        TaskDialog dialog;
-        dialog.SetTitle(QStringLiteral("Customer name"));
-        dialog.SetInstruction(QStringLiteral("Formatting customer names"));
-        dialog.SetContent(QStringLiteral("How would you like this customer name formatted?"));
-        dialog.SetExpandedText(QStringLiteral(
-            "By default, after entering a first and last name, a full customer name is generated for you. This can be "
-            "formatted either first-name-first or last-name-first. The default in QuickBooks is first-name-first, but "
-            "if you have imported data from another source this may not be preferable."));
-        dialog.SetExpandCaptions(QStringLiteral("More information"), QStringLiteral("Less information"));
-        dialog.AddCommandLink(QStringLiteral("First-Name-First"),
-                              QStringLiteral("I would like the name formatted first-name-first, the QuickBooks default, "
-                                             "e.g. Jill Jones."),
-                              mrYes);
-        dialog.AddCommandLink(QStringLiteral("Last-Name-First"),
-                              QStringLiteral("I would like the name formatted last-name-first, e.g. Jones, Jill."), mrNo);
-        dialog.SetDefaultResult(mrYes);
-        dialog.SetVerificationText(QStringLiteral("Assume this response from now on."));
-        const TaskDialogResult result = dialog.Execute(this);
-        return TFormatAnswer{result.modalResult == mrYes ? 0 : 1, result.verificationChecked};
-    };
+    FormatPrompt = [this] { return AskNameFormat(this); };
 
     m_ui->setupUi(this);
     const Ui::TCreateCustomerForm &ui = *m_ui;
@@ -203,6 +207,16 @@ TCreateCustomerForm::TCreateCustomerForm(TSchedulingData &data, QWidget *owner)
     connect(ui.CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     SetVistaFonts(this);
 
+    TrackChanges();
+}
+
+TCreateCustomerForm::~TCreateCustomerForm()
+{
+    ForgetCard();
+}
+
+void TCreateCustomerForm::TrackChanges()
+{
     // Every text-like control marks the form changed.
     for (QLineEdit *edit : findChildren<QLineEdit *>())
         if (edit != m_cardNumber && !qobject_cast<TDropDownEdit *>(edit) && !qobject_cast<QComboBox *>(edit->parent()) &&
@@ -232,11 +246,6 @@ TCreateCustomerForm::TCreateCustomerForm(TSchedulingData &data, QWidget *owner)
         if (!m_loading)
             SetModified();
     });
-}
-
-TCreateCustomerForm::~TCreateCustomerForm()
-{
-    ForgetCard();
 }
 
 void TCreateCustomerForm::SetUpAddressTab()

@@ -146,6 +146,8 @@ private:
     void SetUpAddressTab();
     void SetUpPaymentTab();
     void SetUpAdditionalTab();
+    // Every control marks the form changed.
+    void TrackChanges();
     void SetModified() { m_modified = true; UpdateOk(); }
     void UpdateOk();
     void ShowValues(const TCustomerFormValues &values);
