@@ -1,4 +1,5 @@
 #include "fCreateCustomer.h"
+#include "ui_fCreateCustomer.h"
 
 #include "FormFitter.h"
 #include "widgets/DataGrid.h"
@@ -32,8 +33,6 @@
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QDoubleValidator>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,13 +42,10 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QUrl>
-#include <QVBoxLayout>
 
 namespace korv {
 
 namespace {
-
-constexpr int HelpContext = 66;
 
 template <class TList> QList<TListComboBox::TEntry> EntriesOf(TList *list)
 {
@@ -77,6 +73,30 @@ qint64 MoneyCents(const QString &text)
     QString t = text.trimmed();
     t.remove(u',');
     return CentsRoundHalfUp(t.isEmpty() ? QStringLiteral("0") : t);
+}
+
+// How the customer name built from first and last name is formatted.
+TCreateCustomerForm::TFormatAnswer AskNameFormat(QWidget *owner)
+{
+    TaskDialog dialog;
+    dialog.SetTitle(QStringLiteral("Customer name"));
+    dialog.SetInstruction(QStringLiteral("Formatting customer names"));
+    dialog.SetContent(QStringLiteral("How would you like this customer name formatted?"));
+    dialog.SetExpandedText(QStringLiteral(
+        "By default, after entering a first and last name, a full customer name is generated for you. This can be "
+        "formatted either first-name-first or last-name-first. The default in QuickBooks is first-name-first, but "
+        "if you have imported data from another source this may not be preferable."));
+    dialog.SetExpandCaptions(QStringLiteral("More information"), QStringLiteral("Less information"));
+    dialog.AddCommandLink(QStringLiteral("First-Name-First"),
+                          QStringLiteral("I would like the name formatted first-name-first, the QuickBooks default, "
+                                         "e.g. Jill Jones."),
+                          mrYes);
+    dialog.AddCommandLink(QStringLiteral("Last-Name-First"),
+                          QStringLiteral("I would like the name formatted last-name-first, e.g. Jones, Jill."), mrNo);
+    dialog.SetDefaultResult(mrYes);
+    dialog.SetVerificationText(QStringLiteral("Assume this response from now on."));
+    const TaskDialogResult result = dialog.Execute(owner);
+    return TCreateCustomerForm::TFormatAnswer{result.modalResult == mrYes ? 0 : 1, result.verificationChecked};
 }
 
 } // namespace
@@ -152,80 +172,29 @@ void TListComboBox::showPopup()
 // ---- TCreateCustomerForm ----
 
 TCreateCustomerForm::TCreateCustomerForm(TSchedulingData &data, QWidget *owner)
-    : QDialog(owner), m_data(data), m_editor(data), m_pages(new QTabWidget), m_title(new QLabel), m_text(new QLabel),
+    : QDialog(owner), m_data(data), m_editor(data), m_ui(std::make_unique<Ui::TCreateCustomerForm>()),
       m_okAction(new QAction(this)), m_salesTaxSelect(new TSalesTaxSelectFrame(this)),
       m_taxCodeSelect(new TTaxCodeSelectFrame(this)), m_salesRepSelect(new TSalesRepSelectFrame(this))
 {
     // Opens at a size that shows its whole content.
     FitToContent(this);
     BusyCursorScope busy;
-    setObjectName(QStringLiteral("CreateCustomerForm"));
-    setWindowTitle(QStringLiteral("Customer Details"));
-    setProperty("HelpContext", HelpContext);
-    FormatPrompt = [this] {
-        TaskDialog dialog;
-        dialog.SetTitle(QStringLiteral("Customer name"));
-        dialog.SetInstruction(QStringLiteral("Formatting customer names"));
-        dialog.SetContent(QStringLiteral("How would you like this customer name formatted?"));
-        dialog.SetExpandedText(QStringLiteral(
-            "By default, after entering a first and last name, a full customer name is generated for you. This can be "
-            "formatted either first-name-first or last-name-first. The default in QuickBooks is first-name-first, but "
-            "if you have imported data from another source this may not be preferable."));
-        dialog.SetExpandCaptions(QStringLiteral("More information"), QStringLiteral("Less information"));
-        dialog.AddCommandLink(QStringLiteral("First-Name-First"),
-                              QStringLiteral("I would like the name formatted first-name-first, the QuickBooks default, "
-                                             "e.g. Jill Jones."),
-                              mrYes);
-        dialog.AddCommandLink(QStringLiteral("Last-Name-First"),
-                              QStringLiteral("I would like the name formatted last-name-first, e.g. Jones, Jill."), mrNo);
-        dialog.SetDefaultResult(mrYes);
-        dialog.SetVerificationText(QStringLiteral("Assume this response from now on."));
-        const TaskDialogResult result = dialog.Execute(this);
-        return TFormatAnswer{result.modalResult == mrYes ? 0 : 1, result.verificationChecked};
-    };
+    FormatPrompt = [this] { return AskNameFormat(this); };
 
-    // Header.
-    auto *header = new QWidget;
-    header->setObjectName(QStringLiteral("HeaderPanel"));
-    header->setAutoFillBackground(true);
-    QPalette headerPalette = header->palette();
+    m_ui->setupUi(this);
+    const Ui::TCreateCustomerForm &ui = *m_ui;
+    m_pages = ui.PageControl;
+    m_title = ui.HeaderTitle;
+    m_text = ui.HeaderText;
+    // The header takes the window's base colour.
+    QPalette headerPalette = ui.HeaderPanel->palette();
     headerPalette.setColor(QPalette::Window, palette().color(QPalette::Base));
-    header->setPalette(headerPalette);
-    auto *headerLayout = new QHBoxLayout(header);
-    auto *headerImage = new QLabel;
-    headerImage->setPixmap(Images32().Pixmap(65));
-    auto *headerTexts = new QVBoxLayout;
-    m_title->setObjectName(QStringLiteral("HeaderTitle"));
-    QFont bold = m_title->font();
-    bold.setBold(true);
-    m_title->setFont(bold);
-    m_title->setText(QStringLiteral("Create a New Customer"));
-    m_text->setObjectName(QStringLiteral("HeaderText"));
-    m_text->setWordWrap(true);
-    m_text->setText(QStringLiteral("Use the controls below to create a new customer. The customer name is the only "
-                                   "required information, but additional information may save entry time later."));
-    headerTexts->addWidget(m_title);
-    headerTexts->addWidget(m_text);
-    headerLayout->addWidget(headerImage, 0, Qt::AlignTop);
-    headerLayout->addLayout(headerTexts, 1);
+    ui.HeaderPanel->setPalette(headerPalette);
+    ui.HeaderImage->setPixmap(Images32().Pixmap(65));
+    SetUpAddressTab();
+    SetUpPaymentTab();
+    SetUpAdditionalTab();
 
-    m_pages->setObjectName(QStringLiteral("PageControl"));
-    auto *addressTab = new QWidget;
-    auto *paymentTab = new QWidget;
-    auto *additionalTab = new QWidget;
-    BuildAddressTab(addressTab);
-    BuildPaymentTab(paymentTab);
-    BuildAdditionalTab(additionalTab);
-    m_pages->addTab(addressTab, QStringLiteral("Address Information"));
-    m_pages->addTab(paymentTab, QStringLiteral("Payment Information"));
-    m_pages->addTab(additionalTab, QStringLiteral("Additional Information"));
-    m_pages->setCurrentIndex(0);
-
-    // Buttons.
-    auto *buttons = new QHBoxLayout;
-    auto *help = new QPushButton(QStringLiteral("Help"));
-    help->setObjectName(QStringLiteral("HelpButton"));
-    help->setVisible(false);
     m_okAction->setObjectName(QStringLiteral("OkAction"));
     m_okAction->setText(QStringLiteral("Ok"));
     m_okAction->setEnabled(false);
@@ -233,25 +202,21 @@ TCreateCustomerForm::TCreateCustomerForm(TSchedulingData &data, QWidget *owner)
         if (Save())
             accept();
     });
-    m_okButton = new QPushButton(QStringLiteral("Ok"));
-    m_okButton->setObjectName(QStringLiteral("OkButton"));
-    m_okButton->setDefault(true);
-    m_okButton->setEnabled(false);
+    m_okButton = ui.OkButton;
     connect(m_okButton, &QPushButton::clicked, m_okAction, &QAction::trigger);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("CancelButton"));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(help);
-    buttons->addStretch(1);
-    buttons->addWidget(m_okButton);
-    buttons->addWidget(cancel);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(header);
-    layout->addWidget(m_pages, 1);
-    layout->addLayout(buttons);
+    connect(ui.CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     SetVistaFonts(this);
 
+    TrackChanges();
+}
+
+TCreateCustomerForm::~TCreateCustomerForm()
+{
+    ForgetCard();
+}
+
+void TCreateCustomerForm::TrackChanges()
+{
     // Every text-like control marks the form changed.
     for (QLineEdit *edit : findChildren<QLineEdit *>())
         if (edit != m_cardNumber && !qobject_cast<TDropDownEdit *>(edit) && !qobject_cast<QComboBox *>(edit->parent()) &&
@@ -283,156 +248,75 @@ TCreateCustomerForm::TCreateCustomerForm(TSchedulingData &data, QWidget *owner)
     });
 }
 
-TCreateCustomerForm::~TCreateCustomerForm()
+void TCreateCustomerForm::SetUpAddressTab()
 {
-    ForgetCard();
-}
-
-void TCreateCustomerForm::BuildAddressTab(QWidget *tab)
-{
-    const auto edit = [](const char *name) {
-        auto *e = new QLineEdit;
-        e->setObjectName(QLatin1StringView(name));
-        return e;
-    };
-    m_customerName = edit("CustomerNameEdit");
-    m_companyName = edit("CompanyNameEdit");
-    m_prefix = edit("PrefixEdit");
-    m_firstName = edit("FirstNameEdit");
-    m_initial = edit("InitialEdit");
-    m_lastName = edit("LastNameEdit");
-    m_contact = edit("ContactEdit");
-    m_altContact = edit("AltContactEdit");
-    m_phone = edit("PhoneEdit");
-    m_altPhone = edit("AltPhoneEdit");
-    m_fax = edit("FaxEdit");
-    m_email = edit("EmailEdit");
+    const Ui::TCreateCustomerForm &ui = *m_ui;
+    m_customerName = ui.CustomerNameEdit;
+    m_companyName = ui.CompanyNameEdit;
+    m_prefix = ui.PrefixEdit;
+    m_firstName = ui.FirstNameEdit;
+    m_initial = ui.InitialEdit;
+    m_lastName = ui.LastNameEdit;
+    m_contact = ui.ContactEdit;
+    m_altContact = ui.AltContactEdit;
+    m_phone = ui.PhoneEdit;
+    m_altPhone = ui.AltPhoneEdit;
+    m_fax = ui.FaxEdit;
+    m_email = ui.EmailEdit;
     QAction *mail = m_email->addAction(Images16().Icon(36), QLineEdit::TrailingPosition);
     mail->setObjectName(QStringLiteral("EmailLinkAction"));
     mail->setToolTip(QStringLiteral("Send an e-mail to this address"));
     connect(mail, &QAction::triggered, this, &TCreateCustomerForm::OpenEmail);
-    m_billing = new QPlainTextEdit;
-    m_billing->setObjectName(QStringLiteral("BillingAddressMemo"));
-    m_shipping = new QPlainTextEdit;
-    m_shipping->setObjectName(QStringLiteral("ShippingAddressMemo"));
-    for (QPlainTextEdit *memo : {m_billing, m_shipping}) {
-        memo->setTabChangesFocus(true);
-        memo->setFixedHeight(96);
-    }
+    m_billing = ui.BillingAddressMemo;
+    m_shipping = ui.ShippingAddressMemo;
     connect(m_lastName, &QLineEdit::editingFinished, this, &TCreateCustomerForm::LastNameEditPropertiesValidate);
-
-    auto *grid = new QGridLayout(tab);
-    int row = 0;
-    const auto add = [&](const char *label, QWidget *field, int column = 0, int span = 1) {
-        grid->addWidget(new QLabel(QLatin1StringView(label)), row, column * 2);
-        grid->addWidget(field, row, column * 2 + 1, 1, span);
-    };
-    add("Customer Name:", m_customerName, 0, 3);
-    ++row;
-    add("Company Name:", m_companyName, 0, 3);
-    ++row;
-    add("Mr./Ms./...:", m_prefix);
-    add("First Name:", m_firstName, 1);
-    ++row;
-    add("M.I.:", m_initial);
-    add("Last Name:", m_lastName, 1);
-    ++row;
-    add("Contact:", m_contact);
-    add("Phone:", m_phone, 1);
-    ++row;
-    add("Alt. Contact:", m_altContact);
-    add("Alt. Phone:", m_altPhone, 1);
-    ++row;
-    add("Email:", m_email);
-    add("Fax:", m_fax, 1);
-    ++row;
-    add("Billing Address:", m_billing);
-    add("Shipping Address:", m_shipping, 1);
-    grid->setRowStretch(row + 1, 1);
 }
 
-void TCreateCustomerForm::BuildPaymentTab(QWidget *tab)
+void TCreateCustomerForm::SetUpPaymentTab()
 {
-    m_balanceLabel = new QLabel(QStringLiteral("Opening Balance:"));
-    m_balanceLabel->setObjectName(QStringLiteral("BalanceLabel"));
-    m_openingBalance = new QLineEdit(QStringLiteral("0.00"));
-    m_openingBalance->setObjectName(QStringLiteral("OpeningBalanceEdit"));
-    m_asOfDate = new QDateEdit(QDate::currentDate());
-    m_asOfDate->setObjectName(QStringLiteral("AsOfDateEdit"));
-    m_asOfDate->setCalendarPopup(true);
-    m_accountNumber = new QLineEdit;
-    m_accountNumber->setObjectName(QStringLiteral("AccountNumEdit"));
-    m_creditLimit = new QLineEdit(QStringLiteral("0.00"));
-    m_creditLimit->setObjectName(QStringLiteral("CreditLimitEdit"));
+    const Ui::TCreateCustomerForm &ui = *m_ui;
+    m_balanceLabel = ui.BalanceLabel;
+    m_openingBalance = ui.OpeningBalanceEdit;
+    m_asOfDate = ui.AsOfDateEdit;
+    m_asOfDate->setDate(QDate::currentDate());
+    m_accountNumber = ui.AccountNumEdit;
+    m_creditLimit = ui.CreditLimitEdit;
     for (QLineEdit *money : {m_openingBalance, m_creditLimit}) {
         auto *validator = new QDoubleValidator(money);
         validator->setDecimals(4);
         validator->setLocale(QLocale::c());
         money->setValidator(validator);
-        money->setAlignment(Qt::AlignRight);
     }
-    m_paymentMethod = new TListComboBox;
-    m_paymentMethod->setObjectName(QStringLiteral("PaymentMethodComboBox"));
+    m_paymentMethod = ui.PaymentMethodComboBox;
     m_paymentMethod->SetFiller([this] {
         return EntriesOf(FreshList(m_data.GetPaymentMethods(), [this] { m_data.PopulatePaymentMethods(); }));
     });
-    m_cardNumber = new QLineEdit;
-    m_cardNumber->setObjectName(QStringLiteral("CardNumberEdit"));
+    m_cardNumber = ui.CardNumberEdit;
     m_cardNumber->installEventFilter(this);
     connect(m_cardNumber, &QLineEdit::textEdited, this, [this] {
         m_cardTyped = true;
         m_cardEditedNow = true;
         SetModified();
     });
-    m_cardName = new QLineEdit;
-    m_cardName->setObjectName(QStringLiteral("CardNameEdit"));
-    m_cardAddress = new QLineEdit;
-    m_cardAddress->setObjectName(QStringLiteral("CardAddressEdit"));
-    m_cardZip = new QLineEdit;
-    m_cardZip->setObjectName(QStringLiteral("CardZipEdit"));
-    m_month = new QSpinBox;
-    m_month->setObjectName(QStringLiteral("MonthEdit"));
-    m_month->setRange(0, 12);
-    m_year = new QSpinBox;
-    m_year->setObjectName(QStringLiteral("YearEdit"));
-    m_year->setRange(0, 9999);
-    for (QSpinBox *spin : {m_month, m_year}) {
-        spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
-        spin->setSpecialValueText(QStringLiteral(" "));
-    }
-
-    auto *form = new QFormLayout(tab);
-    form->addRow(m_balanceLabel, m_openingBalance);
-    form->addRow(QStringLiteral("Balance as of:"), m_asOfDate);
-    form->addRow(QStringLiteral("Account No.:"), m_accountNumber);
-    form->addRow(QStringLiteral("Credit Limit:"), m_creditLimit);
-    form->addRow(QStringLiteral("Prefered Method:"), m_paymentMethod);
-    form->addRow(QStringLiteral("Card Number:"), m_cardNumber);
-    form->addRow(QStringLiteral("Name on card:"), m_cardName);
-    form->addRow(QStringLiteral("Address:"), m_cardAddress);
-    form->addRow(QStringLiteral("Zip Code:"), m_cardZip);
-    auto *expiry = new QHBoxLayout;
-    expiry->addWidget(m_month);
-    expiry->addWidget(new QLabel(QStringLiteral("/")));
-    expiry->addWidget(m_year);
-    expiry->addStretch(1);
-    form->addRow(QStringLiteral("Expiration Date:"), expiry);
+    m_cardName = ui.CardNameEdit;
+    m_cardAddress = ui.CardAddressEdit;
+    m_cardZip = ui.CardZipEdit;
+    m_month = ui.MonthEdit;
+    m_year = ui.YearEdit;
 }
 
-void TCreateCustomerForm::BuildAdditionalTab(QWidget *tab)
+void TCreateCustomerForm::SetUpAdditionalTab()
 {
-    m_customerType = new TListComboBox;
-    m_customerType->setObjectName(QStringLiteral("CustomerTypeComboBox"));
+    const Ui::TCreateCustomerForm &ui = *m_ui;
+    m_customerType = ui.CustomerTypeComboBox;
     m_customerType->SetFiller([this] {
         return EntriesOf(FreshList(m_data.GetCustomerTypes(), [this] { m_data.PopulateCustomerTypes(); }));
     });
-    m_priceLevel = new TListComboBox;
-    m_priceLevel->setObjectName(QStringLiteral("PriceLevelComboBox"));
+    m_priceLevel = ui.PriceLevelComboBox;
     m_priceLevel->SetFiller([this] {
         return EntriesOf(FreshList(m_data.GetPriceLevels(), [this] { m_data.PopulatePriceLevels(); }));
     });
-    m_terms = new TListComboBox;
-    m_terms->setObjectName(QStringLiteral("TermsComboBox"));
+    m_terms = ui.TermsComboBox;
     m_terms->SetFiller([this] {
         // Standard terms first, then date-driven ones.
         QList<TListComboBox::TEntry> entries =
@@ -440,23 +324,20 @@ void TCreateCustomerForm::BuildAdditionalTab(QWidget *tab)
         entries += EntriesOf(FreshList(m_data.GetDateDrivenTerms(), [this] { m_data.PopulateDateDrivenTerms(); }));
         return entries;
     });
-    m_shipMethod = new TListComboBox;
-    m_shipMethod->setObjectName(QStringLiteral("ShipMethodComboBox"));
+    m_shipMethod = ui.ShipMethodComboBox;
     m_shipMethod->SetFiller([this] {
         return EntriesOf(FreshList(m_data.GetShipMethods(), [this] { m_data.PopulateShipMethods(); }));
     });
 
-    const auto popup = [](const char *name, QWidget *frame, const QSize &size) {
-        auto *edit = new TDropDownEdit;
-        edit->setObjectName(QLatin1StringView(name));
+    const auto popup = [](TDropDownEdit *edit, QWidget *frame, const QSize &size) {
         edit->SetPopupWidget(frame);
         edit->SetPopupSize(size);
         frame->hide();
         return edit;
     };
-    m_salesRep = popup("SalesRepPopupEdit", m_salesRepSelect, QSize(200, 100));
-    m_taxCode = popup("TaxCodePopupEdit", m_taxCodeSelect, QSize(200, 100));
-    m_salesTax = popup("SalesTaxPopupEdit", m_salesTaxSelect, QSize(350, 100));
+    m_salesRep = popup(ui.SalesRepPopupEdit, m_salesRepSelect, QSize(200, 100));
+    m_taxCode = popup(ui.TaxCodePopupEdit, m_taxCodeSelect, QSize(200, 100));
+    m_salesTax = popup(ui.SalesTaxPopupEdit, m_salesTaxSelect, QSize(350, 100));
     connect(m_salesRep, &TDropDownEdit::PopupInit, this, &TCreateCustomerForm::FillSalesReps);
     connect(m_taxCode, &TDropDownEdit::PopupInit, this, &TCreateCustomerForm::FillTaxCodes);
     connect(m_salesTax, &TDropDownEdit::PopupInit, this, &TCreateCustomerForm::FillSalesTaxes);
@@ -472,21 +353,8 @@ void TCreateCustomerForm::BuildAdditionalTab(QWidget *tab)
     take(m_taxCode, m_taxCodeSelect->Grid()->View(), [this] { return m_taxCodeSelect->GetSelectedName(); });
     take(m_salesTax, m_salesTaxSelect->Grid()->View(), [this] { return m_salesTaxSelect->GetSelectedName(); });
 
-    m_taxItemCheck = new QCheckBox(QStringLiteral("Set as default tax item"));
-    m_taxItemCheck->setObjectName(QStringLiteral("TaxItemCheckBox"));
-    m_resaleNumber = new QLineEdit;
-    m_resaleNumber->setObjectName(QStringLiteral("ResaleNumEdit"));
-
-    auto *form = new QFormLayout(tab);
-    form->addRow(QStringLiteral("Customer Type:"), m_customerType);
-    form->addRow(QStringLiteral("Price Level:"), m_priceLevel);
-    form->addRow(QStringLiteral("Default Terms:"), m_terms);
-    form->addRow(QStringLiteral("Sales Rep:"), m_salesRep);
-    form->addRow(QStringLiteral("Tax Code:"), m_taxCode);
-    form->addRow(QStringLiteral("Tax Item:"), m_salesTax);
-    form->addRow(QString(), m_taxItemCheck);
-    form->addRow(QStringLiteral("Resale Number:"), m_resaleNumber);
-    form->addRow(QStringLiteral("Ship Method:"), m_shipMethod);
+    m_taxItemCheck = ui.TaxItemCheckBox;
+    m_resaleNumber = ui.ResaleNumEdit;
 }
 
 void TCreateCustomerForm::FillSalesReps()

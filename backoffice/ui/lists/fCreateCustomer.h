@@ -19,6 +19,10 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 
+namespace Ui {
+class TCreateCustomerForm;
+}
+
 namespace korv {
 
 class TDropDownEdit;
@@ -139,9 +143,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void BuildAddressTab(QWidget *tab);
-    void BuildPaymentTab(QWidget *tab);
-    void BuildAdditionalTab(QWidget *tab);
+    void SetUpAddressTab();
+    void SetUpPaymentTab();
+    void SetUpAdditionalTab();
+    // Every control marks the form changed.
+    void TrackChanges();
     void SetModified() { m_modified = true; UpdateOk(); }
     void UpdateOk();
     void ShowValues(const TCustomerFormValues &values);
@@ -154,6 +160,7 @@ private:
 
     TSchedulingData &m_data;
     TCustomerEditor m_editor;
+    std::unique_ptr<Ui::TCreateCustomerForm> m_ui;
     QTabWidget *m_pages;
     QLabel *m_title;
     QLabel *m_text;

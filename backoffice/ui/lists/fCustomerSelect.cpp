@@ -1,4 +1,5 @@
 #include "fCustomerSelect.h"
+#include "ui_fCustomerSelect.h"
 
 #include "widgets/ImageManifest.h"
 #include "dmScheduling.h"
@@ -15,7 +16,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -271,23 +271,20 @@ void TCustomerSelectPage::SetFormRunner(TFormRunner runner)
 }
 
 TCustomerSelectPage::TCustomerSelectPage(QWidget *owner)
-    : TBasePage(owner), m_tree(new QTreeView), m_model(new QStandardItemModel(0, ColumnCount, this)),
-      m_header(new TBandHeader), m_buttonScrollBox(new QScrollArea), m_splitter(new QSplitter(Qt::Horizontal)),
-      m_newButton(new QToolButton), m_editButton(new QToolButton), m_editAction(new QAction(this))
+    : TBasePage(owner), m_model(new QStandardItemModel(0, ColumnCount, this)), m_header(new TBandHeader),
+      m_editAction(new QAction(this))
 {
-    setObjectName(QStringLiteral("CustomerSelect"));
     m_receiver.OnMessage = [this](int code, void *object, TkxMessageReceiver *) { Receive(code, object); };
 
-    auto *panel = new QWidget;
-    panel->setObjectName(QStringLiteral("Panel1"));
-    auto *panelLayout = new QHBoxLayout(panel);
-    panelLayout->setContentsMargins(2, 2, 2, 2);
-    m_newButton->setObjectName(QStringLiteral("NewCustomerButton"));
-    m_newButton->setText(QStringLiteral("New Customer"));
-    m_newButton->setToolTip(QStringLiteral("Create a new customer"));
+    Ui::TCustomerSelectPage ui;
+    ui.setupUi(this);
+    m_tree = ui.CustomerTreeList;
+    m_buttonScrollBox = ui.ButtonScrollBox;
+    m_splitter = ui.Splitter1;
+    m_newButton = ui.NewCustomerButton;
+    m_editButton = ui.EditButton;
+
     m_newButton->setIcon(Images16().Icon(65));
-    m_newButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_newButton->setAutoRaise(true);
     connect(m_newButton, &QToolButton::clicked, this, &TCustomerSelectPage::NewCustomerButtonClick);
     m_editAction->setObjectName(QStringLiteral("EditAction"));
     m_editAction->setText(QStringLiteral("Edit Customer"));
@@ -295,14 +292,7 @@ TCustomerSelectPage::TCustomerSelectPage(QWidget *owner)
     m_editAction->setIcon(Images16().Icon(62));
     m_editAction->setEnabled(false);
     connect(m_editAction, &QAction::triggered, this, &TCustomerSelectPage::EditActionExecute);
-    m_editButton->setObjectName(QStringLiteral("EditButton"));
     m_editButton->setDefaultAction(m_editAction);
-    m_editButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_editButton->setAutoRaise(true);
-    m_editButton->hide();
-    panelLayout->addWidget(m_newButton);
-    panelLayout->addWidget(m_editButton);
-    panelLayout->addStretch(1);
 
     // The letter column.
     auto *letters = new QWidget;
@@ -320,12 +310,7 @@ TCustomerSelectPage::TCustomerSelectPage(QWidget *owner)
         m_letters << button;
     }
     lettersLayout->addStretch(1);
-    m_buttonScrollBox->setObjectName(QStringLiteral("ButtonScrollBox"));
     m_buttonScrollBox->setWidget(letters);
-    m_buttonScrollBox->setWidgetResizable(true);
-    m_buttonScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_buttonScrollBox->setFixedWidth(48);
-    m_buttonScrollBox->setFrameShape(QFrame::NoFrame);
 
     // The tree.
     QStringList headers;
@@ -335,23 +320,14 @@ TCustomerSelectPage::TCustomerSelectPage(QWidget *owner)
         bands << column.Band;
     }
     m_model->setHorizontalHeaderLabels(headers);
-    m_tree->setObjectName(QStringLiteral("CustomerTreeList"));
     m_tree->setHeader(m_header);
     m_tree->setModel(m_model);
     m_header->SetBands(BandCaptions, bands);
     m_header->setSectionsMovable(false);
     for (int c = 0; c < ColumnCount; ++c)
         m_tree->setColumnHidden(c, !Columns[c].Shown || HiddenBands.contains(Columns[c].Band));
-    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     // Jobs indent under their parents in the name column.
     m_tree->setTreePosition(CustomerNameColumn);
-    m_tree->setRootIsDecorated(false);
-    m_tree->setItemsExpandable(false);
-    m_tree->setExpandsOnDoubleClick(false);
-    m_tree->setAllColumnsShowFocus(true);
-    m_tree->setUniformRowHeights(true);
     // Nodes never collapse.
     connect(m_tree, &QTreeView::collapsed, m_tree, &QTreeView::expand);
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateEditAction(); });
@@ -361,19 +337,12 @@ TCustomerSelectPage::TCustomerSelectPage(QWidget *owner)
     QPalette palette = m_buttonScrollBox->palette();
     palette.setColor(QPalette::Window, m_tree->palette().color(QPalette::Base));
     m_buttonScrollBox->setPalette(palette);
-    m_buttonScrollBox->setAutoFillBackground(true);
 
-    m_splitter->setObjectName(QStringLiteral("Splitter1"));
-    m_splitter->addWidget(m_buttonScrollBox);
-    m_splitter->addWidget(m_tree);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setChildrenCollapsible(false);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(panel);
-    layout->addWidget(m_splitter, 1);
+    // The handles are named after their widgets, as when the widgets join
+    // the splitter already named.
+    for (int i = 0; i < m_splitter->count(); ++i)
+        m_splitter->handle(i)->setObjectName(QStringLiteral("qt_splithandle_") + m_splitter->widget(i)->objectName());
 }
 
 TCustomerSelectPage::~TCustomerSelectPage() = default;

@@ -1,4 +1,5 @@
 #include "fNPDReport.h"
+#include "ui_fNPDReport.h"
 
 #include "FormFitter.h"
 #include "MachineSettings.h"
@@ -22,15 +23,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include <utility>
 
@@ -82,73 +79,20 @@ TNPDReportForm::~TNPDReportForm() = default;
 
 void TNPDReportForm::FormCreate()
 {
-    setObjectName(QStringLiteral("NPDReportForm"));
-    setWindowTitle(QStringLiteral("Submit NPD Report"));
     setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 8);
-    m_header = new GizmoHeader(QString(), this);
-    m_header->setObjectName(QStringLiteral("HeaderPanel"));
-    layout->addWidget(m_header);
-
-    auto *body = new QVBoxLayout;
-    body->setContentsMargins(12, 4, 12, 0);
-    auto *store = new QGroupBox(QStringLiteral("Store Information"), this);
-    store->setObjectName(QStringLiteral("cxGroupBox1"));
-    auto *storeForm = new QFormLayout(store);
-    const auto spin = [this](const char *name) {
-        auto *edit = new QSpinBox(this);
-        edit->setObjectName(QLatin1StringView(name));
-        edit->setRange(1, 99999);
-        edit->setValue(1);
-        return edit;
-    };
-    m_storeCount = spin("StoreCountEdit");
-    m_storeNumber = spin("StoreNumberEdit");
-    storeForm->addRow(QStringLiteral("Store Count:"), m_storeCount);
-    storeForm->addRow(QStringLiteral("Store Number:"), m_storeNumber);
-    body->addWidget(store);
-
-    auto *account = new QGroupBox(QStringLiteral("NPD Information"), this);
-    account->setObjectName(QStringLiteral("cxGroupBox2"));
-    auto *accountForm = new QFormLayout(account);
-    const auto edit = [this](const char *name) {
-        auto *line = new QLineEdit(this);
-        line->setObjectName(QLatin1StringView(name));
-        return line;
-    };
-    m_npdId = edit("NPDIdEdit");
-    m_username = edit("UsernameEdit");
-    m_password = edit("PasswordEdit");
-    m_password->setEchoMode(QLineEdit::Password);
-    accountForm->addRow(QStringLiteral("NPD Id:"), m_npdId);
-    accountForm->addRow(QStringLiteral("Username:"), m_username);
-    accountForm->addRow(QStringLiteral("Password:"), m_password);
-    body->addWidget(account);
-
-    m_passive = new QCheckBox(QStringLiteral("Passive Mode"), this);
-    m_passive->setObjectName(QStringLiteral("PassiveCheckbox"));
-    m_passive->setChecked(true);
-    body->addWidget(m_passive);
-
-    m_learn = new QLabel(QStringLiteral("Click here to learn more about how the NPD group can help retailers"), this);
-    m_learn->setObjectName(QStringLiteral("LearnLabel"));
-    m_learn->setCursor(Qt::PointingHandCursor);
-    m_learn->setWordWrap(true);
+    Ui::TNPDReportForm ui;
+    ui.setupUi(this);
+    m_header = ui.HeaderPanel;
+    m_storeCount = ui.StoreCountEdit;
+    m_storeNumber = ui.StoreNumberEdit;
+    m_npdId = ui.NPDIdEdit;
+    m_username = ui.UsernameEdit;
+    m_password = ui.PasswordEdit;
+    m_passive = ui.PassiveCheckbox;
+    m_learn = ui.LearnLabel;
+    m_submit = ui.SubmitButton;
+    m_cancel = ui.CancelButton;
     m_learn->installEventFilter(this);
-    body->addWidget(m_learn);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_submit = new QPushButton(QStringLiteral("Submit"), this);
-    m_submit->setObjectName(QStringLiteral("SubmitButton"));
-    m_submit->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancel->setObjectName(QStringLiteral("CancelButton"));
-    buttons->addWidget(m_submit);
-    buttons->addWidget(m_cancel);
-    body->addLayout(buttons);
-    layout->addLayout(body);
     connect(m_submit, &QPushButton::clicked, this, &TNPDReportForm::SubmitButtonClick);
     connect(m_cancel, &QPushButton::clicked, this, &TNPDReportForm::CancelButtonClick);
 

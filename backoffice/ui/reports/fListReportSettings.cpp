@@ -1,4 +1,5 @@
 #include "fListReportSettings.h"
+#include "ui_fListReportSettings.h"
 
 #include "FormFitter.h"
 #include "fCustomerSelect.h"
@@ -16,8 +17,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFormLayout>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +24,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -37,73 +35,45 @@ TListReportSettingsForm::TListReportSettingsForm(QWidget *parent, const QDate &t
     // Opens at a size that shows its whole content.
     FitToContent(this);
     setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 8);
-    m_title = new GizmoHeader(QString(), this);
-    m_title->setObjectName(QStringLiteral("TitlePanel"));
-    m_title->setMinimumHeight(48);
-    layout->addWidget(m_title);
-
-    auto *body = new QVBoxLayout;
-    body->setContentsMargins(16, 8, 16, 8);
-    m_desc = new QLabel(this);
-    m_desc->setObjectName(QStringLiteral("DescLabel"));
-    m_desc->setWordWrap(true);
-    body->addWidget(m_desc);
+    Ui::TListReportSettingsForm ui;
+    ui.setupUi(this);
+    m_title = ui.TitlePanel;
+    m_desc = ui.DescLabel;
+    m_customerEdit = ui.CustomerPopupEdit;
+    m_fromBalance = ui.FromBalanceEdit;
+    m_toBalance = ui.ToBalanceEdit;
+    m_fields = ui.FieldsLayout;
+    m_dateGroup = ui.DateGroupBox;
+    m_buttons = ui.ButtonsLayout;
+    m_help = ui.HelpButton;
+    m_report = ui.PngBitBtn1;
+    m_chart = ui.PngBitBtn3;
+    m_cancel = ui.PngBitBtn2;
+    // The labels stack where they always have: the row labels above the
+    // date group, "To:" above its edit.
+    ui.AmountToLabel->stackUnder(m_dateGroup);
+    ui.CustomerLabel->stackUnder(m_help);
+    ui.AmountLabel->stackUnder(m_help);
 
     // The picker lives off screen until the customer field's drop-down
     // shows it.
     m_customerSelect = new TCustomerSelectPage(this);
     m_customerSelect->setObjectName(QStringLiteral("CustomerSelect"));
-    m_customerEdit = new TDropDownEdit(this);
-    m_customerEdit->setObjectName(QStringLiteral("CustomerPopupEdit"));
     new TCustomerDropDown(m_customerEdit, m_customerSelect, false);
 
-    m_fromBalance = new QLineEdit(this);
-    m_fromBalance->setObjectName(QStringLiteral("FromBalanceEdit"));
-    m_toBalance = new QLineEdit(this);
-    m_toBalance->setObjectName(QStringLiteral("ToBalanceEdit"));
-    m_fields = new QFormLayout;
-    m_fields->addRow(QStringLiteral("Customer:"), m_customerEdit);
-    auto *amounts = new QHBoxLayout;
-    amounts->addWidget(m_fromBalance, 1);
-    amounts->addWidget(new QLabel(QStringLiteral("To:"), this));
-    amounts->addWidget(m_toBalance, 1);
-    m_fields->addRow(QStringLiteral("Amount:"), amounts);
-    body->addLayout(m_fields);
-
-    m_dateGroup = new QGroupBox(QStringLiteral("Date"), this);
-    m_dateGroup->setObjectName(QStringLiteral("DateGroupBox"));
     m_span = std::make_unique<TReportSpanChoices>(
         m_dateGroup, std::array{"TodayRadioButton", "ThisMonthRadioButton", "CustomRadioButton"},
         std::array{"TodayLabel", "ThisMonthLabel", "CustomLabel"});
     m_dateGroup->setLayout(m_span->Layout());
-    body->addWidget(m_dateGroup);
-    layout->addLayout(body);
-    layout->addStretch();
+    // The buttons follow the date span in the tab order.
+    QWidget *previous = CustomRadioButton();
+    for (QWidget *button : {m_help, m_report, m_chart, m_cancel}) {
+        setTabOrder(previous, button);
+        previous = button;
+    }
 
-    m_buttons = new QHBoxLayout;
-    m_buttons->setContentsMargins(16, 0, 16, 0);
-    m_help = new QPushButton(QStringLiteral("?"), this);
-    m_help->setObjectName(QStringLiteral("HelpButton"));
-    m_help->setToolTip(QStringLiteral("Display context sensitive help"));
-    m_help->setFixedWidth(25);
     const QAction *help = ReportHelpAction();
     m_help->setVisible(help && help->isVisible());
-    m_buttons->addWidget(m_help);
-    m_buttons->addStretch();
-    m_report = new QPushButton(QStringLiteral("Report"), this);
-    m_report->setObjectName(QStringLiteral("PngBitBtn1"));
-    m_report->setDefault(true);
-    m_chart = new QPushButton(QStringLiteral("Chart"), this);
-    m_chart->setObjectName(QStringLiteral("PngBitBtn3"));
-    m_chart->hide();
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancel->setObjectName(QStringLiteral("PngBitBtn2"));
-    m_buttons->addWidget(m_report);
-    m_buttons->addWidget(m_chart);
-    m_buttons->addWidget(m_cancel);
-    layout->addLayout(m_buttons);
 
     connect(TodayRadioButton(), &QRadioButton::clicked, this, &TListReportSettingsForm::TodayRadioButtonClick);
     connect(ThisMonthRadioButton(), &QRadioButton::clicked, this, &TListReportSettingsForm::ThisMonthRadioButtonClick);

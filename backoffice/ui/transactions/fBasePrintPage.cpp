@@ -1,4 +1,5 @@
 #include "fBasePrintPage.h"
+#include "ui_fBasePrintPage.h"
 
 #include "Exception.h"
 #include "dmScheduling.h"
@@ -72,6 +73,15 @@ void FitHeight(QLabel *label)
         font.setPixelSize(font.pixelSize() - 1);
     }
     label->setFont(font);
+}
+
+// A panel's caption band.
+void PaintBand(QLabel *band)
+{
+    band->setAutoFillBackground(true);
+    QPalette palette = band->palette();
+    palette.setColor(QPalette::Window, Silver);
+    band->setPalette(palette);
 }
 
 struct TKindLayout {
@@ -151,10 +161,7 @@ QFrame *TBasePrintPage::AddPanel(const char *name, const QRect &rect, const QStr
     QLabel *band = AddLabel(panel, "", QRect(1, 1, rect.width() - 2, 16), caption, 11, true,
                             Qt::AlignHCenter | Qt::AlignVCenter);
     band->setObjectName(QString::fromLatin1(name) + QStringLiteral("Caption"));
-    band->setAutoFillBackground(true);
-    QPalette palette = band->palette();
-    palette.setColor(QPalette::Window, Silver);
-    band->setPalette(palette);
+    PaintBand(band);
     return panel;
 }
 
@@ -172,81 +179,34 @@ QLabel *TBasePrintPage::AddTotalLine(QFrame *panel, const char *name, int pageTo
 void TBasePrintPage::BuildCommon()
 {
     const TKindLayout layout = LayoutOf(m_kind);
-    // Company block, or the logo in its place.
-    AddLabel(this, "CompanyLabel", QRect(8, 8, 345, 18), QString(), 16, true);
-    AddLabel(this, "CompanyAddressLabel", QRect(8, 26, 345, 85), QString(), 13)->setWordWrap(true);
-    QLabel *logo = AddLabel(this, "LogoImage", QRect(8, 8, 348, 98));
-    logo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    logo->hide();
-    AddLabel(this, "TitleLabel", QRect(360, 8, 345, 48), layout.title, 35, true, Qt::AlignRight | Qt::AlignTop);
-
-    // The header boxes.
-    struct Box {
-        const char *panel;
-        const char *value;
-        int left, width;
-        QString caption;
-    };
-    const Box boxes[] = {{"DatePanel", "DateLabel", 360, 87, QStringLiteral("Date")},
-                         {"NumberPanel", "NumberLabel", 452, 79, layout.numberCaption},
-                         {"PONumberPanel", "PONumberLabel", 536, 79, QStringLiteral("P.O. No.")},
-                         {"PagePanel", "PageNumLabel", 620, 85, QStringLiteral("Page No.")}};
-    for (const Box &box : boxes) {
-        QFrame *panel = AddPanel(box.panel, QRect(box.left, 66, box.width, 39), box.caption);
-        AddLabel(panel, box.value, QRect(2, 18, box.width - 4, 19), QString(), 11, false, Qt::AlignCenter);
+    Ui::TBasePrintPage ui;
+    ui.setupUi(this);
+    // The form's blocks in the print font as plain text; the panels'
+    // captions bold on their bands.
+    for (QLabel *label : findChildren<QLabel *>()) {
+        const bool caption = label->objectName().endsWith(QStringLiteral("PanelCaption"));
+        label->setFont(PrintFont(11, caption));
+        label->setTextFormat(Qt::PlainText);
+        if (caption)
+            PaintBand(label);
     }
-
-    // Customer.
-    QFrame *customer = AddPanel("CustomerPanel", QRect(8, 110, 347, 121), QStringLiteral("Name / Address"));
-    AddLabel(customer, "CustomerInfoLabel", QRect(6, 18, 329, 68))->setWordWrap(true);
-    AddLabel(customer, "PhoneLabel", QRect(8, 86, 160, 14));
-    AddLabel(customer, "AltPhoneLabel", QRect(168, 86, 175, 14));
-    AddLabel(customer, "EmailLabel", QRect(8, 102, 335, 14));
-
-    // Vehicle and appointment.
-    QFrame *install = AddPanel("InstallPanel", QRect(359, 110, 345, 121), QStringLiteral("Install Details"));
-    AddLabel(install, "VehicleLabel", QRect(8, 20, 329, 32), QString(), 12, true)->setWordWrap(true);
-    AddLabel(install, "ColorLabel", QRect(8, 54, 160, 14));
-    AddLabel(install, "VINLabel", QRect(170, 54, 170, 14));
-    AddLabel(install, "OdometerLabel", QRect(8, 70, 160, 14));
-    AddLabel(install, "LicenseLabel", QRect(170, 70, 170, 14));
-    AddLabel(install, "StockLabel", QRect(8, 86, 160, 14));
-    AddLabel(install, "RONumberLabel", QRect(170, 86, 170, 14));
-    AddLabel(install, "TechniciansLabel", QRect(8, 102, 333, 14));
-
-    QFrame *appointment =
-        AddPanel("AppointmentPanel", QRect(8, 237, 347, 111), QStringLiteral("Appointment Details"));
-    AddLabel(appointment, "SalesRepLabel", QRect(10, 22, 330, 14));
-    AddLabel(appointment, "AppointmentDateLabel", QRect(10, 38, 155, 14));
-    AddLabel(appointment, "BaysLabel", QRect(170, 38, 170, 14));
-    AddLabel(appointment, "LabelLabel", QRect(10, 54, 155, 14));
-    AddLabel(appointment, "StartTimeLabel", QRect(170, 54, 170, 14));
-    AddLabel(appointment, "EndTimeLabel", QRect(170, 70, 170, 14));
-
-    QFrame *work = AddPanel("WorkPanel", QRect(359, 237, 345, 111), QStringLiteral("Work to be Performed"));
-    AddLabel(work, "WorkLabel", QRect(8, 20, 329, 87))->setWordWrap(true);
+    ui.CompanyLabel->setFont(PrintFont(16, true));
+    ui.CompanyAddressLabel->setFont(PrintFont(13, false));
+    ui.TitleLabel->setFont(PrintFont(35, true));
+    ui.VehicleLabel->setFont(PrintFont(12, true));
+    ui.TitleLabel->setText(layout.title);
+    ui.NumberPanelCaption->setText(layout.numberCaption);
 
     // The lines.
-    m_grid = new QTableWidget(0, 6, this);
-    m_grid->setObjectName(QStringLiteral("ItemGrid"));
-    m_grid->setGeometry(9, 354, 696, layout.gridHeight);
-    m_grid->setFrameShape(QFrame::NoFrame);
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("Item"), QStringLiteral("Description"),
-                                       QStringLiteral("Quantity"), QStringLiteral("Rate"), QStringLiteral("Amount"),
-                                       QString()});
-    m_grid->verticalHeader()->hide();
-    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_grid->setAlternatingRowColors(true);
-    m_grid->setShowGrid(false);
+    m_grid = ui.ItemGrid;
+    m_grid->resize(m_grid->width(), layout.gridHeight);
     m_grid->setFont(PrintFont(11, false));
-    m_grid->verticalHeader()->setDefaultSectionSize(20);
     QHeaderView *header = m_grid->horizontalHeader();
     header->setFixedHeight(20);
     header->setFont(PrintFont(12, true));
-    header->setHighlightSections(false);
     header->setStyleSheet(QStringLiteral("QHeaderView::section { background: silver; color: black; border: none; "
                                          "border-right: 1px solid gray; padding-left: 3px; }"));
+    // After the fonts, which the style sheets then keep.
     m_grid->setStyleSheet(QStringLiteral("QTableWidget::item { border-bottom: 1px solid gray; padding: 0 3px; }"));
     // Fitted to the width: the columns keep their proportions.
     const int widths[] = {127, 257, 84, 78, 120, 25};
@@ -255,8 +215,6 @@ void TBasePrintPage::BuildCommon()
         designed += width;
     for (int column = 0; column < 6; ++column)
         m_grid->setColumnWidth(column, widths[column] * 696 / designed);
-    for (int column : {2, 3, 4})
-        m_grid->horizontalHeaderItem(column)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     if (layout.messageTop >= 0)
         AddLabel(this, "MessageLabel", QRect(9, layout.messageTop, 696, 16));

@@ -502,6 +502,20 @@ TEST_F(CustomersTest, ANewCustomersOpeningBalanceAndTypedCard)
     EXPECT_TRUE(form.QBCustomer().Property(u"CreditCardNumber"_s).isEmpty());
 }
 
+// A card without an expiry month or year (0) shows empty boxes, not zeros.
+TEST_F(CustomersTest, AnExpiryNotGivenShowsBlank)
+{
+    TCreateCustomerForm form(*m_data, nullptr);
+    form.PrepareNew();
+    for (QSpinBox *box : {form.MonthEdit(), form.YearEdit()}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        box->setValue(4);
+        EXPECT_EQ(box->text(), u"4"_s);
+        box->setValue(0);
+        EXPECT_TRUE(box->text().trimmed().isEmpty()) << box->text().toStdString();
+    }
+}
+
 TEST_F(CustomersTest, EditingKeepsTheCityAndUntouchedReferences)
 {
     TCustomerSelectPage picker(nullptr);

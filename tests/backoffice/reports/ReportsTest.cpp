@@ -298,6 +298,25 @@ TEST_F(ReportsTest, ThePaymentReportGroupsByMethodAndExports)
 }
 
 
+// Tab goes from the amounts through the date span to Report and Cancel.
+TEST_F(ReportsTest, TheListReportsTabThroughTheDateSpanToTheButtons)
+{
+    TPaymentReportSettingsForm payment(nullptr, QDate(2010, 3, 20));
+    TTransactionReportSettingsForm transaction(nullptr, QDate(2010, 3, 20));
+    const QStringList expected = {u"CustomerPopupEdit"_s, u"FromBalanceEdit"_s,  u"ToBalanceEdit"_s,
+                                  u"TodayRadioButton"_s,  u"ThisMonthRadioButton"_s, u"CustomRadioButton"_s,
+                                  u"PngBitBtn1"_s,        u"PngBitBtn2"_s};
+    for (QDialog *form : std::initializer_list<QDialog *>{&payment, &transaction}) {
+        SCOPED_TRACE(form->objectName().toStdString());
+        form->show();
+        QStringList order;
+        for (QWidget *w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain())
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+                order << w->objectName();
+        EXPECT_EQ(order.mid(0, expected.size()), expected) << order.join(u' ').toStdString();
+    }
+}
+
 // The chart and the table's first page as the preview prints them, and the
 // settings form, for a look (KORV_SCREENSHOT_DIR names the folder).
 TEST_F(ReportsTest, ScreenshotsWhenAsked)
