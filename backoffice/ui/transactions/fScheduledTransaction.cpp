@@ -120,10 +120,29 @@ TScheduledTransactionFrame::~TScheduledTransactionFrame() = default;
 void TScheduledTransactionFrame::BuildControls()
 {
     m_ui->setupUi(this);
+    TakeFormWidgets();
+    ConnectWorkOrderSearch();
+    MeasureTypeBox();
+    EnlargeTransactionLabel();
+    ConnectCustomerPicker();
+    ConnectListCombos();
+    ConnectClassPicker();
+    ConnectListPickers();
+    ConnectLineTotals();
+    ConnectChangeReports();
+    // The scroll area measured the rows while the form was being built, and
+    // a row keeps its measure until it is told otherwise.
+    for (QLayout *row : m_ui->ScrollBody->findChildren<QLayout *>())
+        row->invalidate();
+}
+
+void TScheduledTransactionFrame::TakeFormWidgets()
+{
     const Ui::TScheduledTransactionFrame &ui = *m_ui;
     m_searchPanel = ui.SearchPanel;
     m_searchEdit = ui.SearchEdit;
     m_searchButton = ui.SearchButton;
+    m_searchAction = ui.SearchAction;
     m_scrollBox = ui.ScrollBox;
     m_invoiceTypeLabel = ui.InvoiceTypeLabel;
     m_invoiceTypeComboBox = ui.InvoiceTypeComboBox;
@@ -150,33 +169,39 @@ void TScheduledTransactionFrame::BuildControls()
     m_balanceTitleLabel = ui.BalanceTitleLabel;
     m_balanceLabel = ui.BalanceLabel;
     m_transactionItems = ui.TransactionItems;
+}
 
-    // The work order search.
+void TScheduledTransactionFrame::ConnectWorkOrderSearch()
+{
     m_searchEdit->installEventFilter(this);
-    m_searchAction = new QAction(QStringLiteral("Search"), this);
-    m_searchAction->setObjectName(QStringLiteral("SearchAction"));
-    m_searchAction->setToolTip(QStringLiteral("Click to search for the specified work order"));
     m_searchButton->setDefaultAction(m_searchAction);
     connect(m_searchAction, &QAction::triggered, this, [this] { SearchWorkOrder(); });
     connect(m_searchEdit, &QLineEdit::textChanged, this, [this] { UpdateSearchPrompt(); });
+}
 
-    // A combo box keeps the width it was first measured at, and the scroll
-    // area measured this one empty while the form was built: measured again
-    // with its items.
+// A combo box keeps the width it was first measured at, and the scroll area
+// measured this one empty while the form was built: measured again with its items.
+void TScheduledTransactionFrame::MeasureTypeBox()
+{
     m_invoiceTypeComboBox->addItems({QStringLiteral("Estimate"), QStringLiteral("Work Order"), QStringLiteral("Invoice")});
     m_invoiceTypeComboBox->setCurrentIndex(0);
     const QComboBox::SizeAdjustPolicy policy = m_invoiceTypeComboBox->sizeAdjustPolicy();
     m_invoiceTypeComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_invoiceTypeComboBox->setSizeAdjustPolicy(policy);
+}
 
-    // Larger and bolder than the application's font; the rest of the font
-    // comes from the window.
+// Larger and bolder than the application's font; the rest of the font comes
+// from the window.
+void TScheduledTransactionFrame::EnlargeTransactionLabel()
+{
     QFont big;
     big.setPointSizeF(QApplication::font(m_transactionLabel).pointSizeF() * 1.6);
     big.setBold(true);
     m_transactionLabel->setFont(big);
+}
 
-    // Customer and its drop-down picker.
+void TScheduledTransactionFrame::ConnectCustomerPicker()
+{
     m_customerSelect = new TCustomerSelectPage(this);
     m_customerSelect->setObjectName(QStringLiteral("CustomerSelect"));
     m_customerSelect->move(-1000, -1000);
@@ -201,18 +226,27 @@ void TScheduledTransactionFrame::BuildControls()
     QTreeView *customerTree = m_customerSelect->CustomerTreeList();
     customerTree->installEventFilter(this);
     connect(customerTree, &QTreeView::clicked, this, [this] { ChooseCustomer(); });
+}
 
+// Terms and customer messages fill their lists when they drop down; a pick
+// marks them as changed by hand.
+void TScheduledTransactionFrame::ConnectListCombos()
+{
     m_shipDateEdit->Clear();
-    ui.TermsComboBox->OnInitPopup = [this] { TermsComboBoxPropertiesInitPopup(); };
+    m_ui->TermsComboBox->OnInitPopup = [this] { TermsComboBoxPropertiesInitPopup(); };
     connect(m_termsComboBox, &QComboBox::activated, this, [this] {
         m_termsModified = true;
         emit Changed();
     });
-    ui.CustomerMessageComboBox->OnInitPopup = [this] { CustomerMessageComboBoxPropertiesInitPopup(); };
+    m_ui->CustomerMessageComboBox->OnInitPopup = [this] { CustomerMessageComboBoxPropertiesInitPopup(); };
     connect(m_customerMessageComboBox, &QComboBox::activated, this, [this] {
         m_messageModified = true;
         emit Changed();
     });
+}
+
+void TScheduledTransactionFrame::ConnectClassPicker()
+{
     m_classSelect = new TClassSelectPage(this);
     m_classSelect->setObjectName(QStringLiteral("ClassSelect"));
     m_classSelect->hide();
@@ -226,8 +260,11 @@ void TScheduledTransactionFrame::BuildControls()
     connect(m_classPopupEdit, &TDropDownEdit::Popup, this, [this] { m_classSelect->ClassTreeList()->setFocus(); });
     m_classSelect->ClassTreeList()->installEventFilter(this);
     connect(m_classSelect->ClassTreeList(), &QTreeView::clicked, this, [this] { ChooseClass(); });
+}
 
-    // The three list pickers of the header.
+// The sales tax, tax code and sales rep pickers of the header.
+void TScheduledTransactionFrame::ConnectListPickers()
+{
     m_salesTaxSelect = new TSalesTaxSelectFrame(this);
     m_taxCodeSelect = new TTaxCodeSelectFrame(this);
     m_salesRepSelect = new TSalesRepSelectFrame(this);
@@ -266,7 +303,11 @@ void TScheduledTransactionFrame::BuildControls()
         if (const TQBSalesTaxCode *code = m_taxCodeSelect->GetSelectedCode())
             m_transactionItems->SetCustomerTaxCode(code->ListID);
     });
+}
 
+// An edited line recalculates the totals.
+void TScheduledTransactionFrame::ConnectLineTotals()
+{
     TTransactionLineModel *lines = m_transactionItems->Lines();
     const auto linesChanged = [this] {
         if (m_filling)
@@ -278,9 +319,12 @@ void TScheduledTransactionFrame::BuildControls()
     connect(lines, &QAbstractItemModel::rowsInserted, this, linesChanged);
     connect(lines, &QAbstractItemModel::rowsRemoved, this, linesChanged);
     connect(lines, &QAbstractItemModel::modelReset, this, linesChanged);
+}
 
-    // Every text editor reports a change; the memo's own flag marks an edited address.
-    for (QLineEdit *edit : ui.ScrollBody->findChildren<QLineEdit *>()) {
+// Every text editor reports a change; the memo's own flag marks an edited address.
+void TScheduledTransactionFrame::ConnectChangeReports()
+{
+    for (QLineEdit *edit : m_ui->ScrollBody->findChildren<QLineEdit *>()) {
         connect(edit, &QLineEdit::textEdited, this, [this] {
             if (!m_filling)
                 emit Changed();
@@ -309,10 +353,6 @@ void TScheduledTransactionFrame::BuildControls()
         if (!m_filling)
             emit Changed();
     });
-    // The scroll area measured the rows while the form was being built, and
-    // a row keeps its measure until it is told otherwise.
-    for (QLayout *row : ui.ScrollBody->findChildren<QLayout *>())
-        row->invalidate();
 }
 
 void TScheduledTransactionFrame::resizeEvent(QResizeEvent *event)

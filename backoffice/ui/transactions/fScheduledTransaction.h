@@ -183,6 +183,16 @@ protected:
 
 private:
     void BuildControls();
+    void TakeFormWidgets();
+    void ConnectWorkOrderSearch();
+    void MeasureTypeBox();
+    void EnlargeTransactionLabel();
+    void ConnectCustomerPicker();
+    void ConnectListCombos();
+    void ConnectClassPicker();
+    void ConnectListPickers();
+    void ConnectLineTotals();
+    void ConnectChangeReports();
     void InitialiseOnce();
     void PopulateHeader(TibqTransaction &transaction, TTransactionType type);
     void PopulateById(TTransactionType type, const QString &txnId);
