@@ -226,6 +226,20 @@ void TTransactionEditorForm::ArrangePanels()
     m_mainHolder = new QWidget(this);
     mainLayout->addWidget(m_mainHolder);
     m_ui->setupUi(m_mainHolder);
+    TakeFormWidgets();
+    MovePanelsToSchedulingSheet();
+    AddCheckScheduleButton();
+    AdoptButtonBar();
+    AddHelpAndCreateButtons();
+    AddPrintButtons();
+    AddPaymentsButton();
+    AddApplyPaymentsFrame();
+    ConnectOkAction();
+    TrackAppointmentChanges();
+}
+
+void TTransactionEditorForm::TakeFormWidgets()
+{
     const Ui::TTransactionEditorPanels &ui = *m_ui;
     m_headerPanel = ui.HeaderPanel;
     m_headerText = ui.HeaderText;
@@ -238,15 +252,22 @@ void TTransactionEditorForm::ArrangePanels()
     m_schedulingHolder = ui.SchedulingHolder;
     m_vehicleSheet = ui.VehicleSheet;
     m_vehicleHolder = ui.VehicleHolder;
-    // Through no parent: a widget moved within its window keeps its place in
-    // the tab order, and the panels' controls come after the sheet's check box.
+}
+
+// Through no parent: a widget moved within its window keeps its place in the
+// tab order, and the panels' controls come after the sheet's check box.
+void TTransactionEditorForm::MovePanelsToSchedulingSheet()
+{
     for (QWidget *panel : {GeneralPanel(), TimePanel(), ResourcePanel(), MessagePanel()}) {
         panel->setParent(nullptr);
         panel->setParent(m_schedulingHolder);
-        ui.SchedulingHolderLayout->addWidget(panel, panel == MessagePanel() ? 1 : 0);
+        m_ui->SchedulingHolderLayout->addWidget(panel, panel == MessagePanel() ? 1 : 0);
     }
+}
 
-    // Check Schedule sits with the times.
+// Check Schedule sits with the times.
+void TTransactionEditorForm::AddCheckScheduleButton()
+{
     m_checkScheduleAction = new QAction(QStringLiteral("Check Schedule"), this);
     m_checkScheduleAction->setObjectName(QStringLiteral("CheckScheduleAction"));
     m_checkScheduleButton = new QPushButton(m_checkScheduleAction->text(), TimePanel());
@@ -255,12 +276,19 @@ void TTransactionEditorForm::ArrangePanels()
         grid->addWidget(m_checkScheduleButton, 1, 3);
     connect(m_checkScheduleButton, &QPushButton::clicked, m_checkScheduleAction, &QAction::trigger);
     connect(m_checkScheduleAction, &QAction::triggered, this, [this] { CheckScheduleActionExecute(); });
+}
 
-    // The button bar: help, create, then the platform's OK and Cancel.
+// The button bar: help, create, then the platform's OK and Cancel.
+void TTransactionEditorForm::AdoptButtonBar()
+{
     m_buttonBar = ButtonPanel();
     m_buttonBar->setParent(m_mainHolder);
     m_buttonBar->setObjectName(QStringLiteral("pnlButtons"));
-    ui.HolderLayout->addWidget(m_buttonBar);
+    m_ui->HolderLayout->addWidget(m_buttonBar);
+}
+
+void TTransactionEditorForm::AddHelpAndCreateButtons()
+{
     auto *buttons = qobject_cast<QHBoxLayout *>(m_buttonBar->layout());
     m_helpButton = new QPushButton(QStringLiteral("Help"), m_buttonBar);
     m_helpButton->setObjectName(QStringLiteral("HelpButton"));
@@ -281,7 +309,12 @@ void TTransactionEditorForm::ArrangePanels()
     m_createButton->setDefaultAction(m_createInvoiceAction);
     buttons->insertWidget(0, m_helpButton);
     buttons->insertWidget(1, m_createButton);
-    // Print with a preview, and quick print without.
+}
+
+// Print with a preview, and quick print without.
+void TTransactionEditorForm::AddPrintButtons()
+{
+    auto *buttons = qobject_cast<QHBoxLayout *>(m_buttonBar->layout());
     m_printAction = new QAction(QStringLiteral("Print Work Order"), this);
     m_printAction->setObjectName(QStringLiteral("PrintAction"));
     m_quickPrintAction = new QAction(QStringLiteral("Quick Print"), this);
@@ -299,6 +332,11 @@ void TTransactionEditorForm::ArrangePanels()
     print->setDefaultAction(m_printAction);
     buttons->insertWidget(2, quickPrint);
     buttons->insertWidget(3, print);
+}
+
+void TTransactionEditorForm::AddPaymentsButton()
+{
+    auto *buttons = qobject_cast<QHBoxLayout *>(m_buttonBar->layout());
     m_paymentsAction = new QAction(QStringLiteral("Payments"), this);
     m_paymentsAction->setObjectName(QStringLiteral("PaymentsAction"));
     connect(m_paymentsAction, &QAction::triggered, this, [this] { PaymentsActionExecute(); });
@@ -307,20 +345,26 @@ void TTransactionEditorForm::ArrangePanels()
     payments->setToolButtonStyle(Qt::ToolButtonTextOnly);
     payments->setDefaultAction(m_paymentsAction);
     buttons->insertWidget(1, payments);
+}
 
-    // The apply-payments frame takes the whole window while it is shown.
+// The apply-payments frame takes the whole window while it is shown.
+void TTransactionEditorForm::AddApplyPaymentsFrame()
+{
     m_applyPayments = new TApplyPaymentsFrame(this);
     m_applyPayments->setObjectName(QStringLiteral("ApplyPayments"));
-    mainLayout->addWidget(m_applyPayments);
+    qobject_cast<QVBoxLayout *>(layout())->addWidget(m_applyPayments);
     m_applyPayments->hide();
     m_applyPayments->OnCustomerChanged = [this] {
         const TBusyForm busy(this);
         m_applyPayments->CustomerPopupEditPropertiesEditValueChanged();
     };
     connect(m_applyPayments->CancelButton(), &QPushButton::clicked, this, [this] { CancelButtonClick(); });
+}
 
-    // OK runs the editor's own action; Cancel and the close box go through
-    // the close question (done).
+// OK runs the editor's own action; Cancel and the close box go through the
+// close question (done).
+void TTransactionEditorForm::ConnectOkAction()
+{
     DeleteButton()->setVisible(false);
     m_okAction = new QAction(QStringLiteral("OK"), this);
     m_okAction->setObjectName(QStringLiteral("OkAction"));
@@ -328,7 +372,10 @@ void TTransactionEditorForm::ArrangePanels()
     connect(OkButton(), &QPushButton::clicked, m_okAction, &QAction::trigger);
     connect(m_okAction, &QAction::changed, this, [this] { OkButton()->setEnabled(m_okAction->isEnabled()); });
     connect(m_okAction, &QAction::triggered, this, [this] { OkActionExecute(); });
+}
 
+void TTransactionEditorForm::TrackAppointmentChanges()
+{
     connect(m_appointmentCheck, &QCheckBox::clicked, this, [this] { AppointmentCheckboxClick(); });
     connect(ResourceList(), &QListWidget::itemChanged, this, [this] { ResourcesChanged(); });
     // The controls whose change the appointment checks look at.

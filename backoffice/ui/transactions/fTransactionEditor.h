@@ -142,6 +142,16 @@ protected:
 
 private:
     void ArrangePanels();
+    void TakeFormWidgets();
+    void MovePanelsToSchedulingSheet();
+    void AddCheckScheduleButton();
+    void AdoptButtonBar();
+    void AddHelpAndCreateButtons();
+    void AddPrintButtons();
+    void AddPaymentsButton();
+    void AddApplyPaymentsFrame();
+    void ConnectOkAction();
+    void TrackAppointmentChanges();
     void BuildHeaderText();
     void CreateJobFrame();
     void CreateTransactionFrame();
