@@ -532,6 +532,18 @@ TEST_F(PaymentWindowsTest, AStoppedProcesssChargeIsOfferedAtTheNextStart)
     ExpectNoCardInFiles();
 }
 
+// The frame is built out of its window, so Apply is its own default button
+// without becoming the dialog's.
+TEST_F(PaymentWindowsTest, ApplyIsTheFramesDefaultButtonNotTheWindows)
+{
+    TReceivePaymentsForm form(nullptr);
+    QList<const QPushButton *> defaults;
+    for (const QPushButton *button : form.findChildren<QPushButton *>())
+        if (button->isDefault())
+            defaults << button;
+    EXPECT_EQ(defaults, QList<const QPushButton *>{form.ApplyPayments()->OkButton()});
+}
+
 TEST_F(PaymentWindowsTest, TheReceivePaymentsWindowStaysOpenWhileAsked)
 {
     TReceivePaymentsForm form(nullptr);

@@ -197,6 +197,18 @@ TEST_F(TransactionEditorTest, WithoutQuickBooksTheEditorSavesTheAppointmentAlone
     EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const auto &m) { return m.first == 0x806; }));
 }
 
+// The apply-payments frame is built out of the editor, so its Apply stays its
+// own default button and the editor's keep theirs.
+TEST_F(TransactionEditorTest, TheHostedPaymentFrameKeepsItsOwnDefaultButton)
+{
+    auto editor = NewEditor();
+    QList<const QPushButton *> defaults;
+    for (const QPushButton *button : editor->findChildren<QPushButton *>())
+        if (button->isDefault())
+            defaults << button;
+    EXPECT_EQ(defaults, (QList<const QPushButton *>{editor->OkButton(), editor->ApplyPayments()->OkButton()}));
+}
+
 TEST_F(TransactionEditorTest, EverySaveOfOneEditorGoesIntoOneStorageEvent)
 {
     QBFileNameSetting.Set(Settings(), QString());
