@@ -175,8 +175,23 @@ TApplyPaymentsFrame::TApplyPaymentsFrame(QWidget *owner)
     QWidget *host = parentWidget();
     setParent(nullptr);
     m_ui->setupUi(this);
-    m_ui->btnOk->setDefault(true);
     setParent(host);
+    TakeFormWidgets();
+    ConnectCustomerPicker();
+    ConnectPaymentFields();
+    BuildInvoiceGrid();
+    ConnectApplyAction();
+    AddHeader();
+    if (TqelSettings *settings = Settings())
+        m_processCheck->setChecked(ProcessCardsSetting.Get(*settings));
+    MethodChanged();
+    ShowRows();
+    // Charges that may lack their payment are offered once the frame shows.
+    QTimer::singleShot(0, this, [this] { OfferOpenCharges(); });
+}
+
+void TApplyPaymentsFrame::TakeFormWidgets()
+{
     const Ui::TApplyPaymentsFrame &ui = *m_ui;
     m_customerEdit = ui.CustomerPopupEdit;
     m_amountEdit = ui.AmountEdit;
@@ -200,6 +215,10 @@ TApplyPaymentsFrame::TApplyPaymentsFrame(QWidget *owner)
     m_okButton = ui.btnOk;
     m_cancelButton = ui.CancelButton;
     m_helpButton = ui.HelpButton;
+}
+
+void TApplyPaymentsFrame::ConnectCustomerPicker()
+{
     OnCustomerChanged = [this] { CustomerPopupEditPropertiesEditValueChanged(); };
 
     // The customer list is only seen as the drop-down of "Received From:".
@@ -216,7 +235,11 @@ TApplyPaymentsFrame::TApplyPaymentsFrame(QWidget *owner)
         }
         UpdateApplyAction();
     });
+}
 
+// Amount, method, date and card expiry.
+void TApplyPaymentsFrame::ConnectPaymentFields()
+{
     auto *amountValidator = new QDoubleValidator(m_amountEdit);
     amountValidator->setDecimals(4);
     m_amountEdit->setValidator(amountValidator);
@@ -233,8 +256,11 @@ TApplyPaymentsFrame::TApplyPaymentsFrame(QWidget *owner)
     m_dateEdit->setDate(QDate::currentDate());
     m_monthEdit->setValidator(new QIntValidator(0, 12, m_monthEdit));
     m_yearEdit->setValidator(new QIntValidator(0, 9999, m_yearEdit));
+}
 
-    // The grid: one row per open invoice, in the order they were added.
+// The grid: one row per open invoice, in the order they were added.
+void TApplyPaymentsFrame::BuildInvoiceGrid()
+{
     SetColumnHeader(*m_model, TColumnTable<TOpenInvoiceRow>(Columns));
     m_grid->SetModel(m_model);
     ApplyGridViewDefaults(m_grid, true);
@@ -261,25 +287,24 @@ TApplyPaymentsFrame::TApplyPaymentsFrame(QWidget *owner)
         if (!m_showing)
             ModelItemChanged(item->row(), item->column());
     });
+}
 
+void TApplyPaymentsFrame::ConnectApplyAction()
+{
     m_applyAction->setObjectName(QStringLiteral("ApplyAction"));
     connect(m_applyAction, &QAction::triggered, this, [this] { ApplyActionExecute(); });
     connect(m_okButton, &QPushButton::clicked, m_applyAction, &QAction::trigger);
     connect(m_applyAction, &QAction::changed, this, [this] { m_okButton->setEnabled(m_applyAction->isEnabled()); });
     QAction *help = MainForm() ? MainForm()->Action(QStringLiteral("HelpAction")) : nullptr;
     m_helpButton->setVisible(help && help->isVisible());
+}
 
-    // The header goes above what the form holds.
+// The header goes above what the form holds.
+void TApplyPaymentsFrame::AddHeader()
+{
     auto *header = new GizmoHeader(QStringLiteral("Record Customer Payment"));
     header->setObjectName(QStringLiteral("HeaderGizmo"));
-    ui.MainLayout->insertWidget(0, header);
-
-    if (TqelSettings *settings = Settings())
-        m_processCheck->setChecked(ProcessCardsSetting.Get(*settings));
-    MethodChanged();
-    ShowRows();
-    // Charges that may lack their payment are offered once the frame shows.
-    QTimer::singleShot(0, this, [this] { OfferOpenCharges(); });
+    m_ui->MainLayout->insertWidget(0, header);
 }
 
 TApplyPaymentsFrame::~TApplyPaymentsFrame()

@@ -116,6 +116,12 @@ signals:
     void PaymentApplied();
 
 private:
+    void TakeFormWidgets();
+    void ConnectCustomerPicker();
+    void ConnectPaymentFields();
+    void BuildInvoiceGrid();
+    void ConnectApplyAction();
+    void AddHeader();
     void AmountEditPropertiesValidate();
     void ModelItemChanged(int row, int column);
     void ShowRows();
