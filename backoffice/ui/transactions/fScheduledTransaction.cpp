@@ -125,6 +125,7 @@ void TScheduledTransactionFrame::BuildControls()
     MeasureTypeBox();
     EnlargeTransactionLabel();
     ConnectCustomerPicker();
+    m_shipDateEdit->Clear();
     ConnectListCombos();
     ConnectClassPicker();
     ConnectListPickers();
@@ -232,7 +233,6 @@ void TScheduledTransactionFrame::ConnectCustomerPicker()
 // marks them as changed by hand.
 void TScheduledTransactionFrame::ConnectListCombos()
 {
-    m_shipDateEdit->Clear();
     m_ui->TermsComboBox->OnInitPopup = [this] { TermsComboBoxPropertiesInitPopup(); };
     connect(m_termsComboBox, &QComboBox::activated, this, [this] {
         m_termsModified = true;
