@@ -325,6 +325,10 @@ void TClientForm::FormActivate()
 {
     StatusPanel->setText(QStringLiteral("Connecting to chat server..."));
     QCoreApplication::processEvents();
+    // The events just run may have closed the window (the server closing
+    // this client): it stays logged out.
+    if (m_closed)
+        return;
     if (!LoggedIn())
         LogInToServer();
     MainPageControl->setCurrentIndex(0);
@@ -335,6 +339,7 @@ void TClientForm::closeEvent(QCloseEvent *event)
     if (LoggedIn())
         LogOutFromServer();
     QMainWindow::closeEvent(event);
+    m_closed = event->isAccepted();
 }
 
 QString TClientForm::GetNickname()

@@ -118,6 +118,7 @@ private:
     std::unique_ptr<TChatSession> m_session;
     bool m_firstLook = true;
     bool m_activated = false;
+    bool m_closed = false;
     bool m_statusAway = false;
     bool m_hideToTray = false;
     bool m_minimizedToTray = false;

@@ -361,6 +361,18 @@ TEST_F(ClientFormTest, ServerEventsWarnAndAMandatoryCloseForThisClientCloses)
     EXPECT_FALSE(form->LoggedIn());
 }
 
+// The server may close this client while its window's first activation
+// runs (the activation lets pending events run before it connects): the
+// closed window does not log in afterwards.
+TEST_F(ClientFormTest, AWindowClosedDuringItsFirstActivationStaysLoggedOut)
+{
+    form->show();
+    QMetaObject::invokeMethod(form.get(), &QWidget::close, Qt::QueuedConnection);
+    ASSERT_TRUE(test::WaitFor([&] { return !form->isVisible(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->LoggedIn());
+}
+
 TEST(SFRichEditTest, OnlyWebLinksOpen)
 {
     QList<QUrl> opened;
