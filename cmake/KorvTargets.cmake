@@ -192,5 +192,16 @@ function(korv_check_target_links)
   endif()
 endfunction()
 
+# The widget libraries' unity batches (see the top-level list file).
+function(korv_set_unity_batches)
+  _korv_targets_below("${CMAKE_SOURCE_DIR}" all)
+  foreach(target IN LISTS all)
+    if(target MATCHES "_widgets$")
+      set_property(TARGET ${target} PROPERTY UNITY_BUILD_BATCH_SIZE ${KORV_UNITY_WIDGETS_BATCH_SIZE})
+    endif()
+  endforeach()
+endfunction()
+
 # After everything has been added, from the top-level folder.
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL korv_check_target_links)
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL korv_set_unity_batches)

@@ -6,7 +6,7 @@ namespace korv {
 
 namespace {
 
-TDARulesRegistry<TDABusinessProcessorRulesFactory> &Rules()
+TDARulesRegistry<TDABusinessProcessorRulesFactory> &ProcessorRules()
 {
     static TDARulesRegistry<TDABusinessProcessorRulesFactory> registry;
     return registry;
@@ -181,12 +181,12 @@ void TDABusinessProcessorRules::SetNewValue(const QString &field, const QVariant
 
 void RegisterBusinessProcessorRules(const QString &id, TDABusinessProcessorRulesFactory factory)
 {
-    Rules().Register(id, std::move(factory));
+    ProcessorRules().Register(id, std::move(factory));
 }
 
 TDABusinessProcessorRulesFactory FindBusinessProcessorRules(const QString &id)
 {
-    return Rules().Find(id);
+    return ProcessorRules().Find(id);
 }
 
 } // namespace korv

@@ -4,7 +4,7 @@ namespace korv {
 
 namespace {
 
-TDARulesRegistry<TDADataTableRulesFactory> &Rules()
+TDARulesRegistry<TDADataTableRulesFactory> &TableRules()
 {
     static TDARulesRegistry<TDADataTableRulesFactory> registry;
     return registry;
@@ -14,12 +14,12 @@ TDARulesRegistry<TDADataTableRulesFactory> &Rules()
 
 void RegisterDataTableRules(const QString &id, TDADataTableRulesFactory factory)
 {
-    Rules().Register(id, std::move(factory));
+    TableRules().Register(id, std::move(factory));
 }
 
 TDADataTableRulesFactory FindDataTableRules(const QString &id)
 {
-    return Rules().Find(id);
+    return TableRules().Find(id);
 }
 
 } // namespace korv

@@ -7,7 +7,7 @@
 namespace korv {
 namespace {
 
-QString Key(QAnyStringView name)
+QString RegistryKey(QAnyStringView name)
 {
     return name.toString().toCaseFolded();
 }
@@ -69,7 +69,7 @@ void RegisterROClass(const TROClassInfo &cls)
     if (r.held.contains(&cls))
         return;
     r.held.insert(&cls);
-    r.byName[Key(cls.QName())].append(&cls);
+    r.byName[RegistryKey(cls.QName())].append(&cls);
 }
 
 void UnregisterROClass(const TROClassInfo &cls)
@@ -77,7 +77,7 @@ void UnregisterROClass(const TROClassInfo &cls)
     ClassRegistry &r = Classes();
     if (!r.held.remove(&cls))
         return;
-    const QString key = Key(cls.QName());
+    const QString key = RegistryKey(cls.QName());
     auto it = r.byName.find(key);
     if (it != r.byName.end()) {
         it->removeAll(&cls);
@@ -89,7 +89,7 @@ void UnregisterROClass(const TROClassInfo &cls)
 const TROClassInfo *FindROClass(QAnyStringView name)
 {
     const ClassRegistry &r = Classes();
-    const auto it = r.byName.constFind(Key(name));
+    const auto it = r.byName.constFind(RegistryKey(name));
     return it == r.byName.cend() || it->isEmpty() ? nullptr : it->first();
 }
 
@@ -119,7 +119,7 @@ const TROExceptionClass *FindExceptionClass(QAnyStringView name)
 
 void RegisterEnumType(const TROEnumInfo &type)
 {
-    const QString key = Key(type.QName());
+    const QString key = RegistryKey(type.QName());
     if (!Enums().types.contains(key))
         Enums().types.insert(key, &type);
 }
@@ -127,19 +127,19 @@ void RegisterEnumType(const TROEnumInfo &type)
 void UnregisterEnumType(const TROEnumInfo &type)
 {
     auto &types = Enums().types;
-    const auto it = types.find(Key(type.QName()));
+    const auto it = types.find(RegistryKey(type.QName()));
     if (it != types.end() && it.value() == &type)
         types.erase(it);
 }
 
 const TROEnumInfo *FindEnumType(QAnyStringView name)
 {
-    return Enums().types.value(Key(name), nullptr);
+    return Enums().types.value(RegistryKey(name), nullptr);
 }
 
 void RegisterEnumMapping(QAnyStringView typeName, QAnyStringView identifier, QAnyStringView wireName)
 {
-    auto &list = Enums().mappings[Key(typeName)];
+    auto &list = Enums().mappings[RegistryKey(typeName)];
     const EnumMapping mapping{identifier.toString(), wireName.toString()};
     if (!list.contains(mapping))
         list.append(mapping);
@@ -147,12 +147,12 @@ void RegisterEnumMapping(QAnyStringView typeName, QAnyStringView identifier, QAn
 
 void RemoveEnumMappings(QAnyStringView typeName)
 {
-    Enums().mappings.remove(Key(typeName));
+    Enums().mappings.remove(RegistryKey(typeName));
 }
 
 QString EnumWireName(QAnyStringView typeName, QAnyStringView identifier)
 {
-    for (const EnumMapping &m : Enums().mappings.value(Key(typeName))) {
+    for (const EnumMapping &m : Enums().mappings.value(RegistryKey(typeName))) {
         if (QAnyStringView::compare(m.identifier, identifier, Qt::CaseInsensitive) == 0)
             return m.wireName;
     }
@@ -161,7 +161,7 @@ QString EnumWireName(QAnyStringView typeName, QAnyStringView identifier)
 
 QString EnumIdentifierOfWireName(QAnyStringView typeName, QAnyStringView wireName)
 {
-    for (const EnumMapping &m : Enums().mappings.value(Key(typeName))) {
+    for (const EnumMapping &m : Enums().mappings.value(RegistryKey(typeName))) {
         if (QAnyStringView::compare(m.wireName, wireName, Qt::CaseInsensitive) == 0)
             return m.identifier;
     }
@@ -170,24 +170,24 @@ QString EnumIdentifierOfWireName(QAnyStringView typeName, QAnyStringView wireNam
 
 int EnumMappingCount(QAnyStringView typeName)
 {
-    return static_cast<int>(Enums().mappings.value(Key(typeName)).size());
+    return static_cast<int>(Enums().mappings.value(RegistryKey(typeName)).size());
 }
 
 void RegisterProxyClass(const QString &interfaceId, TROProxyFactory factory)
 {
-    const QString key = Key(interfaceId);
+    const QString key = RegistryKey(interfaceId);
     if (!Proxies().contains(key))
         Proxies().insert(key, factory);
 }
 
 void UnregisterProxyClass(const QString &interfaceId)
 {
-    Proxies().remove(Key(interfaceId));
+    Proxies().remove(RegistryKey(interfaceId));
 }
 
 TROProxyFactory FindProxyClass(const QString &interfaceId)
 {
-    return Proxies().value(Key(interfaceId), nullptr);
+    return Proxies().value(RegistryKey(interfaceId), nullptr);
 }
 
 } // namespace korv

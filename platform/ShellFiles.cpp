@@ -10,7 +10,7 @@
 namespace korv {
 namespace {
 
-bool Fail(QString *error, const QString &message)
+bool FailWith(QString *error, const QString &message)
 {
     if (error)
         *error = message;
@@ -47,9 +47,9 @@ bool CopyTree(const QString &src, const QString &dst, QString *error)
     const QFileInfo target(dst);
     if (IsRealDir(source)) {
         if (Exists(target) && !IsRealDir(target))
-            return Fail(error, QStringLiteral("Cannot replace the file \"%1\" with a folder.").arg(dst));
+            return FailWith(error, QStringLiteral("Cannot replace the file \"%1\" with a folder.").arg(dst));
         if (!QDir().mkpath(dst))
-            return Fail(error, QStringLiteral("Cannot create the folder \"%1\".").arg(dst));
+            return FailWith(error, QStringLiteral("Cannot create the folder \"%1\".").arg(dst));
         const QStringList entries =
             QDir(src).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QString &entry : entries) {
@@ -60,18 +60,18 @@ bool CopyTree(const QString &src, const QString &dst, QString *error)
     }
     if (Exists(target)) {
         if (IsRealDir(target))
-            return Fail(error, QStringLiteral("Cannot replace the folder \"%1\" with a file.").arg(dst));
+            return FailWith(error, QStringLiteral("Cannot replace the folder \"%1\" with a file.").arg(dst));
         if (!QFile::remove(dst))
-            return Fail(error, QStringLiteral("Cannot replace \"%1\".").arg(dst));
+            return FailWith(error, QStringLiteral("Cannot replace \"%1\".").arg(dst));
     }
     if (source.isSymLink()) {
         if (!QFile::link(source.symLinkTarget(), dst))
-            return Fail(error, QStringLiteral("Cannot copy the link \"%1\".").arg(src));
+            return FailWith(error, QStringLiteral("Cannot copy the link \"%1\".").arg(src));
         return true;
     }
     QFile file(src);
     if (!file.copy(dst))
-        return Fail(error, QStringLiteral("Cannot copy \"%1\" to \"%2\": %3").arg(src, dst, file.errorString()));
+        return FailWith(error, QStringLiteral("Cannot copy \"%1\" to \"%2\": %3").arg(src, dst, file.errorString()));
     return true;
 }
 
@@ -92,7 +92,7 @@ bool Inside(const QString &path, const QString &folder)
 bool CheckSource(const QString &from, QString *error)
 {
     if (!Exists(QFileInfo(from)))
-        return Fail(error, QStringLiteral("\"%1\" does not exist.").arg(from));
+        return FailWith(error, QStringLiteral("\"%1\" does not exist.").arg(from));
     return true;
 }
 
@@ -102,11 +102,11 @@ bool MoveToTrash(const QString &path, QString *error)
 {
     const QFileInfo info(path);
     if (!Exists(info))
-        return Fail(error, QStringLiteral("\"%1\" does not exist.").arg(path));
+        return FailWith(error, QStringLiteral("\"%1\" does not exist.").arg(path));
     const QString absolute = AbsoluteClean(path);
     const QString baseName = QFileInfo(absolute).fileName();
     if (baseName.isEmpty())
-        return Fail(error, QStringLiteral("Cannot move \"%1\" to the trash.").arg(path));
+        return FailWith(error, QStringLiteral("Cannot move \"%1\" to the trash.").arg(path));
 
     const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                           + QStringLiteral("/Trash");
@@ -114,11 +114,11 @@ bool MoveToTrash(const QString &path, QString *error)
     const QString infoDir = trash + QStringLiteral("/info");
     const bool created = !QFileInfo::exists(trash);
     if (!QDir().mkpath(filesDir) || !QDir().mkpath(infoDir))
-        return Fail(error, QStringLiteral("Cannot create the trash folder \"%1\".").arg(trash));
+        return FailWith(error, QStringLiteral("Cannot create the trash folder \"%1\".").arg(trash));
     if (created)
         QFile::setPermissions(trash, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (Inside(absolute, QDir::cleanPath(trash)))
-        return Fail(error, QStringLiteral("\"%1\" is in the trash already.").arg(path));
+        return FailWith(error, QStringLiteral("\"%1\" is in the trash already.").arg(path));
 
     const QByteArray contents =
         "[Trash Info]\nPath=" + QUrl::toPercentEncoding(absolute, "/") + "\nDeletionDate="
@@ -134,7 +134,7 @@ bool MoveToTrash(const QString &path, QString *error)
         if (!infoFile.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (infoFile.exists())
                 continue;
-            return Fail(error, QStringLiteral("Cannot write to the trash: %1").arg(infoFile.errorString()));
+            return FailWith(error, QStringLiteral("Cannot write to the trash: %1").arg(infoFile.errorString()));
         }
         const bool written = infoFile.write(contents) == contents.size() && infoFile.flush();
         infoFile.close();
@@ -145,16 +145,16 @@ bool MoveToTrash(const QString &path, QString *error)
             if (CopyTree(absolute, trashed, error)) {
                 if (RemoveItem(absolute))
                     return true;
-                Fail(error, QStringLiteral("Cannot remove \"%1\".").arg(path));
+                FailWith(error, QStringLiteral("Cannot remove \"%1\".").arg(path));
             }
             RemoveItem(trashed);
         } else {
-            Fail(error, QStringLiteral("Cannot write to the trash: %1").arg(infoFile.errorString()));
+            FailWith(error, QStringLiteral("Cannot write to the trash: %1").arg(infoFile.errorString()));
         }
         infoFile.remove();
         return false;
     }
-    return Fail(error, QStringLiteral("The trash holds too many items named \"%1\".").arg(baseName));
+    return FailWith(error, QStringLiteral("The trash holds too many items named \"%1\".").arg(baseName));
 }
 
 bool CopyFileOrFolder(const QString &from, const QString &to, QString *error)
@@ -164,9 +164,9 @@ bool CopyFileOrFolder(const QString &from, const QString &to, QString *error)
     const QString source = AbsoluteClean(from);
     const QString target = Destination(source, to);
     if (Inside(target, source))
-        return Fail(error, QStringLiteral("Cannot copy \"%1\" into itself.").arg(from));
+        return FailWith(error, QStringLiteral("Cannot copy \"%1\" into itself.").arg(from));
     if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-        return Fail(error, QStringLiteral("Cannot create the folder of \"%1\".").arg(target));
+        return FailWith(error, QStringLiteral("Cannot create the folder of \"%1\".").arg(target));
     return CopyTree(source, target, error);
 }
 
@@ -179,15 +179,15 @@ bool MoveFileOrFolder(const QString &from, const QString &to, QString *error)
     if (target == source)
         return true;
     if (Inside(target, source))
-        return Fail(error, QStringLiteral("Cannot move \"%1\" into itself.").arg(from));
+        return FailWith(error, QStringLiteral("Cannot move \"%1\" into itself.").arg(from));
     if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-        return Fail(error, QStringLiteral("Cannot create the folder of \"%1\".").arg(target));
+        return FailWith(error, QStringLiteral("Cannot create the folder of \"%1\".").arg(target));
     if (!Exists(QFileInfo(target)) && QDir().rename(source, target))
         return true;
     if (!CopyTree(source, target, error))
         return false;
     if (!RemoveItem(source))
-        return Fail(error, QStringLiteral("Cannot remove \"%1\" after copying it.").arg(from));
+        return FailWith(error, QStringLiteral("Cannot remove \"%1\" after copying it.").arg(from));
     return true;
 }
 
@@ -200,9 +200,9 @@ bool RenameFileOrFolder(const QString &from, const QString &to, QString *error)
     if (target == source)
         return true;
     if (Exists(QFileInfo(target)))
-        return Fail(error, QStringLiteral("\"%1\" exists already.").arg(to));
+        return FailWith(error, QStringLiteral("\"%1\" exists already.").arg(to));
     if (!QDir().rename(source, target))
-        return Fail(error, QStringLiteral("Cannot rename \"%1\" to \"%2\".").arg(from, to));
+        return FailWith(error, QStringLiteral("Cannot rename \"%1\" to \"%2\".").arg(from, to));
     return true;
 }
 

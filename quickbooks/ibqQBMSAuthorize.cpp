@@ -23,7 +23,7 @@ bool MaySendCardData(const QUrl &url)
     return host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
 }
 
-QString Element(const QString &name, const QString &value)
+QString QbmsElement(const QString &name, const QString &value)
 {
     return QStringLiteral("<%1>%2</%1>").arg(name, XmlEscape(value));
 }
@@ -32,22 +32,22 @@ QString Element(const QString &name, const QString &value)
 
 QString TibqQBMSAuthorize::BuildRequest(const QString &requestId) const
 {
-    QString signon = Element(QStringLiteral("ClientDateTime"),
+    QString signon = QbmsElement(QStringLiteral("ClientDateTime"),
                              QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))) +
-                     Element(QStringLiteral("ApplicationLogin"), ApplicationLogin) +
-                     Element(QStringLiteral("ConnectionTicket"), ConnectionTicket);
+                     QbmsElement(QStringLiteral("ApplicationLogin"), ApplicationLogin) +
+                     QbmsElement(QStringLiteral("ConnectionTicket"), ConnectionTicket);
     if (!SessionTicket.isEmpty())
-        signon += Element(QStringLiteral("SessionTicket"), SessionTicket);
-    const QString charge = Element(QStringLiteral("TransRequestID"), requestId) +
-                           Element(QStringLiteral("CreditCardNumber"), CardNumber) +
-                           Element(QStringLiteral("ExpirationMonth"), CardExpMonth) +
-                           Element(QStringLiteral("ExpirationYear"), CardExpYear) +
+        signon += QbmsElement(QStringLiteral("SessionTicket"), SessionTicket);
+    const QString charge = QbmsElement(QStringLiteral("TransRequestID"), requestId) +
+                           QbmsElement(QStringLiteral("CreditCardNumber"), CardNumber) +
+                           QbmsElement(QStringLiteral("ExpirationMonth"), CardExpMonth) +
+                           QbmsElement(QStringLiteral("ExpirationYear"), CardExpYear) +
                            QStringLiteral("<IsCardPresent>false</IsCardPresent>") +
-                           Element(QStringLiteral("Amount"), TransactionAmount) +
-                           Element(QStringLiteral("NameOnCard"), NameOnCard) +
-                           Element(QStringLiteral("CreditCardAddress"), StreetAddress) +
-                           Element(QStringLiteral("CreditCardPostalCode"), PostalCode) +
-                           Element(QStringLiteral("CardSecurityCode"), CardSecurityCode);
+                           QbmsElement(QStringLiteral("Amount"), TransactionAmount) +
+                           QbmsElement(QStringLiteral("NameOnCard"), NameOnCard) +
+                           QbmsElement(QStringLiteral("CreditCardAddress"), StreetAddress) +
+                           QbmsElement(QStringLiteral("CreditCardPostalCode"), PostalCode) +
+                           QbmsElement(QStringLiteral("CardSecurityCode"), CardSecurityCode);
     return QStringLiteral("<?xml version=\"1.0\" ?><?qbmsxml version=\"4.1\"?><QBMSXML><SignonMsgsRq>"
                           "<SignonDesktopRq>%1</SignonDesktopRq></SignonMsgsRq><QBMSXMLMsgsRq>"
                           "<CustomerCreditCardChargeRq>%2</CustomerCreditCardChargeRq></QBMSXMLMsgsRq></QBMSXML>")
@@ -131,27 +131,27 @@ void TibqQBMSAuthorize::ReadResponse(const QString &xml)
 
 QString TibqQBMSAuthorize::GetCardTxnInfo() const
 {
-    const QString input = Element(QStringLiteral("CreditCardNumber"), MaskAllButLastFour(m_chargedCard)) +
-                          Element(QStringLiteral("ExpirationMonth"), m_chargedMonth) +
-                          Element(QStringLiteral("ExpirationYear"), m_chargedYear) +
-                          Element(QStringLiteral("NameOnCard"), m_chargedName) +
-                          Element(QStringLiteral("CreditCardAddress"), m_chargedStreet) +
-                          Element(QStringLiteral("CreditCardPostalCode"), m_chargedPostal) +
+    const QString input = QbmsElement(QStringLiteral("CreditCardNumber"), MaskAllButLastFour(m_chargedCard)) +
+                          QbmsElement(QStringLiteral("ExpirationMonth"), m_chargedMonth) +
+                          QbmsElement(QStringLiteral("ExpirationYear"), m_chargedYear) +
+                          QbmsElement(QStringLiteral("NameOnCard"), m_chargedName) +
+                          QbmsElement(QStringLiteral("CreditCardAddress"), m_chargedStreet) +
+                          QbmsElement(QStringLiteral("CreditCardPostalCode"), m_chargedPostal) +
                           QStringLiteral("<CreditCardTxnMode>CardNotPresent</CreditCardTxnMode>"
                                          "<CreditCardTxnType>Charge</CreditCardTxnType>");
-    const QString result = Element(QStringLiteral("ResultCode"), m_code) +
-                           Element(QStringLiteral("ResultMessage"), m_message) +
-                           Element(QStringLiteral("CreditCardTransID"), m_transactionId) +
-                           Element(QStringLiteral("MerchantAccountNumber"), m_merchantAccount) +
-                           Element(QStringLiteral("AuthorizationCode"), m_authCode) +
-                           Element(QStringLiteral("AVSStreet"), m_avsStreet) +
-                           Element(QStringLiteral("AVSZip"), m_avsZip) +
-                           Element(QStringLiteral("CardSecurityCodeMatch"), m_cscMatch) +
-                           Element(QStringLiteral("ReconBatchID"), m_batchId) +
-                           Element(QStringLiteral("PaymentGroupingCode"), m_groupingCode) +
-                           Element(QStringLiteral("PaymentStatus"), m_paymentStatus) +
-                           Element(QStringLiteral("TxnAuthorizationTime"), m_authTime) +
-                           Element(QStringLiteral("TxnAuthorizationStamp"), m_authStamp);
+    const QString result = QbmsElement(QStringLiteral("ResultCode"), m_code) +
+                           QbmsElement(QStringLiteral("ResultMessage"), m_message) +
+                           QbmsElement(QStringLiteral("CreditCardTransID"), m_transactionId) +
+                           QbmsElement(QStringLiteral("MerchantAccountNumber"), m_merchantAccount) +
+                           QbmsElement(QStringLiteral("AuthorizationCode"), m_authCode) +
+                           QbmsElement(QStringLiteral("AVSStreet"), m_avsStreet) +
+                           QbmsElement(QStringLiteral("AVSZip"), m_avsZip) +
+                           QbmsElement(QStringLiteral("CardSecurityCodeMatch"), m_cscMatch) +
+                           QbmsElement(QStringLiteral("ReconBatchID"), m_batchId) +
+                           QbmsElement(QStringLiteral("PaymentGroupingCode"), m_groupingCode) +
+                           QbmsElement(QStringLiteral("PaymentStatus"), m_paymentStatus) +
+                           QbmsElement(QStringLiteral("TxnAuthorizationTime"), m_authTime) +
+                           QbmsElement(QStringLiteral("TxnAuthorizationStamp"), m_authStamp);
     return QStringLiteral("<CreditCardTxnInfo><CreditCardTxnInputInfo>%1</CreditCardTxnInputInfo>"
                           "<CreditCardTxnResultInfo>%2</CreditCardTxnResultInfo></CreditCardTxnInfo>")
         .arg(input, result);

@@ -12,7 +12,7 @@
 namespace korv {
 namespace {
 
-QString Element(const char *name, const QString &value)
+QString CustomerElement(const char *name, const QString &value)
 {
     return QStringLiteral("<%1>%2</%1>").arg(QLatin1StringView(name), XmlEscape(value));
 }
@@ -20,7 +20,7 @@ QString Element(const char *name, const QString &value)
 // The elements QuickBooks leaves out when they are empty.
 QString OptionalElement(const char *name, const QString &value)
 {
-    return value.isEmpty() ? QString() : Element(name, value);
+    return value.isEmpty() ? QString() : CustomerElement(name, value);
 }
 
 // A ListID and FullName pair: written only when one of them is set, each
@@ -31,9 +31,9 @@ QString RefBlock(const char *name, const QString &listId, const QString &fullNam
         return QString();
     QString xml = QStringLiteral("<%1>").arg(QLatin1StringView(name));
     if (!listId.isEmpty())
-        xml += Element("ListID", listId);
+        xml += CustomerElement("ListID", listId);
     if (!fullName.isEmpty())
-        xml += Element("FullName", fullName);
+        xml += CustomerElement("FullName", fullName);
     return xml + QStringLiteral("</%1>").arg(QLatin1StringView(name));
 }
 
@@ -137,15 +137,15 @@ void TQBCustomer::LoadFromNode(const TXmlNode &node)
 QString TQBCustomer::SaveToXML() const
 {
     QString xml = QStringLiteral("<CustomerRet>");
-    xml += Element("ListID", ListID);
-    xml += Element("TimeCreated", FormatIsoDateTime(TimeCreated));
-    xml += Element("TimeModified", FormatIsoDateTime(TimeModified));
-    xml += Element("Name", Name) + Element("FullName", FullName);
-    xml += Element("IsActive", IsActive ? QStringLiteral("true") : QStringLiteral("false"));
+    xml += CustomerElement("ListID", ListID);
+    xml += CustomerElement("TimeCreated", FormatIsoDateTime(TimeCreated));
+    xml += CustomerElement("TimeModified", FormatIsoDateTime(TimeModified));
+    xml += CustomerElement("Name", Name) + CustomerElement("FullName", FullName);
+    xml += CustomerElement("IsActive", IsActive ? QStringLiteral("true") : QStringLiteral("false"));
     xml += OptionalElement("CompanyName", CompanyName);
-    xml += QStringLiteral("<BillAddress>") + Element("Addr1", BillAddr1) + Element("Addr2", BillAddr2) +
-           Element("Addr3", BillAddr3) + Element("Addr4", BillAddr4) + Element("City", BillCity) +
-           Element("State", BillState) + Element("PostalCode", BillPostalCode) +
+    xml += QStringLiteral("<BillAddress>") + CustomerElement("Addr1", BillAddr1) + CustomerElement("Addr2", BillAddr2) +
+           CustomerElement("Addr3", BillAddr3) + CustomerElement("Addr4", BillAddr4) + CustomerElement("City", BillCity) +
+           CustomerElement("State", BillState) + CustomerElement("PostalCode", BillPostalCode) +
            OptionalElement("Country", BillCountry) + QStringLiteral("</BillAddress>");
     const QString ship = OptionalElement("Addr1", ShipAddr1) + OptionalElement("Addr2", ShipAddr2) +
                          OptionalElement("Addr3", ShipAddr3) + OptionalElement("Addr4", ShipAddr4) +
@@ -153,10 +153,10 @@ QString TQBCustomer::SaveToXML() const
                          OptionalElement("PostalCode", ShipPostalCode) + OptionalElement("Country", ShipCountry);
     if (!ship.isEmpty())
         xml += QStringLiteral("<ShipAddress>") + ship + QStringLiteral("</ShipAddress>");
-    xml += Element("Contact", Contact) + Element("Phone", Phone) + Element("AltPhone", AltPhone) +
-           Element("Fax", Fax) + Element("Email", Email);
+    xml += CustomerElement("Contact", Contact) + CustomerElement("Phone", Phone) + CustomerElement("AltPhone", AltPhone) +
+           CustomerElement("Fax", Fax) + CustomerElement("Email", Email);
     xml += OptionalElement("AltContact", AltContact);
-    xml += Element("Balance", FormatQBAmount(Balance));
+    xml += CustomerElement("Balance", FormatQBAmount(Balance));
     xml += RefBlock("ParentRef", ParentListID, ParentFullName);
     xml += RefBlock("TermsRef", TermsListID, TermsFullName);
     xml += RefBlock("SalesRepRef", SalesRepListID, SalesRepFullName);
@@ -166,23 +166,23 @@ QString TQBCustomer::SaveToXML() const
     xml += RefBlock("PreferredPaymentMethodRef", PaymentMethodListID, PaymentMethodFullName);
     xml += OptionalElement("AccountNumber", AccountNumber) + OptionalElement("ResaleNumber", ResaleNumber);
     if (CreditLimit)
-        xml += Element("CreditLimit", FormatQBAmount(*CreditLimit));
+        xml += CustomerElement("CreditLimit", FormatQBAmount(*CreditLimit));
     xml += OptionalElement("Notes", Notes);
     if (!CreditCardNumber.isEmpty() || !CreditCardNameOnCard.isEmpty() || !CreditCardAddress.isEmpty() ||
         !CreditCardPostalCode.isEmpty() || CreditCardExpirationMonth > 0 || CreditCardExpirationYear > 0) {
         xml += QStringLiteral("<CreditCardInfo>");
         if (!CreditCardNumber.isEmpty())
-            xml += Element("CreditCardNumber", CreditCardNumber);
+            xml += CustomerElement("CreditCardNumber", CreditCardNumber);
         if (CreditCardExpirationMonth > 0)
-            xml += Element("ExpirationMonth", QString::number(CreditCardExpirationMonth));
+            xml += CustomerElement("ExpirationMonth", QString::number(CreditCardExpirationMonth));
         if (CreditCardExpirationYear > 0)
-            xml += Element("ExpirationYear", QString::number(CreditCardExpirationYear));
+            xml += CustomerElement("ExpirationYear", QString::number(CreditCardExpirationYear));
         if (!CreditCardNameOnCard.isEmpty())
-            xml += Element("NameOnCard", CreditCardNameOnCard);
+            xml += CustomerElement("NameOnCard", CreditCardNameOnCard);
         if (!CreditCardAddress.isEmpty())
-            xml += Element("CreditCardAddress", CreditCardAddress);
+            xml += CustomerElement("CreditCardAddress", CreditCardAddress);
         if (!CreditCardPostalCode.isEmpty())
-            xml += Element("CreditCardPostalCode", CreditCardPostalCode);
+            xml += CustomerElement("CreditCardPostalCode", CreditCardPostalCode);
         xml += QStringLiteral("</CreditCardInfo>");
     }
     return xml + QStringLiteral("</CustomerRet>");

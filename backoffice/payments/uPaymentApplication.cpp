@@ -145,7 +145,7 @@ TPaymentTotals TPaymentApplication::Totals() const
 namespace {
 
 // Currency to whole cents, halves away from zero.
-qint64 Cents(Currency value)
+qint64 CurrencyCents(Currency value)
 {
     return value >= 0 ? (value + 50) / 100 : (value - 50) / 100;
 }
@@ -156,13 +156,13 @@ qint64 TPaymentApplication::PaymentCents(bool keepCredit) const
 {
     const Currency applied = Applied();
     if (!HasPayMarks() || (keepCredit && applied < Amount))
-        return Cents(Amount);
-    return Cents(applied);
+        return CurrencyCents(Amount);
+    return CurrencyCents(applied);
 }
 
 QString TPaymentApplication::CardChargeProblem(bool keepCredit) const
 {
-    return Cents(Amount) > PaymentCents(keepCredit) ? QString::fromUtf16(CardAboveRecordedText) : QString();
+    return CurrencyCents(Amount) > PaymentCents(keepCredit) ? QString::fromUtf16(CardAboveRecordedText) : QString();
 }
 
 QString TPaymentApplication::AppliedToTransactionDetails() const

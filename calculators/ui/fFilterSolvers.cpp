@@ -12,7 +12,7 @@ using namespace solvers;
 
 namespace {
 
-constexpr int SolutionImageIndex = 84;
+constexpr int FilterSolutionImageIndex = 84;
 const QString Henries = QStringLiteral("mHy");
 const QString Farads = QStringLiteral("µfd");
 const QString Hertz = QStringLiteral("Hertz (Hz)");
@@ -123,7 +123,7 @@ TZobelSolver::TZobelSolver(QWidget *owner) : TSolverBase(owner)
     BindInput(AddInput(input, 1, 0, QStringLiteral("Frequency:"), QStringLiteral("FrequencySpinEdit"), 200,
                        QStringLiteral("Hertz")));
     QFrame *solution = AddPanel(QStringLiteral("Solution"), QStringLiteral("Solution"), false);
-    AddSolutionImage(solution, SolutionImageIndex);
+    AddSolutionImage(solution, FilterSolutionImageIndex);
     AddResult(solution, 0, 0, QStringLiteral("Capacitor:"), QStringLiteral("CapacitorEdit"), Farads);
     AddResult(solution, 1, 0, QStringLiteral("Resistor:"), QStringLiteral("ResistorEdit"), Ohms);
     Calculate();

@@ -13,7 +13,7 @@ namespace korv {
 
 namespace {
 
-constexpr int SolutionImageIndex = 84;
+constexpr int ResistorSolutionImageIndex = 84;
 
 QIcon Swatch(const solvers::ResistorColor &color)
 {
@@ -52,7 +52,7 @@ TResistorSolver::TResistorSolver(QWidget *owner) : TSolverBase(owner)
     }
 
     QFrame *solution = AddPanel(QStringLiteral("Solution"), QStringLiteral("Resistance"), false);
-    AddSolutionImage(solution, SolutionImageIndex);
+    AddSolutionImage(solution, ResistorSolutionImageIndex);
     m_totalEdit = AddResult(solution, 0, 0, QStringLiteral("Total Resistance:"), QStringLiteral("TotalEdit"), QString());
     m_totalEdit->setFixedWidth(140);
     m_unitsLabel = new QLabel(QStringLiteral("Ohms"));

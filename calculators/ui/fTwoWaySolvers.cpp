@@ -8,8 +8,8 @@ using namespace solvers;
 
 namespace {
 
-const QString Henries = QStringLiteral("mHy");
-const QString Farads = QStringLiteral("µfd");
+const QString TwoWayHenries = QStringLiteral("mHy");
+const QString TwoWayFarads = QStringLiteral("µfd");
 const char *const PanelPrefixes[] = {"FirstOrder", "SecondOrder", "ThirdOrder", "Fourth", "Fifth", "Sixth"};
 
 QString EditName(char kind, int row, int panel)
@@ -39,8 +39,8 @@ TTwoWayFirstOrderSolver::TTwoWayFirstOrderSolver(QWidget *owner)
     : TTwoWaySolver(owner, QStringLiteral("Two Way First Order Network Calculator"), true)
 {
     QFrame *panel = AddPanel(QStringLiteral("FirstOrder"), QStringLiteral("Butterworth"));
-    AddResult(panel, 0, 0, QStringLiteral("L1:"), QStringLiteral("L1Edit"), Henries);
-    AddResult(panel, 0, 1, QStringLiteral("C1:"), QStringLiteral("C1Edit"), Farads);
+    AddResult(panel, 0, 0, QStringLiteral("L1:"), QStringLiteral("L1Edit"), TwoWayHenries);
+    AddResult(panel, 0, 1, QStringLiteral("C1:"), QStringLiteral("C1Edit"), TwoWayFarads);
     Calculate();
 }
 
@@ -58,8 +58,8 @@ TTwoWaySecondOrderSolver::TTwoWaySecondOrderSolver(QWidget *owner)
         QFrame *frame = AddPanel(QString::fromLatin1(PanelPrefixes[panel - 1]),
                                  QString::fromLatin1(SecondOrderAlignments[panel - 1].Caption), panel < 4);
         for (int row = 1; row <= 2; ++row) {
-            AddResult(frame, row - 1, 0, QStringLiteral("L%1:").arg(row), EditName('L', row, panel), Henries);
-            AddResult(frame, row - 1, 1, QStringLiteral("C%1:").arg(row), EditName('C', row, panel), Farads);
+            AddResult(frame, row - 1, 0, QStringLiteral("L%1:").arg(row), EditName('L', row, panel), TwoWayHenries);
+            AddResult(frame, row - 1, 1, QStringLiteral("C%1:").arg(row), EditName('C', row, panel), TwoWayFarads);
         }
     }
     Calculate();
@@ -82,8 +82,8 @@ TTwoWayThirdOrderSolver::TTwoWayThirdOrderSolver(QWidget *owner)
 {
     QFrame *panel = AddPanel(QStringLiteral("FirstOrder"), QStringLiteral("Butterworth"));
     for (int row = 1; row <= 3; ++row) {
-        AddResult(panel, row - 1, 0, QStringLiteral("L%1:").arg(row), QStringLiteral("L%1Edit").arg(row), Henries);
-        AddResult(panel, row - 1, 1, QStringLiteral("C%1:").arg(row), QStringLiteral("C%1Edit").arg(row), Farads);
+        AddResult(panel, row - 1, 0, QStringLiteral("L%1:").arg(row), QStringLiteral("L%1Edit").arg(row), TwoWayHenries);
+        AddResult(panel, row - 1, 1, QStringLiteral("C%1:").arg(row), QStringLiteral("C%1Edit").arg(row), TwoWayFarads);
     }
     Calculate();
 }
@@ -107,8 +107,8 @@ TTwoWayFourthOrderSolver::TTwoWayFourthOrderSolver(QWidget *owner)
         QFrame *frame = AddPanel(QString::fromLatin1(PanelPrefixes[panel - 1]),
                                  QString::fromLatin1(FourthOrderAlignments[panel - 1].Caption), panel < 4);
         for (int row = 1; row <= 4; ++row) {
-            AddResult(frame, row - 1, 0, QStringLiteral("L%1:").arg(row), EditName('L', row, panel), Henries);
-            AddResult(frame, row - 1, 1, QStringLiteral("C%1:").arg(row), EditName('C', row, panel), Farads);
+            AddResult(frame, row - 1, 0, QStringLiteral("L%1:").arg(row), EditName('L', row, panel), TwoWayHenries);
+            AddResult(frame, row - 1, 1, QStringLiteral("C%1:").arg(row), EditName('C', row, panel), TwoWayFarads);
         }
     }
     Calculate();

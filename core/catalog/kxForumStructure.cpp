@@ -8,7 +8,7 @@ namespace korv {
 
 namespace {
 
-TkxSessionManager &Session(TkxSessionManager *manager)
+TkxSessionManager &ForumSession(TkxSessionManager *manager)
 {
     if (!manager)
         throw Exception(QStringLiteral("The forum model has no session"));
@@ -58,7 +58,7 @@ void TkxThreadList::LoadFromArray(const kxForumThreadArray &threads)
 
 void TkxThreadList::Load()
 {
-    TkxServiceCall<CokxForumServices> call(Session(m_sessionManager));
+    TkxServiceCall<CokxForumServices> call(ForumSession(m_sessionManager));
     std::unique_ptr<kxForumThreadArray> threads;
     call->GetThreads(call.SessionId(), TopicId, threads);
     if (threads)
@@ -159,7 +159,7 @@ int TkxCustomTopicList::IndexOf(const TkxTopic *topic) const
 
 void TkxTopicList::Load()
 {
-    TkxServiceCall<CokxForumServices> call(Session(m_sessionManager));
+    TkxServiceCall<CokxForumServices> call(ForumSession(m_sessionManager));
     std::unique_ptr<kxForumTopicArray> topics;
     call->GetTopics(call.SessionId(), ForumId, topics);
     if (topics)
@@ -170,7 +170,7 @@ void TkxTopicList::Load()
 
 void TkxTopicSearchResults::Search(const kxStringArray &terms)
 {
-    TkxServiceCall<CokxForumServices> call(Session(m_sessionManager));
+    TkxServiceCall<CokxForumServices> call(ForumSession(m_sessionManager));
     std::unique_ptr<kxForumTopicArray> topics;
     call->SearchForum(call.SessionId(), const_cast<kxStringArray *>(&terms), topics);
     if (topics)
@@ -265,7 +265,7 @@ void TkxForumCategoryList::SetSessionManager(TkxSessionManager *manager)
 
 void TkxForumCategoryList::Load()
 {
-    TkxServiceCall<CokxForumServices> call(Session(m_sessionManager));
+    TkxServiceCall<CokxForumServices> call(ForumSession(m_sessionManager));
     std::unique_ptr<kxForumCategoryArray> categories;
     call->GetCategories(call.SessionId(), true, categories);
     if (categories)

@@ -17,9 +17,9 @@
 namespace korv {
 namespace {
 
-constexpr int PanelImageIndex = 39;
+constexpr int FolderOptionsPanelImageIndex = 39;
 // The open folder, as on the other browse buttons.
-constexpr int BrowseImageIndex = 38;
+constexpr int FolderOptionsBrowseImageIndex = 38;
 
 TFolderOptionsFrame::TFolderBrowser &FolderBrowser()
 {
@@ -33,11 +33,11 @@ TFolderOptionsFrame::TFolderOptionsFrame(QWidget *parent)
     : TOptionsBaseFrame(parent), m_ui(std::make_unique<Ui::TFolderOptionsFrame>())
 {
     m_ui->setupUi(this);
-    m_ui->PanelImage->setPixmap(Images48().Pixmap(PanelImageIndex));
+    m_ui->PanelImage->setPixmap(Images48().Pixmap(FolderOptionsPanelImageIndex));
     m_ui->PanelCaption->setText(
         m_ui->PanelCaption->text().replace(QStringLiteral("%s"), ProgramTitle()));
-    m_ui->CommonBrowseButton->setIcon(Images16().Icon(BrowseImageIndex));
-    m_ui->InstallsBrowseButton->setIcon(Images16().Icon(BrowseImageIndex));
+    m_ui->CommonBrowseButton->setIcon(Images16().Icon(FolderOptionsBrowseImageIndex));
+    m_ui->InstallsBrowseButton->setIcon(Images16().Icon(FolderOptionsBrowseImageIndex));
 
     TApplicationData *data = ApplicationData();
     m_ui->CommonEdit->setText(data->GetCommonFolder());

@@ -18,7 +18,7 @@
 namespace korv {
 namespace {
 
-constexpr int PanelImageIndex = 114;
+constexpr int IntegrationOptionsPanelImageIndex = 114;
 const QString ProductName = QStringLiteral("KORV");
 const QString CompanyName = QStringLiteral("Quellton, Inc.");
 const QString ShortcutExtension = QStringLiteral(".desktop");
@@ -79,7 +79,7 @@ TIntegrationOptionsFrame::TIntegrationOptionsFrame(QWidget *parent)
     : TOptionsBaseFrame(parent), m_ui(std::make_unique<Ui::TIntegrationOptionsFrame>())
 {
     m_ui->setupUi(this);
-    m_ui->PanelImage->setPixmap(Images48().Pixmap(PanelImageIndex));
+    m_ui->PanelImage->setPixmap(Images48().Pixmap(IntegrationOptionsPanelImageIndex));
     m_ui->PanelCaption->setText(m_ui->PanelCaption->text().replace(QStringLiteral("%s"), ProductName));
 
     for (const TShortcutPlace &place : Places())

@@ -16,7 +16,7 @@
 namespace korv {
 namespace {
 
-constexpr int HeaderImageIndex = 58;
+constexpr int LogHeaderImageIndex = 58;
 // Sorting and summaries read the raw numbers; the cells show them in words.
 constexpr int ValueRole = Qt::UserRole + 10;
 
@@ -35,7 +35,7 @@ TLogFrame::TLogFrame(QWidget *owner)
     m_header->setFixedHeight(26);
     m_header->SetGradient(GizmoHeader::Gradient::Horizontal);
     m_header->SetBottomBorder(true);
-    m_header->SetIcon(Images16().Icon(HeaderImageIndex), 16);
+    m_header->SetIcon(Images16().Icon(LogHeaderImageIndex), 16);
     // The header's caption is the clear link; the image has its own room.
     m_header->SetCaption(QStringLiteral("Click to clear method call log"));
     m_header->SetClickable(true);

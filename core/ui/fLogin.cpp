@@ -25,8 +25,8 @@
 namespace korv {
 namespace {
 
-constexpr int HeaderImageIndex = 46;
-constexpr int BrowseImageIndex = 38;
+constexpr int LoginHeaderImageIndex = 46;
+constexpr int LoginBrowseImageIndex = 38;
 
 TLoginForm::Answerer &LoginAnswerer()
 {
@@ -62,8 +62,8 @@ void TLoginForm::FormCreate()
         window->RestoreSkin();
     SetVistaFonts(this);
     m_serverManager = std::make_unique<TkxServerManager>();
-    SetDialogHeader(m_ui->HeaderPanel, m_ui->HeaderLabel, m_ui->HeaderImage, Images48().Pixmap(HeaderImageIndex));
-    m_ui->BrowseButton->setIcon(Images16().Icon(BrowseImageIndex));
+    SetDialogHeader(m_ui->HeaderPanel, m_ui->HeaderLabel, m_ui->HeaderImage, Images48().Pixmap(LoginHeaderImageIndex));
+    m_ui->BrowseButton->setIcon(Images16().Icon(LoginBrowseImageIndex));
 
     // The reason row under the header, hidden until there is a reason.
     m_reasonRow = new QWidget(this);

@@ -26,13 +26,13 @@
 namespace korv {
 namespace {
 
-constexpr int HeaderImageIndex = 25;
+constexpr int OptionsHeaderImageIndex = 25;
 constexpr int IntegrationImageIndex = 114;
 constexpr int FolderImageIndex = 39;
 constexpr int InterfaceImageIndex = 97;
 constexpr int UnitImageIndex = 92;
 constexpr int ConnectionImageIndex = 78;
-constexpr int ProductImageIndex = 45;
+constexpr int OptionsProductImageIndex = 45;
 // How often Apply follows the open page's state, as an idle update would.
 constexpr int ActionUpdateIntervalMs = 250;
 
@@ -55,7 +55,7 @@ QAction *MainHelpAction()
 }
 
 // A button that triggers its action and follows its enabled state.
-void BindButton(QAbstractButton *button, QAction *action)
+void OptionsBindButton(QAbstractButton *button, QAction *action)
 {
     QObject::connect(button, &QAbstractButton::clicked, action, &QAction::trigger);
     QObject::connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
@@ -89,7 +89,7 @@ TOptionsForm::THelpHandler TOptionsForm::SetHelpHandler(THelpHandler handler)
 void TOptionsForm::FormCreate()
 {
     SetVistaFonts(this);
-    SetDialogHeader(m_ui->HeaderPanel, m_ui->HeaderLabel, m_ui->HeaderImage, Images48().Pixmap(HeaderImageIndex));
+    SetDialogHeader(m_ui->HeaderPanel, m_ui->HeaderLabel, m_ui->HeaderImage, Images48().Pixmap(OptionsHeaderImageIndex));
 
     const struct {
         QCommandLinkButton *panel;
@@ -97,7 +97,7 @@ void TOptionsForm::FormCreate()
     } panels[] = {
         {m_ui->IntegrationPanel, IntegrationImageIndex}, {m_ui->FolderPanel, FolderImageIndex},
         {m_ui->InterfacePanel, InterfaceImageIndex},     {m_ui->UnitPanel, UnitImageIndex},
-        {m_ui->ConnectionPanel, ConnectionImageIndex},   {m_ui->ProductPanel, ProductImageIndex},
+        {m_ui->ConnectionPanel, ConnectionImageIndex},   {m_ui->ProductPanel, OptionsProductImageIndex},
     };
     for (const auto &entry : panels)
         entry.panel->setIcon(Images48().Icon(entry.image));
@@ -117,8 +117,8 @@ void TOptionsForm::FormCreate()
     m_applyAction->setObjectName(QStringLiteral("ApplyAction"));
     connect(m_okAction, &QAction::triggered, this, &TOptionsForm::OkActionExecute);
     connect(m_applyAction, &QAction::triggered, this, &TOptionsForm::ApplyActionExecute);
-    BindButton(m_ui->OkButton, m_okAction);
-    BindButton(m_ui->ApplyButton, m_applyAction);
+    OptionsBindButton(m_ui->OkButton, m_okAction);
+    OptionsBindButton(m_ui->ApplyButton, m_applyAction);
     connect(m_ui->CancelButton, &QPushButton::clicked, this, &TOptionsForm::CancelButtonClick);
     connect(m_ui->HelpButton, &QPushButton::clicked, this, &TOptionsForm::HelpButtonClick);
 

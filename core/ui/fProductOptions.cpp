@@ -19,7 +19,7 @@
 namespace korv {
 namespace {
 
-constexpr int PanelImageIndex = 45;
+constexpr int ProductOptionsPanelImageIndex = 45;
 constexpr int ManufacturerIdRole = Qt::UserRole;
 
 std::vector<const QMetaObject *> &RefreshedPages()
@@ -51,7 +51,7 @@ TProductOptionsFrame::TProductOptionsFrame(QWidget *parent)
     : TOptionsBaseFrame(parent), m_ui(std::make_unique<Ui::TProductOptionsFrame>())
 {
     m_ui->setupUi(this);
-    m_ui->PanelImage->setPixmap(Images48().Pixmap(PanelImageIndex));
+    m_ui->PanelImage->setPixmap(Images48().Pixmap(ProductOptionsPanelImageIndex));
     m_defaultsInEffect = !RankedSetting.Get(*ApplicationData()->GetRankSettings());
 
     connect(m_ui->ManufacturerList, &QListWidget::itemChanged, this, [this] { ItemChanged(); });

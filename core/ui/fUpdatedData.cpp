@@ -22,7 +22,7 @@
 namespace korv {
 namespace {
 
-constexpr int HeaderImageIndex = 30;
+constexpr int UpdatedDataHeaderImageIndex = 30;
 constexpr int DaysShown = 90;
 
 } // namespace
@@ -45,7 +45,7 @@ TUpdatedDataForm::~TUpdatedDataForm() = default;
 void TUpdatedDataForm::FormCreate()
 {
     SetVistaFonts(this);
-    SetDialogHeader(m_ui->HeaderPanel, m_ui->HeaderLabel, m_ui->HeaderImage, Images48().Pixmap(HeaderImageIndex));
+    SetDialogHeader(m_ui->HeaderPanel, m_ui->HeaderLabel, m_ui->HeaderImage, Images48().Pixmap(UpdatedDataHeaderImageIndex));
     SetDialogHelpButton(m_ui->HelpButton);
     connect(m_ui->CloseButton, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -27,7 +27,7 @@ namespace {
 int g_buttonDelay = 3500;
 int g_stepWait = 800;
 
-const QString NoCompanyFile = QStringLiteral("<No Company File Specified>");
+const QString WizardNoCompanyFile = QStringLiteral("<No Company File Specified>");
 
 
 QIcon StepIcon(bool working)
@@ -155,7 +155,7 @@ void TQuickBooksWizardForm::InsertApplicationName()
 
 void TQuickBooksWizardForm::SetChosenFile(const QString &file, bool chosen)
 {
-    m_ui->CompanyFileLabel->setText(chosen ? file : NoCompanyFile);
+    m_ui->CompanyFileLabel->setText(chosen ? file : WizardNoCompanyFile);
     m_fileChosen = chosen;
     m_ui->CompanyFileLabel->setProperty("tag", chosen ? 1 : 0);
 }

@@ -21,7 +21,7 @@ using namespace korv;
 
 namespace {
 
-const QStringList kKey{QStringLiteral("Software"), QStringLiteral("Quellton, Inc."), QStringLiteral("KORV")};
+const QStringList kMachineKey{QStringLiteral("Software"), QStringLiteral("Quellton, Inc."), QStringLiteral("KORV")};
 
 struct ProgramRun {
     int exitCode = -1;
@@ -52,7 +52,7 @@ RegKeyNode ReadMachineHive(const QString &folder)
 
 QString Text(RegKeyNode &tree, const char *name)
 {
-    const RegKeyNode *key = tree.Find(kKey);
+    const RegKeyNode *key = tree.Find(kMachineKey);
     const RegValue *value = key ? key->FindValue(QString::fromLatin1(name)) : nullptr;
     return value && RegValueType(value->type) == RegValueType::String ? value->Text() : QString();
 }
@@ -78,11 +78,11 @@ TEST(MachineSettings, CheckNamesTheMissingValue)
             test::WriteTestMachineSettings();
             const QString valueName = QString::fromLatin1(name);
             if (form == 0)
-                hive->DeleteValue(kKey, valueName);
+                hive->DeleteValue(kMachineKey, valueName);
             else if (form == 1)
-                hive->SetValue(kKey, RegValue::FromString(valueName, QString()));
+                hive->SetValue(kMachineKey, RegValue::FromString(valueName, QString()));
             else
-                hive->SetValue(kKey, RegValue::FromInteger(valueName, 1));
+                hive->SetValue(kMachineKey, RegValue::FromInteger(valueName, 1));
             const QString message = CheckMachineSettings();
             EXPECT_TRUE(message.contains(u'"' + valueName + u'"')) << name << form << ": " << message.toStdString();
             EXPECT_TRUE(message.contains(QStringLiteral("HKEY_LOCAL_MACHINE"))) << message.toStdString();
@@ -138,7 +138,7 @@ TEST(MachineSettings, SetupToolWritesEachValueOnceOnlyWhenAbsent)
 
     // Only what is missing is added; other values stay.
     RegistryHive hive(QStringLiteral("HKEY_LOCAL_MACHINE"), QDir(folder).filePath(QStringLiteral("HKEY_LOCAL_MACHINE.reg")));
-    hive.DeleteValue(kKey, QStringLiteral("EnvelopePassword"));
+    hive.DeleteValue(kMachineKey, QStringLiteral("EnvelopePassword"));
     ASSERT_EQ(RunProgram(tool, folder).exitCode, 0);
     RegKeyNode third = ReadMachineHive(folder);
     EXPECT_EQ(Text(third, "CipherKey"), cipherKey);

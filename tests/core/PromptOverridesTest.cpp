@@ -9,12 +9,12 @@ using namespace korv;
 
 namespace {
 
-const QString kKey = QStringLiteral("Software\\Quellton, Inc.\\KORV\\");
+const QString kPromptKey = QStringLiteral("Software\\Quellton, Inc.\\KORV\\");
 
 int StoredAnswer(const QString &name)
 {
     TRegistry reg;
-    if (!reg.OpenKeyReadOnly(kKey) || !reg.ValueExists(name))
+    if (!reg.OpenKeyReadOnly(kPromptKey) || !reg.ValueExists(name))
         return -999;
     return reg.ReadInteger(name);
 }
@@ -45,18 +45,18 @@ TEST(PromptOverrides, ForgettingRemembersAnswersInRegistryAndSettings)
     // Answers remembered by earlier runs, and one cached by this run.
     {
         TRegistry reg;
-        ASSERT_TRUE(reg.OpenKey(kKey, true));
+        ASSERT_TRUE(reg.OpenKey(kPromptKey, true));
         reg.WriteInteger(QStringLiteral("UpdateAddress"), 1);
         reg.WriteInteger(QStringLiteral("DeleteAppointment"), 2);
         reg.WriteInteger(QStringLiteral("Unrelated"), 7);
     }
     TqelSettings settings;
-    settings.SetKeyPath(kKey);
+    settings.SetKeyPath(kPromptKey);
     EXPECT_EQ(settings.GetInteger(QStringLiteral("DeleteAppointment"), -1), 2);
     settings.SetInteger(QStringLiteral("PrintPrices"), 1);
 
     TPromptOverrideList list;
-    list.SetRegistryKey(kKey);
+    list.SetRegistryKey(kPromptKey);
     for (const char *name : {"UpdateAddress", "PrintPrices", "DeleteAppointment"})
         list.Register(QString::fromLatin1(name), QString());
     list.ResetAll(settings);
@@ -71,7 +71,7 @@ TEST(PromptOverrides, ForgettingRemembersAnswersInRegistryAndSettings)
     EXPECT_EQ(StoredAnswer(QStringLiteral("Unrelated")), 7);
 
     TqelSettings fresh;
-    fresh.SetKeyPath(kKey);
+    fresh.SetKeyPath(kPromptKey);
     EXPECT_EQ(fresh.GetInteger(QStringLiteral("PrintPrices"), 5), -1);
 }
 

@@ -67,7 +67,7 @@ protected:
     TQBConnection m_connection;
 };
 
-template <class TList> QStringList Names(const TList &list)
+template <class TList> QStringList ListNames(const TList &list)
 {
     QStringList names;
     for (int i = 0; i < list.Count(); ++i)
@@ -99,7 +99,7 @@ TEST_F(QBListsTest, EveryListIsFilledByItsRow)
          [this] {
              TQBStandardTermList list;
              Fill(list);
-             EXPECT_EQ(Names(list), QStringList({"Due on receipt", "Net 30", "Special order"}));
+             EXPECT_EQ(ListNames(list), QStringList({"Due on receipt", "Net 30", "Special order"}));
              EXPECT_EQ(list.GetItem(1)->StdDueDays, 30);
              EXPECT_EQ(list.GetItem(1)->StdDiscountDays, 10);
              EXPECT_DOUBLE_EQ(list.GetItem(1)->DiscountPct, 2);
@@ -121,7 +121,7 @@ TEST_F(QBListsTest, EveryListIsFilledByItsRow)
          [this] {
              TQBSalesTaxCodeList list;
              Fill(list);
-             EXPECT_EQ(Names(list), QStringList({"Non", "Tax"}));
+             EXPECT_EQ(ListNames(list), QStringList({"Non", "Tax"}));
              EXPECT_FALSE(list.GetItem(0)->IsTaxable);
              EXPECT_TRUE(list.GetItem(1)->IsTaxable);
              EXPECT_EQ(list.GetItem(1)->Desc, "Taxable Sales");
@@ -140,13 +140,13 @@ TEST_F(QBListsTest, EveryListIsFilledByItsRow)
          [this] {
              TQBCustomerMessageList list;
              Fill(list);
-             EXPECT_EQ(Names(list), QStringList({"Please drive safely!", "Thank you for your business."}));
+             EXPECT_EQ(ListNames(list), QStringList({"Please drive safely!", "Thank you for your business."}));
          }},
         {"ClassQueryRq 2.0 2.0",
          [this] {
              TQBClassList list;
              Fill(list);
-             EXPECT_EQ(Names(list), QStringList({"Install", "Audio", "Security"}));
+             EXPECT_EQ(ListNames(list), QStringList({"Install", "Audio", "Security"}));
              const TQBClass *audio = list.GetItem(list.IndexOfListID(QString::fromLatin1(demo::ClassInstallAudio).toLower()));
              EXPECT_EQ(audio->FullName, "Install:Audio");
              EXPECT_EQ(audio->Sublevel, 1);
@@ -160,25 +160,25 @@ TEST_F(QBListsTest, EveryListIsFilledByItsRow)
          [this] {
              TQBPaymentMethodList list;
              Fill(list);
-             EXPECT_EQ(Names(list), QStringList({"Cash", "Check", "MasterCard", "Visa"}));
+             EXPECT_EQ(ListNames(list), QStringList({"Cash", "Check", "MasterCard", "Visa"}));
          }},
         {"CustomerTypeQueryRq 2.0 2.0",
          [this] {
              TQBCustomerTypeList list;
              Fill(list);
-             EXPECT_EQ(Names(list), QStringList({"Dealer", "Retail"}));
+             EXPECT_EQ(ListNames(list), QStringList({"Dealer", "Retail"}));
          }},
         {"PriceLevelQueryRq 4.1 4.1",
          [this] {
              TQBPriceLevelList list;
              Fill(list);
-             EXPECT_EQ(Names(list), QStringList({"Dealer 10% off"}));
+             EXPECT_EQ(ListNames(list), QStringList({"Dealer 10% off"}));
          }},
         {"ShipMethodQueryRq 2.0 2.0",
          [this] {
              TQBShipMethodList list;
              Fill(list);
-             EXPECT_EQ(Names(list), QStringList({"Customer Pickup", "UPS"}));
+             EXPECT_EQ(ListNames(list), QStringList({"Customer Pickup", "UPS"}));
          }},
         {"EmployeeQueryRq 2.1 2.1",
          [this] {

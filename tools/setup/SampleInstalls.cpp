@@ -18,7 +18,7 @@ namespace {
 // The title korv gives the test vehicle service's vehicle 101 (the sample
 // shop's vehicle 17), which names its folder.
 constexpr char16_t SampleVehicleTitle[] = u"2004 Ford F-150 Pickup XLT";
-constexpr char16_t ProgramKey[] = u"\\Software\\Quellton, Inc.\\KORV\\";
+constexpr char16_t SampleProgramKey[] = u"\\Software\\Quellton, Inc.\\KORV\\";
 
 void WriteText(const QString &fileName, const QString &text)
 {
@@ -57,7 +57,7 @@ QString InstallsFolder()
 {
     TRegistry reg(HKEY_CURRENT_USER);
     QString folder;
-    if (reg.OpenKeyReadOnly(QString::fromUtf16(ProgramKey)) && reg.ValueExists(QStringLiteral("InstallsPath")))
+    if (reg.OpenKeyReadOnly(QString::fromUtf16(SampleProgramKey)) && reg.ValueExists(QStringLiteral("InstallsPath")))
         folder = reg.ReadString(QStringLiteral("InstallsPath"));
     reg.CloseKey();
     if (folder.trimmed().isEmpty() && CreateShellFolder(ShellFolderKind::Personal))

@@ -33,7 +33,7 @@ namespace korv {
 
 namespace {
 
-bool IsWebAddress(const QUrl &address)
+bool ThreadIsWebAddress(const QUrl &address)
 {
     const QString scheme = address.scheme().toLower();
     return address.isValid() && (scheme == u"http" || scheme == u"https") && !address.host().isEmpty();
@@ -54,7 +54,7 @@ TForumPictureSource::~TForumPictureSource() = default;
 
 QByteArray TForumPictureSource::Fetch(const QUrl &address)
 {
-    if (!IsWebAddress(address))
+    if (!ThreadIsWebAddress(address))
         return {};
     const QString key = address.toString();
     TkxDiskCache *cache = m_cache ? m_cache() : nullptr;
@@ -111,7 +111,7 @@ QByteArray TForumPictureSource::Download(const QUrl &address)
         }
         if (reply.Status >= 300 && reply.Status < 400 && !reply.RedirectUrl.isEmpty()) {
             const QUrl next = url.resolved(QUrl(reply.RedirectUrl));
-            if (redirects >= MaxRedirects || !IsWebAddress(next))
+            if (redirects >= MaxRedirects || !ThreadIsWebAddress(next))
                 return {};
             url = next;
             continue;
@@ -147,7 +147,7 @@ TThreadViewer::TThreadViewer(TForumPictureSource *pictures, QWidget *parent)
 bool TThreadViewer::CanOpenLink(const QUrl &link)
 {
     const QString scheme = link.scheme().toLower();
-    return link.isValid() && (IsWebAddress(link) || scheme == u"mailto");
+    return link.isValid() && (ThreadIsWebAddress(link) || scheme == u"mailto");
 }
 
 QVariant TThreadViewer::loadResource(int type, const QUrl &name)

@@ -22,9 +22,9 @@ namespace korv {
 
 namespace {
 
-const QString LayoutName = QStringLiteral("Installs");
-const QString LayoutRevision = QStringLiteral("{6B16621E-388B-47BA-9CA0-64BED14273AB}");
-const QString RevisionSetting = QStringLiteral("InstallsViewRevision");
+const QString InstallsLayoutName = QStringLiteral("Installs");
+const QString InstallsLayoutRevision = QStringLiteral("{6B16621E-388B-47BA-9CA0-64BED14273AB}");
+const QString InstallsRevisionSetting = QStringLiteral("InstallsViewRevision");
 constexpr int FolderImage = 37;
 
 } // namespace
@@ -147,7 +147,7 @@ void TInstallsPage::LoadLayout()
 {
     TBasePage::LoadLayout();
     if (IApplicationServices *data = ApplicationServices())
-        data->LoadGridLayout(m_grid, LayoutName, QStringLiteral("custom install"), LayoutRevision, RevisionSetting);
+        data->LoadGridLayout(m_grid, InstallsLayoutName, QStringLiteral("custom install"), InstallsLayoutRevision, InstallsRevisionSetting);
 }
 
 void TInstallsPage::SaveLayout()
@@ -155,7 +155,7 @@ void TInstallsPage::SaveLayout()
     TBasePage::SaveLayout();
     IApplicationServices *data = ApplicationServices();
     if (data && AdvancedGridsSetting.Get(*data->GetSettings()))
-        data->SaveGridLayout(m_grid, LayoutName, LayoutRevision, RevisionSetting);
+        data->SaveGridLayout(m_grid, InstallsLayoutName, InstallsLayoutRevision, InstallsRevisionSetting);
 }
 
 bool TInstallsPage::eventFilter(QObject *watched, QEvent *event)

@@ -34,9 +34,9 @@ namespace {
 
 constexpr int WatermarkPicture = 18;
 constexpr int ManufacturerIcon = 77;
-const QString LayoutName = QStringLiteral("Manufacturers");
-const QString LayoutRevision = QStringLiteral("{7BC2C9CC-EC54-49C1-8DB5-1ABD9B3A2EB3}");
-const QString RevisionSetting = QStringLiteral("ManufacturersViewRevision");
+const QString ManufacturersLayoutName = QStringLiteral("Manufacturers");
+const QString ManufacturersLayoutRevision = QStringLiteral("{7BC2C9CC-EC54-49C1-8DB5-1ABD9B3A2EB3}");
+const QString ManufacturersRevisionSetting = QStringLiteral("ManufacturersViewRevision");
 
 } // namespace
 
@@ -203,14 +203,14 @@ void TManufacturersPage::ApplySettings()
 void TManufacturersPage::LoadLayout()
 {
     if (IApplicationServices *data = ApplicationServices())
-        data->LoadGridLayout(m_grid, LayoutName, QStringLiteral("manufacturer"), LayoutRevision, RevisionSetting);
+        data->LoadGridLayout(m_grid, ManufacturersLayoutName, QStringLiteral("manufacturer"), ManufacturersLayoutRevision, ManufacturersRevisionSetting);
 }
 
 void TManufacturersPage::SaveLayout()
 {
     IApplicationServices *data = ApplicationServices();
     if (data && data->GetSettings()->GetBoolean(QStringLiteral("AdvancedGrids"), false))
-        data->SaveGridLayout(m_grid, LayoutName, LayoutRevision, RevisionSetting);
+        data->SaveGridLayout(m_grid, ManufacturersLayoutName, ManufacturersLayoutRevision, ManufacturersRevisionSetting);
 }
 
 void TManufacturersPage::UpdateAppearance()

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int HeaderWidth = 136;
 
-QVariant DateValue(const QString &text)
+QVariant ProductInformationDateValue(const QString &text)
 {
     const TDateTime date = ParseUSDate(text);
     return date == 0 ? QVariant() : QVariant(QLocale().toString(DateOf(date), QLocale::ShortFormat));
@@ -69,8 +69,8 @@ void TProductInformationFrame::ShowProduct(kxProduct10 *details)
         m_grid->SetValue(QStringLiteral("LargeDescriptionRow"), details->LargeDescription);
         m_grid->SetValue(QStringLiteral("UniversalRow"), details->Universal);
         m_grid->SetValue(QStringLiteral("NotesRow"), details->ApplicationNotes);
-        m_grid->SetValue(QStringLiteral("CreateDateRow"), DateValue(details->CreateDate));
-        m_grid->SetValue(QStringLiteral("UpdateDateRow"), DateValue(details->Updatedate));
+        m_grid->SetValue(QStringLiteral("CreateDateRow"), ProductInformationDateValue(details->CreateDate));
+        m_grid->SetValue(QStringLiteral("UpdateDateRow"), ProductInformationDateValue(details->Updatedate));
         // Currency travels as ten-thousandths.
         m_grid->SetValue(QStringLiteral("MSRPPriceRow"), double(details->MSRPPrice) / 10000.0);
     }

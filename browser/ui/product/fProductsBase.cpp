@@ -33,10 +33,10 @@
 namespace korv {
 namespace {
 
-constexpr int CategoryRowRole = Qt::UserRole + 40;
+constexpr int ProductsBaseCategoryRowRole = Qt::UserRole + 40;
 constexpr int ManufacturerIdRole = Qt::UserRole + 41;
 
-QVariant DateValue(double date)
+QVariant ProductsBaseDateValue(double date)
 {
     return date == 0 ? QVariant() : QVariant(FromDateTime(date));
 }
@@ -105,7 +105,7 @@ TProductsBase::TProductsBase(QWidget *owner)
     m_delegate->SetIconProvider([this](int row, int column, bool current) {
         if (column != NameColumn)
             return -1;
-        if (!m_model->item(row, NameColumn)->data(CategoryRowRole).toBool())
+        if (!m_model->item(row, NameColumn)->data(ProductsBaseCategoryRowRole).toBool())
             return ProductImage;
         return current ? FocusedCategoryImage : CategoryImage;
     });
@@ -159,13 +159,13 @@ void TProductsBase::AppendRow(const QString &name, const QString &type, const QS
 {
     QList<QStandardItem *> items;
     auto *nameItem = new QStandardItem(name);
-    nameItem->setData(category, CategoryRowRole);
+    nameItem->setData(category, ProductsBaseCategoryRowRole);
     auto *manufacturerItem = new QStandardItem(manufacturer);
     manufacturerItem->setData(manufacturerId, ManufacturerIdRole);
     auto *createdItem = new QStandardItem;
-    createdItem->setData(DateValue(created), Qt::DisplayRole);
+    createdItem->setData(ProductsBaseDateValue(created), Qt::DisplayRole);
     auto *updatedItem = new QStandardItem;
-    updatedItem->setData(DateValue(updated), Qt::DisplayRole);
+    updatedItem->setData(ProductsBaseDateValue(updated), Qt::DisplayRole);
     items << nameItem << new QStandardItem(type) << manufacturerItem << createdItem << updatedItem
           << new QStandardItem(description);
     for (QStandardItem *item : std::as_const(items))
@@ -260,8 +260,8 @@ TkxProduct *TProductsBase::GetRowProduct(int row) const
 
 int TProductsBase::CompareRows(int a, int b, int column, int defaultOrder) const
 {
-    const bool categoryA = m_model->item(a, NameColumn)->data(CategoryRowRole).toBool();
-    const bool categoryB = m_model->item(b, NameColumn)->data(CategoryRowRole).toBool();
+    const bool categoryA = m_model->item(a, NameColumn)->data(ProductsBaseCategoryRowRole).toBool();
+    const bool categoryB = m_model->item(b, NameColumn)->data(ProductsBaseCategoryRowRole).toBool();
     if (!m_showingResults && categoryA != categoryB)
         return categoryA ? -1 : 1;
     if (column == ManufacturerColumn && !categoryA && !categoryB) {

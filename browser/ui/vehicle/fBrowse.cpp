@@ -40,7 +40,7 @@ namespace korv {
 namespace {
 
 constexpr int WatermarkIndex = 10;
-constexpr int HelpImageIndex = 28;
+constexpr int BrowseHelpImageIndex = 28;
 const QString LayoutName = QStringLiteral("Vehicle");
 const QString LayoutRevision = QStringLiteral("{FF89AD46-4C40-4BCE-ACA1-12E9A1006EEE}");
 const QString RevisionSetting = QStringLiteral("BrowseViewRevision");
@@ -98,7 +98,7 @@ TBrowsePage::TBrowsePage(QWidget *owner)
     header->addStretch(1);
     m_helpButton->setObjectName(QStringLiteral("HelpButton"));
     m_helpButton->setToolTip(QStringLiteral("Display context sensitive help"));
-    m_helpButton->setIcon(Images16().Icon(HelpImageIndex));
+    m_helpButton->setIcon(Images16().Icon(BrowseHelpImageIndex));
     m_helpButton->setAutoRaise(true);
     header->addWidget(m_helpButton);
     layout->addWidget(m_headerPanel);

@@ -27,7 +27,7 @@ namespace korv {
 namespace {
 
 constexpr int InfoImageIndex = 135;
-constexpr int WarningImageIndex = 43;
+constexpr int InfoWarningImageIndex = 43;
 constexpr int ParloImageIndex = 27;
 const QString ParloSetting = QStringLiteral("ParloLinkVisible");
 const QString BlanksRemovedText = QStringLiteral("Blank values in this vehicle were removed. To restore, click here.");
@@ -115,7 +115,7 @@ TInfoPage::TInfoPage(QWidget *owner)
     warnings->setSpacing(0);
     auto *warningImage = new TImageEx;
     warningImage->SetImages(&Images16());
-    warningImage->SetImageIndex(WarningImageIndex);
+    warningImage->SetImageIndex(InfoWarningImageIndex);
     warningImage->setFixedSize(16, 16);
     warnings->addWidget(warningImage);
     m_warningsLabel->setParent(m_warningsPanel);

@@ -25,7 +25,7 @@
 namespace korv {
 namespace {
 
-constexpr int LabelLeft = 16;
+constexpr int SelectLabelLeft = 16;
 constexpr int LabelWidth = 100;
 constexpr int BoxLeft = 124;
 constexpr int BoxWidth = 260;
@@ -36,7 +36,7 @@ constexpr int LabelOffset = 3;
 // The display link goes this far below the lowest visible box's top.
 constexpr int DisplayLinkGap = 36;
 constexpr int DisplayImageIndex = 42;
-constexpr int HelpImageIndex = 59;
+constexpr int SelectHelpImageIndex = 59;
 
 } // namespace
 
@@ -53,7 +53,7 @@ TSelectPage::TSelectPage(QWidget *owner)
     m_helpPanel->setObjectName(QStringLiteral("HelpPanel"));
     m_helpPanel->SetTitle(QStringLiteral("Select a Vehicle"));
     m_helpPanel->SetBorders(Qt::BottomEdge);
-    m_helpPanel->SetIcon(Images32().Icon(HelpImageIndex), 32);
+    m_helpPanel->SetIcon(Images32().Icon(SelectHelpImageIndex), 32);
     QString help = QStringLiteral(
         "Use the controls below to select your vehicle.  If available, use the trim level to further refine your "
         "vehicle selection.  The trim level helps to differentiate vehicles by such features as engine size and "
@@ -102,7 +102,7 @@ TSelectPage::TSelectPage(QWidget *owner)
         label->setBuddy(box);
         m_selectors->Selector(level)->AttachBox(box);
         box->installEventFilter(this);
-        label->setGeometry(LabelLeft, FirstBoxTop + level * RowStep + LabelOffset, LabelWidth, label->sizeHint().height());
+        label->setGeometry(SelectLabelLeft, FirstBoxTop + level * RowStep + LabelOffset, LabelWidth, label->sizeHint().height());
         box->setGeometry(BoxLeft, FirstBoxTop + level * RowStep, BoxWidth, box->sizeHint().height());
         m_labels[level] = label;
         m_boxes[level] = box;

@@ -20,7 +20,7 @@
 namespace korv {
 namespace {
 
-constexpr int HelpImageIndex = 59;
+constexpr int TabularInfoHelpImageIndex = 59;
 
 } // namespace
 
@@ -45,7 +45,7 @@ TTabularInfoFrame::TTabularInfoFrame(QWidget *parent)
     layout->addWidget(m_scrollBox, 1);
     m_helpPanel->setObjectName(QStringLiteral("HelpPanel"));
     m_helpPanel->SetBorders(Qt::TopEdge);
-    m_helpPanel->SetIcon(Images32().Icon(HelpImageIndex), 32);
+    m_helpPanel->SetIcon(Images32().Icon(TabularInfoHelpImageIndex), 32);
     m_helpPanel->setMinimumHeight(HelpHeight);
     m_helpPanel->hide();
     layout->addWidget(m_helpPanel);

@@ -1,0 +1,216 @@
+// Card payments through the receive payments window: the charge, the card
+// kept or forgotten, and charges that QuickBooks did not record.
+
+#include "PaymentWindowsFixture.h"
+
+#include "BackOfficeUi.h"
+#include "QBDemoCompany.h"
+#include "ibqComponents.h"
+#include "qelStringFuncs.h"
+#include "uCardNumberEdit.h"
+#include "uCardSecret.h"
+#include "uChargeJournal.h"
+#include "uQBCCAuthorize.h"
+#include "uQBReceivedPayments.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace korv;
+using namespace korv::test;
+using namespace Qt::Literals::StringLiterals;
+namespace demo = korv::testsvc::qbdemo;
+using korv::testsvc::TQBMSService;
+using korv::testsvc::TQBStandIn;
+
+namespace {
+
+TEST_F(PaymentWindowsTest, ACardIsChargedWhatIsRecordedAndForgotten)
+{
+    auto frame = Frame(demo::CustomerPayne, "Pat Payne");
+    PayByCard(*frame);
+    EnterAmount(*frame, u"100"_s);
+    // A declined card: the merchant's refusal shown, nothing recorded, the entries kept.
+    m_chargeCard = QString::fromLatin1(TQBMSService::DeclinedCard);
+    EXPECT_FALSE(frame->ApplyActionExecute());
+    ASSERT_EQ(m_errors.size(), 1);
+    EXPECT_TRUE(Adds().isEmpty());
+    EXPECT_EQ(frame->AmountEdit()->text(), "100");
+    EXPECT_EQ(TChargeJournal().AllEntries().first().State, TChargeState::Refused);
+    m_errors.clear();
+    m_chargeCard = TestCard;
+    m_answers[u"Credit card information changed"_s] = mrCancel;   // "Do not Update"
+    ASSERT_TRUE(frame->ApplyActionExecute()) << m_errors.join(u'\n').toStdString();
+    // The dialog was filled from the card on file, masked.
+    EXPECT_TRUE(m_chargeFormTexts.contains(u"xxxxxxxxxxxx1881"_s)) << m_chargeFormTexts.join(u'|').toStdString();
+    EXPECT_TRUE(m_chargeFormTexts.contains(u"Pat Payne"_s));
+    ASSERT_TRUE(m_merchant.LastCharge());
+    EXPECT_EQ(m_merchant.LastCharge()->CardNumber, TestCard);
+    EXPECT_EQ(m_merchant.LastCharge()->CardSecurityCode, TestCode);
+    EXPECT_EQ(m_merchant.LastCharge()->Amount, "100.00");
+    const QStringList recorded = PaymentsInQuickBooks();
+    ASSERT_EQ(recorded.size(), 1);
+    EXPECT_TRUE(recorded.first().startsWith(u"100.00/"_s));
+    EXPECT_TRUE(m_dialogs.contains(u"Credit card information changed: The credit card information you entered is "
+                                   "different from what is on file. Would you like to save this new credit card "
+                                   "information now so it is available for later payments?"_s));
+
+    // The received payment keeps the last four digits; nothing shows more.
+    const TQBReceivedPayment *payment = frame->ReceivedPayments()->Last();
+    EXPECT_EQ(payment->Charge->CardNumber, "xxxxxxxxxxxx4242");
+    EXPECT_TRUE(payment->Charge->SecurityCode.isEmpty());
+    EXPECT_TRUE(frame->CreditCardEdit()->HeldCardNumber().IsEmpty());
+    for (const QString &text : WidgetTexts(frame.get()))
+        EXPECT_FALSE(text.contains(u"42424"_s)) << text.toStdString();
+    const auto rows = TChargeJournal().AllEntries();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.last().State, TChargeState::Recorded);
+    EXPECT_EQ(rows.last().AmountCents, 10000);
+    frame.reset();
+    ExpectNoCardInFiles();
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(u'\n').toStdString();
+}
+
+TEST_F(PaymentWindowsTest, ANewCardGoesOnTheCustomerWhenTheUserSaysSo)
+{
+    auto frame = Frame(demo::CustomerPayne, "Pat Payne");
+    PayByCard(*frame);
+    EnterAmount(*frame, u"80"_s);
+    m_chargeCard = TestCard;
+    m_answers[u"Credit card information changed"_s] = mrYes;   // "Update Customer Information"
+    ASSERT_TRUE(frame->ApplyActionExecute()) << m_errors.join(u'\n').toStdString();
+    TibqCustomer customer;
+    customer.QBConnectionString = m_data->GetConnectionString();
+    customer.QBXMLVersion = u"6.0"_s;
+    customer.GetCustomer(QString::fromLatin1(demo::CustomerPayne));
+    EXPECT_EQ(customer.Property(u"CreditCardNumber"_s), TestCard);
+    // The frame holds the card now on file, shown masked.
+    EXPECT_EQ(frame->CreditCardEdit()->text(), "xxxxxxxxxxxx4242");
+    EXPECT_TRUE(frame->CreditCardEdit()->HeldCardNumber().Equals(TestCard));
+    EXPECT_EQ(frame->ReceivedPayments()->Last()->Charge->CardNumber, "xxxxxxxxxxxx4242");
+}
+
+TEST_F(PaymentWindowsTest, AFailedAddIsOfferedAndRecordedOnceAtTheNextOpening)
+{
+    auto frame = Frame(demo::CustomerPayne, "Pat Payne");
+    PayByCard(*frame);
+    EnterAmount(*frame, u"80"_s);
+    m_chargeCard = TestCard;
+    m_answers[u"Credit card information changed"_s] = mrCancel;
+    m_answers[u"The card was charged but QuickBooks lacks the payment"_s] = mrNo;   // "Later"
+    TQBStandIn::InjectError(m_file, u"ReceivePaymentAddRq"_s, 3180, u"There was an error when saving a Receive Payment."_s);
+    EXPECT_FALSE(frame->ApplyActionExecute());
+    ASSERT_FALSE(m_dialogs.isEmpty());
+    const QString offer = m_dialogs.filter(u"The card was charged"_s).value(0);
+    EXPECT_TRUE(offer.contains(u"$80.00 was charged to the card xxxxxxxxxxxx4242"_s)) << offer.toStdString();
+    EXPECT_TRUE(offer.contains(u"3180"_s)) << offer.toStdString();
+    // The entries are gone, so the card is not charged twice.
+    EXPECT_EQ(frame->AmountEdit()->text(), "");
+    EXPECT_FALSE(frame->ApplyAction()->isEnabled());
+    EXPECT_TRUE(PaymentsInQuickBooks().isEmpty());
+    auto open = TChargeJournal().OpenEntries();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open.first().State, TChargeState::Charged);
+    const QString transaction = open.first().MerchantTransactionId;
+
+    // The next opening offers it; recorded now, once, with the same amount and card transaction.
+    TQBStandIn::InjectError(m_file, u"ReceivePaymentAddRq"_s, 0, QString());
+    m_answers[u"A card payment is missing from QuickBooks"_s] = mrYes;
+    m_dialogs.clear();
+    auto next = Frame(demo::CustomerNopay, "Nora Nopay");
+    ASSERT_EQ(m_dialogs.filter(u"A card payment is missing from QuickBooks"_s).size(), 1) << m_dialogs.join(u'\n').toStdString();
+    EXPECT_EQ(PaymentsInQuickBooks(), QStringList({u"80.00/"_s + transaction}));
+    EXPECT_TRUE(TChargeJournal().OpenEntries().isEmpty());
+    auto again = Frame(demo::CustomerNopay, "Nora Nopay");
+    EXPECT_EQ(PaymentsInQuickBooks().size(), 1);
+    EXPECT_EQ(m_merchant.ChargeCount(), 1);
+    EXPECT_EQ(m_errors.size(), 0) << m_errors.join(u'\n').toStdString();
+}
+
+TEST_F(PaymentWindowsTest, APaymentWhoseReplyWasLostIsFoundNotWrittenTwice)
+{
+    auto frame = Frame(demo::CustomerPayne, "Pat Payne");
+    PayByCard(*frame);
+    EnterAmount(*frame, u"80"_s);
+    m_chargeCard = TestCard;
+    m_answers[u"Credit card information changed"_s] = mrCancel;
+    m_answers[u"The card was charged but QuickBooks lacks the payment"_s] = mrNo;
+    TQBStandIn::InjectLostReply(m_file, u"ReceivePaymentAddRq"_s, 600, u"The connection to QuickBooks was lost."_s);
+    EXPECT_FALSE(frame->ApplyActionExecute());
+    TQBStandIn::InjectLostReply(m_file, u"ReceivePaymentAddRq"_s, 0, QString());
+    EXPECT_EQ(PaymentsInQuickBooks().size(), 1);
+    m_dialogs.clear();
+    auto next = Frame(demo::CustomerNopay, "Nora Nopay");
+    EXPECT_TRUE(m_dialogs.filter(u"missing"_s).isEmpty()) << m_dialogs.join(u'\n').toStdString();
+    EXPECT_TRUE(TChargeJournal().OpenEntries().isEmpty());
+    EXPECT_EQ(TChargeJournal().AllEntries().first().Resolution, "found");
+    EXPECT_EQ(Adds().size(), 1);
+    EXPECT_EQ(PaymentsInQuickBooks().size(), 1);
+}
+
+TEST_F(PaymentWindowsTest, AStoppedProcesssChargeIsOfferedAtTheNextStart)
+{
+    // The program stopped between the charge and the add: the row is "charged".
+    TQBCCCharge charge;
+    charge.SetNameOnCard(u"Pat Payne"_s);
+    charge.SetCardNumber(TestCard);
+    charge.SetSecurityCode(TestCode);
+    charge.SetExpirationMonth(11);
+    charge.SetExpirationYear(2031);
+    charge.SetAmount(80 * 10000);
+    qint64 id = 0;
+    QString transaction;
+    {
+        TChargeJournal journal;
+        TChargeJournalEntry entry;
+        entry.CustomerListID = QString::fromLatin1(demo::CustomerPayne);
+        entry.CustomerName = u"Pat Payne"_s;
+        entry.TxnDate = u"2010-05-03"_s;
+        entry.AmountCents = 8000;
+        entry.PaymentMethodId = QString::fromLatin1(demo::PaymentVisa);
+        entry.AppliedToTransactionDetails = u"<AppliedToTxnAdd><TxnID>%1</TxnID><PaymentAmount>80.00</PaymentAmount>"
+                                            "</AppliedToTxnAdd>"_s.arg(QString::fromLatin1(demo::InvoicePayne80));
+        entry.MaskedCardNumber = MaskAllButLastFour(TestCard);
+        entry.QBXMLVersion = u"4.1"_s;
+        id = journal.BeginCharge(entry);
+        const TQBCCResponse *response = m_data->GetCardAuthorizer()->ChargeCard(charge);
+        transaction = response->TransactionId;
+        journal.MarkCharged(id, response->TransactionId, response->AuthCode, response->CardTxnInfo);
+    }
+    WipeText(charge.CardNumber);
+    WipeText(charge.SecurityCode);
+    // The main window's first activation offers it; "Later" keeps it open.
+    m_answers[u"A card payment is missing from QuickBooks"_s] = mrNo;
+    BackOfficeStartup();
+    ASSERT_EQ(m_dialogs.filter(u"A card payment is missing from QuickBooks: $80.00 was charged to the card "
+                               "xxxxxxxxxxxx4242"_s).size(), 1) << m_dialogs.join(u'\n').toStdString();
+    EXPECT_EQ(TChargeJournal().OpenEntries().size(), 1);
+    // Recorded now: with its card transaction, the invoice of 80 paid.
+    m_answers[u"A card payment is missing from QuickBooks"_s] = mrYes;
+    BackOfficeStartup();
+    EXPECT_EQ(PaymentsInQuickBooks(), QStringList({u"80.00/"_s + transaction}));
+    EXPECT_EQ(TChargeJournal().Entry(id)->State, TChargeState::Recorded);
+    auto frame = Frame(demo::CustomerPayne, "Pat Payne");
+    EXPECT_EQ(frame->CustomerBalanceLabel()->text(), "$50.00");
+
+    // A charge that never answered: its outcome is unknown; the user says it is recorded.
+    TChargeJournalEntry unknown;
+    unknown.CustomerName = u"Pat Payne"_s;
+    unknown.AmountCents = 1000;
+    unknown.MaskedCardNumber = u"xxxx4242"_s;
+    const qint64 charging = TChargeJournal().BeginCharge(unknown);
+    m_answers[u"A card charge was not finished"_s] = mrOk;   // "I recorded it in QuickBooks"
+    m_dialogs.clear();
+    BackOfficeStartup();
+    ASSERT_EQ(m_dialogs.size(), 1);
+    EXPECT_TRUE(m_dialogs.first().endsWith(u"The outcome of this charge is unknown; check the merchant account."_s));
+    EXPECT_EQ(TChargeJournal().Entry(charging)->Resolution, "by user");
+    EXPECT_EQ(TChargeJournal().AllEntries().size(), 2);   // rows are never deleted
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(u'\n').toStdString();
+    ExpectNoCardInFiles();
+}
+
+} // namespace

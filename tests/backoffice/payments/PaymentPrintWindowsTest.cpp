@@ -1,0 +1,171 @@
+// The payment receipt over two pages and the payments page: its search,
+// its receipt and its export.
+
+#include "PaymentWindowsFixture.h"
+
+#include "QBDemoCompany.h"
+#include "fPaymentPrint.h"
+#include "fPaymentPrintPage.h"
+#include "fPaymentSelect.h"
+#include "fPayments.h"
+#include "uDropDownEdit.h"
+#include "uGridViews.h"
+#include "uQBReceivedPayments.h"
+#include "widgets/DataGrid.h"
+#include "widgets/FixedPageReportLink.h"
+#include "widgets/PrintingSystem.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QTableWidget>
+
+using namespace korv;
+using namespace korv::test;
+using namespace Qt::Literals::StringLiterals;
+namespace demo = korv::testsvc::qbdemo;
+using korv::testsvc::TQBMSService;
+using korv::testsvc::TQBStandIn;
+
+namespace {
+
+TEST_F(PaymentWindowsTest, TheReceiptOfThirtyInvoicesPrintsTwoPages)
+{
+    // Fleet Thirty pays its 765 by card, 10 more kept as a credit.
+    auto frame = Frame(demo::CustomerFleet, "Fleet Thirty");
+    PayByCard(*frame);
+    frame->CreditCheckBox()->setChecked(true);
+    frame->MemoEdit()->setText(u"fleet"_s);
+    frame->RefNumberEdit()->setText(u"F-30"_s);
+    frame->MonthEdit()->setText(u"12"_s);   // no card on file
+    frame->YearEdit()->setText(u"2030"_s);
+    EnterAmount(*frame, u"775"_s);
+    m_chargeCard = TestCard;
+    m_answers[u"Credit card information changed"_s] = mrCancel;
+    // The receipt is previewed through the one paint path.
+    int previewed = 0;
+    PrintingSeams().Preview = [&](TReportLink &link, TPreviewWindowStyle) {
+        previewed = link.RenderPage(0, 30).isNull() ? 0 : link.PageCount();
+    };
+    m_answers[u"Print payment receipt"_s] = mrYes;
+    ASSERT_TRUE(frame->ApplyActionExecute()) << m_errors.join(u'\n').toStdString();
+    PrintingSeams().Preview = {};
+    EXPECT_EQ(previewed, 2);
+    EXPECT_EQ(m_merchant.LastCharge()->Amount, "775.00");
+    const TQBReceivedPayment *payment = frame->ReceivedPayments()->Last();
+    ASSERT_EQ(payment->InvoicePayments->Count(), 30);
+
+    TPaymentPrintForm form(nullptr);
+    form.BuildPages(*payment, true);
+    ASSERT_EQ(form.Pages().size(), 2);
+    EXPECT_EQ(form.Pages()[0]->ItemGrid()->rowCount(), 29);
+    EXPECT_EQ(form.Pages()[1]->ItemGrid()->rowCount(), 1);
+    for (TPaymentPrintPage *page : form.Pages()) {
+        EXPECT_EQ(page->AmountDueLabel()->text(), "$765.00");
+        EXPECT_EQ(page->AppliedLabel()->text(), "$765.00");
+        EXPECT_EQ(page->ChangeDescLabel()->text(), "Credit:");
+        EXPECT_EQ(page->ChangeLabel()->text(), "$10.00");
+        EXPECT_EQ(page->BalanceLabel()->text(), "$0.00");
+        EXPECT_EQ(page->OtherDueLabel()->text(), "$0.00");
+    }
+    EXPECT_EQ(form.Pages()[1]->PageNumLabel()->text(), "2");
+    const QString file = Folders().root + u"/receipt.pdf"_s;
+    TComponentPrinter printer;
+    EXPECT_EQ(printer.ExportToPdf(form.PaymentLink(), file), 2);
+    QFile::remove(u"/tmp/i44w-receipt.pdf"_s);
+    QFile::copy(file, u"/tmp/i44w-receipt.pdf"_s);
+    const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    for (int page : {1, 2}) {
+        QProcess process;
+        process.start(pdftotext, {u"-layout"_s, u"-f"_s, QString::number(page), u"-l"_s, QString::number(page), file, u"-"_s});
+        process.waitForFinished(30000);
+        const QString text = QString::fromUtf8(process.readAllStandardOutput());
+        EXPECT_TRUE(text.contains(u"Receipt"_s)) << page;
+        EXPECT_TRUE(text.contains(u"xxxxxxxxxxxx4242"_s)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"$765.00"_s)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"Credit:"_s)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"Reference #: F-30"_s)) << text.toStdString();
+        EXPECT_EQ(text.contains(u"4411"_s), page == 1) << page;
+        EXPECT_EQ(text.contains(u"4440"_s), page == 2) << page;
+        EXPECT_FALSE(text.contains(u"42424"_s));
+    }
+}
+
+TEST_F(PaymentWindowsTest, ThePaymentsPageByDateCustomerOrReference)
+{
+    // Payne 80 on 3 May and 50 on 20 August, Fleet 11 on 5 May, all by check.
+    const auto pay = [&](const char *listId, const char *name, const char *amount, QDate date, const char *ref) {
+        auto frame = Frame(listId, name);
+        frame->MethodComboBox()->setCurrentText(u"Check"_s);
+        frame->DateEdit()->setDate(date);
+        frame->RefNumberEdit()->setText(QString::fromLatin1(ref));
+        EnterAmount(*frame, QString::fromLatin1(amount));
+        ASSERT_TRUE(frame->ApplyActionExecute());
+    };
+    pay(demo::CustomerPayne, "Pat Payne", "80", QDate(2010, 5, 3), "P-1");
+    pay(demo::CustomerFleet, "Fleet Thirty", "11", QDate(2010, 5, 5), "F-1");
+    pay(demo::CustomerPayne, "Pat Payne", "50", QDate(2010, 8, 20), "P-2");
+
+    TPaymentsPage page(nullptr);
+    TPaymentSelectFrame::SetPageProvider([&page] { return &page; });
+    TPaymentSelectFrame select(nullptr);
+    const auto find = [&](const QString &customer, QDate from, QDate to, const QString &ref) {
+        select.ResetActionExecute();
+        select.CustomerPopupEdit()->setText(customer);
+        select.FromDateEdit()->setDate(from);
+        select.ToDateEdit()->setDate(to);
+        select.RefNumberEdit()->setText(ref);
+        select.FindAction()->trigger();
+        QStringList refs;
+        for (int r = 0; r < page.Model()->rowCount(); ++r)
+            refs << page.Model()->item(r, TPaymentsPage::RefNumberColumn)->text();
+        refs.sort();
+        return refs;
+    };
+    EXPECT_EQ(find(u"Pat Payne"_s, QDate(2010, 5, 1), QDate(2010, 5, 7), QString()), QStringList({"P-1"}));
+    EXPECT_EQ(find(u"pat payne"_s, QDate(2010, 5, 1), QDate(2010, 5, 7), QString()), QStringList());
+    EXPECT_EQ(find(u"Pat Payne"_s, QDate(2010, 5, 1), QDate(2010, 9, 1), QString()), QStringList({"P-1", "P-2"}));
+    EXPECT_EQ(find(u"Pat Payne"_s, QDate(2010, 1, 1), QDate(2010, 1, 2), u"F-1"_s), QStringList({"F-1"}));
+    EXPECT_EQ(page.Criteria().RefNumber, "F-1");
+    EXPECT_EQ(page.PaymentGrid()->SummaryText(TPaymentsPage::AmountColumn), "$11.00");
+
+    // Reset empties all six criteria.
+    select.FromBalanceEdit()->setText(u"5"_s);
+    select.ResetActionExecute();
+    const TPaymentSearchCriteria criteria = select.Criteria();
+    EXPECT_TRUE(criteria.CustomerName.isEmpty() && criteria.RefNumber.isEmpty() && !criteria.FromDate.isValid() &&
+                !criteria.ToDate.isValid() && !criteria.FromAmount && !criteria.ToAmount);
+
+    // The focused payment, its receipt without the Original Amount column, and the export.
+    find(u"Pat Payne"_s, QDate(2010, 5, 1), QDate(2010, 9, 1), QString());
+    FocusFirstDataRow(page.PaymentGrid());
+    TQBReceivedPayment *selected = page.GetSelectedPayment();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->RefNumber, "P-1");
+    int pages = 0;
+    PrintingSeams().Preview = [&](TReportLink &link, TPreviewWindowStyle) { pages = link.RenderPage(0, 30).isNull() ? 0 : link.PageCount(); };
+    m_answers.clear();
+    m_answers[QString()] = mrYes;   // the question has no instruction
+    page.PaymentViewCellDblClick();
+    PrintingSeams().Preview = {};
+    EXPECT_EQ(pages, 1);
+    EXPECT_TRUE(m_dialogs.contains(u"Would you like to print the selected payment?"_s));
+    const QString written = page.ExportToFile(Folders().root + u"/payments.CSV"_s);
+    QFile csv(written);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(csv.readAll());
+    EXPECT_TRUE(text.contains(u"P-2"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Customer Name"_s));
+    TPaymentSelectFrame::SetPageProvider({});
+}
+
+} // namespace
