@@ -44,17 +44,17 @@ struct TDialogLink {
 // not set; an expandable text comes with the "More information" captions.
 struct TDialogRow {
     TSchedulingDialogKind Kind;
-    QStringView Title;
-    QStringView Instruction;
-    QStringView Content;
+    QStringView Title = {};
+    QStringView Instruction = {};
+    QStringView Content = {};
     TaskDialogIcon Icon = TaskDialogIcon::None;
-    QStringView Header;
+    QStringView Header = {};
     TaskDialogIcon HeaderIcon = TaskDialogIcon::None;
-    QStringView ExpandedText;
+    QStringView ExpandedText = {};
     bool Expanded = false;
     bool ExpandedInFooter = false;
-    QStringView Verification;
-    QStringView Footer;
+    QStringView Verification = {};
+    QStringView Footer = {};
     TaskDialogIcon FooterIcon = TaskDialogIcon::None;
     TaskDialogButtons Buttons = {};
     TDialogLink Links[3] = {};

@@ -78,8 +78,9 @@ TEST(EventQueue, AFullQueueDropsItsOldestEventsAndCountsThem)
     queue.AddSession(B);
     for (int i = 0; i < 5; ++i) {
         queue.StoreEventData(A, QByteArray::number(i), true, true, {});
-        if (i == 1)
+        if (i == 1) {
             EXPECT_EQ(queue.Take(C, 10).Events.size(), 0) << "no queue for an unknown session";
+        }
     }
     EXPECT_EQ(queue.Dropped(B), 2);
     const TROPollResponse response = queue.Take(B, 10);

@@ -283,8 +283,9 @@ TEST(MachineSettings, SetupToolReplacesADamagedDemoCompanyAndKeepsAWholeOne)
         EXPECT_EQ(readAll(folder + u'/' + kept.first()), before);
         // SQLite drops the journal of an empty file itself.
         EXPECT_FALSE(QFile::exists(journal.fileName()));
-        if (d.sql)
+        if (d.sql) {
             EXPECT_TRUE(QFile::exists(folder + u'/' + kept.first() + QStringLiteral("-journal")));
+        }
     }
 
     // A journal left without its company is not played into the new one.
