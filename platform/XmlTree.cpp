@@ -115,8 +115,22 @@ QString XmlEscape(const QString &text)
 {
     QString escaped;
     escaped.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
+            escaped += c;
+            escaped += text.at(++i);
+            continue;
+        }
+        // Characters XML 1.0 cannot carry, not even as references: a reader
+        // refuses the whole document for one of them.
+        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || c.isSurrogate() || u == 0xFFFE || u == 0xFFFF) {
+            escaped += u' ';
+            continue;
+        }
+        switch (u) {
         case '"': escaped += QStringLiteral("&quot;"); break;
         case '&': escaped += QStringLiteral("&amp;"); break;
         case '<': escaped += QStringLiteral("&lt;"); break;

@@ -53,7 +53,9 @@ private:
 };
 
 // Escapes the four characters that qbXML and our other peers escape in
-// text and attribute values: " & < >.
+// text and attribute values: " & < >. A character XML 1.0 cannot carry (a
+// control other than tab, line feed and return, U+FFFE, U+FFFF, a lone
+// surrogate) becomes a blank, so the document stays well-formed.
 QString XmlEscape(const QString &text);
 
 // Reads a document and gives its root element, in time linear in its size.

@@ -90,30 +90,59 @@ void TibqQBMSAuthorize::AuthorizeAndCapture()
     m_chargedPostal = PostalCode;
 }
 
+namespace {
+
+QString UnreadableAnswerText()
+{
+    return QStringLiteral("The merchant service gave an answer that cannot be read.");
+}
+
+// Only a status of exactly "0" approves. A code of other digits is the
+// service's refusal and passes on with its message. Anything else (no code,
+// a word, a sign, blanks) cannot be read: whether the card was charged is
+// not known, so it passes on as an unanswered call does, with the service's
+// message only as a quote (it may well say "Status OK").
+void RequireApproval(const TXmlNode &rs)
+{
+    const QString code = rs.Attribute(QStringLiteral("statusCode"));
+    if (code == u"0")
+        return;
+    const QString message = rs.Attribute(QStringLiteral("statusMessage")).trimmed();
+    bool numeric = !code.isEmpty();
+    for (const QChar c : code)
+        numeric = numeric && c >= u'0' && c <= u'9';
+    const int value = numeric ? code.toInt(&numeric) : 0;
+    if (numeric && value != 0)
+        throw EibqQBMSAuthorize(
+            value, message.isEmpty() ? QStringLiteral("The merchant service refused the charge.") : message);
+    throw EibqQBMSAuthorize(ibq::ErrNoQuickBooks,
+                            message.isEmpty() ? UnreadableAnswerText()
+                                              : UnreadableAnswerText() + QStringLiteral(" It said: \"%1\"").arg(message));
+}
+
+} // namespace
+
 void TibqQBMSAuthorize::ReadResponse(const QString &xml)
 {
     std::unique_ptr<TXmlNode> document;
     try {
         document = ParseXmlTree(xml, 16);
     } catch (const Exception &) {
-        throw EibqQBMSAuthorize(ibq::ErrNoQuickBooks, QStringLiteral("The merchant service gave an answer that cannot be read."));
+        throw EibqQBMSAuthorize(ibq::ErrNoQuickBooks, UnreadableAnswerText());
     }
-    const auto status = [](const TXmlNode *rs) {
-        return rs ? rs->Attribute(QStringLiteral("statusCode")).trimmed().toInt() : -1;
-    };
     const TXmlNode *signonMsgs = document->FirstChild(QStringLiteral("SignonMsgsRs"));
     const TXmlNode *signon = signonMsgs ? signonMsgs->FirstChild(QStringLiteral("SignonDesktopRs")) : nullptr;
-    if (status(signon) != 0) {
-        if (!signon)
-            throw EibqQBMSAuthorize(ibq::ErrNoQuickBooks, QStringLiteral("The merchant service gave no sign-on answer."));
-        throw EibqQBMSAuthorize(status(signon), signon->Attribute(QStringLiteral("statusMessage")));
-    }
+    if (!signon)
+        throw EibqQBMSAuthorize(ibq::ErrNoQuickBooks, QStringLiteral("The merchant service gave no sign-on answer."));
+    RequireApproval(*signon);
     const TXmlNode *msgs = document->FirstChild(QStringLiteral("QBMSXMLMsgsRs"));
     const TXmlNode *rs = msgs ? msgs->FirstChild(QStringLiteral("CustomerCreditCardChargeRs")) : nullptr;
     if (!rs)
         throw EibqQBMSAuthorize(ibq::ErrNoQuickBooks, QStringLiteral("The merchant service gave no charge answer."));
-    if (status(rs) != 0)
-        throw EibqQBMSAuthorize(status(rs), rs->Attribute(QStringLiteral("statusMessage")));
+    RequireApproval(*rs);
+    // A charge without its transaction cannot be recorded or found again.
+    if (rs->ChildText(QStringLiteral("CreditCardTransID")).trimmed().isEmpty())
+        throw EibqQBMSAuthorize(ibq::ErrNoQuickBooks, UnreadableAnswerText());
     m_code = rs->Attribute(QStringLiteral("statusCode")).trimmed();
     m_message = rs->Attribute(QStringLiteral("statusMessage"));
     m_transactionId = rs->ChildText(QStringLiteral("CreditCardTransID"));

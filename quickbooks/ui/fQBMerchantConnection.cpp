@@ -19,8 +19,8 @@ TMerchantConnectionForm::TMerchantConnectionForm(QWidget *parent)
     SetVistaFonts(this);
     m_ui->HeaderImage->setPixmap(QIcon::fromTheme(QStringLiteral("wallet-open")).pixmap(48, 48));
     Bind(m_ui->HeaderPanel, m_ui->TicketMemo, m_ui->PasteButton, m_ui->SaveButton, m_ui->CloseButton);
-    connect(m_ui->SignUpButton, &QPushButton::clicked, this, [] { QBOpenUrl(GetMerchantSignUpUrl()); });
-    connect(m_ui->SetupButton, &QPushButton::clicked, this, [] { QBOpenUrl(GetMerchantConfirmUrl()); });
+    connect(m_ui->SignUpButton, &QPushButton::clicked, this, [this] { QBOpenUrl(GetMerchantSignUpUrl(), this); });
+    connect(m_ui->SetupButton, &QPushButton::clicked, this, [this] { QBOpenUrl(GetMerchantConfirmUrl(), this); });
 }
 
 TMerchantConnectionForm::~TMerchantConnectionForm() = default;

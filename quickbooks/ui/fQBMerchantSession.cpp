@@ -17,7 +17,7 @@ TMerchantSessionForm::TMerchantSessionForm(QWidget *parent)
     m_ui->setupUi(this);
     m_ui->HeaderImage->setPixmap(QIcon::fromTheme(QStringLiteral("wallet-open")).pixmap(48, 48));
     Bind(m_ui->HeaderPanel, m_ui->TicketMemo, m_ui->PasteButton, m_ui->SaveButton, m_ui->CloseButton);
-    connect(m_ui->LoginButton, &QPushButton::clicked, this, [] { QBOpenUrl(GetMerchantSessionUrl()); });
+    connect(m_ui->LoginButton, &QPushButton::clicked, this, [this] { QBOpenUrl(GetMerchantSessionUrl(), this); });
 }
 
 TMerchantSessionForm::~TMerchantSessionForm() = default;

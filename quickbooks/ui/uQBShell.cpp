@@ -28,12 +28,14 @@ TQBFileBrowser &FileBrowser()
 
 } // namespace
 
-void QBOpenUrl(const QString &url)
+bool QBOpenUrl(const QString &url, QWidget *parent)
 {
-    if (UrlOpener())
-        UrlOpener()(url);
-    else
-        QDesktopServices::openUrl(QUrl(url));
+    if (UrlOpener() ? UrlOpener()(url) : QDesktopServices::openUrl(QUrl(url)))
+        return true;
+    ShowMessageBox(MessageKind::Information,
+                   QStringLiteral("The web page could not be opened. Copy its address into a web browser: %1").arg(url),
+                   parent);
+    return false;
 }
 
 TQBUrlOpener SetQBUrlOpener(TQBUrlOpener opener)

@@ -11,9 +11,11 @@ namespace korv {
 // The shell and file dialogs of the QuickBooks windows, each with a seam
 // that tests answer instead of a desktop.
 
-// Asks the desktop to open a web page.
-void QBOpenUrl(const QString &url);
-using TQBUrlOpener = std::function<void(const QString &url)>;
+// Asks the desktop to open a web page; when it cannot (no web browser),
+// tells the user and shows the address to copy. False then.
+bool QBOpenUrl(const QString &url, QWidget *parent);
+// Answers whether the page opened.
+using TQBUrlOpener = std::function<bool(const QString &url)>;
 TQBUrlOpener SetQBUrlOpener(TQBUrlOpener opener);
 
 // The "Open" dialog for an existing file; start is a file or a folder.

@@ -78,6 +78,55 @@ TEST_F(QBStandInTest, CustomerAddChangeAndRefusals)
     EXPECT_EQ(CodeOf<EibqCustomer>([&] { other.GetCustomer("80000099-1262304000"); }), 702);
 }
 
+TEST_F(QBStandInTest, CharactersXmlCannotCarryBecomeBlanksInNamesAndMemos)
+{
+    const struct {
+        const char *name;
+        QString bad;
+    } cases[] = {
+        {"U+0001", QString(QChar(0x0001))},
+        {"vertical tab", QString(QChar(0x000B))},
+        {"U+001F", QString(QChar(0x001F))},
+        {"U+FFFE", QString(QChar(0xFFFE))},
+        {"U+FFFF", QString(QChar(0xFFFF))},
+        {"lone high surrogate", QString(QChar(0xD83D))},
+        {"lone low surrogate", QString(QChar(0xDE97))},
+        {"pair reversed", QString(QChar(0xDE97)) + QChar(0xD83D)},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString number = QString::number(++n);
+        TibqCustomer customer;
+        customer.QBConnectionString = Connection();
+        customer.SetProperty("CustomerName", "Ann" + c.bad + "Baker " + number);
+        customer.Add();
+        TibqCustomer read;
+        read.QBConnectionString = Connection();
+        read.GetCustomer(customer.Property("CustomerId"));
+        const QString blanks(c.bad.size(), u' ');
+        EXPECT_EQ(read.Property("CustomerName"), "Ann" + blanks + "Baker " + number);
+
+        // The payment names the customer as it was typed, and its memo holds the character too.
+        TibqReceivePayment payment;
+        payment.QBConnectionString = Connection();
+        payment.SetProperty("CustomerName", "Ann" + c.bad + "Baker " + number);
+        payment.SetCents("Amount", 1000);
+        payment.SetProperty("TransactionDate", "2010-04-02");
+        payment.SetProperty("Memo", "Paid" + c.bad + "in full");
+        payment.Add();
+        EXPECT_EQ(payment.Property("Memo"), "Paid" + blanks + "in full");
+        EXPECT_EQ(payment.Property("CustomerId"), customer.Property("CustomerId"));
+    }
+
+    // A character beyond the first plane, written as its pair, stays.
+    TibqCustomer emoji;
+    emoji.QBConnectionString = Connection();
+    emoji.SetProperty("CustomerName", QString::fromUtf8("Caf\u00e9 \U0001F697"));
+    emoji.Add();
+    EXPECT_EQ(emoji.Property("CustomerName"), QString::fromUtf8("Caf\u00e9 \U0001F697"));
+}
+
 TEST_F(QBStandInTest, TransactionsWithLinesRoundTripAtEveryVersionTheyUse)
 {
     const QLocale before;

@@ -16,6 +16,7 @@
 #include "uQBCCAuthorize.h"
 #include "uQBConnection.h"
 #include "uQBConnectorText.h"
+#include "uQBConst.h"
 #include "uQBSchedulingServices.h"
 #include "uQBShell.h"
 #include "uSettingKeys.h"
@@ -475,7 +476,10 @@ TEST_F(QBWindowsTest, MerchantDialogsSaveThePastedTicketEncrypted)
 {
     const QString key = QStringLiteral("Software\\Quellton, Inc.\\KORV\\QBMS\\");
     QStringList opened;
-    SetQBUrlOpener([&](const QString &url) { opened << url; });
+    SetQBUrlOpener([&](const QString &url) {
+        opened << url;
+        return true;
+    });
     {
         TMerchantConnectionForm form;
         form.SetRegistryKey(key);
@@ -509,6 +513,29 @@ TEST_F(QBWindowsTest, MerchantDialogsSaveThePastedTicketEncrypted)
     EXPECT_TRUE(opened[0].endsWith("/services/merchant_service/"));
     EXPECT_TRUE(opened[1].endsWith("/j/qbn/sdkapp/confirm?serviceid=1002&appid="));
     EXPECT_TRUE(opened[2].endsWith("/j/qbn/sdkapp/sessionauth2?serviceid=1002&appid="));
+}
+
+TEST_F(QBWindowsTest, MerchantPagesWithoutAWebBrowserShowTheirAddress)
+{
+    SetQBUrlOpener([](const QString &) { return false; });
+    TMerchantConnectionForm connection;
+    TMerchantSessionForm session;
+    const struct {
+        QWidget *form;
+        const char *button;
+        QString url;
+    } cases[] = {
+        {&connection, "SignUpButton", GetMerchantSignUpUrl()},
+        {&connection, "SetupButton", GetMerchantConfirmUrl()},
+        {&session, "LoginButton", GetMerchantSessionUrl()},
+    };
+    for (const auto &c : cases) {
+        messages.clear();
+        Control<QPushButton>(*c.form, c.button)->click();
+        EXPECT_EQ(messages, QStringList("The web page could not be opened. Copy its address into a web browser: " + c.url))
+            << c.button;
+    }
+    SetQBUrlOpener({});
 }
 
 // Pictures of every window for a look under Xvfb:

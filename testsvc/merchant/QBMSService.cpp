@@ -98,6 +98,12 @@ void TQBMSService::ExpireSessions()
     m_sessionTickets.clear();
 }
 
+void TQBMSService::SetCannedAnswer(std::optional<QString> answer)
+{
+    std::lock_guard lock(m_mutex);
+    m_cannedAnswer = std::move(answer);
+}
+
 std::optional<TQBMSService::TCharge> TQBMSService::LastCharge() const
 {
     std::lock_guard lock(m_mutex);
@@ -141,6 +147,8 @@ QString TQBMSService::Process(const QString &request)
     std::lock_guard lock(m_mutex);
     m_lastCharge = charge;
     const int number = ++m_chargeCount;
+    if (m_cannedAnswer)
+        return *m_cannedAnswer;
     const auto refuse = [](int code, const QString &message) {
         return Answer(Status(QStringLiteral("SignonDesktopRs"), code, message));
     };
@@ -168,6 +176,9 @@ QString TQBMSService::Process(const QString &request)
         return chargeRefused(10304, QStringLiteral("The amount is not valid."));
     if (charge.CardNumber == QLatin1StringView(DeclinedCard))
         return chargeRefused(10401, QStringLiteral("The request to process this transaction has been declined."));
+    if (charge.CardNumber == QLatin1StringView(WordStatusCard))
+        return Answer(signedOn, QStringLiteral("<CustomerCreditCardChargeRs statusCode=\"ERROR\" statusSeverity=\"ERROR\" "
+                                               "statusMessage=\"Card declined\"></CustomerCreditCardChargeRs>"));
 
     const QDateTime now = QDateTime::currentDateTime();
     const bool addressFails = charge.CardNumber == QLatin1StringView(AddressMismatchCard);

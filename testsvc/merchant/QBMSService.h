@@ -36,6 +36,8 @@ public:
     // Cards that decline (10401) and the one whose address check fails.
     static constexpr char DeclinedCard[] = "4000000000000002";
     static constexpr char AddressMismatchCard[] = "4000000000000010";
+    // A card whose answer gives a word for its status code (a faulty gateway).
+    static constexpr char WordStatusCard[] = "4000000000000028";
 
     // Adds the pages and the gateway to an HTTP server before it starts.
     void Install(httplib::Server &server);
@@ -47,6 +49,10 @@ public:
     // so far expire.
     void SetRequireSession(bool require);
     void ExpireSessions();
+    // Hook: every charge from now on is answered with this text as it
+    // stands (received and counted as usual); nullopt: the service's own
+    // answers again.
+    void SetCannedAnswer(std::optional<QString> answer);
     std::optional<TCharge> LastCharge() const;
     int ChargeCount() const;
 
@@ -61,6 +67,7 @@ private:
     int m_ticketNumber = 0;
     int m_chargeCount = 0;
     std::optional<TCharge> m_lastCharge;
+    std::optional<QString> m_cannedAnswer;
 };
 
 } // namespace korv::testsvc

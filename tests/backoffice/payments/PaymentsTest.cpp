@@ -574,6 +574,81 @@ TEST_F(PaymentSaveTest, DeclinedAndUnansweredCharges)
     EXPECT_EQ(Adds(), 0);
 }
 
+// A gateway answer: the sign-on's and the charge's status attributes as
+// written, the charge's fields (a null charge: no charge answer).
+QString GatewayAnswer(const char *signonStatus, const char *chargeStatus,
+                      const char *fields = "<CreditCardTransID>GW-1</CreditCardTransID>"
+                                           "<AuthorizationCode>777</AuthorizationCode>")
+{
+    QString answer = QStringLiteral("<?xml version=\"1.0\" ?><QBMSXML><SignonMsgsRs><SignonDesktopRs %1>"
+                                    "</SignonDesktopRs></SignonMsgsRs>")
+                         .arg(QLatin1StringView(signonStatus));
+    if (chargeStatus)
+        answer += QStringLiteral("<QBMSXMLMsgsRs><CustomerCreditCardChargeRs %1>%2</CustomerCreditCardChargeRs>"
+                                 "</QBMSXMLMsgsRs>")
+                      .arg(QLatin1StringView(chargeStatus), QLatin1StringView(fields));
+    return answer + QStringLiteral("</QBMSXML>");
+}
+
+TEST_F(PaymentSaveTest, OnlyAnAnswerOfStatusZeroWithATransactionIsACharge)
+{
+    const char *ok = R"(statusCode="0" statusMessage="Status OK")";
+    const QString unreadable = QStringLiteral("600: The merchant service gave an answer that cannot be read.");
+    // Refused by code: nothing was charged. Unreadable: the outcome is not
+    // known, and the journal keeps the row open for the user to check.
+    const struct {
+        const char *name;
+        QString answer;
+        QString error; // empty: charged
+        TChargeState state;
+    } cases[] = {
+        {"approved", GatewayAnswer(ok, ok), {}, TChargeState::Recorded},
+        {"no charge code", GatewayAnswer(ok, R"(statusMessage="Status OK")"), unreadable + " It said: \"Status OK\"",
+         TChargeState::Charging},
+        {"a word for a code", GatewayAnswer(ok, R"(statusCode="ERROR" statusMessage="Card declined")"),
+         unreadable + " It said: \"Card declined\"", TChargeState::Charging},
+        {"empty code", GatewayAnswer(ok, R"(statusCode="")"), unreadable, TChargeState::Charging},
+        {"hex code", GatewayAnswer(ok, R"(statusCode="0x2711")"), unreadable, TChargeState::Charging},
+        {"code with a blank", GatewayAnswer(ok, R"(statusCode="10 401")"), unreadable, TChargeState::Charging},
+        {"zero twice", GatewayAnswer(ok, R"(statusCode="00")"), unreadable, TChargeState::Charging},
+        {"signed zero", GatewayAnswer(ok, R"(statusCode="-0")"), unreadable, TChargeState::Charging},
+        {"sign-on without a code", GatewayAnswer(R"(statusSeverity="INFO")", ok), unreadable, TChargeState::Charging},
+        {"sign-on code a word", GatewayAnswer(R"(statusCode="OK")", ok), unreadable, TChargeState::Charging},
+        {"approved without a transaction", GatewayAnswer(ok, ok, "<AuthorizationCode>777</AuthorizationCode>"),
+         unreadable, TChargeState::Charging},
+        {"no charge answer", GatewayAnswer(ok, nullptr),
+         "600: The merchant service gave no charge answer.", TChargeState::Charging},
+        {"not XML", QStringLiteral("Service Unavailable"), unreadable, TChargeState::Charging},
+        {"declined by code", GatewayAnswer(ok, R"(statusCode="10401" statusMessage="Declined.")"),
+         "10401: Declined.", TChargeState::Refused},
+        {"declined without a message", GatewayAnswer(ok, R"(statusCode="10401")"),
+         "10401: The merchant service refused the charge.", TChargeState::Refused},
+        {"sign-on refused", GatewayAnswer(R"(statusCode="2000" statusMessage="Bad ticket.")", ok),
+         "2000: Bad ticket.", TChargeState::Refused},
+    };
+    int charges = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_merchant.SetCannedAnswer(c.answer);
+        TPaymentApplication application = Payne();
+        application.EnterAmount(Money(10));
+        TCardChargeData card = Card();
+        QString error;
+        try {
+            const TSavedPayment saved =
+                SavePaymentToQuickBooks(application, Header(false), &card, &m_authorizer, m_journal.get());
+            EXPECT_EQ(saved.MerchantTransactionId, "GW-1");
+        } catch (const EIBizQB &e) {
+            error = e.Message();
+        }
+        EXPECT_EQ(error, c.error);
+        charges += c.error.isEmpty() ? 1 : 0;
+        EXPECT_EQ(Adds(), charges) << "a payment is recorded only for a charge";
+        EXPECT_EQ(PaymentsInQuickBooks().size(), charges);
+        EXPECT_EQ(ChargeStateText(m_journal->AllEntries().last().State), ChargeStateText(c.state));
+    }
+}
+
 } // namespace
 
 namespace {
