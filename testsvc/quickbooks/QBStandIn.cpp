@@ -369,9 +369,10 @@ std::unique_ptr<TXmlNode> TEngine::ListRet(const TDatabase::TRow &row, bool with
 // twice, also after a deletion.
 QString TEngine::NextRefNumber(const QString &kind)
 {
-    const QString highest = m_db.Value(QStringLiteral("SELECT MAX(CAST(ref_number AS INTEGER)) FROM txns WHERE kind = ? "
-                                                      "AND length(ref_number) BETWEEN 1 AND 18 AND ref_number NOT GLOB '*[^0-9]*'"),
-                                       {kind});
+    const QString highest =
+        m_db.Value(QStringLiteral("SELECT MAX(CAST(ref_number AS INTEGER)) FROM txns WHERE kind = ? "
+                                  "AND length(ref_number) BETWEEN 1 AND 18 AND ref_number NOT GLOB '*[^0-9]*'"),
+                   {kind});
     return QString::number(highest.toLongLong() + 1);
 }
 
