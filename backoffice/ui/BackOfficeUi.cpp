@@ -21,8 +21,14 @@
 #include "kxApplicationContext.h"
 #include "MainFormTables.h"
 
+#include "Exception.h"
+#include "qelMiscFuncs.h"
+#include "widgets/StatusBar.h"
+
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLocale>
+#include <QTime>
 #include <QWidget>
 
 namespace korv {
@@ -30,6 +36,16 @@ namespace korv {
 namespace {
 // The main window's start-up message.
 constexpr int WM_STARTUP_MESSAGE = 0x800;
+
+// Both layouts' status bars, so the text is there whichever one shows.
+void SetStatusText(TMainForm *form, const QString &text)
+{
+    if (!form)
+        return;
+    for (StatusBar *bar : {form->GetStatusBar(), form->GetRibbonStatusBar()})
+        if (bar)
+            bar->SetText(text);
+}
 } // namespace
 
 void RegisterBackOfficeUi()
@@ -48,7 +64,9 @@ void RegisterBackOfficeUi()
                                     HandleBackOfficeMessage(message, wParam);
                                 }});
     RegisterMessageHandler({WM_STARTUP_MESSAGE, [](TMainForm *, qintptr, qintptr) { BackOfficeStartup(); }});
-    RegisterActionHandler({QStringLiteral("RecycleQBAction"), [](TMainForm *) { RecycleQuickBooksData(); }});
+    RegisterActionHandler({QStringLiteral("RecycleQBAction"), [](TMainForm *form) {
+                               RecycleQuickBooksData([form](const QString &text) { SetStatusText(form, text); });
+                           }});
     RegisterActionHandler({QStringLiteral("NewAppointmentAction"), [](TMainForm *) { NewAppointment(); }});
     RegisterActionHandler({QStringLiteral("NpdReportAction"), [](TMainForm *) { RunNPDReport(); }});
     RegisterActionHandler({QStringLiteral("QuickBooksWizardAction"), [](TMainForm *) {
@@ -123,10 +141,23 @@ bool CanRecycleQuickBooksData()
     return data && data->IsQuickBooksConfigured();
 }
 
-void RecycleQuickBooksData()
+void RecycleQuickBooksData(const std::function<void(const QString &text)> &status)
 {
-    if (TSchedulingData *data = SchedulingData())
+    TSchedulingData *data = SchedulingData();
+    if (!data)
+        return;
+    const BusyCursorScope busy;
+    try {
         data->RecycleQBData();
+    } catch (const Exception &error) {
+        if (status)
+            status(QStringLiteral("QuickBooks data was not refreshed: %1").arg(error.Message()));
+        throw;
+    }
+    if (status)
+        status(QStringLiteral("QuickBooks data refreshed at %1. Each list is read again from QuickBooks when it is next "
+                          "used.")
+               .arg(QLocale().toString(QTime::currentTime(), QLocale::ShortFormat)));
 }
 
 void NewAppointment()

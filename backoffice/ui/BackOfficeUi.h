@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+
+class QString;
 class QWidget;
 
 namespace korv {
@@ -18,7 +21,10 @@ bool HandleBackOfficeMessage(int message, long long wParam);
 // appointment); the new estimate, work order and invoice actions are enabled
 // once the transaction editor is there.
 bool CanRecycleQuickBooksData();
-void RecycleQuickBooksData();
+// Throws the cached QuickBooks lists away under the busy cursor and tells
+// the outcome through `status` (the main window's status text): when it was
+// done, or why it failed before the error passes on to the error display.
+void RecycleQuickBooksData(const std::function<void(const QString &text)> &status);
 void NewAppointment();
 bool CanCreateTransactions();
 // Before the start-up checks of message 0x800: the one-time offer of the

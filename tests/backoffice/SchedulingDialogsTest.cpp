@@ -150,6 +150,21 @@ TEST(SchedulingDialogsTest, QuickBooksMessagesEnableTheWindowAndEndABusyLevel)
     EXPECT_FALSE(CanRecycleQuickBooksData());
 }
 
+TEST(SchedulingDialogsTest, RefreshingQuickBooksDataSaysWhenItWasDone)
+{
+    AnsweredSchedulingData answered(mrOk);
+    QStringList texts;
+    int busyDepth = 0;
+    RecycleQuickBooksData([&](const QString &text) {
+        texts << text;
+        busyDepth = BusyCursorDepth();
+    });
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts.first().startsWith(u"QuickBooks data refreshed at "_s)) << texts.first().toStdString();
+    EXPECT_GT(busyDepth, 0) << "told while the busy cursor shows";
+    EXPECT_EQ(BusyCursorDepth(), 0);
+}
+
 TEST(SchedulingDialogsTest, TheMainWindowReachesTheBackOfficeThroughItsRegistrations)
 {
     RegisterBackOfficeUi();

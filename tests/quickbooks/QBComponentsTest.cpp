@@ -5,6 +5,14 @@
 
 #include <QLocale>
 
+#include <QDeadlineTimer>
+#include <QSet>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <tuple>
+
 using namespace korv;
 using korv::testsvc::TQBStandIn;
 namespace demo = korv::testsvc::qbdemo;
@@ -359,4 +367,143 @@ TEST_F(QBStandInTest, PaymentsApplyToInvoicesAndAddressesSplit)
     EXPECT_EQ(company.Property("CompanyName"), QLatin1StringView(demo::CompanyName));
     address.SetQBResponseAggregate(company.Property("Address"));
     EXPECT_EQ(address.Property("PostalCode"), "97201");
+}
+
+TEST_F(QBStandInTest, NewTransactionsAreNumberedAfterTheHighestNumberOfTheirKind)
+{
+    const auto add = [this](TibqTransaction &t, const QString &number) {
+        t.QBConnectionString = Connection();
+        t.QBXMLVersion = QStringLiteral("4.1");
+        t.SetProperty("CustomerId", QLatin1StringView(demo::CustomerJones));
+        t.SetProperty("RefNumber", number);
+        t.SetItemProperty(0, "ItemId", QLatin1StringView(demo::ItemX100));
+        t.Config(QStringLiteral("Items[0].Quantity=1"));
+        t.Add();
+        return t.Property("RefNumber");
+    };
+    // The demo company's highest numbers: estimate 5207, sales order 5210, invoice 5206.
+    const struct {
+        const char *Kind;
+        std::function<std::unique_ptr<TibqTransaction>()> Make;
+        const char *Next;
+    } kinds[] = {
+        {"Estimate", [] { return std::make_unique<TibqEstimate>(); }, "5208"},
+        {"SalesOrder", [] { return std::make_unique<TibqSalesOrder>(); }, "5211"},
+        {"Invoice", [] { return std::make_unique<TibqInvoice>(); }, "5207"},
+    };
+    for (const auto &kind : kinds) {
+        SCOPED_TRACE(kind.Kind);
+        auto first = kind.Make(), second = kind.Make(), typed = kind.Make(), afterTyped = kind.Make();
+        const QString one = add(*first, QString());
+        EXPECT_EQ(one, QLatin1StringView(kind.Next));
+        EXPECT_EQ(add(*second, QString()), QString::number(one.toLongLong() + 1)) << "consecutive";
+        EXPECT_EQ(add(*typed, "W-77"), "W-77") << "a typed number is kept";
+        // A deleted transaction's number is not handed out again.
+        TQBStandIn::RunSql(m_file, QStringLiteral("DELETE FROM txns WHERE txn_id = '%1'").arg(first->Property("TxnId")));
+        EXPECT_EQ(add(*afterTyped, QString()), QString::number(one.toLongLong() + 2));
+        // Read back, the number is the one the answer gave.
+        auto reread = kind.Make();
+        reread->QBConnectionString = Connection();
+        reread->Get(second->Property("TxnId"));
+        EXPECT_EQ(reread->Property("RefNumber"), second->Property("RefNumber"));
+    }
+    // The transactions list (the Transactions page's "Item Number") finds the new invoice by its number.
+    const auto listed = TQBStandIn::Serve(
+        {m_file, QStringLiteral("KORV"), QStringLiteral("4.1"), {},
+         QStringLiteral("<?xml version=\"1.0\" ?><?qbxml version=\"4.1\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
+                        "<TransactionQueryRq><RefNumber>5208</RefNumber><TransactionTypeFilter><TxnTypeFilter>Invoice"
+                        "</TxnTypeFilter></TransactionTypeFilter></TransactionQueryRq></QBXMLMsgsRq></QBXML>")});
+    EXPECT_EQ(listed.Text.count(QStringLiteral("<TransactionRet>")), 1) << qPrintable(listed.Text);
+}
+
+TEST_F(QBStandInTest, ARefusedPaymentLeavesEveryInvoiceAsItWas)
+{
+    const auto invoiceState = [this] {
+        TibqInvoice invoice;
+        invoice.QBConnectionString = Connection();
+        invoice.Get(QLatin1StringView(demo::InvoiceUnpaid));
+        return std::make_tuple(invoice.Cents("BalanceRemaining"), invoice.Cents("AppliedAmount"),
+                               invoice.Property("EditSequence"));
+    };
+    const auto paymentCount = [this] {
+        const auto reply = TQBStandIn::Serve(
+            {m_file, QStringLiteral("KORV"), QStringLiteral("4.1"), {},
+             QStringLiteral("<?xml version=\"1.0\" ?><?qbxml version=\"4.1\"?><QBXML><QBXMLMsgsRq "
+                            "onError=\"stopOnError\"><ReceivePaymentQueryRq/></QBXMLMsgsRq></QBXML>")});
+        EXPECT_EQ(reply.Error, 0);
+        return reply.Text.count(QStringLiteral("<ReceivePaymentRet>"));
+    };
+    const auto before = invoiceState();
+    const auto paymentsBefore = paymentCount();
+    ASSERT_EQ(std::get<0>(before), 15000);
+    // 10.00 to an open invoice, 20.00 to an id the file does not hold; sent twice.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        TibqReceivePayment payment;
+        payment.QBConnectionString = Connection();
+        payment.QBXMLVersion = QStringLiteral("4.1");
+        payment.SetProperty("CustomerName", "Jill Jones");
+        payment.SetCents("Amount", 3000);
+        payment.SetProperty("TransactionDate", "2010-04-02");
+        payment.ApplyTo = TibqReceivePayment::atCustom;
+        payment.Config(QStringLiteral("AppliedToTransactionDetails=<AppliedToTxnAdd><TxnID>%1</TxnID><PaymentAmount>10.00"
+                                      "</PaymentAmount></AppliedToTxnAdd><AppliedToTxnAdd><TxnID>99999-1262304000</TxnID>"
+                                      "<PaymentAmount>20.00</PaymentAmount></AppliedToTxnAdd>")
+                           .arg(QLatin1StringView(demo::InvoiceUnpaid)));
+        EXPECT_EQ(CodeOf<EibqReceivePayment>([&] { payment.Add(); }), 702) << attempt;
+    }
+    EXPECT_EQ(invoiceState(), before);
+    EXPECT_EQ(paymentCount(), paymentsBefore) << "no payment stored";
+}
+
+TEST_F(QBStandInTest, TwoWritersAtOnceBothSucceed)
+{
+    // korv and "korv-quickbooks send" adding invoices to one file at the same time.
+    const auto invoiceAdd = [](int lines) {
+        // By name: each is a search of the item list.
+        const QString line = QStringLiteral("<InvoiceLineAdd><ItemRef><FullName>audio:amplifiers:x100</FullName></ItemRef>"
+                                            "<Quantity>1</Quantity></InvoiceLineAdd>");
+        return QStringLiteral("<?xml version=\"1.0\" ?><?qbxml version=\"4.1\"?><QBXML><QBXMLMsgsRq "
+                              "onError=\"stopOnError\"><InvoiceAddRq><InvoiceAdd><CustomerRef><ListID>%1</ListID>"
+                              "</CustomerRef>%2</InvoiceAdd></InvoiceAddRq></QBXMLMsgsRq></QBXML>")
+            .arg(QLatin1StringView(demo::CustomerJones), line.repeated(lines));
+    };
+    const auto serve = [this](const QString &text) {
+        const auto reply = TQBStandIn::Serve({m_file, QStringLiteral("KORV"), QStringLiteral("4.1"), {}, text});
+        return reply.Error == 0 ? reply.Text : QStringLiteral("ERROR ") + reply.Text;
+    };
+    QStringList replies;
+
+    // A long invoice's items are looked up one by one before it is written;
+    // the second writer comes while that goes on, once the first one's
+    // request is logged.
+    TQBStandIn::ClearRequestLog(m_file);
+    QString longReply;
+    std::thread longWriter([&] { longReply = serve(invoiceAdd(5000)); });
+    for (QDeadlineTimer deadline(30000); TQBStandIn::RequestLog(m_file).isEmpty() && !deadline.hasExpired();)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    replies << serve(invoiceAdd(1));
+    longWriter.join();
+    replies << longReply;
+
+    // And many small ones side by side.
+    constexpr int PerWriter = 10;
+    QStringList sideBySide[2];
+    const auto writer = [&](QStringList &out) {
+        for (int i = 0; i < PerWriter; ++i)
+            out << serve(invoiceAdd(1));
+    };
+    std::thread first(writer, std::ref(sideBySide[0]));
+    std::thread second(writer, std::ref(sideBySide[1]));
+    first.join();
+    second.join();
+    replies << sideBySide[0] << sideBySide[1];
+
+    QSet<QString> numbers;
+    for (const QString &reply : replies) {
+        EXPECT_TRUE(reply.contains("statusCode=\"0\"")) << qPrintable(reply.left(300));
+        const qsizetype at = reply.indexOf("<RefNumber>");
+        numbers.insert(reply.mid(at, reply.indexOf("</RefNumber>", at) - at));
+    }
+    EXPECT_EQ(numbers.size(), replies.size()) << "every invoice has a number of its own";
 }

@@ -40,6 +40,10 @@ constexpr int StatusBadRequest = 3000;     // a request the stand-in does not kn
 
 using TRets = std::vector<std::unique_ptr<TXmlNode>>;
 
+// How long a request waits for another host (korv, the connector, "send")
+// to finish with the company file before it is refused.
+constexpr int CompanyFileLockWaitMs = 5000;
+
 struct EStatus {
     int Code;
     QString Message;
@@ -59,7 +63,8 @@ public:
             sqlite3_close(m_db);
             throw Exception(QStringLiteral("Cannot open the company file \"%1\": %2").arg(fileName, reason));
         }
-        sqlite3_busy_timeout(m_db, 5000);
+        sqlite3_busy_timeout(m_db, CompanyFileLockWaitMs);
+        m_fileName = fileName;
     }
     ~TDatabase() { sqlite3_close(m_db); }
     TDatabase(const TDatabase &) = delete;
@@ -107,6 +112,20 @@ public:
         return rows.isEmpty() || rows.first().isEmpty() ? QString() : rows.first().first();
     }
 
+    // A write transaction taken before the first read, so a second writer
+    // waits for the lock (up to CompanyFileLockWaitMs) rather than failing
+    // the moment the two meet.
+    void BeginWrite()
+    {
+        const int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_BUSY)
+            throw Exception(QStringLiteral("The company file \"%1\" stayed locked by another program for %2 seconds.")
+                                .arg(m_fileName)
+                                .arg(CompanyFileLockWaitMs / 1000));
+        if (rc != SQLITE_OK)
+            throw Exception(QStringLiteral("Company file query failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+    }
+
     QString Setting(const QString &key) { return Value(QStringLiteral("SELECT value FROM standin WHERE key = ?"), {key}); }
     void SetSetting(const QString &key, const QString &value)
     {
@@ -121,6 +140,7 @@ public:
 
 private:
     sqlite3 *m_db = nullptr;
+    QString m_fileName;
 };
 
 QString Now()
@@ -225,9 +245,11 @@ public:
     // version: the request's qbXML version (elements newer than it are refused).
     TEngine(TDatabase &db, QVersionNumber version) : m_db(db), m_version(std::move(version)) {}
 
-    QString Process(const TXmlNode &request);
+    // The answer to one request; *status is its statusCode.
+    QString Process(const TXmlNode &request, int *status);
 
 private:
+    QString Answer(const TXmlNode &request);
     // Lists
     std::unique_ptr<TXmlNode> ListRet(const TDatabase::TRow &row, bool withDataExt);
     QString ListQuery(const TXmlNode &rq, const QStringList &kinds);
@@ -249,12 +271,14 @@ private:
     void ResolveRefs(TXmlNode &node, QStringList *cleared = nullptr);
     void ComputeTotals(TXmlNode &body, const QString &kind);
     qint64 QuantityOnSalesOrder(const QString &itemListId);
+    QString NextRefNumber(const QString &kind);
     static void ApplyIncludes(TXmlNode &ret, const TXmlNode &rq);
     QString Response(const TXmlNode &rq, const TRets &rets, int status = 0,
                      const QString &message = QString());
 
     TDatabase &m_db;
     QVersionNumber m_version;
+    int m_status = 0; // of the last answer made
 };
 
 QString StatusText(int status)
@@ -267,6 +291,7 @@ QString StatusText(int status)
 QString TEngine::Response(const TXmlNode &rq, const TRets &rets, int status,
                           const QString &message)
 {
+    m_status = status;
     QString name = rq.Name();
     name.chop(2);
     TXmlNode rs(name + QStringLiteral("Rs"));
@@ -337,6 +362,18 @@ std::unique_ptr<TXmlNode> TEngine::ListRet(const TDatabase::TRow &row, bool with
         ret->AddChild(QStringLiteral("QuantityOnSalesOrder"), QString::number(QuantityOnSalesOrder(row[1]) / 100));
     }
     return ret;
+}
+
+// As QuickBooks numbers a transaction given without one: the next after
+// the highest all-digit number of its kind, so a number is never handed out
+// twice, also after a deletion.
+QString TEngine::NextRefNumber(const QString &kind)
+{
+    const QString highest =
+        m_db.Value(QStringLiteral("SELECT MAX(CAST(ref_number AS INTEGER)) FROM txns WHERE kind = ? "
+                                  "AND length(ref_number) BETWEEN 1 AND 18 AND ref_number NOT GLOB '*[^0-9]*'"),
+                   {kind});
+    return QString::number(highest.toLongLong() + 1);
 }
 
 qint64 TEngine::QuantityOnSalesOrder(const QString &itemListId)
@@ -818,9 +855,11 @@ QString TEngine::TxnAddMod(const TXmlNode &rq, const QString &kind, bool add)
     ComputeTotals(*stored, kind);
     if (!stored->FirstChild(QStringLiteral("TxnDate")))
         stored->AddChild(QStringLiteral("TxnDate"), QDate::currentDate().toString(Qt::ISODate));
-    if (add && stored->ChildText(QStringLiteral("RefNumber")).isEmpty() && kind != QStringLiteral("ReceivePayment")) {
-        const QString next = QString::number(m_db.Value(QStringLiteral("SELECT COUNT(*) FROM txns WHERE kind = ?"), {kind}).toInt() + 1001);
-        stored->AddChild(QStringLiteral("RefNumber"), next);
+    if (add && stored->ChildText(QStringLiteral("RefNumber")).trimmed().isEmpty() &&
+        kind != QStringLiteral("ReceivePayment")) {
+        // An empty element in the request counts as none given.
+        stored->RemoveChildren(QStringLiteral("RefNumber"));
+        stored->AddChild(QStringLiteral("RefNumber"), NextRefNumber(kind));
     }
     const TXmlNode *customer = stored->FirstChild(QStringLiteral("CustomerRef"));
     row[2] = stored->ChildText(QStringLiteral("RefNumber"));
@@ -1031,7 +1070,14 @@ QString TEngine::GeneralSummaryReport(const TXmlNode &rq)
     return Response(rq, rets);
 }
 
-QString TEngine::Process(const TXmlNode &rq)
+QString TEngine::Process(const TXmlNode &rq, int *status)
+{
+    const QString answer = Answer(rq);
+    *status = m_status;
+    return answer;
+}
+
+QString TEngine::Answer(const TXmlNode &rq)
 {
     const QString name = rq.Name();
     try {
@@ -1152,12 +1198,14 @@ TQBStandInReply ServeFile(TDatabase &db, const TQBStandInRequest &request)
         const bool stopOnError =
             messages->Attribute(QStringLiteral("onError")).compare(QStringLiteral("continueOnError"), Qt::CaseInsensitive) != 0;
         for (int i = 0; i < messages->ChildCount(); ++i) {
+            // A request answered with an error leaves the file as it found it.
             db.Exec(QStringLiteral("SAVEPOINT request"));
-            const QString answer = engine.Process(*messages->Child(i));
+            int status = 0;
+            answers += engine.Process(*messages->Child(i), &status);
+            const bool failed = status != 0 && status != StatusNoMatch;
+            if (failed)
+                db.Exec(QStringLiteral("ROLLBACK TO request"));
             db.Exec(QStringLiteral("RELEASE request"));
-            answers += answer;
-            const bool failed = !answer.contains(QStringLiteral("statusCode=\"0\"")) &&
-                                !answer.contains(QStringLiteral("statusCode=\"1\""));
             if (failed && stopOnError)
                 break;
         }
@@ -1189,7 +1237,13 @@ TQBStandInReply TQBStandIn::Serve(const TQBStandInRequest &request)
 {
     try {
         TDatabase db(request.CompanyFile);
-        return ServeFile(db, request);
+        // One request, refusals and their log lines included, is one
+        // transaction; an exception leaves it uncommitted, and closing the
+        // file rolls it back.
+        db.BeginWrite();
+        const TQBStandInReply reply = ServeFile(db, request);
+        db.Exec(QStringLiteral("COMMIT"));
+        return reply;
     } catch (const Exception &e) {
         return Refuse(600, QStringLiteral("QuickBooks could not open the company file: %1").arg(e.Message()));
     }

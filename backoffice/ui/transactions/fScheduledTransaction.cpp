@@ -951,6 +951,12 @@ void TScheduledTransactionFrame::SaveTransaction(TSchedulerEvent *event, bool re
             UpdateBillToAddress(values, address);
         m_billingAddressMemo->document()->setModified(false);
         TakeSavedTaxItem(*saved);
+        {
+            // QuickBooks numbers a transaction saved without a number; a later
+            // save must send that number, not the empty field.
+            const QScopedValueRollback filling(m_filling, true);
+            m_refNumberEdit->setText(saved->Property(QStringLiteral("RefNumber")));
+        }
         if (reload)
             PopulateHeader(*saved, type);
     }

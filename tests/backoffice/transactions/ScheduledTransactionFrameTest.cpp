@@ -340,6 +340,22 @@ TEST_F(ScheduledTransactionFrameTest, ConversionsRecordTheirSources)
     EXPECT_EQ(frame.BalanceLabel()->text(), u"$268.13"_s);
 }
 
+TEST_F(ScheduledTransactionFrameTest, ANewInvoiceShowsTheNumberQuickBooksGaveIt)
+{
+    TScheduledTransactionFrame &frame = *m_frame;
+    frame.SetTransactionType(TTransactionType::Invoice);
+    PickCustomer(QString::fromLatin1(demo::CustomerJones), u"Jill Jones"_s);
+    AddLine(demo::ItemX100, 1);
+    ASSERT_TRUE(frame.RefNumberEdit()->text().isEmpty());
+    // Saved on closing (no reload): the number is shown all the same, and a
+    // second save keeps it. The demo company's highest invoice is 5206.
+    frame.SaveTransaction(nullptr, false);
+    EXPECT_EQ(frame.RefNumberEdit()->text(), u"5207"_s);
+    frame.SaveTransaction(nullptr, true);
+    EXPECT_EQ(frame.RefNumberEdit()->text(), u"5207"_s);
+    EXPECT_EQ(Stored(TTransactionType::Invoice, frame.TransactionId())->Property(u"RefNumber"_s), u"5207"_s);
+}
+
 class WorkOrderLookupTest : public ScheduledTransactionFrameTest {};
 
 TEST_F(WorkOrderLookupTest, OpenOrdersOfTheRange)

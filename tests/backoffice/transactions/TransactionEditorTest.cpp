@@ -27,6 +27,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -785,6 +787,26 @@ TEST_F(TransactionEditorTest, DISABLED_Screens)
         editor.grab().save(folder + u"/transaction-editor-"_s + sheet->objectName() + u".png"_s);
         SaveWidgetTree(editor, folder + u"/transaction-editor-"_s + sheet->objectName() + u".txt"_s);
     }
+}
+
+// A new invoice for Jill Jones saved in the editor, with the number
+// QuickBooks gave it, at the screen's size; same switches as above.
+TEST_F(TransactionEditorTest, DISABLED_ScreenOfASavedInvoice)
+{
+    const QString folder = qEnvironmentVariable("KORV_SCREENSHOT_DIR", QDir::tempPath());
+    auto editor = NewEditor(u"Invoice"_s);
+    TScheduledTransactionFrame &frame = *editor->TransactionFrame();
+    PickCustomer(frame, qbdemo::CustomerJones, u"J"_s);
+    AddLines(frame, {qbdemo::ItemX100});
+    editor->SaveAll();
+    editor->move(20, 20);
+    editor->show();
+    editor->PageControl()->setCurrentWidget(editor->WorkOrderSheet());
+    QTest::qWait(500);
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const QString name = u"%1/saved-invoice-%2x%3"_s.arg(folder).arg(screen.width()).arg(screen.height());
+    QGuiApplication::primaryScreen()->grabWindow(0).save(name + u".png"_s);
+    SaveWidgetTree(*editor, name + u".txt"_s);
 }
 
 } // namespace
