@@ -7,6 +7,7 @@
 //   build/bench/bench_soapreader
 #include "ROExceptions.h"
 #include "ROSOAPMessage.h"
+#include "XmlLimits.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,13 +84,13 @@ void BM_ManyAttributes(benchmark::State &state)
 }
 
 // n prefixed attributes in leaves of 250, under 250 declarations with
-// names of 64 characters (as real ones) or of 1024 (the longest taken).
+// names of 64 characters (as real ones) or of the most allowed.
 void BM_PrefixedAttributes(benchmark::State &state, int nameLength)
 {
     Read(state, Message(Declarations(nameLength), PrefixedLeaves(int(state.range(0)) / 250)));
 }
 void BM_PrefixedAttributesShortNames(benchmark::State &state) { BM_PrefixedAttributes(state, 64); }
-void BM_PrefixedAttributesLongNames(benchmark::State &state) { BM_PrefixedAttributes(state, 1024); }
+void BM_PrefixedAttributesLongNames(benchmark::State &state) { BM_PrefixedAttributes(state, MaxXmlNamespaceLength); }
 
 // One element with n attributes, refused.
 void BM_RefusedAttributes(benchmark::State &state)
@@ -103,10 +104,10 @@ void BM_RefusedAttributes(benchmark::State &state)
 } // namespace
 
 // The argument is the number of values or attributes.
-BENCHMARK(BM_OrdinaryBody)->RangeMultiplier(4)->Range(1000, 64000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(BM_ManyAttributes)->RangeMultiplier(4)->Range(16000, 1024000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(BM_PrefixedAttributesShortNames)->RangeMultiplier(4)->Range(16000, 1024000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(BM_PrefixedAttributesLongNames)->RangeMultiplier(4)->Range(16000, 1024000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(BM_RefusedAttributes)->RangeMultiplier(4)->Range(16000, 1024000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_OrdinaryBody)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ManyAttributes)->RangeMultiplier(4)->Range(1 << 14, 1 << 20)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_PrefixedAttributesShortNames)->RangeMultiplier(4)->Range(1 << 14, 1 << 20)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_PrefixedAttributesLongNames)->RangeMultiplier(4)->Range(1 << 14, 1 << 20)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_RefusedAttributes)->RangeMultiplier(4)->Range(1 << 14, 1 << 20)->Unit(benchmark::kMillisecond)->Complexity();
 
 BENCHMARK_MAIN();

@@ -20,7 +20,7 @@ inline constexpr int MaxXmlAttributes = 256;
 // Namespace declarations in scope at once (of the element and all around it).
 inline constexpr int MaxXmlNamespaceDeclarations = 256;
 // Characters of one namespace name.
-inline constexpr int MaxXmlNamespaceLength = 1024;
+inline constexpr int MaxXmlNamespaceLength = 256;
 
 // The text of a document received as bytes, decoded as QXmlStreamReader
 // decodes bytes (a byte order mark, UTF-16 or UTF-32 by the first

@@ -107,8 +107,8 @@ TEST(XmlTree, NamespaceDeclarationsInScopeAreBounded)
         {"63 levels of 256", nested(63, 256), "more than 256 namespace declarations are in scope"},
         // Declarations leave scope with their element.
         {"siblings of 200 each", QStringLiteral("<r>") + nested(1, 200) + nested(1, 200) + QStringLiteral("</r>"), ""},
-        {"a name of 1024", nested(1, 1, 1024), ""},
-        {"a name of 1025", nested(1, 1, 1025), "a namespace name is longer than 1024 characters"},
+        {"a name of 256", nested(1, 1, 256), ""},
+        {"a name of 257", nested(1, 1, 257), "a namespace name is longer than 256 characters"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
