@@ -72,12 +72,15 @@ QByteArray DeclaredEncoding(QByteArrayView bytes)
 
 QString DecodeXmlDocument(QByteArrayView bytes, QString *error)
 {
+    // Stateless: a sequence cut short at the end is an error, not dropped.
+    constexpr auto flags = QStringConverter::Flag::Stateless;
     QStringDecoder decoder;
     if (const auto found = QStringConverter::encodingForData(bytes, u'<')) {
-        decoder = QStringDecoder(*found);
+        decoder = QStringDecoder(*found, flags);
     } else {
         const QByteArray declared = DeclaredEncoding(bytes);
-        decoder = declared.isEmpty() ? QStringDecoder(QStringConverter::Utf8) : QStringDecoder(declared.constData());
+        decoder = declared.isEmpty() ? QStringDecoder(QStringConverter::Utf8, flags)
+                                     : QStringDecoder(declared.constData(), flags);
         if (!decoder.isValid()) {
             *error = QStringLiteral("the encoding \"%1\" is not supported").arg(QString::fromLatin1(declared));
             return QString();
