@@ -60,10 +60,11 @@ qsizetype TagWithTooManyAttributes(QStringView text)
 // The encoding an XML declaration at the start names; "" when none.
 QByteArray DeclaredEncoding(QByteArrayView bytes)
 {
-    static const QRegularExpression declaration(
-        QStringLiteral(R"(^<\?xml\s[^>]*?\bencoding\s*=\s*(["'])([A-Za-z][A-Za-z0-9._-]*)\1)"));
     if (!bytes.startsWith("<?xml"))
         return QByteArray();
+    // One per call: readers run on several threads at once.
+    const QRegularExpression declaration(
+        QStringLiteral(R"(^<\?xml\s[^>]*?\bencoding\s*=\s*(["'])([A-Za-z][A-Za-z0-9._-]*)\1)"));
     const QRegularExpressionMatch match = declaration.match(QString::fromLatin1(bytes.first(qMin(bytes.size(), 1024))));
     return match.hasMatch() ? match.captured(2).toLatin1() : QByteArray();
 }
