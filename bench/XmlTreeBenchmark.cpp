@@ -3,7 +3,8 @@
 // text in one piece: the split text should read within a small factor of
 // the whole one, and time should grow with the input, not with its square
 // (16,000 pieces are a text of 160,000 characters). Likewise for many
-// attributes, and the refusal of an element with too many.
+// attributes, prefixed attributes under many namespace declarations, and
+// the refusal of an element with too many attributes.
 //   build/bench/bench_xmltree
 #include "Exception.h"
 #include "XmlTree.h"
@@ -91,6 +92,32 @@ void BM_RefusedAttributes(benchmark::State &state)
     state.SetComplexityN(count);
 }
 
+// n prefixed attributes in leaves of 250 under 63 levels of 4 namespace
+// declarations (252 in scope, near the most allowed), each leaf using the
+// outermost prefix, which the reader finds last.
+void BM_PrefixedAttributesUnderNamespaces(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    QString xml;
+    for (int level = 0; level < 63; ++level) {
+        xml += QStringLiteral("<e");
+        for (int k = 0; k < 4; ++k)
+            xml += QStringLiteral(" xmlns:p%1_%2=\"urn:%1:%2\"").arg(level).arg(k);
+        xml += u'>';
+    }
+    QString leaf = QStringLiteral("<p0_0:leaf");
+    for (int k = 0; k < 250; ++k)
+        leaf += QStringLiteral(" p0_0:a%1=\"\"").arg(k);
+    leaf += QStringLiteral("/>");
+    xml += leaf.repeated(count / 250) + QStringLiteral("</e>").repeated(63);
+    for (auto _ : state) {
+        auto root = ParseXmlTree(xml);
+        benchmark::DoNotOptimize(root);
+    }
+    state.SetComplexityN(count);
+    state.SetBytesProcessed(state.iterations() * xml.size() * qint64(sizeof(QChar)));
+}
+
 } // namespace
 
 // The argument is the number of pieces (for the whole text: pieces joined
@@ -100,6 +127,7 @@ BENCHMARK(BM_TextSplitByComments)->RangeMultiplier(2)->Range(2000, 32000)->Unit(
 BENCHMARK(BM_TextSplitByCData)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextSplitByPIs)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManyAttributes)->RangeMultiplier(2)->Range(2000, 32000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_PrefixedAttributesUnderNamespaces)->RangeMultiplier(2)->Range(16000, 256000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_RefusedAttributes)->RangeMultiplier(2)->Range(2000, 32000)->Unit(benchmark::kMillisecond)->Complexity();
 
 BENCHMARK_MAIN();

@@ -2,7 +2,9 @@
 """Writes the hostile-file seeds of the fuzz targets: inputs far larger than
 the fuzzers make on their own (keys and elements nested hundreds of
 thousands deep, tens of thousands of names in one key, counts that claim
-more than the input holds). They are generated, not committed.
+more than the input holds, elements of 100,000 attributes, namespace
+declarations and names at and past their limits). They are generated, not
+committed.
 
     fuzz/make-hostile-seeds.py build-fuzz/hostile
 
@@ -50,6 +52,28 @@ def soap_node(levels):
             + b"</item></Children>" * levels + b"</Value>")
 
 
+def attributes(count, prefix=b"a"):
+    return b"".join(b" %s%d=''" % (prefix, i) for i in range(count))
+
+
+def namespaces_in_scope(levels, per_level, leaves):
+    """Elements nested `levels` deep, each declaring `per_level` prefixes,
+    around leaves of 250 attributes under the outermost prefix."""
+    opening = b"".join(b"<e" + b"".join(b' xmlns:p%d_%d="urn:%d:%d"' % (l, k, l, k) for k in range(per_level)) + b">"
+                       for l in range(levels))
+    leaf = b"<p0_0:leaf" + attributes(250, b"p0_0:a") + b"/>"
+    return opening + leaf * leaves + b"</e>" * levels
+
+
+def long_namespace_names(length, leaves):
+    """250 namespace names of `length` characters that differ only at their
+    end, around leaves of one attribute of the same name under each."""
+    names = [b"urn:" + b"n" * (length - 4 - len(b"%d" % k)) + b"%d" % k for k in range(250)]
+    declarations = b"".join(b' xmlns:p%d="%s"' % (k, name) for k, name in enumerate(names))
+    leaf = b"<leaf" + b"".join(b" p%d:a=''" % k for k in range(250)) + b"/>"
+    return b"<e" + declarations + b">" + leaf * leaves + b"</e>"
+
+
 def wire_str(data):
     return struct.pack("<i", len(data)) + data
 
@@ -88,6 +112,9 @@ SEEDS = {
         "deep-past-limit": xml_deep(65),
         "many-children": b"<r>" + b"<c a='1'>t</c>" * MANY + b"</r>",
         "many-attributes": b"<r " + b" ".join(b"a%d='%d'" % (i, i) for i in range(MANY)) + b"/>",
+        "namespaces-at-limit": namespaces_in_scope(63, 4, 40),
+        "namespaces-past-limit": namespaces_in_scope(63, 256, 1),
+        "long-namespace-names": long_namespace_names(256, 40),
     },
     "soapmessage": {
         # The first byte picks the type read from the body (ContractValues.h).
@@ -96,6 +123,13 @@ SEEDS = {
         "node-past-limit": b"\x02" + soap(soap_node(120)),
         "many-items": b"\x04" + soap(b"<Value>" + b"<item>t</item>" * MANY + b"</Value>"),
         "many-nodes": b"\x06" + soap(b"<Value>" + b"<item><Name>n</Name></item>" * MANY + b"</Value>"),
+        "many-attributes": b"\x02" + soap(b"<Value" + attributes(100_000) + b"/>"),
+        # The same with "<", "=" and ">" in UTF-7, where the bytes show none.
+        "many-attributes-utf7": b'\x02<?xml version="1.0" encoding="UTF-7"?>'
+            + soap(b"<Value" + attributes(100_000) + b"/>").split(b"?>", 1)[1]
+            .replace(b"<", b"+ADw-").replace(b"=", b"+AD0-").replace(b">", b"+AD4-"),
+        "namespaces-past-limit": b"\x02" + soap(namespaces_in_scope(16, 20, 1)),
+        "long-namespace-names": b"\x02" + soap(long_namespace_names(256, 40)),
     },
     "envelope": {
         "nested-markers": b"ROENV\x03AES\x10\x00\x00\x00" * 1000 + b"\x00" * 16,

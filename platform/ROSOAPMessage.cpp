@@ -4,6 +4,7 @@
 #include "RORegistry.h"
 #include "ROTransportErrors.h"
 #include "ROWinInetHTTPChannel.h"
+#include "XmlLimits.h"
 
 #include <QDate>
 #include <QXmlStreamReader>
@@ -234,19 +235,34 @@ bool ParseDateTime(QStringView text, TDateTime &value)
     return true;
 }
 
+[[noreturn]] void ThrowInvalidDocument(const QString &reason)
+{
+    throw EROStreamError(QStringLiteral("Stream read error: not a valid SOAP message (%1)").arg(reason));
+}
+
 // Builds the element tree of a message. No DTD is accepted (no entities to
-// expand), and nesting is bounded.
+// expand), nesting is bounded, and so is what XmlLimits.h bounds, in time
+// linear in the size of the message.
 std::shared_ptr<Node> ParseDocument(const QByteArray &stream)
 {
+    QString error;
+    const QString text = DecodeXmlDocument(stream, &error);
+    if (!error.isEmpty())
+        ThrowInvalidDocument(error);
+    if (error = XmlAttributeCountError(text); !error.isEmpty())
+        ThrowInvalidDocument(error);
     auto document = std::make_shared<Node>();
-    QXmlStreamReader xml(stream);
+    QXmlStreamReader xml(text);
     std::vector<Node *> open{document.get()};
+    TXmlNamespaceScope namespaces;
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement: {
             if (int(open.size()) > TROSOAPSerializer::MaxNestingDepth)
                 throw EROStreamError(QStringLiteral("Stream read error: elements nested deeper than %1 levels")
                                          .arg(TROSOAPSerializer::MaxNestingDepth));
+            if (error = namespaces.Enter(xml.namespaceDeclarations()); !error.isEmpty())
+                ThrowInvalidDocument(QStringLiteral("%1, line %2").arg(error).arg(xml.lineNumber()));
             Node &node = open.back()->Children.emplace_back();
             node.Name = xml.name().toString();
             node.Namespace = xml.namespaceUri().toString();
@@ -266,6 +282,7 @@ std::shared_ptr<Node> ParseDocument(const QByteArray &stream)
             if (!open.back()->Children.empty())
                 open.back()->Text.clear();
             open.pop_back();
+            namespaces.Leave();
             break;
         case QXmlStreamReader::Characters:
             if (open.size() > 1 && open.back()->Children.empty())
@@ -279,9 +296,7 @@ std::shared_ptr<Node> ParseDocument(const QByteArray &stream)
         }
     }
     if (xml.hasError())
-        throw EROStreamError(QStringLiteral("Stream read error: not a valid SOAP message (%1, line %2)")
-                                 .arg(xml.errorString())
-                                 .arg(xml.lineNumber()));
+        ThrowInvalidDocument(QStringLiteral("%1, line %2").arg(xml.errorString()).arg(xml.lineNumber()));
     return document;
 }
 

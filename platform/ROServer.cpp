@@ -57,7 +57,6 @@ void TROServer::AddEnvelope(std::unique_ptr<TROMessageEnvelope> envelope)
 
 TROServer::Reply TROServer::ProcessRequest(const QByteArray &request)
 {
-    QMutexLocker lock(&m_mutex);
     try {
         return Process(request);
     } catch (const std::exception &error) {
@@ -70,7 +69,10 @@ TROServer::Reply TROServer::ProcessRequest(const QByteArray &request)
 
 TROServer::Reply TROServer::Process(const QByteArray &request)
 {
-    // Take the envelopes off, remembering them for the reply.
+    // Opening and reading the request, like writing the reply, take no lock:
+    // however long a large or hostile request takes to read, it holds up
+    // only its own caller. Take the envelopes off, remembering them for the
+    // reply.
     QByteArray stream = request;
     std::vector<TROMessageEnvelope *> opened;
     ReplyKind kind = ReplyKind::Binary;
@@ -107,23 +109,21 @@ TROServer::Reply TROServer::Process(const QByteArray &request)
     out->SetClientID(in->ClientID());
     bool fault = false;
     try {
+        QMutexLocker lock(&m_mutex);
         auto *binary = dynamic_cast<TROBinMessage *>(in.get());
         if (binary && binary->MessageType() == TROMessageType::Poll) {
             const TROPollRequest poll = ReadPollRequest(*binary);
             WritePollResponse(static_cast<TROBinMessage &>(*out),
                               m_events.Take(poll.ClientID, poll.MaxMessages));
-            QByteArray reply = out->WriteToStream();
-            for (auto it = opened.rbegin(); it != opened.rend(); ++it)
-                reply = (*it)->Wrap(reply);
-            return {reply, kind, false};
+        } else {
+            TROInvoker *service = FindService(in->InterfaceName());
+            if (!service && kind == ReplyKind::SOAP && in->InterfaceName().isEmpty() && m_services.size() == 1)
+                service = m_services.front().get();
+            if (!service)
+                throw EROException(QStringLiteral("Unknown interface \"%1\"").arg(in->InterfaceName()));
+            ClientIDScope scope(in->ClientID());
+            service->Invoke(*in, *out, nullptr);
         }
-        TROInvoker *service = FindService(in->InterfaceName());
-        if (!service && kind == ReplyKind::SOAP && in->InterfaceName().isEmpty() && m_services.size() == 1)
-            service = m_services.front().get();
-        if (!service)
-            throw EROException(QStringLiteral("Unknown interface \"%1\"").arg(in->InterfaceName()));
-        ClientIDScope scope(in->ClientID());
-        service->Invoke(*in, *out, nullptr);
     } catch (const std::exception &error) {
         out = NewMessage(kind);
         out->SetClientID(in->ClientID());

@@ -46,8 +46,9 @@ public:
         bool Fault = false;
     };
 
-    // Never raises: every failure becomes a fault reply. Requests are handled
-    // one at a time, so services need no locks of their own.
+    // Never raises: every failure becomes a fault reply. Requests are read
+    // and answered side by side, but their operations run one at a time, so
+    // services need no locks of their own.
     Reply ProcessRequest(const QByteArray &request);
 
     // Where the services' event writers store events, and which sessions

@@ -1,6 +1,7 @@
 #include "XmlTree.h"
 
 #include "Exception.h"
+#include "XmlLimits.h"
 
 #include <QHash>
 #include <QXmlStreamReader>
@@ -141,74 +142,10 @@ QString XmlEscape(const QString &text)
     return escaped;
 }
 
-namespace {
-
-// QXmlStreamReader compares each attribute of a tag with all before it, so
-// time grows with the square of their number: tags with more than this many
-// are refused before reading.
-constexpr int MaxAttributes = 256;
-
-// Where the first start tag with more than MaxAttributes attributes begins
-// (-1: none). Counts the "=" outside quotes of each start tag, skipping
-// comments, CDATA sections, processing instructions and end tags; stops at
-// any other "<!", which the reader refuses or reads as it must.
-qsizetype TagWithTooManyAttributes(QStringView text)
-{
-    const auto skipPast = [&text](qsizetype from, QStringView end) {
-        const qsizetype at = text.indexOf(end, from);
-        return at < 0 ? text.size() : at + end.size();
-    };
-    qsizetype i = text.indexOf(u'<');
-    while (i >= 0 && i < text.size()) {
-        const QChar kind = i + 1 < text.size() ? text[i + 1] : QChar();
-        qsizetype next;
-        if (kind == u'!') {
-            const QStringView rest = text.mid(i);
-            if (rest.startsWith(u"<!--"))
-                next = skipPast(i + 4, u"-->");
-            else if (rest.startsWith(u"<![CDATA["))
-                next = skipPast(i + 9, u"]]>");
-            else
-                return -1;
-        } else if (kind == u'?') {
-            next = skipPast(i + 2, u"?>");
-        } else if (kind == u'/') {
-            next = skipPast(i + 2, u">");
-        } else {
-            int count = 0;
-            QChar quote;
-            next = i + 1;
-            for (; next < text.size(); ++next) {
-                const QChar c = text[next];
-                if (!quote.isNull()) {
-                    if (c == quote)
-                        quote = QChar();
-                } else if (c == u'"' || c == u'\'') {
-                    quote = c;
-                } else if (c == u'=') {
-                    if (++count > MaxAttributes)
-                        return i;
-                } else if (c == u'>') {
-                    break;
-                }
-            }
-        }
-        i = next < text.size() ? text.indexOf(u'<', next) : -1;
-    }
-    return -1;
-}
-
-} // namespace
-
 std::unique_ptr<TXmlNode> ParseXmlTree(const QString &text, int maxDepth)
 {
-    if (const qsizetype at = TagWithTooManyAttributes(text); at >= 0) {
-        const qsizetype lineStart = text.lastIndexOf(u'\n', at) + 1;
-        throw Exception(QStringLiteral("XML error at line %1, column %2: an element has more than %3 attributes")
-                            .arg(QStringView(text).left(at).count(u'\n') + 1)
-                            .arg(at - lineStart + 1)
-                            .arg(MaxAttributes));
-    }
+    if (const QString error = XmlAttributeCountError(text); !error.isEmpty())
+        throw Exception(QStringLiteral("XML error at ") + error);
     QXmlStreamReader reader(text);
     std::unique_ptr<TXmlNode> root;
     std::vector<TXmlNode *> open;
@@ -216,6 +153,7 @@ std::unique_ptr<TXmlNode> ParseXmlTree(const QString &text, int maxDepth)
     // CDATA sections and processing instructions split it) and given to the
     // element when it closes, so that reading stays linear in the input.
     std::vector<QString> texts;
+    TXmlNamespaceScope namespaces;
     const auto fail = [&reader](const QString &what) {
         throw Exception(QStringLiteral("XML error at line %1, column %2: %3")
                             .arg(reader.lineNumber())
@@ -233,6 +171,8 @@ std::unique_ptr<TXmlNode> ParseXmlTree(const QString &text, int maxDepth)
         case QXmlStreamReader::StartElement: {
             if (int(open.size()) >= maxDepth)
                 fail(QStringLiteral("elements nest deeper than %1 levels").arg(maxDepth));
+            if (const QString error = namespaces.Enter(reader.namespaceDeclarations()); !error.isEmpty())
+                fail(error);
             auto node = std::make_unique<TXmlNode>(reader.name().toString());
             const QXmlStreamAttributes attributes = reader.attributes();
             QList<std::pair<QString, QString>> read;
@@ -255,6 +195,7 @@ std::unique_ptr<TXmlNode> ParseXmlTree(const QString &text, int maxDepth)
                 closed->SetText(text);
                 open.pop_back();
                 texts.pop_back();
+                namespaces.Leave();
             }
             break;
         case QXmlStreamReader::Characters:

@@ -60,9 +60,10 @@ QString XmlEscape(const QString &text);
 
 // Reads a document and gives its root element, in time linear in its size.
 // A document type declaration is refused (nothing of an outside document is
-// read or expanded), and so are nesting deeper than maxDepth and an element
-// with more than 256 attributes; raises korv::Exception with line and column
-// for those and for text that is not well-formed.
+// read or expanded), and so are nesting deeper than maxDepth and what passes
+// the limits of XmlLimits.h (attributes of an element, namespace
+// declarations); raises korv::Exception with line and column for those and
+// for text that is not well-formed.
 std::unique_ptr<TXmlNode> ParseXmlTree(const QString &text, int maxDepth = 64);
 
 } // namespace korv

@@ -5,6 +5,8 @@
 #include "ROExceptions.h"
 #include "ROSOAPMessage.h"
 
+#include <QStringEncoder>
+
 #include <gtest/gtest.h>
 
 using namespace korv;
@@ -233,4 +235,71 @@ TEST(SOAPMessageTest, ValuesRoundTrip)
     QString wide;
     r.ReadWideString(u"Wide", wide);
     EXPECT_EQ(wide, QString::fromUtf8("\xF0\x9F\x98\x80 \xE2\x82\xAC \t"));
+}
+
+TEST(SOAPMessageTest, ReadingStaysWithinTheXmlLimits)
+{
+    const auto message = [](const QByteArray &operation) {
+        return QByteArray(EnvelopeStart) + operation + EnvelopeEnd;
+    };
+    QByteArray attributes;
+    for (int i = 0; i < 100000; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"\"";
+    QByteArray declarations;
+    for (int i = 0; i < 256; ++i)
+        declarations += " xmlns:p" + QByteArray::number(i) + "=\"urn:p\"";
+    // The same attributes in UTF-7, where no "=" or "<" shows among the bytes.
+    const QByteArray utf7 = "<?xml version=\"1.0\" encoding=\"UTF-7\"?>"
+        + message("<Op" + attributes + "/>").mid(38).replace("<", "+ADw-").replace("=", "+AD0-").replace(">", "+AD4-");
+    const struct {
+        const char *name;
+        QByteArray stream;
+        const char *error;
+    } cases[] = {
+        {"100,000 attributes", message("<Op" + attributes + "/>"), "an element has more than 256 attributes"},
+        {"100,000 attributes in UTF-7", utf7, "an element has more than 256 attributes"},
+        {"namespaces beyond the envelope's", message("<Op" + declarations + "/>"),
+         "more than 256 namespace declarations are in scope"},
+        {"a long namespace name", message("<Op xmlns=\"urn:" + QByteArray(300, 'n') + "\"/>"),
+         "a namespace name is longer than 256 characters"},
+        {"an unknown encoding", "<?xml version=\"1.0\" encoding=\"x-none\"?><a/>",
+         "the encoding \"x-none\" is not supported"},
+        {"bytes not in the encoding", message("<Op>\xFF</Op>"), "the bytes are not in the encoding of the document"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TROSOAPMessage reader;
+        try {
+            reader.ReadFromStream(c.stream);
+            ADD_FAILURE() << "no error";
+        } catch (const EROStreamError &e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Stream read error: not a valid SOAP message (")));
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.error))) << e.Message().toStdString();
+        }
+    }
+}
+
+TEST(SOAPMessageTest, ReadsTheEncodingThePeerChose)
+{
+    const QString text = QString::fromUtf8("Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC");
+    const QByteArray body = "<ns:OpResponse xmlns:ns=\"urn:L-S\"><Text>%</Text></ns:OpResponse>";
+    const QString utf16 = QString::fromUtf8(QByteArray(EnvelopeStart).replace("utf-8", "utf-16"))
+        + QString::fromUtf8(body).replace(u'%', text) + QString::fromUtf8(EnvelopeEnd);
+    const struct {
+        const char *name;
+        QByteArray stream;
+    } cases[] = {
+        {"UTF-8", QByteArray(EnvelopeStart) + QByteArray(body).replace("%", text.toUtf8()) + EnvelopeEnd},
+        {"Windows-1252", QByteArray(EnvelopeStart).replace("utf-8", "windows-1252")
+                             + QByteArray(body).replace("%", "Gr\xFC\xDF" "e \x80") + EnvelopeEnd},
+        {"UTF-16 with its mark", QStringEncoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom).encode(utf16)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TROSOAPMessage reader;
+        reader.ReadFromStream(c.stream);
+        QString read;
+        reader.Serializer().ReadAnsiString(u"Text", read);
+        EXPECT_EQ(read, text);
+    }
 }

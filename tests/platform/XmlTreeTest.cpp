@@ -78,3 +78,47 @@ TEST(XmlTree, BadDocumentsAreRefused)
         EXPECT_THROW(ParseXmlTree(QString::fromUtf8(xml)), Exception);
     }
 }
+
+TEST(XmlTree, NamespaceDeclarationsInScopeAreBounded)
+{
+    // `levels` nested elements, each declaring `perLevel` prefixes named
+    // `uriLength` characters long; the innermost uses the first prefix.
+    const auto nested = [](int levels, int perLevel, int uriLength = 8) {
+        QString xml;
+        for (int level = 0; level < levels; ++level) {
+            xml += QStringLiteral("<e");
+            for (int k = 0; k < perLevel; ++k)
+                xml += QStringLiteral(" xmlns:p%1_%2=\"%3\"").arg(level).arg(k).arg(QString(uriLength, u'u'));
+            xml += u'>';
+        }
+        xml += QStringLiteral("<p0_0:leaf p0_0:a=\"1\"/>");
+        for (int level = 0; level < levels; ++level)
+            xml += QStringLiteral("</e>");
+        return xml;
+    };
+    const struct {
+        const char *name;
+        QString xml;
+        const char *error; // "" when read
+    } cases[] = {
+        {"256 in scope", nested(4, 64), ""},
+        {"257 in scope", nested(4, 64).replace(QStringLiteral("<p0_0:leaf"), QStringLiteral("<p0_0:leaf xmlns:q=\"q\"")),
+         "more than 256 namespace declarations are in scope"},
+        {"63 levels of 256", nested(63, 256), "more than 256 namespace declarations are in scope"},
+        // Declarations leave scope with their element.
+        {"siblings of 200 each", QStringLiteral("<r>") + nested(1, 200) + nested(1, 200) + QStringLiteral("</r>"), ""},
+        {"a name of 256", nested(1, 1, 256), ""},
+        {"a name of 257", nested(1, 1, 257), "a namespace name is longer than 256 characters"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            const auto root = ParseXmlTree(c.xml);
+            EXPECT_STREQ(c.error, "");
+        } catch (const Exception &e) {
+            ASSERT_STRNE(c.error, "") << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("XML error at line 1, column ")));
+            EXPECT_TRUE(e.Message().endsWith(QString::fromUtf8(c.error))) << e.Message().toStdString();
+        }
+    }
+}
