@@ -23,7 +23,8 @@ done
 home=$(mktemp -d)
 trap 'kill $flood 2>/dev/null || true; rm -rf "$home"' EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
-  XDG_CACHE_HOME=$home/.cache XDG_RUNTIME_DIR=$home/run QT_QPA_PLATFORM=offscreen
+  XDG_CACHE_HOME=$home/.cache XDG_RUNTIME_DIR=$home/run KORV_REGISTRY_DIR=$home/registry \
+  QT_QPA_PLATFORM=offscreen
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 
 "$build/bench/chat-flood" "$@" >"$home/flood.log" 2>&1 &

@@ -117,14 +117,17 @@ bool TMessageFrame::AddChatLine(const QString &name, const QString &text, bool o
     QTextCharFormat body;
     body.setForeground(QColor(Qt::black));
     const bool cut = text.size() > MaxShownMessageLength;
+    // A cut between the halves of a surrogate pair would leave half a character.
+    const qsizetype shown = cut && text.at(MaxShownMessageLength - 1).isHighSurrogate() ? MaxShownMessageLength - 1
+                                                                                       : MaxShownMessageLength;
     AddLine(u'[' + now.toString(QStringLiteral("MM/dd/yyyy HH:mm")) + QStringLiteral("] ") + name + QStringLiteral(": "),
-            head, cut ? text.left(MaxShownMessageLength) : text, body);
+            head, cut ? text.left(shown) : text, body);
     if (cut)
         AddNotice(QStringLiteral("The message of %1 had %2 characters: only the first %3 are shown. The chat log "
                                  "holds the whole message.")
                       .arg(name)
                       .arg(text.size())
-                      .arg(MaxShownMessageLength));
+                      .arg(shown));
     WriteLogLine(text, PeerName());
     return true;
 }
