@@ -8,6 +8,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace korv {
 
@@ -21,7 +23,6 @@ public:
         QUuid ClientID;
         int Interval = 0;
         quint64 Generation = 0;
-        int MaxEvents = DefaultMaxEventsPerPoll;
         qsizetype MaxReplySize = DefaultMaxPollReplySize;
         std::shared_ptr<std::atomic<int>> Undelivered;
     };
@@ -58,14 +59,13 @@ private:
         if (m_settings.Undelivered->load() > 0)
             return;
         // Take what waits, a batch at a time, up to the bounds of one poll.
-        const int maxEvents = std::max(m_settings.MaxEvents, 1);
         int taken = 0;
         qsizetype bytes = 0;
-        while (taken < maxEvents && bytes < DefaultMaxBytesPerPoll
+        while (taken < MaxEventsPerPoll && bytes < MaxBytesPerPoll
                && !QThread::currentThread()->isInterruptionRequested()) {
             TROPollResponse response;
             try {
-                WritePollRequest(*m_message, {std::min(DefaultPollMaxMessages, maxEvents - taken), m_settings.ClientID});
+                WritePollRequest(*m_message, {std::min(DefaultPollMaxMessages, MaxEventsPerPoll - taken), m_settings.ClientID});
                 m_channel->Dispatch(*m_message);
                 response = ReadPollResponse(*m_message);
                 m_message->FreeStream();
@@ -119,10 +119,12 @@ void TROEventReceiver::Activate()
     if (m_thread)
         return;
     const quint64 generation = ++m_generation;
-    m_undelivered = std::make_shared<std::atomic<int>>(0);
+    // Events polled and not yet delivered: the poller waits for them before
+    // it polls again.
+    const auto undelivered = std::make_shared<std::atomic<int>>(0);
     m_thread = new QThread(this);
     m_poller = new TROEventPoller(
-        {m_targetURL, m_clientID, m_interval, generation, m_maxEvents, m_maxReplySize, m_undelivered});
+        {m_targetURL, m_clientID, m_interval, generation, m_maxReplySize, undelivered});
     m_poller->moveToThread(m_thread);
     connect(m_thread, &QThread::started, m_poller, &TROEventPoller::Start);
     // The poller and its timer end on the thread they ran on: the thread
@@ -132,7 +134,7 @@ void TROEventReceiver::Activate()
     // must not stop the polls behind it.
     connect(
         m_poller, &TROEventPoller::EventArrived, this,
-        [this, undelivered = m_undelivered](quint64 generation, const QByteArray &event) {
+        [this, undelivered](quint64 generation, const QByteArray &event) {
             undelivered->fetch_sub(1);
             Deliver(generation, event);
         },

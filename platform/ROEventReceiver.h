@@ -10,8 +10,8 @@
 // What a poll takes is bounded, so that a server flooding events cannot make
 // the client grow: at most MaxEventsPerPoll events and about MaxBytesPerPoll
 // bytes a poll (the rest waits for the next), no reply or event past
-// MaxReplySize (whole or inflated), and
-// no new poll while the events of the last one are still being delivered.
+// MaxReplySize (whole or inflated), and no new poll while the events of the
+// last one are still on their way to the handlers.
 
 #include "ROEvents.h"
 
@@ -21,7 +21,6 @@
 #include <QStringList>
 #include <QUuid>
 
-#include <atomic>
 #include <memory>
 
 class QThread;
@@ -31,9 +30,9 @@ namespace korv {
 class TROEventPoller;
 
 // The most events one poll takes, over its batches.
-inline constexpr int DefaultMaxEventsPerPoll = 200;
+inline constexpr int MaxEventsPerPoll = 200;
 // A poll takes no further batch once its events came to this many bytes.
-inline constexpr qsizetype DefaultMaxBytesPerPoll = qsizetype(16) * 1024 * 1024;
+inline constexpr qsizetype MaxBytesPerPoll = qsizetype(16) * 1024 * 1024;
 // The largest reply to one poll request.
 inline constexpr qsizetype DefaultMaxPollReplySize = qsizetype(16) * 1024 * 1024;
 
@@ -50,8 +49,6 @@ public:
     void SetClientID(const QUuid &id) { m_clientID = id; }
     int Interval() const { return m_interval; }
     void SetInterval(int milliseconds) { m_interval = milliseconds; }
-    int MaxEventsPerPoll() const { return m_maxEvents; }
-    void SetMaxEventsPerPoll(int count) { m_maxEvents = count; }
     qsizetype MaxReplySize() const { return m_maxReplySize; }
     void SetMaxReplySize(qsizetype bytes) { m_maxReplySize = bytes; }
 
@@ -78,15 +75,11 @@ private:
     QString m_targetURL;
     QUuid m_clientID;
     int m_interval = 2000;
-    int m_maxEvents = DefaultMaxEventsPerPoll;
     qsizetype m_maxReplySize = DefaultMaxPollReplySize;
     QHash<QString, IROEventSink *> m_handlers;  // by case-folded sink name
     quint64 m_generation = 0;
     QThread *m_thread = nullptr;
     TROEventPoller *m_poller = nullptr;  // deleted on its thread
-    // Events polled and not yet delivered; shared with the poller, which
-    // waits for them before it polls again.
-    std::shared_ptr<std::atomic<int>> m_undelivered;
 };
 
 } // namespace korv

@@ -454,9 +454,9 @@ TEST_F(ClientFormHostileTest, APollTakesABoundedBatchAndThePanelKeepsTheNewestLi
     receiver.SetInterval(60000);
     receiver.Activate();
     const auto lines = [&] { return form->ConversationOf(Tech) ? form->ConversationOf(Tech)->ChatRichEdit->document()->blockCount() : 0; };
-    ASSERT_TRUE(test::WaitFor([&] { return lines() >= DefaultMaxEventsPerPoll; }));
+    ASSERT_TRUE(test::WaitFor([&] { return lines() >= MaxEventsPerPoll; }));
     test::WaitFor([] { return false; }, 500);
-    EXPECT_EQ(lines(), DefaultMaxEventsPerPoll);
+    EXPECT_EQ(lines(), MaxEventsPerPoll);
 
     receiver.Deactivate();
     receiver.SetInterval(10);
