@@ -12,6 +12,12 @@ TChatSession::TChatSession(IROEventSink &handler, QObject *parent)
 {
     ChatLibrary_Intf_Initialize();
     m_message.SetUseCompression(false);
+    m_channel.Client().SetConnectTimeoutSeconds(ChatConnectTimeout);
+    m_channel.Client().SetStallTimeoutSeconds(ChatStallTimeout);
+    m_channel.Client().SetCallTimeoutSeconds(ChatCallTimeout);
+    m_channel.Client().SetMaxReplySize(MaxChatReplySize);
+    m_message.SetMaxDecompressedSize(MaxChatReplySize);
+    m_receiver.SetMaxReplySize(MaxChatReplySize);
     LogoutPause = [](int ms) { QThread::msleep(ulong(ms)); };
     SendPause = [](int ms) {
         const QDeadlineTimer deadline(ms);

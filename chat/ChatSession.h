@@ -24,6 +24,15 @@ inline constexpr int ChatCallTries = 41;
 inline constexpr int LogoutRetryPause = 250;   // ms between log-out tries
 inline constexpr int SendRetryWindow = 500;    // ms after the first send try
 
+// The largest answer of the chat service read, to a call or to a poll,
+// whole or inflated.
+inline constexpr qsizetype MaxChatReplySize = qsizetype(16) * 1024 * 1024;
+// How long a call may wait for the chat service: to connect, for the next
+// byte of its answer, for the whole answer (seconds).
+inline constexpr int ChatConnectTimeout = 10;
+inline constexpr int ChatStallTimeout = 15;
+inline constexpr int ChatCallTimeout = 30;
+
 class TChatSession : public QObject {
     Q_OBJECT
 public:

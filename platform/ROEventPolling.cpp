@@ -69,8 +69,10 @@ void TROEventQueue::AddSession(const QUuid &session)
         return;
     Queue queue;
     queue.LastPoll = Clock::now();
+    queue.Added = m_added++;
+    // It hears only what is shared after it joined.
+    queue.NextShared = m_firstShared + m_shared.size();
     m_queues.insert(session, std::move(queue));
-    m_order.append(session);
 }
 
 void TROEventQueue::RemoveSession(const QUuid &session)
@@ -79,9 +81,12 @@ void TROEventQueue::RemoveSession(const QUuid &session)
     const auto it = m_queues.find(session);
     if (it == m_queues.end())
         return;
+    it->Dropped += SharedDroppedFor(*it) + Overflow(WaitingFor(session, *it));
     LogDropped(session, *it);
+    m_ownBytes -= it->OwnBytes;
+    for (const auto &[order, event] : it->Own)
+        m_ownOrder.erase({order, session});
     m_queues.erase(it);
-    m_order.removeOne(session);
 }
 
 bool TROEventQueue::HasSession(const QUuid &session) const
@@ -96,6 +101,13 @@ void TROEventQueue::SetMaxEventsPerSession(qsizetype max)
     m_maxEvents = std::max<qsizetype>(max, 1);
 }
 
+void TROEventQueue::SetMaxEventBytes(qsizetype perSession, qsizetype inAll)
+{
+    QMutexLocker lock(&m_mutex);
+    m_maxBytes = std::max<qsizetype>(perSession, 1);
+    m_maxBytesInAll = std::max<qsizetype>(inAll, 1);
+}
+
 void TROEventQueue::StoreEventData(const QUuid &sender, const QByteArray &event, bool excludeSender,
                                    bool excludeSessions, const QString &sessions)
 {
@@ -106,17 +118,116 @@ void TROEventQueue::StoreEventData(const QUuid &sender, const QByteArray &event,
             listed.insert(uuid);
     }
     QMutexLocker lock(&m_mutex);
-    for (const QUuid &session : std::as_const(m_order)) {
+    if (m_queues.isEmpty())
+        return;
+    const quint64 order = m_order++;
+    if (excludeSessions) {
+        if (excludeSender)
+            listed.insert(sender);
+        m_shared.push_back({order, event, std::move(listed)});
+        m_sharedBytes += event.size();
+        // A client that does not poll must not make the server grow.
+        while (!m_shared.empty() && (qsizetype(m_shared.size()) > m_maxEvents || m_sharedBytes > m_maxBytes))
+            DropOldestShared();
+        TrimToBytesInAll();
+        return;
+    }
+    for (const QUuid &session : std::as_const(listed)) {
         if (excludeSender && session == sender)
             continue;
-        if (listed.contains(session) == excludeSessions)
+        const auto it = m_queues.find(session);
+        if (it == m_queues.end())
             continue;
-        Queue &queue = m_queues[session];
-        queue.Events.push_back(event);
-        // A client that does not poll must not make the server grow.
-        for (; qsizetype(queue.Events.size()) > m_maxEvents; ++queue.Dropped)
-            queue.Events.pop_front();
+        it->Own.emplace_back(order, event);
+        it->OwnBytes += event.size();
+        m_ownBytes += event.size();
+        m_ownOrder.emplace(order, session);
+        while (qsizetype(it->Own.size()) > m_maxEvents || it->OwnBytes > m_maxBytes) {
+            PopOwn(session, *it);
+            ++it->Dropped;
+        }
     }
+    TrimToBytesInAll();
+}
+
+void TROEventQueue::PopOwn(const QUuid &session, Queue &queue)
+{
+    const auto &[order, event] = queue.Own.front();
+    queue.OwnBytes -= event.size();
+    m_ownBytes -= event.size();
+    m_ownOrder.erase({order, session});
+    queue.Own.pop_front();
+}
+
+void TROEventQueue::TrimToBytesInAll()
+{
+    while (m_ownBytes + m_sharedBytes > m_maxBytesInAll && (!m_shared.empty() || !m_ownOrder.empty())) {
+        if (m_ownOrder.empty() || (!m_shared.empty() && m_shared.front().Order < m_ownOrder.begin()->first)) {
+            DropOldestShared();
+            continue;
+        }
+        const QUuid session = m_ownOrder.begin()->second;
+        Queue &queue = m_queues[session];
+        PopOwn(session, queue);
+        ++queue.Dropped;
+    }
+}
+
+void TROEventQueue::DropOldestShared()
+{
+    const Shared &oldest = m_shared.front();
+    // Those it was not for must not count it as dropped.
+    for (const QUuid &session : oldest.Excluded) {
+        const auto it = m_queues.find(session);
+        if (it != m_queues.end() && it->NextShared <= m_firstShared)
+            ++it->ExcludedDropped;
+    }
+    m_sharedBytes -= oldest.Event.size();
+    m_shared.pop_front();
+    ++m_firstShared;
+}
+
+qint64 TROEventQueue::SharedDroppedFor(const Queue &queue) const
+{
+    if (queue.NextShared >= m_firstShared)
+        return 0;
+    return qint64(m_firstShared - queue.NextShared) - queue.ExcludedDropped;
+}
+
+std::vector<TROEventQueue::Waiting> TROEventQueue::WaitingFor(const QUuid &session, const Queue &queue) const
+{
+    std::vector<Waiting> waiting;
+    const quint64 end = m_firstShared + m_shared.size();
+    quint64 shared = std::max(queue.NextShared, m_firstShared);
+    const auto skipExcluded = [&] {
+        while (shared < end && m_shared[shared - m_firstShared].Excluded.contains(session))
+            ++shared;
+    };
+    skipExcluded();
+    quint64 own = 0;
+    while (own < queue.Own.size() || shared < end) {
+        if (shared >= end || (own < queue.Own.size() && queue.Own[own].first < m_shared[shared - m_firstShared].Order)) {
+            waiting.push_back({true, own, queue.Own[own].second.size()});
+            ++own;
+        } else {
+            waiting.push_back({false, shared, m_shared[shared - m_firstShared].Event.size()});
+            ++shared;
+            skipExcluded();
+        }
+    }
+    return waiting;
+}
+
+qsizetype TROEventQueue::Overflow(const std::vector<Waiting> &waiting) const
+{
+    qsizetype bytes = 0;
+    for (const Waiting &event : waiting)
+        bytes += event.Bytes;
+    qsizetype drop = 0;
+    while (drop < qsizetype(waiting.size())
+           && (qsizetype(waiting.size()) - drop > m_maxEvents || bytes > m_maxBytes))
+        bytes -= waiting[drop++].Bytes;
+    return drop;
 }
 
 TROPollResponse TROEventQueue::Take(const QUuid &session, qint32 max)
@@ -128,14 +239,28 @@ TROPollResponse TROEventQueue::Take(const QUuid &session, qint32 max)
         return response;
     Queue &queue = *it;
     queue.LastPoll = Clock::now();
+    queue.Dropped += SharedDroppedFor(queue);
+    queue.NextShared = std::max(queue.NextShared, m_firstShared);
+    queue.ExcludedDropped = 0;
+    const std::vector<Waiting> waiting = WaitingFor(session, queue);
+    const qsizetype drop = Overflow(waiting);
+    queue.Dropped += drop;
     // The poll response has no room for it: the count goes to the log.
     LogDropped(session, queue);
-    const qsizetype count = std::min<qsizetype>(qsizetype(queue.Events.size()), std::max(max, 1));
-    for (qsizetype i = 0; i < count; ++i) {
-        response.Events.append(std::move(queue.Events.front()));
-        queue.Events.pop_front();
+    const qsizetype count = std::min<qsizetype>(qsizetype(waiting.size()) - drop, std::max(max, 1));
+    for (qsizetype i = 0; i < drop + count; ++i) {
+        const Waiting &event = waiting[i];
+        if (event.Own) {
+            if (i >= drop)
+                response.Events.append(queue.Own.front().second);
+            PopOwn(session, queue);
+        } else {
+            if (i >= drop)
+                response.Events.append(m_shared[event.Index - m_firstShared].Event);
+            queue.NextShared = event.Index + 1;
+        }
     }
-    response.Waiting = qint32(queue.Events.size());
+    response.Waiting = qint32(qsizetype(waiting.size()) - drop - count);
     return response;
 }
 
@@ -143,17 +268,29 @@ qint64 TROEventQueue::Dropped(const QUuid &session) const
 {
     QMutexLocker lock(&m_mutex);
     const auto it = m_queues.constFind(session);
-    return it == m_queues.constEnd() ? 0 : it->Dropped;
+    if (it == m_queues.constEnd())
+        return 0;
+    return it->Dropped + SharedDroppedFor(*it) + Overflow(WaitingFor(session, *it));
 }
 
 QList<QUuid> TROEventQueue::SessionsIdleSince(Clock::time_point time) const
 {
     QMutexLocker lock(&m_mutex);
-    QList<QUuid> idle;
-    for (const QUuid &session : m_order)
-        if (m_queues.constFind(session)->LastPoll < time)
-            idle.append(session);
-    return idle;
+    std::vector<std::pair<quint64, QUuid>> idle;
+    for (auto it = m_queues.constBegin(); it != m_queues.constEnd(); ++it)
+        if (it->LastPoll < time)
+            idle.emplace_back(it->Added, it.key());
+    std::sort(idle.begin(), idle.end());
+    QList<QUuid> sessions;
+    for (const auto &[added, session] : idle)
+        sessions.append(session);
+    return sessions;
+}
+
+qsizetype TROEventQueue::BytesKept() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_ownBytes + m_sharedBytes;
 }
 
 void TROEventQueue::LogDropped(const QUuid &session, Queue &queue)

@@ -6,6 +6,12 @@
 // the thread the receiver lives on (the user-interface thread), in the order
 // the server queued them. There the generated invoker of the event's sink
 // reads it and calls the handler registered for that sink.
+//
+// What a poll takes is bounded, so that a server flooding events cannot make
+// the client grow: at most MaxEventsPerPoll events and about MaxBytesPerPoll
+// bytes a poll (the rest waits for the next), no reply or event past
+// MaxReplySize (whole or inflated), and no new poll while the events of the
+// last one are still on their way to the handlers.
 
 #include "ROEvents.h"
 
@@ -23,6 +29,13 @@ namespace korv {
 
 class TROEventPoller;
 
+// The most events one poll takes, over its batches.
+inline constexpr int MaxEventsPerPoll = 200;
+// A poll takes no further batch once its events came to this many bytes.
+inline constexpr qsizetype MaxBytesPerPoll = qsizetype(16) * 1024 * 1024;
+// The largest reply to one poll request.
+inline constexpr qsizetype DefaultMaxPollReplySize = qsizetype(16) * 1024 * 1024;
+
 class TROEventReceiver : public QObject {
     Q_OBJECT
 public:
@@ -36,6 +49,8 @@ public:
     void SetClientID(const QUuid &id) { m_clientID = id; }
     int Interval() const { return m_interval; }
     void SetInterval(int milliseconds) { m_interval = milliseconds; }
+    qsizetype MaxReplySize() const { return m_maxReplySize; }
+    void SetMaxReplySize(qsizetype bytes) { m_maxReplySize = bytes; }
 
     // The handler of events of these sinks (by sink name, without regard to
     // case); not owned. Events of a sink without a handler are dropped.
@@ -60,10 +75,11 @@ private:
     QString m_targetURL;
     QUuid m_clientID;
     int m_interval = 2000;
+    qsizetype m_maxReplySize = DefaultMaxPollReplySize;
     QHash<QString, IROEventSink *> m_handlers;  // by case-folded sink name
     quint64 m_generation = 0;
     QThread *m_thread = nullptr;
-    TROEventPoller *m_poller = nullptr;
+    TROEventPoller *m_poller = nullptr;  // deleted on its thread
 };
 
 } // namespace korv

@@ -37,6 +37,8 @@ TMessageFrame::TMessageFrame(QWidget *parent) : QWidget(parent)
     ChatRichEdit->setObjectName(QStringLiteral("ChatRichEdit"));
     ChatRichEdit->setReadOnly(true);
     ChatRichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Nothing to undo in what was said; an undo history would keep every line.
+    ChatRichEdit->setUndoRedoEnabled(false);
     auto *inputArea = new QWidget(splitter);
     auto *inputLayout = new QHBoxLayout(inputArea);
     inputLayout->setContentsMargins(0, 0, 0, 0);
@@ -110,35 +112,47 @@ bool TMessageFrame::eventFilter(QObject *watched, QEvent *event)
 bool TMessageFrame::AddChatLine(const QString &name, const QString &text, bool outgoing)
 {
     const QDateTime now = m_form ? m_form->Now() : QDateTime::currentDateTime();
-    QTextCursor cursor(ChatRichEdit->document());
-    cursor.movePosition(QTextCursor::End);
     QTextCharFormat head;
     head.setForeground(outgoing ? QColor(Qt::blue) : QColor(0, 128, 0));
     QTextCharFormat body;
     body.setForeground(QColor(Qt::black));
-    if (m_hasLines)
-        cursor.insertBlock();
-    cursor.insertText(u'[' + now.toString(QStringLiteral("MM/dd/yyyy HH:mm")) + QStringLiteral("] ") + name
-                          + QStringLiteral(": "),
-                      head);
-    cursor.insertText(text, body);
-    m_hasLines = true;
-    ChatRichEdit->setTextCursor(cursor);
+    const bool cut = text.size() > MaxShownMessageLength;
+    // A cut between the halves of a surrogate pair would leave half a character.
+    const qsizetype shown = cut && text.at(MaxShownMessageLength - 1).isHighSurrogate() ? MaxShownMessageLength - 1
+                                                                                       : MaxShownMessageLength;
+    AddLine(u'[' + now.toString(QStringLiteral("MM/dd/yyyy HH:mm")) + QStringLiteral("] ") + name + QStringLiteral(": "),
+            head, cut ? text.left(shown) : text, body);
+    if (cut)
+        AddNotice(QStringLiteral("The message of %1 had %2 characters: only the first %3 are shown. The chat log "
+                                 "holds the whole message.")
+                      .arg(name)
+                      .arg(text.size())
+                      .arg(shown));
     WriteLogLine(text, PeerName());
     return true;
 }
 
 void TMessageFrame::AddNotice(const QString &text)
 {
-    QTextCursor cursor(ChatRichEdit->document());
-    cursor.movePosition(QTextCursor::End);
     QTextCharFormat notice;
     notice.setForeground(QColor(Qt::red));
     notice.setFontItalic(true);
+    AddLine(QString(), notice, text, notice);
+}
+
+void TMessageFrame::AddLine(const QString &head, const QTextCharFormat &headFormat, const QString &text,
+                            const QTextCharFormat &textFormat)
+{
+    QTextCursor cursor(ChatRichEdit->document());
+    cursor.movePosition(QTextCursor::End);
     if (m_hasLines)
         cursor.insertBlock();
-    cursor.insertText(text, notice);
+    if (!head.isEmpty())
+        cursor.insertText(head, headFormat);
+    cursor.insertText(text, textFormat);
     m_hasLines = true;
+    ChatRichEdit->DropOldestLines(MaxConversationLines, MaxConversationCharacters);
+    cursor.movePosition(QTextCursor::End);
     ChatRichEdit->setTextCursor(cursor);
 }
 

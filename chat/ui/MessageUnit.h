@@ -8,8 +8,16 @@
 
 class QPushButton;
 class QSplitter;
+class QTextCharFormat;
 
 namespace korv::chat {
+
+// The longest message a conversation shows: the rest is cut, with a note
+// (the chat log keeps the whole message).
+inline constexpr qsizetype MaxShownMessageLength = 64 * 1024;
+// What a conversation's panel keeps: the oldest lines make way.
+inline constexpr int MaxConversationLines = 5000;
+inline constexpr int MaxConversationCharacters = 2 * 1024 * 1024;
 
 class IRemoteControl;
 class TClientForm;
@@ -38,7 +46,8 @@ public:
     void SetClientForm(TClientForm *form);
 
     // "[MM/DD/YYYY HH:MM] name: " in blue (outgoing) or green (incoming),
-    // the text in black, and the text alone into the peer's log.
+    // the text in black, and the text alone into the peer's log. A text past
+    // MaxShownMessageLength is shown cut, with a notice.
     bool AddChatLine(const QString &name, const QString &text, bool outgoing);
     // A notice in the conversation that goes to no log.
     void AddNotice(const QString &text);
@@ -64,6 +73,8 @@ protected:
 private:
     void PClientLogIn();
     void PClientError(const QString &message);
+    void AddLine(const QString &head, const QTextCharFormat &headFormat, const QString &text,
+                 const QTextCharFormat &textFormat);
 
     QPointer<TClientForm> m_form;
     std::unique_ptr<IRemoteControl> m_remote;

@@ -92,6 +92,25 @@ void TSFRichEdit::DoURLClick(const QString &url)
         CurrentOpener()(target);
 }
 
+void TSFRichEdit::DropOldestLines(int maxLines, int maxCharacters)
+{
+    QTextDocument *text = document();
+    const QTextBlock last = text->lastBlock();
+    int lines = text->blockCount();
+    int characters = text->characterCount();
+    QTextBlock keep = text->begin();
+    while (keep != last && (lines > maxLines || characters > maxCharacters)) {
+        characters -= keep.length();
+        --lines;
+        keep = keep.next();
+    }
+    if (keep == text->begin())
+        return;
+    QTextCursor cursor(text);
+    cursor.setPosition(keep.position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
 void TSFRichEdit::mouseReleaseEvent(QMouseEvent *event)
 {
     QTextEdit::mouseReleaseEvent(event);

@@ -16,6 +16,9 @@ public:
     // The link under a point of the viewport; empty when there is none.
     QString UrlAt(const QPoint &viewportPos) const;
     void DoURLClick(const QString &url);
+    // Drops the oldest lines until at most `maxLines` lines and about
+    // `maxCharacters` characters are left (the newest line always stays).
+    void DropOldestLines(int maxLines, int maxCharacters);
 
     // Opens a link with the desktop; tests replace it.
     using Opener = std::function<void(const QUrl &)>;

@@ -129,6 +129,7 @@ TClientForm::TClientForm(QWidget *parent) : QMainWindow(parent), m_session(std::
     ChatRzRichEdit = new TSFRichEdit(TabSheet1);
     ChatRzRichEdit->setObjectName(QStringLiteral("ChatRzRichEdit"));
     ChatRzRichEdit->setReadOnly(true);
+    ChatRzRichEdit->setUndoRedoEnabled(false);
     systemLayout->addWidget(ChatRzRichEdit);
     MainPageControl->addTab(TabSheet1, QStringLiteral("System Messages"));
     MainPageControl->setTabVisible(1, false);
@@ -456,7 +457,9 @@ void TClientForm::OpenSettingsTab()
 void TClientForm::ReceiveMessage(int kind, const QString &sender, bool isPrivate, const QString &text)
 {
     if (kind == 1) {
-        ChatRzRichEdit->append(QStringLiteral("SYSTEM: ") + text);
+        // Bounded like a conversation: a flood of log-ins cannot make it grow.
+        ChatRzRichEdit->append(QStringLiteral("SYSTEM: ") + text.left(MaxShownMessageLength));
+        ChatRzRichEdit->DropOldestLines(MaxConversationLines, MaxConversationCharacters);
         return;
     }
     if (!isPrivate)

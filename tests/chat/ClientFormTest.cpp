@@ -3,6 +3,7 @@
 // after-hours prompt with the e-mail form, the settings tab and the
 // remote-control panel.
 
+#include "ChatLog.h"
 #include "ChatSession.h"
 #include "ChatSettings.h"
 #include "ChatTestSupport.h"
@@ -23,6 +24,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimer>
@@ -53,6 +55,8 @@ struct DialogLog {
 
 class ClientFormTest : public ::testing::Test {
 protected:
+    ClientFormTest() = default;
+    explicit ClientFormTest(const testsvc::TChatServiceLimits &limits) : host(limits) {}
     void SetUp() override
     {
         test::ClearChatUserSettings();
@@ -371,6 +375,97 @@ TEST_F(ClientFormTest, AWindowClosedDuringItsFirstActivationStaysLoggedOut)
     ASSERT_TRUE(test::WaitFor([&] { return !form->isVisible(); }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(form->LoggedIn());
+}
+
+// The technician's hook passes by the service's message limit: it stands
+// for a chat server that sends what it likes.
+QStringList TechnicianLog()
+{
+    QFile log(TChatLog::ChatLogFolder() + TChatLog::LogFileName(Tech));
+    if (!log.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+TEST_F(ClientFormTest, AHugeMessageIsShownCutAndTheLogKeepsItWhole)
+{
+    ASSERT_TRUE(form->LogInToServer());
+    const QString huge = QString(200000, u'x') + u"END"_s;
+    host.Service().TechnicianSends(ClientId(), huge, true);
+    ASSERT_TRUE(test::WaitFor([&] { return Conversation(Tech).contains(u"only the first"_s); }));
+    const QString shown = Conversation(Tech);
+    EXPECT_LT(shown.size(), MaxShownMessageLength + 1000);
+    EXPECT_FALSE(shown.contains(u"END"_s));
+    EXPECT_TRUE(shown.contains(u"The message of %1 had 200003 characters: only the first 65536 are shown."_s.arg(Tech)))
+        << shown.right(300).toStdString();
+    EXPECT_EQ(TechnicianLog().value(TechnicianLog().size() - 1), huge);
+}
+
+// A chat service that keeps more for a client than the test service does.
+class ClientFormHostileTest : public ClientFormTest {
+protected:
+    ClientFormHostileTest() : ClientFormTest(Generous()) {}
+    static testsvc::TChatServiceLimits Generous()
+    {
+        testsvc::TChatServiceLimits limits;
+        limits.MaxEventsPerSession = 20000;
+        limits.MaxEventBytesPerSession = qsizetype(64) * 1024 * 1024;
+        return limits;
+    }
+};
+
+// An answer past the read limit, on the wire or inflated, is refused whole:
+// the poll fails, the client lives on and the next message arrives.
+TEST_F(ClientFormHostileTest, AnAnswerPastTheReadLimitIsRefusedAndLaterMessagesArrive)
+{
+    QStringList failures;
+    QObject::connect(&form->Session().Receiver(), &TROEventReceiver::PollFailed, form.get(),
+                     [&](const QString &message) { failures << message; });
+    ASSERT_TRUE(form->LogInToServer());
+    QString incompressible(MaxChatReplySize + 1, u'a');
+    for (QChar &c : incompressible)
+        c = QChar(u'a' + QRandomGenerator::global()->bounded(26));
+    const QString compressible(MaxChatReplySize + 1, u'z');
+    for (const QString &huge : {incompressible, compressible}) {
+        failures.clear();
+        host.Service().TechnicianSends(ClientId(), huge, true);
+        ASSERT_TRUE(test::WaitFor([&] { return !failures.isEmpty(); })) << int(huge.front().unicode());
+        EXPECT_TRUE(failures.front().contains(u"limit of %1 bytes"_s.arg(MaxChatReplySize)))
+            << failures.front().toStdString();
+        host.Service().TechnicianSends(ClientId(), u"after %1"_s.arg(huge.front()), true);
+        ASSERT_TRUE(test::WaitFor([&] { return Conversation(Tech).contains(u"after %1"_s.arg(huge.front())); }));
+        EXPECT_LT(Conversation(Tech).size(), 1000);
+    }
+}
+
+// A flood of events: one poll takes a bounded batch, and the conversation
+// keeps its newest lines while the log keeps every one.
+
+TEST_F(ClientFormHostileTest, APollTakesABoundedBatchAndThePanelKeepsTheNewestLines)
+{
+    ASSERT_TRUE(form->LogInToServer());
+    TROEventReceiver &receiver = form->Session().Receiver();
+    receiver.Deactivate();
+    const qsizetype logged = TechnicianLog().size();
+    constexpr int Lines = MaxConversationLines + 1000;
+    for (int i = 1; i <= Lines; ++i)
+        host.Service().TechnicianSends(ClientId(), u"line %1"_s.arg(i), true);
+    // One poll, the next a minute away.
+    receiver.SetInterval(60000);
+    receiver.Activate();
+    const auto lines = [&] { return form->ConversationOf(Tech) ? form->ConversationOf(Tech)->ChatRichEdit->document()->blockCount() : 0; };
+    ASSERT_TRUE(test::WaitFor([&] { return lines() >= MaxEventsPerPoll; }));
+    test::WaitFor([] { return false; }, 500);
+    EXPECT_EQ(lines(), MaxEventsPerPoll);
+
+    receiver.Deactivate();
+    receiver.SetInterval(10);
+    receiver.Activate();
+    ASSERT_TRUE(test::WaitFor([&] { return Conversation(Tech).endsWith(u": line %1"_s.arg(Lines)); }, 60000));
+    EXPECT_EQ(lines(), MaxConversationLines);
+    EXPECT_TRUE(Conversation(Tech).startsWith(u"[03/05/2024 10:30] "_s + Tech + u": line 1001\n"_s))
+        << Conversation(Tech).left(100).toStdString();
+    EXPECT_EQ(TechnicianLog().size(), logged + Lines);
 }
 
 TEST(SFRichEditTest, OnlyWebLinksOpen)

@@ -94,6 +94,41 @@ TEST(EventQueue, AFullQueueDropsItsOldestEventsAndCountsThem)
     EXPECT_EQ(queue.Take(B, 10).Events.size(), 3);
 }
 
+// Bytes are bounded per session and in all; an event for every session is
+// kept once, however many sessions there are.
+TEST(EventQueue, KeepsWithinItsBytesAndStoresASharedEventOnce)
+{
+    TROEventQueue queue;
+    queue.SetMaxEventBytes(100, 250);
+    for (const QUuid &id : {A, B, C})
+        queue.AddSession(id);
+    for (int i = 0; i < 5; ++i)
+        queue.StoreEventData(A, QByteArray(40, char('0' + i)), true, false, B.toString());
+    EXPECT_EQ(queue.Dropped(B), 3) << "two of 40 bytes fit in 100";
+    EXPECT_EQ(queue.BytesKept(), 80);
+    for (int i = 0; i < 5; ++i)
+        queue.StoreEventData(A, QByteArray(40, 'c'), true, false, C.toString());
+    EXPECT_EQ(queue.BytesKept(), 160);
+    queue.StoreEventData(A, QByteArray(100, 's'), true, true, {});
+    EXPECT_LE(queue.BytesKept(), 250) << "within the bytes set for all";
+    const TROPollResponse b = queue.Take(B, 10);
+    ASSERT_FALSE(b.Events.isEmpty());
+    EXPECT_EQ(b.Events.back(), QByteArray(100, 's')) << "the newest event stays";
+    EXPECT_EQ(queue.Take(A, 10).Events.size(), 0) << "the sender hears nothing of its own";
+
+    TROEventQueue many;
+    QList<QUuid> sessions;
+    for (int i = 0; i < 5000; ++i)
+        many.AddSession(sessions.emplace_back(QUuid::createUuid()));
+    many.StoreEventData(sessions.front(), QByteArray(1000, 'x'), true, true, {});
+    EXPECT_EQ(many.BytesKept(), 1000) << "kept once for 4999 sessions";
+    EXPECT_EQ(many.Take(sessions.back(), 10).Events.size(), 1);
+    EXPECT_EQ(many.Take(sessions.front(), 10).Events.size(), 0);
+    many.RemoveSession(sessions[1]);
+    many.AddSession(sessions[1]);
+    EXPECT_EQ(many.Take(sessions[1], 10).Events.size(), 0) << "a session hears only what came after it joined";
+}
+
 TEST(EventQueue, ASessionIsIdleUntilItPolls)
 {
     TROEventQueue queue;
@@ -231,6 +266,54 @@ TEST(ChatSessionTest, StoppedServiceEndsLoggedOutAfter41TriesAndASendReportsFail
     EXPECT_EQ(logoutPauses, 40) << "41 tries, a pause between each";
     EXPECT_FALSE(session.LoggedIn());
     EXPECT_FALSE(session.Receiver().Active());
+}
+
+// The poller and its timer live on the receiver's thread and end there: a
+// log-out warns of no timer stopped from another thread.
+TEST(ChatSessionTest, LogOutEndsThePollerOnItsOwnThread)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &text) { warnings << text; });
+    {
+        test::ChatServiceHost host;
+        Recorder events;
+        chat::TChatSession session(events);
+        session.Receiver().SetInterval(50);
+        session.LogIn(host.URL(), u"Alice"_s, {});
+        host.Service().TechnicianSends(session.ClientID().toString(QUuid::WithBraces).toUpper(), u"hi"_s, true);
+        EXPECT_TRUE(test::WaitFor([&] { return !events.Events.isEmpty(); }));
+        EXPECT_TRUE(session.LogOut());
+        session.LogIn(host.URL(), u"Alice"_s, {});
+        EXPECT_TRUE(session.LogOut());
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.filter(u"Timers cannot be"_s).isEmpty()) << warnings.join(u'\n').toStdString();
+}
+
+// A message past the service's limit is refused and costs it nothing.
+TEST(ChatServiceTest, AMessagePastTheLimitIsRefusedAndKeepsNothing)
+{
+    testsvc::TChatServiceLimits limits;
+    limits.MaxReceivedCharacters = 10;
+    test::ChatServiceHost host(limits);
+    Recorder events;
+    chat::TChatSession session(events);
+    session.SendPause = [](int) {};
+    session.LogIn(host.URL(), u"Alice"_s, {});
+    const QString tech = session.Users()->GetItems(0)->SessionID;
+    const qsizetype kept = host.Server().EventQueue().BytesKept();
+    EXPECT_FALSE(session.Send(tech, QString(limits.MaxMessageLength + 1, u'x')));
+    EXPECT_TRUE(host.Service().Received().isEmpty());
+    EXPECT_EQ(host.Server().EventQueue().BytesKept(), kept);
+    ASSERT_TRUE(session.Send(tech, QString(limits.MaxMessageLength, u'y')));
+    ASSERT_TRUE(session.Send(tech, u"short"_s));
+    // The record of received messages keeps within its characters.
+    const auto received = host.Service().Received();
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received.front().Text, u"short"_s);
+    EXPECT_TRUE(session.LogOut());
 }
 
 // A client that stops polling: its queue keeps only the newest events, the

@@ -5,6 +5,8 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
+
 namespace korv::testsvc {
 
 TSampleAccounts::TSampleAccounts()
@@ -126,30 +128,36 @@ QString TSampleAccounts::OpenSession(const TSampleUser &user, const QString &pas
     QMutexLocker lock(&m_mutex);
     if (!PasswordMatches(user, password))
         return QString();
+    ExpireIdleSessions();
     const QUuid session = QUuid::createUuid();
-    m_open.insert(session, user.UserId);
-    m_handedOut.insert(session, user.UserId);
+    m_sessions.insert(session, {user.UserId, true, m_clock()});
     return session.toString(QUuid::WithBraces).toUpper();
 }
 
 bool TSampleAccounts::EndSession(const QString &sessionId)
 {
     QMutexLocker lock(&m_mutex);
-    return m_open.remove(SessionKey(sessionId)) > 0;
+    const auto it = m_sessions.find(SessionKey(sessionId));
+    if (it == m_sessions.end() || !it->Open)
+        return false;
+    it->Open = false;
+    return true;
 }
 
 bool TSampleAccounts::RenewSession(const QString &sessionId, const QString &userName,
                                    const QString &password)
 {
     QMutexLocker lock(&m_mutex);
+    ExpireIdleSessions();
     const QUuid key = SessionKey(sessionId);
-    const auto owner = m_handedOut.constFind(key);
-    if (key.isNull() || owner == m_handedOut.cend())
+    const auto session = m_sessions.find(key);
+    if (key.isNull() || session == m_sessions.end())
         return false;
     for (const TSampleUser &user : m_users) {
-        if (user.UserId == owner.value() && user.Active
+        if (user.UserId == session->UserId && user.Active
             && user.Username.compare(userName, Qt::CaseInsensitive) == 0 && PasswordMatches(user, password)) {
-            m_open.insert(key, user.UserId);
+            session->Open = true;
+            session->LastUse = m_clock();
             return true;
         }
     }
@@ -159,22 +167,52 @@ bool TSampleAccounts::RenewSession(const QString &sessionId, const QString &user
 bool TSampleAccounts::IsOpen(const QString &sessionId) const
 {
     QMutexLocker lock(&m_mutex);
-    return m_open.contains(SessionKey(sessionId));
+    return UseOpen(SessionKey(sessionId)) != nullptr;
 }
 
 TSampleUser TSampleAccounts::CheckSession(const QString &sessionId) const
 {
     QMutexLocker lock(&m_mutex);
-    const auto open = m_open.constFind(SessionKey(sessionId));
-    if (open != m_open.cend()) {
+    if (const Session *open = UseOpen(SessionKey(sessionId))) {
         for (const TSampleUser &user : m_users) {
-            if (user.UserId == open.value())
+            if (user.UserId == open->UserId)
                 return user;
         }
     }
     if (m_fault == TSessionFault::InvalidSession)
         throw kxInvalidSession(QStringLiteral("Session is invalid or has expired"));
     throw EROSessionNotFound(QStringLiteral("Session %1 could not be found").arg(sessionId));
+}
+
+const TSampleAccounts::Session *TSampleAccounts::UseOpen(const QUuid &key) const
+{
+    ExpireIdleSessions();
+    const auto it = m_sessions.find(key);
+    if (it == m_sessions.end() || !it->Open)
+        return nullptr;
+    it->LastUse = m_clock();
+    return &*it;
+}
+
+void TSampleAccounts::ExpireIdleSessions() const
+{
+    const Clock::time_point now = m_clock();
+    const auto every = std::clamp(std::chrono::duration_cast<Clock::duration>(m_limits.IdleClose / 4),
+                                  Clock::duration(std::chrono::milliseconds(1)),
+                                  Clock::duration(std::chrono::minutes(1)));
+    if (now - m_lastExpiry < every)
+        return;
+    m_lastExpiry = now;
+    for (auto it = m_sessions.begin(); it != m_sessions.end();) {
+        const auto idle = now - it->LastUse;
+        if (idle >= m_limits.Forget) {
+            it = m_sessions.erase(it);
+            continue;
+        }
+        if (idle >= m_limits.IdleClose)
+            it->Open = false;
+        ++it;
+    }
 }
 
 void TSampleAccounts::SetContentTableDates(TDateTime commonInstalls, TDateTime horizontalStructure)
@@ -195,7 +233,9 @@ void TSampleAccounts::SetStructureDates(TDateTime attributes, TDateTime document
 void TSampleAccounts::DropSession(const QString &sessionId)
 {
     QMutexLocker lock(&m_mutex);
-    m_open.remove(SessionKey(sessionId));
+    const auto it = m_sessions.find(SessionKey(sessionId));
+    if (it != m_sessions.end())
+        it->Open = false;
 }
 
 void TSampleAccounts::SetSessionFault(TSessionFault fault)
@@ -207,7 +247,28 @@ void TSampleAccounts::SetSessionFault(TSessionFault fault)
 int TSampleAccounts::OpenSessionCount() const
 {
     QMutexLocker lock(&m_mutex);
-    return int(m_open.size());
+    ExpireIdleSessions();
+    return int(std::count_if(m_sessions.cbegin(), m_sessions.cend(), [](const Session &s) { return s.Open; }));
+}
+
+int TSampleAccounts::KeptSessionCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    ExpireIdleSessions();
+    return int(m_sessions.size());
+}
+
+void TSampleAccounts::SetSessionLimits(const TSessionLimits &limits)
+{
+    QMutexLocker lock(&m_mutex);
+    m_limits = limits;
+}
+
+void TSampleAccounts::SetClock(std::function<Clock::time_point()> clock)
+{
+    QMutexLocker lock(&m_mutex);
+    m_clock = clock ? std::move(clock) : [] { return Clock::now(); };
+    m_lastExpiry = {};
 }
 
 QUuid TSampleAccounts::SessionKey(const QString &sessionId)

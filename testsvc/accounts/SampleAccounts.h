@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -38,6 +39,14 @@ inline constexpr qint32 SampleForumAuthorId = 3001;
 // session-not-found fault, or as the account contract's kxInvalidSession
 // with "Session is invalid" in its message. Both make the client log in again.
 enum class TSessionFault { SessionNotFound, InvalidSession };
+
+// How long sessions are kept unused: an open session closes after IdleClose
+// (ReLogin opens it again, as after a server restart), and any session is
+// forgotten after Forget (it can no longer be renewed).
+struct TSessionLimits {
+    std::chrono::milliseconds IdleClose = std::chrono::hours(1);
+    std::chrono::milliseconds Forget = std::chrono::hours(24);
+};
 
 struct TSampleUser {
     qint32 UserId = 0;
@@ -92,6 +101,8 @@ struct TSampleCompany {
 // and a test's thread at once.
 class TSampleAccounts {
 public:
+    using Clock = std::chrono::steady_clock;
+
     TSampleAccounts();
 
     TSampleCompany Company() const;
@@ -118,6 +129,11 @@ public:
     void DropSession(const QString &sessionId);
     void SetSessionFault(TSessionFault fault);
     int OpenSessionCount() const;
+    // Sessions known, open or closed but still renewable.
+    int KeptSessionCount() const;
+    void SetSessionLimits(const TSessionLimits &limits);
+    // Where the time of last use comes from (tests move it on).
+    void SetClock(std::function<Clock::time_point()> clock);
     // The change dates of the content tables that the next logins report.
     void SetContentTableDates(TDateTime commonInstalls, TDateTime horizontalStructure);
     // The change dates of the attribute, document and product structures.
@@ -130,11 +146,26 @@ private:
     static QUuid SessionKey(const QString &sessionId);
     bool PasswordMatches(const TSampleUser &user, const QString &password) const;
 
+    struct Session {
+        qint32 UserId = 0;
+        bool Open = true;
+        Clock::time_point LastUse;
+    };
+    // The open session's record, its use noted; nullptr when not open.
+    const Session *UseOpen(const QUuid &key) const;
+    // Closes and forgets idle sessions, at most every little while so that
+    // a call costs the same however many sessions there are.
+    void ExpireIdleSessions() const;
+
     mutable QMutex m_mutex;
     TSampleCompany m_company;
     std::vector<TSampleUser> m_users;
-    QHash<QUuid, qint32> m_open;      // open session -> user id
-    QHash<QUuid, qint32> m_handedOut; // every session handed out -> user id
+    // Every session handed out and not yet forgotten. Mutable: a check of a
+    // session is a use of it.
+    mutable QHash<QUuid, Session> m_sessions;
+    mutable Clock::time_point m_lastExpiry;
+    TSessionLimits m_limits;
+    std::function<Clock::time_point()> m_clock = [] { return Clock::now(); };
     TSessionFault m_fault = TSessionFault::SessionNotFound;
     std::function<TDateTime(qint32)> m_lastNPDSubmission;
 };

@@ -38,6 +38,7 @@ TChatService::TChatService(TROServer &server, const TChatServiceLimits &limits)
 {
     m_eventMessage.SetUseCompression(false);
     m_server.EventQueue().SetMaxEventsPerSession(m_limits.MaxEventsPerSession);
+    m_server.EventQueue().SetMaxEventBytes(m_limits.MaxEventBytesPerSession, m_limits.MaxEventBytesInAll);
     m_watch = std::thread([this] { WatchIdleSessions(); });
 }
 
@@ -63,8 +64,9 @@ void TChatService::WatchIdleSessions()
 
 void TChatService::LogOutSessionsIdleSince(std::chrono::steady_clock::time_point time)
 {
-    QMutexLocker lock(&m_mutex);
+    // One at a time: the calls of the others go on between them.
     for (const QUuid &id : m_server.EventQueue().SessionsIdleSince(time)) {
+        QMutexLocker lock(&m_mutex);
         if (!m_sessions.contains(id))
             continue;
         std::fprintf(stderr, "chat service: %s logged out, no poll for too long\n",
@@ -75,9 +77,9 @@ void TChatService::LogOutSessionsIdleSince(std::chrono::steady_clock::time_point
 
 void TChatService::EndSession(const QUuid &id)
 {
-    const QString userId = m_sessions.value(id).UserID;
-    m_sessions.remove(id);
-    m_order.removeOne(id);
+    const Session session = m_sessions.take(id);
+    const QString userId = session.UserID;
+    m_order.erase(session.Order);
     m_server.EventQueue().RemoveSession(id);
     ++m_logouts;
     TChatEvents_Writer writer(m_eventMessage, m_server.EventQueue());
@@ -120,14 +122,20 @@ QString TChatService::Login(const QString &aUserID, const QString &aUserType)
     if (aUserID.trimmed().isEmpty())
         throw EROException(QStringLiteral("A user id is required"));
     const QUuid id = QUuid::createUuid();
-    m_sessions.insert(id, {aUserID, aUserType});
-    m_order.append(id);
+    AddSession(id, aUserID, aUserType);
     m_server.EventQueue().AddSession(id);
     TChatEvents_Writer writer(m_eventMessage, m_server.EventQueue());
     writer.ExcludeSender = true;
     writer.ExcludeSessionList = true;
     writer.OnLogin(id, UserInfo(aUserID, SessionText(id), aUserType).get());
     return SessionText(id);
+}
+
+void TChatService::AddSession(const QUuid &id, const QString &userId, const QString &userType)
+{
+    const quint64 order = m_nextOrder++;
+    m_sessions.insert(id, {userId, userType, order});
+    m_order.emplace(order, id);
 }
 
 void TChatService::Logout()
@@ -144,9 +152,18 @@ void TChatService::SendMessage(const QString &aMessageText, const QString &aDest
     CheckFailure(QStringLiteral("SendMessage"));
     const QUuid sender = TROServer::CurrentClientID();
     const QString senderId = Caller().UserID;
-    m_received.append({senderId, aMessageText, aDestination});
-    if (m_received.size() > std::max<qsizetype>(m_limits.MaxReceivedMessages, 1))
-        m_received.removeFirst();
+    if (aMessageText.size() > m_limits.MaxMessageLength)
+        throw EROException(QStringLiteral("The chat service takes messages of up to %1 characters; this one has %2")
+                               .arg(m_limits.MaxMessageLength)
+                               .arg(aMessageText.size()));
+    m_received.push_back({senderId, aMessageText, aDestination});
+    m_receivedCharacters += aMessageText.size() + aDestination.size();
+    while (m_received.size() > 1
+           && (qsizetype(m_received.size()) > m_limits.MaxReceivedMessages
+               || m_receivedCharacters > m_limits.MaxReceivedCharacters)) {
+        m_receivedCharacters -= m_received.front().Text.size() + m_received.front().Destination.size();
+        m_received.pop_front();
+    }
     const QStringList destinations = aDestination.split(u',', Qt::SkipEmptyParts);
     TChatEvents_Writer writer(m_eventMessage, m_server.EventQueue());
     writer.SessionList = destinations;
@@ -172,7 +189,7 @@ std::unique_ptr<TUserInfoArray> TChatService::GetLoggedUsers()
     auto users = std::make_unique<TUserInfoArray>();
     if (m_technicianOnline)
         users->Add(UserInfo(Text(SampleTechnicianName), TechnicianSession(), QStringLiteral("TECH")));
-    for (const QUuid &id : std::as_const(m_order)) {
+    for (const auto &[order, id] : m_order) {
         if (id != caller)
             users->Add(UserInfo(m_sessions[id].UserID, SessionText(id), m_sessions[id].UserType));
     }
@@ -230,8 +247,7 @@ QString TChatService::AddUser(const QString &userId, const QString &userType)
 {
     QMutexLocker lock(&m_mutex);
     const QUuid id = QUuid::createUuid();
-    m_sessions.insert(id, {userId, userType});
-    m_order.append(id);
+    AddSession(id, userId, userType);
     TChatEvents_Writer writer(m_eventMessage, m_server.EventQueue());
     writer.ExcludeSessionList = true;
     writer.OnLogin(id, UserInfo(userId, SessionText(id), userType).get());
@@ -241,14 +257,14 @@ QString TChatService::AddUser(const QString &userId, const QString &userType)
 QList<TReceivedChatMessage> TChatService::Received() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_received;
+    return QList<TReceivedChatMessage>(m_received.begin(), m_received.end());
 }
 
 QStringList TChatService::LoggedUserIds() const
 {
     QMutexLocker lock(&m_mutex);
     QStringList ids;
-    for (const QUuid &id : m_order)
+    for (const auto &[order, id] : m_order)
         ids << m_sessions[id].UserID;
     return ids;
 }

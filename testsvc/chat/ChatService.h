@@ -7,6 +7,7 @@
 // make an operation fail and send the server's own events. What it keeps is
 // bounded (TChatServiceLimits): a client that stops polling loses its oldest
 // events and is logged out after a while, as if it had logged out itself.
+// Log-ins and log-outs cost the same however many sessions are open.
 
 #include "ChatLibrary_Intf_Invoker.h"
 #include "ROBinMessage.h"
@@ -19,6 +20,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -40,10 +43,17 @@ struct TReceivedChatMessage {
 };
 
 struct TChatServiceLimits {
-    // Events waiting for one session; the oldest make way.
+    // The longest message taken, in characters; a longer one is refused.
+    qsizetype MaxMessageLength = 64 * 1024;
+    // Events waiting for one session, and their bytes; the oldest make way.
     qsizetype MaxEventsPerSession = 1000;
-    // Entries of the record of received messages; the oldest make way.
+    qsizetype MaxEventBytesPerSession = qsizetype(16) * 1024 * 1024;
+    // Bytes of the events waiting for all sessions together.
+    qsizetype MaxEventBytesInAll = qsizetype(256) * 1024 * 1024;
+    // Entries of the record of received messages, and the characters of
+    // their texts; the oldest make way.
     qsizetype MaxReceivedMessages = 1000;
+    qsizetype MaxReceivedCharacters = qsizetype(8) * 1024 * 1024;
     // A session that has not polled for this long is logged out.
     std::chrono::milliseconds IdleLogout = std::chrono::minutes(3);
 };
@@ -85,6 +95,7 @@ private:
     struct Session {
         QString UserID;
         QString UserType;
+        quint64 Order = 0;  // its key in m_order
     };
     void CheckFailure(const QString &operation);
     // Under the lock: ends the session and tells the others.
@@ -96,11 +107,16 @@ private:
     TROServer &m_server;
     mutable QMutex m_mutex;
     TROBinMessage m_eventMessage;
+    // Adds a session in log-in order.
+    void AddSession(const QUuid &id, const QString &userId, const QString &userType);
+
     QHash<QUuid, Session> m_sessions;
-    QList<QUuid> m_order;
+    std::map<quint64, QUuid> m_order;  // sessions in log-in order
+    quint64 m_nextOrder = 0;
     bool m_technicianOnline = true;
     QHash<QString, int> m_failures;  // by lower-case operation name
-    QList<TReceivedChatMessage> m_received;
+    std::deque<TReceivedChatMessage> m_received;
+    qsizetype m_receivedCharacters = 0;
     int m_logouts = 0;
     const TChatServiceLimits m_limits;
 

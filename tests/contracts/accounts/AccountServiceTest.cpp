@@ -305,3 +305,36 @@ INSTANTIATE_TEST_SUITE_P(, AccountServiceTest,
                          ::testing::Values(Route::MemoryBinary, Route::MemorySOAP, Route::HTTPBinary,
                                            Route::HTTPSOAP, Route::Library),
                          [](const auto &info) { return std::string(Name(info.param)); });
+
+// Sessions left unused close, and later are forgotten, so that logins
+// without log-offs do not pile up.
+TEST(SampleAccountsTest, IdleSessionsCloseThenAreForgotten)
+{
+    testsvc::TSampleAccounts accounts;
+    testsvc::TSampleAccounts::Clock::time_point now{};
+    accounts.SetClock([&] { return now; });
+    accounts.SetSessionLimits({std::chrono::minutes(60), std::chrono::hours(24)});
+    const testsvc::TSampleUser *user = accounts.FindUser(QString::fromUtf16(testsvc::SampleUserName));
+    ASSERT_NE(user, nullptr);
+    const QString password = QString::fromUtf16(testsvc::SamplePassword);
+    const QString used = accounts.OpenSession(*user, password);
+    QStringList idle;
+    for (int i = 0; i < 1000; ++i)
+        idle << accounts.OpenSession(*user, password);
+    EXPECT_EQ(accounts.OpenSessionCount(), 1001);
+
+    now += std::chrono::minutes(40);
+    accounts.CheckSession(used);
+    now += std::chrono::minutes(40);
+    EXPECT_TRUE(accounts.IsOpen(used)) << "used 40 minutes ago";
+    EXPECT_FALSE(accounts.IsOpen(idle.front())) << "unused for 80 minutes";
+    EXPECT_EQ(accounts.OpenSessionCount(), 1);
+    EXPECT_THROW(accounts.CheckSession(idle.front()), EROSessionNotFound);
+    // An idle session is renewed as after a server restart.
+    EXPECT_TRUE(accounts.RenewSession(idle.front(), user->Username, password));
+    EXPECT_TRUE(accounts.IsOpen(idle.front()));
+
+    now += std::chrono::hours(25);
+    EXPECT_EQ(accounts.KeptSessionCount(), 0);
+    EXPECT_FALSE(accounts.RenewSession(idle.back(), user->Username, password)) << "forgotten";
+}
