@@ -15,6 +15,11 @@ inline constexpr int InstallPictureRemovedCode = 160;
 // A picture got a new title or description.
 inline constexpr int InstallPictureChangedCode = 170;
 
+constexpr bool IsInstallChangeCode(int code)
+{
+    return code >= InstallProjectCreatedCode && code <= InstallPictureChangedCode && code % 10 == 0;
+}
+
 // What changed: for the project codes the project folder (Path, with a
 // trailing "/"; for a rename the folder under its old name), for the
 // picture codes the picture's file (for a new title, under its new name);

@@ -7,20 +7,6 @@ class QTreeWidgetItem;
 
 namespace korv {
 
-class TkxThread;
-class TkxTopic;
-
-// Dispatcher code of the forum post editor: a topic was posted; the object
-// is a TForumTopicChange owned by the sender for the call.
-inline constexpr int ForumTopicAddedCode = 14;
-
-// The new topic and its first post; receivers copy what they keep.
-class TForumTopicChange {
-public:
-    TkxThread *Thread = nullptr;
-    TkxTopic *Topic = nullptr;
-};
-
 // A custom-install project folder (full path ending with "/") and its node.
 struct TProjectFolder {
     QString Path;

@@ -1,8 +1,17 @@
 #include "kxMessageDispatcher.h"
 
+#include <QString>
+
 #include <algorithm>
 
 namespace korv {
+
+void RefuseMessageObject(int code, const std::type_info &expected, const std::type_info &carried)
+{
+    throw EMessageObjectError(QStringLiteral("Message %1 carries an object of type %2, not %3.")
+                                  .arg(code)
+                                  .arg(QString::fromLatin1(carried.name()), QString::fromLatin1(expected.name())));
+}
 
 TkxMessageReceiver::TkxMessageReceiver() = default;
 
@@ -13,7 +22,7 @@ TkxMessageReceiver::~TkxMessageReceiver()
         dispatcher->RemoveReceiver(this);
 }
 
-void TkxMessageReceiver::Receive(int code, void *object, TkxMessageReceiver *sender)
+void TkxMessageReceiver::Receive(int code, const std::any &object, TkxMessageReceiver *sender)
 {
     if (OnMessage)
         OnMessage(code, object, sender);
@@ -50,7 +59,7 @@ void TkxMessageDispatcher::RemoveReceiver(TkxMessageReceiver *receiver)
     std::erase(receiver->m_dispatchers, this);
 }
 
-void TkxMessageDispatcher::Dispatch(int code, void *object, TkxMessageReceiver *sender)
+void TkxMessageDispatcher::Dispatch(int code, const std::any &object, TkxMessageReceiver *sender)
 {
     // Walk a copy, and call each receiver only while it is still registered:
     // a handler may free or unregister others, or this dispatcher.

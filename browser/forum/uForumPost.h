@@ -18,13 +18,14 @@ class TkxThread;
 class TkxTopic;
 
 // What the post editor announces through the message dispatcher, with no
-// sender: an edited post (the TkxThread), a reply or quotation (the new
-// TkxThread), a new topic (a TForumTopicChange).
+// sender: an edited post (a TkxThread *), a reply or quotation (the new
+// TkxThread *), a new topic (a TForumTopicChange *).
 inline constexpr int ForumPostEditedCode = 12;
 inline constexpr int ForumPostAddedCode = 13;
 inline constexpr int ForumTopicAddedCode = 14;
 
-// The payload of code 14; it owns neither, and lives only for the dispatch.
+// The object of code 14: the new topic and its first post. It owns
+// neither and lives only for the dispatch; receivers copy what they keep.
 struct TForumTopicChange {
     TkxTopic *Topic = nullptr;
     TkxThread *Thread = nullptr;

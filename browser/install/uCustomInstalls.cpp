@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 
 #include <algorithm>
@@ -59,6 +60,27 @@ void WriteDescription(const QString &fileName, const QString &description)
     } catch (const Exception &e) {
         Fail(QStringLiteral("The description could not be saved to \"%1\": %2").arg(fileName, e.Message()));
     }
+}
+
+// A picture's description file, and whether a file is one (a ".txt" other
+// than the project's description).
+QString DescriptionFile(const QString &pictureFile)
+{
+    return pictureFile + QStringLiteral(".txt");
+}
+
+bool IsDescriptionName(const QString &fileName)
+{
+    return fileName.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)
+           && fileName.compare(QString::fromUtf16(ProjectDescriptionFileName), Qt::CaseInsensitive) != 0;
+}
+
+// Whether the picture's file name is taken by another entry. A description
+// whose picture is gone (left by a rename that was cut short) takes no
+// name: it is written over.
+bool PictureNameTaken(const QString &folder, const QString &fileName, const QStringList &own)
+{
+    return NameTakenBesides(folder, fileName, own);
 }
 
 QString ReadDescription(const QString &fileName)
@@ -165,10 +187,7 @@ TNameProblem CheckInstallName(const TNameCheck &check, const QString &name)
     const QString folder = WithTrailingDelimiter(check.Folder);
     if (!check.Picture)
         return FolderHoldsName(folder, trimmed) ? TNameProblem::Exists : TNameProblem::None;
-    const QString file = trimmed + check.Extension;
-    return FolderHoldsName(folder, file) || FolderHoldsName(folder, file + QStringLiteral(".txt"))
-               ? TNameProblem::Exists
-               : TNameProblem::None;
+    return PictureNameTaken(folder, trimmed + check.Extension, {}) ? TNameProblem::Exists : TNameProblem::None;
 }
 
 QString NameProblemText(TNameProblem problem, const QString &name)
@@ -233,6 +252,9 @@ void DeleteProject(const QString &projectFolder)
     const QString folder = WithoutTrailingDelimiter(projectFolder);
     if (!ShellFileOperation(nullptr, folder, QString(), foDelete))
         Fail(QStringLiteral("The project \"%1\" could not be moved to the trash.").arg(LastPathName(folder)));
+    // The vehicle's folder goes with its last project; rmdir leaves a folder
+    // that still holds anything.
+    QDir().rmdir(WithoutTrailingDelimiter(ContainingFolder(folder)));
 }
 
 QString AddPicture(const QString &projectFolder, const QString &sourceFile, const QString &name,
@@ -246,7 +268,7 @@ QString AddPicture(const QString &projectFolder, const QString &sourceFile, cons
     if (!isTarget) {
         if (!source.isFile())
             Fail(QStringLiteral("The file \"%1\" does not exist.").arg(sourceFile));
-        if (FolderHoldsName(folder, fileName) || FolderHoldsName(folder, fileName + QStringLiteral(".txt")))
+        if (PictureNameTaken(folder, fileName, {}))
             Fail(QStringLiteral("%1 already exists. Please specify another name.").arg(Quoted(name)));
         if (!ShellFileOperation(nullptr, sourceFile, target, foCopy))
             Fail(QStringLiteral("The file \"%1\" could not be copied to \"%2\".").arg(sourceFile, target));
@@ -263,29 +285,54 @@ QString AddPicture(const QString &projectFolder, const QString &sourceFile, cons
 
 QString RenamePicture(const QString &pictureFile, const QString &name, const QString &description)
 {
+    if (name == PictureTitle(pictureFile)) {
+        WriteDescription(DescriptionFile(pictureFile), description);
+        return pictureFile;
+    }
     const QString folder = ContainingFolder(pictureFile);
     const QString oldFileName = QFileInfo(pictureFile).fileName();
-    QString file = pictureFile;
-    if (name != PictureTitle(pictureFile)) {
-        const QString fileName = name + PictureExtension(pictureFile);
-        const QStringList own{oldFileName, oldFileName + QStringLiteral(".txt")};
-        if (NameTakenBesides(folder, fileName, own) || NameTakenBesides(folder, fileName + QStringLiteral(".txt"), own))
-            Fail(QStringLiteral("%1 already exists. Please specify another name.").arg(Quoted(name)));
-        file = folder + fileName;
-        if (!ShellFileOperation(nullptr, pictureFile, file, foRename))
-            Fail(QStringLiteral("The picture \"%1\" could not be renamed to \"%2\".").arg(oldFileName, fileName));
+    const QString fileName = name + PictureExtension(pictureFile);
+    if (PictureNameTaken(folder, fileName, {oldFileName, DescriptionFile(oldFileName)}))
+        Fail(QStringLiteral("%1 already exists. Please specify another name.").arg(Quoted(name)));
+    // The new description is in place before the picture moves and the old
+    // one goes only after it: wherever the steps stop, the picture keeps a
+    // description, and a description left behind is taken up on the next load.
+    const QString file = folder + fileName;
+    WriteDescription(DescriptionFile(file), description);
+    if (!ShellFileOperation(nullptr, pictureFile, file, foRename)) {
+        ForceDeleteFile(DescriptionFile(file));
+        Fail(QStringLiteral("The picture \"%1\" could not be renamed to \"%2\".").arg(oldFileName, fileName));
     }
-    try {
-        WriteDescription(file + QStringLiteral(".txt"), description);
-    } catch (...) {
-        if (file != pictureFile)
-            ShellFileOperation(nullptr, file, pictureFile, foRename);
-        throw;
-    }
-    const QString oldDescription = pictureFile + QStringLiteral(".txt");
-    if (file != pictureFile && QFileInfo::exists(oldDescription))
+    const QString oldDescription = DescriptionFile(pictureFile);
+    if (QFileInfo::exists(oldDescription))
         ForceDeleteFile(oldDescription);
     return file;
+}
+
+void AdoptLeftDescriptions(const QString &projectFolder)
+{
+    const QString folder = WithTrailingDelimiter(projectFolder);
+    const QStringList files = ProjectFiles(folder);
+    // By extension: the pictures without a description and the descriptions
+    // without a picture.
+    QHash<QString, QStringList> bare, left;
+    for (const QString &name : files) {
+        if (IsDescriptionName(name)) {
+            const QString picture = name.chopped(4);
+            if (!files.contains(picture))
+                left[PictureExtension(picture).toLower()] << name;
+        } else if (name.compare(QString::fromUtf16(ProjectDescriptionFileName), Qt::CaseInsensitive) != 0
+                   && !files.contains(DescriptionFile(name))) {
+            bare[PictureExtension(name).toLower()] << name;
+        }
+    }
+    // Only a pairing that cannot be wrong: one of each under an extension.
+    for (auto it = bare.cbegin(); it != bare.cend(); ++it) {
+        const QStringList descriptions = left.value(it.key());
+        if (it.value().size() == 1 && descriptions.size() == 1)
+            ShellFileOperation(nullptr, folder + descriptions.first(), folder + DescriptionFile(it.value().first()),
+                               foRename);
+    }
 }
 
 void RemovePicture(const QString &pictureFile)

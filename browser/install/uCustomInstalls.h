@@ -54,8 +54,8 @@ QString PictureTitle(const QString &pictureFile);
 QString PictureExtension(const QString &pictureFile);
 
 // The name check of the description dialogs. A picture's name is checked
-// as the file it will get (name plus extension) and that file's ".txt";
-// a project's as a file or folder of that name. Existing names match
+// as the file it will get (name plus extension; a description left without
+// its picture is no obstacle); a project's as a file or folder of that name. Existing names match
 // without regard to case; the entry's own current name (any case) is free.
 enum class TNameProblem { None, Empty, InvalidCharacters, Exists };
 struct TNameCheck {
@@ -76,7 +76,8 @@ QString CreateProject(const QString &vehicleFolder, const QString &name, const Q
 // Gives the project a new name (when it differs) and description; returns
 // the project's folder.
 QString RenameProject(const QString &projectFolder, const QString &name, const QString &description);
-// Moves the project folder to the trash.
+// Moves the project folder to the trash, and the vehicle's folder with it
+// when that was its last entry.
 void DeleteProject(const QString &projectFolder);
 // Copies the chosen file into the project as name plus the file's
 // extension (unless it already is that file) and writes its description;
@@ -88,6 +89,10 @@ QString AddPicture(const QString &projectFolder, const QString &sourceFile, cons
 QString RenamePicture(const QString &pictureFile, const QString &name, const QString &description);
 // Deletes the picture and its description.
 void RemovePicture(const QString &pictureFile);
+// Gives a picture that has no description the one a cut-short rename left
+// under its old name: where one picture and one such description share an
+// extension.
+void AdoptLeftDescriptions(const QString &projectFolder);
 
 // One row of the installs page: a vehicle folder that holds projects.
 struct TVehicleFolderRow {

@@ -94,7 +94,7 @@ TInstallCategoriesFrame::TInstallCategoriesFrame(QWidget *owner)
     : TCategoriesBaseFrame(owner), m_receiver(std::make_unique<TkxMessageReceiver>())
 {
     setObjectName(QStringLiteral("InstallCategoriesFrame"));
-    m_receiver->OnMessage = [this](int code, void *object, TkxMessageReceiver *) { HandleMessage(code, object); };
+    m_receiver->OnMessage = [this](int code, const std::any &object, TkxMessageReceiver *) { HandleMessage(code, object); };
     CompleteCreation();
 }
 
@@ -279,11 +279,14 @@ void TInstallCategoriesFrame::OpenNode(TCategoryNode *node)
         show(request);
 }
 
-void TInstallCategoriesFrame::HandleMessage(int code, void *object)
+void TInstallCategoriesFrame::HandleMessage(int code, const std::any &object)
 {
-    if (!object)
+    if (!IsInstallChangeCode(code))
         return;
-    const auto &change = *static_cast<const TInstallChange *>(object);
+    const auto *received = MessageObject<const TInstallChange>(code, object);
+    if (!received)
+        return;
+    const TInstallChange &change = *received;
     switch (code) {
     case InstallProjectCreatedCode:
         ProjectCreated(change);

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <any>
 #include <memory>
 
 namespace korv {
@@ -55,7 +56,7 @@ public:
     QList<TProjectFolder> VehicleFolders() const { return m_vehicleFolders; }
     TkxMessageReceiver *Receiver() const { return m_receiver.get(); }
     // Messages 120 (project created), 130 (deleted) and 140 (renamed).
-    void HandleMessage(int code, void *object);
+    void HandleMessage(int code, const std::any &object);
     void UpdateHelpLine();
 
 private:

@@ -724,7 +724,22 @@ void TBrowserState::ShowCompanyVehicle(int companyId, int vehicleNumber)
     if (vehicleId >= 0)
         ShowVehicle(vehicleId);
     else if (m_prompts)
-        m_prompts->Warning(QStringLiteral("The specified vehicle was not found."));
+        m_prompts->Warning(QString::fromUtf16(VehicleNotFoundText));
+}
+
+void TBrowserState::ShowRequestedVehicle(int vehicleId)
+{
+    bool known = vehicleId == m_currentVehicleId && m_valuesLoaded;
+    if (!known) {
+        BusyCursorScope busy;
+        std::unique_ptr<kxVehicle> vehicle;
+        TkxServiceCall<CokxVehicleServices> call(*GetSessionManager());
+        known = call->GetVehicle(call.SessionId(), vehicleId, vehicle) && vehicle;
+    }
+    if (known)
+        ShowVehicle(vehicleId);
+    else if (m_prompts)
+        m_prompts->Warning(QString::fromUtf16(VehicleNotFoundText));
 }
 
 int TBrowserState::AddToHistory(int vehicleId, const QString &description)

@@ -71,6 +71,9 @@ public:
     virtual void VehicleShown() = 0;
 };
 
+// The answer to a vehicle asked for that the service does not know.
+inline constexpr char16_t VehicleNotFoundText[] = u"The specified vehicle was not found.";
+
 class TBrowserState : public IVehicleState {
     Q_OBJECT
 
@@ -182,6 +185,9 @@ public:
     void ShowVehicle(int vehicleId) override;
     // "The specified vehicle was not found." when the service knows none.
     void ShowCompanyVehicle(int companyId, int vehicleNumber) override;
+    // The same answer for an id the service knows no vehicle by; the vehicle
+    // shown stays.
+    void ShowRequestedVehicle(int vehicleId) override;
     int CurrentVehicleId() const override { return m_currentVehicleId; }
     // A new history entry unless the current one is this vehicle (then -1);
     // the description moves to the end of the recent vehicles.

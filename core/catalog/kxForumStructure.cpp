@@ -168,6 +168,20 @@ void TkxTopicList::Load()
         Clear();
 }
 
+void TkxTopicList::Refresh()
+{
+    TkxServiceCall<CokxForumServices> call(ForumSession(m_sessionManager));
+    std::unique_ptr<kxForumTopicArray> topics;
+    call->GetTopics(call.SessionId(), ForumId, topics);
+    for (int i = 0; topics && i < topics->Count(); ++i) {
+        const kxForumTopic *answered = topics->GetItems(i);
+        if (!answered)
+            continue;
+        const int index = IndexOfTopicId(answered->TopicId);
+        (index >= 0 ? GetItem(index) : Add())->AssignFromService(*answered);
+    }
+}
+
 void TkxTopicSearchResults::Search(const kxStringArray &terms)
 {
     TkxServiceCall<CokxForumServices> call(ForumSession(m_sessionManager));

@@ -165,6 +165,9 @@ class TkxTopicList : public TkxCustomTopicList {
 public:
     // The forum's topics through GetTopics.
     void Load();
+    // The same answer copied into the topics held (their posts kept, so what
+    // shows them stays valid); topics new to the list are appended.
+    void Refresh();
 
     qint32 ForumId = 0;
 };

@@ -195,7 +195,7 @@ void TMainForm::FormCreate()
 
     // The window follows the vehicles shown elsewhere.
     m_receiver = std::make_unique<TkxMessageReceiver>();
-    m_receiver->OnMessage = [this](int code, void *object, TkxMessageReceiver *) {
+    m_receiver->OnMessage = [this](int code, const std::any &object, TkxMessageReceiver *) {
         HandleDispatchedMessage(code, object);
     };
     m_applicationData->GetMessageDispatcher()->AddReceiver(m_receiver.get());
@@ -2340,7 +2340,7 @@ void TMainForm::SelectVehicleFromSelectors()
     TVehicleSelectors::AssignPath(path, vehicle);
     SetSelectedVehicle(vehicle);
     // The window is the sender, so it does not hear its own announcement.
-    m_applicationData->GetMessageDispatcher()->Dispatch(SelectedVehicleCode, &vehicle, m_receiver.get());
+    m_applicationData->GetMessageDispatcher()->Dispatch(VehicleSelectedCode, &vehicle, m_receiver.get());
 }
 
 void TMainForm::FillSelectorsFromVehicle(kxVehicle2 &vehicle)
@@ -2359,14 +2359,16 @@ void TMainForm::FillSelectorsFromVehicle(kxVehicle2 &vehicle)
     set(TVehicleSelectors::ChassisLevel, TVehicleSelectors::ChassisCaption(vehicle.RightHandDrive));
 }
 
-void TMainForm::HandleDispatchedMessage(int code, void *object)
+void TMainForm::HandleDispatchedMessage(int code, const std::any &object)
 {
-    if (code == SelectedVehicleCode && object) {
-        FillSelectorsFromVehicle(*static_cast<kxVehicle2 *>(object));
-    } else if (code == ModelsReloadedCode && object) {
+    if (code == VehicleSelectedCode) {
+        if (kxVehicle2 *vehicle = MessageObject<kxVehicle2>(code, object))
+            FillSelectorsFromVehicle(*vehicle);
+    } else if (code == ModelsReloadedCode) {
         // The browse page loaded the make's whole tree: the lists below the
         // make take its new nodes, when it is the chosen make.
-        if (m_selectors->Path().Make != static_cast<TkxMake *>(object))
+        TkxMake *make = MessageObject<TkxMake>(code, object);
+        if (!make || m_selectors->Path().Make != make)
             return;
         const QScopedValueRollback suppress(m_suppressSelectorDispatch, true);
         FillModels();
@@ -2563,10 +2565,10 @@ void TMainForm::ShowAuthorizationNotice(const QString &title, const QString &ins
 void TMainForm::ShowRequestedVehicle(int first, int second)
 {
     try {
-        if (second <= 0)
-            ShowVehicle(first);
-        else
+        if (second > 0)
             ShowCompanyVehicle(second, first);
+        else if (IVehicleState *vehicles = m_applicationData->GetVehicleState())
+            vehicles->ShowRequestedVehicle(first);
     } catch (...) {
         CrashReporter::Instance().HandleException(std::current_exception());
     }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <any>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -81,9 +82,8 @@ inline constexpr int WM_QUICK_SEARCH = 0x808;
 inline constexpr int WM_RESIZE_GROUPS = 0x809;
 inline constexpr int WM_SHOW_VEHICLE = 0x814;
 
-// Dispatcher codes: the selected vehicle (a kxVehicle2), and a make whose
-// whole model tree was loaded (a TkxMake).
-inline constexpr int SelectedVehicleCode = 10;
+// Dispatcher code of a make whose whole model tree was loaded (a TkxMake *);
+// the selected vehicle is VehicleSelectedCode.
 inline constexpr int ModelsReloadedCode = 11;
 
 // The layout revision of the toolbars: a stored layout of another revision
@@ -211,7 +211,7 @@ public:
     bool SelectorsComplete() const;
     void SelectVehicleFromSelectors();
     void FillSelectorsFromVehicle(kxVehicle2 &vehicle);
-    void HandleDispatchedMessage(int code, void *object);
+    void HandleDispatchedMessage(int code, const std::any &object);
     // "/ShowVehicle" followed by a vehicle id, or by a company vehicle number
     // and the company id.
     void ShowVehicleFromCommandLine(const QStringList &parameters);

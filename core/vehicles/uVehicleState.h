@@ -48,6 +48,9 @@ public:
     virtual void ShowVehicle(int vehicleId) = 0;
     // A vehicle by a company's own number.
     virtual void ShowCompanyVehicle(int companyId, int vehicleNumber) = 0;
+    // A vehicle id that another program asked for, which
+    // may name no vehicle at all.
+    virtual void ShowRequestedVehicle(int vehicleId) = 0;
     virtual const QList<TRecentVehicle> &RecentVehicles() const = 0;
     // Loaded from the registry on first use.
     virtual TkxVehicleFavoriteList *GetVehicleFavorites() = 0;

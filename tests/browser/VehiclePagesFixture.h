@@ -61,9 +61,9 @@ protected:
         ASSERT_TRUE(ApplicationServices()->GetSessionManager()->LoggedIn());
         QObject::connect(ApplicationServices()->GetContext(), &TkxApplicationContext::RemoteCallLogged,
                          [this](const QString &method) { m_calls << method; });
-        m_listener.OnMessage = [this](int code, void *object, TkxMessageReceiver *) {
-            if (code == SelectedVehicleCode)
-                m_announced << static_cast<kxVehicle2 *>(object)->VehicleID;
+        m_listener.OnMessage = [this](int code, const std::any &object, TkxMessageReceiver *) {
+            if (code == VehicleSelectedCode)
+                m_announced << MessageObject<kxVehicle2>(code, object)->VehicleID;
             else if (code == ModelsReloadedCode)
                 ++m_reloads;
         };
@@ -74,7 +74,7 @@ protected:
     void CountPageMessages(TkxMessageReceiver *receiver, QList<int> &codes)
     {
         auto handler = receiver->OnMessage;
-        receiver->OnMessage = [handler, &codes](int code, void *object, TkxMessageReceiver *sender) {
+        receiver->OnMessage = [handler, &codes](int code, const std::any &object, TkxMessageReceiver *sender) {
             codes << code;
             handler(code, object, sender);
         };

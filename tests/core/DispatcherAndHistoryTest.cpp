@@ -20,7 +20,7 @@ struct Recorder {
     std::unique_ptr<TkxMessageReceiver> Make(const QString &name)
     {
         auto receiver = std::make_unique<TkxMessageReceiver>();
-        receiver->OnMessage = [this, name](int code, void *, TkxMessageReceiver *) {
+        receiver->OnMessage = [this, name](int code, const std::any &, TkxMessageReceiver *) {
             calls << QStringLiteral("%1:%2").arg(name).arg(code);
         };
         return receiver;
@@ -50,10 +50,10 @@ TEST(MessageDispatcher, ReachesEveryReceiverButTheSenderInOrder)
     dispatcher.AddReceiver(c.get());
 
     int vehicle = 42;
-    void *seen = nullptr;
+    int *seen = nullptr;
     TkxMessageReceiver *seenSender = nullptr;
-    c->OnMessage = [&](int, void *object, TkxMessageReceiver *sender) {
-        seen = object;
+    c->OnMessage = [&](int code, const std::any &object, TkxMessageReceiver *sender) {
+        seen = MessageObject<int>(code, object);
         seenSender = sender;
         log.calls << QStringLiteral("c");
     };
@@ -78,6 +78,45 @@ TEST(MessageDispatcher, ReachesEveryReceiverButTheSenderInOrder)
     log.calls.clear();
     dispatcher.Dispatch(12, nullptr, nullptr);
     EXPECT_EQ(log.calls, (QStringList{"a:12", "c"}));
+}
+
+// The object keeps the type its sender gave it: a receiver that expects
+// another type gets an error instead of the object's bytes read wrongly.
+TEST(MessageDispatcher, AnObjectOfAnotherTypeIsRefused)
+{
+    struct Sent {
+        int First = 1;
+    };
+    struct Expected {
+        int Second = 2;
+    };
+    TkxMessageDispatcher dispatcher;
+    TkxMessageReceiver receiver;
+    const Expected *taken = nullptr;
+    receiver.OnMessage = [&](int code, const std::any &object, TkxMessageReceiver *) {
+        taken = MessageObject<const Expected>(code, object);
+    };
+    dispatcher.AddReceiver(&receiver);
+
+    Sent wrong;
+    EXPECT_THROW(dispatcher.Dispatch(14, &wrong, nullptr), EMessageObjectError);
+    EXPECT_EQ(taken, nullptr);
+    // A const receiver takes the sender's pointer, const or not; none is none.
+    Expected right;
+    dispatcher.Dispatch(14, &right, nullptr);
+    EXPECT_EQ(taken, &right);
+    dispatcher.Dispatch(14, static_cast<const Expected *>(&right), nullptr);
+    EXPECT_EQ(taken, &right);
+    dispatcher.Dispatch(14, nullptr, nullptr);
+    EXPECT_EQ(taken, nullptr);
+    dispatcher.Dispatch(14, std::any(), nullptr);
+    EXPECT_EQ(taken, nullptr);
+    // A receiver asking for a writable object refuses a const one.
+    Expected *writable = nullptr;
+    receiver.OnMessage = [&](int code, const std::any &object, TkxMessageReceiver *) {
+        writable = MessageObject<Expected>(code, object);
+    };
+    EXPECT_THROW(dispatcher.Dispatch(14, static_cast<const Expected *>(&right), nullptr), EMessageObjectError);
 }
 
 TEST(MessageDispatcher, FreedReceiverUnregistersItself)
@@ -109,12 +148,12 @@ TEST(MessageDispatcher, ReceiversFreedOrRemovedDuringADispatch)
     // b frees c (a later receiver), then unregisters itself; d unregisters a
     // (an earlier one) and adds a newcomer, which waits for the next dispatch.
     auto newcomer = log.Make(QStringLiteral("new"));
-    b->OnMessage = [&](int code, void *, TkxMessageReceiver *) {
+    b->OnMessage = [&](int code, const std::any &, TkxMessageReceiver *) {
         log.calls << QStringLiteral("b:%1").arg(code);
         c.reset();
         dispatcher.RemoveReceiver(b.get());
     };
-    d->OnMessage = [&](int code, void *, TkxMessageReceiver *) {
+    d->OnMessage = [&](int code, const std::any &, TkxMessageReceiver *) {
         log.calls << QStringLiteral("d:%1").arg(code);
         dispatcher.RemoveReceiver(a.get());
         dispatcher.AddReceiver(newcomer.get());
@@ -142,7 +181,7 @@ TEST(MessageDispatcher, HandlerFreesTheDispatcher)
     auto b = log.Make(QStringLiteral("b"));
     dispatcher->AddReceiver(a.get());
     dispatcher->AddReceiver(b.get());
-    a->OnMessage = [&](int, void *, TkxMessageReceiver *) { dispatcher.reset(); };
+    a->OnMessage = [&](int, const std::any &, TkxMessageReceiver *) { dispatcher.reset(); };
     TkxMessageDispatcher *raw = dispatcher.get();
     raw->Dispatch(10, nullptr, nullptr);
     EXPECT_TRUE(log.calls.isEmpty());

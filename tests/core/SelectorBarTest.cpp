@@ -74,9 +74,9 @@ protected:
         ASSERT_TRUE(ApplicationData()->GetSessionManager()->LoggedIn());
         QObject::connect(ApplicationData()->GetContext(), &TkxApplicationContext::RemoteCallLogged,
                          [this](const QString &method) { m_calls << method; });
-        m_listener.OnMessage = [this](int code, void *object, TkxMessageReceiver *) {
-            if (code == SelectedVehicleCode)
-                m_announced << static_cast<kxVehicle2 *>(object)->VehicleID;
+        m_listener.OnMessage = [this](int code, const std::any &object, TkxMessageReceiver *) {
+            if (code == VehicleSelectedCode)
+                m_announced << MessageObject<kxVehicle2>(code, object)->VehicleID;
         };
         ApplicationData()->GetMessageDispatcher()->AddReceiver(&m_listener);
     }
@@ -216,7 +216,7 @@ TEST_F(SelectorBarTest, TheSelectorsFollowAVehicleShownElsewhereWithoutAnnouncin
     civic.Year = 2010;
     civic.GetBodyType()->BodyType = "Sedan";
     civic.Trim = "LX";
-    ApplicationData()->GetMessageDispatcher()->Dispatch(SelectedVehicleCode, &civic, nullptr);
+    ApplicationData()->GetMessageDispatcher()->Dispatch(VehicleSelectedCode, &civic, nullptr);
     EXPECT_EQ(Texts(), QStringList({"HONDA", "CIVIC", "2010", "SEDAN", "LX", "LEFT HAND DRIVE"}));
     EXPECT_TRUE(m_form->SelectorsComplete());
     // Only the test's own receiver heard the dispatch; the window added nothing.
@@ -318,6 +318,17 @@ TEST_F(SelectorBarTest, OtherProgramsAndTheCommandLineShowVehicles)
     post(999, 1001);
     EXPECT_EQ(VehicleState()->CurrentVehicleId(), 205);
     EXPECT_EQ(m_dialogs, QStringList({"The specified vehicle was not found."}));
+
+    // An id no vehicle has gets the same answer; the vehicle shown stays.
+    m_dialogs.clear();
+    const int history = ApplicationData()->GetHistory()->Count();
+    post(99999, 0);
+    EXPECT_EQ(m_dialogs, QStringList({"The specified vehicle was not found."}));
+    EXPECT_EQ(VehicleState()->CurrentVehicleId(), 205);
+    EXPECT_EQ(VehicleState()->GetCurrentVehicle()->VehicleID, 205);
+    EXPECT_EQ(ApplicationData()->GetHistory()->Count(), history);
+    post(401, 0);
+    EXPECT_EQ(VehicleState()->CurrentVehicleId(), 401);
 }
 
 // Pictures to look at, on request:

@@ -282,6 +282,8 @@ void TForumService::GetTopics(const QString &SessionId, qint32 ForumId, std::uni
 void TForumService::GetThreads(const QString &SessionId, qint32 TopicId, std::unique_ptr<kxForumThreadArray> &Threads)
 {
     const qint32 reader = AuthorOf(SessionId);
+    // Reading a topic's posts counts as a view, as on a forum site.
+    m_content.Execute("UPDATE forum_topics SET num_views = num_views + 1 WHERE topic_id = ?1", {TopicId});
     auto threads = std::make_unique<kxForumThreadArray>();
     m_content.Select((std::string(PostSelect) + " WHERE p.topic_id = ?1 ORDER BY p.thread_id").c_str(), {TopicId},
                      [&](const TSampleRow &row) { threads->Add(PostAt(row, reader)); });

@@ -274,7 +274,7 @@ TCustomerSelectPage::TCustomerSelectPage(QWidget *owner)
     : TBasePage(owner), m_model(new QStandardItemModel(0, ColumnCount, this)), m_header(new TBandHeader),
       m_editAction(new QAction(this))
 {
-    m_receiver.OnMessage = [this](int code, void *object, TkxMessageReceiver *) { Receive(code, object); };
+    m_receiver.OnMessage = [this](int code, const std::any &object, TkxMessageReceiver *) { Receive(code, object); };
 
     Ui::TCustomerSelectPage ui;
     ui.setupUi(this);
@@ -635,11 +635,14 @@ bool TCustomerSelectPage::ShowsBucketOf(TibqCustomer &customer) const
     return data->GetCustomerCache()->FindCacheForName(name) == m_bucket;
 }
 
-void TCustomerSelectPage::Receive(int code, void *object)
+void TCustomerSelectPage::Receive(int code, const std::any &object)
 {
-    if ((code != CustomerAddedCode && code != CustomerChangedCode) || !object)
+    if (code != CustomerAddedCode && code != CustomerChangedCode)
         return;
-    auto &component = *static_cast<TibqCustomer *>(object);
+    TibqCustomer *received = MessageObject<TibqCustomer>(code, object);
+    if (!received)
+        return;
+    auto &component = *received;
     if (!ShowsBucketOf(component))
         return;
     TQBCustomer customer;

@@ -145,7 +145,7 @@ private:
     void SelectNode(QStandardItem *node);
     void UpdateEditAction();
     void ScrollToPressedButton();
-    void Receive(int code, void *object);
+    void Receive(int code, const std::any &object);
     bool ShowsBucketOf(TibqCustomer &customer) const;
 
     QTreeView *m_tree;

@@ -263,11 +263,11 @@ TTransactionsPage::TTransactionsPage(QWidget *owner)
 
     m_link = std::make_unique<TGridReportLink>(QStringLiteral("TransactionBrowseLink"), m_grid);
 
-    m_receiver->OnMessage = [this](int code, void *object, TkxMessageReceiver *) {
-        if (code != InvoicePaymentAppliedCode || !object)
+    m_receiver->OnMessage = [this](int code, const std::any &object, TkxMessageReceiver *) {
+        if (code != InvoicePaymentAppliedCode)
             return;
-        const auto *payment = static_cast<const TQBInvoicePayment *>(object);
-        PaymentApplied(payment->TxnID, payment->Amount);
+        if (const auto *payment = MessageObject<const TQBInvoicePayment>(code, object))
+            PaymentApplied(payment->TxnID, payment->Amount);
     };
     if (TkxApplicationContext *context = ApplicationContext())
         context->GetMessageDispatcher()->AddReceiver(m_receiver.get());

@@ -220,13 +220,17 @@ TForumTopicsFrame::TForumTopicsFrame(QWidget *owner)
             CrashReporter::Instance().Guard([this] { TopicFocused(); });
     });
 
-    m_receiver->OnMessage = [this](int code, void *object, TkxMessageReceiver *) {
+    m_receiver->OnMessage = [this](int code, const std::any &object, TkxMessageReceiver *) {
         if (code == ForumPostAddedCode) {
-            auto *post = static_cast<TkxThread *>(object);
-            if (post && m_currentTopic && post->TopicId == m_currentTopic->TopicId())
+            TkxThread *post = MessageObject<TkxThread>(code, object);
+            if (!post)
+                return;
+            // The row shows the topic's counters as the editor took them from the service.
+            UpdateTopicRow(post->TopicId);
+            if (m_currentTopic && post->TopicId == m_currentTopic->TopicId())
                 AddThreadFrame(post);
         } else if (code == ForumTopicAddedCode) {
-            if (auto *change = static_cast<TForumTopicChange *>(object); change && change->Topic)
+            if (const auto *change = MessageObject<const TForumTopicChange>(code, object); change && change->Topic)
                 TopicPosted(change->Topic, change->Thread);
         }
     };
@@ -252,6 +256,26 @@ void TForumTopicsFrame::ShowSheet(QWidget *sheet)
 
 void TForumTopicsFrame::AddTopicRow(TkxTopic *topic)
 {
+    m_topicsModel->appendRow(TopicRow(topic));
+}
+
+void TForumTopicsFrame::UpdateTopicRow(qint32 topicId)
+{
+    const int index = m_topicList ? m_topicList->IndexOfTopicId(topicId) : -1;
+    if (index < 0)
+        return;
+    for (int row = 0; row < m_topicsModel->rowCount(); ++row) {
+        if (m_topicsModel->item(row, SubjectColumn)->data(TopicIndexRole).toInt() != index)
+            continue;
+        const QList<QStandardItem *> items = TopicRow(m_topicList->GetItem(index));
+        for (int column = 0; column < items.size(); ++column)
+            m_topicsModel->setItem(row, column, items.at(column));
+        return;
+    }
+}
+
+QList<QStandardItem *> TForumTopicsFrame::TopicRow(TkxTopic *topic) const
+{
     const int index = m_topicList ? m_topicList->IndexOf(topic) : -1;
     QList<QStandardItem *> row;
     auto *subject = TextItem(topic->Subject);
@@ -268,7 +292,7 @@ void TForumTopicsFrame::AddTopicRow(TkxTopic *topic)
                          .arg(updated->data(SortRole).toDouble(), 16, 'f', 6, QLatin1Char('0')),
                      SortRole);
     row << updated << CheckItem(topic->Locked) << CheckItem(topic->Moved);
-    m_topicsModel->appendRow(row);
+    return row;
 }
 
 void TForumTopicsFrame::ShowTopicList(TkxCustomTopicList *list, const QString &highlightText)

@@ -2,6 +2,8 @@
 
 #include "fBase.h"
 
+#include <QList>
+
 #include <memory>
 #include <vector>
 
@@ -9,6 +11,7 @@ class QLabel;
 class QScrollArea;
 class QSplitter;
 class QStackedWidget;
+class QStandardItem;
 class QStandardItemModel;
 class QToolButton;
 class QVBoxLayout;
@@ -98,6 +101,9 @@ protected:
 
 private:
     void AddTopicRow(TkxTopic *topic);
+    // The row of the list's topic with the id, built again from the topic.
+    void UpdateTopicRow(qint32 topicId);
+    QList<QStandardItem *> TopicRow(TkxTopic *topic) const;
     void AddThreadFrame(TkxThread *post);
     void ClearThreadFrames();
     void TopicFocused();

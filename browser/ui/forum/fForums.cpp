@@ -178,8 +178,11 @@ void TForumsPage::ShowForum(TkxForum *forum)
     m_searchResults.reset();
     if (forum != m_currentForum || m_forumTopicsFrame->TopicList() != (forum ? &forum->Topics() : nullptr)) {
         m_currentForum = forum;
+        // A forum shown again shows the service's counters of now.
         if (forum && forum->Topics().GetCount() == 0)
             forum->Topics().Load();
+        else if (forum)
+            forum->Topics().Refresh();
         m_forumTopicsFrame->ShowForumTopics(forum);
     }
     ShowSheet(m_topicsSheet);

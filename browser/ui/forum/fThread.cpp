@@ -254,9 +254,11 @@ TThreadFrame::TThreadFrame(QWidget *owner)
             m_topicsFrame->Reply(m_topic);
     });
 
-    m_receiver->OnMessage = [this](int code, void *object, TkxMessageReceiver *) {
-        auto *post = static_cast<TkxThread *>(object);
-        if (code == ForumPostEditedCode && post && m_thread && post->ThreadId == m_thread->ThreadId)
+    m_receiver->OnMessage = [this](int code, const std::any &object, TkxMessageReceiver *) {
+        if (code != ForumPostEditedCode)
+            return;
+        TkxThread *post = MessageObject<TkxThread>(code, object);
+        if (post && m_thread && post->ThreadId == m_thread->ThreadId)
             ShowThread(post);
     };
     if (IApplicationServices *data = ApplicationServices())

@@ -17,15 +17,19 @@
 #include "widgets/ImageManifest.h"
 #include "widgets/MessageBox.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QStandardPaths>
 #include <QStackedWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace korv {
@@ -52,10 +56,16 @@ FlowPanel *MakePanel(const QString &objectName, const QString &title, const QStr
     return panel;
 }
 
+// The folder the last picture came from, while it exists; else the user's
+// pictures (the program's own folder holds none of them).
 QString ImagePathSetting()
 {
     IApplicationServices *data = ApplicationServices();
-    return data ? data->GetSettings()->GetString(QStringLiteral("ImagePath"), GetAppDir()) : GetAppDir();
+    const QString last = data ? data->GetSettings()->GetString(QStringLiteral("ImagePath"), QString()) : QString();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return QFileInfo(pictures).isDir() ? WithTrailingDelimiter(pictures) : WithTrailingDelimiter(QDir::homePath());
 }
 
 } // namespace
@@ -213,9 +223,11 @@ TInstallsBase::TInstallsBase(QWidget *owner)
     connect(m_thumbnailStrip, &QListWidget::itemSelectionChanged, this, &TInstallsBase::ThumbnailStripImageClick);
     connect(m_fullImage, &TInstallImage::Clicked, this, &TInstallsBase::FullImageClick);
 
-    m_receiver->OnMessage = [this](int code, void *object, TkxMessageReceiver *) {
-        if (object && code >= InstallProjectCreatedCode && code <= InstallPictureChangedCode && code % 10 == 0)
-            HandleMessage(code, *static_cast<const TInstallChange *>(object));
+    m_receiver->OnMessage = [this](int code, const std::any &object, TkxMessageReceiver *) {
+        if (!IsInstallChangeCode(code))
+            return;
+        if (const auto *change = MessageObject<const TInstallChange>(code, object))
+            HandleMessage(code, *change);
     };
     if (IApplicationServices *data = ApplicationServices())
         data->GetMessageDispatcher()->AddReceiver(m_receiver.get());
@@ -332,6 +344,7 @@ void TInstallsBase::ShowProject(const QString &projectFolder)
         MainFormUpdateScope frozen;
         BusyCursorScope busy;
         const QString folder = WithTrailingDelimiter(projectFolder);
+        AdoptLeftDescriptions(folder);
         {
             const QSignalBlocker blocker(m_thumbnailStrip);
             m_thumbnailStrip->setUpdatesEnabled(false);
@@ -572,6 +585,14 @@ QFileDialog *TInstallsBase::CreateOpenDialog(QWidget *parent, const QString &sta
     dialog->setFileMode(QFileDialog::ExistingFile);
     // "Dash.JPG" shows under "Jpeg Images".
     dialog->setFilter(dialog->filter() & ~QDir::CaseSensitive);
+    // Size, type and date take the width of what they show, the name the rest.
+    if (auto *files = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *header = files->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    dialog->resize(dialog->sizeHint().expandedTo(OpenDialogSize));
     return dialog;
 }
 

@@ -59,6 +59,8 @@ public:
     ~TInstallsBase() override;
 
     static constexpr QSize ThumbnailSize{96, 72};
+    // Room for the file list's name, size, type and date columns.
+    static constexpr QSize OpenDialogSize{760, 460};
 
     // Lists the projects of a vehicle folder on the Manage sheet.
     void ShowProjects(const QString &vehicleFolder);

@@ -20,6 +20,7 @@
 #include "uGridViews.h"
 #include "uInfoSheets.h"
 #include "uSearchPanel.h"
+#include "uVehiclePageHelpers.h"
 #include "uVehicleState.h"
 #include "widgets/FlowPanel.h"
 #include "widgets/ImageManifest.h"
@@ -45,6 +46,7 @@
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QValidator>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include <climits>
@@ -421,6 +423,8 @@ TAttributeInfoFrame::TAttributeInfoFrame(QWidget *parent)
     m_grid->setModel(m_rows);
     m_grid->setItemDelegate(new TAttributeGridDelegate(this));
     layout->addWidget(m_grid, 1);
+    m_emptyLabel = CreateEmptyPageLabel(m_grid->viewport());
+    (new QVBoxLayout(m_grid->viewport()))->addWidget(m_emptyLabel, 0, Qt::AlignTop);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         if (!m_filling)
             UpdateHelp();
@@ -563,6 +567,8 @@ void TAttributeInfoFrame::Fill(bool resetSearch, const std::function<void()> &ad
         m_grid->setUpdatesEnabled(true);
         if (m_rows->rowCount() > 0)
             FocusFirstRow();
+        // A search that finds nothing is no empty page.
+        m_emptyLabel->setVisible(resetSearch && m_rows->rowCount() == 0);
     }
     UpdateHelp();
     PostWatermark();

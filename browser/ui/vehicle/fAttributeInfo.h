@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QStandardItem;
 class QStandardItemModel;
 
@@ -112,6 +113,8 @@ public:
     void OpenImageAttribute();
 
     TAttributeGrid *Grid() const { return m_grid; }
+    // Shown when a node leaves the grid empty.
+    QLabel *EmptyLabel() const { return m_emptyLabel; }
     QStandardItemModel *Rows() const { return m_rows; }
     QTreeView *PrintGrid() const { return m_printGrid; }
     TTreeReportLink *ReportLink() const { return m_reportLink.get(); }
@@ -157,6 +160,7 @@ private:
 
     TSearchPanel *m_searchPanel;
     TAttributeGrid *m_grid;
+    QLabel *m_emptyLabel;
     QStandardItemModel *m_rows;
     QTreeView *m_printGrid;
     QStandardItemModel *m_printRows;

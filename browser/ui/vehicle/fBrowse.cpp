@@ -143,7 +143,9 @@ TBrowsePage::TBrowsePage(QWidget *owner)
     m_reportLink->SetComponent(m_grid);
 
     connect(m_makes, &TSelectorLevel::Changed, this, &TBrowsePage::MakeComboBoxPropertiesChange);
-    m_receiver->OnMessage = [this](int code, void *object, TkxMessageReceiver *) { HandleDispatchedMessage(code, object); };
+    m_receiver->OnMessage = [this](int code, const std::any &object, TkxMessageReceiver *) {
+        HandleDispatchedMessage(code, object);
+    };
     AssignEditPopups(this);
     ApplicationServices()->GetMessageDispatcher()->AddReceiver(m_receiver.get());
     UpdateAppearance();
@@ -360,7 +362,7 @@ void TBrowsePage::SelectFocusedVehicle()
     kxVehicle2 vehicle;
     AssignBrowseRow(vehicle, makeId.toInt(), m_makes->Text(), *row);
     BrowserState()->GetSelectedVehicle()->Assign(&vehicle);
-    ApplicationServices()->GetMessageDispatcher()->Dispatch(SelectedVehicleCode, &vehicle, m_receiver.get());
+    ApplicationServices()->GetMessageDispatcher()->Dispatch(VehicleSelectedCode, &vehicle, m_receiver.get());
 }
 
 void TBrowsePage::UpdateWatermark()
@@ -368,16 +370,15 @@ void TBrowsePage::UpdateWatermark()
     SetGridWatermark(m_grid, WatermarkIndex);
 }
 
-void TBrowsePage::HandleDispatchedMessage(int code, void *object)
+void TBrowsePage::HandleDispatchedMessage(int code, const std::any &object)
 {
-    if (!object)
-        return;
-    if (code == SelectedVehicleCode) {
-        if (IsActivePage(this))
-            SyncToVehicle(static_cast<kxVehicle2 *>(object));
+    if (code == VehicleSelectedCode) {
+        kxVehicle2 *vehicle = MessageObject<kxVehicle2>(code, object);
+        if (vehicle && IsActivePage(this))
+            SyncToVehicle(vehicle);
     } else if (code == ModelsReloadedCode) {
         TkxMake *make = ChosenMake();
-        if (make && make == static_cast<TkxMake *>(object)) {
+        if (make && make == MessageObject<TkxMake>(code, object)) {
             const QScopedValueRollback updating(m_updating, true);
             LoadMakeVehicles(make);
         }

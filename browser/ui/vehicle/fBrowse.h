@@ -3,6 +3,7 @@
 #include "fBase.h"
 #include "uVehicleBrowse.h"
 
+#include <any>
 #include <memory>
 
 class QComboBox;
@@ -87,7 +88,7 @@ private:
     void MakeComboBoxPropertiesChange();
     void SelectFocusedVehicle();
     void UpdateWatermark();
-    void HandleDispatchedMessage(int code, void *object);
+    void HandleDispatchedMessage(int code, const std::any &object);
     void FocusSourceRow(int sourceRow);
 
     QFrame *m_headerPanel;

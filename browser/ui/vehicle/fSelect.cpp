@@ -119,7 +119,9 @@ TSelectPage::TSelectPage(QWidget *owner)
     m_displayLabel->installEventFilter(this);
     m_displayLabel->adjustSize();
 
-    m_receiver->OnMessage = [this](int code, void *object, TkxMessageReceiver *) { HandleDispatchedMessage(code, object); };
+    m_receiver->OnMessage = [this](int code, const std::any &object, TkxMessageReceiver *) {
+        HandleDispatchedMessage(code, object);
+    };
     ApplicationServices()->GetMessageDispatcher()->AddReceiver(m_receiver.get());
     connect(m_selectors, &TVehicleSelectors::ChassisChanged, this, &TSelectPage::SelectVehicle);
     m_selectors->OnFilled = [this] { LayoutRows(); };
@@ -189,7 +191,7 @@ void TSelectPage::SelectVehicle()
     TVehicleSelectors::AssignPath(path, vehicle);
     BrowserState()->GetSelectedVehicle()->Assign(&vehicle);
     // The page is the sender, so it does not hear its own announcement.
-    ApplicationServices()->GetMessageDispatcher()->Dispatch(SelectedVehicleCode, &vehicle, m_receiver.get());
+    ApplicationServices()->GetMessageDispatcher()->Dispatch(VehicleSelectedCode, &vehicle, m_receiver.get());
 }
 
 void TSelectPage::LayoutRows()
@@ -218,18 +220,18 @@ void TSelectPage::LayoutRows()
     m_displayImage->setGeometry(BoxLeft, displayTop, 16, qMax(16, m_displayLabel->height()));
 }
 
-void TSelectPage::HandleDispatchedMessage(int code, void *object)
+void TSelectPage::HandleDispatchedMessage(int code, const std::any &object)
 {
-    if (!object)
-        return;
-    if (code == SelectedVehicleCode) {
+    if (code == VehicleSelectedCode) {
         // An inactive page follows when it is activated.
-        if (IsActivePage(this))
-            SyncToVehicle(static_cast<kxVehicle2 *>(object));
+        kxVehicle2 *vehicle = MessageObject<kxVehicle2>(code, object);
+        if (vehicle && IsActivePage(this))
+            SyncToVehicle(vehicle);
     } else if (code == ModelsReloadedCode) {
         // The make's models were rebuilt: the lists below the make take the
         // new nodes and fall back to its first vehicle.
-        if (m_selectors->Path().Make != static_cast<TkxMake *>(object))
+        TkxMake *make = MessageObject<TkxMake>(code, object);
+        if (!make || m_selectors->Path().Make != make)
             return;
         const QScopedValueRollback updating(m_updating, true);
         m_selectors->Fill(TVehicleSelectors::ModelLevel);

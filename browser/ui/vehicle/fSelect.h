@@ -3,6 +3,7 @@
 #include "fBase.h"
 
 #include <array>
+#include <any>
 #include <memory>
 
 class QComboBox;
@@ -54,7 +55,7 @@ protected:
 private:
     void SelectVehicle();
     void LayoutRows();
-    void HandleDispatchedMessage(int code, void *object);
+    void HandleDispatchedMessage(int code, const std::any &object);
 
     FlowPanel *m_helpPanel;
     TScrollBoxEx *m_scrollBox;

@@ -9,11 +9,13 @@
 #include "uAttributeRows.h"
 #include "uBrowserState.h"
 #include "uInfoSheets.h"
+#include "uVehiclePageHelpers.h"
 #include "widgets/DataGrid.h"
 #include "widgets/FlowPanel.h"
 #include "widgets/ImageManifest.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -40,6 +42,8 @@ TTabularInfoFrame::TTabularInfoFrame(QWidget *parent)
     auto *stack = new QVBoxLayout(m_stack);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
+    m_emptyLabel = CreateEmptyPageLabel(m_stack);
+    stack->addWidget(m_emptyLabel);
     stack->addStretch(1);
     m_scrollBox->setWidget(m_stack);
     layout->addWidget(m_scrollBox, 1);
@@ -89,9 +93,11 @@ void TTabularInfoFrame::ShowTabular()
             break;
         }
     }
-    if (m_groupFrames.isEmpty() || std::all_of(m_groupFrames.cbegin(), m_groupFrames.cend(),
-                                               [](TTabularGroupFrame *group) { return group->isHidden(); }))
+    const bool empty = std::all_of(m_groupFrames.cbegin(), m_groupFrames.cend(),
+                                   [](TTabularGroupFrame *group) { return group->isHidden(); });
+    if (empty)
         m_helpPanel->hide();
+    m_emptyLabel->setVisible(empty);
 }
 
 void TTabularInfoFrame::BuildGroupFrames()

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class QLabel;
+
 namespace korv {
 
 class FlowPanel;
@@ -50,6 +52,8 @@ public:
     TScrollBoxEx *ScrollBox() const { return m_scrollBox; }
     QWidget *Stack() const { return m_stack; }
     FlowPanel *HelpPanel() const { return m_helpPanel; }
+    // Shown when no group has anything to show.
+    QLabel *EmptyLabel() const { return m_emptyLabel; }
     TContainerReportLink *ReportLink() const { return m_reportLink.get(); }
 
 private:
@@ -62,6 +66,7 @@ private:
     TScrollBoxEx *m_scrollBox;
     QWidget *m_stack;
     FlowPanel *m_helpPanel;
+    QLabel *m_emptyLabel;
     QList<TTabularGroupFrame *> m_groupFrames;
     std::unique_ptr<TContainerReportLink> m_reportLink;
     bool m_printMode = false;

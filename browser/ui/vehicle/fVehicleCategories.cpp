@@ -17,6 +17,7 @@
 #include "uApplicationServices.h"
 #include "uBrowserState.h"
 #include "uFavoriteValue.h"
+#include "uForumPost.h"
 #include "uInstallChange.h"
 #include "uVehicleTree.h"
 #include "widgets/FlowPanel.h"
@@ -103,7 +104,7 @@ TVehicleCategoriesFrame::TVehicleCategoriesFrame(QWidget *owner) : TCategoriesBa
     setObjectName(QStringLiteral("VehicleCategoriesFrame"));
     resize(305, 486);
     m_receiver = std::make_unique<TkxMessageReceiver>();
-    m_receiver->OnMessage = [this](int code, void *object, TkxMessageReceiver *) { HandleMessage(code, object); };
+    m_receiver->OnMessage = [this](int code, const std::any &object, TkxMessageReceiver *) { HandleMessage(code, object); };
 
     m_installsHeaderPanel = new GizmoHeader(QStringLiteral("Common Installs"), this);
     m_installsHeaderPanel->setObjectName(QStringLiteral("InstallsHeaderPanel"));
@@ -1073,14 +1074,15 @@ TCategoryNode *TVehicleCategoriesFrame::DraggedCategoryNode(const QMimeData *dat
 
 // --- messages ------------------------------------------------------------
 
-void TVehicleCategoriesFrame::HandleMessage(int code, void *object)
+void TVehicleCategoriesFrame::HandleMessage(int code, const std::any &object)
 {
-    if (!object)
-        return;
-    if (code >= InstallProjectCreatedCode && code <= InstallPictureChangedCode && code % 10 == 0)
-        HandleInstallChange(code, *static_cast<const TInstallChange *>(object));
-    else if (code == ForumTopicAddedCode)
-        AddNewTopic(*static_cast<const TForumTopicChange *>(object));
+    if (IsInstallChangeCode(code)) {
+        if (const auto *change = MessageObject<const TInstallChange>(code, object))
+            HandleInstallChange(code, *change);
+    } else if (code == ForumTopicAddedCode) {
+        if (const auto *change = MessageObject<const TForumTopicChange>(code, object))
+            AddNewTopic(*change);
+    }
 }
 
 void TVehicleCategoriesFrame::HandleInstallChange(int code, const TInstallChange &change)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSet>
 
+#include <any>
 #include <memory>
 #include <variant>
 
@@ -19,6 +20,7 @@ class TkxDocumentCategoryList;
 class TkxMessageReceiver;
 class TkxProductCategoryList;
 class TkxTopic;
+struct TForumTopicChange;
 struct TInstallChange;
 
 // The Vehicles group: the table of contents of the vehicle shown. Before a
@@ -64,7 +66,7 @@ public:
     QList<TProjectFolder> GetProjectFolders() const override { return m_projectFolders; }
 
     // The dispatcher's messages: custom-install changes and new topics.
-    void HandleMessage(int code, void *object);
+    void HandleMessage(int code, const std::any &object);
 
     // Layout: the common installs show while a vehicle is current.
     void UpdateLayout();

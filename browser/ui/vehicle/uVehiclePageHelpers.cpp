@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -51,6 +52,19 @@ void RunDisplayInfoAction()
         if (QAction *action = form->Action(QStringLiteral("DisplayInfoAction")))
             action->trigger();
     }
+}
+
+QLabel *CreateEmptyPageLabel(QWidget *parent)
+{
+    auto *label = new QLabel(QString::fromUtf16(EmptyPageText), parent);
+    label->setObjectName(QStringLiteral("EmptyPageLabel"));
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setWordWrap(true);
+    label->setMargin(16);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    label->hide();
+    return label;
 }
 
 } // namespace korv

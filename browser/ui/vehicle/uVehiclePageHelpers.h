@@ -1,6 +1,7 @@
 #pragma once
 
 class QComboBox;
+class QLabel;
 class QWidget;
 
 namespace korv {
@@ -20,5 +21,12 @@ bool IsActivePage(const TBasePage *page);
 
 // Runs the main window's "Go" (DisplayInfoAction).
 void RunDisplayInfoAction();
+
+// What a vehicle page that shows nothing says, so that an empty page is
+// never taken for one that failed to load.
+inline constexpr char16_t EmptyPageText[] = u"There is no information for this vehicle on this page.";
+// The hidden label that says it, named "EmptyPageLabel"; its owner shows it
+// when the page is empty.
+QLabel *CreateEmptyPageLabel(QWidget *parent);
 
 } // namespace korv

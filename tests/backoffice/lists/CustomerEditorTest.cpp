@@ -24,8 +24,8 @@ protected:
             m_texts << request.Text;
             return QByteArray();
         };
-        m_receiver.OnMessage = [this](int code, void *object, TkxMessageReceiver *) {
-            m_messages << std::make_pair(code, static_cast<TibqCustomer *>(object)->Property(u"FullName"_s));
+        m_receiver.OnMessage = [this](int code, const std::any &object, TkxMessageReceiver *) {
+            m_messages << std::make_pair(code, MessageObject<TibqCustomer>(code, object)->Property(u"FullName"_s));
         };
         m_context->GetMessageDispatcher()->AddReceiver(&m_receiver);
     }

@@ -64,10 +64,10 @@ using korv::testsvc::TQBStandIn;
 
 namespace korv::test {
 
-void TReceived::Receive(int code, void *object, TkxMessageReceiver *)
+void TReceived::Receive(int code, const std::any &object, TkxMessageReceiver *)
 {
     if (code == InvoicePaymentAppliedCode)
-        Invoices << static_cast<TQBInvoicePayment *>(object)->RefNumber;
+        Invoices << MessageObject<TQBInvoicePayment>(code, object)->RefNumber;
 }
 
 void PaymentWindowsTest::SetUp()

@@ -34,7 +34,7 @@ inline const QString TestCode = QStringLiteral("0123");
 class TReceived : public TkxMessageReceiver {
 public:
     QStringList Invoices;
-    void Receive(int code, void *object, TkxMessageReceiver *) override;
+    void Receive(int code, const std::any &object, TkxMessageReceiver *) override;
 };
 
 class PaymentWindowsTest : public SchedulingDataTest {

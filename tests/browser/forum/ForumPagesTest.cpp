@@ -364,7 +364,55 @@ TEST_F(ForumPagesTest, AReplyAppearsInEveryFrameShowingTheTopic)
     EXPECT_EQ(first.ForumTopicsFrame()->ThreadFrames().size(), 4u);
     EXPECT_EQ(second.ForumTopicsFrame()->ThreadFrames().size(), 4u);
     EXPECT_EQ(topic->Threads().GetCount(), 4);
-    EXPECT_EQ(topic->NumReplies, replies);
+    EXPECT_EQ(topic->NumReplies, replies + 1);
+}
+
+// After a reply the topic shows the service's answer: one more reply, the
+// new post's date as the last reply, and the views the service counted
+// while the topic was read. The forum shown again shows the same.
+TEST_F(ForumPagesTest, TopicCountersShowWhatTheServiceAnswers)
+{
+    TForumsPage page(nullptr);
+    page.resize(900, 700);
+    TkxTopic *topic = ShowAmpRackTopic(page);
+    TForumTopicsFrame *frame = page.ForumTopicsFrame();
+    const int replies = topic->NumReplies;
+    const int views = topic->NumViews;
+    const auto row = [&]() -> QStringList {
+        QStandardItemModel *model = frame->TopicsModel();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            if (model->item(r, TForumTopicsFrame::SubjectColumn)->text() == topic->Subject) {
+                QStringList cells;
+                for (int c : {3, 4, 6})
+                    cells << model->index(r, c).data().toString();
+                return cells;
+            }
+        }
+        return {};
+    };
+    const QStringList before = row();
+    ASSERT_EQ(before.size(), 3);
+    EXPECT_EQ(before.at(0), QString::number(views));
+    EXPECT_EQ(before.at(1), QString::number(replies));
+
+    frame->Reply(topic);
+    frame->ForumPostFrame()->PostMemo()->setPlainText(u"Which fuse holder?"_s);
+    ASSERT_TRUE(frame->ForumPostFrame()->Save());
+    const TkxThread *post = topic->Threads().GetItem(topic->Threads().GetCount() - 1);
+    EXPECT_EQ(topic->NumReplies, replies + 1);
+    EXPECT_EQ(topic->LastPostDate, post->CreateDate);
+    EXPECT_EQ(topic->NumViews, views + 1) << "reading the posts counted a view";
+    const QStringList after = row();
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_EQ(after.at(0), QString::number(views + 1));
+    EXPECT_EQ(after.at(1), QString::number(replies + 1));
+    EXPECT_NE(after.at(2), before.at(2));
+
+    page.ShowForum(Forum(11));
+    page.ShowForum(Forum(31));
+    EXPECT_EQ(topic->NumReplies, replies + 1);
+    EXPECT_EQ(topic->LastPostDate, post->CreateDate);
+    EXPECT_EQ(row(), after);
 }
 
 TEST_F(ForumPagesTest, TheEditorsModesCallTheirOperationAndAnnounceTheirCode)
@@ -374,9 +422,15 @@ TEST_F(ForumPagesTest, TheEditorsModesCallTheirOperationAndAnnounceTheirCode)
     TkxTopic *topic = ShowAmpRackTopic(page);
     TForumTopicsFrame *frame = page.ForumTopicsFrame();
     TForumPostFrame *editor = frame->ForumPostFrame();
-    std::vector<std::pair<int, void *>> heard;
+    // Each code's object, read as the type the code carries.
+    std::vector<std::pair<int, const void *>> heard;
     TkxMessageReceiver receiver;
-    receiver.OnMessage = [&](int code, void *object, TkxMessageReceiver *) { heard.emplace_back(code, object); };
+    receiver.OnMessage = [&](int code, const std::any &object, TkxMessageReceiver *) {
+        const void *carried = code == ForumTopicAddedCode
+                                  ? static_cast<const void *>(MessageObject<const TForumTopicChange>(code, object))
+                                  : MessageObject<const TkxThread>(code, object);
+        heard.emplace_back(code, carried);
+    };
     m_data->GetMessageDispatcher()->AddReceiver(&receiver);
 
     // Blank input is refused, with a warning, and nothing is sent.
@@ -427,7 +481,7 @@ TEST_F(ForumPagesTest, TheEditorsModesCallTheirOperationAndAnnounceTheirCode)
     editor->PostMemo()->setPlainText(editor->PostMemo()->toPlainText() + u"\r\nEdit: 4 gauge."_s);
     ASSERT_TRUE(editor->Save());
     ASSERT_EQ(heard.size(), 3u);
-    EXPECT_EQ(heard[2], std::make_pair(ForumPostEditedCode, static_cast<void *>(own)));
+    EXPECT_EQ(heard[2], std::make_pair(ForumPostEditedCode, static_cast<const void *>(own)));
     EXPECT_TRUE(own->Body.contains(u"Edit: 4 gauge."_s));
     EXPECT_EQ(own->Body.count(QString::fromUtf16(ForumSignatureBlock)), 1);
     // The post frame showing it rendered it again.

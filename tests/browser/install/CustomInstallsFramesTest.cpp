@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
@@ -33,6 +34,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include <deque>
 
@@ -168,7 +170,7 @@ TEST_F(CustomInstallsFramesTest, TheInstallsSheetCreatesTheFirstProjectAndStores
 
     WritePicture(Camera() + u"IMG_0001.JPG"_s, Qt::darkCyan);
     AddPicture(*frame, Camera() + u"IMG_0001.JPG"_s, u"Dash"_s, u"Under the dash"_s);
-    EXPECT_EQ(m_openedIn, QStringList{GetAppDir()});
+    EXPECT_EQ(m_openedIn, QStringList{QDir::homePath() + u'/'}) << "no Pictures folder: the home folder";
     EXPECT_EQ(ApplicationServices()->GetSettings()->GetString(u"ImagePath"_s, {}), Camera());
     EXPECT_TRUE(QFileInfo(project + u"Dash.JPG"_s).isFile());
     EXPECT_EQ(ReadFile(project + u"Dash.JPG.txt"_s), "Under the dash");
@@ -310,6 +312,52 @@ TEST_F(CustomInstallsFramesTest, OnlyPicturesShowAndInNameOrderWithoutRegardToCa
     // Thumbnails are read at their size, not decoded whole.
     const QImage thumbnail = ReadScaledPicture(project + u"c.JPG"_s, TInstallsBase::ThumbnailSize);
     EXPECT_EQ(thumbnail.size(), QSize(96, 72));
+}
+
+// "Add an Image" opens where pictures are: the folder of the last one while
+// it exists, else the user's Pictures folder, never the program's folder.
+TEST_F(CustomInstallsFramesTest, TheOpenDialogStartsInThePicturesOrTheLastFolder)
+{
+    CreateForm();
+    ApplicationServices()->GetSettings()->SetString(u"ImagePath"_s, QString());
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    const QString project = CreateProject(Vehicle(), u"Amp"_s, {});
+    TInstallsBase frame(nullptr);
+    frame.ShowProject(project);
+    m_chosenFile.clear();
+    frame.AddImagePanelClick();
+    WritePicture(Camera() + u"IMG_0001.JPG"_s, Qt::darkCyan);
+    AddPicture(frame, Camera() + u"IMG_0001.JPG"_s, u"Dash"_s);
+    m_chosenFile.clear();
+    frame.AddImagePanelClick();
+    QDir(Camera()).removeRecursively();
+    frame.AddImagePanelClick();
+    EXPECT_EQ(m_openedIn, (QStringList{pictures + u'/', pictures + u'/', Camera(), pictures + u'/'}));
+    EXPECT_NE(m_openedIn.first(), GetAppDir());
+    QDir(pictures).removeRecursively();
+}
+
+// Every column of the file list shows its values whole.
+TEST_F(CustomInstallsFramesTest, TheOpenDialogShowsTheDateModifiedWhole)
+{
+    WritePicture(Camera() + u"IMG_0001.JPG"_s, Qt::red);
+    WritePicture(Camera() + u"IMG_0002.JPG"_s, Qt::blue);
+    std::unique_ptr<QFileDialog> dialog(TInstallsBase::CreateOpenDialog(nullptr, Camera()));
+    dialog->show();
+    auto *files = dialog->findChild<QTreeView *>(u"treeView"_s);
+    ASSERT_TRUE(files);
+    QTRY_COMPARE(files->model()->rowCount(files->rootIndex()), 2);
+    QHeaderView *header = files->header();
+    ASSERT_EQ(files->model()->headerData(3, Qt::Horizontal).toString(), u"Date Modified"_s);
+    QTRY_VERIFY(header->sectionViewportPosition(3) + header->sectionSize(3) <= files->viewport()->width());
+    for (int column = 1; column < header->count(); ++column) {
+        for (int row = 0; row < 2; ++row) {
+            const QModelIndex index = files->model()->index(row, column, files->rootIndex());
+            EXPECT_GE(header->sectionSize(column), files->sizeHintForIndex(index).width())
+                << column << ": " << index.data().toString().toStdString();
+        }
+    }
 }
 
 TEST_F(CustomInstallsFramesTest, TheOpenDialogShowsUpperCaseExtensionsUnderTheirFilter)

@@ -12,6 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+
 namespace korv::test {
 namespace {
 
@@ -78,7 +85,8 @@ TEST_F(CustomInstallsTest, TheNameCheckRefusesBadAndTakenNames)
         {"rename in letter case only", renamedProject, u"AMP"_s, TNameProblem::None},
         {"free project name", project, u"Horn"_s, TNameProblem::None},
         {"picture file in other case", jpeg, u"dash"_s, TNameProblem::Exists},
-        {"the bare name is free, the file is not", png, u"Horn"_s, TNameProblem::Exists},
+        // Left by a rename cut short: written over, never in the way.
+        {"a description without its picture takes no name", png, u"Horn"_s, TNameProblem::None},
         {"another extension is free", png, u"Dash"_s, TNameProblem::None},
         {"retitle in letter case only", retitled, u"DASH"_s, TNameProblem::None},
     };
@@ -159,6 +167,88 @@ TEST_F(CustomInstallsTest, ARenameTheFileSystemRefusesChangesNothing)
     EXPECT_EQ(ProjectFiles(Project()), (QStringList{u"Dash.JPG"_s, u"Dash.JPG.txt"_s}));
     EXPECT_EQ(ReadFile(picture + u".txt"_s), "words");
     EXPECT_TRUE(QFileInfo(Project()).isDir());
+}
+
+// The rename runs in a child process that may write no byte: it dies at the
+// first write, as a program killed mid-rename would. The picture must keep
+// a description, and the rename must then go through.
+TEST_F(CustomInstallsTest, ARenameKilledWhileItWritesLeavesThePictureDescribed)
+{
+    const QString source = Root() + u"camera/IMG_0001.JPG"_s;
+    WriteFile(source, "picture");
+    const QString picture = AddPicture(Project(), source, u"Pic A"_s, u"Under the dash"_s);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit none{0, 0};
+        setrlimit(RLIMIT_CORE, &none);
+        setrlimit(RLIMIT_FSIZE, &none);
+        try {
+            RenamePicture(picture, u"Pic B"_s, u"Behind the glove box"_s);
+        } catch (...) {
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child was to die at its first write";
+
+    AdoptLeftDescriptions(Project());
+    for (const QString &name : ProjectFiles(Project())) {
+        if (name.endsWith(u".JPG"_s)) {
+            EXPECT_TRUE(QFileInfo::exists(Project() + name + u".txt"_s)) << name.toStdString();
+        }
+    }
+    const QString renamed = RenamePicture(picture, u"Pic B"_s, u"Behind the glove box"_s);
+    EXPECT_EQ(ReadFile(renamed), "picture");
+    EXPECT_EQ(ReadFile(renamed + u".txt"_s), "Behind the glove box");
+}
+
+// What a rename cut short leaves: the picture under its new name with its
+// description still under the old one, or both descriptions. The next load
+// gives the picture its description back, and renaming back works.
+TEST_F(CustomInstallsTest, ADescriptionLeftUnderTheOldNameIsTakenUpAgain)
+{
+    WriteFile(Project() + u"Pic B.JPG"_s, "picture");
+    WriteFile(Project() + u"Pic A.JPG.txt"_s, "Under the dash");
+    WriteFile(Project() + u"Horn.png"_s, "png");
+    WriteFile(Project() + u"Horn.png.txt"_s, "Loud");
+    AdoptLeftDescriptions(Project());
+    EXPECT_EQ(ProjectFiles(Project()),
+              (QStringList{u"Horn.png"_s, u"Horn.png.txt"_s, u"Pic B.JPG"_s, u"Pic B.JPG.txt"_s}));
+    EXPECT_EQ(ReadFile(Project() + u"Pic B.JPG.txt"_s), "Under the dash");
+    EXPECT_EQ(ShownDescription(ReadPictureDescription(Project() + u"Pic B.JPG"_s)), u"Under the dash"_s);
+
+    // Two pictures without a description and one left over: no guess.
+    WriteFile(Project() + u"Pic C.JPG"_s, "c");
+    WriteFile(Project() + u"Pic D.JPG"_s, "d");
+    WriteFile(Project() + u"Pic E.JPG.txt"_s, "which one?");
+    AdoptLeftDescriptions(Project());
+    EXPECT_FALSE(QFileInfo::exists(Project() + u"Pic C.JPG.txt"_s));
+    EXPECT_FALSE(QFileInfo::exists(Project() + u"Pic D.JPG.txt"_s));
+    EXPECT_EQ(ReadFile(Project() + u"Pic E.JPG.txt"_s), "which one?");
+
+    // Both descriptions: the old one is in nobody's way.
+    WriteFile(Project() + u"Pic A.JPG.txt"_s, "Under the dash");
+    const QString back = RenamePicture(Project() + u"Pic B.JPG"_s, u"Pic A"_s, u"Under the dash"_s);
+    EXPECT_EQ(back, Project() + u"Pic A.JPG"_s);
+    EXPECT_EQ(ReadFile(back), "picture");
+    EXPECT_EQ(ReadFile(back + u".txt"_s), "Under the dash");
+    EXPECT_FALSE(QFileInfo::exists(Project() + u"Pic B.JPG.txt"_s));
+}
+
+// The vehicle's folder goes with its last project, not before.
+TEST_F(CustomInstallsTest, DeletingTheLastProjectRemovesTheVehicleFolder)
+{
+    const QString vehicle = Root() + u"2004 Ford F-150 Pickup XLT/"_s;
+    const QString horn = CreateProject(vehicle, u"Horn"_s, u"Loud"_s);
+    const QString amp = CreateProject(vehicle, u"Amp"_s, {});
+    DeleteProject(horn);
+    EXPECT_TRUE(QFileInfo(vehicle).isDir());
+    DeleteProject(amp);
+    EXPECT_FALSE(QFileInfo::exists(vehicle));
+    EXPECT_TRUE(QFileInfo(Root()).isDir());
 }
 
 TEST_F(CustomInstallsTest, ADeletedProjectGoesToTheTrashWithItsInfo)

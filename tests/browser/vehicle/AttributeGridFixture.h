@@ -86,11 +86,11 @@ protected:
             Frame()->OpenNode(last);
         return qobject_cast<TInfoPage *>(m_form->GetActivePage());
     }
-    TInfoPage *OpenCommonInstall(const QString &text)
+    TInfoPage *OpenCommonInstall(const QString &text, int vehicleId = 101)
     {
         m_form->SetActiveNavigationGroup(QStringLiteral("VehiclesGroup"));
-        if (BrowserState()->CurrentVehicleId() != 101)
-            BrowserState()->ShowVehicle(101);
+        if (BrowserState()->CurrentVehicleId() != vehicleId)
+            BrowserState()->ShowVehicle(vehicleId);
         TCategoryNode *node = Find(Frame()->CommonInstallsTree(), text);
         EXPECT_TRUE(node) << text.toStdString();
         if (node) {

@@ -41,6 +41,12 @@ TEST_F(AttributeGridScreens, DISABLED_Sheets)
 
     Open({"Harness Tables"});
     Save(m_form.get(), "tabular-groups");
+
+    // Pages with nothing to show for the vehicle, blank values hidden.
+    Open({"Lighting Wiring"});
+    Save(m_form.get(), "tabular-empty");
+    OpenCommonInstall("Security", 104);
+    Save(m_form.get(), "attribute-grid-empty");
 }
 
 } // namespace

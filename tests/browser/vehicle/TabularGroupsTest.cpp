@@ -9,6 +9,7 @@
 #include "uApplicationServices.h"
 #include "uBrowserState.h"
 #include "uInfoSheets.h"
+#include "uVehiclePageHelpers.h"
 #include "widgets/DataGrid.h"
 #include "widgets/FlowPanel.h"
 #include "widgets/PrintingSystem.h"
@@ -18,6 +19,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QProcess>
+#include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -114,6 +116,35 @@ TEST_F(TabularGroupsTest, ColumnsRowsAndCellsOfTheGroups)
     EXPECT_EQ(Group(1)->RecordCount(), 0);
     EXPECT_EQ(Group(1)->VisibleColumnCount(), 3);
     page->SuppressLabelClick();
+}
+
+// With blank values hidden, a page left with nothing to show says so: the
+// 2004 F-150's two wiring tables, the 2006 F-150 XL's "Security".
+TEST_F(TabularGroupsTest, AnEmptyPageSaysItHasNothingForTheVehicle)
+{
+    CreateForm();
+    ASSERT_TRUE(BrowserState()->HideBlankValues());
+    const QString text = QString::fromUtf16(EmptyPageText);
+    for (const char *node : {"Lighting Wiring", "Wiring"}) {
+        TInfoPage *page = Open({node});
+        ASSERT_TRUE(page) << node;
+        EXPECT_EQ(page->ActiveTab(), TInfoPage::TabularTab) << node;
+        EXPECT_TRUE(Tabular()->EmptyLabel()->isVisibleTo(Tabular())) << node;
+        EXPECT_EQ(Tabular()->EmptyLabel()->text(), text);
+    }
+    Open({"Harness Tables"});
+    EXPECT_FALSE(Tabular()->EmptyLabel()->isVisibleTo(Tabular()));
+
+    TInfoPage *page = OpenCommonInstall("Security", 104);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->ActiveTab(), TInfoPage::AttributesTab);
+    EXPECT_EQ(Attributes()->Rows()->rowCount(), 0);
+    EXPECT_TRUE(Attributes()->EmptyLabel()->isVisibleTo(Attributes()));
+    EXPECT_EQ(Attributes()->EmptyLabel()->text(), text);
+    // A node with values is no empty page.
+    Open({"Installation Data"}, 104);
+    EXPECT_GT(Attributes()->Rows()->rowCount(), 0);
+    EXPECT_FALSE(Attributes()->EmptyLabel()->isVisibleTo(Attributes()));
 }
 
 TEST_F(TabularGroupsTest, OneGroupHasTheFocusedCellAndItsAttributeHelps)

@@ -16,6 +16,7 @@
 #include "dmDataAbstract.h"
 #include "fLogin.h"
 #include "fInfo.h"
+#include "fForumPost.h"
 #include "fMain.h"
 #include "fSelect.h"
 #include "fVehicleCategories.h"
@@ -27,6 +28,7 @@
 #include "kxSessionManager.h"
 #include "kxApplicationContext.h"
 #include "uInstallChange.h"
+#include "uForumPost.h"
 #include "uIntf.h"
 #include "uVehicleSelectors.h"
 #include "widgets/GizmoHeader.h"
@@ -36,7 +38,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
@@ -441,6 +445,32 @@ TEST_F(VehicleCategoriesTest, ANewTopicAboutTheVehicleIsAdded)
     }
     ASSERT_EQ(m_frame->InstallerForumsNode()->childCount(), before + 1);
     EXPECT_EQ(m_frame->InstallerForumsNode()->child(before)->text(0), u"Alarm on the Ford F-150 2004 XLT"_s);
+}
+
+// The editor posts a topic through the forum service while the frame
+// listens: the frame takes the topic for the topic and the post for the post.
+TEST_F(VehicleCategoriesTest, ATopicPostedFromTheEditorReachesTheFrameWhole)
+{
+    Show(101);
+    const int before = m_frame->InstallerForumsNode()->childCount();
+    TkxForum forum;
+    forum.SetForumId(11);
+    forum.Forum = u"Remote Start & Security"_s;
+    TForumPostFrame editor(nullptr);
+    editor.StartNewTopic(&forum);
+    editor.SubjectEdit()->setText(u"[FORD F-150 2004] Door pin switch"_s);
+    editor.PostMemo()->setPlainText(u"Where is it on the XLT?"_s);
+    ASSERT_TRUE(editor.Save());
+
+    ASSERT_EQ(m_frame->InstallerForumsNode()->childCount(), before + 1);
+    EXPECT_EQ(m_frame->InstallerForumsNode()->child(before)->text(0), u"[FORD F-150 2004] Door pin switch"_s);
+    TkxTopicSearchResults *topics = BrowserState()->GetTopicSearchResults();
+    TkxTopic *kept = topics->GetItem(topics->GetCount() - 1);
+    EXPECT_EQ(kept->Subject, u"[FORD F-150 2004] Door pin switch"_s);
+    EXPECT_EQ(kept->ForumId, 11);
+    ASSERT_EQ(kept->Threads().GetCount(), 1);
+    EXPECT_EQ(kept->Threads().GetItem(0)->Body, BodyToHtml(u"Where is it on the XLT?"_s));
+    EXPECT_EQ(kept->Threads().GetItem(0)->TopicId, kept->TopicId());
 }
 
 // "Display Vehicle Information" on the page that a selection node (or its

@@ -423,9 +423,9 @@ TEST_F(VehicleDataTest, ShowingAVehicleLoadsItsValuesAndTellsTheViews)
     TBrowserState &data = Start();
     QList<int> received;
     TkxMessageReceiver receiver;
-    receiver.OnMessage = [&](int code, void *object, TkxMessageReceiver *) {
+    receiver.OnMessage = [&](int code, const std::any &object, TkxMessageReceiver *) {
         if (code == VehicleSelectedCode)
-            received << static_cast<kxVehicle2 *>(object)->VehicleID;
+            received << MessageObject<kxVehicle2>(code, object)->VehicleID;
     };
     data.GetMessageDispatcher()->AddReceiver(&receiver);
     int refreshes = 0;

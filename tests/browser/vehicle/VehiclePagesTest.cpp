@@ -101,7 +101,7 @@ TEST_F(VehiclePagesTest, PickingAMakeSelectsTheFirstChassisOfItsFirstBranch)
     EXPECT_EQ(SelectedVehicleId(), 210);
     EXPECT_EQ(BrowserState()->GetSelectedVehicle()->GetMake()->Make, "TOYOTA");
     // The page sent it and never heard it back.
-    EXPECT_FALSE(pageHeard.contains(SelectedVehicleCode));
+    EXPECT_FALSE(pageHeard.contains(VehicleSelectedCode));
     // The selector bar followed the announcement.
     EXPECT_EQ(m_form->Selectors()->Selector(TVehicleSelectors::ModelLevel)->Text(), "CAMRY");
 
@@ -187,7 +187,7 @@ TEST_F(VehiclePagesTest, AnnouncedVehiclesMoveOnlyTheActivePage)
     hilux.Trim = "SR5";
     hilux.RightHandDrive = true;
     m_announced.clear();
-    ApplicationServices()->GetMessageDispatcher()->Dispatch(SelectedVehicleCode, &hilux, nullptr);
+    ApplicationServices()->GetMessageDispatcher()->Dispatch(VehicleSelectedCode, &hilux, nullptr);
     EXPECT_EQ(Texts(page), QStringList({"TOYOTA", "HILUX", "2012", "PICKUP", "SR5", "RIGHT HAND DRIVE"}));
     // Following it announced nothing more.
     EXPECT_EQ(m_announced, QList<int>({205}));
@@ -202,7 +202,7 @@ TEST_F(VehiclePagesTest, AnnouncedVehiclesMoveOnlyTheActivePage)
     civic.GetBodyType()->BodyType = "SEDAN";
     civic.Trim = "LX";
     BrowserState()->GetSelectedVehicle()->Assign(&civic);
-    ApplicationServices()->GetMessageDispatcher()->Dispatch(SelectedVehicleCode, &civic, nullptr);
+    ApplicationServices()->GetMessageDispatcher()->Dispatch(VehicleSelectedCode, &civic, nullptr);
     EXPECT_EQ(Texts(page).first(), "TOYOTA");
     m_form->ShowPage<TSelectPage>();
     EXPECT_EQ(Texts(page), QStringList({"HONDA", "CIVIC", "2010", "SEDAN", "LX", "LEFT HAND DRIVE"}));
