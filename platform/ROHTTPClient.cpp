@@ -150,8 +150,10 @@ struct DownloadState {
     QIODevice *target = nullptr;
     const TROHTTPClient::DownloadEvents *events = nullptr;
     const bool *aborted = nullptr;
+    qint64 maxBytes = 0;
     bool begun = false;
     bool writeFailed = false;
+    bool tooLarge = false;
     qint64 received = 0;
 
     void EnsureBegun()
@@ -173,6 +175,10 @@ size_t WriteToTarget(char *data, size_t size, size_t count, void *user)
         return 0;
     state->EnsureBegun();
     const qint64 bytes = qint64(size * count);
+    if (state->maxBytes > 0 && bytes > state->maxBytes - state->received) {
+        state->tooLarge = true;
+        return 0;
+    }
     if (!WriteAll(*state->target, data, bytes)) {
         state->writeFailed = true;
         return 0;
@@ -195,7 +201,7 @@ int DownloadProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 TROHTTPClient::DownloadReply TROHTTPClient::Download(const QString &url, QIODevice &target,
                                                      const QList<QPair<QByteArray, QByteArray>> &headers,
-                                                     const DownloadEvents &events)
+                                                     const DownloadEvents &events, const DownloadLimits &limits)
 {
     EnsureHandle();
     CURL *curl = m_handle->curl;
@@ -212,9 +218,19 @@ TROHTTPClient::DownloadReply TROHTTPClient::Download(const QString &url, QIODevi
     state.target = &target;
     state.events = &events;
     state.aborted = &m_aborted;
+    state.maxBytes = limits.MaxBytes;
 
     SetCommonOptions(address, list);
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    if (limits.LowSpeedBytesPerSecond > 0 && limits.LowSpeedSeconds > 0) {
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, long(limits.LowSpeedBytesPerSecond));
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(limits.LowSpeedSeconds));
+    }
+    if (limits.DeadlineSeconds > 0)
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(limits.DeadlineSeconds) * 1000);
+    // An announced length past the limit is refused before the body comes.
+    if (limits.MaxBytes > 0)
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.MaxBytes));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteToTarget);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -235,17 +251,29 @@ TROHTTPClient::DownloadReply TROHTTPClient::Download(const QString &url, QIODevi
     } finish{this, list, events};
     m_downloading = true;
 
+    QElapsedTimer clock;
+    clock.start();
     const CURLcode rc = curl_easy_perform(curl);
     if (rc != CURLE_OK) {
         QString detail;
+        const bool tooLarge = state.tooLarge || rc == CURLE_FILESIZE_EXCEEDED;
         if (m_aborted)
             detail = QStringLiteral("the transfer was broken off");
+        else if (tooLarge)
+            detail = QStringLiteral("the file is larger than the limit of %1 bytes").arg(limits.MaxBytes);
+        // The low-speed limit times out too; only the deadline takes this long.
+        else if (rc == CURLE_OPERATION_TIMEDOUT && limits.DeadlineSeconds > 0 &&
+                 clock.elapsed() >= qint64(limits.DeadlineSeconds) * 1000)
+            detail = QStringLiteral("not complete within %1 seconds").arg(limits.DeadlineSeconds);
         else if (state.writeFailed)
             detail = QStringLiteral("the file could not be written (%1)").arg(target.errorString());
         else
             detail = m_handle->error[0] ? QString::fromUtf8(m_handle->error) : QString::fromUtf8(curl_easy_strerror(rc));
         m_handle.reset();
-        throw EROTransportError(QStringLiteral("Download of %1 failed: %2").arg(url, detail));
+        const QString message = QStringLiteral("Download of %1 failed: %2").arg(url, detail);
+        if (tooLarge && !m_aborted)
+            throw ERODownloadTooLarge(message);
+        throw EROTransportError(message);
     }
     state.EnsureBegun();
     DownloadReply reply;

@@ -70,6 +70,14 @@ public:
         std::function<void(qint64 received)> Work;
         std::function<void()> End;
     };
+    // What bounds one download; 0 leaves a bound off (the client's stall
+    // limit then stands for the low-speed limit).
+    struct DownloadLimits {
+        qint64 MaxBytes = 0;             // a body larger than this is abandoned
+        int DeadlineSeconds = 0;         // the whole transfer, however steadily bytes arrive
+        int LowSpeedBytesPerSecond = 0;  // slower than this on average ...
+        int LowSpeedSeconds = 0;         // ... over this long is abandoned
+    };
     struct DownloadReply {
         long Status = 0;
         qint64 Received = 0;       // bytes written to the target
@@ -78,13 +86,19 @@ public:
     };
 
     // GETs the address into the target (the body whatever the status). The
-    // call time-out and the reply size limit are the caller's to keep here:
-    // a download may be large and slow, and reports its progress.
-    // Raises EROTransportError when the transfer fails, the target cannot
-    // be written or Abort was called during it; the target then holds what
-    // arrived before.
+    // call time-out and the reply size limit of posts do not apply: a
+    // download may be large and slow, and is bounded by its own limits.
+    // Raises EROTransportError when the transfer fails, runs past a limit
+    // (ERODownloadTooLarge for the size), the target cannot be written or
+    // Abort was called during it; the target then holds what arrived before.
     DownloadReply Download(const QString &url, QIODevice &target,
-                           const QList<QPair<QByteArray, QByteArray>> &headers, const DownloadEvents &events);
+                           const QList<QPair<QByteArray, QByteArray>> &headers, const DownloadEvents &events,
+                           const DownloadLimits &limits);
+    DownloadReply Download(const QString &url, QIODevice &target,
+                           const QList<QPair<QByteArray, QByteArray>> &headers, const DownloadEvents &events)
+    {
+        return Download(url, target, headers, events, DownloadLimits());
+    }
     // Breaks off a running download at its next callback (callable from
     // within the events).
     void Abort() { m_aborted = true; }

@@ -28,4 +28,10 @@ public:
     using EROException::EROException;
 };
 
+// A download whose body is larger than the limit it was given.
+class ERODownloadTooLarge : public EROTransportError {
+public:
+    using EROTransportError::EROTransportError;
+};
+
 } // namespace korv

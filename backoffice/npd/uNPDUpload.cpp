@@ -6,6 +6,7 @@
 #include "qelStringFuncs.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -57,10 +58,35 @@ struct TSlistDeleter {
     void operator()(curl_slist *list) const { curl_slist_free_all(list); }
 };
 
+struct TListing {
+    QByteArray bytes;
+    qint64 limit = 0;
+    bool tooLarge = false;
+};
+
 size_t CollectListing(char *data, size_t size, size_t count, void *target)
 {
-    static_cast<QByteArray *>(target)->append(data, qsizetype(size * count));
+    auto *listing = static_cast<TListing *>(target);
+    const qint64 more = qint64(size * count);
+    if (more > listing->limit - listing->bytes.size()) {
+        listing->tooLarge = true;
+        return 0;
+    }
+    listing->bytes.append(data, qsizetype(more));
     return size * count;
+}
+
+struct TProgressState {
+    const TNPDUploadProgress *progress = nullptr;
+    bool cancelled = false;
+};
+
+int ReportProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto *state = static_cast<TProgressState *>(user);
+    if (!state->cancelled && *state->progress && !(*state->progress)())
+        state->cancelled = true;
+    return state->cancelled ? 1 : 0;
 }
 
 size_t ReadUpload(char *buffer, size_t size, size_t count, void *source)
@@ -85,20 +111,21 @@ int TraceCommands(CURL *, curl_infotype type, char *data, size_t size, void *)
     return 0;
 }
 
-QString CurlMessage(CURLcode code, const char *detail)
+QString CurlMessage(const QString &server, CURLcode code, const char *detail)
 {
     const QString reason = detail && *detail ? QString::fromLocal8Bit(detail) : QString::fromLatin1(curl_easy_strerror(code));
     switch (code) {
     case CURLE_LOGIN_DENIED:
-        return QStringLiteral("The report server refused the user name or password (%1).").arg(reason);
+        return QStringLiteral("The report server %1 refused the user name or password (%2).").arg(server, reason);
     case CURLE_REMOTE_ACCESS_DENIED:
-        return QStringLiteral("The report server refused the folder \"%1\" (%2).").arg(DataDirectory, reason);
+        return QStringLiteral("The report server %1 refused the folder \"%2\" (%3).").arg(server, DataDirectory, reason);
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("The report server %1 could not be reached (%2).").arg(server, reason);
     case CURLE_OPERATION_TIMEDOUT:
-        return QStringLiteral("The report server could not be reached (%1).").arg(reason);
+        return QStringLiteral("The report server %1 answered too slowly (%2).").arg(server, reason);
     default:
-        return QStringLiteral("The report could not be uploaded (%1).").arg(reason);
+        return QStringLiteral("The report could not be uploaded to %1 (%2).").arg(server, reason);
     }
 }
 
@@ -115,15 +142,18 @@ QByteArray HostForUrl(const QString &host)
     return (host.contains(u':') ? u'[' + host + u']' : host).toUtf8();
 }
 
-void Upload(const QString &zipPath, const TNPDFtpAccount &account)
+// False when the progress callback broke the upload off.
+bool Upload(const QString &zipPath, const TNPDFtpAccount &account, const TNPDUploadLimits &limits,
+            const TNPDUploadProgress &progress)
 {
     {
         QMutexLocker lock(&CommandsMutex());
         Commands().clear();
     }
     const QString name = QFileInfo(zipPath).fileName();
-    const QByteArray base = "ftp://" + HostForUrl(account.Host) + ':' + QByteArray::number(account.Port) + '/' +
-                            QUrl::toPercentEncoding(DataDirectory) + '/';
+    const QByteArray hostPort = HostForUrl(account.Host) + ':' + QByteArray::number(account.Port);
+    const QString server = QString::fromUtf8(hostPort);
+    const QByteArray base = "ftp://" + hostPort + '/' + QUrl::toPercentEncoding(DataDirectory) + '/';
     std::unique_ptr<CURL, TCurlDeleter> curl(curl_easy_init());
     if (!curl)
         throw Exception(QStringLiteral("The report could not be uploaded (no FTP client)."));
@@ -131,30 +161,58 @@ void Upload(const QString &zipPath, const TNPDFtpAccount &account)
     char error[CURL_ERROR_SIZE] = {};
     const QByteArray user = account.Username.toUtf8();
     const QByteArray password = account.Password.toUtf8();
+    TProgressState state{&progress};
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
     curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
     curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
     curl_easy_setopt(h, CURLOPT_FTPPORT, account.Passive ? nullptr : "-");
     curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, long(limits.ConnectSeconds));
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, long(limits.LowSpeedBytesPerSecond));
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(limits.LowSpeedSeconds));
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, ReportProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &state);
     curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, TraceCommands);
     curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
 
+    // The deadline holds for both exchanges together.
+    QElapsedTimer clock;
+    clock.start();
+    const auto perform = [&] {
+        if (limits.DeadlineSeconds > 0) {
+            const qint64 left = qint64(limits.DeadlineSeconds) * 1000 - clock.elapsed();
+            curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(qMax<qint64>(1, left)));
+        }
+        const CURLcode code = curl_easy_perform(h);
+        if (code == CURLE_OPERATION_TIMEDOUT && limits.DeadlineSeconds > 0 &&
+            clock.elapsed() >= qint64(limits.DeadlineSeconds) * 1000)
+            throw Exception(QStringLiteral("The report server %1 did not take the report within %2 seconds.")
+                                .arg(server)
+                                .arg(limits.DeadlineSeconds));
+        return code;
+    };
+
     // The old file of the same name, when the server lists it.
-    QByteArray listing;
+    TListing listing;
+    listing.limit = limits.MaxListingBytes;
     const QByteArray nlst = "NLST " + name.toUtf8();
     curl_easy_setopt(h, CURLOPT_URL, base.constData());
     curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, nlst.constData());
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, CollectListing);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &listing);
-    CURLcode code = curl_easy_perform(h);
+    CURLcode code = perform();
+    if (state.cancelled)
+        return false;
+    if (listing.tooLarge)
+        throw Exception(QStringLiteral("The report server %1 sent a listing larger than the limit of %2 bytes.")
+                            .arg(server)
+                            .arg(limits.MaxListingBytes));
     if (IsFatal(code))
-        throw Exception(CurlMessage(code, error));
-    const bool listed = code == CURLE_OK && !listing.trimmed().isEmpty();
+        throw Exception(CurlMessage(server, code, error));
+    const bool listed = code == CURLE_OK && !listing.bytes.trimmed().isEmpty();
 
     QFile zip(zipPath);
     if (!zip.open(QIODevice::ReadOnly))
@@ -171,9 +229,12 @@ void Upload(const QString &zipPath, const TNPDFtpAccount &account)
     curl_easy_setopt(h, CURLOPT_READFUNCTION, ReadUpload);
     curl_easy_setopt(h, CURLOPT_READDATA, &zip);
     curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(zip.size()));
-    code = curl_easy_perform(h);
+    code = perform();
+    if (state.cancelled)
+        return false;
     if (code != CURLE_OK)
-        throw Exception(CurlMessage(code, error));
+        throw Exception(CurlMessage(server, code, error));
+    return true;
 }
 
 std::unique_ptr<zip_t, int (*)(zip_t *)> OpenZip(const QString &zipPath, int flags)
@@ -276,7 +337,8 @@ QByteArray ZipEntryContents(const QString &zipPath, const QString &name)
     return contents;
 }
 
-void SubmitNPDFile(const QString &fileName, const QByteArray &bytes, const TNPDFtpAccount &account)
+bool SubmitNPDFile(const QString &fileName, const QByteArray &bytes, const TNPDFtpAccount &account,
+                   const TNPDUploadLimits &limits, const TNPDUploadProgress &progress)
 {
     const TTemporaryFolder folder;
     const QString textPath = folder.File(fileName);
@@ -286,7 +348,7 @@ void SubmitNPDFile(const QString &fileName, const QByteArray &bytes, const TNPDF
     const QString zipPath = folder.File(QFileInfo(fileName).completeBaseName() + QStringLiteral(".zip"));
     ZipSingleFile(textPath, zipPath);
     QFile::remove(textPath);
-    Upload(zipPath, account);
+    return Upload(zipPath, account, limits, progress);
 }
 
 QStringList LastNPDUploadCommands()

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace korv {
 
 struct TNPDFtpAccount {
@@ -17,6 +19,20 @@ struct TNPDFtpAccount {
     QString Password;
     bool Passive = true;
 };
+
+// What bounds one upload: a server that answers too slowly, takes too long
+// over the whole upload or sends a listing without end is given up on.
+struct TNPDUploadLimits {
+    int ConnectSeconds = 30;
+    int LowSpeedBytesPerSecond = 1024;
+    int LowSpeedSeconds = 60;
+    int DeadlineSeconds = 10 * 60;
+    qint64 MaxListingBytes = 64 * 1024;
+};
+
+// Called while the upload runs, about once a second and more often while
+// bytes move; false breaks the upload off.
+using TNPDUploadProgress = std::function<bool()>;
 
 // "host", "host:port" or "[v6 address]:port"; false for an empty or broken
 // text (a port outside 1 to 65535, blanks, a path).
@@ -28,8 +44,10 @@ bool ParseNPDFtpHost(const QString &text, QString &host, int &port);
 // and DELE when it is listed (failures of both ignored), STOR, QUIT, on one
 // connection; TLS when the server offers it. The folder is removed on every
 // way out. Raises with a message for the user on failure; the password goes
-// into no message.
-void SubmitNPDFile(const QString &fileName, const QByteArray &bytes, const TNPDFtpAccount &account);
+// into no message, the server's address does. False when the progress
+// callback broke the upload off.
+bool SubmitNPDFile(const QString &fileName, const QByteArray &bytes, const TNPDFtpAccount &account,
+                   const TNPDUploadLimits &limits = {}, const TNPDUploadProgress &progress = {});
 
 // Zips one file into a new zip under its bare name; raises on failure.
 void ZipSingleFile(const QString &filePath, const QString &zipPath);

@@ -45,7 +45,10 @@ void TDownloadDialog::SetDetail(const QString &text)
 
 void TDownloadDialog::SetProgress(int percent)
 {
-    m_dialog->SetProgress(percent);
+    // An empty range makes the bar run without a position.
+    m_dialog->SetProgressRange(0, percent < 0 ? 0 : 100);
+    if (percent >= 0)
+        m_dialog->SetProgress(percent);
 }
 
 void TDownloadDialog::Close()

@@ -4,6 +4,7 @@
 #include "DateTime.h"
 #include "Exception.h"
 #include "ROHTTPClient.h"
+#include "ROTransportErrors.h"
 #include "SafePath.h"
 #include "WindowsFacts.h"
 #include "qelMiscFuncs.h"
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <QUrl>
 
 namespace korv {
@@ -171,6 +173,27 @@ bool TkxDocumentPaths::Download(TKind kind, const QString &fileName, const QStri
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw Exception(QStringLiteral("\"%1\" could not be written: %2").arg(target, file.errorString()));
 
+    // The size limit, or the room on the target's disk when that is less.
+    const auto &freeBytes = DocumentPathsSeams().FreeBytes;
+    const QStorageInfo storage(folder);
+    const qint64 free = freeBytes ? freeBytes(folder) : (storage.isValid() ? storage.bytesAvailable() : -1);
+    TROHTTPClient::DownloadLimits limits;
+    limits.MaxBytes = m_limits.MaxBytes;
+    limits.DeadlineSeconds = m_limits.DeadlineSeconds;
+    limits.LowSpeedBytesPerSecond = m_limits.LowSpeedBytesPerSecond;
+    limits.LowSpeedSeconds = m_limits.LowSpeedSeconds;
+    const bool diskBound = free >= 0 && (limits.MaxBytes <= 0 || free < limits.MaxBytes);
+    const auto noRoom = [&] {
+        return Exception(QStringLiteral("Download of %1 failed: the file is larger than the %2 bytes free in \"%3\".")
+                             .arg(address)
+                             .arg(free)
+                             .arg(QDir::toNativeSeparators(folder)));
+    };
+    if (diskBound && free <= 0)
+        throw noRoom();
+    if (diskBound)
+        limits.MaxBytes = free;
+
     TROHTTPClient client;
     client.SetUserAgent(UserAgent);
     std::unique_ptr<IkxDownloadProgress> progress;
@@ -178,20 +201,27 @@ bool TkxDocumentPaths::Download(TKind kind, const QString &fileName, const QStri
     QElapsedTimer started;
     QElapsedTimer lastUpdate;
     bool cancelled = false;
+    const auto showProgress = [&] {
+        progress = m_progressFactory();
+        progress->SetDetail(QStringLiteral("Time remaining: %1").arg(QStringLiteral("Calculating...")));
+        progress->SetProgress(size > 0 ? 0 : -1);
+        progress->Show();
+    };
     TROHTTPClient::DownloadEvents events;
     events.Begin = [&](qint64 total) {
         size = total;
-        if (size <= DialogThreshold || !m_progressFactory)
-            return;
-        progress = m_progressFactory();
-        progress->SetDetail(QStringLiteral("Time remaining: %1").arg(QStringLiteral("Calculating...")));
-        progress->SetProgress(0);
-        progress->Show();
         started.start();
+        if (size > DialogThreshold && m_progressFactory)
+            showProgress();
     };
     events.Work = [&](qint64 received) {
-        if (!progress)
-            return;
+        if (!progress) {
+            // Small or of unknown size: a dialog with Cancel all the same
+            // once it turns out large or slow.
+            if (!m_progressFactory || (received <= DialogThreshold && started.elapsed() < m_limits.DialogDelayMs))
+                return;
+            showProgress();
+        }
         QCoreApplication::processEvents();
         if (progress->Cancelled()) {
             cancelled = true;
@@ -201,11 +231,15 @@ bool TkxDocumentPaths::Download(TKind kind, const QString &fileName, const QStri
         // Nothing received yet leaves the estimate at "Calculating...".
         if (received <= 0 || (lastUpdate.isValid() && lastUpdate.elapsed() < 500))
             return;
-        const qint64 remaining =
-            qMax<qint64>(1000, qint64(double(started.elapsed()) / double(received) * double(size - received)));
-        progress->SetDetail(QStringLiteral("Time remaining: %1").arg(FormatDuration(remaining)));
+        if (size > 0 && received <= size) {
+            const qint64 remaining =
+                qMax<qint64>(1000, qint64(double(started.elapsed()) / double(received) * double(size - received)));
+            progress->SetDetail(QStringLiteral("Time remaining: %1").arg(FormatDuration(remaining)));
+            progress->SetProgress(int(double(received) / double(size) * 100));
+        } else {
+            progress->SetDetail(QStringLiteral("Received so far: %1 KB").arg(received / 1024));
+        }
         lastUpdate.start();
-        progress->SetProgress(int(double(received) / double(size) * 100));
         QCoreApplication::processEvents();
     };
     events.End = [&] {
@@ -216,28 +250,41 @@ bool TkxDocumentPaths::Download(TKind kind, const QString &fileName, const QStri
     };
     const QList<QPair<QByteArray, QByteArray>> headers{{"Referer", m_serverAddress.toUtf8()}};
     TROHTTPClient::DownloadReply reply;
+    const auto abandon = [&] {
+        if (progress)
+            progress->Close();
+        file.cancelWriting();
+    };
     try {
         // Redirects are followed a few times, to http or https only; the
         // body of a redirect is not kept.
         QString url = address;
+        QElapsedTimer whole;
+        whole.start();
         for (int redirects = 0;; ++redirects) {
-            reply = client.Download(url, file, headers, events);
+            // The deadline holds for the whole download, redirects included.
+            if (m_limits.DeadlineSeconds > 0)
+                limits.DeadlineSeconds = qMax(1, m_limits.DeadlineSeconds - int(whole.elapsed() / 1000));
+            reply = client.Download(url, file, headers, events, limits);
             const bool redirected = reply.Status >= 300 && reply.Status < 400 && !reply.RedirectUrl.isEmpty();
             if (!redirected || cancelled)
                 break;
             const QUrl next(reply.RedirectUrl);
             if (redirects >= MaxRedirects || (next.scheme() != u"http" && next.scheme() != u"https"))
-                throw Exception(QStringLiteral("The content server sent \"%1\" elsewhere too often or to an address "
+                throw Exception(QStringLiteral("The content server sent %1 elsewhere too often or to an address "
                                                "that is not http or https.")
-                                    .arg(fileName));
+                                    .arg(address));
             if (!file.seek(0) || !file.resize(0))
                 throw Exception(QStringLiteral("\"%1\" could not be written: %2").arg(target, file.errorString()));
             url = reply.RedirectUrl;
         }
+    } catch (const ERODownloadTooLarge &) {
+        abandon();
+        if (diskBound)
+            throw noRoom();
+        throw;
     } catch (const std::exception &) {
-        if (progress)
-            progress->Close();
-        file.cancelWriting();
+        abandon();
         if (cancelled)
             return false;
         throw;
@@ -250,12 +297,12 @@ bool TkxDocumentPaths::Download(TKind kind, const QString &fileName, const QStri
     }
     if (reply.Status < 200 || reply.Status > 299) {
         file.cancelWriting();
-        throw Exception(QStringLiteral("The content server answered %1 for \"%2\".").arg(reply.Status).arg(fileName));
+        throw Exception(QStringLiteral("The content server answered %1 for %2.").arg(reply.Status).arg(address));
     }
     if (reply.ContentLength >= 0 && reply.Received < reply.ContentLength) {
         file.cancelWriting();
-        throw Exception(QStringLiteral("\"%1\" arrived incomplete (%2 of %3 bytes).")
-                            .arg(fileName)
+        throw Exception(QStringLiteral("%1 arrived incomplete (%2 of %3 bytes).")
+                            .arg(address)
                             .arg(reply.Received)
                             .arg(reply.ContentLength));
     }

@@ -21,6 +21,7 @@ public:
     virtual ~IkxDownloadProgress() = default;
     virtual void Show() = 0;   // without waiting
     virtual void SetDetail(const QString &text) = 0;
+    // -1 while the size is unknown: the bar only shows that work goes on.
     virtual void SetProgress(int percent) = 0;
     virtual void Close() = 0;
     virtual bool Cancelled() const = 0;
@@ -33,6 +34,21 @@ struct TkxDocumentPathsSeams {
     std::function<QString(QChar letter)> DriveRoot;
     // The date copies are aged against.
     std::function<QDate()> Today;
+    // The bytes free for a download in a folder; unset: the file system's.
+    std::function<qint64(const QString &folder)> FreeBytes;
+};
+
+// What bounds one download from the content file server. A server that
+// trickles is cut off by the low-speed limit or the deadline, an endless
+// answer by the size (or the free space of the target's disk, when less).
+struct TkxDownloadLimits {
+    qint64 MaxBytes = qint64(512) * 1024 * 1024;
+    int DeadlineSeconds = 30 * 60;
+    int LowSpeedBytesPerSecond = 1024;
+    int LowSpeedSeconds = 60;
+    // A download without a dialog (small or of unknown size) shows one with
+    // Cancel once it has run this long.
+    int DialogDelayMs = 2000;
 };
 TkxDocumentPathsSeams &DocumentPathsSeams();
 
@@ -49,6 +65,8 @@ public:
     // "http://host[:port]" without a trailing "/".
     void SetServerAddress(const QString &address) { m_serverAddress = address; }
     void SetProgressFactory(TkxDownloadProgressFactory factory) { m_progressFactory = std::move(factory); }
+    void SetLimits(const TkxDownloadLimits &limits) { m_limits = limits; }
+    const TkxDownloadLimits &Limits() const { return m_limits; }
     QString ContentDrive() const { return m_contentDrive; }
     QString InstalledFolder(TKind kind) const;
 
@@ -65,6 +83,8 @@ public:
     // are left out).
     QStringList Candidates(TKind kind, const QString &fileName) const;
     // True when the whole file arrived in the folder; false when cancelled.
+    // Any failure (a limit included) raises with the address; no partial
+    // file is left behind.
     bool Download(TKind kind, const QString &fileName, const QString &folder);
     bool Downloading() const { return m_downloading; }
 
@@ -80,6 +100,7 @@ private:
     QString m_vehicleImagesFolder;
     QString m_serverAddress;
     TkxDownloadProgressFactory m_progressFactory;
+    TkxDownloadLimits m_limits;
     bool m_downloading = false;
 };
 

@@ -10,14 +10,16 @@ namespace korv {
 
 namespace {
 
-// What the details show: the class and the circumstances. The backtrace
-// stays in the report file.
+// What the details show: the circumstances, and for a fault its class. The
+// program's own errors say all in their message: a class name means nothing
+// to the user. The backtrace stays in the report file.
 QString Details(const CrashReport &report)
 {
     QStringList lines;
-    lines << QStringLiteral("Error class: %1").arg(report.exceptionClass);
-    if (!report.expected)
+    if (!report.expected) {
+        lines << QStringLiteral("Error class: %1").arg(report.exceptionClass);
         lines << QStringLiteral("Date/time: %1").arg(report.time.toString(Qt::ISODate));
+    }
     if (!report.programVersion.isEmpty())
         lines << QStringLiteral("Program version: %1").arg(report.programVersion);
     return lines.join(QLatin1Char('\n'));

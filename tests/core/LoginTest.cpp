@@ -225,7 +225,7 @@ void ReadNextMessageBox(SeenMessage &seen)
 }
 
 // A refused login and a service that cannot be reached are the user's to
-// read: a plain message in the error's own words, its class only in the
+// read: a plain message in the error's own words, no class name even in the
 // details, no report file, and the box within the screen with details open.
 TEST_F(LoginTest, RefusedAndUnreachableLoginsShowPlainMessagesThatFitTheScreen)
 {
@@ -253,7 +253,7 @@ TEST_F(LoginTest, RefusedAndUnreachableLoginsShowPlainMessagesThatFitTheScreen)
         EXPECT_EQ(seen.objectName, "MessageBox") << c.what;
         EXPECT_TRUE(seen.text.contains(c.words)) << c.what << ": " << seen.text.toStdString();
         EXPECT_FALSE(seen.text.contains("::")) << c.what << ": " << seen.text.toStdString();
-        EXPECT_TRUE(seen.details.contains("korv::")) << c.what << ": " << seen.details.toStdString();
+        EXPECT_FALSE(seen.details.contains("::")) << c.what << ": " << seen.details.toStdString();
         EXPECT_GT(seen.heightWithDetails, 0) << c.what;
         EXPECT_LE(seen.heightWithDetails, seen.availableHeight) << c.what;
         EXPECT_TRUE(seen.buttonsVisible) << c.what;

@@ -4,20 +4,47 @@
 until killed.
 
     npd_ftp_server.py --root DIR --user NAME --password TEXT [--port N] [--no-data-in]
+                      [--listing trickle|endless]
 
 Port 0 (the default) takes a free port. Exit code 3 when pyftpdlib is missing.
+"--listing" makes every NLST answer without end, to show how a client bears
+a hostile server: "trickle" sends two bytes a second, "endless" sends as fast
+as it can. Either stops when the client closes the data connection.
 """
 import argparse
 import os
 import sys
+import time
 
 try:
     from pyftpdlib.authorizers import DummyAuthorizer
     from pyftpdlib.handlers import FTPHandler
-    from pyftpdlib.servers import FTPServer
+    from pyftpdlib.servers import FTPServer, ThreadedFTPServer
 except ImportError:
     print("pyftpdlib is not installed (Debian: python3-pyftpdlib)", file=sys.stderr)
     sys.exit(3)
+
+
+class EndlessListing:
+    """A producer of listing bytes that never runs out."""
+
+    def __init__(self, mode):
+        self.mode = mode
+
+    def more(self):
+        if self.mode == "trickle":
+            time.sleep(0.5)
+            return b"x"
+        return b"SALE0000.zip\r\n" * 4096
+
+
+def hostile_handler(mode):
+    class HostileListingHandler(FTPHandler):
+        def ftp_NLST(self, path):
+            self.push_dtp_data(EndlessListing(mode), isproducer=True, cmd="NLST")
+            return path
+
+    return HostileListingHandler
 
 
 def main():
@@ -27,6 +54,7 @@ def main():
     parser.add_argument("--password", required=True)
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--no-data-in", action="store_true")
+    parser.add_argument("--listing", choices=["trickle", "endless"])
     args = parser.parse_args()
 
     os.makedirs(args.root, exist_ok=True)
@@ -35,10 +63,13 @@ def main():
     authorizer = DummyAuthorizer()
     # Listing, reading, storing and deleting; no renaming or folders.
     authorizer.add_user(args.user, args.password, args.root, perm="elrdw")
-    handler = FTPHandler
+    handler = hostile_handler(args.listing) if args.listing else FTPHandler
     handler.authorizer = authorizer
     handler.banner = "korv weekly report test server"
-    server = FTPServer(("127.0.0.1", args.port), handler)
+    # A trickle sleeps between its bytes: a thread per client keeps that
+    # from holding up the server.
+    server_class = ThreadedFTPServer if args.listing else FTPServer
+    server = server_class(("127.0.0.1", args.port), handler)
     print(server.socket.getsockname()[1], flush=True)
     server.serve_forever()
 

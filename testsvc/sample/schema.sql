@@ -103,7 +103,10 @@ CREATE TABLE local_values (
 -- Documents: a two-level category tree, the documents of the four kinds
 -- (0 product image, 1 vehicle image, 2 product document, 3 vehicle
 -- document) and the vehicles they belong to. The bytes of a file are the
--- fixture "files/<file_name>", or made by the host (generated = 1).
+-- fixture "files/<file_name>", or made by the host (generated = 1). The
+-- content file server holds every document under "/Documents/Vehicle/",
+-- where the document pages ask for it, and under the folder of its kind too
+-- (where the product and vehicle pages ask for pictures and manuals).
 CREATE TABLE document_categories (
   category_id   INTEGER PRIMARY KEY,
   parent_id     INTEGER REFERENCES document_categories,

@@ -892,14 +892,38 @@ QByteArray SampleDocumentBytes(const QString &fileName, bool generated)
 {
     if (!generated)
         return SampleFixture(QStringLiteral("files/") + fileName).toByteArray();
-    // A large document made from fixed bytes, the same every time.
+    // A large document made from fixed bytes, the same every time: one page
+    // that says what it is, behind comment lines that bring it to its size.
     static const QByteArray large = [] {
-        QByteArray bytes("%PDF-1.4\n% KORV sample document of 2 MiB, made by the test services\n");
+        const QByteArray head("%PDF-1.4\n% KORV sample document of 2 MiB, made by the test services\n");
         const QByteArray line("% 0123456789 abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ\n");
-        while (bytes.size() < GeneratedDocumentSize)
+        const QByteArray text("BT /F1 24 Tf 72 720 Td (KORV sample document) Tj ET");
+        const QByteArray objects[] = {
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+            "/Resources << /Font << /F1 5 0 R >> >> >>",
+            "<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text + "\nendstream",
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        };
+        // The objects and their cross-reference table, placed at an offset.
+        const auto tail = [&](qsizetype start) {
+            QByteArray body;
+            QByteArray table = "xref\n0 " + QByteArray::number(std::size(objects) + 1) + "\n0000000000 65535 f \n";
+            for (size_t i = 0; i < std::size(objects); ++i) {
+                table += QByteArray::number(start + body.size()).rightJustified(10, '0') + " 00000 n \n";
+                body += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+            }
+            return body + table + "trailer\n<< /Size " + QByteArray::number(std::size(objects) + 1) +
+                   " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(start + body.size()) + "\n%%EOF\n";
+        };
+        // The tail's length does not change with offsets of the same width.
+        const qsizetype start = GeneratedDocumentSize - tail(GeneratedDocumentSize).size();
+        QByteArray bytes = head;
+        while (bytes.size() + line.size() <= start)
             bytes.append(line);
-        bytes.truncate(GeneratedDocumentSize - 6);
-        bytes.append("%%EOF\n");
+        bytes.append(QByteArray(start - bytes.size(), '\n'));
+        bytes.append(tail(start));
         return bytes;
     }();
     return large;
@@ -920,8 +944,10 @@ std::optional<QByteArray> TContentServices::File(kxDocumentType kind, const QStr
     if (!IsSafePathComponent(fileName))
         return std::nullopt;
     std::optional<QByteArray> bytes;
-    m_content->Select("SELECT file_name, generated FROM documents WHERE kind = ?1 AND file_name = ?2 COLLATE NOCASE",
-                      {int(kind), fileName},
+    m_content->Select("SELECT file_name, generated FROM documents WHERE (kind = ?1 OR (?1 = ?3 AND publish = 1)) "
+                      "AND file_name = ?2 "
+                      "COLLATE NOCASE ORDER BY kind = ?1 DESC LIMIT 1",
+                      {int(kind), fileName, int(dtVehicleDocument)},
                       [&](const TSampleRow &row) { bytes = SampleDocumentBytes(row.Text(0), row.Bool(1)); });
     return bytes;
 }

@@ -34,7 +34,8 @@ struct TSampleUser;
 // "/Documents/Product/", "/Documents/Vehicle/".
 QString ContentFolder(kxDocumentType kind);
 
-// The size of the document that the host makes from fixed bytes.
+// The size of the document that the host makes from fixed bytes: a PDF of
+// one page, padded with comment lines.
 inline constexpr qsizetype GeneratedDocumentSize = qsizetype(2) * 1024 * 1024;
 
 class TVehicleService : public TkxVehicleServices_Refusing {
@@ -137,7 +138,10 @@ public:
     void Reload();
 
     // The bytes of a document file of a kind, found by its file name
-    // without regard to case; none for an unknown or unsafe name.
+    // without regard to case; none for an unknown or unsafe name. Every
+    // published document of the library is a vehicle document too, the kind the
+    // document pages ask for; its own kind names the other folder that
+    // holds it (a picture, a product's manual).
     std::optional<QByteArray> File(kxDocumentType kind, const QString &fileName) const;
 
 private:

@@ -141,14 +141,10 @@ bool TNPDReportForm::CheckValue(QLineEdit *edit, const QString &name)
     return false;
 }
 
-void TNPDReportForm::SetProgressText(const QString &text)
-{
-    m_progress->SetContent(text, Qt::PlainText);
-    QCoreApplication::processEvents();
-}
-
 void TNPDReportForm::SubmitButtonClick()
 {
+    if (m_uploading)
+        return;
     if (!CheckValue(m_npdId, QStringLiteral("NPD Id")) || !CheckValue(m_username, QStringLiteral("username")) ||
         !CheckValue(m_password, QStringLiteral("password")))
         return;
@@ -185,13 +181,15 @@ void TNPDReportForm::SubmitButtonClick()
         report.SetStoreCount(m_storeCount->value());
         report.SetNPDId(npdId);
         report.SetNow(StartupCheckNow());
+        m_progress->SetCommonButtons({});
+        m_progress->SetAllowCancel(false);
         m_progress->SetContent(
             QStringLiteral("Your NPD report for the previous week is being generated. Please wait."), Qt::PlainText);
         m_progress->Show(this);
         QCoreApplication::processEvents();
         const QString text = report.Generate();
-        SetProgressText(QStringLiteral("Your NPD report for the previous week is being uploaded. Please wait."));
-        SubmitNPDFile(NPDFileName(npdId), NPDFileBytes(text), account);
+        if (!Upload(NPDFileName(npdId), NPDFileBytes(text), account))
+            return;
     }
     data.AddNPDSubmission();
     TqelSettings &settings = Settings();
@@ -207,9 +205,51 @@ void TNPDReportForm::SubmitButtonClick()
     accept();
 }
 
+// The upload waits on the firm's server, so the window answers meanwhile
+// and the progress offers Cancel. False when the user broke it off.
+bool TNPDReportForm::Upload(const QString &fileName, const QByteArray &bytes, const TNPDFtpAccount &account)
+{
+    m_progress->Close();
+    m_progress->SetContent(QStringLiteral("Your NPD report for the previous week is being uploaded. Please wait."),
+                           Qt::PlainText);
+    m_progress->SetCommonButtons(TaskDialogButton::Cancel);
+    m_progress->SetAllowCancel(true);
+    m_progress->Show(this);
+    m_uploading = true;
+    m_uploadCancelled = false;
+    m_submit->setEnabled(false);
+    const QMetaObject::Connection cancel = connect(m_progress.get(), &TaskDialog::ButtonClicked, this, [this](int result) {
+        if (result == mrCancel)
+            m_uploadCancelled = true;
+    });
+    struct Done {
+        TNPDReportForm &form;
+        QMetaObject::Connection cancel;
+        ~Done()
+        {
+            disconnect(cancel);
+            form.m_uploading = false;
+            form.m_submit->setEnabled(true);
+        }
+    } done{*this, cancel};
+    return SubmitNPDFile(fileName, bytes, account, TNPDUploadLimits(), [this] {
+        QCoreApplication::processEvents();
+        return !m_uploadCancelled;
+    });
+}
+
 void TNPDReportForm::CancelButtonClick()
 {
     reject();
+}
+
+void TNPDReportForm::reject()
+{
+    if (m_uploading) {
+        m_uploadCancelled = true;
+        return;
+    }
+    QDialog::reject();
 }
 
 void TNPDReportForm::LearnLabelClick()

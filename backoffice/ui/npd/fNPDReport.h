@@ -19,6 +19,7 @@ namespace korv {
 
 class GizmoHeader;
 class TaskDialog;
+struct TNPDFtpAccount;
 
 // Machine-wide values of the report: the firm's FTP server (host with an
 // optional port) and its web site; "" when not configured.
@@ -47,6 +48,11 @@ public:
     void SubmitButtonClick();
     void CancelButtonClick();
     void LearnLabelClick();
+    bool Uploading() const { return m_uploading; }
+
+    // While the report is uploaded, Cancel, Escape and the close box break
+    // the upload off and leave the dialog open.
+    void reject() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -54,7 +60,7 @@ protected:
 private:
     void FormCreate();
     bool CheckValue(QLineEdit *edit, const QString &name);
-    void SetProgressText(const QString &text);
+    bool Upload(const QString &fileName, const QByteArray &bytes, const TNPDFtpAccount &account);
 
     GizmoHeader *m_header = nullptr;
     QSpinBox *m_storeCount = nullptr;
@@ -67,6 +73,8 @@ private:
     QPushButton *m_cancel = nullptr;
     QLabel *m_learn = nullptr;
     std::unique_ptr<TaskDialog> m_progress;
+    bool m_uploading = false;
+    bool m_uploadCancelled = false;
 };
 
 // The main window's "NPD Report": the dialog over the main window with the

@@ -7,6 +7,7 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLabel>
 #include <QMimeDatabase>
 #include <QPainter>
@@ -44,6 +45,20 @@ void DeletePdfView(QPdfView *view)
     delete view;
 }
 
+// A file named as a picture of a format that can be read here, whose
+// content is no picture of any format (the name is taken from the server).
+bool IsUnreadablePicture(const QString &path, const QMimeType &type)
+{
+    if (!type.name().startsWith(QLatin1String("image/")))
+        return false;
+    const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
+    if (!QImageReader::supportedImageFormats().contains(format))
+        return false;
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return !reader.canRead();
+}
+
 } // namespace
 
 TPreviewKind PreviewKindOf(const QString &address)
@@ -60,7 +75,7 @@ TPreviewKind PreviewKindOf(const QString &address)
                                   "image/gif", "image/bmp", "image/webp", "image/svg+xml"};
     for (const char *name : shown) {
         if (type.inherits(QString::fromLatin1(name)))
-            return TPreviewKind::Browser;
+            return IsUnreadablePicture(file.filePath(), type) ? TPreviewKind::BadPicture : TPreviewKind::Browser;
     }
     return TPreviewKind::Desktop;
 }
@@ -131,6 +146,12 @@ void TPreviewPage::ShowUrl(const QString &address)
         break;
     case TPreviewKind::Missing:
         m_notice->setText(QStringLiteral("The file \"%1\" was not found.").arg(QDir::toNativeSeparators(path)));
+        m_notice->show();
+        break;
+    case TPreviewKind::BadPicture:
+        m_notice->setText(QStringLiteral("The picture \"%1\" cannot be shown: its content is not a picture this "
+                                         "program can read.")
+                              .arg(QFileInfo(path).fileName()));
         m_notice->show();
         break;
     }

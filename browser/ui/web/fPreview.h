@@ -20,6 +20,7 @@ enum class TPreviewKind {
     Pdf,      // local PDF files, in the PDF view
     Desktop,  // any other local file: the desktop's program opens it
     Missing,  // a local file that does not exist
+    BadPicture, // a local file named as a picture whose content is none
 };
 TPreviewKind PreviewKindOf(const QString &address);
 

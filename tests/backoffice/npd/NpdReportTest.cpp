@@ -18,6 +18,9 @@
 #include "widgets/TaskDialog.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QDir>
 #include <QLabel>
 #include <QFile>
@@ -250,14 +253,17 @@ public:
     static constexpr char16_t User[] = u"npd.test";
     static constexpr char16_t Password[] = u"Npd-Test-Secret";
 
-    // Empty when the server could not start; Skip() says why.
-    explicit FtpServer(bool dataIn = true)
+    // Empty when the server could not start; Skip() says why. A listing
+    // mode ("trickle", "endless") makes every NLST answer without end.
+    explicit FtpServer(bool dataIn = true, const QString &listing = QString())
     {
         m_root = Folders().root + u"/ftp-"_s + NewGuidString();
         QStringList arguments{QStringLiteral(NPD_FTP_SERVER), u"--root"_s, m_root, u"--user"_s,
                               QString::fromUtf16(User), u"--password"_s, QString::fromUtf16(Password)};
         if (!dataIn)
             arguments << u"--no-data-in"_s;
+        if (!listing.isEmpty())
+            arguments << u"--listing"_s << listing;
         // Debian's python3 carries python3-pyftpdlib; another one on PATH may not.
         QString python = u"/usr/bin/python3"_s;
         if (!QFile::exists(python))
@@ -385,6 +391,53 @@ TEST_F(NpdUploadTest, WrongPasswordOrNoDataInFail)
     EXPECT_EQ(TempEntries(), QStringList());
 }
 
+// A listing that trickles ends at the low-speed limit or the deadline, one
+// without end at the listing limit; each error names the server, and
+// nothing is left behind or stored.
+TEST_F(NpdUploadTest, HostileListingsAreCutOffWithTheServerNamed)
+{
+    const struct {
+        const char16_t *listing;
+        int lowSpeed, lowSpeedSeconds, deadline;
+        qint64 maxListing;
+        QString because;
+    } cases[] = {
+        {u"trickle", 1000, 1, 0, 65536, u"answered too slowly"_s},
+        {u"trickle", 1, 60, 2, 65536, u"did not take the report within 2 seconds"_s},
+        {u"endless", 1, 60, 0, 4096, u"sent a listing larger than the limit of 4096 bytes"_s},
+    };
+    for (const auto &c : cases) {
+        START_FTP(server, true, QString::fromUtf16(c.listing));
+        TNPDUploadLimits limits;
+        limits.LowSpeedBytesPerSecond = c.lowSpeed;
+        limits.LowSpeedSeconds = c.lowSpeedSeconds;
+        limits.DeadlineSeconds = c.deadline;
+        limits.MaxListingBytes = c.maxListing;
+        QString error;
+        try {
+            SubmitNPDFile(u"SALEH.txt"_s, "x", server.Account(), limits);
+        } catch (const Exception &e) {
+            error = e.Message();
+        }
+        EXPECT_TRUE(error.contains(u"127.0.0.1:%1"_s.arg(server.Port()))) << error.toStdString();
+        EXPECT_TRUE(error.contains(c.because)) << error.toStdString();
+        EXPECT_EQ(TempEntries(), QStringList());
+        EXPECT_FALSE(QFile::exists(server.DataIn() + u"/SALEH.zip"_s));
+    }
+}
+
+// The progress callback runs while the server holds the upload up, and
+// breaks it off when it answers false.
+TEST_F(NpdUploadTest, TheProgressCallbackRunsAndCanBreakTheUploadOff)
+{
+    START_FTP(server, true, u"trickle"_s);
+    int calls = 0;
+    EXPECT_FALSE(SubmitNPDFile(u"SALEC.txt"_s, "x", server.Account(), {}, [&] { return ++calls < 5; }));
+    EXPECT_EQ(calls, 5);
+    EXPECT_EQ(TempEntries(), QStringList());
+    EXPECT_FALSE(QFile::exists(server.DataIn() + u"/SALEC.zip"_s));
+}
+
 // The dialog over the scheduling data, the stand-in and an FTP server.
 class NpdReportFormTest : public NpdReportTest {
 protected:
@@ -499,6 +552,44 @@ TEST_F(NpdReportFormTest, ASubmissionIsUploadedRecordedAndRemembered)
     EXPECT_EQ(again.UsernameEdit()->text(), QString::fromUtf16(FtpServer::User));
     EXPECT_EQ(again.StoreNumberEdit()->value(), 2);
     EXPECT_FALSE(again.PassiveCheckbox()->isChecked());
+}
+
+// While a slow server holds the upload up, the window answers: the
+// progress's Cancel, or the dialog's own, breaks the upload off, records
+// nothing, saves nothing and leaves the dialog open for another try.
+TEST_F(NpdReportFormTest, CancelDuringTheUploadLeavesTheDialogOpen)
+{
+    START_FTP(server, true, u"trickle"_s);
+    SetMachineValue(QString::fromUtf16(NPDFtpHostSetting), u"127.0.0.1:%1"_s.arg(server.Port()));
+    for (bool fromProgress : {true, false}) {
+        TNPDReportForm form;
+        Fill(form, u"S123"_s, QString::fromUtf16(FtpServer::User), QString::fromUtf16(FtpServer::Password));
+        bool sawCancel = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            TaskDialog *progress = form.ReportDialog();
+            if (!form.Uploading() || !progress->IsShowing())
+                return;
+            auto *box = progress->Window()->findChild<QDialogButtonBox *>(u"ButtonBox"_s);
+            QPushButton *cancel = box ? box->button(QDialogButtonBox::Cancel) : nullptr;
+            sawCancel = cancel && cancel->isVisible();
+            if (fromProgress && cancel)
+                cancel->click();
+            else
+                form.CancelButton()->click();
+        });
+        poll.start(100);
+        form.SubmitButtonClick();
+        poll.stop();
+        EXPECT_TRUE(sawCancel) << fromProgress;
+        EXPECT_FALSE(form.Uploading());
+        EXPECT_FALSE(form.ReportDialog()->IsShowing());
+        EXPECT_EQ(form.result(), 0) << "still open";
+        EXPECT_EQ(m_messages, QStringList());
+        EXPECT_FALSE(QFile::exists(server.DataIn() + u"/SALES123.zip"_s));
+    }
+    EXPECT_FALSE(SubmissionRecorded());
+    EXPECT_TRUE(NPDIdSetting.Get(Settings()).isEmpty());
 }
 
 } // namespace

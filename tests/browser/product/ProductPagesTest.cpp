@@ -6,7 +6,13 @@
 #include "GridHighlightDelegate.h"
 #include "MachineSettings.h"
 #include "SampleAccounts.h"
+#include "AccountService.h"
+#include "ContentServices.h"
+#include "HTTPServiceHost.h"
+#include "ROServer.h"
+#include "ServerSettings.h"
 #include "fDocuments.h"
+#include "fPreview.h"
 #include "fProducts.h"
 #include "kxCommon_Intf.h"
 #include "kxDocumentPaths.h"
@@ -32,13 +38,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPdfDocument>
+#include <QPdfView>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -510,6 +520,69 @@ TEST_F(DocumentPagesTest, ASearchOverTheLibraryAndADoubleClickPreviewsTheDocumen
     page.Print();
     ASSERT_NE(previewed, nullptr);
     EXPECT_EQ(previewed->ReportTitle(), u"Document Browse"_s);
+}
+
+// Every document of the sample library opens from its page, fetched from
+// the content file server where the page asks for it; a picture that cannot
+// be shown says so with its name.
+TEST_F(DocumentPagesTest, EveryDocumentOfTheLibraryOpens)
+{
+    TROServer server;
+    testsvc::ConfigureServerEnvelope(server);
+    testsvc::RegisterContentServices(server, testsvc::RegisterAccountService(server).Accounts());
+    testsvc::THTTPServiceHost host(server);
+    host.Start();
+    m_data->GetDocumentPaths()->SetServerAddress(host.BaseURL());
+    // Every file comes from the server, none from another test's copies.
+    QDir(m_data->GetDocumentPaths()->BasePath() + u"Documents"_s).removeRecursively();
+
+    TDocumentsPage page(nullptr);
+    QStringList expected;
+    std::function<void(TkxDocumentCategoryList &)> openAll = [&](TkxDocumentCategoryList &level) {
+        for (int i = 0; i < level.GetCount(); ++i) {
+            TkxDocumentCategory *category = level.Items(i);
+            category->Documents()->Load(false, false);
+            category->Documents()->SetLoaded(true);
+            page.ShowCategory(category, -1);
+            for (int row = 0; row < page.DocumentsModel()->rowCount(); ++row) {
+                if (const TkxDocument *document = page.GetRowDocument(row)) {
+                    expected << document->FileName;
+                    page.ActivateRow(row);
+                }
+            }
+            openAll(*category->Categories());
+        }
+    };
+    openAll(*BrowserState()->GetDocumentCategories());
+    ASSERT_GE(expected.size(), 8);
+    ASSERT_EQ(m_previewed.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const QString path = m_previewed.at(i);
+        SCOPED_TRACE(expected.at(i).toStdString());
+        EXPECT_EQ(QFileInfo(path).fileName(), expected.at(i));
+        EXPECT_GT(QFileInfo(path).size(), 0);
+        TPreviewPage preview(nullptr);
+        switch (PreviewKindOf(path)) {
+        case TPreviewKind::Pdf:
+            preview.ShowUrl(path);
+            ASSERT_NE(preview.PdfView(), nullptr) << preview.NoticeLabel()->text().toStdString();
+            EXPECT_EQ(preview.PdfView()->document()->pageCount(), 1);
+            break;
+        case TPreviewKind::Browser:
+            EXPECT_TRUE(path.endsWith(u".PNG"_s) || path.endsWith(u".TXT"_s)) << path.toStdString();
+            break;
+        case TPreviewKind::BadPicture:
+            // The sample's picture that the server sends as a PDF.
+            EXPECT_TRUE(path.endsWith(u"SUBWOOFER-BOX.PNG"_s)) << path.toStdString();
+            preview.ShowUrl(path);
+            EXPECT_EQ(preview.NoticeLabel()->text(),
+                      u"The picture \"SUBWOOFER-BOX.PNG\" cannot be shown: its content is not a picture this program "
+                      "can read."_s);
+            break;
+        default:
+            ADD_FAILURE() << path.toStdString();
+        }
+    }
 }
 
 } // namespace

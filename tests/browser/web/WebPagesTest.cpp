@@ -265,6 +265,15 @@ TEST_F(PreviewPage, ShowsEachKindOfFileItsWay)
     ASSERT_NE(page.WebBrowser(), nullptr);
     EXPECT_EQ(page.WebBrowser()->Address(), QUrl::fromLocalFile(picture));
 
+    // A picture by its name whose content is none says so, with its name.
+    const QString drawing = Write("box drawing.png", "%PDF-1.4\n% not a picture\n");
+    EXPECT_EQ(PreviewKindOf(drawing), TPreviewKind::BadPicture);
+    page.ShowUrl(drawing);
+    EXPECT_EQ(page.WebBrowser(), nullptr);
+    EXPECT_TRUE(page.NoticeLabel()->isVisibleTo(&page));
+    EXPECT_EQ(page.NoticeLabel()->text(),
+              "The picture \"box drawing.png\" cannot be shown: its content is not a picture this program can read.");
+
     page.ShowUrl(WritePdf());
     EXPECT_EQ(page.WebBrowser(), nullptr);
     ASSERT_NE(page.PdfView(), nullptr);

@@ -470,6 +470,10 @@ TEST(ContentFiles, DownloadByGetWithTheirLength)
         {"/Documents/Product/StarterKit-Manual.pdf", 200, testsvc::SampleFixture(u"files/StarterKit-Manual.pdf").size()},
         {"/Images/Product/StarterKit-Box.png", 200, testsvc::SampleFixture(u"files/StarterKit-Box.png").size()},
         {"/Images/Product/F150-Dash.png", 404, -1},
+        // Every published document of the library is where the document pages ask for it.
+        {"/Documents/Vehicle/F150-DASH.PNG", 200, testsvc::SampleFixture(u"files/F150-Dash.png").size()},
+        {"/Documents/Vehicle/StarterKit-Box.png", 200, testsvc::SampleFixture(u"files/StarterKit-Box.png").size()},
+        {"/Documents/Vehicle/Pager-Remote-Pending.png", 404, -1},
         {"/Documents/Vehicle/missing.pdf", 404, -1},
         {"/Documents/Vehicle/..%2F..%2Fschema.sql", 404, -1},
         {"/Documents/Vehicle/", 404, -1},

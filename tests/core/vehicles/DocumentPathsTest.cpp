@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QTimer>
 #include <httplib.h>
 
@@ -28,6 +29,8 @@
 namespace korv::test {
 namespace {
 
+using namespace Qt::Literals::StringLiterals;
+
 void WriteFile(const QString &name, const QByteArray &data)
 {
     QDir().mkpath(QFileInfo(name).absolutePath());
@@ -38,6 +41,8 @@ void WriteFile(const QString &name, const QByteArray &data)
 
 // Serves "/Documents/Vehicle/<n>K.pdf" as n KiB sent in 64 KiB pieces with a
 // pause between them, "Short.pdf" cut short, and 404 for anything else.
+// Two answers without a length never end: "Trickle.pdf" sends a byte every
+// 100 ms, "Endless.pdf" 64 KiB pieces as fast as they go.
 class ContentServer {
 public:
     ContentServer()
@@ -69,6 +74,18 @@ public:
                                          : "/Documents/Vehicle/Moved" + std::to_string(n - 1) + ".pdf");
             response.set_content(std::string(2000, 'r'), "text/html");
         });
+        m_http.Get("/Documents/Vehicle/Trickle.pdf", [this](const httplib::Request &, httplib::Response &response) {
+            response.set_chunked_content_provider("application/pdf", [this](size_t, httplib::DataSink &sink) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                return !m_stopping && sink.write("x", 1);
+            });
+        });
+        m_http.Get("/Documents/Vehicle/Endless.pdf", [this](const httplib::Request &, httplib::Response &response) {
+            response.set_chunked_content_provider("application/pdf", [this](size_t, httplib::DataSink &sink) {
+                static const std::string piece(65536, 'x');
+                return !m_stopping && sink.write(piece.data(), piece.size());
+            });
+        });
         m_http.Get("/Documents/Vehicle/Away.pdf", [](const httplib::Request &, httplib::Response &response) {
             response.set_redirect("ftp://127.0.0.1/Away.pdf");
         });
@@ -79,6 +96,7 @@ public:
     }
     ~ContentServer()
     {
+        m_stopping = true;
         m_http.stop();
         m_thread.join();
     }
@@ -92,6 +110,7 @@ private:
     httplib::Server m_http;
     std::thread m_thread;
     int m_port = 0;
+    std::atomic<bool> m_stopping{false};
 };
 
 // What the download did with its dialog. The download owns the dialog and
@@ -313,6 +332,87 @@ TEST_F(DocumentPathsTest, FailuresKeepNothingAndBadNamesTouchNothing)
         EXPECT_THROW(paths->GetVehicleDocumentPath(QString::fromLatin1(name)), std::exception) << name;
     EXPECT_FALSE(QDir(base).exists());
     EXPECT_EQ(server.requests, 0);
+}
+
+// Any failure leaves no file behind, and its message names the address.
+void ExpectRefused(TkxDocumentPaths &paths, const QString &base, const QString &name, const QString &because)
+{
+    QString error;
+    try {
+        paths.GetVehicleDocumentPath(name);
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    EXPECT_TRUE(error.contains(u"/Documents/Vehicle/"_s + name)) << error.toStdString();
+    EXPECT_TRUE(error.contains(because)) << error.toStdString();
+    EXPECT_EQ(QDir(base + "Documents/Vehicle").entryList(QDir::Files), QStringList()) << name.toStdString();
+}
+
+// A server that trickles is cut off by the low-speed limit, or, when it
+// trickles just fast enough, by the deadline.
+TEST_F(DocumentPathsTest, TricklesEndAtTheLowSpeedLimitOrTheDeadline)
+{
+    const struct {
+        int lowSpeed, lowSpeedSeconds, deadline;
+        QString because;
+    } cases[] = {
+        {1000, 1, 0, u"Less than 1000 bytes/sec transferred the last 1 seconds"_s},
+        {1, 60, 1, u"not complete within 1 seconds"_s},
+    };
+    for (const auto &c : cases) {
+        auto paths = MakePaths();
+        TkxDownloadLimits limits;
+        limits.LowSpeedBytesPerSecond = c.lowSpeed;
+        limits.LowSpeedSeconds = c.lowSpeedSeconds;
+        limits.DeadlineSeconds = c.deadline;
+        limits.DialogDelayMs = 60000;
+        paths->SetLimits(limits);
+        ExpectRefused(*paths, base, u"Trickle.pdf"_s, c.because);
+    }
+}
+
+// An answer past the size limit, or past the room left on the disk, is
+// refused whether its length was announced or not.
+TEST_F(DocumentPathsTest, AnswersPastTheSizeLimitOrTheFreeSpaceAreRefused)
+{
+    auto paths = MakePaths();
+    TkxDownloadLimits limits;
+    limits.MaxBytes = 100000;
+    paths->SetLimits(limits);
+    for (const QString &name : {u"Endless.pdf"_s, u"98K.pdf"_s})
+        ExpectRefused(*paths, base, name, u"larger than the limit of 100000 bytes"_s);
+    EXPECT_EQ(QFileInfo(paths->GetVehicleDocumentPath(u"97K.pdf"_s)).size(), 97 * 1024);
+
+    QDir(base).removeRecursively();
+    DocumentPathsSeams().FreeBytes = [](const QString &) { return qint64(50000); };
+    paths->SetLimits({});
+    for (const QString &name : {u"Endless.pdf"_s, u"49K.pdf"_s})
+        ExpectRefused(*paths, base, name, u"larger than the 50000 bytes free in"_s);
+    EXPECT_EQ(QFileInfo(paths->GetVehicleDocumentPath(u"48K.pdf"_s)).size(), 48 * 1024);
+}
+
+// Without an announced length the dialog still comes, once the download
+// turns out slow, and its Cancel ends it and keeps nothing.
+TEST_F(DocumentPathsTest, ADownloadOfUnknownSizeShowsTheDialogWithCancel)
+{
+    auto paths = MakePaths();
+    TkxDownloadLimits limits;
+    limits.DialogDelayMs = 300;
+    paths->SetLimits(limits);
+    int marquee = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!lastDialog || !lastDialog->Dialog()->IsShowing())
+            return;
+        if (auto *bar = lastDialog->Dialog()->Window()->findChild<QProgressBar *>(); bar && bar->maximum() == 0)
+            ++marquee;
+        lastDialog->Dialog()->Window()->reject();
+    });
+    watch.start(50);
+    EXPECT_EQ(paths->GetVehicleDocumentPath(u"Trickle.pdf"_s), QString());
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(marquee, 1) << "the bar runs without a position";
+    EXPECT_EQ(QDir(base + "Documents/Vehicle").entryList(QDir::Files), QStringList());
 }
 
 } // namespace

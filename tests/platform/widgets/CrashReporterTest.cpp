@@ -119,7 +119,7 @@ TEST_F(CrashFixture, TheFocusErrorFromAnEventHandlerIsSwallowedWithoutAReport)
 }
 
 // The program's own errors with a message are the user's to read: a plain
-// message in their own words, the class only in the details, no report.
+// message in their own words, no class name even in the details, no report.
 TEST_F(CrashFixture, ExpectedErrorsShowAPlainMessageWithoutAReport)
 {
     Deliver([] { throw Exception(QStringLiteral("Cannot focus a disabled or invisible window")); });
@@ -128,10 +128,11 @@ TEST_F(CrashFixture, ExpectedErrorsShowAPlainMessageWithoutAReport)
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0].kind, QStringLiteral("MessageBox"));
     EXPECT_EQ(shown[0].headline, QStringLiteral("Cannot focus a disabled or invisible window"));
-    EXPECT_TRUE(shown[0].details.contains(QStringLiteral("korv::Exception")));
+    EXPECT_FALSE(shown[0].details.contains(QStringLiteral("Exception"))) << shown[0].details.toStdString();
+    EXPECT_FALSE(shown[0].details.contains(QStringLiteral("class"))) << shown[0].details.toStdString();
     EXPECT_EQ(shown[1].kind, QStringLiteral("MessageBox"));
     EXPECT_FALSE(shown[1].headline.contains(QStringLiteral("::")));
-    EXPECT_TRUE(shown[1].details.contains(QStringLiteral("ERemoteError")));
+    EXPECT_FALSE(shown[1].details.contains(QStringLiteral("ERemoteError"))) << shown[1].details.toStdString();
     EXPECT_TRUE(ReportFiles(folder).isEmpty());
 }
 
