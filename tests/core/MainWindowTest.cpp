@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
@@ -31,6 +32,8 @@
 
 #include <functional>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace korv::test {
 namespace {
@@ -528,6 +531,32 @@ TEST_F(AdvancedBarsTest, ADamagedToolbarFileGivesTheDefaultLayout)
         }
         m_form.reset();
         // Written anew at close.
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QJsonDocument::fromJson(file.readAll()).object().value("Bars").isObject());
+    }
+}
+
+// A FIFO in the toolbar file's place would hold the start until something
+// wrote to it, and a link to a device would be read without end: neither
+// is read, the default layout shows and the close writes a sound file.
+TEST_F(AdvancedBarsTest, AToolbarFileThatIsNoRegularFileIsNotRead)
+{
+    WriteAdvancedBars(true);
+    const QString fileName = DataFolder() + "ToolBars.dat";
+    const std::function<bool()> makers[] = {
+        [&] { return ::mkfifo(QFile::encodeName(fileName).constData(), 0600) == 0; },
+        [&] { return QFile::link(QStringLiteral("/dev/zero"), fileName); },
+    };
+    for (const auto &make : makers) {
+        QFile::remove(fileName);
+        ASSERT_TRUE(make());
+        CreateForm();
+        for (const BarManagerToolBar *bar : m_form->GetBarManager()->ToolBars())
+            EXPECT_TRUE(bar->isHidden());
+        m_form.reset();
+        const QFileInfo written(fileName);
+        EXPECT_TRUE(written.isFile() && !written.isSymLink());
+        QFile file(fileName);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_TRUE(QJsonDocument::fromJson(file.readAll()).object().value("Bars").isObject());
     }
