@@ -22,7 +22,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
@@ -537,15 +536,18 @@ TEST_F(AdvancedBarsTest, ADamagedToolbarFileGivesTheDefaultLayout)
 }
 
 // A FIFO in the toolbar file's place would hold the start until something
-// wrote to it, and a link to a device would be read without end: neither
-// is read, the default layout shows and the close writes a sound file.
-TEST_F(AdvancedBarsTest, AToolbarFileThatIsNoRegularFileIsNotRead)
+// wrote to it (so would a link to one; a link to a device such as
+// /dev/zero would be read without end): neither is read or written over,
+// and the default layout shows.
+TEST_F(AdvancedBarsTest, AToolbarFileThatIsNoRegularFileIsNeitherReadNorReplaced)
 {
     WriteAdvancedBars(true);
     const QString fileName = DataFolder() + "ToolBars.dat";
+    const QString fifo = DataFolder() + "toolbars.fifo";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const std::function<bool()> makers[] = {
         [&] { return ::mkfifo(QFile::encodeName(fileName).constData(), 0600) == 0; },
-        [&] { return QFile::link(QStringLiteral("/dev/zero"), fileName); },
+        [&] { return QFile::link(fifo, fileName); },
     };
     for (const auto &make : makers) {
         QFile::remove(fileName);
@@ -554,12 +556,11 @@ TEST_F(AdvancedBarsTest, AToolbarFileThatIsNoRegularFileIsNotRead)
         for (const BarManagerToolBar *bar : m_form->GetBarManager()->ToolBars())
             EXPECT_TRUE(bar->isHidden());
         m_form.reset();
-        const QFileInfo written(fileName);
-        EXPECT_TRUE(written.isFile() && !written.isSymLink());
-        QFile file(fileName);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(QJsonDocument::fromJson(file.readAll()).object().value("Bars").isObject());
+        struct stat left;
+        ASSERT_EQ(::stat(QFile::encodeName(fileName).constData(), &left), 0);
+        EXPECT_TRUE(S_ISFIFO(left.st_mode));
     }
+    QFile::remove(fifo);
 }
 
 TEST_F(MainWindowTest, TheWindowShowsTheRibbonLayout)

@@ -104,6 +104,24 @@ TEST(AtomicFile, SetsADamagedFileAsideUnderADatedName)
 }
 
 // What the desktop's opener may be given: documents, never what it would run.
+// The new contents never go over a FIFO or a device, nor through a link to
+// one: the rename would put a file in its place.
+TEST(AtomicFile, RefusesToReplaceWhatIsNoRegularFile)
+{
+    const QString folder = test::Folders().data + QStringLiteral("/not-regular/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "fifo").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(folder + "fifo", folder + "link"));
+    for (const char *name : {"fifo", "link"}) {
+        QString error;
+        EXPECT_FALSE(WriteFileAtomically(folder + name, "contents", &error)) << name;
+        EXPECT_EQ(error, QStringLiteral("Cannot write \"%1\": it is not a regular file").arg(folder + name));
+        struct stat left;
+        ASSERT_EQ(::stat(QFile::encodeName(folder + name).constData(), &left), 0);
+        EXPECT_TRUE(S_ISFIFO(left.st_mode)) << name;
+    }
+}
+
 // Only a regular file is read, at once and whole, up to the limit; a FIFO,
 // a link to a device and a folder are refused without blocking.
 TEST(UserFile, ReadsOnlyRegularFilesUpToTheLimit)
