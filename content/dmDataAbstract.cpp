@@ -7,6 +7,7 @@
 #include "ROAESEnvelope.h"
 #include "ROBinMessage.h"
 #include "RODLLChannel.h"
+#include "ROLimits.h"
 #include "ROSOAPMessage.h"
 #include "ROWinInetHTTPChannel.h"
 #include "kxApplicationContext.h"
@@ -19,6 +20,7 @@
 #include "qelStringFuncs.h"
 #include "uDataFolders.h"
 #include "uServerWideEncryption.h"
+#include "UserFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -354,7 +356,7 @@ bool TDataAbstractData::LoadCache(TStructureGroup group)
 bool TDataAbstractData::LoadTableFromCache(TDADataTable &table)
 {
     const QString fileName = CacheFileName(table);
-    if (!QFileInfo(fileName).isFile())
+    if (!QFileInfo::exists(fileName))
         return false;
     TqelSettings &settings = *m_context.GetSettings();
     // A file that cannot be used is a miss, and goes with its checksum so
@@ -365,11 +367,9 @@ bool TDataAbstractData::LoadTableFromCache(TDADataTable &table)
         table.SetRemoteFetchEnabled(true);
         return false;
     };
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return discard();
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    // A table the server sent may be as large as a message.
+    QByteArray bytes;
+    if (ReadUserFile(fileName, &bytes, nullptr, MaxMessageSize) != UserFileRead::Read)
         return discard();
     const QString stored = settings.GetString(CrcSettingName(table), QString());
     if (CrcText(bytes).compare(stored, Qt::CaseInsensitive) != 0)

@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "OSError.h"
+#include "UserFile.h"
 
 #include <QFile>
 
@@ -11,9 +12,12 @@ namespace korv {
 
 quint32 FileCRC32(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    // Read in pieces, so only a regular file is taken: a FIFO or a device
+    // would block or never end.
+    QFile file;
+    QString reason;
+    if (!OpenUserFile(file, fileName, &reason))
+        throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason));
     uLong crc = crc32(0L, Z_NULL, 0);
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {

@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "Exception.h"
+#include "UserFile.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -161,12 +162,10 @@ void TXmlDocument::SaveToFile(const QString &fileName) const
 
 void TXmlDocument::LoadFromFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
-    const QByteArray xml = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Exception(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()));
+    QByteArray xml;
+    QString reason;
+    if (ReadUserFile(fileName, &xml, &reason) != UserFileRead::Read)
+        throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason));
     try {
         LoadXml(xml);
     } catch (Exception &e) {

@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "Exception.h"
+#include "UserFile.h"
 #include "OSError.h"
 #include "ProgramVersion.h"
 #include "ShellFiles.h"
@@ -19,6 +20,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringDecoder>
+
+#include <algorithm>
+
+#include <fcntl.h>
+#include <linux/close_range.h>
+#include <unistd.h>
 
 namespace korv {
 namespace {
@@ -55,9 +62,12 @@ bool IsGuiApplication()
 }
 
 // The single screen cursor of the program: the top of Qt's override-cursor
-// stack, default when there is none or it is the arrow.
+// stack, default when there is none or it is the arrow. A program without
+// windows has no cursor to ask: it is always default there.
 bool ScreenCursorIsDefault()
 {
+    if (!IsGuiApplication())
+        return true;
     const QCursor *cursor = QGuiApplication::overrideCursor();
     return !cursor || cursor->shape() == Qt::ArrowCursor;
 }
@@ -284,10 +294,10 @@ void SetHandCursor() {}
 
 QString ReadFileToString(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    QString reason;
+    if (ReadUserFile(fileName, &bytes, &reason) != UserFileRead::Read)
+        throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason));
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(bytes);
     if (utf8.hasError())
@@ -428,6 +438,19 @@ QString GetFileVersionText(const QString &fileName)
 
 // Programs -------------------------------------------------------------------
 
+void KeepDescriptorsFromChildren()
+{
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+        return;
+    // A kernel without close_range: one by one, up to the descriptor limit.
+    const long limit = std::min(::sysconf(_SC_OPEN_MAX), 65536L);
+    for (int fd = 3; fd < limit; ++fd) {
+        const int flags = ::fcntl(fd, F_GETFD);
+        if (flags >= 0 && !(flags & FD_CLOEXEC))
+            ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    }
+}
+
 int ExecuteAndWait(const QString &commandLine, const TStartupInfo &startupInfo, const QString &directory,
                    bool wait)
 {
@@ -447,6 +470,7 @@ int ExecuteAndWait(const QString &commandLine, const TStartupInfo &startupInfo, 
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
 
+    KeepDescriptorsFromChildren();
     if (!wait)
         return process.startDetached() ? STILL_ACTIVE : ERROR_BAD_EXE_FORMAT;
 
@@ -496,8 +520,9 @@ bool ShellFileOperation(QObject *owner, const QString &from, const QString &to, 
 
 void BeginBusyCursor()
 {
-    // A cursor that someone else reset does not stay counted.
-    if (ScreenCursorIsDefault())
+    // A cursor that someone else reset does not stay counted. A program
+    // without windows (a tool, a test service) keeps the count alone.
+    if (IsGuiApplication() && ScreenCursorIsDefault())
         g_busyCursorDepth = 0;
     SetScreenCursorBusy();
     ++g_busyCursorDepth;

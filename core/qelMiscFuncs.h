@@ -129,12 +129,20 @@ struct TStartupInfo {
     int ShowWindow = SW_SHOWNORMAL;
 };
 
+// Marks every descriptor of the program but the standard three to close
+// when another program starts. Call it right before starting one that may
+// outlive korv: a copy of the web engine's channels held by it would keep
+// the engine's helper processes alive after korv ends.
+void KeepDescriptorsFromChildren();
+
 // Starts the command line (program and arguments, double quotes grouping;
 // no shell is involved) in the directory ("" keeps the current one). When
 // the program cannot be started the result is an error number
 // (ERROR_FILE_NOT_FOUND for a missing program); without wait STILL_ACTIVE at
 // once; with wait the exit code, events being processed while waiting. A
-// failed wait raises EOSError.
+// failed wait raises EOSError. The program gets none of korv's descriptors
+// (KeepDescriptorsFromChildren); one started without wait runs on after
+// korv ends.
 int ExecuteAndWait(const QString &commandLine, const TStartupInfo &startupInfo, const QString &directory,
                    bool wait);
 // Runs the file with the parameters, in directory or else in the file's own folder.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korv {
@@ -79,6 +80,14 @@ bool WriteFileAtomically(const QString &fileName, const QByteArray &contents, QS
     if (!CreateFolder(info.absolutePath(), &reason)) {
         if (error)
             *error = QStringLiteral("Cannot create the folder \"%1\": %2").arg(info.absolutePath(), reason);
+        return false;
+    }
+    // The new file is renamed over the old one (over a link's target): a
+    // FIFO or a device in its place must stay as it is.
+    struct stat existing;
+    if (::stat(QFile::encodeName(fileName).constData(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        if (error)
+            *error = QStringLiteral("Cannot write \"%1\": it is not a regular file").arg(fileName);
         return false;
     }
     // Unbuffered, so that a failing write shows its reason at once.

@@ -3,6 +3,8 @@
 #include "AtomicFile.h"
 #include "DABusinessRules.h"
 #include "DADataSource.h"
+#include "ROLimits.h"
+#include "UserFile.h"
 #include "DARemoteDataAdapter.h"
 
 #include <QFile>
@@ -413,12 +415,10 @@ void TDADataTable::SaveToFile(const QString &fileName) const
 
 void TDADataTable::LoadFromFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EDAException(QStringLiteral("Cannot open \"%1\": %2").arg(fileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EDAException(QStringLiteral("Cannot read \"%1\": %2").arg(fileName, file.errorString()));
+    QByteArray bytes;
+    QString reason;
+    if (ReadUserFile(fileName, &bytes, &reason, MaxMessageSize) != UserFileRead::Read)
+        throw EDAException(QStringLiteral("Cannot open \"%1\": %2").arg(fileName, reason));
     std::vector<TDAStreamTable> tables = ReadDataStream(bytes);
     if (tables.size() != 1)
         throw EDAStreamError(QStringLiteral("\"%1\" holds %2 tables instead of one").arg(fileName).arg(tables.size()));

@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "FileLock.h"
 #include "RegFile.h"
+#include "UserFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -478,17 +479,22 @@ bool RegistryHive::ReadFile(RegKeyNode &tree, bool allowSetAside)
         m_damaged = false;
         return true;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString unreadable;
+    QByteArray contents;
+    QByteArray stamp;
+    if (OpenUserFile(file, m_fileName, &unreadable)) {
+        struct stat st;
+        stamp = ::fstat(file.handle(), &st) == 0 ? StampOf(st) : QByteArray();
+        ReadUserFileContents(file, &contents, &unreadable);
+        file.close();
+    }
+    if (!unreadable.isEmpty()) {
         m_fileStamp = StampOfPath(m_fileName);
         m_damaged = true;
-        m_loadError = QStringLiteral("The registry file \"%1\" cannot be read: %2").arg(m_fileName, file.errorString());
+        m_loadError = QStringLiteral("The registry file \"%1\" cannot be read: %2").arg(m_fileName, unreadable);
         qWarning("%s", qPrintable(m_loadError));
         return false;
     }
-    struct stat st;
-    const QByteArray stamp = ::fstat(file.handle(), &st) == 0 ? StampOf(st) : QByteArray();
-    const QByteArray contents = file.readAll();
-    file.close();
     RegFileError error;
     if (ParseRegFile(contents, m_rootName, tree, &error)) {
         m_fileStamp = stamp;
@@ -538,9 +544,8 @@ bool RegistryHive::UnchangedSinceRead() const
         return false;
     if (m_fileStamp == "missing")
         return m_fileSum == m_fileStamp;
-    QFile file(m_fileName);
-    return file.open(QIODevice::ReadOnly) && SumOf(file.readAll()) == m_fileSum
-        && file.error() == QFileDevice::NoError;
+    QByteArray contents;
+    return ReadUserFile(m_fileName, &contents) == UserFileRead::Read && SumOf(contents) == m_fileSum;
 }
 
 void RegistryHive::Refresh()

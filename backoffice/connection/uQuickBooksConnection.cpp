@@ -5,6 +5,7 @@
 #include "ibqComponents.h"
 #include "ibqErrors.h"
 #include "kxApplicationContext.h"
+#include "OSError.h"
 #include "qelMiscFuncs.h"
 #include "qelRegFuncs.h"
 #include "qelSettings.h"
@@ -212,8 +213,12 @@ bool TQuickBooksConnection::IsQuickBooksRunning()
 void TQuickBooksConnection::StartQuickBooks()
 {
     const QString path = GetQuickBooksPath();
-    if (!path.isEmpty())
-        RunProgram(path, QString(), false, 1, QString());
+    if (path.isEmpty())
+        return;
+    // QuickBooks is the user's program, with a company file open in it: it
+    // is left running when korv ends, and the user closes it.
+    if (RunProgram(path, QString(), false, 1, QString()) == STILL_ACTIVE)
+        qInfo("korv: started QuickBooks (%s); it keeps running after korv closes", qPrintable(path));
 }
 
 QString TQuickBooksConnection::GetCompanyFileFolder()

@@ -25,6 +25,11 @@ QUrl WebLinkFor(const QString &text)
     static const QRegularExpression host(
         QStringLiteral(R"(^[A-Za-z0-9][A-Za-z0-9.-]*(\.[A-Za-z0-9-]+|:[0-9]+)(:[0-9]+)?([/?#]\S*)?$)"));
     static const QRegularExpression scheme(QStringLiteral(R"(^([A-Za-z][A-Za-z0-9+.-]*):)"));
+    // "www." names a web host whatever follows it.
+    if (trimmed.startsWith(QLatin1String("www."), Qt::CaseInsensitive)) {
+        const QUrl url(QStringLiteral("http://") + trimmed, QUrl::TolerantMode);
+        return url.isValid() && !url.host().isEmpty() ? url : QUrl();
+    }
     const QRegularExpressionMatch schemeMatch = scheme.match(trimmed);
     const bool looksLikeHost = host.match(trimmed).hasMatch();
     if (schemeMatch.hasMatch() && !looksLikeHost) {
@@ -62,6 +67,13 @@ QString RefusedLinkMessage(const QString &text)
 {
     return QStringLiteral("The link \"%1\" was not opened: only web (http, https) and e-mail links are.")
         .arg(text.trimmed());
+}
+
+QString UnopenedLinkMessage(const QUrl &url)
+{
+    if (url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("No e-mail program could be started. The address is %1.").arg(url.path());
+    return QStringLiteral("No web browser could be started. The address is %1.").arg(url.toDisplayString());
 }
 
 } // namespace korv

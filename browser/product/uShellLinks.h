@@ -11,7 +11,8 @@ namespace korv {
 
 // The web link a text names: an http or https address as it stands, a
 // mailto link as it stands, a bare host name ("www.example.com/x") with
-// "http://" before it. Any other scheme, a path or a blank text gives an
+// "http://" before it; a text that starts with "www." is always a web
+// link. Any other scheme, a path or a blank text gives an
 // invalid QUrl.
 QUrl WebLinkFor(const QString &text);
 
@@ -23,5 +24,10 @@ QUrl MailLinkFor(const QString &address);
 // "The link "<text>" was not opened: only web (http, https) and e-mail
 // links are."
 QString RefusedLinkMessage(const QString &text);
+
+// A sound link that no program could be started for: the address to copy.
+// "No web browser could be started. The address is <address>." (for a mail
+// link: "No e-mail program could be started. The address is <address>.")
+QString UnopenedLinkMessage(const QUrl &url);
 
 } // namespace korv

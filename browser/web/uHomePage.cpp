@@ -65,4 +65,14 @@ TInternalLink ClassifyInternalLink(const QString &address)
     return {TInternalLinkKind::NotImplemented, QString()};
 }
 
+QString HiddenCommandLinksCss(const QStringList &actions)
+{
+    QStringList selectors;
+    for (const QString &action : actions)
+        selectors << QStringLiteral("a[href$=\"%1.Execute\" i]").arg(action);
+    if (selectors.isEmpty())
+        return QString();
+    return selectors.join(QStringLiteral(", ")) + QStringLiteral(" { display: none !important; }");
+}
+
 } // namespace korv

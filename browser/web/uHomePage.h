@@ -41,4 +41,9 @@ TInternalLink ClassifyInternalLink(const QString &address);
 // about and live chat.
 const QStringList &ExecuteAllowList();
 
+// A style sheet for the home page that hides its links to these actions
+// ("<action>.Execute" in any mix of case), so that the page offers no
+// command the program does not; empty for none.
+QString HiddenCommandLinksCss(const QStringList &actions);
+
 } // namespace korv

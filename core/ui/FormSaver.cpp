@@ -154,16 +154,24 @@ void TFormSaver::KeepFrameOnScreen()
     if (!m_keepOnScreen || !m_owner->isVisible()
         || (m_owner->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
         return;
+    // Without a frame (not framed yet, or a platform without frames) the
+    // client area alone is kept on the screen.
     const QMargins margins = FrameMarginsOf(m_owner);
-    if (margins.isNull())
-        return;   // not framed (yet)
-    SeenFrameMargins() = margins;
+    if (!margins.isNull())
+        SeenFrameMargins() = margins;
     const QRect client = m_owner->geometry();
     const QRect kept = ClampToScreens(client, margins);
     if (kept == client)
         return;
-    if (kept.size() != client.size())
+    if (kept.size() != client.size()) {
+        // Content wider or taller than the screen (its layout raised the
+        // window's minimum past it) is cut inside the window rather than
+        // the window outside the screen.
+        const QSize minimum = m_owner->minimumSize();
+        if (minimum.width() > kept.width() || minimum.height() > kept.height())
+            m_owner->setMinimumSize(minimum.boundedTo(kept.size()));
         m_owner->resize(kept.size());
+    }
     // move() places the frame.
     m_owner->move(kept.topLeft() - QPoint(margins.left(), margins.top()));
 }

@@ -1,6 +1,7 @@
 #include "LookController.h"
 
 #include "Exception.h"
+#include "UserFile.h"
 #include "widgets/IconTheme.h"
 #include "qelMiscFuncs.h"
 
@@ -194,10 +195,10 @@ void TLookController::UnregisterSkin(const QString &name)
 
 void TLookController::LoadUserSkin(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("The skin file %1 cannot be read: %2").arg(fileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    QString reason;
+    if (ReadUserFile(fileName, &bytes, &reason) != UserFileRead::Read)
+        throw Exception(QStringLiteral("The skin file %1 cannot be read: %2").arg(fileName, reason));
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(bytes);
     // A binary skin of another program is no style sheet.

@@ -1,6 +1,7 @@
 #include "dmApplication.h"
 
 #include "AtomicFile.h"
+#include "UserFile.h"
 #include "ContentTables.h"
 #include "ProductFeatures.h"
 #include "CrashReporter.h"
@@ -732,16 +733,21 @@ void TApplicationData::LoadGridLayout(DataGrid *view, const QString &name, const
         throw Exception(error);
     // The filter criteria stored on their own; a damaged file is reported
     // and leaves the view's filter as the layout gave it.
-    QFile filterFile(GridFilterFile(name));
-    if (filterFile.exists()) {
-        if (!filterFile.open(QIODevice::ReadOnly))
-            throw Exception(QStringLiteral("Cannot read the grid filter \"%1\": %2")
-                                .arg(filterFile.fileName(), filterFile.errorString()));
+    const QString filterFile = GridFilterFile(name);
+    QByteArray filter;
+    QString reason;
+    switch (ReadUserFile(filterFile, &filter, &reason)) {
+    case UserFileRead::Missing:
+        break;
+    case UserFileRead::Failed:
+        throw Exception(QStringLiteral("Cannot read the grid filter \"%1\": %2").arg(filterFile, reason));
+    case UserFileRead::Read:
         try {
-            view->RestoreFilter(filterFile.readAll());
+            view->RestoreFilter(filter);
         } catch (const Exception &e) {
-            throw Exception(QStringLiteral("\"%1\": %2").arg(filterFile.fileName(), e.Message()));
+            throw Exception(QStringLiteral("\"%1\": %2").arg(filterFile, e.Message()));
         }
+        break;
     }
 }
 

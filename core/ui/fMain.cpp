@@ -5,6 +5,7 @@
 #include "dmApplication.h"
 #include "Exception.h"
 #include "FormSaver.h"
+#include "UserFile.h"
 #include "LookController.h"
 #include "GridViewDefaults.h"
 #include "PrivateMessage.h"
@@ -493,6 +494,8 @@ bool OpenLink(const QUrl &url)
         seam(url);
         return true;
     }
+    // The browser started for it may outlive korv.
+    KeepDescriptorsFromChildren();
     return QDesktopServices::openUrl(url);
 }
 
@@ -666,6 +669,8 @@ void TMainForm::ConnectActions()
         // By its full path, without a shell or a search; the outcome is not
         // reported, as a chat that does not start is no error of korv's.
         const QString program = ChatProgramFile();
+        // It runs on after korv ends, as a program of its own.
+        KeepDescriptorsFromChildren();
         if (!QProcess::startDetached(program, {}, GetAppDir()))
             qWarning("korv: %s did not start", qPrintable(program));
     });
@@ -1429,17 +1434,27 @@ void TMainForm::LoadWindowSettings()
     const QString current = QString::fromUtf16(ToolbarRevision);
     if (revision.isEmpty() || revision.compare(current, Qt::CaseInsensitive) == 0) {
         if (AdvancedBarsSetting.Get(*settings) && !m_applicationData->RestoreDefaults()) {
-            QFile file(DataFolder() + ToolbarsFile);
-            if (file.open(QIODevice::ReadOnly)) {
-                const QJsonObject layout = QJsonDocument::fromJson(file.readAll()).object();
+            const QString fileName = DataFolder() + ToolbarsFile;
+            QByteArray contents;
+            QString reason;
+            // A damaged or unreadable layout leaves the default one; the next
+            // close writes a sound file.
+            switch (ReadUserFile(fileName, &contents, &reason)) {
+            case UserFileRead::Missing:
+                break;
+            case UserFileRead::Failed:
+                qWarning("korv: the toolbar layout %s is not used (%s); the default one is",
+                         qPrintable(fileName), qPrintable(reason));
+                break;
+            case UserFileRead::Read: {
+                const QJsonObject layout = QJsonDocument::fromJson(contents).object();
                 if (RibbonTab *tab = m_ui->Ribbon->Tab(layout.value(QStringLiteral("CurrentTab")).toInt(-1)))
                     m_ui->Ribbon->SetCurrentTab(tab);
-                // A damaged layout leaves the default one; the next close
-                // writes a sound file.
                 m_toolbarLayoutLoaded = m_barManager->LoadLayout(layout.value(QStringLiteral("Bars")).toObject());
                 if (!m_toolbarLayoutLoaded)
-                    qWarning("korv: %s holds no toolbar layout; the default one is used",
-                             qPrintable(file.fileName()));
+                    qWarning("korv: %s holds no toolbar layout; the default one is used", qPrintable(fileName));
+                break;
+            }
             }
             m_ui->Ribbon->SetShowGroupCaptions(settings->GetBoolean(QStringLiteral("ShowTabGroups"), true));
         }

@@ -48,6 +48,11 @@ void SetDialogHelpButton(QAbstractButton *button)
 {
     constexpr int HelpImageIndex = 28;
     button->setIcon(Images16().Icon(HelpImageIndex));
+    ConnectHelpButton(button);
+}
+
+void ConnectHelpButton(QAbstractButton *button)
+{
     button->setVisible(VisibleHelpAction() != nullptr);
     QObject::connect(button, &QAbstractButton::clicked, button, [] {
         if (QAction *help = VisibleHelpAction())

@@ -48,5 +48,7 @@ void SetDialogHeader(QWidget *panel, QLabel *caption, QLabel *image, const QPixm
 // A dialog's help button: shown, and running the help command, only while
 // the main window offers help.
 void SetDialogHelpButton(QAbstractButton *button);
+// The same without the picture, for a help button that shows its caption.
+void ConnectHelpButton(QAbstractButton *button);
 
 } // namespace korv

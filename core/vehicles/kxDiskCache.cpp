@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "SafePath.h"
 #include "Tokenizer.h"
+#include "UserFile.h"
 #include "qelStringFuncs.h"
 
 #include <QFile>
@@ -96,14 +97,19 @@ QString TkxDiskCache::Put(const QString &key, const QByteArray &data)
 
 void TkxDiskCache::LoadIndex()
 {
-    QFile file(m_folder + m_indexFileName);
-    if (!file.exists())
+    const QString fileName = m_folder + m_indexFileName;
+    QByteArray contents;
+    QString reason;
+    switch (ReadUserFile(fileName, &contents, &reason)) {
+    case UserFileRead::Missing:
         return;
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("The cache index \"%1\" could not be read: %2")
-                                     .arg(file.fileName(), file.errorString())
-                                     .toStdString());
-    QString text = QString::fromUtf8(file.readAll());
+    case UserFileRead::Failed:
+        throw std::runtime_error(
+            QStringLiteral("The cache index \"%1\" could not be read: %2").arg(fileName, reason).toStdString());
+    case UserFileRead::Read:
+        break;
+    }
+    QString text = QString::fromUtf8(contents);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(u'\r', u'\n');
     QStringList lines = text.split(u'\n');

@@ -1,6 +1,7 @@
 #include "DataGrid.h"
 
 #include "AtomicFile.h"
+#include "UserFile.h"
 #include "Exception.h"
 #include "GridFooter.h"
 #include "GridGroupingModel.h"
@@ -828,15 +829,19 @@ bool DataGrid::SaveLayoutToFile(const QString &fileName, const QString &revision
 
 LayoutRestore DataGrid::RestoreLayoutFromFile(const QString &fileName, const QString &revision, QString *error)
 {
-    QFile file(fileName);
-    if (!file.exists())
+    QByteArray contents;
+    QString reason;
+    switch (ReadUserFile(fileName, &contents, &reason)) {
+    case UserFileRead::Missing:
         return LayoutRestore::NoFile;
-    if (!file.open(QIODevice::ReadOnly)) {
+    case UserFileRead::Failed:
         if (error)
-            *error = QStringLiteral("Cannot read the grid layout \"%1\": %2").arg(fileName, file.errorString());
+            *error = QStringLiteral("Cannot read the grid layout \"%1\": %2").arg(fileName, reason);
         return LayoutRestore::Unreadable;
+    case UserFileRead::Read:
+        break;
     }
-    const LayoutRestore result = RestoreLayout(file.readAll(), revision, error);
+    const LayoutRestore result = RestoreLayout(contents, revision, error);
     if (result == LayoutRestore::Unreadable && error)
         *error = QStringLiteral("The grid layout \"%1\" is damaged: %2").arg(fileName, *error);
     return result;

@@ -1,6 +1,7 @@
 #include "PrintStyle.h"
 
 #include "AtomicFile.h"
+#include "UserFile.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -261,14 +262,18 @@ void TPrintStyleManager::SaveToFile(const QString &fileName) const
 
 void TPrintStyleManager::LoadFromFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.exists())
+    QByteArray contents;
+    QString reason;
+    switch (ReadUserFile(fileName, &contents, &reason)) {
+    case UserFileRead::Missing:
         return;
-    if (!file.open(QIODevice::ReadOnly))
-        throw EPrintingError(
-            QStringLiteral("The print styles file \"%1\" cannot be read: %2").arg(fileName, file.errorString()));
+    case UserFileRead::Failed:
+        throw EPrintingError(QStringLiteral("The print styles file \"%1\" cannot be read: %2").arg(fileName, reason));
+    case UserFileRead::Read:
+        break;
+    }
     try {
-        LoadFromData(file.readAll());
+        LoadFromData(contents);
     } catch (const EPrintingError &e) {
         throw EPrintingError(QStringLiteral("The print styles file \"%1\" is damaged: %2").arg(fileName, e.Message()));
     }

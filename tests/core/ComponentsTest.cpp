@@ -16,6 +16,7 @@
 #include "widgets/ImageManifest.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScrollBar>
@@ -124,6 +125,39 @@ TEST(FormSaverTest, APositionOffEveryScreenIsBroughtBack)
     EXPECT_TRUE(registry.ReadBool("Maximized"));
     EXPECT_EQ(registry.ReadInteger("Width"), 300);
     EXPECT_EQ(registry.ReadInteger("Height"), 200);
+}
+
+// Bounds stored on a larger screen, and content whose layout asks for more
+// width than this screen has: the window still opens inside the work area.
+TEST(FormSaverTest, AWindowWiderThanTheScreenByItsContentStaysOnIt)
+{
+    const QString path = QStringLiteral("Software\\Quellton, Inc.\\KORV\\Position\\");
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKey(path + "WideForm", true));
+        registry.WriteInteger("Left", work.left());
+        registry.WriteInteger("Top", work.top());
+        registry.WriteInteger("Width", work.width() * 5 / 4);
+        registry.WriteInteger("Height", work.height() * 5 / 4);
+        registry.WriteBool("Maximized", false);
+    }
+    QWidget form;
+    auto *layout = new QHBoxLayout(&form);
+    auto *wide = new QWidget;
+    wide->setMinimumWidth(work.width() + 58);
+    layout->addWidget(wide);
+    TFormSaver saver(&form);
+    saver.SetAutomatic(false);
+    saver.SetPath(path);
+    saver.SetKey("WideForm");
+    saver.Load();
+    form.show();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 700)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(work.contains(form.frameGeometry())) << form.frameGeometry().width() << " wide";
 }
 
 // A dialog designed smaller than its content: a caption on one line, a

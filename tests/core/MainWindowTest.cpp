@@ -32,6 +32,8 @@
 #include <functional>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace korv::test {
 namespace {
 
@@ -531,6 +533,34 @@ TEST_F(AdvancedBarsTest, ADamagedToolbarFileGivesTheDefaultLayout)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_TRUE(QJsonDocument::fromJson(file.readAll()).object().value("Bars").isObject());
     }
+}
+
+// A FIFO in the toolbar file's place would hold the start until something
+// wrote to it (so would a link to one; a link to a device such as
+// /dev/zero would be read without end): neither is read or written over,
+// and the default layout shows.
+TEST_F(AdvancedBarsTest, AToolbarFileThatIsNoRegularFileIsNeitherReadNorReplaced)
+{
+    WriteAdvancedBars(true);
+    const QString fileName = DataFolder() + "ToolBars.dat";
+    const QString fifo = DataFolder() + "toolbars.fifo";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const std::function<bool()> makers[] = {
+        [&] { return ::mkfifo(QFile::encodeName(fileName).constData(), 0600) == 0; },
+        [&] { return QFile::link(fifo, fileName); },
+    };
+    for (const auto &make : makers) {
+        QFile::remove(fileName);
+        ASSERT_TRUE(make());
+        CreateForm();
+        for (const BarManagerToolBar *bar : m_form->GetBarManager()->ToolBars())
+            EXPECT_TRUE(bar->isHidden());
+        m_form.reset();
+        struct stat left;
+        ASSERT_EQ(::stat(QFile::encodeName(fileName).constData(), &left), 0);
+        EXPECT_TRUE(S_ISFIFO(left.st_mode));
+    }
+    QFile::remove(fifo);
 }
 
 TEST_F(MainWindowTest, TheWindowShowsTheRibbonLayout)

@@ -16,6 +16,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <unistd.h>
+
 using namespace korv;
 
 namespace {
@@ -399,6 +402,23 @@ TEST_F(FilesTest, RunProgramWaitsForTheExitCodeInTheProgramsFolder)
     EXPECT_EQ(ReadFileToString(folder + QStringLiteral("/args.txt")), QStringLiteral("/s|two words|"));
 
     EXPECT_EQ(RunProgram(QStringLiteral("/bin/true"), QString(), false, SW_SHOWNORMAL, QString()), STILL_ACTIVE);
+}
+
+// A program korv starts, and leaves running, holds none of korv's
+// descriptors: one holding the web engine's channels kept the engine's
+// helper processes alive long after korv ended.
+TEST_F(FilesTest, AProgramStartedWithoutWaitHoldsNoneOfKorvsDescriptors)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);   // inheritable, as the engine's are
+    EXPECT_EQ(RunProgram(QStringLiteral("/bin/sleep"), QStringLiteral("3"), false, SW_SHOWNORMAL, QString()),
+              STILL_ACTIVE);
+    ::close(ends[1]);
+    // With no writer left the read end reports its end at once.
+    pollfd read{ends[0], POLLIN, 0};
+    EXPECT_EQ(::poll(&read, 1, 1500), 1);
+    EXPECT_TRUE(read.revents & POLLHUP);
+    ::close(ends[0]);
 }
 
 TEST_F(FilesTest, ShellFileOperations)

@@ -1,7 +1,9 @@
 #include "AtomicFile.h"
+#include "FileSizeLimit.h"
 #include "RunnableFile.h"
 #include "SafePath.h"
 #include "TestEnvironment.h"
+#include "UserFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,11 +11,10 @@
 #include <QSaveFile>
 #include <gtest/gtest.h>
 
-#include <csignal>
-
-#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace korv;
+using korv::test::FileSizeLimit;
 
 namespace {
 
@@ -22,29 +23,6 @@ QByteArray Contents(const QString &fileName)
     QFile file(fileName);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// Files of this process may not grow past the limit (root included), so a
-// write fails partway as on a full disk, with "File too large".
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_signal);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_signal)(int) = nullptr;
-};
 
 } // namespace
 
@@ -126,6 +104,58 @@ TEST(AtomicFile, SetsADamagedFileAsideUnderADatedName)
 }
 
 // What the desktop's opener may be given: documents, never what it would run.
+// The new contents never go over a FIFO or a device, nor through a link to
+// one: the rename would put a file in its place.
+TEST(AtomicFile, RefusesToReplaceWhatIsNoRegularFile)
+{
+    const QString folder = test::Folders().data + QStringLiteral("/not-regular/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "fifo").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(folder + "fifo", folder + "link"));
+    for (const char *name : {"fifo", "link"}) {
+        QString error;
+        EXPECT_FALSE(WriteFileAtomically(folder + name, "contents", &error)) << name;
+        EXPECT_EQ(error, QStringLiteral("Cannot write \"%1\": it is not a regular file").arg(folder + name));
+        struct stat left;
+        ASSERT_EQ(::stat(QFile::encodeName(folder + name).constData(), &left), 0);
+        EXPECT_TRUE(S_ISFIFO(left.st_mode)) << name;
+    }
+}
+
+// Only a regular file is read, at once and whole, up to the limit; a FIFO,
+// a link to a device and a folder are refused without blocking.
+TEST(UserFile, ReadsOnlyRegularFilesUpToTheLimit)
+{
+    const QString folder = test::Folders().data + QStringLiteral("/user-files/");
+    ASSERT_TRUE(QDir().mkpath(folder + "folder"));
+    ASSERT_TRUE(WriteFileAtomically(folder + "small", "0123456789"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "fifo").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), folder + "zero"));
+    ASSERT_TRUE(QFile::link(folder + "small", folder + "link-to-small"));
+    const struct {
+        const char *name;
+        qint64 limit;
+        UserFileRead result;
+        const char *reason;  // part of it
+    } cases[] = {
+        {"small", 10, UserFileRead::Read, ""},
+        {"link-to-small", 10, UserFileRead::Read, ""},
+        {"small", 9, UserFileRead::Failed, "it holds more than 9 bytes"},
+        {"missing", 10, UserFileRead::Missing, "No such file"},
+        {"fifo", 10, UserFileRead::Failed, "not a regular file"},
+        {"zero", MaxUserFileBytes, UserFileRead::Failed, "not a regular file"},
+        {"folder", 10, UserFileRead::Failed, "not a regular file"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray contents;
+        QString reason;
+        EXPECT_EQ(ReadUserFile(folder + c.name, &contents, &reason, c.limit), c.result);
+        EXPECT_TRUE(reason.contains(QLatin1String(c.reason))) << reason.toStdString();
+        EXPECT_EQ(contents, c.result == UserFileRead::Read ? QByteArray("0123456789") : QByteArray());
+    }
+}
+
 TEST(RunnableFile, RefusesProgramsScriptsAndLaunchersByNameContentOrMode)
 {
     const QString folder = test::Folders().data + QStringLiteral("/runnable/");

@@ -1,8 +1,10 @@
+#include "FileSizeLimit.h"
 #include "QBDemoCompany.h"
 #include "QBStandInFixture.h"
 #include "ibqComponents.h"
 #include "uQBMoney.h"
 
+#include <QDir>
 #include <QLocale>
 
 #include <QDeadlineTimer>
@@ -506,4 +508,24 @@ TEST_F(QBStandInTest, TwoWritersAtOnceBothSucceed)
         numbers.insert(reply.mid(at, reply.indexOf("</RefNumber>", at) - at));
     }
     EXPECT_EQ(numbers.size(), replies.size()) << "every invoice has a number of its own";
+}
+
+// A disk that fills while the demo company is written: the error names the
+// company file, and neither it nor its partial copy is left behind.
+TEST(QBStandInSeed, AFullDiskNamesTheCompanyFileAndLeavesNothing)
+{
+    const QString folder = test::Folders().root + QStringLiteral("/full-seed");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/Demo Company.qbw");
+    QString message;
+    try {
+        // Not a whole number of pages: the write that reaches it is cut short.
+        const test::FileSizeLimit limit(10000);
+        TQBStandIn::SeedDemoCompany(file);
+    } catch (const Exception &e) {
+        message = e.Message();
+    }
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot write the company file \"%1\".").arg(file)))
+        << message.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }

@@ -1261,9 +1261,12 @@ void TQBStandIn::SeedDemoCompany(const QString &fileName)
     // What a run cut short left behind is never finished, only replaced.
     QFile::remove(partial);
     try {
-        {
+        try {
             TDatabase db(partial, true);
             WriteDemoCompany(db);
+        } catch (const Exception &e) {
+            // The partial file is ours alone: the error names the company file.
+            throw Exception(QStringLiteral("Cannot write the company file \"%1\". %2").arg(fileName, e.Message()));
         }
         QFile built(partial);
         if (!built.rename(fileName))

@@ -22,6 +22,7 @@
 #include "qelMiscFuncs.h"
 #include "qelSettings.h"
 #include "qelVistaFuncs.h"
+#include "uApplicationWindow.h"
 #include "uQBReceivedPayments.h"
 #include "uDisabledBeep.h"
 #include "widgets/MessageBox.h"
@@ -292,6 +293,8 @@ void TTransactionEditorForm::AddHelpAndCreateButtons()
     auto *buttons = qobject_cast<QHBoxLayout *>(m_buttonBar->layout());
     m_helpButton = new QPushButton(QStringLiteral("Help"), m_buttonBar);
     m_helpButton->setObjectName(QStringLiteral("HelpButton"));
+    // Only while the main window offers help; the buttons after it close up.
+    m_helpButton->setVisible(VisibleHelpAction() != nullptr);
     connect(m_helpButton, &QPushButton::clicked, this, [this] { HelpButtonClick(); });
     m_createWorkOrderAction = new QAction(QStringLiteral("Create a Work Order"), this);
     m_createWorkOrderAction->setObjectName(QStringLiteral("CreateWorkOrderAction"));
@@ -726,8 +729,7 @@ void TTransactionEditorForm::FormActivate()
 
 void TTransactionEditorForm::HelpButtonClick()
 {
-    TMainForm *main = MainForm();
-    if (QAction *help = main ? main->Action(QStringLiteral("HelpAction")) : nullptr)
+    if (QAction *help = VisibleHelpAction())
         help->trigger();
 }
 

@@ -6,6 +6,7 @@
 #include "ibqComponents.h"
 #include "qelMiscFuncs.h"
 #include "qelVistaFuncs.h"
+#include "uApplicationWindow.h"
 #include "uColumnTable.h"
 #include "uCustomerAddress.h"
 #include "uDisabledBeep.h"
@@ -173,6 +174,7 @@ TWorkOrderLookupForm::TWorkOrderLookupForm(QWidget *owner)
 
     connect(m_okButton, &QPushButton::clicked, m_okAction, &QAction::trigger);
     connect(ui.CancelButton, &QPushButton::clicked, m_cancelAction, &QAction::trigger);
+    ConnectHelpButton(ui.HelpButton);
     setSizeGripEnabled(true);
 
     SetVistaFonts(this);

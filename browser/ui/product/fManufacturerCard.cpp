@@ -26,11 +26,17 @@ constexpr int FaxLeft = 168;
 // The logo of the card.
 constexpr int ManufacturerImage = 77;
 
+// A link that is refused says why; a sound one that no program on the
+// desktop takes is shown, so that the user can copy it.
 bool OpenUrlOrRefuse(const QUrl &url, const QString &text, QWidget *parent)
 {
-    if (url.isValid() && OpenLink(url))
+    if (!url.isValid()) {
+        ShowMessageBox(MessageKind::Warning, RefusedLinkMessage(text), parent);
+        return false;
+    }
+    if (OpenLink(url))
         return true;
-    ShowMessageBox(MessageKind::Warning, RefusedLinkMessage(text), parent);
+    ShowMessageBox(MessageKind::Information, UnopenedLinkMessage(url), parent);
     return false;
 }
 

@@ -51,7 +51,8 @@ private:
 
 // Hands a server's web text (a bare host gets "http://") or e-mail address
 // (as the address of a mailto link) to the desktop; anything but a web or
-// mail link is refused with a message naming it. False when refused.
+// mail link is refused with a message naming it; when no program takes a
+// sound link, a message shows its address. False when not opened.
 bool OpenWebText(const QString &text, QWidget *parent = nullptr);
 bool OpenMailText(const QString &address, QWidget *parent = nullptr);
 

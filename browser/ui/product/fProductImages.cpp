@@ -7,6 +7,7 @@
 #include "uBoundGrid.h"
 #include "uDataFolders.h"
 #include "uGridViews.h"
+#include "UserFile.h"
 #include "widgets/DataGrid.h"
 
 #include <QFileInfo>
@@ -135,10 +136,9 @@ void TProductImagesFrame::ShowPreview(int row)
             m_model->item(row, LocalChecksumColumn)->setData(image.LocalChecksum, Qt::DisplayRole);
     }
     QImage picture;
-    if (QFileInfo::exists(image.LocalFilePath)) {
-        QImageReader reader(image.LocalFilePath);
-        picture = reader.read();
-    }
+    // A cached picture: only a regular file is read.
+    if (QFile file; OpenUserFile(file, image.LocalFilePath))
+        picture = QImageReader(&file).read();
     if (picture.isNull()) {
         m_preview->hide();
         return;

@@ -10,6 +10,7 @@
 #include "qelMiscFuncs.h"
 #include "uApplicationServices.h"
 #include "uManufacturerCard.h"
+#include "UserFile.h"
 #include "widgets/ImageManifest.h"
 
 #include <QEvent>
@@ -162,8 +163,9 @@ void TProductSummaryFrame::ShowPicture()
     if (IApplicationServices *data = ApplicationServices())
         path = data->GetDocumentPaths()->GetProductImagePath(m_details->Image);
     QImage picture;
-    if (!path.isEmpty() && QFileInfo::exists(path))
-        picture = QImageReader(path).read();
+    // A cached picture: only a regular file is read.
+    if (QFile file; !path.isEmpty() && OpenUserFile(file, path))
+        picture = QImageReader(&file).read();
     if (picture.isNull()) {
         m_border->hide();
         return;

@@ -43,6 +43,7 @@ THomePage::THomePage(QWidget *owner) : TBasePage(owner)
     m_webBrowser->SetShow3DBorder(false);
     m_webBrowser->BeforeNavigate = [this](const QUrl &url) { return WebBrowserBeforeNavigate2(url); };
     holderLayout->addWidget(m_webBrowser);
+    HideLinksNotOffered();
     const QString address = Address();
     m_webBrowser->Navigate(address.startsWith(QLatin1String("http")) ? QUrl(address) : QUrl::fromLocalFile(address));
 }
@@ -52,12 +53,34 @@ std::function<bool(const QString &action)> &THomePage::ActionRunner()
     static std::function<bool(const QString &action)> runner = [](const QString &name) {
         TMainForm *form = MainForm();
         QAction *action = form ? form->Action(name) : nullptr;
-        if (!action || !action->isEnabled())
+        if (!action || !action->isVisible() || !action->isEnabled())
             return false;
         action->trigger();
         return true;
     };
     return runner;
+}
+
+std::function<bool(const QString &action)> &THomePage::ActionOffered()
+{
+    static std::function<bool(const QString &action)> offered = [](const QString &name) {
+        TMainForm *form = MainForm();
+        const QAction *action = form ? form->Action(name) : nullptr;
+        return action && action->isVisible();
+    };
+    return offered;
+}
+
+// Help without its file and live chat without its program are not offered:
+// the content's links to them would lead nowhere.
+void THomePage::HideLinksNotOffered()
+{
+    QStringList hidden;
+    for (const QString &action : ExecuteAllowList()) {
+        if (!ActionOffered()(action))
+            hidden << action;
+    }
+    m_webBrowser->SetCSS(HiddenCommandLinksCss(hidden));
 }
 
 QString THomePage::Address()
@@ -75,6 +98,8 @@ QString THomePage::Address()
 void THomePage::PageActivated()
 {
     TBasePage::PageActivated();
+    // The chat program may have come or gone since.
+    HideLinksNotOffered();
 }
 
 void THomePage::Print()

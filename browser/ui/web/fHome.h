@@ -34,8 +34,12 @@ public:
     static QString Address();
 
     // Runs a main window action by name; false when the window has no such
-    // action or it is disabled. Tests set their own.
+    // action or it is hidden or disabled. Tests set their own.
     static std::function<bool(const QString &action)> &ActionRunner();
+    // Whether the main window offers the action (it has it and shows it);
+    // the page hides its links to commands that are not offered. Tests set
+    // their own.
+    static std::function<bool(const QString &action)> &ActionOffered();
 
     // The internal-link rules for one navigation; true cancels it, and the
     // link's command runs right after.
@@ -43,6 +47,7 @@ public:
 
 private:
     void RunInternalLink(const TInternalLink &link);
+    void HideLinksNotOffered();
 
     TWebBrowserEx *m_webBrowser = nullptr;
 };

@@ -15,6 +15,8 @@
 #include "uTransactionLines.h"
 #include "uScheduledTransaction.h"
 #include "fTransactionEditor.h"
+#include "fWorkOrderLookup.h"
+#include "uApplicationWindow.h"
 #include "kxScheduling_Intf.h"
 #include "uDisabledBeep.h"
 #include "widgets/PrintingSystem.h"
@@ -23,6 +25,7 @@
 #include "widgets/TaskDialog.h"
 #include "WidgetTree.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -161,6 +164,50 @@ protected:
     QStringList m_dialogs;
     QStringList m_contents;
 };
+
+// A main window reduced to its help command.
+class TWindowWithHelp : public IApplicationWindow {
+public:
+    explicit TWindowWithHelp(bool helpShown)
+    {
+        Help.setObjectName(u"HelpAction"_s);
+        Help.setVisible(helpShown);
+        QObject::connect(&Help, &QAction::triggered, [this] { ++Runs; });
+        SetApplicationWindow(this);
+    }
+    ~TWindowWithHelp() override { SetApplicationWindow(nullptr); }
+    QWidget *PopupParent() override { return nullptr; }
+    void RestoreSkin() override {}
+    QString SkinName() const override { return {}; }
+    TLookAndFeelKind LookAndFeelKind() const override { return {}; }
+    bool RibbonVisible() const override { return true; }
+    QAction *Action(const QString &name) const override { return name == Help.objectName() ? &Help : nullptr; }
+    void LogRemoteCall(const QString &, qint64, qint64) override {}
+    void SetActiveNavigationGroup(const QString &) override {}
+    mutable QAction Help;
+    int Runs = 0;
+};
+
+// The editor's (and so the appointment's) help button and the work order
+// lookup's show, and run the help, exactly while the main window offers
+// help; without it the buttons after the editor's close up.
+TEST_F(TransactionEditorTest, HelpButtonsFollowTheMainWindowsHelp)
+{
+    for (const bool helpShown : {false, true}) {
+        SCOPED_TRACE(helpShown ? "help offered" : "no help file");
+        TWindowWithHelp window(helpShown);
+        const auto editor = NewEditor();
+        QPushButton *help = editor->HelpButton();
+        EXPECT_EQ(help->isVisibleTo(editor.get()), helpShown);
+        TWorkOrderLookupForm lookup;
+        auto *lookupHelp = lookup.findChild<QPushButton *>(u"HelpButton"_s);
+        ASSERT_NE(lookupHelp, nullptr);
+        EXPECT_EQ(lookupHelp->isVisibleTo(&lookup), helpShown);
+        help->click();
+        lookupHelp->click();
+        EXPECT_EQ(window.Runs, helpShown ? 2 : 0);
+    }
+}
 
 TEST_F(TransactionEditorTest, WithoutQuickBooksTheEditorSavesTheAppointmentAlone)
 {

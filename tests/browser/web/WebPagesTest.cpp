@@ -4,6 +4,7 @@
 #include "FakeWebView.h"
 #include "fAbout.h"
 #include "fHome.h"
+#include "fManufacturerCard.h"
 #include "fProductsBase.h"
 #include "fPreview.h"
 #include "fSystemInfo.h"
@@ -25,6 +26,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace korv {
 namespace {
@@ -143,6 +146,44 @@ TEST(HomePage, LinksRunTheirCommandsAndNeverNavigate)
     EXPECT_EQ(actions.Ran.size(), 3);
     EXPECT_EQ(messages.Texts, QStringList(3, "Internal link not yet implemented."));
     EXPECT_EQ(view->Navigations.size(), 1);
+}
+
+// A product's link without "http://" is a web link; with no browser to
+// take it (none offscreen) the user is told so and gets the address.
+TEST(ProductLinks, WithoutABrowserTheAddressIsShownToCopy)
+{
+    MessageRecorder messages;
+    EXPECT_FALSE(OpenWebText(QStringLiteral("www.basslund.example/bl65c")));
+    EXPECT_FALSE(OpenMailText(QStringLiteral("dealers@basslund.example")));
+    EXPECT_FALSE(OpenWebText(QStringLiteral("file:///etc/passwd")));
+    EXPECT_EQ(messages.Texts,
+              QStringList({"No web browser could be started. The address is http://www.basslund.example/bl65c.",
+                           "No e-mail program could be started. The address is dealers@basslund.example.",
+                           "The link \"file:///etc/passwd\" was not opened: only web (http, https) and e-mail "
+                           "links are."}));
+}
+
+// Links to commands the window does not offer (help without its file, live
+// chat without its program) are hidden by the page's style; the others
+// stay, and they come back once their command is offered.
+TEST(HomePage, LinksToCommandsNotOfferedAreHidden)
+{
+    ScopedFakeWebViews views;
+    QStringList offered = {"SelectVehicleAction", "AboutAction", "UpdatesAction"};
+    const auto previous = std::exchange(THomePage::ActionOffered(),
+                                        [&offered](const QString &name) { return offered.contains(name); });
+    THomePage page(nullptr);
+    auto *view = static_cast<FakeWebView *>(page.WebBrowser()->View());
+    ASSERT_FALSE(view->Css.isEmpty());
+    EXPECT_TRUE(view->Css.last().contains(R"(a[href$="HelpAction.Execute" i])")) << view->Css.last().toStdString();
+    EXPECT_TRUE(view->Css.last().contains(R"(a[href$="ParloAction.Execute" i])"));
+    EXPECT_FALSE(view->Css.last().contains("AboutAction"));
+    EXPECT_TRUE(view->Css.last().contains("display: none"));
+
+    offered = ExecuteAllowList();
+    page.PageActivated();
+    EXPECT_EQ(view->Css.last(), QString());
+    THomePage::ActionOffered() = previous;
 }
 
 TEST(HomePage, CommandsReachTheView)
