@@ -280,6 +280,19 @@ TEST_F(WindowSizesTest, TheCustomerDropDownShowsItsColumnsWithinTheScreen)
     }
 }
 
+// A window opens at least as wide as it was made to be: the charge dialog
+// fitted to its content alone came out narrower and elided its title.
+TEST_F(WindowSizesTest, TheChargeDialogKeepsItsLeastWidth)
+{
+    TChargeCardForm charge(nullptr);
+    const int least = charge.minimumWidth();
+    charge.show();
+    QCoreApplication::processEvents();
+    const int room = QGuiApplication::primaryScreen()->availableGeometry().width();
+    EXPECT_GE(charge.width(), qMin(least, room));
+    EXPECT_GE(charge.width(), charge.fontMetrics().horizontalAdvance(charge.windowTitle()));
+}
+
 // Pictures for a person to look at: run under a display with a window
 // manager, --gtest_also_run_disabled_tests and KORV_SCREENSHOT_DIR set.
 TEST_F(WindowSizesTest, DISABLED_Screens)
