@@ -147,6 +147,13 @@ protected:
         return cut;
     }
 
+    // The windows with a customer drop-down: a transaction and Receive Payments.
+    std::vector<std::pair<const char *, std::function<std::unique_ptr<QWidget>()>>> CustomerDropDownWindows()
+    {
+        return {{"New Invoice", [this] { return Editor(u"Invoice"_s); }},
+                {"Receive Payments", [] { return std::make_unique<TReceivePaymentsForm>(nullptr); }}};
+    }
+
     std::vector<std::unique_ptr<TSchedulerEvent>> m_events;
     TaskDialog::Answerer m_previous;
 };
@@ -236,17 +243,10 @@ TEST_F(WindowSizesTest, EveryWindowShowsItsContentWholeWithinTheWorkArea)
 // every column caption whole.
 TEST_F(WindowSizesTest, TheCustomerDropDownShowsItsColumnsWithinTheScreen)
 {
-    const struct {
-        const char *Name;
-        std::function<std::unique_ptr<QWidget>()> Make;
-    } windows[] = {
-        {"New Invoice", [this] { return Editor(u"Invoice"_s); }},
-        {"Receive Payments", [] { return std::make_unique<TReceivePaymentsForm>(nullptr); }},
-    };
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
-    for (const auto &entry : windows) {
-        SCOPED_TRACE(entry.Name);
-        std::unique_ptr<QWidget> window = entry.Make();
+    for (const auto &entry : CustomerDropDownWindows()) {
+        SCOPED_TRACE(entry.first);
+        std::unique_ptr<QWidget> window = entry.second();
         window->show();
         QCoreApplication::processEvents();
         TDropDownEdit *edit = nullptr;
@@ -304,15 +304,8 @@ TEST_F(WindowSizesTest, DISABLED_Screens)
         QTest::qWait(400);
         QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u'/' + name + u'-' + screen + u".png"_s);
     };
-    const struct {
-        const char *Name;
-        std::function<std::unique_ptr<QWidget>()> Make;
-    } windows[] = {
-        {"invoice-customers", [this] { return Editor(u"Invoice"_s); }},
-        {"payments-customers", [] { return std::make_unique<TReceivePaymentsForm>(nullptr); }},
-    };
-    for (const auto &entry : windows) {
-        std::unique_ptr<QWidget> window = entry.Make();
+    for (const auto &entry : CustomerDropDownWindows()) {
+        std::unique_ptr<QWidget> window = entry.second();
         window->show();
         QTest::qWait(300);
         for (TDropDownEdit *edit : window->findChildren<TDropDownEdit *>()) {
@@ -322,7 +315,7 @@ TEST_F(WindowSizesTest, DISABLED_Screens)
                 edit->ShowPopup();
             }
         }
-        save(QString::fromLatin1(entry.Name));
+        save(QString::fromLatin1(entry.first).toLower().replace(u' ', u'-'));
         for (TDropDownEdit *edit : window->findChildren<TDropDownEdit *>())
             edit->HidePopup();
         window->close();
