@@ -4,8 +4,11 @@
 #include <QEvent>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace korv {
 
@@ -15,7 +18,7 @@ namespace {
 class TPopupFrame : public QFrame {
 public:
     TPopupFrame(QWidget *parent, std::function<void()> closed)
-        : QFrame(parent, Qt::Popup), m_closed(std::move(closed))
+        : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint), m_closed(std::move(closed))
     {
         setFrameShape(QFrame::Box);
         auto *layout = new QVBoxLayout(this);
@@ -66,10 +69,31 @@ void TDropDownEdit::ShowPopup()
     m_widgetParent = m_widget->parentWidget();
     m_popup->layout()->addWidget(m_widget);
     m_widget->show();
-    m_popup->resize(std::max(m_popupSize.width(), width()), m_popupSize.height());
-    m_popup->move(mapToGlobal(QPoint(0, height())));
+    QSize size(std::max(m_popupSize.width(), width()), m_popupSize.height());
+    const QScreen *screen = this->screen();
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    if (screen)
+        size = size.boundedTo(room.size());
+    // The pop-up may not shrink below what its content needs.
+    m_popup->layout()->activate();
+    m_popup->resize(size.expandedTo(m_popup->minimumSizeHint()));
+    size = m_popup->size();
+    QPoint at = mapToGlobal(QPoint(0, height()));
+    if (screen) {
+        if (at.y() + size.height() > room.bottom() + 1)
+            at.setY(mapToGlobal(QPoint(0, 0)).y() - size.height());
+        at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - size.width())));
+        at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - size.height())));
+    }
+    m_popup->move(at);
     m_popup->show();
     emit Popup();
+}
+
+int TDropDownEdit::PopupWidthFor(int widgetWidth) const
+{
+    const QMargins margins = m_popup->contentsMargins() + m_popup->layout()->contentsMargins();
+    return margins.left() + widgetWidth + margins.right();
 }
 
 void TDropDownEdit::HidePopup()

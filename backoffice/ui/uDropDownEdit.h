@@ -22,7 +22,12 @@ public:
     // that is open and handed back to its parent afterwards.
     void SetPopupWidget(QWidget *widget);
     QWidget *PopupWidget() const { return m_widget; }
+    // The pop-up's size; it opens at least as wide as the edit, within the
+    // screen, below the edit or above it where there is no room below.
     void SetPopupSize(const QSize &size) { m_popupSize = size; }
+    QSize PopupSize() const { return m_popupSize; }
+    // The pop-up width that gives the widget this width.
+    int PopupWidthFor(int widgetWidth) const;
     void ShowPopup();
     void HidePopup();
     bool IsPopupVisible() const;

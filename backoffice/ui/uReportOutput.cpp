@@ -66,6 +66,17 @@ void PreviewOrPrintPlainReportLink(TReportLink &link, bool preview, QWidget *par
         printer.Print(link, true, parent);
 }
 
+QString PrintDocumentCaption(const QString &kind, const QString &number)
+{
+    QString caption = number.trimmed().isEmpty() ? kind : kind + u' ' + number.trimmed();
+    // The caption becomes a file name when the output is saved.
+    for (QChar &c : caption) {
+        if (QStringView(u"\\/:*?\"<>|").contains(c) || c.unicode() < 0x20)
+            c = u'-';
+    }
+    return caption;
+}
+
 void SetReportPage(TPrinterPage &page)
 {
     page.PageWidth = 8500;

@@ -38,6 +38,10 @@ void PreviewReportLink(TReportLink &link, QWidget *parent, bool withHeaderFooter
 // picture (a plain component printer's without the data module).
 void PreviewOrPrintPlainReportLink(TReportLink &link, bool preview, QWidget *parent);
 
+// The name of a printed form as a document: its kind and its number
+// ("Invoice 1042"), with the characters a file name cannot hold replaced.
+QString PrintDocumentCaption(const QString &kind, const QString &number);
+
 // The reports' paper: letter, right and bottom margins of half an inch,
 // header and footer of a fifth.
 void SetReportPage(TPrinterPage &page);

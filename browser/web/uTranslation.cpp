@@ -102,6 +102,20 @@ QString CleanTranslationAnswer(const QString &answer)
     return cleaned;
 }
 
+QString CloseUpTypedPunctuation(const QString &answer, const QString &typed)
+{
+    QString result = answer;
+    for (const QChar mark : QStringLiteral("?!.,;:")) {
+        const QString escaped = QRegularExpression::escape(QString(mark));
+        const QRegularExpression closing(QStringLiteral("\\S%1(?=\\s|$)").arg(escaped));
+        const QRegularExpression spaced(QStringLiteral("\\s%1").arg(escaped));
+        if (!typed.contains(closing) || typed.contains(spaced))
+            continue;
+        result.replace(QRegularExpression(QStringLiteral("\\s+%1(?=\\s|$)").arg(escaped)), QString(mark));
+    }
+    return result;
+}
+
 QStringList AddToTranslationHistory(QStringList history, const QString &phrase)
 {
     history.removeIf([&phrase](const QString &entry) { return entry.compare(phrase, Qt::CaseInsensitive) == 0; });

@@ -54,6 +54,12 @@ QString PrepareTranslationPhrase(const QString &phrase);
 // reports the service's own failure becomes the program's error text.
 QString CleanTranslationAnswer(const QString &answer);
 
+// The blanks that setting symbols apart put before punctuation closing a
+// word ("fuse ?") come back in the answer: they are taken out again for
+// each mark that the typed text closes its words with ("fuse?"). A mark the
+// user typed after a blank (French "fusible ?") keeps its blank.
+QString CloseUpTypedPunctuation(const QString &answer, const QString &typed);
+
 // The history, newest first, at most HistorySize phrases without
 // duplicates (compared without regard to case), after translating `phrase`.
 inline constexpr int TranslationHistorySize = 10;

@@ -91,7 +91,9 @@ void TFormFitter::Fit()
         m_owner->setFixedSize(size);
         return;
     }
-    size = size.boundedTo(m_owner->maximumSize());
+    // Never below the least size the window was made with (where the screen
+    // has room for it): a dialog narrower than that elides its title.
+    size = size.expandedTo(m_owner->minimumSize().boundedTo(room)).boundedTo(m_owner->maximumSize());
     m_owner->setMinimumSize(NeededSize(*layout, size.width()).expandedTo(m_owner->minimumSize()).boundedTo(size));
     m_owner->resize(size);
 }

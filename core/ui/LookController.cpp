@@ -13,6 +13,7 @@
 #include <QStyleFactory>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace korv {
 
@@ -60,6 +61,8 @@ constexpr LookColors Office2003Look = {u"", 0xc3daf9, 0x000000, 0xffffff, 0x0000
 // One style sheet for every look made of colours.
 constexpr char16_t StyleSheetTemplate[] = uR"(QWidget#CentralPanel { background-color: @window; }
 QWidget#RibbonBody { background-color: @ribbon; }
+QWidget#RibbonBody QWidget { color: @ribbonText; }
+QWidget#RibbonBody QWidget:disabled { color: @ribbonDisabledText; }
 QStatusBar { background-color: @ribbon; color: @windowText; border-top: 1px solid @border; }
 QSplitter::handle { background-color: @window; }
 QMenu::item:selected { background-color: @highlight; color: @highlightText; }
@@ -74,6 +77,17 @@ QColor Mix(const QColor &a, const QColor &b)
 QColor HighlightedTextFor(const QColor &highlight)
 {
     return highlight.lightness() < 140 ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+// The text on the ribbon's group area: the window's text where it reads
+// there, else black or white (a dark frame can hold a light ribbon).
+QColor RibbonTextFor(const LookColors &colors)
+{
+    const QColor ribbon(colors.ribbon);
+    const QColor windowText(colors.windowText);
+    if (std::abs(windowText.lightness() - ribbon.lightness()) >= 110)
+        return windowText;
+    return ribbon.lightness() < 140 ? QColor(Qt::white) : QColor(Qt::black);
 }
 
 QPalette MakePalette(const LookColors &colors)
@@ -116,6 +130,8 @@ QString MakeStyleSheet(const LookColors &colors)
         {u"@text", QColor(colors.text)},
         {u"@highlightText", HighlightedTextFor(highlight)},
         {u"@highlight", highlight},
+        {u"@ribbonText", RibbonTextFor(colors)},
+        {u"@ribbonDisabledText", Mix(RibbonTextFor(colors), QColor(colors.ribbon))},
         {u"@ribbon", QColor(colors.ribbon)},
         {u"@border", window.darker(125)},
     };
@@ -253,8 +269,10 @@ void TLookController::Apply()
     } else if (m_kind == TLookAndFeelKind::lfOffice11) {
         palette = MakePalette(Office2003Look);
     }
-    QApplication::setPalette(palette);
+    // The icon theme first: widgets that draw an icon into a picture of
+    // their own do it when the palette change reaches them.
     FollowPaletteWithIconTheme(palette);
+    QApplication::setPalette(palette);
     const QString sheet = StyleSheet();
     if (application->styleSheet() != sheet)
         application->setStyleSheet(sheet);

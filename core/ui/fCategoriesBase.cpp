@@ -77,6 +77,8 @@ TCategoryNode::TCategoryNode(const QString &text, TNodeData data, int image, int
     : Data(std::move(data)), m_serial(NextNodeSerial())
 {
     setText(0, text);
+    // The pane may be narrower than a long name: the whole name as a tip.
+    setToolTip(0, text);
     SetImages(image, selectedImage);
 }
 
@@ -191,6 +193,18 @@ bool TCategoryTree::IsDragSource(const QMimeData *data) const
 {
     return data && data->hasFormat(TCategoriesBaseFrame::NodeMimeType)
            && data->data(TCategoriesBaseFrame::NodeMimeType) == QByteArray::number(reinterpret_cast<quintptr>(this));
+}
+
+// A new look may bring icons of its own: the node pictures are drawn again.
+void TCategoryTree::changeEvent(QEvent *event)
+{
+    QTreeWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange)
+        return;
+    for (QTreeWidgetItem *item : AllItems()) {
+        if (TCategoryNode *node = TCategoryNode::Of(item))
+            node->SetImages(node->ImageIndex(), node->SelectedIndex());
+    }
 }
 
 void TCategoryTree::mousePressEvent(QMouseEvent *event)

@@ -2169,9 +2169,7 @@ void TMainForm::ApplySkin(const QString &name)
     if (!isVisible() || !m_ui->Ribbon->isHidden())
         m_ui->Ribbon->setProperty("ColorScheme", look.SkinName());
     m_skinName = name;
-    const QString caption = GetSkinDisplayName(name);
-    for (QAction *item : std::as_const(m_skinItems))
-        item->setChecked(item->toolTip().compare(caption, Qt::CaseInsensitive) == 0);
+    CheckSkinItems();
     UpdateStyleActions();
     UpdatePagesAppearance();
 }
@@ -2186,8 +2184,20 @@ void TMainForm::SetInterfaceStyle(TLookAndFeelKind kind)
     UpdateStyleActions();
     update();
     UpdatePagesAppearance();
+    CheckSkinItems();
+}
+
+void TMainForm::CheckSkinItems()
+{
+    const QString caption = m_skinName.isEmpty() ? QString() : GetSkinDisplayName(m_skinName);
     for (QAction *item : std::as_const(m_skinItems))
-        item->setChecked(false);
+        item->setChecked(!caption.isEmpty() && item->toolTip().compare(caption, Qt::CaseInsensitive) == 0);
+    for (QMenu *menu : {m_seasonalSkinItem, m_office2007SkinItem, m_office2010SkinItem}) {
+        const QList<QAction *> items = menu->actions();
+        QAction *submenu = menu->menuAction();
+        submenu->setCheckable(true);
+        submenu->setChecked(std::any_of(items.cbegin(), items.cend(), [](const QAction *a) { return a->isChecked(); }));
+    }
 }
 
 void TMainForm::BuildSkinMenus()
@@ -2260,6 +2270,7 @@ void TMainForm::BuildSkinMenus()
     const QList<QAction *> entries = m_schemesSubItem->actions();
     if (entries.size() > 3)
         m_skinSeparator = m_schemesSubItem->insertSeparator(entries.at(3));
+    CheckSkinItems();
 }
 
 void TMainForm::SaveLookChoice()

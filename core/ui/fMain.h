@@ -155,6 +155,10 @@ public:
     // The skin or style the user chose, written to the registry at once.
     void SaveLookChoice();
     QList<QAction *> SkinItems() const { return m_skinItems; }
+    // The skin buttons are checked for the skin in use, and so is the
+    // submenu ("Office 2010", say) that holds it, so that the "Appearance"
+    // menu shows where the current skin is.
+    void CheckSkinItems();
 
     // The translate panel takes text while "&Translate" is shown.
     bool IsTranslationShown() const;

@@ -24,7 +24,9 @@ void SetUpIconTheme()
 
 void FollowPaletteWithIconTheme(const QPalette &palette)
 {
-    const bool dark = palette.color(QPalette::Window).lightness() < 128;
+    // Most icons sit on the lists, panels and ribbon, which take the base
+    // colour; a look may frame them in a dark window colour all the same.
+    const bool dark = palette.color(QPalette::Base).lightness() < 128;
     const QString theme = dark ? QStringLiteral("breeze-dark") : QStringLiteral("breeze");
     if (QIcon::themeName() != theme)
         QIcon::setThemeName(theme);

@@ -10,7 +10,7 @@ namespace korv {
 // the application object exists.
 void SetUpIconTheme();
 
-// The Breeze icons are monochrome: on a dark window colour they need their
+// The Breeze icons are monochrome: on a dark base colour they need their
 // dark variant ("breeze-dark") to stay visible, on a light one the plain one.
 void FollowPaletteWithIconTheme(const QPalette &palette);
 

@@ -158,7 +158,10 @@ void TComponentPrinter::PreparePrinter(QPrinter &printer, const TReportLink &lin
                                                                                        : QPageLayout::Portrait,
                                       QMarginsF(), QPageLayout::Inch));
     printer.setCopyCount(m_copies);
-    printer.setDocName(link.ReportTitle().isEmpty() ? link.Name() : link.ReportTitle());
+    QString document = link.DocumentCaption();
+    if (document.isEmpty())
+        document = link.ReportTitle().isEmpty() ? link.Name() : link.ReportTitle();
+    printer.setDocName(document);
 }
 
 int TComponentPrinter::Render(TReportLink &link, QPrinter &printer)

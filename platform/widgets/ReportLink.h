@@ -72,6 +72,11 @@ public:
 
     QString ReportTitle() const { return m_reportTitle; }
     void SetReportTitle(const QString &title) { m_reportTitle = title; }
+    // What the output is called as a document (the print job, the preview's
+    // title, the name offered for a saved file) where no title is printed:
+    // "Invoice 1042". Empty: the report title, else the link's name.
+    QString DocumentCaption() const { return m_documentCaption; }
+    void SetDocumentCaption(const QString &caption) { m_documentCaption = caption; }
     QFont ReportTitleFont() const { return m_reportTitleFont; }
     void SetReportTitleFont(const QFont &font) { m_reportTitleFont = font; }
     // The font of the content.
@@ -126,6 +131,7 @@ private:
     TPrintStyleManager *m_styleManager = nullptr;
     TPrinterPage m_page;
     QString m_reportTitle;
+    QString m_documentCaption;
     QFont m_reportTitleFont;
     QFont m_font;
     QDateTime m_creationDate;

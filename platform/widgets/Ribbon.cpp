@@ -60,7 +60,12 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
+        // Softer than the text of the items but taken from the palette in
+        // use, so that it reads on the group area of every look.
+        const QColor ink = palette().color(QPalette::WindowText);
+        const QColor back = palette().color(QPalette::Window);
+        painter.setPen(QColor::fromRgbF(ink.redF() * 0.8f + back.redF() * 0.2f, ink.greenF() * 0.8f + back.greenF() * 0.2f,
+                                        ink.blueF() * 0.8f + back.blueF() * 0.2f));
         const QRect area = contentsRect();
         painter.drawText(area, int(alignment()), ElideWords(text(), fontMetrics(), area.width()));
     }
@@ -88,9 +93,6 @@ RibbonGroup::RibbonGroup(const QString &caption, QWidget *parent)
     layout->addLayout(m_items, 1);
     m_caption->setObjectName(QStringLiteral("GroupCaption"));
     m_caption->setAlignment(Qt::AlignCenter);
-    QPalette palette = m_caption->palette();
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::Disabled, QPalette::WindowText).darker(130));
-    m_caption->setPalette(palette);
     layout->addWidget(m_caption);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
 }

@@ -83,6 +83,9 @@ QToolButton *RibbonApplicationMenu::AddAction(QAction *action)
     QToolButton *button = MakeButton(action, Qt::ToolButtonTextBesideIcon, 32);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setMinimumWidth(190);
+    // A command without an image (a submenu such as "Contact Us") keeps the
+    // row height of those with one instead of a squeezed strip.
+    button->setMinimumHeight(button->iconSize().height() + 8);
     m_commandColumn->insertWidget(m_commandColumn->count() - 1, button);
     m_commands << button;
     return button;

@@ -503,8 +503,21 @@ void TScheduler::SetSelection(TDateTime start, TDateTime finish, int resourceId)
 void TScheduler::SelectEvent(qint64 id)
 {
     m_selectedEvents = {id};
+    ClearCellSelection();
     update();
     emit EventSelectionChanged();
+}
+
+// Cells and events are never selected together: a block of cells left
+// selected under an event stays painted where the event was once the event
+// is dragged away or deleted.
+void TScheduler::ClearCellSelection()
+{
+    if (m_selFinish <= m_selStart)
+        return;
+    m_selFinish = m_selStart;
+    update();
+    emit SelectionChanged();
 }
 
 void TScheduler::ClearEventSelection()
@@ -1495,10 +1508,13 @@ void TScheduler::mousePressEvent(QMouseEvent *event)
                 m_selectedEvents.removeAll(hit.eventId);
             else
                 m_selectedEvents.append(hit.eventId);
+            ClearCellSelection();
             update();
             emit EventSelectionChanged();
         } else if (!m_selectedEvents.contains(hit.eventId) || m_selectedEvents.size() > 1) {
             SelectEvent(hit.eventId);
+        } else {
+            ClearCellSelection();
         }
         m_dragId = hit.eventId;
         m_dragEdge = hit.edge;

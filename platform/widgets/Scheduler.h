@@ -194,6 +194,8 @@ public:
     QList<qint64> SelectedEventIds() const { return m_selectedEvents; }
     void SelectEvent(qint64 id);
     void ClearEventSelection();
+    // Unselects the block of time, leaving its start.
+    void ClearCellSelection();
 
     // Commands of the pop-up menus and the main window.
     // New event on the selection through the editing hook and the editor.

@@ -84,6 +84,10 @@ TSchedulerEventEditor::TSchedulerEventEditor(TSchedulerStorage &storage, TSchedu
     m_endDate->setCalendarPopup(true);
     m_endTime = new QTimeEdit(m_timePanel);
     m_endTime->setObjectName(QStringLiteral("teEnd"));
+    // Appointments are made to the minute: hours and minutes on the 12-hour
+    // clock, as the schedule shows them, whatever the locale's long format.
+    for (QTimeEdit *edit : {m_startTime, m_endTime})
+        edit->setDisplayFormat(QStringLiteral("h:mm AP"));
     m_allDay = new QCheckBox(SchedulerText(QStringLiteral("All day &event")), m_timePanel);
     m_allDay->setObjectName(QStringLiteral("cbAllDayEvent"));
     m_reminder = new QCheckBox(SchedulerText(QStringLiteral("&Reminder:")), m_timePanel);

@@ -23,6 +23,7 @@
 #include "widgets/NavigationBar.h"
 #include "widgets/PrintingSystem.h"
 #include "widgets/Ribbon.h"
+#include "widgets/RibbonApplicationMenu.h"
 #include "widgets/TaskDialog.h"
 #include "widgets/WebEngineModule.h"
 #include "widgets/WebView.h"
@@ -31,7 +32,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSet>
 #include <QTabBar>
 #include <QTest>
@@ -263,6 +268,42 @@ TEST_F(KorvActionsTest, TheWindowAnswersWhileASlowHomePageLoads)
 
     EXPECT_TRUE(browser->ShowsPlaceholder()) << "the page was not held up";
     QTRY_VERIFY_WITH_TIMEOUT(!browser->ShowsPlaceholder(), 30000);
+}
+
+// Pictures of the window for a person to look at: run under a display with
+// a window manager, with --gtest_also_run_disabled_tests and
+// KORV_SCREENSHOT_DIR naming the folder that receives them.
+TEST_F(KorvActionsTest, DISABLED_Screens)
+{
+    const QString folder = qEnvironmentVariable("KORV_SCREENSHOT_DIR", QDir::tempPath());
+    const auto save = [&folder](const QString &name) {
+        QTest::qWait(400);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u'/' + name + QStringLiteral(".png"));
+    };
+    m_form = std::make_unique<TMainForm>();
+    SetQuickBooks(true);
+    m_form->showMaximized();
+    QTest::qWait(800);
+    save(QStringLiteral("window"));
+    m_form->GetRibbon()->ShowApplicationMenu();
+    save(QStringLiteral("application-menu"));
+    m_form->GetRibbon()->ApplicationMenu()->hide();
+    for (const char *name : {"SchemesSubItem", "Office2010SkinItem"}) {
+        auto *menu = m_form->findChild<QMenu *>(QString::fromLatin1(name));
+        menu->popup(QPoint(240, 60));
+        save(QString::fromLatin1(name));
+        menu->hide();
+    }
+    m_form->GetNavigationBar()->SetActiveGroup(m_form->Group("SolversGroup"));
+    save(QStringLiteral("installer-toolbox"));
+    m_form->ApplySkin(QStringLiteral("DarkSide"));
+    m_form->Action("SchedulingAction")->trigger();
+    save(QStringLiteral("dark-schedule"));
+    for (RibbonTab *tab : m_form->GetRibbon()->Tabs())
+        if (tab->FindGroup(QStringLiteral("Sales")))
+            m_form->GetRibbon()->SetCurrentTab(tab);
+    save(QStringLiteral("dark-sales"));
+    m_form->ApplySkin(QStringLiteral("Office2010Blue"));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "fActivityControl.h"
 #include "fBayOptions.h"
 #include "fChargeCard.h"
+#include "fCustomerSelect.h"
 #include "fCheckSchedule.h"
 #include "fCreateCustomer.h"
 #include "fDefaultInstallers.h"
@@ -30,6 +31,7 @@
 #include "fTransactionEditor.h"
 #include "fWorkDayOptions.h"
 #include "fWorkOrderLookup.h"
+#include "uDropDownEdit.h"
 #include "widgets/Scheduler.h"
 #include "widgets/TaskDialog.h"
 
@@ -37,7 +39,9 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -46,6 +50,8 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
+#include <QTreeView>
 
 using namespace korv;
 using namespace korv::test;
@@ -141,6 +147,13 @@ protected:
         return cut;
     }
 
+    // The windows with a customer drop-down: a transaction and Receive Payments.
+    std::vector<std::pair<const char *, std::function<std::unique_ptr<QWidget>()>>> CustomerDropDownWindows()
+    {
+        return {{"New Invoice", [this] { return Editor(u"Invoice"_s); }},
+                {"Receive Payments", [] { return std::make_unique<TReceivePaymentsForm>(nullptr); }}};
+    }
+
     std::vector<std::unique_ptr<TSchedulerEvent>> m_events;
     TaskDialog::Answerer m_previous;
 };
@@ -223,6 +236,93 @@ TEST_F(WindowSizesTest, EveryWindowShowsItsContentWholeWithinTheWorkArea)
         }
         window->close();
     }
+}
+
+// The customer drop-down of a transaction and of Receive Payments opens as
+// wide as its shown columns need, as far as the screen allows, and shows
+// every column caption whole.
+TEST_F(WindowSizesTest, TheCustomerDropDownShowsItsColumnsWithinTheScreen)
+{
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const auto &entry : CustomerDropDownWindows()) {
+        SCOPED_TRACE(entry.first);
+        std::unique_ptr<QWidget> window = entry.second();
+        window->show();
+        QCoreApplication::processEvents();
+        TDropDownEdit *edit = nullptr;
+        for (TDropDownEdit *candidate : window->findChildren<TDropDownEdit *>()) {
+            if (candidate->PopupWidget() && candidate->PopupWidget()->objectName() == u"CustomerSelect"_s)
+                edit = candidate;
+        }
+        ASSERT_NE(edit, nullptr);
+        edit->ShowPopup();
+        QCoreApplication::processEvents();
+        auto *picker = qobject_cast<TCustomerSelectPage *>(edit->PopupWidget());
+        ASSERT_NE(picker, nullptr);
+        const QWidget *popup = picker->window();
+        EXPECT_TRUE(work.contains(popup->geometry()))
+            << popup->x() << "," << popup->y() << " " << popup->width() << " min " << popup->minimumSizeHint().width()
+            << " asked " << edit->PopupSize().width();
+        const QTreeView *tree = picker->CustomerTreeList();
+        if (edit->PopupWidthFor(picker->WidthShowingColumns()) <= work.width())
+            EXPECT_EQ(tree->horizontalScrollBar()->maximum(), 0) << "the shown columns fit the screen";
+        else
+            EXPECT_EQ(popup->width(), work.width()) << "the drop-down takes the whole screen's width";
+        const QHeaderView *header = tree->header();
+        for (int column = 0; column < header->count(); ++column) {
+            if (!header->isSectionHidden(column)) {
+                EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column))
+                    << header->model()->headerData(column, Qt::Horizontal).toString().toStdString();
+            }
+        }
+        edit->HidePopup();
+        window->close();
+    }
+}
+
+// A window opens at least as wide as it was made to be: the charge dialog
+// fitted to its content alone came out narrower and elided its title.
+TEST_F(WindowSizesTest, TheChargeDialogKeepsItsLeastWidth)
+{
+    TChargeCardForm charge(nullptr);
+    const int least = charge.minimumWidth();
+    charge.show();
+    QCoreApplication::processEvents();
+    const int room = QGuiApplication::primaryScreen()->availableGeometry().width();
+    EXPECT_GE(charge.width(), qMin(least, room));
+    EXPECT_GE(charge.width(), charge.fontMetrics().horizontalAdvance(charge.windowTitle()));
+}
+
+// Pictures for a person to look at: run under a display with a window
+// manager, --gtest_also_run_disabled_tests and KORV_SCREENSHOT_DIR set.
+TEST_F(WindowSizesTest, DISABLED_Screens)
+{
+    const QString folder = qEnvironmentVariable("KORV_SCREENSHOT_DIR", QDir::tempPath());
+    const QString screen = u"%1x%2"_s.arg(QGuiApplication::primaryScreen()->size().width())
+                               .arg(QGuiApplication::primaryScreen()->size().height());
+    const auto save = [&](const QString &name) {
+        QTest::qWait(400);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u'/' + name + u'-' + screen + u".png"_s);
+    };
+    for (const auto &entry : CustomerDropDownWindows()) {
+        std::unique_ptr<QWidget> window = entry.second();
+        window->show();
+        QTest::qWait(300);
+        for (TDropDownEdit *edit : window->findChildren<TDropDownEdit *>()) {
+            if (edit->PopupWidget() && edit->PopupWidget()->objectName() == u"CustomerSelect"_s) {
+                edit->setFocus();
+                QTest::keyClick(edit, Qt::Key_A);
+                edit->ShowPopup();
+            }
+        }
+        save(QString::fromLatin1(entry.first).toLower().replace(u' ', u'-'));
+        for (TDropDownEdit *edit : window->findChildren<TDropDownEdit *>())
+            edit->HidePopup();
+        window->close();
+    }
+    TChargeCardForm charge(nullptr);
+    charge.show();
+    save(u"charge-dialog"_s);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "QStringPrinter.h"
 
+#include "InkContrast.h"
+
 #include "LookController.h"
 #include "Registry.h"
 #include "uDataFolders.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QLabel>
 #include <QFile>
 #include <QMenu>
 #include <QStyle>
@@ -281,6 +284,49 @@ TEST_F(SkinsTest, TheDefaultSkinSitsInOffice2010AndAClickAppliesIt)
         checked += item->isChecked() ? 1 : 0;
     EXPECT_EQ(checked, 1);
     EXPECT_TRUE(blue.first()->isChecked());
+}
+
+// The "Appearance" menu marks where the skin in use is: its button, and the
+// submenu that holds it.
+TEST_F(SkinsTest, TheAppearanceMenuMarksTheSubmenuOfTheCurrentSkin)
+{
+    CreateForm();
+    const auto marked = [this] {
+        QStringList names;
+        for (const QAction *entry : Menu("SchemesSubItem")->actions())
+            if (entry->isChecked())
+                names << entry->text();
+        return names;
+    };
+    EXPECT_EQ(marked(), QStringList{"Office 2010"});
+    ItemsWithHint("Dark Side").first()->trigger();
+    EXPECT_EQ(marked(), QStringList{"Dark Side"});
+    ItemsWithHint("Office 2007 Blue").first()->trigger();
+    EXPECT_EQ(marked(), QStringList{"Office 2007"});
+    Action("Office11Action")->trigger();
+    EXPECT_TRUE(marked().isEmpty());
+}
+
+// Group captions take their colour from the look in use, also where the
+// group was made under another look.
+TEST_F(SkinsTest, RibbonGroupCaptionsReadInEverySkin)
+{
+    CreateForm();
+    m_form->resize(1200, 700);
+    m_form->show();
+    RibbonTab *tab = m_form->GetRibbon()->CurrentTab();
+    ASSERT_NE(tab, nullptr);
+    ASSERT_FALSE(tab->Groups().isEmpty());
+    auto *caption = tab->Groups().first()->findChild<QLabel *>(QStringLiteral("GroupCaption"));
+    ASSERT_NE(caption, nullptr);
+    auto *body = m_form->GetRibbon()->findChild<QWidget *>(QStringLiteral("RibbonBody"));
+    ASSERT_NE(body, nullptr);
+    for (const QString &skin : TLookController::Instance().SkinNames()) {
+        m_form->ApplySkin(skin);
+        QCoreApplication::processEvents();
+        const QImage picture = body->grab(QRect(caption->mapTo(body, QPoint()), caption->size())).toImage();
+        EXPECT_GE(InkContrast(picture), 3.0) << skin.toStdString();
+    }
 }
 
 TEST_F(SkinsTest, HalloweenForcesPumpkinOncePerYear)

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QToolButton>
@@ -324,6 +325,8 @@ TCustomerSelectPage::TCustomerSelectPage(QWidget *owner)
     m_tree->setModel(m_model);
     m_header->SetBands(BandCaptions, bands);
     m_header->setSectionsMovable(false);
+    // The last shown column takes the room the others leave.
+    m_header->setStretchLastSection(true);
     for (int c = 0; c < ColumnCount; ++c)
         m_tree->setColumnHidden(c, !Columns[c].Shown || HiddenBands.contains(Columns[c].Band));
     // Jobs indent under their parents in the name column.
@@ -559,6 +562,17 @@ void TCustomerSelectPage::FitColumns()
         if (last >= 0 && width < needed)
             m_tree->setColumnWidth(last, m_tree->columnWidth(last) + needed - width);
     }
+}
+
+int TCustomerSelectPage::WidthShowingColumns() const
+{
+    int columns = 0;
+    for (int c = 0; c < ColumnCount; ++c)
+        if (!m_tree->isColumnHidden(c))
+            columns += m_tree->columnWidth(c);
+    const int tree = columns + 2 * m_tree->frameWidth() + m_tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_tree);
+    const QMargins margins = contentsMargins() + layout()->contentsMargins();
+    return margins.left() + m_buttonScrollBox->maximumWidth() + m_splitter->handleWidth() + tree + margins.right();
 }
 
 void TCustomerSelectPage::ScrollToPressedButton()

@@ -121,6 +121,9 @@ public:
     // The node of that ListID, or nullptr.
     QStandardItem *FindNode(const QString &listId) const;
     void FitColumns();
+    // The width that shows the letter column and every shown column of the
+    // tree at its present width, without scrolling sideways.
+    int WidthShowingColumns() const;
 
     // What the customer form does, so tests can drive it; by default the
     // form is shown modally.

@@ -112,6 +112,8 @@ TInstallerSelectFrame::TInstallerSelectFrame(QWidget *parent)
     HideColumnsNotShown(*m_grid, TColumnTable<TInstallerRow>(Columns));
     m_grid->SetSortingEnabled(true);
     m_grid->SortByColumn(NameColumn, Qt::AscendingOrder);
+    // The last column takes the room the others leave.
+    m_grid->View()->horizontalHeader()->setStretchLastSection(true);
     m_grid->View()->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(m_grid->View()->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TInstallerSelectFrame::UpdateActions);

@@ -6,7 +6,16 @@
 #include <QKeyEvent>
 #include <QTreeView>
 
+#include <algorithm>
+
 namespace korv {
+
+void FitCustomerPopup(TDropDownEdit *edit, TCustomerSelectPage *picker)
+{
+    picker->FitColumns();
+    edit->SetPopupSize(QSize(std::max(CustomerPopupWidth, edit->PopupWidthFor(picker->WidthShowingColumns())),
+                             edit->PopupSize().height()));
+}
 
 TCustomerDropDown::TCustomerDropDown(TDropDownEdit *edit, TCustomerSelectPage *picker, bool openAtTextLetter)
     : QObject(edit), m_edit(edit), m_picker(picker)
@@ -16,14 +25,13 @@ TCustomerDropDown::TCustomerDropDown(TDropDownEdit *edit, TCustomerSelectPage *p
     m_picker->lower();
     m_picker->hide();
     m_edit->SetPopupWidget(m_picker);
-    m_edit->SetPopupSize(QSize(300, 250));
+    m_edit->SetPopupSize(QSize(CustomerPopupWidth, CustomerPopupHeight));
     m_edit->installEventFilter(this);
-    if (openAtTextLetter) {
-        connect(m_edit, &TDropDownEdit::PopupInit, this, [this] {
-            if (!m_edit->text().isEmpty())
-                m_picker->ShowNameLetter(m_edit->text());
-        });
-    }
+    connect(m_edit, &TDropDownEdit::PopupInit, this, [this, openAtTextLetter] {
+        if (openAtTextLetter && !m_edit->text().isEmpty())
+            m_picker->ShowNameLetter(m_edit->text());
+        FitCustomerPopup(m_edit, m_picker);
+    });
     connect(m_edit, &TDropDownEdit::Popup, this, [this] { m_picker->CustomerTreeList()->setFocus(); });
     QTreeView *tree = m_picker->CustomerTreeList();
     tree->installEventFilter(this);

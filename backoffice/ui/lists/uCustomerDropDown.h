@@ -7,6 +7,15 @@ namespace korv {
 class TCustomerSelectPage;
 class TDropDownEdit;
 
+// The customer pop-up's least size.
+inline constexpr int CustomerPopupWidth = 300;
+inline constexpr int CustomerPopupHeight = 250;
+
+// Opens the edit's pop-up wide enough for the picker's letter column and
+// every shown column whole (the edit keeps it within the screen), never
+// narrower than CustomerPopupWidth.
+void FitCustomerPopup(TDropDownEdit *edit, TCustomerSelectPage *picker);
+
 // The customer picker as the pop-up of a drop-down edit: parked out of
 // sight until it drops down, focused when it shows; typing in the edit
 // shows the typed letter's customers; a click or Enter on a customer puts

@@ -43,6 +43,7 @@ void TPaymentPrintForm::BuildPages(const TQBReceivedPayment &payment, bool showO
         }
         company = data->GetCompany()->QBResponseAggregate();
     }
+    m_link->SetDocumentCaption(PrintDocumentCaption(QStringLiteral("Receipt"), payment.RefNumber));
     const int pages = ReceiptPageCount(payment);
     for (int index = 0; index < pages; ++index) {
         auto *page = new TPaymentPrintPage(this);

@@ -148,7 +148,11 @@ TPaymentPrintPage::TPaymentPrintPage(QWidget *parent) : QFrame(parent)
     m_grid->setGeometry(20, 350, 660, 22 + ReceiptRowsPerPage * RowHeight + 4);
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setDefaultSectionSize(RowHeight);
+    // The short "Pay" and "Date" take what they need, the amounts share the
+    // rest: in equal shares "Invoice Number" and "Original Amount" ran together.
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    for (int column : {int(PayColumn), int(DateColumn)})
+        m_grid->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     m_grid->horizontalHeader()->setFixedHeight(22);
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

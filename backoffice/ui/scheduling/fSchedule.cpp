@@ -254,16 +254,23 @@ void TSchedulePage::ConnectScheduler()
     });
 }
 
-void TSchedulePage::CreateSearchBar()
+// The bar's gradient comes from the look in use; a gradient kept from an
+// earlier look would leave the captions in the colours of the new one on it.
+void TSchedulePage::ShadeSearchBar()
 {
-    m_searchPanel->setAutoFillBackground(true);
-    QPalette bar = m_searchPanel->palette();
+    QPalette bar = QApplication::palette(m_searchPanel);
     QLinearGradient gradient(0, 0, 0, 1);
     gradient.setCoordinateMode(QGradient::ObjectMode);
     gradient.setColorAt(0, bar.color(QPalette::Light));
     gradient.setColorAt(1, bar.color(QPalette::Button));
     bar.setBrush(QPalette::Window, gradient);
     m_searchPanel->setPalette(bar);
+}
+
+void TSchedulePage::CreateSearchBar()
+{
+    m_searchPanel->setAutoFillBackground(true);
+    ShadeSearchBar();
     m_searchPanel->installEventFilter(this);
 
     m_searchAction = new QAction(QStringLiteral("Search"), this);
@@ -451,6 +458,7 @@ void TSchedulePage::UpdateAppearance()
     TBasePage::UpdateAppearance();
     if (TMainForm *form = MainForm())
         m_scheduler->setFont(form->font());
+    ShadeSearchBar();
     LayoutSearchFrame();
     SearchPanelResize();
 }

@@ -93,6 +93,7 @@ private:
     void SchedulerBeforeEditing(TSchedulerEvent &event, bool &allow, bool inPlace);
     void ConnectScheduler();
     void CreateSearchBar();
+    void ShadeSearchBar();
     void CreateSearchGrid();
     int ChooseSearchFrameClass();
     void LayoutSearchFrame();

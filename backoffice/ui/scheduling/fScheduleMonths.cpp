@@ -5,6 +5,7 @@
 #include "fSchedule.h"
 #include "qelStringFuncs.h"
 #include "uApplicationServices.h"
+#include "uImageEx.h"
 #include "widgets/ImageManifest.h"
 #include "widgets/NavigationBar.h"
 #include "widgets/Scheduler.h"
@@ -28,8 +29,13 @@ public:
     TLinkLabel(QAction *action, int image, QWidget *parent) : QLabel(parent), m_action(action)
     {
         setCursor(Qt::PointingHandCursor);
-        auto *picture = new QLabel(this);
-        picture->setPixmap(Images16().Icon(image).pixmap(16, 16));
+        // Drawn from the image list at every paint, so that it follows the
+        // icons of the look in use.
+        auto *picture = new TImageEx(this);
+        picture->setObjectName(QStringLiteral("Picture"));
+        picture->SetImages(&Images16());
+        picture->SetImageIndex(image);
+        picture->SetTransparent(true);
         picture->setGeometry(0, 0, 16, 16);
         const auto update = [this] {
             setText(m_action->text());

@@ -580,6 +580,8 @@ void TBasePrintForm::PrintTransaction(TibqTransaction &transaction, const QStrin
             }
         }
     }
+    m_link->SetDocumentCaption(
+        PrintDocumentCaption(LayoutOf(m_kind).title, transaction.Property(QStringLiteral("RefNumber"))));
     if (m_link->PageWidgetCount() == 0) {
         // Printing nothing without a word looked like a lost print job.
         ShowMessageBox(MessageKind::Information,

@@ -17,6 +17,7 @@
 #include "qelMiscFuncs.h"
 #include "qelSettings.h"
 #include "qelStringFuncs.h"
+#include "uCustomerDropDown.h"
 #include "uDropDownEdit.h"
 #include "uQBClasses.h"
 #include "uQBCustomerMessages.h"
@@ -208,7 +209,7 @@ void TScheduledTransactionFrame::ConnectCustomerPicker()
     m_customerSelect->move(-1000, -1000);
     m_customerSelect->hide();
     m_customerPopupEdit->SetPopupWidget(m_customerSelect);
-    m_customerPopupEdit->SetPopupSize(QSize(300, 250));
+    m_customerPopupEdit->SetPopupSize(QSize(CustomerPopupWidth, CustomerPopupHeight));
     m_customerPopupEdit->installEventFilter(this);
     connect(m_customerPopupEdit, &TDropDownEdit::PopupInit, this, [this] {
         const QString text = m_customerPopupEdit->text().trimmed();
@@ -216,6 +217,7 @@ void TScheduledTransactionFrame::ConnectCustomerPicker()
             m_customerSelect->ShowNameLetter(text.left(1));
         m_customerSelect->CustomerTreeList()->collapseAll();
         m_customerSelect->CustomerTreeList()->scrollTo(m_customerSelect->CustomerTreeList()->currentIndex());
+        FitCustomerPopup(m_customerPopupEdit, m_customerSelect);
         emit CustomerPopupOpened();
     });
     connect(m_customerPopupEdit, &TDropDownEdit::Popup, this,

@@ -8,6 +8,7 @@
 #include "qelMiscFuncs.h"
 #include "uCustomerDropDown.h"
 #include "uDropDownEdit.h"
+#include "uImageEx.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,9 +50,13 @@ QToolButton *ActionLabel(QAction *action, int image, const QString &imageName, c
     label->setToolButtonStyle(Qt::ToolButtonTextOnly);
     label->setAutoRaise(true);
     label->setCursor(Qt::PointingHandCursor);
-    auto *picture = new QLabel(label);
+    // Drawn from the image list at every paint: it follows the icons of the
+    // look in use.
+    auto *picture = new TImageEx(label);
     picture->setObjectName(imageName);
-    picture->setPixmap(Images16().Pixmap(image));
+    picture->SetImages(&Images16());
+    picture->SetImageIndex(image);
+    picture->SetTransparent(true);
     picture->setAttribute(Qt::WA_TransparentForMouseEvents);
     picture->setGeometry(4, 3, 16, 16);
     return label;

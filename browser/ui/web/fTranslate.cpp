@@ -298,10 +298,12 @@ void TTranslateFrame::TranslateActionExecute()
     QString phrase;
     {
         BusyCursorScope busy;
-        phrase = PrepareTranslationPhrase(m_textComboBox->currentText());
+        const QString typed = m_textComboBox->currentText();
+        phrase = PrepareTranslationPhrase(typed);
         if (!m_client)
             m_client = std::make_unique<TTranslationClient>(m_serviceHost);
-        answer = CleanTranslationAnswer(m_client->Translate(from->Code() + u'_' + to->Code(), phrase));
+        answer = CloseUpTypedPunctuation(
+            CleanTranslationAnswer(m_client->Translate(from->Code() + u'_' + to->Code(), phrase)), typed);
     }
     m_resultMemo->setPlainText(answer);
     SetHistory(AddToTranslationHistory(History(), phrase));

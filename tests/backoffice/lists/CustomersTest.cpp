@@ -32,6 +32,7 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include <QToolButton>
+#include <QHeaderView>
 #include <QTreeView>
 
 using namespace korv;
@@ -390,6 +391,20 @@ TEST_F(CustomersTest, TheCustomersPageShowsTheAsAndEditsOnDoubleClick)
     QTreeView *tree = page.CustomerSelect()->CustomerTreeList();
     emit tree->doubleClicked(tree->currentIndex());
     EXPECT_EQ(shown, 1);
+}
+
+// The columns reach the list's right edge, however wide the page is.
+TEST_F(CustomersTest, TheCustomerListFillsItsWidth)
+{
+    TCustomersPage page(nullptr);
+    page.resize(2400, 500);
+    page.show();
+    QCoreApplication::processEvents();
+    QTreeView *tree = page.CustomerSelect()->CustomerTreeList();
+    int columns = 0;
+    for (int c = 0; c < tree->header()->count(); ++c)
+        columns += tree->header()->isSectionHidden(c) ? 0 : tree->header()->sectionSize(c);
+    EXPECT_GE(columns, tree->viewport()->width());
 }
 
 // ---- the customer form ----

@@ -20,6 +20,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QTableView>
+#include <QHeaderView>
 
 using namespace korv;
 using namespace korv::test;
@@ -76,6 +77,23 @@ TEST_F(InstallerSelectTest, EmployeesAreAddedOnceAndTypedNamesGetMadeUpIds)
     frame.RemoveActionExecute();
     EXPECT_EQ(frame.RowCount(), 1);
     EXPECT_EQ(asked, (QStringList{u"Remove the selected employee?"_s, u"Remove the selected employee?"_s}));
+}
+
+// The technicians' columns reach the grid's right edge.
+TEST_F(InstallerSelectTest, TheGridFillsItsWidth)
+{
+    TInstallerSelectFrame frame;
+    frame.resize(700, 300);
+    frame.show();
+    frame.FillInstallerComboBox();
+    frame.InstallerComboBox()->setCurrentIndex(1);
+    frame.AddActionExecute();
+    QCoreApplication::processEvents();
+    QTableView *view = frame.InstallerGrid()->View();
+    int columns = 0;
+    for (int c = 0; c < view->horizontalHeader()->count(); ++c)
+        columns += view->horizontalHeader()->isSectionHidden(c) ? 0 : view->horizontalHeader()->sectionSize(c);
+    EXPECT_EQ(columns, view->viewport()->width());
 }
 
 TEST_F(InstallerSelectTest, DefaultsSharedByTwoBaysAreListedOnce)

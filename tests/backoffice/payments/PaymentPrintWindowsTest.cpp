@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -65,6 +66,12 @@ TEST_F(PaymentWindowsTest, TheReceiptOfThirtyInvoicesPrintsTwoPages)
     TPaymentPrintForm form(nullptr);
     form.BuildPages(*payment, true);
     ASSERT_EQ(form.Pages().size(), 2);
+    EXPECT_EQ(form.PaymentLink().DocumentCaption(), "Receipt F-30");
+    // Every column caption has the room it needs, none runs into the next.
+    const QHeaderView *header = form.Pages()[0]->ItemGrid()->horizontalHeader();
+    for (int column = 0; column < header->count(); ++column)
+        EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column))
+            << header->model()->headerData(column, Qt::Horizontal).toString().toStdString();
     EXPECT_EQ(form.Pages()[0]->ItemGrid()->rowCount(), 29);
     EXPECT_EQ(form.Pages()[1]->ItemGrid()->rowCount(), 1);
     for (TPaymentPrintPage *page : form.Pages()) {

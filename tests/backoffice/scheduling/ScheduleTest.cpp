@@ -2,15 +2,19 @@
 // service and the QuickBooks stand-in, offscreen.
 
 #include "SchedulePageFixture.h"
+#include "InkContrast.h"
+#include "LookController.h"
 #include "SchedulerTestSupport.h"
 #include "WidgetTestSupport.h"
 #include "fCheckSchedule.h"
 #include "fSchedule.h"
+#include "fScheduleMonths.h"
 #include "kxScheduleCacher.h"
 #include "widgets/Scheduler.h"
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimeEdit>
@@ -191,6 +195,46 @@ TEST_F(ScheduleTest, DoubleClickOpensThePlainEditorUntilTheTransactionEditorIsTh
     });
     QTest::mouseDClick(&scheduler, Qt::LeftButton, Qt::NoModifier, scheduler.EventRects(event->Id()).first().center());
     EXPECT_EQ(shown, u"EventEditor"_s);
+}
+
+// The search bar's captions and the side panel's link pictures stand out
+// from what they are drawn on in every look, also one chosen after they
+// were made.
+TEST_F(ScheduleTest, TheSearchBarAndTheAppointmentLinksReadInEverySkin)
+{
+    TSchedulePage &page = Page();
+    TScheduleMonthsFrame months(nullptr);
+    months.resize(220, 400);
+    months.show();
+    TLookController &look = TLookController::Instance();
+    const QString before = look.SkinName();
+    const auto contrast = [](QWidget *area, QWidget *part) {
+        return InkContrast(area->grab(QRect(part->mapTo(area, QPoint()), part->size())).toImage());
+    };
+    // "Search" is enabled once there is something to search for; a disabled
+    // caption is meant to recede.
+    if (auto *term = page.SearchPanel()->findChild<QLineEdit *>())
+        term->setText(u"1FT"_s);
+    for (const QString &skin : look.SkinNames()) {
+        SCOPED_TRACE(skin.toStdString());
+        look.SetSkinName(skin);
+        page.UpdateAppearance();
+        months.UpdateAppearance();
+        QCoreApplication::processEvents();
+        for (QWidget *button : {static_cast<QWidget *>(page.SearchButton()), static_cast<QWidget *>(page.AdvancedButton())}) {
+            if (button->isEnabled())
+                EXPECT_GE(contrast(page.SearchPanel(), button), 3.0) << button->objectName().toStdString();
+        }
+        EXPECT_TRUE(page.AdvancedButton()->isEnabled());
+        // The link's picture sits at its top left corner.
+        QWidget *link = months.NewLabel();
+        const QImage picture = link->parentWidget()->grab(QRect(link->pos(), QSize(16, 16))).toImage();
+        EXPECT_GE(InkContrast(picture), 3.0);
+    }
+    if (before.isEmpty())
+        look.SetKind(TLookAndFeelKind::lfStandard);
+    else
+        look.SetSkinName(before);
 }
 
 TEST_F(ScheduleTest, TheConflictCheckAsksForOneMonthAndCancelChangesNothing)

@@ -22,6 +22,7 @@
 #include "uApplicationDataSeams.h"
 #include "uApplicationServices.h"
 #include "uQBReceivedPayments.h"
+#include "uReportOutput.h"
 #include "uSettingKeys.h"
 #include "widgets/PrintingSystem.h"
 #include "widgets/TaskDialog.h"
@@ -74,12 +75,14 @@ protected:
         m_pdf = test::Folders().root + u"/print-%1.pdf"_s.arg(QUuid::createUuid().toString(QUuid::Id128));
         PrintingSeams().PrintDialog = [this](QPrinter &printer) {
             ++m_printed;
+            m_documentName = printer.docName();
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(m_pdf);
             return true;
         };
         PrintingSeams().Preview = [this](TReportLink &link, TPreviewWindowStyle) {
             ++m_previewed;
+            m_documentName = link.DocumentCaption();
             m_previewHeader = link.CurrentPrintStyle() ? link.CurrentPrintStyle()->PageHeader().CenterText : QString();
             link.ComponentPrinter()->ExportToPdf(link, m_pdf);
         };
@@ -161,6 +164,7 @@ protected:
     QString m_pdf;
     int m_printed = 0;
     int m_previewed = 0;
+    QString m_documentName;
     QString m_previewHeader = u"unset"_s;
     std::unique_ptr<ScopedTaskDialogAnswerer> m_answerer;
     QStringList m_dialogs;
@@ -387,6 +391,23 @@ TEST_F(PrintFormsTest, QuoteWithAnUnscheduledEvent)
                              "Orphan Kit", "300.00", "$361.48"})
         EXPECT_TRUE(pages->at(0).contains(QLatin1StringView(text))) << text << "\n" << pages->at(0).toStdString();
     EXPECT_FALSE(pages->at(0).contains(u"Appointment Details"_s));
+}
+
+// The print job, the preview's title and a saved file take the form's kind
+// and number, not the name of the report link behind it.
+TEST_F(PrintFormsTest, AFormIsNamedByItsKindAndNumber)
+{
+    TWorkOrderPrintForm order;
+    order.PrintWorkOrder(QString::fromLatin1(qbdemo::WorkOrderElevenLines), nullptr, false);
+    EXPECT_EQ(m_documentName, u"Work Order 4511"_s);
+    TInvoicePrintForm invoice;
+    invoice.PrintInvoice(QString::fromLatin1(qbdemo::InvoicePaidInCash), nullptr, true, nullptr);
+    EXPECT_EQ(m_documentName, u"Invoice 4513"_s);
+    TEstimatePrintForm quote;
+    quote.PrintEstimate(QString::fromLatin1(qbdemo::EstimateQuinn), nullptr, false);
+    EXPECT_EQ(m_documentName, u"Quote 4516"_s);
+    EXPECT_EQ(PrintDocumentCaption(u"Invoice"_s, u"10/42"_s), u"Invoice 10-42"_s);
+    EXPECT_EQ(PrintDocumentCaption(u"Receipt"_s, u" "_s), u"Receipt"_s);
 }
 
 TEST_F(PrintFormsTest, LogoReplacesTheCompanyBlock)

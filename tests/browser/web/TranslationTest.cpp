@@ -135,6 +135,26 @@ TEST_F(TranslatePanel, CleansTheAnswer)
     EXPECT_EQ(m_frame.History().first(), "BROKEN");
 }
 
+TEST_F(TranslatePanel, PunctuationClosingAWordStaysClosed)
+{
+    // The service echoes phrases it does not know, symbols set apart.
+    EXPECT_EQ(Translate("Where is the fuse?"), "[en_es] Where is the fuse?");
+    const struct {
+        const char *answer, *typed, *shown;
+    } cases[] = {
+        {"¿Dónde está el fusible ?", "Where is the fuse?", "¿Dónde está el fusible?"},
+        {"Quitar el cable , luego el fusible !", "Remove the wire, then the fuse!",
+         "Quitar el cable, luego el fusible!"},
+        {"Où est le fusible ?", "Où est le fusible ?", "Où est le fusible ?"},
+        {"12 . 5 V", "12.5 V", "12 . 5 V"},
+        {"A & B ?", "A&B?", "A & B?"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CloseUpTypedPunctuation(QString::fromUtf8(c.answer), QString::fromUtf8(c.typed)),
+                  QString::fromUtf8(c.shown))
+            << c.typed;
+}
+
 TEST_F(TranslatePanel, HistoryOfTenWithoutDuplicates)
 {
     for (int i = 1; i <= 11; ++i)

@@ -386,6 +386,25 @@ TEST_F(SchedulerFixture, DragToAnotherBayAsksAndMovesOnlyTheGrabbedBay)
     EXPECT_DOUBLE_EQ(storage.FindEvent(id)->Finish, At(Day, 11));
 }
 
+// The block of cells that an appointment was made on must not stay painted
+// once the appointment is selected and dragged elsewhere.
+TEST_F(SchedulerFixture, AnEventDraggedAwayLeavesNoSelectedBlockBehind)
+{
+    SetSchedulerEventEditorFactory([](TSchedulerStorage &s, TSchedulerEvent &e, QWidget *) { return s.Post(e); });
+    QTest::mouseDClick(&scheduler, Qt::LeftButton, Qt::NoModifier, CellCenter(2, 14));
+    SetSchedulerEventEditorFactory(nullptr);
+    ASSERT_EQ(storage.EventCount(), 1);
+    const qint64 id = storage.Event(0).Id();
+    const auto pixel = [this](int bay, int hour) { return scheduler.grab().toImage().pixelColor(CellCenter(bay, hour)); };
+    scheduler.OnAfterDragEvent = [](TSchedulerEvent &, bool &ok) { ok = true; };
+    Drag(scheduler.EventRects(id).first().center(), CellCenter(3, 10));
+    EXPECT_EQ(storage.FindEvent(id)->ResourceIds(), QList<int>{3});
+    EXPECT_LE(scheduler.SelFinish(), scheduler.SelStart()) << "no block of cells is selected with the event";
+    EXPECT_EQ(pixel(2, 14), pixel(1, 14)) << "the cell the event left looks like any empty one";
+    storage.Delete(id);
+    EXPECT_EQ(pixel(2, 14), pixel(1, 14));
+}
+
 TEST_F(SchedulerFixture, DraggingAnEdgeResizesWithItsHooks)
 {
     const qint64 id = Add(9, 10, {1});
@@ -683,6 +702,9 @@ TEST_F(EditorFixture, LoadsStoresAndPostsANewEvent)
     EXPECT_EQ(editor.LabelCombo()->currentText(), QStringLiteral("Important"));
     EXPECT_EQ(editor.ResourceList()->count(), 5);
     EXPECT_EQ(editor.ResourceList()->item(1)->checkState(), Qt::Checked);
+    // Hours and minutes, no seconds.
+    for (QTimeEdit *time : {editor.StartTimeEdit(), editor.EndTimeEdit()})
+        EXPECT_EQ(time->text().count(u':'), 1) << time->text().toStdString();
     editor.SubjectEdit()->setText(QStringLiteral("Alarm"));
     EXPECT_TRUE(editor.Modified());
     editor.ResourceList()->item(3)->setCheckState(Qt::Checked);
