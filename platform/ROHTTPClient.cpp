@@ -39,6 +39,16 @@ size_t WriteBody(char *data, size_t size, size_t count, void *user)
     return size * count;
 }
 
+// Whether a time-out that curl reported was the whole-call deadline rather
+// than the low-speed limit. curl rounds the time it measures up to the next
+// millisecond, so our own clock, read around the call, can fall a few
+// milliseconds short of the deadline it reports.
+bool DeadlineReached(const QElapsedTimer &clock, int seconds)
+{
+    constexpr qint64 ClockLeewayMs = 50;
+    return seconds > 0 && clock.elapsed() + ClockLeewayMs >= qint64(seconds) * 1000;
+}
+
 } // namespace
 
 struct TROHTTPClient::Handle {
@@ -91,7 +101,7 @@ TROHTTPClient::Reply TROHTTPClient::Post(const QString &url, const QByteArray &b
         if (state.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
             detail = QStringLiteral("the answer is larger than the limit of %1 bytes").arg(m_maxReplySize);
         // The stall limit times out too; only the call time-out takes this long.
-        else if (rc == CURLE_OPERATION_TIMEDOUT && m_callTimeout > 0 && clock.elapsed() >= qint64(m_callTimeout) * 1000)
+        else if (rc == CURLE_OPERATION_TIMEDOUT && DeadlineReached(clock, m_callTimeout))
             detail = QStringLiteral("no whole answer within %1 seconds").arg(m_callTimeout);
         else
             detail = m_handle->error[0] ? QString::fromUtf8(m_handle->error) : QString::fromUtf8(curl_easy_strerror(rc));
@@ -262,8 +272,7 @@ TROHTTPClient::DownloadReply TROHTTPClient::Download(const QString &url, QIODevi
         else if (tooLarge)
             detail = QStringLiteral("the file is larger than the limit of %1 bytes").arg(limits.MaxBytes);
         // The low-speed limit times out too; only the deadline takes this long.
-        else if (rc == CURLE_OPERATION_TIMEDOUT && limits.DeadlineSeconds > 0 &&
-                 clock.elapsed() >= qint64(limits.DeadlineSeconds) * 1000)
+        else if (rc == CURLE_OPERATION_TIMEDOUT && DeadlineReached(clock, limits.DeadlineSeconds))
             detail = QStringLiteral("not complete within %1 seconds").arg(limits.DeadlineSeconds);
         else if (state.writeFailed)
             detail = QStringLiteral("the file could not be written (%1)").arg(target.errorString());

@@ -222,8 +222,9 @@ TEST_F(ScheduleTest, TheSearchBarAndTheAppointmentLinksReadInEverySkin)
         months.UpdateAppearance();
         QCoreApplication::processEvents();
         for (QWidget *button : {static_cast<QWidget *>(page.SearchButton()), static_cast<QWidget *>(page.AdvancedButton())}) {
-            if (button->isEnabled())
+            if (button->isEnabled()) {
                 EXPECT_GE(contrast(page.SearchPanel(), button), 3.0) << button->objectName().toStdString();
+            }
         }
         EXPECT_TRUE(page.AdvancedButton()->isEnabled());
         // The link's picture sits at its top left corner.
