@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -449,6 +450,12 @@ void KeepDescriptorsFromChildren()
         if (flags >= 0 && !(flags & FD_CLOEXEC))
             ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
     }
+}
+
+bool OpenWithDesktop(const QUrl &url)
+{
+    KeepDescriptorsFromChildren();
+    return QDesktopServices::openUrl(url);
 }
 
 int ExecuteAndWait(const QString &commandLine, const TStartupInfo &startupInfo, const QString &directory,

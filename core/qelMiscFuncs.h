@@ -4,6 +4,7 @@
 #include "ShellFolders.h"
 
 #include <QString>
+#include <QUrl>
 #include <QStringList>
 
 #include <functional>
@@ -134,6 +135,9 @@ struct TStartupInfo {
 // outlive korv: a copy of the web engine's channels held by it would keep
 // the engine's helper processes alive after korv ends.
 void KeepDescriptorsFromChildren();
+// Hands the address or file to the desktop's handler, which gets none of
+// korv's descriptors (KeepDescriptorsFromChildren). Whether a handler took it.
+bool OpenWithDesktop(const QUrl &url);
 
 // Starts the command line (program and arguments, double quotes grouping;
 // no shell is involved) in the directory ("" keeps the current one). When

@@ -1,3 +1,4 @@
+#include "qelMiscFuncs.h"
 #include "SchedulingDialogs.h"
 
 #include "fMain.h"
@@ -10,7 +11,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QUrl>
@@ -414,7 +414,7 @@ void TSchedulingDialogs::OpenWebPage(const QString &url)
 {
     const QUrl address(url);
     if (address.scheme() == QLatin1StringView("http") || address.scheme() == QLatin1StringView("https"))
-        QDesktopServices::openUrl(address);
+        OpenWithDesktop(address);
 }
 
 void TSchedulingDialogs::EnableActiveForm(bool enabled)

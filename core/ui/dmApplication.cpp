@@ -61,7 +61,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -581,7 +580,7 @@ void OpenWebAddress(const QString &address)
 {
     const QUrl url(address);
     if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
-        QDesktopServices::openUrl(url);
+        OpenWithDesktop(url);
 }
 
 QString GridLayoutFile(const QString &name)
@@ -637,7 +636,7 @@ void TApplicationData::ShowAlert(int item, const QString &text, const QString &c
                 // The help file is not part of every installation; topics
                 // cannot be addressed from outside, so the file opens.
                 if (const QString help = GetAppDir() + HelpFileName; QFileInfo::exists(help))
-                    QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+                    OpenWithDesktop(QUrl::fromLocalFile(help));
                 break;
             case TAlertClick::RunReport:
                 if (IApplicationWindow *window = ApplicationWindow()) {

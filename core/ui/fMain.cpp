@@ -69,7 +69,6 @@
 #include <QProcess>
 #include <QThread>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -495,8 +494,7 @@ bool OpenLink(const QUrl &url)
         return true;
     }
     // The browser started for it may outlive korv.
-    KeepDescriptorsFromChildren();
-    return QDesktopServices::openUrl(url);
+    return OpenWithDesktop(url);
 }
 
 void TMainForm::SetActiveNavigationGroup(const QString &objectName)
@@ -535,7 +533,7 @@ void TMainForm::CreateActions()
     const bool helpExists = QFileInfo::exists(helpFile);
     help->setVisible(helpExists);
     Action(QStringLiteral("ContactInfoAction"))->setVisible(helpExists);
-    const auto openHelp = [helpFile] { QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile)); };
+    const auto openHelp = [helpFile] { OpenWithDesktop(QUrl::fromLocalFile(helpFile)); };
     connect(help, &QAction::triggered, this, openHelp);
     // Help topics cannot be addressed from outside the file: it opens.
     connect(Action(QStringLiteral("ContactInfoAction")), &QAction::triggered, this, openHelp);

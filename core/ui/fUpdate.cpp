@@ -23,7 +23,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -316,7 +315,7 @@ void TUpdatesForm::NextActionExecute()
         } catch (const std::exception &) {
             // Setups install without it.
         }
-        if (QDesktopServices::openUrl(QUrl::fromLocalFile(m_setupFileName)))
+        if (OpenWithDesktop(QUrl::fromLocalFile(m_setupFileName)))
             m_closeMainWindow = true;
         else
             ShowMessageBox(MessageKind::Warning,
@@ -326,7 +325,7 @@ void TUpdatesForm::NextActionExecute()
     } else if (!m_downloadedFileName.isEmpty() && QFileInfo::exists(m_downloadedFileName)) {
         // Not started: the user may look at it and decide.
         const QString folder = QFileInfo(m_downloadedFileName).absolutePath();
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        if (!OpenWithDesktop(QUrl::fromLocalFile(folder)))
             ShowMessageBox(MessageKind::Information,
                            QStringLiteral("The folder could not be opened. The downloaded update is %1.")
                                .arg(QDir::toNativeSeparators(m_downloadedFileName)),

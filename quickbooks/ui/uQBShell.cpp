@@ -1,9 +1,9 @@
+#include "qelMiscFuncs.h"
 #include "uQBShell.h"
 
 #include "uQBSchedulingServices.h"
 #include "widgets/MessageBox.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileDialog>
@@ -30,7 +30,7 @@ TQBFileBrowser &FileBrowser()
 
 bool QBOpenUrl(const QString &url, QWidget *parent)
 {
-    if (UrlOpener() ? UrlOpener()(url) : QDesktopServices::openUrl(QUrl(url)))
+    if (UrlOpener() ? UrlOpener()(url) : OpenWithDesktop(QUrl(url)))
         return true;
     ShowMessageBox(MessageKind::Information,
                    QStringLiteral("The web page could not be opened. Copy its address into a web browser: %1").arg(url),

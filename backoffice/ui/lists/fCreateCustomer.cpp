@@ -31,7 +31,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
-#include <QDesktopServices>
 #include <QDoubleValidator>
 #include <QKeyEvent>
 #include <QLabel>
@@ -591,7 +590,7 @@ void TCreateCustomerForm::OpenEmail()
     const QString address = m_email->text().trimmed();
     if (address.isEmpty())
         return;
-    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(address, "@"))));
+    OpenWithDesktop(QUrl(QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(address, "@"))));
 }
 
 void TCreateCustomerForm::LastNameEditPropertiesValidate()

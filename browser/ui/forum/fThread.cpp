@@ -1,3 +1,4 @@
+#include "qelMiscFuncs.h"
 #include "fThread.h"
 
 #include "ROHTTPClient.h"
@@ -13,7 +14,6 @@
 #include "uSettingKeys.h"
 
 #include <QBuffer>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
@@ -140,7 +140,7 @@ TThreadViewer::TThreadViewer(TForumPictureSource *pictures, QWidget *parent)
     setBackgroundRole(QPalette::Base);
     connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl &link) {
         if (CanOpenLink(link))
-            QDesktopServices::openUrl(link);
+            OpenWithDesktop(link);
     });
 }
 

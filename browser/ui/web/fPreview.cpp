@@ -1,3 +1,4 @@
+#include "qelMiscFuncs.h"
 #include "fPreview.h"
 
 #include "RunnableFile.h"
@@ -5,7 +6,6 @@
 #include "uWebBrowserEx.h"
 #include <QDir>
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
@@ -242,7 +242,7 @@ TDesktopHandover OpenWithDesktopProgram(const QString &path)
         if (const auto &seam = TPreviewPage::OpenWithDesktop())
             seam(url);
         else
-            QDesktopServices::openUrl(url);
+            OpenWithDesktop(url);
     };
     // Documents come from the content server: one that could run as a program
     // is left to the user to look at in its folder.
