@@ -1,6 +1,7 @@
 #include "ROHTTPClient.h"
 
 #include "AtomicFile.h"
+#include "TransferDeadline.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -37,16 +38,6 @@ size_t WriteBody(char *data, size_t size, size_t count, void *user)
     }
     state->reply->Body.append(data, bytes);
     return size * count;
-}
-
-// Whether a time-out that curl reported was the whole-call deadline rather
-// than the low-speed limit. curl rounds the time it measures up to the next
-// millisecond, so our own clock, read around the call, can fall a few
-// milliseconds short of the deadline it reports.
-bool DeadlineReached(const QElapsedTimer &clock, int seconds)
-{
-    constexpr qint64 ClockLeewayMs = 50;
-    return seconds > 0 && clock.elapsed() + ClockLeewayMs >= qint64(seconds) * 1000;
 }
 
 } // namespace

@@ -2,11 +2,11 @@
 
 #include "AtomicFile.h"
 #include "Exception.h"
+#include "TransferDeadline.h"
 #include "qelMiscFuncs.h"
 #include "qelStringFuncs.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -187,8 +187,7 @@ bool Upload(const QString &zipPath, const TNPDFtpAccount &account, const TNPDUpl
             curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(qMax<qint64>(1, left)));
         }
         const CURLcode code = curl_easy_perform(h);
-        if (code == CURLE_OPERATION_TIMEDOUT && limits.DeadlineSeconds > 0 &&
-            clock.elapsed() >= qint64(limits.DeadlineSeconds) * 1000)
+        if (code == CURLE_OPERATION_TIMEDOUT && DeadlineReached(clock, limits.DeadlineSeconds))
             throw Exception(QStringLiteral("The report server %1 did not take the report within %2 seconds.")
                                 .arg(server)
                                 .arg(limits.DeadlineSeconds));
