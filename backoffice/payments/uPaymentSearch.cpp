@@ -27,6 +27,8 @@ QString PaymentQueryName(const TPaymentSearchCriteria &criteria)
 
 bool PaymentPassesSearch(const TQBReceivedPayment &payment, const TPaymentSearchCriteria &criteria)
 {
+    if (criteria.CustomerUnknown)
+        return false;
     if (!criteria.RefNumber.isEmpty())
         return true;
     if (criteria.FromAmount && payment.TotalAmount < *criteria.FromAmount)

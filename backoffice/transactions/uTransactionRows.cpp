@@ -190,6 +190,8 @@ bool TransactionMatches(const TTransactionSearchCriteria &criteria, const QStrin
 void SearchTransactions(TSchedulingData &data, const TTransactionSearchCriteria &criteria,
                         const std::function<void(TTransactionRow &&row)> &add)
 {
+    if (criteria.CustomerUnknown)
+        return;
     if (!data.GetQBConnection()->SupportsVersion41()) {
         if (criteria.Type >= 1 && criteria.Type <= 3) {
             SearchObjects(data, criteria, TKind(criteria.Type - 1), add);

@@ -59,7 +59,8 @@ bool TransactionMatches(const TTransactionSearchCriteria &criteria, const QStrin
 // Hands each row found to `add`, in the order QuickBooks gives them (for
 // Type 0 on the object search: estimates, then sales orders, then
 // invoices). A search by reference number shows every transaction the query
-// returns. QuickBooks errors pass on; rows handed over before stay.
+// returns. QuickBooks errors pass on; rows handed over before stay. A
+// search for an unknown customer finds nothing and asks QuickBooks nothing.
 void SearchTransactions(TSchedulingData &data, const TTransactionSearchCriteria &criteria,
                         const std::function<void(TTransactionRow &&row)> &add);
 

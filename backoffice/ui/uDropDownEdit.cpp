@@ -61,6 +61,13 @@ void TDropDownEdit::SetPopupWidget(QWidget *widget)
     m_widget = widget;
 }
 
+void TDropDownEdit::SetPopupSize(const QSize &size)
+{
+    m_popupSize = size;
+    if (IsPopupVisible())
+        PlacePopup();
+}
+
 void TDropDownEdit::ShowPopup()
 {
     if (!m_widget || IsPopupVisible())
@@ -69,6 +76,13 @@ void TDropDownEdit::ShowPopup()
     m_widgetParent = m_widget->parentWidget();
     m_popup->layout()->addWidget(m_widget);
     m_widget->show();
+    PlacePopup();
+    m_popup->show();
+    emit Popup();
+}
+
+void TDropDownEdit::PlacePopup()
+{
     QSize size(std::max(m_popupSize.width(), width()), m_popupSize.height());
     const QScreen *screen = this->screen();
     const QRect room = screen ? screen->availableGeometry() : QRect();
@@ -86,8 +100,6 @@ void TDropDownEdit::ShowPopup()
         at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - size.height())));
     }
     m_popup->move(at);
-    m_popup->show();
-    emit Popup();
 }
 
 int TDropDownEdit::PopupWidthFor(int widgetWidth) const

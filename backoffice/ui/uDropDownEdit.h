@@ -23,8 +23,9 @@ public:
     void SetPopupWidget(QWidget *widget);
     QWidget *PopupWidget() const { return m_widget; }
     // The pop-up's size; it opens at least as wide as the edit, within the
-    // screen, below the edit or above it where there is no room below.
-    void SetPopupSize(const QSize &size) { m_popupSize = size; }
+    // screen, below the edit or above it where there is no room below. An
+    // open pop-up takes the new size at once.
+    void SetPopupSize(const QSize &size);
     QSize PopupSize() const { return m_popupSize; }
     // The pop-up width that gives the widget this width.
     int PopupWidthFor(int widgetWidth) const;
@@ -49,6 +50,7 @@ protected:
 
 private:
     void ReturnWidget();
+    void PlacePopup();
 
     QPointer<QWidget> m_widget;
     QPointer<QWidget> m_widgetParent;

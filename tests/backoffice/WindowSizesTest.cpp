@@ -48,6 +48,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -240,7 +241,8 @@ TEST_F(WindowSizesTest, EveryWindowShowsItsContentWholeWithinTheWorkArea)
 
 // The customer drop-down of a transaction and of Receive Payments opens as
 // wide as its shown columns need, as far as the screen allows, and shows
-// every column caption whole.
+// every column caption whole; again each time a letter's rows load into
+// the open drop-down.
 TEST_F(WindowSizesTest, TheCustomerDropDownShowsItsColumnsWithinTheScreen)
 {
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
@@ -259,20 +261,36 @@ TEST_F(WindowSizesTest, TheCustomerDropDownShowsItsColumnsWithinTheScreen)
         QCoreApplication::processEvents();
         auto *picker = qobject_cast<TCustomerSelectPage *>(edit->PopupWidget());
         ASSERT_NE(picker, nullptr);
-        const QWidget *popup = picker->window();
-        EXPECT_TRUE(work.contains(popup->geometry()))
-            << popup->x() << "," << popup->y() << " " << popup->width() << " min " << popup->minimumSizeHint().width()
-            << " asked " << edit->PopupSize().width();
-        const QTreeView *tree = picker->CustomerTreeList();
-        if (edit->PopupWidthFor(picker->WidthShowingColumns()) <= work.width())
-            EXPECT_EQ(tree->horizontalScrollBar()->maximum(), 0) << "the shown columns fit the screen";
-        else
-            EXPECT_EQ(popup->width(), work.width()) << "the drop-down takes the whole screen's width";
-        const QHeaderView *header = tree->header();
-        for (int column = 0; column < header->count(); ++column) {
-            if (!header->isSectionHidden(column)) {
-                EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column))
-                    << header->model()->headerData(column, Qt::Horizontal).toString().toStdString();
+        for (const QString &letter : {QString(), u"J"_s, u"B"_s, u"Z"_s}) {
+            SCOPED_TRACE(letter.toStdString());
+            if (!letter.isEmpty()) {
+                // As a user clicks it: scrolled into view first.
+                TLetterButton *button = picker->LetterButton(letter);
+                for (QWidget *w = button; w; w = w->parentWidget())
+                    if (auto *area = qobject_cast<QScrollArea *>(w))
+                        area->ensureWidgetVisible(button);
+                QTest::mouseClick(button, Qt::LeftButton);
+                QCoreApplication::processEvents();
+                ASSERT_GT(picker->Model()->rowCount(), 0);
+            }
+            ASSERT_TRUE(edit->IsPopupVisible());
+            const QWidget *popup = picker->window();
+            EXPECT_TRUE(work.contains(popup->geometry()))
+                << popup->x() << "," << popup->y() << " " << popup->width() << " min "
+                << popup->minimumSizeHint().width() << " asked " << edit->PopupSize().width();
+            const QTreeView *tree = picker->CustomerTreeList();
+            if (edit->PopupWidthFor(picker->WidthShowingColumns()) <= work.width())
+                EXPECT_EQ(tree->horizontalScrollBar()->maximum(), 0) << "the shown columns fit the screen";
+            else
+                EXPECT_EQ(popup->width(), work.width()) << "the drop-down takes the whole screen's width";
+            const QHeaderView *header = tree->header();
+            for (int column = 0; column < header->count(); ++column) {
+                if (!header->isSectionHidden(column)) {
+                    const std::string caption = header->model()->headerData(column, Qt::Horizontal).toString().toStdString();
+                    EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << caption;
+                    const int content = static_cast<const QAbstractItemView *>(tree)->sizeHintForColumn(column);
+                    EXPECT_GE(header->sectionSize(column), content) << caption;
+                }
             }
         }
         edit->HidePopup();

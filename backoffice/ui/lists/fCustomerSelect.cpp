@@ -146,6 +146,17 @@ int RunForm(TCreateCustomerForm &form)
     return FormRunner() ? FormRunner()(form) : form.exec();
 }
 
+const QString OtherLetterCaption = QStringLiteral("...");
+
+// The letter button of the names that start like the text: "A" to "Z",
+// else the names before "A".
+QString LetterCaptionOf(const QString &text)
+{
+    const QString first = UpperCase(text.left(1));
+    const QChar c = first.isEmpty() ? QChar() : first.at(0);
+    return c >= u'A' && c <= u'Z' ? QString(c) : OtherLetterCaption;
+}
+
 QString IdOf(const QStandardItem *node)
 {
     if (!node)
@@ -156,6 +167,12 @@ QString IdOf(const QStandardItem *node)
 }
 
 } // namespace
+
+QString NoCustomerNamedText(const QString &name)
+{
+    return QStringLiteral("No customer is named \"%1\". Choose one from the list, or create it with New Customer.")
+        .arg(name);
+}
 
 TActiveWindowDisabled::TActiveWindowDisabled() : m_window(QApplication::activeWindow())
 {
@@ -374,14 +391,44 @@ void TCustomerSelectPage::PressLetter(const QString &caption)
 
 void TCustomerSelectPage::ShowNameLetter(const QString &text)
 {
-    TSchedulingData *data = SchedulingData();
-    if (!data || text.isEmpty())
+    if (!SchedulingData() || text.isEmpty())
         return;
-    const QChar letter = UpperCase(text.left(1)).at(0);
-    const bool isLetter = letter >= u'A' && letter <= u'Z';
-    m_bucket = isLetter ? data->PopulateCustomers(QString(letter)) : data->PopulateCustomerRange(QString(), QStringLiteral("A"));
+    ShowBucket(LetterCaptionOf(text));
+}
+
+void TCustomerSelectPage::ShowBucket(const QString &caption)
+{
+    TSchedulingData *data = SchedulingData();
+    m_bucket = caption == OtherLetterCaption ? data->PopulateCustomerRange(QString(), QStringLiteral("A"))
+                                             : data->PopulateCustomers(caption);
+    m_bucketCaption = caption;
     PopulateCustomers();
-    PressLetter(isLetter ? QString(letter) : QStringLiteral("..."));
+    PressLetter(caption);
+    emit LetterShown();
+}
+
+TQBCustomer *TCustomerSelectPage::SelectCustomerNamed(const QString &text)
+{
+    const QString name = text.trimmed();
+    QStandardItem *node = nullptr;
+    if (!name.isEmpty() && SchedulingData()) {
+        const QString caption = LetterCaptionOf(name);
+        if (!m_bucket || caption != m_bucketCaption)
+            ShowBucket(caption);
+        for (int i = 0; i < m_bucket->Customers->Count() && !node; ++i) {
+            const TQBCustomer *customer = m_bucket->Customers->GetItem(i);
+            if (customer->FullName.compare(name, Qt::CaseInsensitive) == 0)
+                node = FindNode(customer->ListID);
+        }
+    }
+    m_pendingId.clear();
+    m_tree->selectionModel()->clear();
+    if (node)
+        SelectNode(node);
+    else
+        m_tree->setCurrentIndex(QModelIndex());
+    UpdateEditAction();
+    return node ? GetSelectedCustomer() : nullptr;
 }
 
 void TCustomerSelectPage::PopulateCustomers()
@@ -400,58 +447,75 @@ void TCustomerSelectPage::PopulateCustomers()
     QElapsedTimer elapsed;
     elapsed.start();
     m_tree->setUpdatesEnabled(false);
+    m_tree->selectionModel()->clear();
+    m_tree->setCurrentIndex(QModelIndex());
     m_model->removeRows(0, m_model->rowCount());
-    if (m_bucket) {
-        // Jobs go under their parents: passes over the customers not yet
-        // placed, from the last to the first, until one places nothing.
-        QList<const TQBCustomer *> work;
-        for (int i = 0; i < m_bucket->Customers->Count(); ++i)
-            work << m_bucket->Customers->GetItem(i);
-        bool placed = true;
-        while (!work.isEmpty() && placed) {
-            placed = false;
-            for (qsizetype i = work.size() - 1; i >= 0; --i) {
-                const TQBCustomer &customer = *work.at(i);
-                QStandardItem *parent = nullptr;
-                if (customer.ParentListID.isEmpty())
-                    parent = m_model->invisibleRootItem();
-                else
-                    parent = FindNode(customer.ParentListID);
-                if (!parent)
-                    continue;
-                AddCustomerNode(parent, customer);
-                work.removeAt(i);
-                placed = true;
-            }
-        }
-    }
+    if (m_bucket)
+        BuildNodes();
+    // Nodes never collapse: all expanded at once.
     m_tree->expandAll();
     m_tree->setUpdatesEnabled(true);
     if (TkxApplicationContext *context = ApplicationContext())
         context->LogRemoteCall(QStringLiteral("TCustomerSelectPage.PopulateCustomers"), -1, elapsed.elapsed());
 
-    m_tree->selectionModel()->clear();
-    m_tree->setCurrentIndex(QModelIndex());
     m_pendingId.clear();
     if (!remembered.isEmpty())
         SetSelectedCustomerId(remembered);
     if (m_model->rowCount() > 0 && !m_tree->currentIndex().isValid()) {
         SelectNode(m_model->item(0, CustomerNameColumn));
     }
-    if (m_model->rowCount() > 0) {
-        const QString first = UpperCase(m_model->item(0, CustomerNameColumn)->text().left(1));
-        const QChar c = first.isEmpty() ? QChar() : first.at(0);
-        PressLetter(c >= u'A' && c <= u'Z' ? QString(c) : QStringLiteral("..."));
-    }
+    if (m_model->rowCount() > 0)
+        PressLetter(LetterCaptionOf(m_model->item(0, CustomerNameColumn)->text()));
     UpdateEditAction();
+}
+
+// Jobs go under their parents, each level sorted by name without regard to
+// case; a customer whose parent the bucket does not hold is not shown. The
+// rows are made before they join the model and join it in order, so the
+// model never moves a row it holds.
+void TCustomerSelectPage::BuildNodes()
+{
+    QHash<QString, QList<const TQBCustomer *>> childrenOf;
+    for (int i = 0; i < m_bucket->Customers->Count(); ++i) {
+        const TQBCustomer *customer = m_bucket->Customers->GetItem(i);
+        childrenOf[customer->ParentListID.toUpper()] << customer;
+    }
+    const auto sortedChildren = [&childrenOf](const QString &listId) {
+        QList<const TQBCustomer *> children = childrenOf.value(listId.toUpper());
+        std::stable_sort(children.begin(), children.end(), [](const TQBCustomer *a, const TQBCustomer *b) {
+            return a->Name.compare(b->Name, Qt::CaseInsensitive) < 0;
+        });
+        return children;
+    };
+    // A job's rows go under its parent's first item while that is not yet
+    // in the model.
+    std::function<void(QStandardItem *, const QString &)> addJobs = [&](QStandardItem *node, const QString &listId) {
+        for (const TQBCustomer *job : sortedChildren(listId)) {
+            const QList<QStandardItem *> row = CustomerRow(*job);
+            node->appendRow(row);
+            addJobs(row.first(), job->ListID);
+        }
+    };
+    for (const TQBCustomer *customer : sortedChildren(QString())) {
+        const QList<QStandardItem *> row = CustomerRow(*customer);
+        addJobs(row.first(), customer->ListID);
+        m_model->appendRow(row);
+    }
+}
+
+QList<QStandardItem *> TCustomerSelectPage::CustomerRow(const TQBCustomer &customer)
+{
+    QList<QStandardItem *> row;
+    row.reserve(ColumnCount);
+    for (int c = 0; c < ColumnCount; ++c)
+        row << new QStandardItem;
+    FillNode(row, customer);
+    return row;
 }
 
 void TCustomerSelectPage::AddCustomerNode(QStandardItem *parent, const TQBCustomer &customer)
 {
-    QList<QStandardItem *> row;
-    for (int c = 0; c < ColumnCount; ++c)
-        row << new QStandardItem;
-    FillNode(row, customer);
+    const QList<QStandardItem *> row = CustomerRow(customer);
     // Sorted by name, without regard to case.
     int at = 0;
     while (at < parent->rowCount() &&
@@ -545,6 +609,9 @@ void TCustomerSelectPage::UpdateEditAction()
 
 void TCustomerSelectPage::FitColumns()
 {
+    // The last column stretches over the room the others leave: sized to
+    // its content while it does not, so the width fitted can shrink too.
+    m_header->setStretchLastSection(false);
     for (int c = 0; c < ColumnCount; ++c)
         if (!m_tree->isColumnHidden(c))
             m_tree->resizeColumnToContents(c);
@@ -562,15 +629,17 @@ void TCustomerSelectPage::FitColumns()
         if (last >= 0 && width < needed)
             m_tree->setColumnWidth(last, m_tree->columnWidth(last) + needed - width);
     }
+    m_fittedColumnsWidth = 0;
+    for (int c = 0; c < ColumnCount; ++c)
+        if (!m_tree->isColumnHidden(c))
+            m_fittedColumnsWidth += m_tree->columnWidth(c);
+    m_header->setStretchLastSection(true);
 }
 
 int TCustomerSelectPage::WidthShowingColumns() const
 {
-    int columns = 0;
-    for (int c = 0; c < ColumnCount; ++c)
-        if (!m_tree->isColumnHidden(c))
-            columns += m_tree->columnWidth(c);
-    const int tree = columns + 2 * m_tree->frameWidth() + m_tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_tree);
+    const int tree = m_fittedColumnsWidth + 2 * m_tree->frameWidth() +
+                     m_tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_tree);
     const QMargins margins = contentsMargins() + layout()->contentsMargins();
     return margins.left() + m_buttonScrollBox->maximumWidth() + m_splitter->handleWidth() + tree + margins.right();
 }
@@ -583,8 +652,7 @@ void TCustomerSelectPage::ScrollToPressedButton()
 
 void TCustomerSelectPage::LetterClick(TLetterButton *button)
 {
-    TSchedulingData *data = SchedulingData();
-    if (!data)
+    if (!SchedulingData())
         return;
     setEnabled(false);
     BusyCursorScope busy;
@@ -596,10 +664,7 @@ void TCustomerSelectPage::LetterClick(TLetterButton *button)
             page->m_tree->setFocus();
         }
     } enable{this};
-    m_bucket = button->Caption() == QStringLiteral("...") ? data->PopulateCustomerRange(QString(), QStringLiteral("A"))
-                                                          : data->PopulateCustomers(button->Caption());
-    PopulateCustomers();
-    PressLetter(button->Caption());
+    ShowBucket(button->Caption());
     FitColumns();
 }
 

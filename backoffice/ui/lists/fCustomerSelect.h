@@ -24,6 +24,10 @@ class TQBCustomer;
 class TQBCustomerCache;
 class TibqCustomer;
 
+// What saving, applying or searching says when the customer field's text
+// names no customer.
+QString NoCustomerNamedText(const QString &name);
+
 // Disables the active window while QuickBooks is read, enabling it again
 // however the reading ends.
 class TActiveWindowDisabled {
@@ -99,6 +103,11 @@ public:
     // The bucket of the text's first character (upper-cased): "A" to "Z",
     // else the names before "A"; the tree rebuilt and the letter pressed.
     void ShowNameLetter(const QString &text);
+    // Follows a customer field's text: shows the bucket of its first letter
+    // (loaded only when another is shown) and selects the customer whose
+    // full name the text is, without regard to case. Any other text, an
+    // empty one too, leaves nothing selected. Returns that customer.
+    TQBCustomer *SelectCustomerNamed(const QString &text);
     void PopulateCustomers();
     TQBCustomer *GetSelectedCustomer() const;
     QString GetSelectedFullName() const;
@@ -122,7 +131,7 @@ public:
     QStandardItem *FindNode(const QString &listId) const;
     void FitColumns();
     // The width that shows the letter column and every shown column of the
-    // tree at its present width, without scrolling sideways.
+    // tree as FitColumns last sized them, without scrolling sideways.
     int WidthShowingColumns() const;
 
     // What the customer form does, so tests can drive it; by default the
@@ -132,6 +141,8 @@ public:
 
 signals:
     void CustomerDoubleClicked();
+    // A letter's (or the names before "A") customers were loaded.
+    void LetterShown();
 
 public slots:
     void NewCustomerButtonClick();
@@ -143,6 +154,9 @@ protected:
 private:
     void LetterClick(TLetterButton *button);
     void PressLetter(const QString &caption);
+    void ShowBucket(const QString &caption);
+    void BuildNodes();
+    QList<QStandardItem *> CustomerRow(const TQBCustomer &customer);
     void AddCustomerNode(QStandardItem *parent, const TQBCustomer &customer);
     void FillNode(const QList<QStandardItem *> &row, const TQBCustomer &customer);
     void SelectNode(QStandardItem *node);
@@ -161,6 +175,10 @@ private:
     QAction *m_editAction;
     QList<TLetterButton *> m_letters;
     TQBCustomerCache *m_bucket = nullptr;
+    // The letter button's caption of the bucket shown; empty when none is.
+    QString m_bucketCaption;
+    // The shown columns' widths as FitColumns sized them.
+    int m_fittedColumnsWidth = 0;
     QString m_pendingId;
     TkxMessageReceiver m_receiver;
 };

@@ -17,6 +17,14 @@ void FitCustomerPopup(TDropDownEdit *edit, TCustomerSelectPage *picker)
                              edit->PopupSize().height()));
 }
 
+void KeepCustomerPopupFitted(TDropDownEdit *edit, TCustomerSelectPage *picker)
+{
+    QObject::connect(picker, &TCustomerSelectPage::LetterShown, edit, [edit, picker] {
+        if (edit->IsPopupVisible())
+            FitCustomerPopup(edit, picker);
+    });
+}
+
 TCustomerDropDown::TCustomerDropDown(TDropDownEdit *edit, TCustomerSelectPage *picker, bool openAtTextLetter)
     : QObject(edit), m_edit(edit), m_picker(picker)
 {
@@ -26,7 +34,10 @@ TCustomerDropDown::TCustomerDropDown(TDropDownEdit *edit, TCustomerSelectPage *p
     m_picker->hide();
     m_edit->SetPopupWidget(m_picker);
     m_edit->SetPopupSize(QSize(CustomerPopupWidth, CustomerPopupHeight));
-    m_edit->installEventFilter(this);
+    // Connected before the edit's owner can connect: the owner reads a
+    // picker that already follows the text.
+    connect(m_edit, &TDropDownEdit::EditValueChanged, this, [this] { m_picker->SelectCustomerNamed(m_edit->text()); });
+    KeepCustomerPopupFitted(m_edit, m_picker);
     connect(m_edit, &TDropDownEdit::PopupInit, this, [this, openAtTextLetter] {
         if (openAtTextLetter && !m_edit->text().isEmpty())
             m_picker->ShowNameLetter(m_edit->text());
@@ -52,8 +63,6 @@ bool TCustomerDropDown::eventFilter(QObject *watched, QEvent *event)
     if (press || release) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (watched == m_edit && press && !key->text().isEmpty() && key->text().at(0).isPrint())
-            m_picker->ShowNameLetter(key->text());
         if (watched == m_picker->CustomerTreeList() && (enter || key->key() == Qt::Key_Escape)) {
             if (release) {
                 if (key->key() == Qt::Key_Escape)

@@ -15,13 +15,16 @@ inline constexpr int CustomerPopupHeight = 250;
 // every shown column whole (the edit keeps it within the screen), never
 // narrower than CustomerPopupWidth.
 void FitCustomerPopup(TDropDownEdit *edit, TCustomerSelectPage *picker);
+// Fits the edit's open pop-up again each time the picker loads a letter.
+void KeepCustomerPopupFitted(TDropDownEdit *edit, TCustomerSelectPage *picker);
 
 // The customer picker as the pop-up of a drop-down edit: parked out of
-// sight until it drops down, focused when it shows; typing in the edit
-// shows the typed letter's customers; a click or Enter on a customer puts
-// its full name into the edit as a choice, Esc closes the pop-up, and the
-// picker swallows both keys. With `openAtTextLetter` the pop-up opens at the
-// letter of the edit's text. Owned by the edit.
+// sight until it drops down, focused when it shows; the picker follows the
+// edit's text (SelectCustomerNamed) before the edit's EditValueChanged
+// reaches anyone else; a click or Enter on a customer puts its full name
+// into the edit as a choice, Esc closes the pop-up, and the picker swallows
+// both keys. With `openAtTextLetter` the pop-up opens at the letter of the
+// edit's text. Owned by the edit.
 class TCustomerDropDown : public QObject {
     Q_OBJECT
 

@@ -224,9 +224,10 @@ void TApplyPaymentsFrame::ConnectCustomerPicker()
     // The customer list is only seen as the drop-down of "Received From:".
     m_customerDropDown = new TCustomerDropDown(m_customerEdit, m_customerSelect, true);
     connect(m_customerEdit, &TDropDownEdit::EditValueChanged, this, [this] {
-        // Typing only shows the list; a customer counts once it is chosen.
-        if (!m_customerEdit->text().isEmpty() && m_customerEdit->text() != m_customerName &&
-            m_customerEdit->text() == m_customerSelect->GetSelectedFullName() && OnCustomerChanged) {
+        // The picker has followed the text: a customer counts once the text
+        // is its full name, typed or chosen.
+        const TQBCustomer *named = m_customerSelect->GetSelectedCustomer();
+        if (named && named->ListID != m_customerId && OnCustomerChanged) {
             try {
                 OnCustomerChanged();
             } catch (...) {
@@ -470,10 +471,10 @@ void TApplyPaymentsFrame::ResetAmounts()
     ShowRows();
 }
 
+// A name that is no customer's may be applied: applying says why it is not.
 void TApplyPaymentsFrame::UpdateApplyAction()
 {
-    m_applyAction->setEnabled(!m_customerId.isEmpty() && m_customerEdit->text() == m_customerName &&
-                              m_app.Amount > 0);
+    m_applyAction->setEnabled(!m_customerEdit->text().trimmed().isEmpty() && m_app.Amount > 0);
     m_okButton->setEnabled(m_applyAction->isEnabled());
 }
 
@@ -558,12 +559,33 @@ bool TApplyPaymentsFrame::TrySave()
     return saved;
 }
 
+bool TApplyPaymentsFrame::CheckCustomerNamed()
+{
+    const QString typed = m_customerEdit->text().trimmed();
+    const TQBCustomer *named = m_customerSelect->SelectCustomerNamed(typed);
+    if (named && named->ListID == m_customerId)
+        return true;
+    if (!named) {
+        ShowMessageBox(MessageKind::Warning, NoCustomerNamedText(typed), this);
+        m_customerEdit->setFocus();
+        return false;
+    }
+    // The customer named is not the one whose invoices are shown: they are
+    // shown first.
+    try {
+        CustomerPopupEditPropertiesEditValueChanged();
+    } catch (...) {
+        ShowError();
+    }
+    return false;
+}
+
 bool TApplyPaymentsFrame::ApplyActionExecute()
 {
     AmountEditPropertiesValidate();
     if (!m_applyAction->isEnabled())
         return false;
-    if (!CheckPaymentMethod() || !CheckPaymentDate())
+    if (!CheckCustomerNamed() || !CheckPaymentMethod() || !CheckPaymentDate())
         return false;
     if (!TrySave())
         return false;
@@ -596,7 +618,7 @@ int TApplyPaymentsFrame::ConfirmClose()
     switch (dialog.Execute(window()).modalResult) {
     case mrYes:
         // Only a payment that was saved lets the window close.
-        if (!CheckPaymentMethod() || !CheckPaymentDate() || !TrySave())
+        if (!CheckCustomerNamed() || !CheckPaymentMethod() || !CheckPaymentDate() || !TrySave())
             return mrCancel;
         return mrYes;
     case mrNo:

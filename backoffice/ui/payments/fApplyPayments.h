@@ -130,6 +130,9 @@ private:
     void MethodChanged();
     void FillPaymentMethods();
     QString PaymentMethodId();
+    // The customer box names the customer whose invoices are shown; else
+    // says why not (or shows the named one's invoices) and answers false.
+    bool CheckCustomerNamed();
     bool CheckPaymentMethod();
     bool CheckPaymentDate();
     bool SavePayment();

@@ -55,7 +55,9 @@ TPaymentSearchCriteria TPaymentSelectFrame::Criteria() const
         return Currency(std::llround(*amount * 10000));
     };
     TPaymentSearchCriteria criteria;
-    criteria.CustomerName = CustomerPopupEdit()->text();
+    const std::optional<QString> customer = SearchedCustomerName();
+    criteria.CustomerName = customer.value_or(CustomerPopupEdit()->text().trimmed());
+    criteria.CustomerUnknown = !customer;
     criteria.RefNumber = RefNumberEdit()->text();
     if (!FromDateEdit()->IsEmpty())
         criteria.FromDate = FromDateEdit()->date();
@@ -71,11 +73,14 @@ void TPaymentSelectFrame::FindActionExecute()
     TPaymentsPage *page = OpenPaymentsPage();
     if (!page)
         return;
+    const TPaymentSearchCriteria criteria = Criteria();
     {
         BusyCursorScope busy;
         TActiveWindowDisabled disabled;
-        page->PopulateFromSearchCriteria(Criteria());
+        page->PopulateFromSearchCriteria(criteria);
     }
+    if (criteria.CustomerUnknown)
+        SayNoCustomerNamed();
     page->PaymentGrid()->setFocus();
 }
 

@@ -241,7 +241,7 @@ void TPaymentsPage::PopulateFromSearchCriteria(const TPaymentSearchCriteria &cri
     } done{this, timer};
     m_model->setRowCount(0);
     TSchedulingData *data = SchedulingData();
-    if (!data)
+    if (!data || criteria.CustomerUnknown)
         return;
     TQBReceivedPaymentList *list = data->GetReceivedPayments();
     const auto date = [](const QDate &value) { return value.isValid() ? ToDate(value) : TDateTime(0); };

@@ -11,8 +11,10 @@
 #include "uCustomerDropDown.h"
 #include "uDropDownEdit.h"
 #include "uInstallerReport.h"
+#include "uQBCustomers.h"
 #include "uReportOutput.h"
 #include "widgets/GizmoHeader.h"
+#include "widgets/MessageBox.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -168,6 +170,18 @@ std::optional<double> TListReportSettingsForm::AmountOf(const QLineEdit *edit)
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
+std::optional<QString> TListReportSettingsForm::ReportCustomerName()
+{
+    const QString typed = m_customerEdit->text().trimmed();
+    if (typed.isEmpty())
+        return QString();
+    if (const TQBCustomer *customer = m_customerSelect->SelectCustomerNamed(typed))
+        return customer->FullName;
+    ShowMessageBox(MessageKind::Warning, NoCustomerNamedText(typed), this);
+    m_customerEdit->setFocus();
+    return std::nullopt;
+}
+
 QPushButton *TListReportSettingsForm::AddButton(const char *name, const QString &text)
 {
     auto *button = new QPushButton(text, this);
@@ -194,10 +208,13 @@ TPaymentReportSettingsForm::TPaymentReportSettingsForm(QWidget *parent, const QD
 
 void TPaymentReportSettingsForm::RunReport(bool exportToFile)
 {
+    const std::optional<QString> customer = ReportCustomerName();
+    if (!customer)
+        return;
     TPaymentReportPage page(this);
     page.hide();
     TPaymentSearchCriteria criteria;
-    criteria.CustomerName = CustomerPopupEdit()->text();
+    criteria.CustomerName = *customer;
     criteria.FromDate = FromEdit()->date();
     criteria.ToDate = ToEdit()->date();
     const auto cents = [](std::optional<double> amount) -> std::optional<Currency> {
@@ -242,12 +259,15 @@ TTransactionReportSettingsForm::TTransactionReportSettingsForm(QWidget *parent, 
 
 void TTransactionReportSettingsForm::RunReport(bool exportToFile)
 {
+    const std::optional<QString> customer = ReportCustomerName();
+    if (!customer)
+        return;
     TTransactionsPage page(this);
     page.hide();
     page.SetBlackAndWhite(true);
     TTransactionSearchCriteria criteria;
     criteria.Type = m_typeCombo->currentIndex();
-    criteria.CustomerName = CustomerPopupEdit()->text();
+    criteria.CustomerName = *customer;
     criteria.FromDate = ToDate(FromEdit()->date());
     criteria.ToDate = ToDate(ToEdit()->date());
     criteria.FromAmount = AmountOf(FromBalanceEdit());

@@ -68,6 +68,10 @@ public:
 
     // The amount edits' values; none while empty (or not a number).
     static std::optional<double> AmountOf(const QLineEdit *edit);
+    // The customer a report is made for: empty, or the full name of the
+    // customer the field's text names. A text that names no customer is
+    // refused with a message: none.
+    std::optional<QString> ReportCustomerName();
 
 protected:
     // A button beside Report and Cancel.

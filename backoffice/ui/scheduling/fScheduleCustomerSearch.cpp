@@ -1,5 +1,8 @@
 #include "fScheduleCustomerSearch.h"
 
+#include "fCustomerSelect.h"
+#include "widgets/MessageBox.h"
+
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -49,6 +52,7 @@ TScheduleCustomerSearchFrame::TScheduleCustomerSearchFrame(QWidget *owner)
         layout->addWidget(m_picker->Widget());
         m_picker->OnChosen = [this] { CustomerChosen(); };
         m_picker->OnCancel = [this] { CloseDropDown(); };
+        connect(m_edit, &QLineEdit::textEdited, this, [this] { m_picker->SelectCustomerNamed(GetEditText()); });
     }
     m_dropDown->resize(DropDownWidth, 250);
 }
@@ -83,8 +87,15 @@ void TScheduleCustomerSearchFrame::CustomerChosen()
 void TScheduleCustomerSearchFrame::RunSearch()
 {
     ClearResults();
-    if (m_picker && m_picker->HasSelectedCustomer())
-        SearchSalesOrders(QString(), m_picker->SelectedFullName());
+    const QString typed = GetEditText().trimmed();
+    // The grey prompt is no name.
+    if (!m_picker || typed.isEmpty() || typed == GetPrompt())
+        return;
+    const QString fullName = m_picker->SelectCustomerNamed(typed);
+    if (fullName.isEmpty())
+        ShowMessageBox(MessageKind::Warning, NoCustomerNamedText(typed), this);
+    else
+        SearchSalesOrders(QString(), fullName);
 }
 
 void TScheduleCustomerSearchFrame::Search()

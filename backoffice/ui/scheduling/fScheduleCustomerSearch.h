@@ -19,6 +19,10 @@ public:
     virtual void ExpandAll() = 0;
     virtual bool HasSelectedCustomer() = 0;
     virtual QString SelectedFullName() = 0;
+    // Follows the edit's text: selects the customer whose full name it is
+    // (without regard to case) and answers that full name; empty when the
+    // text names no customer.
+    virtual QString SelectCustomerNamed(const QString &text) = 0;
     std::function<void()> OnChosen;
     std::function<void()> OnCancel;
 };
@@ -27,8 +31,9 @@ using TScheduleCustomerPickerFactory = std::function<std::unique_ptr<IScheduleCu
 void SetScheduleCustomerPickerFactory(TScheduleCustomerPickerFactory factory);
 bool HasScheduleCustomerPicker();
 
-// Searches the appointments of the chosen QuickBooks customer's sales
-// orders; the customer is chosen in a drop-down picker.
+// Searches the appointments of the sales orders of the QuickBooks customer
+// the edit names, typed or chosen in a drop-down picker; a name that is no
+// customer's finds nothing and says so.
 class TScheduleCustomerSearchFrame : public TScheduleSearchBaseFrame {
     Q_OBJECT
 

@@ -1,6 +1,7 @@
 #include "uScheduleCustomerPicker.h"
 
 #include "fCustomerSelect.h"
+#include "uQBCustomers.h"
 
 #include <QKeyEvent>
 #include <QTreeView>
@@ -34,6 +35,12 @@ bool TScheduleCustomerPicker::HasSelectedCustomer()
 QString TScheduleCustomerPicker::SelectedFullName()
 {
     return m_page->GetSelectedFullName();
+}
+
+QString TScheduleCustomerPicker::SelectCustomerNamed(const QString &text)
+{
+    const TQBCustomer *customer = m_page->SelectCustomerNamed(text);
+    return customer ? customer->FullName : QString();
 }
 
 bool TScheduleCustomerPicker::eventFilter(QObject *watched, QEvent *event)

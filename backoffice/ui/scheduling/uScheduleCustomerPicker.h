@@ -16,6 +16,7 @@ public:
     void ExpandAll() override;
     bool HasSelectedCustomer() override;
     QString SelectedFullName() override;
+    QString SelectCustomerNamed(const QString &text) override;
 
     TCustomerSelectPage *Page() const { return m_page; }
 

@@ -222,6 +222,10 @@ void TScheduledTransactionFrame::ConnectCustomerPicker()
     });
     connect(m_customerPopupEdit, &TDropDownEdit::Popup, this,
             [this] { m_customerSelect->CustomerTreeList()->setFocus(); });
+    KeepCustomerPopupFitted(m_customerPopupEdit, m_customerSelect);
+    // Typed text is followed before the change is handled: textEdited comes
+    // ahead of textChanged.
+    connect(m_customerPopupEdit, &QLineEdit::textEdited, this, [this] { FollowCustomerText(); });
     connect(m_customerPopupEdit, &QLineEdit::textChanged, this, [this] {
         if (!m_filling)
             CustomerChanged();
@@ -391,11 +395,10 @@ double TScheduledTransactionFrame::GetBalanceDue()
 
 QString TScheduledTransactionFrame::GetSelectedCustomerId() const
 {
-    QString id = m_txn->Header.CustomerId;
-    if (m_customerPopupEdit->IsEditModified())
-        if (const TQBCustomer *customer = m_customerSelect->GetSelectedCustomer())
-            id = customer->ListID;
-    return id;
+    if (!m_customerPopupEdit->IsEditModified())
+        return m_txn->Header.CustomerId;
+    const TQBCustomer *customer = m_customerSelect->SelectCustomerNamed(m_customerPopupEdit->text());
+    return customer ? customer->ListID : QString();
 }
 
 TTransactionType TScheduledTransactionFrame::TransactionType() const
@@ -708,25 +711,42 @@ void TScheduledTransactionFrame::CustomerChanged()
     RecalcTotals();
 }
 
+// A customer is named only by its whole full name; the text of no customer
+// leaves none picked and no one's contact shown.
+void TScheduledTransactionFrame::FollowCustomerText()
+{
+    if (const TQBCustomer *customer = m_customerSelect->SelectCustomerNamed(m_customerPopupEdit->text())) {
+        TakeCustomerAddress(*customer);
+    } else {
+        const QScopedValueRollback filling(m_filling, true);
+        m_contactMemo->clear();
+    }
+}
+
 void TScheduledTransactionFrame::ChooseCustomer()
 {
     const TQBCustomer *customer = m_customerSelect->GetSelectedCustomer();
     if (!customer)
         return;
     m_customerPopupEdit->TakeChoice(m_customerSelect->GetSelectedFullName());
-    TQBAddressFields address;
-    address.Addr[0] = customer->BillAddr1;
-    address.Addr[1] = customer->BillAddr2;
-    address.Addr[2] = customer->BillAddr3;
-    address.Addr[3] = customer->BillAddr4;
-    address.City = customer->BillCity;
-    address.State = customer->BillState;
-    address.PostalCode = customer->BillPostalCode;
-    m_txn->BillingAddress = address;
-    LoadAddressMemo(address);
+    TakeCustomerAddress(*customer);
     m_customerPopupEdit->HidePopup();
     m_customerPopupEdit->SetEditModified(true);
     emit CustomerPopupClosed();
+}
+
+void TScheduledTransactionFrame::TakeCustomerAddress(const TQBCustomer &customer)
+{
+    TQBAddressFields address;
+    address.Addr[0] = customer.BillAddr1;
+    address.Addr[1] = customer.BillAddr2;
+    address.Addr[2] = customer.BillAddr3;
+    address.Addr[3] = customer.BillAddr4;
+    address.City = customer.BillCity;
+    address.State = customer.BillState;
+    address.PostalCode = customer.BillPostalCode;
+    m_txn->BillingAddress = address;
+    LoadAddressMemo(address);
 }
 
 void TScheduledTransactionFrame::ChooseClass()
@@ -885,8 +905,7 @@ TTransactionValues TScheduledTransactionFrame::CollectValues()
     const TQBCustomer *picked = m_selectedCustomer;
     TTransactionValues values;
     if (m_customerPopupEdit->IsEditModified()) {
-        const TQBCustomer *customer =
-            m_customerPopupEdit->text().isEmpty() ? nullptr : m_customerSelect->GetSelectedCustomer();
+        const TQBCustomer *customer = m_customerSelect->SelectCustomerNamed(m_customerPopupEdit->text());
         values.CustomerId = customer ? customer->ListID : QString();
         values.CustomerFullName = customer ? customer->FullName : QString();
     } else {
@@ -935,8 +954,12 @@ void TScheduledTransactionFrame::SaveTransaction(TSchedulerEvent *event, bool re
 {
     const BusyCursorScope busy;
     const TActiveWindowDisabled disabled;
+    // A name that is no customer's is never saved as another's.
+    const QString typed = m_customerPopupEdit->text().trimmed();
+    if (m_customerPopupEdit->IsEditModified() && !typed.isEmpty() && !m_customerSelect->SelectCustomerNamed(typed))
+        throw Exception(NoCustomerNamedText(typed));
     if (event)
-        event->SetCustomField(QStringLiteral("CustomerId"), m_customerSelect->GetSelectedCustomerId());
+        event->SetCustomField(QStringLiteral("CustomerId"), GetSelectedCustomerId());
     const TTransactionType type = TransactionType();
     if (!m_readOnly && (type != TTransactionType::WorkOrder || HasContent())) {
         TSchedulingData *data = SchedulingData();
@@ -1109,8 +1132,6 @@ bool TScheduledTransactionFrame::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
         }
-        if (watched == m_customerPopupEdit && !key->text().isEmpty() && key->text().at(0).isPrint())
-            m_customerSelect->ShowNameLetter(key->text());
     }
     return TBasePage::eventFilter(watched, event);
 }

@@ -70,7 +70,8 @@ public:
     bool HasContent() const;
     // Total minus the applied amount, rounded to cents.
     double GetBalanceDue();
-    // The picked customer's ListID when the customer was edited, else the header's.
+    // The header's customer while the customer box is untouched, else the
+    // ListID of the customer its text names (empty when none).
     QString GetSelectedCustomerId() const;
     QString TransactionId() const { return m_txn->TransactionId; }
     TTransactionType TransactionType() const;
@@ -206,7 +207,9 @@ private:
     void UpdateBillToAddress(const TTransactionValues &values, const TQBAddressFields &address);
     void TakeSavedTaxItem(TibqTransaction &saved);
     void Convert(TTransactionType to, bool saveFirst);
+    void FollowCustomerText();
     void ChooseCustomer();
+    void TakeCustomerAddress(const TQBCustomer &customer);
     void ChooseClass();
     void ChooseSalesRep();
     void ChooseSalesTax();

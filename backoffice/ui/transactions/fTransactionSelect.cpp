@@ -9,6 +9,8 @@
 #include "uCustomerDropDown.h"
 #include "uDropDownEdit.h"
 #include "uImageEx.h"
+#include "uQBCustomers.h"
+#include "widgets/MessageBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -213,6 +215,21 @@ std::optional<double> TSearchCriteriaFrame::AmountOf(const QLineEdit *edit)
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
+std::optional<QString> TSearchCriteriaFrame::SearchedCustomerName() const
+{
+    const QString typed = m_customerEdit->text().trimmed();
+    if (typed.isEmpty())
+        return QString();
+    if (const TQBCustomer *customer = m_customerSelect->SelectCustomerNamed(typed))
+        return customer->FullName;
+    return std::nullopt;
+}
+
+void TSearchCriteriaFrame::SayNoCustomerNamed()
+{
+    ShowMessageBox(MessageKind::Warning, NoCustomerNamedText(m_customerEdit->text().trimmed()), this);
+}
+
 bool TSearchCriteriaFrame::eventFilter(QObject *watched, QEvent *event)
 {
     const bool press = event->type() == QEvent::KeyPress;
@@ -289,7 +306,9 @@ TTransactionSearchCriteria TTransactionSelectFrame::Criteria() const
 {
     TTransactionSearchCriteria criteria;
     criteria.Type = m_typeCombo->currentIndex();
-    criteria.CustomerName = CustomerPopupEdit()->text();
+    const std::optional<QString> customer = SearchedCustomerName();
+    criteria.CustomerName = customer.value_or(CustomerPopupEdit()->text().trimmed());
+    criteria.CustomerUnknown = !customer;
     criteria.FromDate = FromDateEdit()->IsEmpty() ? 0 : ToDate(FromDateEdit()->date());
     criteria.ToDate = ToDateEdit()->IsEmpty() ? 0 : ToDate(ToDateEdit()->date());
     criteria.RefNumber = RefNumberEdit()->text();
@@ -301,10 +320,15 @@ TTransactionSearchCriteria TTransactionSelectFrame::Criteria() const
 void TTransactionSelectFrame::FindActionExecute()
 {
     OpenResultsPage();
-    BusyCursorScope busy;
-    TActiveWindowDisabled disabled;
-    if (Target().PopulateFromSearchCriteria)
-        Target().PopulateFromSearchCriteria(Criteria());
+    const TTransactionSearchCriteria criteria = Criteria();
+    {
+        BusyCursorScope busy;
+        TActiveWindowDisabled disabled;
+        if (Target().PopulateFromSearchCriteria)
+            Target().PopulateFromSearchCriteria(criteria);
+    }
+    if (criteria.CustomerUnknown)
+        SayNoCustomerNamed();
 }
 
 } // namespace korv

@@ -84,6 +84,11 @@ protected:
     // An amount edit's value in either the user's or the C locale; none
     // while empty or not a number.
     static std::optional<double> AmountOf(const QLineEdit *edit);
+    // The customer a search asks for: empty, or the full name of the
+    // customer the field's text names; none when it names no customer.
+    std::optional<QString> SearchedCustomerName() const;
+    // Tells why a search for a name that is no customer's found nothing.
+    void SayNoCustomerNamed();
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -139,7 +139,8 @@ TEST_F(PaymentWindowsTest, ThePaymentsPageByDateCustomerOrReference)
         return refs;
     };
     EXPECT_EQ(find(u"Pat Payne"_s, QDate(2010, 5, 1), QDate(2010, 5, 7), QString()), QStringList({"P-1"}));
-    EXPECT_EQ(find(u"pat payne"_s, QDate(2010, 5, 1), QDate(2010, 5, 7), QString()), QStringList());
+    // The customer's name in any letter case names the customer.
+    EXPECT_EQ(find(u"pat payne"_s, QDate(2010, 5, 1), QDate(2010, 5, 7), QString()), QStringList({"P-1"}));
     EXPECT_EQ(find(u"Pat Payne"_s, QDate(2010, 5, 1), QDate(2010, 9, 1), QString()), QStringList({"P-1", "P-2"}));
     EXPECT_EQ(find(u"Pat Payne"_s, QDate(2010, 1, 1), QDate(2010, 1, 2), u"F-1"_s), QStringList({"F-1"}));
     EXPECT_EQ(page.Criteria().RefNumber, "F-1");

@@ -64,6 +64,10 @@ public:
     void ExpandAll() override { ++Expanded; }
     bool HasSelectedCustomer() override { return !Chosen.isEmpty(); }
     QString SelectedFullName() override { return Chosen; }
+    QString SelectCustomerNamed(const QString &text) override
+    {
+        return text.compare(Chosen, Qt::CaseInsensitive) == 0 ? Chosen : QString();
+    }
     inline static QString Chosen;
     inline static int Expanded = 0;
 
