@@ -205,6 +205,31 @@ TEST_F(CustomersTest, LettersChooseTheirBucketsAndJobsGoUnderTheirParents)
     EXPECT_EQ(Tree(picker), (QStringList{u"Zed Inactive"_s}));
 }
 
+// The rows come in name order, without regard to case, whatever order the
+// bucket holds them in; the selected customer stays selected over a refill.
+TEST_F(CustomersTest, TheTreeIsInNameOrderAndARefillKeepsTheSelection)
+{
+    TCustomerSelectPage picker(nullptr);
+    picker.ShowNameLetter(u"B"_s);
+    picker.SetSelectedCustomerId(QString::fromLatin1(demo::JobBaxterStereo));
+    TQBCustomerCache *bucket = picker.CurrentBucket();
+    for (int i = 0; i < bucket->Customers->Count(); ++i) {
+        TQBCustomer *customer = bucket->Customers->GetItem(i);
+        if (customer->Name == u"Bianca Brown"_s)
+            customer->Name = u"Able Brown"_s;
+        else if (customer->Name == u"Baxter Marine"_s)
+            customer->Name = u"zed Marine"_s;
+    }
+    picker.PopulateCustomers();
+    EXPECT_EQ(Tree(picker), (QStringList{u"Able Brown"_s, u"zed Marine"_s, u"  Boat Stereo"_s, u"    Second Zone"_s}));
+    EXPECT_EQ(picker.GetSelectedCustomerId(), QString::fromLatin1(demo::JobBaxterStereo));
+    EXPECT_TRUE(picker.CustomerTreeList()->selectionModel()->isRowSelected(
+        picker.CustomerTreeList()->currentIndex().row(), picker.CustomerTreeList()->currentIndex().parent()));
+    for (const QStandardItem *node : {picker.FindNode(QString::fromLatin1(demo::CustomerBaxter)),
+                                      picker.FindNode(QString::fromLatin1(demo::JobBaxterStereo))})
+        EXPECT_TRUE(picker.CustomerTreeList()->isExpanded(node->index()));
+}
+
 TEST_F(CustomersTest, AListIdAskedForBeforeAnyLetterIsSelectedAfterTheFirstFill)
 {
     TCustomerSelectPage picker(nullptr);
