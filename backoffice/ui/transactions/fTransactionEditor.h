@@ -139,6 +139,7 @@ protected:
 
     void done(int result) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void ArrangePanels();
@@ -155,6 +156,8 @@ private:
     void BuildHeaderText();
     void CreateJobFrame();
     void CreateTransactionFrame();
+    void ArrangeKeyboard();
+    void TurnPage(bool forward);
     void WatchChanges(QWidget *root);
     void TransactionTypeChanged();
     void SetTabsShown(bool shown);
