@@ -186,8 +186,6 @@ TApplyPaymentsFrame::TApplyPaymentsFrame(QWidget *owner)
         m_processCheck->setChecked(ProcessCardsSetting.Get(*settings));
     MethodChanged();
     ShowRows();
-    // Charges that may lack their payment are offered once the frame shows.
-    QTimer::singleShot(0, this, [this] { OfferOpenCharges(); });
 }
 
 void TApplyPaymentsFrame::TakeFormWidgets()
