@@ -13,6 +13,7 @@
 #include "uInstallerReport.h"
 #include "uReportOutput.h"
 #include "widgets/GizmoHeader.h"
+#include "uApplicationWindow.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -150,9 +151,7 @@ void TListReportSettingsForm::PngBitBtn2Click()
 
 void TListReportSettingsForm::HelpButtonClick()
 {
-    // The help file opens at its start: it cannot be opened at a context here.
-    if (QAction *help = ReportHelpAction())
-        help->trigger();
+    ShowHelp(m_helpContext);
 }
 
 std::optional<double> TListReportSettingsForm::AmountOf(const QLineEdit *edit)
@@ -185,6 +184,7 @@ TPaymentReportSettingsForm::TPaymentReportSettingsForm(QWidget *parent, const QD
     : TListReportSettingsForm(parent, today)
 {
     setObjectName(QStringLiteral("PaymentReportSettingsForm"));
+    m_helpContext = 69;
     SetSingularNoun(QStringLiteral("payment"));
     SetPluralNoun(QStringLiteral("payments"));
     m_export = AddButton("PngBitBtn4", QStringLiteral("Export"));
@@ -228,6 +228,7 @@ TTransactionReportSettingsForm::TTransactionReportSettingsForm(QWidget *parent, 
     : TListReportSettingsForm(parent, today)
 {
     setObjectName(QStringLiteral("TransactionReportSettingsForm"));
+    m_helpContext = 77;
     SetSingularNoun(QStringLiteral("transaction"));
     SetPluralNoun(QStringLiteral("transactions"));
     m_typeCombo = new QComboBox(this);

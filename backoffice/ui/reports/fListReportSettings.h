@@ -70,6 +70,8 @@ public:
     static std::optional<double> AmountOf(const QLineEdit *edit);
 
 protected:
+    // The help context of the form that derives (none of its own here).
+    int m_helpContext = 0;
     // A button beside Report and Cancel.
     QPushButton *AddButton(const char *name, const QString &text);
     // A labelled row above the amounts.

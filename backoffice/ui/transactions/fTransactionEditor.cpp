@@ -782,8 +782,22 @@ void TTransactionEditorForm::FormActivate()
 
 void TTransactionEditorForm::HelpButtonClick()
 {
-    if (QAction *help = VisibleHelpAction())
-        help->trigger();
+    ShowHelp(HelpContext());
+}
+
+int TTransactionEditorForm::HelpContext() const
+{
+    constexpr int TransactionDetailsHelpContext = 39;
+    constexpr int AppointmentDetailsHelpContext = 38;
+    constexpr int InstallationDetailsHelpContext = 40;
+    const QWidget *page = m_pages->currentWidget();
+    if (page == m_workOrderSheet)
+        return m_frame ? m_frame->HelpContext() : TransactionDetailsHelpContext;
+    if (page == m_schedulingSheet)
+        return AppointmentDetailsHelpContext;
+    if (page == m_vehicleSheet)
+        return InstallationDetailsHelpContext;
+    return NoHelpContext;
 }
 
 // --- Load, store, post -----------------------------------------------------------------

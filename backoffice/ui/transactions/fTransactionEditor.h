@@ -105,6 +105,8 @@ public:
     QPushButton *CheckScheduleButton() const { return m_checkScheduleButton; }
     QToolButton *CreateButton() const { return m_createButton; }
     QPushButton *HelpButton() const { return m_helpButton; }
+    // The help context of what is shown: the transaction's on its page, else the page's.
+    int HelpContext() const;
     QAction *OkAction() const { return m_okAction; }
     QAction *CreateWorkOrderAction() const { return m_createWorkOrderAction; }
     QAction *CreateInvoiceAction() const { return m_createInvoiceAction; }

@@ -214,6 +214,33 @@ TEST_F(TransactionEditorTest, HelpButtonsFollowTheMainWindowsHelp)
     }
 }
 
+// Each help button asks for its own context: the transaction's on the
+// Transaction Details page, the page's on the others, the lookup's and the
+// payment frame's their own.
+TEST_F(TransactionEditorTest, HelpButtonsChooseTheirContext)
+{
+    TWindowWithHelp window(true);
+    QList<int> contexts;
+    const THelpHandler previous = SetHelpHandler([&](int context) { contexts << context; });
+    for (const QString &type : {u"Estimate"_s, u"Work Order"_s, u"Invoice"_s}) {
+        const auto editor = NewEditor(type);
+        editor->HelpButton()->click();
+        if (type == u"Work Order"_s) {
+            for (QWidget *sheet : {editor->SchedulingSheet(), editor->VehicleSheet()}) {
+                editor->PageControl()->setCurrentWidget(sheet);
+                editor->HelpButton()->click();
+            }
+        }
+        if (type == u"Invoice"_s)
+            editor->ApplyPayments()->HelpButton()->click();
+    }
+    TWorkOrderLookupForm lookup;
+    lookup.findChild<QPushButton *>(u"HelpButton"_s)->click();
+    SetHelpHandler(previous);
+    EXPECT_EQ(contexts, QList<int>({79, 80, 38, 40, 81, 59, 42}));
+    EXPECT_EQ(window.Runs, 0) << "the handler takes the help";
+}
+
 TEST_F(TransactionEditorTest, WithoutQuickBooksTheEditorSavesTheAppointmentAlone)
 {
     QBFileNameSetting.Set(Settings(), QString());
