@@ -16,6 +16,7 @@
 #include "uQBSchedulingServices.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -197,6 +198,10 @@ public:
     // 0x806.
     void HandleEditorClosed();
 
+    // Journal rows of unfinished card charges that the user put off for
+    // this run.
+    QSet<qint64> &PostponedCharges() { return m_postponedCharges; }
+
 private:
     std::uint32_t Tick() const;
     bool BaysChanged(const TSchedulerEvent &event);
@@ -210,6 +215,7 @@ private:
     ISchedulingPrompts *m_prompts = nullptr;
     bool m_debug = false;
     std::function<std::uint32_t()> m_tickSource;
+    QSet<qint64> m_postponedCharges;
 
     // QuickBooks side.
     std::unique_ptr<TQuickBooksConnection> m_connection;

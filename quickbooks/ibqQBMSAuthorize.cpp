@@ -56,6 +56,7 @@ QString TibqQBMSAuthorize::BuildRequest(const QString &requestId) const
 
 void TibqQBMSAuthorize::AuthorizeAndCapture()
 {
+    m_unreadableAnswer.clear();
     const QUrl url(GatewayURL);
     if (!url.isValid() || url.host().isEmpty())
         throw EibqQBMSAuthorize(ibq::ErrBadConnection, QStringLiteral("The merchant gateway address is not valid."));
@@ -81,7 +82,14 @@ void TibqQBMSAuthorize::AuthorizeAndCapture()
     if (reply.Status != 200)
         throw EibqQBMSAuthorize(ibq::ErrNoQuickBooks,
                                 QStringLiteral("The merchant service answered with HTTP status %1.").arg(reply.Status));
-    ReadResponse(QString::fromUtf8(reply.Body));
+    try {
+        ReadResponse(QString::fromUtf8(reply.Body));
+    } catch (const EibqQBMSAuthorize &e) {
+        // Kept for the user to quote to the merchant service; refusals are understood.
+        if (e.Code() == ibq::ErrNoQuickBooks)
+            m_unreadableAnswer = QString::fromUtf8(reply.Body);
+        throw;
+    }
     m_chargedCard = CardNumber;
     m_chargedMonth = CardExpMonth;
     m_chargedYear = CardExpYear;

@@ -58,6 +58,9 @@ public:
     // The CreditCardTxnInfo aggregate of the last charge, as a received
     // payment takes it; the card number in it is masked.
     QString GetCardTxnInfo() const;
+    // The last answer that came back and could not be read (whether the
+    // card was charged is then unknown); empty otherwise.
+    QString UnreadableAnswer() const { return m_unreadableAnswer; }
 
     // The qbmsXML request of a charge (tests compare it).
     QString BuildRequest(const QString &requestId) const;
@@ -67,6 +70,7 @@ private:
 
     QString m_authCode, m_authStamp, m_authTime, m_avsStreet, m_avsZip, m_batchId, m_code, m_cscMatch,
         m_groupingCode, m_merchantAccount, m_message, m_paymentStatus, m_transactionId;
+    QString m_unreadableAnswer;
     QString m_chargedCard, m_chargedMonth, m_chargedYear, m_chargedName, m_chargedStreet, m_chargedPostal;
 };
 

@@ -161,19 +161,25 @@ TQBCCResponse *TQBCCAuthorize::ChargeCard(const TQBCCCharge &charge)
     TibqQBMSAuthorize component;
     PrepareComponent(component);
     FillCharge(component, charge);
+    UnreadableAnswer.clear();
     try {
-        component.AuthorizeAndCapture();
-    } catch (const EibqQBMSAuthorize &e) {
-        if (e.Code() == ibq::ErrSessionRequired) {
-            ShowSessionLogin();
-            component.SessionTicket = GetSessionTicket();
-        } else if (e.Code() == ibq::ErrSessionRefused) {
-            component.SessionTicket.clear();
-            SaveSessionTicket(QString());
-        } else {
-            throw;
+        try {
+            component.AuthorizeAndCapture();
+        } catch (const EibqQBMSAuthorize &e) {
+            if (e.Code() == ibq::ErrSessionRequired) {
+                ShowSessionLogin();
+                component.SessionTicket = GetSessionTicket();
+            } else if (e.Code() == ibq::ErrSessionRefused) {
+                component.SessionTicket.clear();
+                SaveSessionTicket(QString());
+            } else {
+                throw;
+            }
+            component.AuthorizeAndCapture();
         }
-        component.AuthorizeAndCapture();
+    } catch (...) {
+        UnreadableAnswer = component.UnreadableAnswer();
+        throw;
     }
     ReadResponse(component);
     return Response.get();

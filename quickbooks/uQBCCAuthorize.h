@@ -93,6 +93,9 @@ public:
     QString ApplicationId;
     QString RegistryKey;
     std::unique_ptr<TQBCCResponse> Response;
+    // After a failed charge: the merchant's answer that could not be read,
+    // else empty (no answer, or a refusal).
+    QString UnreadableAnswer;
 
     void SetApplicationId(const QString &value) { ApplicationId = value; }
     void SetApplicationLogin(const QString &value) { ApplicationLogin = value; }

@@ -28,13 +28,27 @@ TChargeState StateOf(const QString &text)
 
 const char Columns[] = "id, state, created, customer_list_id, customer_name, txn_date, amount_cents, "
                        "payment_method_id, memo, ref_number, applied_details, masked_card, card_txn_info, "
-                       "merchant_txn_id, auth_code, txn_id, resolution, qbxml_version";
+                       "merchant_txn_id, auth_code, txn_id, resolution, qbxml_version, answer";
 
 } // namespace
 
 QString ChargeStateText(TChargeState state)
 {
     return QLatin1StringView(StateNames[int(state)]);
+}
+
+QString MaskCardNumbers(const QString &text)
+{
+    // A card number is at least 13 digits.
+    static const QRegularExpression number(QStringLiteral("\\d{13,}"));
+    QString masked;
+    qsizetype last = 0;
+    for (auto it = number.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        masked += text.mid(last, match.capturedStart() - last) + MaskAllButLastFour(match.captured());
+        last = match.capturedEnd();
+    }
+    return masked + text.mid(last);
 }
 
 QString MaskCardTxnInfo(const QString &cardTxnInfo)
@@ -80,7 +94,10 @@ TChargeJournal::TChargeJournal(const QString &fileName) : m_fileName(fileName)
                             "masked_card TEXT NOT NULL, card_txn_info TEXT NOT NULL DEFAULT '', "
                             "merchant_txn_id TEXT NOT NULL DEFAULT '', auth_code TEXT NOT NULL DEFAULT '', "
                             "txn_id TEXT NOT NULL DEFAULT '', resolution TEXT NOT NULL DEFAULT '', "
-                            "qbxml_version TEXT NOT NULL DEFAULT '')"));
+                            "qbxml_version TEXT NOT NULL DEFAULT '', answer TEXT NOT NULL DEFAULT '')"));
+        // Journals written before the merchant's unreadable answers were kept.
+        if (!HasColumn(QStringLiteral("answer")))
+            Exec(QStringLiteral("ALTER TABLE charges ADD COLUMN answer TEXT NOT NULL DEFAULT ''"));
     } catch (...) {
         sqlite3_close(m_db);
         m_db = nullptr;
@@ -141,6 +158,30 @@ void TChargeJournal::MarkRefused(qint64 id, const QString &reason)
          {ChargeStateText(TChargeState::Refused), reason, QString::number(id)});
 }
 
+void TChargeJournal::MarkUnreadable(qint64 id, const QString &answer)
+{
+    Exec(QStringLiteral("UPDATE charges SET answer = ? WHERE id = ?"),
+         {MaskCardNumbers(answer.left(MaxKeptAnswerLength)), QString::number(id)});
+}
+
+void TChargeJournal::MarkNotCharged(qint64 id)
+{
+    Exec(QStringLiteral("UPDATE charges SET state = ?, resolution = ? WHERE id = ?"),
+         {ChargeStateText(TChargeState::Refused), QStringLiteral("not charged, by user"), QString::number(id)});
+}
+
+bool TChargeJournal::HasColumn(const QString &name) const
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT name FROM pragma_table_info('charges')", -1, &statement, nullptr) != SQLITE_OK)
+        throw Exception(QStringLiteral("The charge journal cannot be read: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+    bool found = false;
+    while (!found && sqlite3_step(statement) == SQLITE_ROW)
+        found = name == QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    return found;
+}
+
 void TChargeJournal::MarkRecorded(qint64 id, const QString &txnId, const QString &resolution)
 {
     Exec(QStringLiteral("UPDATE charges SET state = ?, txn_id = ?, resolution = ? WHERE id = ?"),
@@ -181,6 +222,7 @@ QList<TChargeJournalEntry> TChargeJournal::Select(const QString &where, const QS
         entry.TxnID = text(15);
         entry.Resolution = text(16);
         entry.QBXMLVersion = text(17);
+        entry.UnreadableAnswer = text(18);
         entries << entry;
     }
     sqlite3_finalize(statement);

@@ -36,6 +36,7 @@ struct TChargeJournalEntry {
     QString AuthCode;
     QString TxnID;                     // once recorded
     QString Resolution;                // how it was recorded: "added", "found", "by user"
+    QString UnreadableAnswer;          // the merchant's answer that could not be read, card numbers masked
 };
 
 // The journal of card charges: a SQLite file, readable by its owner alone,
@@ -62,6 +63,12 @@ public:
                      const QString &cardTxnInfo);
     // The merchant answered with a refusal: nothing to record.
     void MarkRefused(qint64 id, const QString &reason);
+    // The merchant's answer came back and could not be read: the row stays
+    // "charging" (the outcome is unknown) and keeps the answer to quote.
+    void MarkUnreadable(qint64 id, const QString &answer);
+    // The user checked with the merchant service: the card was not charged.
+    // The row is closed and nothing is recorded.
+    void MarkNotCharged(qint64 id);
     // QuickBooks holds the payment.
     void MarkRecorded(qint64 id, const QString &txnId, const QString &resolution);
 
@@ -73,10 +80,17 @@ public:
 private:
     QList<TChargeJournalEntry> Select(const QString &where, const QStringList &arguments) const;
     void Exec(const QString &sql, const QStringList &arguments = {}) const;
+    bool HasColumn(const QString &name) const;
 
     QString m_fileName;
     sqlite3 *m_db = nullptr;
 };
+
+// How much of an unreadable answer is kept: enough to quote.
+inline constexpr int MaxKeptAnswerLength = 4000;
+
+// A text with every run of 13 or more digits masked to its last four.
+QString MaskCardNumbers(const QString &text);
 
 // A card-transaction text with every card number masked to its last four
 // digits and any verification code left out.

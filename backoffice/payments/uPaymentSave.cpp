@@ -98,6 +98,8 @@ TSavedPayment SavePaymentToQuickBooks(const TPaymentApplication &application, co
             clear();
             if (IsMerchantRefusal(error))
                 journal->MarkRefused(entry.Id, error.Message());
+            else if (!authorizer->UnreadableAnswer.isEmpty())
+                journal->MarkUnreadable(entry.Id, authorizer->UnreadableAnswer);
             throw;
         } catch (...) {
             clear();

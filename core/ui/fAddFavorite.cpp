@@ -39,7 +39,7 @@ void TAddFavoriteForm::FormCreate()
 {
     SetVistaFonts(this);
     SetDialogHeader(m_ui->HeaderPanel, m_ui->HeaderLabel, m_ui->HeaderImage, Images32().Pixmap(HeaderImageIndex));
-    SetDialogHelpButton(m_ui->HelpButton);
+    SetDialogHelpButton(m_ui->HelpButton, NoHelpContext);
     connect(m_ui->OKButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_ui->CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_ui->NameEdit, &QLineEdit::textChanged, this,

@@ -42,12 +42,6 @@ TOptionsForm::Answerer &OptionsAnswerer()
     return answerer;
 }
 
-TOptionsForm::THelpHandler &HelpHandler()
-{
-    static TOptionsForm::THelpHandler handler;
-    return handler;
-}
-
 QAction *MainHelpAction()
 {
     TMainForm *form = MainForm();
@@ -83,7 +77,7 @@ TOptionsForm::Answerer TOptionsForm::SetAnswerer(Answerer answerer)
 
 TOptionsForm::THelpHandler TOptionsForm::SetHelpHandler(THelpHandler handler)
 {
-    return std::exchange(HelpHandler(), std::move(handler));
+    return korv::SetHelpHandler(std::move(handler));
 }
 
 void TOptionsForm::FormCreate()
@@ -247,13 +241,7 @@ void TOptionsForm::HelpButtonClick()
 
 void TOptionsForm::ShowHelp(int context)
 {
-    if (const THelpHandler &handler = HelpHandler()) {
-        handler(context);
-        return;
-    }
-    // The help file opens at its start: it cannot be opened at a context here.
-    if (QAction *help = MainHelpAction())
-        help->trigger();
+    korv::ShowHelp(context);
 }
 
 } // namespace korv

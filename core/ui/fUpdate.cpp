@@ -20,6 +20,7 @@
 #include "uUpdateCheck.h"
 #include "widgets/ImageManifest.h"
 #include "widgets/MessageBox.h"
+#include "uApplicationWindow.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -56,6 +57,7 @@ QString BreakableAtSeparators(const QString &path)
 constexpr int WizardImages[] = {19, 130, 19, 103};
 constexpr int StripImageIndex = 24;
 constexpr int HelpImageIndex = 28;
+constexpr int UpdateWizardHelpContext = 6;
 
 const char *const PageCaptions[] = {"Welcome", "Checking for Updates", "New Updates Available", "Downloading Updates",
                                     "Finished"};
@@ -382,10 +384,7 @@ void TUpdatesForm::HelpButtonClick()
 
 void TUpdatesForm::ShowHelp()
 {
-    // The program's help is what the main window's help command opens.
-    if (TMainForm *main = MainForm())
-        if (QAction *help = main->Action(QStringLiteral("HelpAction")); help && help->isVisible())
-            help->trigger();
+    korv::ShowHelp(UpdateWizardHelpContext);
 }
 
 // The check ---------------------------------------------------------------------

@@ -46,7 +46,7 @@ void TUpdatedDataForm::FormCreate()
 {
     SetVistaFonts(this);
     SetDialogHeader(m_ui->HeaderPanel, m_ui->HeaderLabel, m_ui->HeaderImage, Images48().Pixmap(UpdatedDataHeaderImageIndex));
-    SetDialogHelpButton(m_ui->HelpButton);
+    SetDialogHelpButton(m_ui->HelpButton, NoHelpContext);
     connect(m_ui->CloseButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *chart = new QChart;

@@ -44,20 +44,42 @@ void SetDialogHeader(QWidget *panel, QLabel *caption, QLabel *image, const QPixm
     image->setPixmap(picture);
 }
 
-void SetDialogHelpButton(QAbstractButton *button)
+namespace {
+
+THelpHandler &HelpHandler()
+{
+    static THelpHandler handler;
+    return handler;
+}
+
+} // namespace
+
+void ShowHelp(int context)
+{
+    if (const THelpHandler &handler = HelpHandler()) {
+        handler(context);
+        return;
+    }
+    if (QAction *help = VisibleHelpAction())
+        help->trigger();
+}
+
+THelpHandler SetHelpHandler(THelpHandler handler)
+{
+    return std::exchange(HelpHandler(), std::move(handler));
+}
+
+void SetDialogHelpButton(QAbstractButton *button, int context)
 {
     constexpr int HelpImageIndex = 28;
     button->setIcon(Images16().Icon(HelpImageIndex));
-    ConnectHelpButton(button);
+    ConnectHelpButton(button, [context] { return context; });
 }
 
-void ConnectHelpButton(QAbstractButton *button)
+void ConnectHelpButton(QAbstractButton *button, std::function<int()> context)
 {
     button->setVisible(VisibleHelpAction() != nullptr);
-    QObject::connect(button, &QAbstractButton::clicked, button, [] {
-        if (QAction *help = VisibleHelpAction())
-            help->trigger();
-    });
+    QObject::connect(button, &QAbstractButton::clicked, button, [context = std::move(context)] { ShowHelp(context()); });
 }
 
 } // namespace korv

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QAbstractButton;
 class QAction;
 class QLabel;
@@ -45,10 +47,20 @@ QWidget *ApplicationPopupParent();
 QAction *VisibleHelpAction();
 // The dialogs' header band: the base colour, the caption in bold, the picture.
 void SetDialogHeader(QWidget *panel, QLabel *caption, QLabel *image, const QPixmap &picture);
-// A dialog's help button: shown, and running the help command, only while
-// the main window offers help.
-void SetDialogHelpButton(QAbstractButton *button);
-// The same without the picture, for a help button that shows its caption.
-void ConnectHelpButton(QAbstractButton *button);
+// Every help button goes here with its help context. A handler set by
+// SetHelpHandler takes it; else the main window's help command runs, which
+// opens the help file at its start (it cannot be opened at a context).
+void ShowHelp(int context);
+// The context of a form that has none of its own.
+inline constexpr int NoHelpContext = 0;
+using THelpHandler = std::function<void(int context)>;
+// Answers the handler it replaces.
+THelpHandler SetHelpHandler(THelpHandler handler);
+// A dialog's help button: shown, and showing the help of its context, only
+// while the main window offers help.
+void SetDialogHelpButton(QAbstractButton *button, int context);
+// The same without the picture, for a help button that shows its caption;
+// the context is asked for at each click.
+void ConnectHelpButton(QAbstractButton *button, std::function<int()> context);
 
 } // namespace korv

@@ -12,6 +12,7 @@
 #include "uQBShell.h"
 #include "uSettingKeys.h"
 #include "widgets/MessageBox.h"
+#include "uApplicationWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,11 +79,7 @@ TQuickBooksWizardForm::TQuickBooksWizardForm(QWidget *parent)
     connect(m_ui->StartLaunchButton, &QPushButton::clicked, m_launch, &QAction::trigger);
     connect(m_ui->VerifyLaunchButton, &QPushButton::clicked, m_launch, &QAction::trigger);
     connect(m_ui->BrowseButton, &QToolButton::clicked, this, &TQuickBooksWizardForm::BrowseCompanyFile);
-    connect(m_ui->HelpButton, &QPushButton::clicked, this, [] {
-        if (TMainForm *form = MainForm())
-            if (QAction *help = form->Action(QStringLiteral("HelpAction")))
-                help->trigger();
-    });
+    connect(m_ui->HelpButton, &QPushButton::clicked, this, [this] { ShowHelp(GetHelpContext()); });
     m_ui->NextButton->setLayoutDirection(Qt::RightToLeft); // the image right of the text
 
     // Help only where the program offers it.

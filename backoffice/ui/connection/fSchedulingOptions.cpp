@@ -19,6 +19,7 @@
 #include "widgets/FlowPanel.h"
 #include "widgets/GizmoHeader.h"
 #include "widgets/ImageManifest.h"
+#include "uApplicationWindow.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -253,9 +254,7 @@ void TSchedulingOptionsForm::closeEvent(QCloseEvent *event)
 
 void TSchedulingOptionsForm::HelpButtonClick()
 {
-    // The help file opens at its start: it cannot be opened at a context here.
-    if (QAction *help = MainHelpAction())
-        help->trigger();
+    ShowHelp(m_frame ? m_frame->GetHelpContext() : GetHelpContext());
 }
 
 } // namespace korv

@@ -32,6 +32,7 @@
 #include "widgets/GizmoHeader.h"
 #include "widgets/MessageBox.h"
 #include "widgets/TaskDialog.h"
+#include "uApplicationWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -70,6 +71,7 @@ Currency FromDouble(double value)
 using F = TApplyPaymentsFrame;
 using C = TListColumn<TOpenInvoiceRow>;
 using R = const TOpenInvoiceRow &;
+constexpr int ApplyPaymentsHelpContext = 59;
 constexpr Qt::Alignment Right = Qt::AlignRight | Qt::AlignVCenter;
 constexpr C Columns[] = {
     C{F::PayColumn, "Pay", [](R r) -> QVariant { return r.Pay; }}.AsCheck().Named("PayColumn").Wide(36),
@@ -186,8 +188,6 @@ TApplyPaymentsFrame::TApplyPaymentsFrame(QWidget *owner)
         m_processCheck->setChecked(ProcessCardsSetting.Get(*settings));
     MethodChanged();
     ShowRows();
-    // Charges that may lack their payment are offered once the frame shows.
-    QTimer::singleShot(0, this, [this] { OfferOpenCharges(); });
 }
 
 void TApplyPaymentsFrame::TakeFormWidgets()
@@ -296,8 +296,7 @@ void TApplyPaymentsFrame::ConnectApplyAction()
     connect(m_applyAction, &QAction::triggered, this, [this] { ApplyActionExecute(); });
     connect(m_okButton, &QPushButton::clicked, m_applyAction, &QAction::trigger);
     connect(m_applyAction, &QAction::changed, this, [this] { m_okButton->setEnabled(m_applyAction->isEnabled()); });
-    QAction *help = MainForm() ? MainForm()->Action(QStringLiteral("HelpAction")) : nullptr;
-    m_helpButton->setVisible(help && help->isVisible());
+    ConnectHelpButton(m_helpButton, [] { return ApplyPaymentsHelpContext; });
 }
 
 // The header goes above what the form holds.

@@ -3,6 +3,7 @@
 #include "FormFitter.h"
 #include "widgets/GizmoHeader.h"
 #include "qelStringFuncs.h"
+#include "uApplicationWindow.h"
 #include "uCardNumberEdit.h"
 #include "uPaymentSave.h"
 
@@ -19,6 +20,8 @@
 namespace korv {
 
 namespace {
+
+constexpr int ChargeCardHelpContext = 60;
 
 TChargeCardForm::TRunner &Runner()
 {
@@ -86,7 +89,7 @@ TChargeCardForm::TChargeCardForm(QWidget *owner)
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_help->setObjectName(QStringLiteral("HelpButton"));
     m_help->setToolTip(QStringLiteral("Display context sensitive help"));
-    m_help->hide();
+    ConnectHelpButton(m_help, [] { return ChargeCardHelpContext; });
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_help);
     buttons->addStretch(1);

@@ -8,6 +8,7 @@
 #include "widgets/TaskDialog.h"
 
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace korv {
@@ -39,6 +40,8 @@ TReceivePaymentsForm::TReceivePaymentsForm(QWidget *owner) : QDialog(owner), m_f
         } enable{this};
         m_frame->CustomerPopupEditPropertiesEditValueChanged();
     };
+    // Charges that may lack their payment are offered once the window shows.
+    QTimer::singleShot(0, m_frame, [frame = m_frame] { frame->OfferOpenCharges(); });
 }
 
 void TReceivePaymentsForm::CancelButtonClick()

@@ -16,11 +16,9 @@ namespace {
 constexpr int RecordNow = 100;
 constexpr int RecordedByUser = 101;
 constexpr int Later = 102;
-
-QString Title()
-{
-    return QStringLiteral("Receive Payments");
-}
+constexpr int NotCharged = 103;
+// The answer "the card was not charged".
+constexpr int mrNotCharged = mrIgnore;
 
 // The row's payment added (or found) now; empty and the error shown when
 // QuickBooks refuses again.
@@ -45,13 +43,25 @@ QString Details(const TChargeJournalEntry &entry)
         .arg(entry.CustomerName, entry.TxnDate, FormatQBAmount(entry.AmountCents), entry.RefNumber);
 }
 
+// What is known of a charge that was sent: no answer, or one that could not
+// be read, quoted.
+QString ChargingText(const TChargeJournalEntry &entry)
+{
+    const QString sent = QStringLiteral("A charge of $%1 to the card %2 for %3 was sent to the merchant service")
+                             .arg(FormatQBAmount(entry.AmountCents), entry.MaskedCardNumber, entry.CustomerName);
+    if (entry.UnreadableAnswer.isEmpty())
+        return sent + QStringLiteral(" and no answer came back.");
+    return sent + QStringLiteral(". An answer came back and could not be read:\r\n\r\n\"%1\"")
+                      .arg(entry.UnreadableAnswer.trimmed());
+}
+
 } // namespace
 
 QString OfferToRecordCharge(const EPaymentNotRecorded &error, TChargeJournal &journal,
                             const QString &connectionString, QWidget *parent)
 {
     TaskDialog dialog;
-    dialog.SetTitle(Title());
+    dialog.SetTitle(QStringLiteral("Card Payment Not Recorded"));
     dialog.SetInstruction(QStringLiteral("The card was charged but QuickBooks lacks the payment"));
     dialog.SetContent(error.Charged() + QStringLiteral("\r\n\r\nQuickBooks did not record the payment: ") +
                       error.Reason());
@@ -91,15 +101,15 @@ void OfferOpenChargeJournalRows(QWidget *parent)
         return;
     const QString connection = data->GetConnectionString();
     for (const TChargeJournalEntry &entry : open) {
+        if (data->PostponedCharges().contains(entry.Id))
+            continue;
         TaskDialog dialog;
-        dialog.SetTitle(Title());
+        dialog.SetTitle(QStringLiteral("Unfinished Card Charge"));
         dialog.SetMainIcon(TaskDialogIcon::Warning);
         dialog.SetExpandedText(Details(entry));
         if (entry.State == TChargeState::Charging) {
             dialog.SetInstruction(QStringLiteral("A card charge was not finished"));
-            dialog.SetContent(QStringLiteral("A charge of $%1 to the card %2 for %3 was sent to the merchant service "
-                                             "and no answer came back.\r\n\r\n")
-                                  .arg(FormatQBAmount(entry.AmountCents), entry.MaskedCardNumber, entry.CustomerName) +
+            dialog.SetContent(ChargingText(entry) + QStringLiteral("\r\n\r\n") +
                               QString::fromUtf16(ChargeOutcomeUnknownText));
         } else {
             // A payment QuickBooks took whose answer was lost is only marked.
@@ -118,7 +128,14 @@ void OfferOpenChargeJournalRows(QWidget *parent)
         dialog.AddCommandLink(QStringLiteral("I recorded it in QuickBooks"),
                               QStringLiteral("The payment is in QuickBooks; do not offer it again."), mrOk,
                               RecordedByUser);
-        dialog.AddCommandLink(QStringLiteral("Later"), QStringLiteral("Offer this payment again later."), mrNo, Later);
+        if (entry.State == TChargeState::Charging)
+            dialog.AddCommandLink(QStringLiteral("The card was not charged"),
+                                  QStringLiteral("I checked with the merchant service. Close this charge without "
+                                                 "recording anything."),
+                                  mrNotCharged, NotCharged);
+        dialog.AddCommandLink(QStringLiteral("Later"),
+                              QStringLiteral("Do not offer this charge again until korv is started again."), mrNo,
+                              Later);
         switch (dialog.Execute(parent).modalResult) {
         case mrYes:
             RecordNowOrShow(journal, entry, connection, parent);
@@ -126,7 +143,11 @@ void OfferOpenChargeJournalRows(QWidget *parent)
         case mrOk:
             journal.MarkRecorded(entry.Id, QString(), QStringLiteral("by user"));
             break;
+        case mrNotCharged:
+            journal.MarkNotCharged(entry.Id);
+            break;
         default:
+            data->PostponedCharges().insert(entry.Id);
             break;
         }
     }

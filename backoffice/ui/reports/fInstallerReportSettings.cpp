@@ -8,6 +8,7 @@
 #include "qelVistaFuncs.h"
 #include "uInstallerReport.h"
 #include "uReportOutput.h"
+#include "uApplicationWindow.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -171,9 +172,8 @@ void TInstallerReportSettingsForm::PngBitBtn4Click()
 
 void TInstallerReportSettingsForm::HelpButtonClick()
 {
-    // The help file opens at its start: it cannot be opened at a context here.
-    if (QAction *help = ReportHelpAction())
-        help->trigger();
+    constexpr int InstallerReportHelpContext = 48;
+    ShowHelp(InstallerReportHelpContext);
 }
 
 } // namespace korv

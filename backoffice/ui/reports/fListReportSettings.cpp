@@ -15,6 +15,7 @@
 #include "uReportOutput.h"
 #include "widgets/GizmoHeader.h"
 #include "widgets/MessageBox.h"
+#include "uApplicationWindow.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -152,9 +153,7 @@ void TListReportSettingsForm::PngBitBtn2Click()
 
 void TListReportSettingsForm::HelpButtonClick()
 {
-    // The help file opens at its start: it cannot be opened at a context here.
-    if (QAction *help = ReportHelpAction())
-        help->trigger();
+    ShowHelp(m_helpContext);
 }
 
 std::optional<double> TListReportSettingsForm::AmountOf(const QLineEdit *edit)
@@ -199,6 +198,7 @@ TPaymentReportSettingsForm::TPaymentReportSettingsForm(QWidget *parent, const QD
     : TListReportSettingsForm(parent, today)
 {
     setObjectName(QStringLiteral("PaymentReportSettingsForm"));
+    m_helpContext = 69;
     SetSingularNoun(QStringLiteral("payment"));
     SetPluralNoun(QStringLiteral("payments"));
     m_export = AddButton("PngBitBtn4", QStringLiteral("Export"));
@@ -245,6 +245,7 @@ TTransactionReportSettingsForm::TTransactionReportSettingsForm(QWidget *parent, 
     : TListReportSettingsForm(parent, today)
 {
     setObjectName(QStringLiteral("TransactionReportSettingsForm"));
+    m_helpContext = 77;
     SetSingularNoun(QStringLiteral("transaction"));
     SetPluralNoun(QStringLiteral("transactions"));
     m_typeCombo = new QComboBox(this);

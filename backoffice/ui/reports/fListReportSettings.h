@@ -74,6 +74,8 @@ public:
     std::optional<QString> ReportCustomerName();
 
 protected:
+    // The help context of the form that derives (none of its own here).
+    int m_helpContext = 0;
     // A button beside Report and Cancel.
     QPushButton *AddButton(const char *name, const QString &text);
     // A labelled row above the amounts.

@@ -5,6 +5,7 @@
 #include "fMain.h"
 #include "fScheduleCustomerSearch.h"
 #include "widgets/ImageManifest.h"
+#include "uApplicationWindow.h"
 
 #include <QAction>
 #include <QLabel>
@@ -109,9 +110,8 @@ void TScheduleSearchOptionsFrame::CustomerRadioButtonClick(int option)
 
 void TScheduleSearchOptionsFrame::HelpButtonClick()
 {
-    // The help opens at its start: it takes no context here.
-    if (QAction *help = MainHelpAction())
-        help->trigger();
+    constexpr int ScheduleSearchOptionsHelpContext = 55;
+    ShowHelp(ScheduleSearchOptionsHelpContext);
 }
 
 } // namespace korv

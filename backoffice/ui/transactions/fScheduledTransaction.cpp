@@ -132,6 +132,7 @@ void TScheduledTransactionFrame::BuildControls()
     ConnectListPickers();
     ConnectLineTotals();
     ConnectChangeReports();
+    ArrangeTabOrder();
     // The scroll area measured the rows while the form was being built, and
     // a row keeps its measure until it is told otherwise.
     for (QLayout *row : m_ui->ScrollBody->findChildren<QLayout *>())
@@ -171,6 +172,23 @@ void TScheduledTransactionFrame::TakeFormWidgets()
     m_balanceTitleLabel = ui.BalanceTitleLabel;
     m_balanceLabel = ui.BalanceLabel;
     m_transactionItems = ui.TransactionItems;
+}
+
+// Tab goes through the form from top to bottom, left to right, with the line
+// grid between the P.O. number and the tax code; it leaves the address boxes
+// instead of typing a tab into them.
+void TScheduledTransactionFrame::ArrangeTabOrder()
+{
+    m_billingAddressMemo->setTabChangesFocus(true);
+    m_contactMemo->setTabChangesFocus(true);
+    const QList<QWidget *> order = {
+        m_searchEdit,         m_searchButton,   m_invoiceTypeComboBox, m_customerPopupEdit,
+        m_dateEdit,           m_refNumberEdit,  m_billingAddressMemo,  m_contactMemo,
+        m_salesRepPopupEdit,  m_shipDateEdit,   m_termsComboBox,       m_poNumberEdit,
+        m_transactionItems->ItemGrid()->View(), m_taxCodePopupEdit,    m_salesTaxPopupEdit,
+        m_customerMessageComboBox, m_memoEdit,  m_classPopupEdit};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
 }
 
 void TScheduledTransactionFrame::ConnectWorkOrderSearch()

@@ -185,6 +185,7 @@ protected:
 private:
     void BuildControls();
     void TakeFormWidgets();
+    void ArrangeTabOrder();
     void ConnectWorkOrderSearch();
     void MeasureTypeBox();
     void EnlargeTransactionLabel();

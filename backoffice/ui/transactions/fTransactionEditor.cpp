@@ -36,6 +36,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -197,6 +198,7 @@ TTransactionEditorForm::TTransactionEditorForm(TSchedulingData &data, TScheduler
     if (m_data.IsQuickBooksConfigured())
         CreateTransactionFrame();
     SetAppointmentFirst(false);
+    ArrangeKeyboard();
 
     SetSheetVisible(m_workOrderSheet, m_frame != nullptr);
     if (!IsSheetVisible(m_workOrderSheet) && !IsSheetVisible(m_vehicleSheet)) {
@@ -434,6 +436,54 @@ void TTransactionEditorForm::CreateTransactionFrame()
     FrameConnect(
         m_frame, this, [this] { NotifyChanged(); }, [this] { TransactionTypeChanged(); },
         [this] { CustomerPopupOpened(); }, [this] { CustomerPopupClosed(); });
+}
+
+// Keys alone make a transaction: OK stays the default button wherever the
+// focus is (Enter never lands on Cancel), Tab runs from the transaction's
+// last box on to the buttons, and Ctrl+Tab turns only the tabs shown.
+void TTransactionEditorForm::ArrangeKeyboard()
+{
+    for (QPushButton *button : findChildren<QPushButton *>())
+        if (button != OkButton() && !m_applyPayments->isAncestorOf(button))
+            button->setAutoDefault(false);
+    if (m_frame) {
+        QWidget *previous = m_frame->ClassPopupEdit();
+        const QLayout *buttons = m_buttonBar->layout();
+        for (int i = 0; i < buttons->count(); ++i) {
+            if (QWidget *button = buttons->itemAt(i)->widget()) {
+                setTabOrder(previous, button);
+                previous = button;
+            }
+        }
+    }
+    m_pages->installEventFilter(this);
+}
+
+bool TTransactionEditorForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_pages && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && (key->modifiers() & Qt::ControlModifier)) {
+            TurnPage(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
+    return TSchedulerEventEditor::eventFilter(watched, event);
+}
+
+// The next (or previous) tab that is shown; nothing while the tabs are hidden.
+void TTransactionEditorForm::TurnPage(bool forward)
+{
+    if (!m_tabsShown)
+        return;
+    const int count = m_pages->count();
+    for (int step = 1; step < count; ++step) {
+        const int index = (m_pages->currentIndex() + (forward ? step : count - step)) % count;
+        if (m_pages->isTabVisible(index) && m_pages->isTabEnabled(index)) {
+            m_pages->setCurrentIndex(index);
+            return;
+        }
+    }
 }
 
 // Every text, combo, date and check control inside reports its change.
@@ -724,13 +774,30 @@ void TTransactionEditorForm::FormActivate()
     const bool isNew = installId.isNull() || installId.toInt() == 0;
     if (isNew && !Modified() && m_job->InstallerSelect()->HasInstallers())
         SetModified();
+    // A new transaction starts at its customer.
+    if (m_frame && FrameTransactionId(m_frame).isEmpty() && m_pages->currentWidget() == m_workOrderSheet)
+        m_frame->CustomerPopupEdit()->setFocus(Qt::OtherFocusReason);
     UpdateActions();
 }
 
 void TTransactionEditorForm::HelpButtonClick()
 {
-    if (QAction *help = VisibleHelpAction())
-        help->trigger();
+    ShowHelp(HelpContext());
+}
+
+int TTransactionEditorForm::HelpContext() const
+{
+    constexpr int TransactionDetailsHelpContext = 39;
+    constexpr int AppointmentDetailsHelpContext = 38;
+    constexpr int InstallationDetailsHelpContext = 40;
+    const QWidget *page = m_pages->currentWidget();
+    if (page == m_workOrderSheet)
+        return m_frame ? m_frame->HelpContext() : TransactionDetailsHelpContext;
+    if (page == m_schedulingSheet)
+        return AppointmentDetailsHelpContext;
+    if (page == m_vehicleSheet)
+        return InstallationDetailsHelpContext;
+    return NoHelpContext;
 }
 
 // --- Load, store, post -----------------------------------------------------------------

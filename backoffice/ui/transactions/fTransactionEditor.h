@@ -105,6 +105,8 @@ public:
     QPushButton *CheckScheduleButton() const { return m_checkScheduleButton; }
     QToolButton *CreateButton() const { return m_createButton; }
     QPushButton *HelpButton() const { return m_helpButton; }
+    // The help context of what is shown: the transaction's on its page, else the page's.
+    int HelpContext() const;
     QAction *OkAction() const { return m_okAction; }
     QAction *CreateWorkOrderAction() const { return m_createWorkOrderAction; }
     QAction *CreateInvoiceAction() const { return m_createInvoiceAction; }
@@ -139,6 +141,7 @@ protected:
 
     void done(int result) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void ArrangePanels();
@@ -155,6 +158,8 @@ private:
     void BuildHeaderText();
     void CreateJobFrame();
     void CreateTransactionFrame();
+    void ArrangeKeyboard();
+    void TurnPage(bool forward);
     void WatchChanges(QWidget *root);
     void TransactionTypeChanged();
     void SetTabsShown(bool shown);

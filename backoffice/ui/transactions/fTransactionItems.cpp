@@ -214,7 +214,8 @@ TTransactionItemsFrame::TTransactionItemsFrame(QWidget *owner)
     m_grid->SetGridLines(DataGrid::GridLines::Horizontal);
     QTableView *view = m_grid->View();
     view->setItemDelegate(new TLineItemDelegate(this));
-    view->setTabKeyNavigation(true);
+    // Tab enters and leaves the grid as any control; the arrows move in it.
+    view->setTabKeyNavigation(false);
     view->setSelectionBehavior(QAbstractItemView::SelectItems);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setAlternatingRowColors(true);
@@ -503,6 +504,15 @@ bool TTransactionItemsFrame::eventFilter(QObject *watched, QEvent *event)
         // Deleting a line asks nothing.
         if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier && !m_lines->IsReadOnly()) {
             m_lines->DeleteLine(FocusedLine());
+            return true;
+        }
+        // Down past the last line (or in an empty grid) and Insert reach the
+        // new-item row, as a click in it does.
+        const bool pastLast = key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier
+                              && FocusedLine() >= m_lines->Count() - 1;
+        if ((pastLast || (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier))
+            && IsNewItemRowShown()) {
+            AddNewItemLine(M::ItemNameColumn);
             return true;
         }
         return false;

@@ -91,6 +91,14 @@ void TOptionalDateEdit::keyPressEvent(QKeyEvent *event)
     QDateEdit::keyPressEvent(event);
 }
 
+// An empty date shows no fields to tab through: Tab goes on to the next control.
+bool TOptionalDateEdit::focusNextPrevChild(bool next)
+{
+    if (IsEmpty())
+        return QWidget::focusNextPrevChild(next);
+    return QDateEdit::focusNextPrevChild(next);
+}
+
 // ---- TSearchCriteriaFrame ----
 
 TSearchCriteriaFrame::TSearchCriteriaFrame(QWidget *owner, const QString &caption, const QString &findText,

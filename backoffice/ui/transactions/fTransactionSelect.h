@@ -44,6 +44,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 };
 
 // The criteria panel of a navigation group's search: customer, date span,

@@ -69,6 +69,7 @@ struct TOrderRow {
 using F = TWorkOrderLookupForm;
 using C = TListColumn<TOrderRow>;
 using R = const TOrderRow &;
+constexpr int WorkOrderLookupHelpContext = 42;
 constexpr Qt::Alignment Right = Qt::AlignRight | Qt::AlignVCenter;
 constexpr C Columns[] = {
     {F::TransactionDateColumn, "Transaction Date", [](R r) { return DateValue(r.Field("TransactionDate")); }},
@@ -174,7 +175,7 @@ TWorkOrderLookupForm::TWorkOrderLookupForm(QWidget *owner)
 
     connect(m_okButton, &QPushButton::clicked, m_okAction, &QAction::trigger);
     connect(ui.CancelButton, &QPushButton::clicked, m_cancelAction, &QAction::trigger);
-    ConnectHelpButton(ui.HelpButton);
+    ConnectHelpButton(ui.HelpButton, [] { return WorkOrderLookupHelpContext; });
     setSizeGripEnabled(true);
 
     SetVistaFonts(this);

@@ -50,7 +50,7 @@ void TDescriptionBaseForm::FormCreate(const TControls &controls, int headerPictu
     SetDialogHeader(m_controls.HeaderPanel, m_controls.HeaderLabel, m_controls.HeaderImage,
                     headerPicture >= 0 ? Images32().Pixmap(headerPicture) : QPixmap());
     if (withHelp)
-        SetDialogHelpButton(m_controls.HelpButton);
+        SetDialogHelpButton(m_controls.HelpButton, m_helpContext);
     else
         m_controls.HelpButton->hide();
     connect(m_controls.OkButton, &QPushButton::clicked, this, &TDescriptionBaseForm::OkButtonClick);

@@ -19,6 +19,7 @@
 #include "qelSettings.h"
 #include "uVehiclePageHelpers.h"
 #include "uVehicleSelectors.h"
+#include "uApplicationWindow.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -41,6 +42,7 @@ namespace {
 
 constexpr int WatermarkIndex = 10;
 constexpr int BrowseHelpImageIndex = 28;
+constexpr int BrowseHelpContext = 12;
 const QString LayoutName = QStringLiteral("Vehicle");
 const QString LayoutRevision = QStringLiteral("{FF89AD46-4C40-4BCE-ACA1-12E9A1006EEE}");
 const QString RevisionSetting = QStringLiteral("BrowseViewRevision");
@@ -102,11 +104,7 @@ TBrowsePage::TBrowsePage(QWidget *owner)
     m_helpButton->setAutoRaise(true);
     header->addWidget(m_helpButton);
     layout->addWidget(m_headerPanel);
-    TMainForm *form = MainForm();
-    QAction *helpAction = form ? form->Action(QStringLiteral("HelpAction")) : nullptr;
-    m_helpButton->setVisible(helpAction && helpAction->isVisible());
-    if (helpAction)
-        connect(m_helpButton, &QToolButton::clicked, helpAction, &QAction::trigger);
+    ConnectHelpButton(m_helpButton, [] { return BrowseHelpContext; });
 
     const char *captions[ColumnCount] = {"Vehicle Id",   "Model",   "Year",         "Body Type",     "Trim Level",
                                          "Chassis",      "Date Created", "Date Modified", "Model Id", "Body Type Id"};

@@ -9,7 +9,9 @@
 #include "qelStringFuncs.h"
 #include "uCardNumberEdit.h"
 #include "uCardSecret.h"
+#include "fTransactionEditor.h"
 #include "uChargeJournal.h"
+#include "widgets/Scheduler.h"
 #include "uQBCCAuthorize.h"
 #include "uQBReceivedPayments.h"
 
@@ -120,11 +122,11 @@ TEST_F(PaymentWindowsTest, AFailedAddIsOfferedAndRecordedOnceAtTheNextOpening)
     TQBStandIn::InjectError(m_file, u"ReceivePaymentAddRq"_s, 0, QString());
     m_answers[u"A card payment is missing from QuickBooks"_s] = mrYes;
     m_dialogs.clear();
-    auto next = Frame(demo::CustomerNopay, "Nora Nopay");
+    auto next = OpenReceivePayments();
     ASSERT_EQ(m_dialogs.filter(u"A card payment is missing from QuickBooks"_s).size(), 1) << m_dialogs.join(u'\n').toStdString();
     EXPECT_EQ(PaymentsInQuickBooks(), QStringList({u"80.00/"_s + transaction}));
     EXPECT_TRUE(TChargeJournal().OpenEntries().isEmpty());
-    auto again = Frame(demo::CustomerNopay, "Nora Nopay");
+    auto again = OpenReceivePayments();
     EXPECT_EQ(PaymentsInQuickBooks().size(), 1);
     EXPECT_EQ(m_merchant.ChargeCount(), 1);
     EXPECT_EQ(m_errors.size(), 0) << m_errors.join(u'\n').toStdString();
@@ -143,7 +145,7 @@ TEST_F(PaymentWindowsTest, APaymentWhoseReplyWasLostIsFoundNotWrittenTwice)
     TQBStandIn::InjectLostReply(m_file, u"ReceivePaymentAddRq"_s, 0, QString());
     EXPECT_EQ(PaymentsInQuickBooks().size(), 1);
     m_dialogs.clear();
-    auto next = Frame(demo::CustomerNopay, "Nora Nopay");
+    auto next = OpenReceivePayments();
     EXPECT_TRUE(m_dialogs.filter(u"missing"_s).isEmpty()) << m_dialogs.join(u'\n').toStdString();
     EXPECT_TRUE(TChargeJournal().OpenEntries().isEmpty());
     EXPECT_EQ(TChargeJournal().AllEntries().first().Resolution, "found");
@@ -188,7 +190,8 @@ TEST_F(PaymentWindowsTest, AStoppedProcesssChargeIsOfferedAtTheNextStart)
     ASSERT_EQ(m_dialogs.filter(u"A card payment is missing from QuickBooks: $80.00 was charged to the card "
                                "xxxxxxxxxxxx4242"_s).size(), 1) << m_dialogs.join(u'\n').toStdString();
     EXPECT_EQ(TChargeJournal().OpenEntries().size(), 1);
-    // Recorded now: with its card transaction, the invoice of 80 paid.
+    // Recorded now, at the next start: with its card transaction, the invoice of 80 paid.
+    MakeData(false);
     m_answers[u"A card payment is missing from QuickBooks"_s] = mrYes;
     BackOfficeStartup();
     EXPECT_EQ(PaymentsInQuickBooks(), QStringList({u"80.00/"_s + transaction}));
@@ -210,6 +213,83 @@ TEST_F(PaymentWindowsTest, AStoppedProcesssChargeIsOfferedAtTheNextStart)
     EXPECT_EQ(TChargeJournal().Entry(charging)->Resolution, "by user");
     EXPECT_EQ(TChargeJournal().AllEntries().size(), 2);   // rows are never deleted
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(u'\n').toStdString();
+    ExpectNoCardInFiles();
+}
+
+// A charge whose answer could not be read: the prompt quotes the answer and
+// comes at start-up and in Receive Payments, never over an invoice; "Later"
+// holds until the next start, "The card was not charged" closes the row.
+TEST_F(PaymentWindowsTest, AnUnreadableChargeAnswerIsQuotedAndAnsweredThreeWays)
+{
+    const QString garbled = u"<QBMSXML><SignonMsgsRs>Status OK"_s;
+    m_merchant.SetCannedAnswer(garbled);
+    auto frame = Frame(demo::CustomerPayne, "Pat Payne");
+    PayByCard(*frame);
+    EnterAmount(*frame, u"80"_s);
+    m_chargeCard = TestCard;
+    m_answers[u"Credit card information changed"_s] = mrCancel;
+    EXPECT_FALSE(frame->ApplyActionExecute());
+    frame.reset();
+    m_merchant.SetCannedAnswer(std::nullopt);
+    const auto open = TChargeJournal().OpenEntries();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open.first().State, TChargeState::Charging);
+    EXPECT_EQ(open.first().UnreadableAnswer, garbled);
+    qint64 id = open.first().Id;
+
+    // An invoice opened in the editor offers nothing.
+    m_dialogs.clear();
+    TSchedulerEvent event = m_data->CreateNewEvent();
+    {
+        TTransactionEditorForm editor(*m_data, event);
+        editor.SetTransactionType(u"Invoice"_s);
+        editor.Initialize();
+        editor.show();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(m_dialogs.isEmpty()) << m_dialogs.join(u'\n').toStdString();
+
+    const QString instruction = u"A card charge was not finished"_s;
+    const struct {
+        const char *name;
+        int answer;
+        TChargeState state;
+        QString resolution;
+    } answers[] = {
+        {"the card was not charged", mrIgnore, TChargeState::Refused, u"not charged, by user"_s},
+        {"recorded by the user", mrOk, TChargeState::Recorded, u"by user"_s},
+        {"later", mrNo, TChargeState::Charging, QString()},
+    };
+    for (const auto &a : answers) {
+        SCOPED_TRACE(a.name);
+        if (a.answer != answers[0].answer) {   // the same charge again
+            TChargeJournal journal;
+            id = journal.BeginCharge(open.first());
+            journal.MarkUnreadable(id, garbled);
+        }
+        MakeData(false);   // a start of korv
+        m_dialogs.clear();
+        m_answers[instruction] = a.answer;
+        BackOfficeStartup();
+        ASSERT_EQ(m_dialogs.size(), 1) << m_dialogs.join(u'\n').toStdString();
+        EXPECT_TRUE(m_dialogs.first().contains(u"$80.00 to the card xxxxxxxxxxxx4242 for Pat Payne was sent to the "
+                                               "merchant service. An answer came back and could not be read:\r\n\r\n\""_s +
+                                               garbled + u"\""_s))
+            << m_dialogs.first().toStdString();
+        const TChargeJournalEntry entry = *TChargeJournal().Entry(id);
+        EXPECT_EQ(entry.State, a.state);
+        EXPECT_EQ(entry.Resolution, a.resolution);
+        // Not again in this run, whatever the answer.
+        m_dialogs.clear();
+        BackOfficeStartup();
+        auto payments = OpenReceivePayments();
+        EXPECT_TRUE(m_dialogs.isEmpty()) << m_dialogs.join(u'\n').toStdString();
+    }
+    // Put off, it comes again after a start when Receive Payments opens.
+    MakeData(false);
+    auto payments = OpenReceivePayments();
+    EXPECT_EQ(m_dialogs.filter(instruction).size(), 1) << m_dialogs.join(u'\n').toStdString();
+    EXPECT_TRUE(PaymentsInQuickBooks().isEmpty());
     ExpectNoCardInFiles();
 }
 

@@ -123,9 +123,16 @@ void PaymentWindowsTest::TearDown()
 std::unique_ptr<TApplyPaymentsFrame> PaymentWindowsTest::Frame(const char *listId, const char *name)
 {
     auto frame = std::make_unique<TApplyPaymentsFrame>(nullptr);
-    QCoreApplication::processEvents();   // the journal's offer
+    QCoreApplication::processEvents();
     frame->SelectCustomer(QString::fromLatin1(listId), QString::fromLatin1(name));
     return frame;
+}
+
+std::unique_ptr<TReceivePaymentsForm> PaymentWindowsTest::OpenReceivePayments()
+{
+    auto form = std::make_unique<TReceivePaymentsForm>(nullptr);
+    QCoreApplication::processEvents();   // the journal's offer
+    return form;
 }
 
 void PaymentWindowsTest::EnterAmount(TApplyPaymentsFrame &frame, const QString &amount)

@@ -8,6 +8,7 @@
 #include "QBMSService.h"
 #include "SchedulingFixture.h"
 #include "fApplyPayments.h"
+#include "fReceivePayments.h"
 #include "kxMessageDispatcher.h"
 #include "widgets/TaskDialog.h"
 
@@ -43,6 +44,8 @@ protected:
     void TearDown() override;
 
     std::unique_ptr<TApplyPaymentsFrame> Frame(const char *listId, const char *name);
+    // The "Receive Payments" window as it opens, its first events run.
+    std::unique_ptr<TReceivePaymentsForm> OpenReceivePayments();
     static void EnterAmount(TApplyPaymentsFrame &frame, const QString &amount);
     static QString Payments(const TApplyPaymentsFrame &frame);
     QStringList Adds() const;

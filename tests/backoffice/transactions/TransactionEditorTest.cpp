@@ -16,6 +16,9 @@
 #include "uScheduledTransaction.h"
 #include "fTransactionEditor.h"
 #include "fWorkOrderLookup.h"
+#include "fInventorySelect.h"
+#include "uDropDownEdit.h"
+#include "widgets/DataGrid.h"
 #include "uApplicationWindow.h"
 #include "kxScheduling_Intf.h"
 #include "uDisabledBeep.h"
@@ -37,9 +40,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTimeEdit>
@@ -207,6 +212,33 @@ TEST_F(TransactionEditorTest, HelpButtonsFollowTheMainWindowsHelp)
         lookupHelp->click();
         EXPECT_EQ(window.Runs, helpShown ? 2 : 0);
     }
+}
+
+// Each help button asks for its own context: the transaction's on the
+// Transaction Details page, the page's on the others, the lookup's and the
+// payment frame's their own.
+TEST_F(TransactionEditorTest, HelpButtonsChooseTheirContext)
+{
+    TWindowWithHelp window(true);
+    QList<int> contexts;
+    const THelpHandler previous = SetHelpHandler([&](int context) { contexts << context; });
+    for (const QString &type : {u"Estimate"_s, u"Work Order"_s, u"Invoice"_s}) {
+        const auto editor = NewEditor(type);
+        editor->HelpButton()->click();
+        if (type == u"Work Order"_s) {
+            for (QWidget *sheet : {editor->SchedulingSheet(), editor->VehicleSheet()}) {
+                editor->PageControl()->setCurrentWidget(sheet);
+                editor->HelpButton()->click();
+            }
+        }
+        if (type == u"Invoice"_s)
+            editor->ApplyPayments()->HelpButton()->click();
+    }
+    TWorkOrderLookupForm lookup;
+    lookup.findChild<QPushButton *>(u"HelpButton"_s)->click();
+    SetHelpHandler(previous);
+    EXPECT_EQ(contexts, QList<int>({79, 80, 38, 40, 81, 59, 42}));
+    EXPECT_EQ(window.Runs, 0) << "the handler takes the help";
 }
 
 TEST_F(TransactionEditorTest, WithoutQuickBooksTheEditorSavesTheAppointmentAlone)
@@ -805,6 +837,112 @@ TEST_F(TransactionEditorTest, PaymentsOpenOverTheInvoiceForItsCustomer)
     editor->ApplyPayments()->CancelButton()->click();
     EXPECT_FALSE(editor->ApplyPayments()->isVisible());
     EXPECT_TRUE(editor->PageControl()->isVisible());
+}
+
+// A key pressed and released where the focus is, as the keyboard sends it.
+void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr) << "no focus for key " << key;
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+}
+
+// Tab until the focus moves on to another control (a date edit takes one
+// Tab for each of its fields); the control reached.
+QWidget *TabOn(Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *from = QApplication::focusWidget();
+    for (int i = 0; i < 4 && QApplication::focusWidget() == from; ++i)
+        Press(Qt::Key_Tab, modifiers);
+    return QApplication::focusWidget();
+}
+
+// Down through a list until its current row reads the text.
+void DownTo(QAbstractItemView *view, const QString &text)
+{
+    for (int i = 0; i < 200 && view->currentIndex().data().toString() != text; ++i)
+        Press(Qt::Key_Down);
+    ASSERT_EQ(view->currentIndex().data().toString(), text);
+}
+
+// A new invoice made with the keyboard alone: the customer box has the
+// focus, Tab runs down the form through the line grid to OK and Cancel and
+// out of the address boxes, the keys reach the new-item row twice, Ctrl+Tab
+// stays on the invoice, and Enter saves (OK stays the default button).
+TEST_F(TransactionEditorTest, ANewInvoiceByKeysAlone)
+{
+    auto editor = NewEditor(u"Invoice"_s);
+    TScheduledTransactionFrame &frame = *editor->TransactionFrame();
+    editor->show();
+    QApplication::setActiveWindow(editor.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(frame.CustomerPopupEdit()));
+
+    // The customer from the drop-down: the letter, Alt+Down, the arrows, Enter.
+    Press(Qt::Key_J);
+    Press(Qt::Key_Down, Qt::AltModifier);
+    QTreeView *customers = frame.CustomerSelect()->CustomerTreeList();
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(customers));
+    DownTo(customers, u"Jill Jones"_s);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(frame.CustomerPopupEdit()->text(), u"Jill Jones"_s);
+    EXPECT_EQ(frame.GetSelectedCustomerId(), QString::fromLatin1(qbdemo::CustomerJones));
+
+    // Ctrl+Tab does not turn to the hidden appointment page.
+    Press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(editor->PageControl()->currentWidget(), editor->WorkOrderSheet());
+
+    // Down the form to the line grid; Tab leaves the address box.
+    frame.CustomerPopupEdit()->setFocus();
+    QStringList visited;
+    while (QApplication::focusWidget() != frame.TransactionItems()->ItemGrid()->View() && visited.size() < 20) {
+        QWidget *reached = TabOn();
+        visited << reached->objectName();
+        if (reached == frame.PONumberEdit())
+            QTest::keyClicks(reached, u"PO-77"_s);
+    }
+    EXPECT_EQ(visited, QStringList({u"DateEdit"_s, u"RefNumberEdit"_s, u"BillingAddressMemo"_s, u"ContactMemo"_s,
+                                    u"SalesRepPopupEdit"_s, u"ShipDateEdit"_s, u"TermsComboBox"_s,
+                                    u"PONumberEdit"_s, u"ItemView"_s}));
+    EXPECT_FALSE(frame.BillingAddressMemo()->toPlainText().contains(u'\t'));
+    EXPECT_EQ(frame.PONumberEdit()->text(), u"PO-77"_s);
+
+    // Two lines through the new-item row: Insert, then Down past the last line.
+    QTreeView *items = frame.TransactionItems()->InventorySelect()->InventoryTreeList();
+    for (const QString &item : {u"X100"_s, u"Install Labor"_s}) {
+        SCOPED_TRACE(item.toStdString());
+        if (item == u"X100"_s)
+            Press(Qt::Key_Insert);
+        // Down over the blank line the grid keeps at its end, and on into the new-item row.
+        for (int i = 0; i < 3 && QApplication::focusWidget() != items; ++i)
+            Press(Qt::Key_Down);
+        ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(items));
+        DownTo(items, item);
+        Press(Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(frame.TransactionItems()->ItemGrid()->View()));
+    }
+    EXPECT_EQ(frame.TransactionItems()->CountItemLines(), 2);
+
+    // On from the grid to OK and Cancel; OK stays the default on the way.
+    visited.clear();
+    while (QApplication::focusWidget() != editor->CancelButton() && visited.size() < 20)
+        visited << TabOn()->objectName();
+    EXPECT_EQ(visited.mid(0, 4), QStringList({u"TaxCodePopupEdit"_s, u"SalesTaxPopupEdit"_s,
+                                              u"CustomerMessageComboBox"_s, u"MemoEdit"_s}));
+    EXPECT_TRUE(visited.contains(u"btnOk"_s)) << visited.join(u' ').toStdString();
+    EXPECT_EQ(visited.last(), u"btnCancel"_s) << visited.join(u' ').toStdString();
+    EXPECT_TRUE(editor->OkButton()->isDefault());
+    EXPECT_FALSE(editor->CancelButton()->isDefault());
+
+    // Enter saves the invoice.
+    Press(Qt::Key_Return);
+    EXPECT_FALSE(editor->isVisible());
+    const QString txnId = frame.TransactionId();
+    ASSERT_FALSE(txnId.isEmpty());
+    const auto invoice = Load<TibqInvoice>(txnId);
+    EXPECT_EQ(invoice->Property(u"CustomerId"_s), QString::fromLatin1(qbdemo::CustomerJones));
+    EXPECT_EQ(invoice->ItemCount(), 2);
+    EXPECT_EQ(invoice->Property(u"PONumber"_s), u"PO-77"_s);
 }
 
 // Pictures of the three tabs over sample appointment 2 and its work order
