@@ -64,9 +64,11 @@ run_tests() {
 # korv's built-in default location is the content host of the machine-wide
 # settings (127.0.0.1:8377 as the set-up writes it): the test services answer
 # there while korv runs, and the chat test service on 8099 for parlochat. The login dialog offers their sample user.
+# The services keep what korv sends them in their data folder (README).
 run_korv() {
   "$build/tools/korv-setup" --sample-user
-  "$build/testsvc/korv-testsvc" --port 8377 --chat-port 8099 &
+  local data="${XDG_DATA_HOME:-$HOME/.local/share}/korv-testsvc"
+  "$build/testsvc/korv-testsvc" --port 8377 --chat-port 8099 --data "$data" &
   services_pid=$!
   # The weekly sales report's FTP server (the account the README names).
   /usr/bin/python3 "$here/testsvc/npdftp/npd_ftp_server.py" --root "$build/npd-ftp" --port 8021 \

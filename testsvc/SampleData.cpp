@@ -2,6 +2,8 @@
 
 #include "Exception.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 
 #include <sqlite3.h>
@@ -95,34 +97,86 @@ bool TSampleRow::IsNull(int column) const
     return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
 }
 
-TSampleDatabase::TSampleDatabase(const std::vector<QByteArray> &scripts)
+TSampleDatabase::TSampleDatabase(const std::vector<QByteArray> &scripts, const QString &fileName)
+    : m_fileName(fileName)
 {
     // A constructor that throws runs no destructor, so a failed script's
     // database is closed here.
     try {
-        Reset(scripts);
+        if (m_fileName.isEmpty() || !QFile::exists(m_fileName))
+            Reset(scripts);
+        else
+            Open(m_fileName);
     } catch (...) {
         sqlite3_close(m_db);
         throw;
     }
 }
 
-void TSampleDatabase::Reset(const std::vector<QByteArray> &scripts)
+void TSampleDatabase::Open(const QString &fileName)
 {
-    QMutexLocker lock(&m_mutex);
     sqlite3_close(m_db);
     m_db = nullptr;
-    if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+    const QByteArray name = fileName.isEmpty() ? QByteArray(":memory:") : QFile::encodeName(fileName);
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (fileName.isEmpty() ? 0 : SQLITE_OPEN_CREATE);
+    if (sqlite3_open_v2(name.constData(), &m_db, flags, nullptr) != SQLITE_OK) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
         sqlite3_close(m_db);
         m_db = nullptr;
         throw Exception(QStringLiteral("Sample data: cannot open a database: %1").arg(message));
     }
+    if (!fileName.isEmpty()) {
+        // Each change is on the disk before the call that made it returns.
+        Execute("PRAGMA journal_mode = DELETE");
+        Execute("PRAGMA synchronous = FULL");
+    }
     Execute("PRAGMA foreign_keys = ON");
+}
+
+void TSampleDatabase::RunScripts(const std::vector<QByteArray> &scripts)
+{
     for (size_t i = 0; i < scripts.size(); ++i) {
         if (sqlite3_exec(m_db, scripts[i].constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
             Fail(m_db, QStringLiteral("script %1").arg(i + 1));
     }
+}
+
+void TSampleDatabase::Reset(const std::vector<QByteArray> &scripts)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_fileName.isEmpty()) {
+        Open(QString());
+        RunScripts(scripts);
+        return;
+    }
+    // The file is built beside its place under another name and then
+    // renamed, so a start cut short never leaves half a data set to be kept.
+    sqlite3_close(m_db);
+    m_db = nullptr;
+    const QFileInfo info(m_fileName);
+    const QString partial = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".partial");
+    for (const QString &stale : {partial, partial + QStringLiteral("-journal"), m_fileName,
+                                 m_fileName + QStringLiteral("-journal")})
+        QFile::remove(stale);
+    try {
+        Open(partial);
+        Execute("PRAGMA journal_mode = MEMORY");
+        Execute("BEGIN");
+        RunScripts(scripts);
+        Execute("COMMIT");
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        QFile built(partial);
+        if (!built.rename(m_fileName))
+            throw Exception(QStringLiteral("Sample data: cannot give the data file the name \"%1\": %2")
+                                .arg(m_fileName, built.errorString()));
+    } catch (...) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        QFile::remove(partial);
+        throw;
+    }
+    Open(m_fileName);
 }
 
 TSampleDatabase::~TSampleDatabase()
@@ -180,9 +234,22 @@ std::vector<QByteArray> SampleContentScripts()
     return scripts;
 }
 
+namespace {
+QString &StoreFile()
+{
+    static QString file;
+    return file;
+}
+} // namespace
+
+void SetSampleStoreFile(const QString &fileName)
+{
+    StoreFile() = fileName;
+}
+
 std::unique_ptr<TSampleDatabase> LoadSampleContent()
 {
-    return std::make_unique<TSampleDatabase>(SampleContentScripts());
+    return std::make_unique<TSampleDatabase>(SampleContentScripts(), StoreFile());
 }
 
 } // namespace korv::testsvc

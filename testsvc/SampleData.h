@@ -1,8 +1,9 @@
 #pragma once
 
 // The sample data of the test services: fixture files compiled into the
-// test-service binaries (testsvc/sample/, see its README.md) and an
-// in-memory SQLite database loaded from SQL scripts.
+// test-service binaries (testsvc/sample/, see its README.md) and a SQLite
+// database loaded from SQL scripts: in memory, or in a file that keeps what
+// the services were sent from one run to the next.
 //
 // Queries are fixed statements with bound parameters; nothing a client
 // sends becomes SQL text.
@@ -43,15 +44,18 @@ private:
     sqlite3_stmt *m_statement;
 };
 
-// An in-memory SQLite database. Safe to use from the server's threads: each
-// call holds the database's lock.
+// A SQLite database. Safe to use from the server's threads: each call holds
+// the database's lock.
 class TSampleDatabase {
 public:
     // Runs the SQL scripts in order; raises korv::Exception naming the
-    // script's position and SQLite's message when one fails.
-    explicit TSampleDatabase(const std::vector<QByteArray> &scripts);
+    // script's position and SQLite's message when one fails. With a file
+    // name, the database is that file: made from the scripts when it does
+    // not exist, else opened as it is; every change is written through
+    // (rollback journal, full sync).
+    explicit TSampleDatabase(const std::vector<QByteArray> &scripts, const QString &fileName = QString());
     ~TSampleDatabase();
-    // Starts again from an empty database with these scripts.
+    // Starts again from an empty database (or file) with these scripts.
     void Reset(const std::vector<QByteArray> &scripts);
     TSampleDatabase(const TSampleDatabase &) = delete;
     TSampleDatabase &operator=(const TSampleDatabase &) = delete;
@@ -68,6 +72,10 @@ public:
     QRecursiveMutex &Lock() const { return m_mutex; }
 
 private:
+    void Open(const QString &fileName);
+    void RunScripts(const std::vector<QByteArray> &scripts);
+
+    QString m_fileName;
     sqlite3 *m_db = nullptr;
     mutable QRecursiveMutex m_mutex;
 };
@@ -78,8 +86,12 @@ std::vector<QByteArray> SampleContentScripts();
 // the names in KORV_SAMPLE_EXTRAS, separated by commas.
 QStringList SampleExtras();
 
-// The database of the sample content, made freshly (a host makes one when
-// it starts; its changes live as long as it).
+// Where LoadSampleContent keeps the data set: a file made from the sample
+// content on first use and kept afterwards (the korv-testsvc host of
+// `bash setup.sh run`). Unset, each load is a fresh in-memory copy.
+void SetSampleStoreFile(const QString &fileName);
+
+// The database of the sample content (a host loads it when it starts).
 std::unique_ptr<TSampleDatabase> LoadSampleContent();
 
 } // namespace korv::testsvc

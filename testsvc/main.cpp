@@ -1,7 +1,10 @@
 // korv-testsvc: the test services over HTTP on 127.0.0.1 until interrupted.
-//   korv-testsvc [--port <n>] [--chat-port <n>] [--homepage-delay <ms>]
+//   korv-testsvc [--port <n>] [--chat-port <n>] [--homepage-delay <ms>] [--data <folder>]
 // Without a port, a free one is chosen. The chat service listens on a
-// listener of its own, on the chat port.
+// listener of its own, on the chat port. With a data folder, what users send
+// (appointments, posts, saved values, report submissions) is kept in
+// <folder>/services.sqlite, made from the sample data on the first start;
+// without one, it lasts as long as the process.
 
 #include "HTTPServiceHost.h"
 #include "QBMSService.h"
@@ -12,7 +15,10 @@
 #include "ClientHomes.h"
 #include "TranslationService.h"
 
+#include "SampleData.h"
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QStringList>
 
 #include <csignal>
@@ -27,8 +33,13 @@ int main(int argc, char **argv)
     int port = 0;
     int chatPort = 0;
     int homepageDelay = 0;
+    QString dataFolder;
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1StringView("--data") && i + 1 < args.size() && !args[i + 1].isEmpty()) {
+            dataFolder = args[++i];
+            continue;
+        }
         bool ok = false;
         int *target = args[i] == QLatin1StringView("--port")        ? &port
                       : args[i] == QLatin1StringView("--chat-port") ? &chatPort
@@ -37,9 +48,17 @@ int main(int argc, char **argv)
         if (target && i + 1 < args.size())
             *target = args[++i].toInt(&ok);
         if (!ok || *target < 0 || *target > 65535) {
-            std::fprintf(stderr, "usage: korv-testsvc [--port <n>] [--chat-port <n>] [--homepage-delay <ms>]\n");
+            std::fprintf(stderr, "usage: korv-testsvc [--port <n>] [--chat-port <n>] [--homepage-delay <ms>] "
+                                 "[--data <folder>]\n");
             return 2;
         }
+    }
+    if (!dataFolder.isEmpty()) {
+        if (!QDir().mkpath(dataFolder)) {
+            std::fprintf(stderr, "korv-testsvc: cannot make the data folder %s\n", qPrintable(dataFolder));
+            return 1;
+        }
+        korv::testsvc::SetSampleStoreFile(QDir(dataFolder).absoluteFilePath(QStringLiteral("services.sqlite")));
     }
 
     // Block the stop signals in every thread; the main thread waits for them.
@@ -51,7 +70,12 @@ int main(int argc, char **argv)
 
     korv::TROServer server;
     korv::testsvc::ConfigureServerEnvelope(server);
-    korv::testsvc::RegisterTestServices(server);
+    try {
+        korv::testsvc::RegisterTestServices(server);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "korv-testsvc: %s\n", error.what());
+        return 1;
+    }
     korv::testsvc::THTTPServiceHost host(server);
     // parlochat's messages carry no envelope: the chat service has a server
     // of its own.

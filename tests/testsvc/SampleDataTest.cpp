@@ -1,9 +1,15 @@
 // The sample data set of the test services: compiled-in fixtures, loaded
-// into an in-memory database, queried with bound parameters only.
+// into an in-memory database, queried with bound parameters only, and in
+// agreement with the QuickBooks stand-in's demo company.
 
 #include "SampleData.h"
 
 #include "Exception.h"
+#include "QBStandIn.h"
+#include "XmlTree.h"
+
+#include <QHash>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -56,4 +62,33 @@ TEST(SampleData, ParametersAreDataAndFailuresAreNamed)
     // Reset starts again from the scripts.
     db.Reset({"CREATE TABLE t (name TEXT);"});
     EXPECT_EQ(db.Select("SELECT * FROM t", {}, [](const TSampleRow &) {}), 0);
+}
+
+TEST(SampleData, TheBaysDefaultTechniciansAreEmployeesOfTheDemoCompany)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString company = folder.filePath(u"demo.qbw"_s);
+    TQBStandIn::SeedDemoCompany(company);
+    TQBStandInRequest request;
+    request.CompanyFile = company;
+    request.Application = u"KORV"_s;
+    request.Version = u"13.0"_s;
+    request.Text = u"<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
+                   "<EmployeeQueryRq/></QBXMLMsgsRq></QBXML>"_s;
+    const TQBStandInReply reply = TQBStandIn::Serve(request);
+    ASSERT_EQ(reply.Error, 0) << reply.Text.toStdString();
+    QHash<QString, QString> employees;
+    const auto answer = ParseXmlTree(reply.Text);
+    const TXmlNode *rs = answer->FirstChild(u"QBXMLMsgsRs"_s)->FirstChild(u"EmployeeQueryRs"_s);
+    for (int i = 0; i < rs->ChildCount(); ++i)
+        employees.insert(rs->Child(i)->ChildText(u"ListID"_s), rs->Child(i)->ChildText(u"Name"_s));
+    ASSERT_FALSE(employees.isEmpty());
+
+    std::unique_ptr<TSampleDatabase> db = LoadSampleContent();
+    const int rows = db->Select("SELECT employee_id, name FROM bay_installers WHERE company_id = 1001", {},
+                                [&](const TSampleRow &row) {
+                                    EXPECT_EQ(employees.value(row.Text(0)), row.Text(1)) << row.Text(1).toStdString();
+                                });
+    EXPECT_GT(rows, 0);
 }

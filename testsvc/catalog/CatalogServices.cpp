@@ -443,6 +443,16 @@ QStringList Captions(const QString &joined, int count)
 
 } // namespace
 
+TSchedulingService::TSchedulingService(TSampleAccounts &accounts, TSampleDatabase &content)
+    : m_accounts(accounts), m_content(content)
+{
+    m_content.Select("SELECT day FROM scheduling_anchor", {},
+                     [&](const TSampleRow &row) { m_anchor = QDate::fromString(row.Text(0), Qt::ISODate); });
+    if (!m_anchor.isValid())
+        m_anchor = QDate::currentDate();
+    ReportNPDSubmissions();
+}
+
 qint32 TSchedulingService::Company(const QString &sessionId) const
 {
     m_accounts.CheckSession(sessionId);

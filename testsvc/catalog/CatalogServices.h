@@ -9,7 +9,8 @@
 // Forums: posts to a locked forum or topic and edits of another author's
 // post are refused; a post's IPAddress is answered only to its own author.
 // Scheduling: everything is limited to the session's company; times are
-// kept as days from an anchor day, today unless a test fixes it.
+// kept as days from an anchor day, the day the data set was made unless a
+// test fixes it.
 
 #include "SampleData.h"
 #include "kxForums_Intf_Invoker.h"
@@ -96,11 +97,7 @@ private:
 
 class TSchedulingService : public TkxSchedulingServices_Refusing {
 public:
-    TSchedulingService(TSampleAccounts &accounts, TSampleDatabase &content)
-        : m_accounts(accounts), m_content(content), m_anchor(QDate::currentDate())
-    {
-        ReportNPDSubmissions();
-    }
+    TSchedulingService(TSampleAccounts &accounts, TSampleDatabase &content);
 
     void GetScheduledInstalls5(const QString &SessionId, TDateTime StartDate, TDateTime EndDate,
                                std::unique_ptr<kxScheduledInstall5Array> &ScheduledInstalls) override;

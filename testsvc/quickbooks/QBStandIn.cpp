@@ -15,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,7 +50,160 @@ struct EStatus {
     QString Message;
 };
 
+// ---- amounts: whole hundredths from decimal text ----
+
+qint64 Hundredths(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    const bool negative = t.startsWith(u'-');
+    const QString digits = negative || t.startsWith(u'+') ? t.mid(1) : t;
+    const qsizetype dot = digits.indexOf(u'.');
+    const QString whole = dot < 0 ? digits : digits.left(dot);
+    QString fraction = dot < 0 ? QString() : digits.mid(dot + 1);
+    qint64 value = whole.toLongLong() * 100 + (fraction + QStringLiteral("00")).left(2).toLongLong();
+    if (fraction.size() > 2 && fraction.at(2) >= u'5')
+        ++value;
+    return negative ? -value : value;
+}
+
+QString Decimal(qint64 hundredths)
+{
+    const QString sign = hundredths < 0 ? QStringLiteral("-") : QString();
+    const qint64 a = hundredths < 0 ? -hundredths : hundredths;
+    return QStringLiteral("%1%2.%3").arg(sign).arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0'));
+}
+
+qint64 MulRound(qint64 a, qint64 b, qint64 divisor)
+{
+    const qint64 product = a * b;
+    return (product >= 0 ? product + divisor / 2 : product - divisor / 2) / divisor;
+}
+
 // ---- the company file ----
+
+// The file format the stand-in writes: PRAGMA user_version. Format 0 had
+// only the tables of schema.sql; format 1 keeps what queries filter on in
+// indexed columns beside each body (UpgradeStatements).
+constexpr int CompanyFormat = 1;
+
+// The columns of a transaction that are read from its body, kept current by
+// the connection's triggers whoever writes the row (the engine, a test's SQL).
+// open_amount: what the transaction adds to its customer's balance, an
+// invoice its balance remaining, a payment minus what it left unapplied.
+const char *const DerivedTxnColumns =
+    "customer_name = qb_text(body, 'CustomerRef', 'FullName'), "
+    "is_paid = ifnull(lower(trim(qb_text(body, 'IsPaid'))) = 'true', 0), "
+    "amount = ifnull(qb_text(body, 'TotalAmount'), ''), memo = ifnull(qb_text(body, 'Memo'), ''), "
+    "ref_value = CASE WHEN length(ref_number) BETWEEN 1 AND 18 AND ref_number NOT GLOB '*[^0-9]*' "
+    "THEN CAST(ref_number AS INTEGER) END, "
+    "open_amount = qb_open_amount(kind, body)";
+
+// From format 0 to 1: the derived columns, the customers' opening balances
+// (so that every balance reads as it did before), and the indexes.
+const char *const UpgradeStatements[] = {
+    "ALTER TABLE txns ADD COLUMN customer_name TEXT",
+    "ALTER TABLE txns ADD COLUMN is_paid INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE txns ADD COLUMN amount TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE txns ADD COLUMN memo TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE txns ADD COLUMN ref_value INTEGER",
+    "ALTER TABLE txns ADD COLUMN open_amount INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE lists ADD COLUMN open_balance INTEGER NOT NULL DEFAULT 0",
+    "UPDATE txns SET %DERIVED%",
+    "UPDATE lists SET open_balance = qb_cents(qb_text(body, 'Balance')) - (SELECT ifnull(sum(open_amount), 0) "
+    "FROM txns WHERE customer_id = lists.list_id COLLATE NOCASE) WHERE kind = 'Customer'",
+    "CREATE INDEX lists_kind_name ON lists(kind, full_name COLLATE NOCASE)",
+    "CREATE INDEX lists_name ON lists(full_name COLLATE NOCASE)",
+    "CREATE INDEX txns_kind_date ON txns(kind, txn_date, ref_number)",
+    // All that a TransactionQuery over dates answers: the bodies are not read.
+    "CREATE INDEX txns_date ON txns(txn_date, ref_number, kind, txn_id, customer_id, customer_name, amount, memo)",
+    "CREATE INDEX txns_customer ON txns(customer_id COLLATE NOCASE, open_amount)",
+    "CREATE INDEX txns_customer_name ON txns(customer_name COLLATE NOCASE)",
+    "CREATE INDEX txns_ref ON txns(ref_number COLLATE NOCASE)",
+    "CREATE INDEX txns_kind_ref_value ON txns(kind, ref_value)",
+};
+
+// Triggers of this connection only (TEMP): the file's schema names no
+// function of the stand-in, so any SQLite reads it.
+const char *const DerivedTxnTriggers[] = {
+    "CREATE TEMP TRIGGER txns_derive_insert AFTER INSERT ON txns BEGIN "
+    "UPDATE txns SET %DERIVED% WHERE rowid = NEW.rowid; END",
+    "CREATE TEMP TRIGGER txns_derive_update AFTER UPDATE OF kind, ref_number, body ON txns BEGIN "
+    "UPDATE txns SET %DERIVED% WHERE rowid = NEW.rowid; END",
+};
+
+// The SQL functions the derived columns are read with. One body is parsed
+// once for the several columns read from it.
+class TBodyFunctions {
+public:
+    static void Register(sqlite3 *db, TBodyFunctions *self)
+    {
+        const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+        sqlite3_create_function(db, "qb_text", 2, flags, self, &Text, nullptr, nullptr);
+        sqlite3_create_function(db, "qb_text", 3, flags, self, &Text, nullptr, nullptr);
+        sqlite3_create_function(db, "qb_open_amount", 2, flags, self, &OpenAmount, nullptr, nullptr);
+        sqlite3_create_function(db, "qb_cents", 1, flags, self, &Cents, nullptr, nullptr);
+    }
+
+private:
+    static QString Arg(sqlite3_value *value)
+    {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        return text ? QString::fromUtf8(text, sqlite3_value_bytes(value)) : QString();
+    }
+    const TXmlNode *Body(sqlite3_context *context, sqlite3_value *value)
+    {
+        const QString text = Arg(value);
+        if (!m_parsed || text != m_text) {
+            m_parsed.reset();
+            try {
+                m_parsed = ParseXmlTree(QStringLiteral("<b>") + text + QStringLiteral("</b>"));
+            } catch (const Exception &e) {
+                sqlite3_result_error(context, e.Message().toUtf8().constData(), -1);
+                return nullptr;
+            }
+            m_text = text;
+        }
+        return m_parsed.get();
+    }
+    static void Text(sqlite3_context *context, int argc, sqlite3_value **argv)
+    {
+        auto *self = static_cast<TBodyFunctions *>(sqlite3_user_data(context));
+        const TXmlNode *node = self->Body(context, argv[0]);
+        for (int i = 1; node && i < argc; ++i)
+            node = node->FirstChild(Arg(argv[i]));
+        if (!node)
+            return sqlite3_result_null(context);
+        const QByteArray text = node->Text().toUtf8();
+        sqlite3_result_text(context, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    static void OpenAmount(sqlite3_context *context, int, sqlite3_value **argv)
+    {
+        auto *self = static_cast<TBodyFunctions *>(sqlite3_user_data(context));
+        const QString kind = Arg(argv[0]);
+        const TXmlNode *body = self->Body(context, argv[1]);
+        if (!body)
+            return;
+        qint64 open = 0;
+        if (kind == QStringLiteral("Invoice")) {
+            open = Hundredths(body->ChildText(QStringLiteral("BalanceRemaining")));
+        } else if (kind == QStringLiteral("ReceivePayment")) {
+            open = -Hundredths(body->ChildText(QStringLiteral("TotalAmount")));
+            for (int i = 0; i < body->ChildCount(); ++i)
+                if (body->Child(i)->Name() == QStringLiteral("AppliedToTxnRet"))
+                    open += Hundredths(body->Child(i)->ChildText(QStringLiteral("Amount")));
+        }
+        sqlite3_result_int64(context, open);
+    }
+    static void Cents(sqlite3_context *context, int, sqlite3_value **argv)
+    {
+        sqlite3_result_int64(context, Hundredths(Arg(argv[0])));
+    }
+
+    QString m_text;
+    std::unique_ptr<TXmlNode> m_parsed;
+};
 
 class TDatabase {
 public:
@@ -65,6 +219,38 @@ public:
         }
         sqlite3_busy_timeout(m_db, CompanyFileLockWaitMs);
         m_fileName = fileName;
+        TBodyFunctions::Register(m_db, &m_functions);
+        if (!create) {
+            try {
+                MakeCurrent();
+            } catch (...) {
+                sqlite3_close(m_db);
+                throw;
+            }
+        }
+    }
+
+    // Brings a file of an earlier format to the current one, and keeps the
+    // derived columns current for this connection's writes.
+    void MakeCurrent()
+    {
+        if (Value(QStringLiteral("PRAGMA user_version")).toInt() < CompanyFormat) {
+            BeginWrite();
+            try {
+                // Another program may have done it while this one waited.
+                if (Value(QStringLiteral("PRAGMA user_version")).toInt() < CompanyFormat) {
+                    for (const char *statement : UpgradeStatements)
+                        Exec(WithDerived(statement));
+                    Exec(QStringLiteral("PRAGMA user_version = %1").arg(CompanyFormat));
+                }
+                Exec(QStringLiteral("COMMIT"));
+            } catch (...) {
+                sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+                throw;
+            }
+        }
+        for (const char *statement : DerivedTxnTriggers)
+            Exec(WithDerived(statement));
     }
     ~TDatabase() { sqlite3_close(m_db); }
     TDatabase(const TDatabase &) = delete;
@@ -106,6 +292,24 @@ public:
         return rows;
     }
     void Exec(const QString &sql, const QStringList &args = {}) { Query(sql, args); }
+    // Hands each result row to `row` as SQLite holds it, for answers of
+    // thousands of rows that need no copies of their columns.
+    void Scan(const QString &sql, const QStringList &args, const std::function<void(sqlite3_stmt *)> &row)
+    {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
+            throw Exception(QStringLiteral("Company file query failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> guard(statement, sqlite3_finalize);
+        for (int i = 0; i < args.size(); ++i) {
+            const QByteArray bound = args[i].toUtf8();
+            sqlite3_bind_text(statement, i + 1, bound.constData(), int(bound.size()), SQLITE_TRANSIENT);
+        }
+        int rc;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+            row(statement);
+        if (rc != SQLITE_DONE)
+            throw Exception(QStringLiteral("Company file query failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+    }
     QString Value(const QString &sql, const QStringList &args = {})
     {
         const auto rows = Query(sql, args);
@@ -139,44 +343,19 @@ public:
     }
 
 private:
+    static QString WithDerived(const char *statement)
+    {
+        return QString::fromUtf8(statement).replace(QStringLiteral("%DERIVED%"), QLatin1StringView(DerivedTxnColumns));
+    }
+
     sqlite3 *m_db = nullptr;
     QString m_fileName;
+    TBodyFunctions m_functions;
 };
 
 QString Now()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-}
-
-// ---- amounts: whole hundredths from decimal text ----
-
-qint64 Hundredths(const QString &text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return 0;
-    const bool negative = t.startsWith(u'-');
-    const QString digits = negative || t.startsWith(u'+') ? t.mid(1) : t;
-    const qsizetype dot = digits.indexOf(u'.');
-    const QString whole = dot < 0 ? digits : digits.left(dot);
-    QString fraction = dot < 0 ? QString() : digits.mid(dot + 1);
-    qint64 value = whole.toLongLong() * 100 + (fraction + QStringLiteral("00")).left(2).toLongLong();
-    if (fraction.size() > 2 && fraction.at(2) >= u'5')
-        ++value;
-    return negative ? -value : value;
-}
-
-QString Decimal(qint64 hundredths)
-{
-    const QString sign = hundredths < 0 ? QStringLiteral("-") : QString();
-    const qint64 a = hundredths < 0 ? -hundredths : hundredths;
-    return QStringLiteral("%1%2.%3").arg(sign).arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0'));
-}
-
-qint64 MulRound(qint64 a, qint64 b, qint64 divisor)
-{
-    const qint64 product = a * b;
-    return (product >= 0 ? product + divisor / 2 : product - divisor / 2) / divisor;
 }
 
 // ---- list and transaction kinds ----
@@ -238,6 +417,33 @@ QString CanonicalKind(const QString &kind)
     return kind;
 }
 
+// Appends UTF-8 text to UTF-8 XML as XmlEscape writes it: the four
+// characters escaped, and what XML 1.0 cannot carry (a control other than
+// tab and line breaks, U+FFFE, U+FFFF) as a blank.
+void AppendXmlText(QByteArray &out, const char *text, int size)
+{
+    for (int i = 0; i < size; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        switch (c) {
+        case '"': out += "&quot;"; break;
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '\t': case '\n': case '\r': out += char(c); break;
+        default:
+            if (c < 0x20) {
+                out += ' ';
+            } else if (c == 0xEF && i + 2 < size && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+                       (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE) {
+                out += ' ';
+                i += 2;
+            } else {
+                out += char(c);
+            }
+        }
+    }
+}
+
 // ---- the engine ----
 
 class TEngine {
@@ -258,6 +464,7 @@ private:
     std::unique_ptr<TXmlNode> TxnRet(const TDatabase::TRow &row, bool withLines, bool withLinked);
     QString TxnQuery(const TXmlNode &rq, const QString &kind);
     QString TxnAddMod(const TXmlNode &rq, const QString &kind, bool add);
+    QString TxnDel(const TXmlNode &rq);
     QString TransactionQuery(const TXmlNode &rq);
     QString CompanyQuery(const TXmlNode &rq);
     QString HostQuery(const TXmlNode &rq);
@@ -272,9 +479,12 @@ private:
     void ComputeTotals(TXmlNode &body, const QString &kind);
     qint64 QuantityOnSalesOrder(const QString &itemListId);
     QString NextRefNumber(const QString &kind);
-    static void ApplyIncludes(TXmlNode &ret, const TXmlNode &rq);
-    QString Response(const TXmlNode &rq, const TRets &rets, int status = 0,
-                     const QString &message = QString());
+    // The IncludeRetElement names of a request, in lower case; empty: all.
+    static QStringList Includes(const TXmlNode &rq);
+    static void ApplyIncludes(TXmlNode &ret, const QStringList &includes);
+    QString Response(const TXmlNode &rq, TRets rets, int status = 0, const QString &message = QString());
+    // The same with the answered aggregates already written out.
+    QString TextResponse(const TXmlNode &rq, const QString &rets, int status = 0, const QString &message = QString());
 
     TDatabase &m_db;
     QVersionNumber m_version;
@@ -288,28 +498,41 @@ QString StatusText(int status)
                                      : QString();
 }
 
-QString TEngine::Response(const TXmlNode &rq, const TRets &rets, int status,
-                          const QString &message)
+QString TEngine::Response(const TXmlNode &rq, TRets rets, int status, const QString &message)
+{
+    QString text;
+    for (const auto &ret : rets)
+        text += ret->OuterXml();
+    return TextResponse(rq, text, status, message);
+}
+
+QString TEngine::TextResponse(const TXmlNode &rq, const QString &rets, int status, const QString &message)
 {
     m_status = status;
     QString name = rq.Name();
     name.chop(2);
-    TXmlNode rs(name + QStringLiteral("Rs"));
+    name += QStringLiteral("Rs");
+    TXmlNode rs(name);
     rs.SetAttribute(QStringLiteral("statusCode"), QString::number(status));
     rs.SetAttribute(QStringLiteral("statusSeverity"), status == 0 || status == StatusNoMatch ? QStringLiteral("Info")
                                                                                            : QStringLiteral("Error"));
     rs.SetAttribute(QStringLiteral("statusMessage"), message.isEmpty() ? StatusText(status) : message);
-    for (const auto &ret : rets)
-        rs.AddChild(ret->Clone());
-    return rs.OuterXml();
+    QString xml = rs.OuterXml();
+    xml.insert(xml.size() - name.size() - 3, rets);
+    return xml;
 }
 
-void TEngine::ApplyIncludes(TXmlNode &ret, const TXmlNode &rq)
+QStringList TEngine::Includes(const TXmlNode &rq)
 {
     QStringList includes;
     for (int i = 0; i < rq.ChildCount(); ++i)
         if (rq.Child(i)->Name().compare(QStringLiteral("IncludeRetElement"), Qt::CaseInsensitive) == 0)
             includes << rq.Child(i)->Text().trimmed().toLower();
+    return includes;
+}
+
+void TEngine::ApplyIncludes(TXmlNode &ret, const QStringList &includes)
+{
     if (includes.isEmpty())
         return;
     for (int i = ret.ChildCount() - 1; i >= 0; --i)
@@ -327,16 +550,33 @@ bool ActiveStatusAllows(const TXmlNode &rq, bool isActive)
     return true;
 }
 
+// A list entry's row: its columns, its parent's full name, and for a
+// customer its balance (opening balance and what its transactions leave
+// open) and its total balance (with its jobs'), in cents.
+const QString ListSelect = QStringLiteral(
+    "SELECT kind, list_id, name, full_name, parent_id, is_active, edit_seq, time_created, time_modified, body, "
+    "(SELECT p.full_name FROM lists p WHERE p.list_id = l.parent_id), "
+    "CASE WHEN kind = 'Customer' THEN open_balance + (SELECT ifnull(sum(open_amount), 0) FROM txns "
+    "WHERE customer_id = l.list_id COLLATE NOCASE) END, "
+    "CASE WHEN kind = 'Customer' THEN open_balance + (SELECT ifnull(sum(open_amount), 0) FROM txns "
+    "WHERE customer_id = l.list_id COLLATE NOCASE) + (SELECT ifnull(sum(d.open_balance + (SELECT ifnull(sum("
+    "t.open_amount), 0) FROM txns t WHERE t.customer_id = d.list_id COLLATE NOCASE)), 0) FROM lists d "
+    "WHERE d.kind = 'Customer' AND d.full_name COLLATE NOCASE >= l.full_name || ':' "
+    "AND d.full_name COLLATE NOCASE < l.full_name || ';') END, "
+    "open_balance FROM lists l ");
+enum TListColumn { lcParentName = 10, lcBalance, lcTotalBalance, lcOpenBalance };
+
 std::unique_ptr<TXmlNode> TEngine::ListRet(const TDatabase::TRow &row, bool withDataExt)
 {
-    // kind, list_id, name, full_name, parent_id, is_active, edit_seq, time_created, time_modified, body
+    // kind, list_id, name, full_name, parent_id, is_active, edit_seq, time_created, time_modified, body, ...
     auto ret = std::make_unique<TXmlNode>(row[0] + QStringLiteral("Ret"));
     ret->AddChild(QStringLiteral("ListID"), row[1]);
     ret->AddChild(QStringLiteral("TimeCreated"), row[7]);
     ret->AddChild(QStringLiteral("TimeModified"), row[8]);
     ret->AddChild(QStringLiteral("EditSequence"), row[6]);
     ret->AddChild(QStringLiteral("Name"), row[2]);
-    const bool hierarchic = row[0] == QStringLiteral("Customer") || row[0] == QStringLiteral("Class") || IsItemKind(row[0]);
+    const bool customer = row[0] == QStringLiteral("Customer");
+    const bool hierarchic = customer || row[0] == QStringLiteral("Class") || IsItemKind(row[0]);
     if (hierarchic)
         ret->AddChild(QStringLiteral("FullName"), row[3]);
     ret->AddChild(QStringLiteral("IsActive"), row[5] == QStringLiteral("1") ? QStringLiteral("true")
@@ -344,19 +584,32 @@ std::unique_ptr<TXmlNode> TEngine::ListRet(const TDatabase::TRow &row, bool with
     if (!row[4].isEmpty()) {
         TXmlNode *parent = ret->AddChild(QStringLiteral("ParentRef"));
         parent->AddChild(QStringLiteral("ListID"), row[4]);
-        parent->AddChild(QStringLiteral("FullName"),
-                         m_db.Value(QStringLiteral("SELECT full_name FROM lists WHERE list_id = ?"), {row[4]}));
+        parent->AddChild(QStringLiteral("FullName"), row[lcParentName]);
     }
     // As QuickBooks does, top-level entries of a hierarchy at sublevel 0.
     if (hierarchic)
         ret->AddChild(QStringLiteral("Sublevel"), QString::number(row[3].count(u':')));
+    // A customer's balances are worked out, in the place the body keeps for them.
+    const auto addBalances = [&] {
+        ret->AddChild(QStringLiteral("Balance"), Decimal(row[lcBalance].toLongLong()));
+        ret->AddChild(QStringLiteral("TotalBalance"), Decimal(row[lcTotalBalance].toLongLong()));
+    };
+    bool balancesAdded = false;
     const auto body = ParseXmlTree(QStringLiteral("<b>") + row[9] + QStringLiteral("</b>"));
     while (body->ChildCount() > 0) {
         auto child = body->TakeChild(0);
         if (!withDataExt && child->Name() == QStringLiteral("DataExtRet"))
             continue;
+        if (customer && (child->Name() == QStringLiteral("Balance") || child->Name() == QStringLiteral("TotalBalance"))) {
+            if (!balancesAdded)
+                addBalances();
+            balancesAdded = true;
+            continue;
+        }
         ret->AddChild(std::move(child));
     }
+    if (customer && !balancesAdded)
+        addBalances();
     if (row[0] == QStringLiteral("ItemInventory")) {
         ret->RemoveChildren(QStringLiteral("QuantityOnSalesOrder"));
         ret->AddChild(QStringLiteral("QuantityOnSalesOrder"), QString::number(QuantityOnSalesOrder(row[1]) / 100));
@@ -366,14 +619,20 @@ std::unique_ptr<TXmlNode> TEngine::ListRet(const TDatabase::TRow &row, bool with
 
 // As QuickBooks numbers a transaction given without one: the next after
 // the highest all-digit number of its kind, so a number is never handed out
-// twice, also after a deletion.
+// twice, also after a deletion. A number whose next would have 19 digits is
+// left out; when the next is taken as well, no number is left to give.
 QString TEngine::NextRefNumber(const QString &kind)
 {
-    const QString highest =
-        m_db.Value(QStringLiteral("SELECT MAX(CAST(ref_number AS INTEGER)) FROM txns WHERE kind = ? "
-                                  "AND length(ref_number) BETWEEN 1 AND 18 AND ref_number NOT GLOB '*[^0-9]*'"),
-                   {kind});
-    return QString::number(highest.toLongLong() + 1);
+    static const QString last = QStringLiteral("999999999999999999");
+    const qint64 next =
+        m_db.Value(QStringLiteral("SELECT MAX(ref_value) FROM txns WHERE kind = ? AND ref_value < ?"), {kind, last})
+            .toLongLong() + 1;
+    if (!m_db.Value(QStringLiteral("SELECT 1 FROM txns WHERE kind = ? AND ref_value = ?"), {kind, QString::number(next)})
+             .isEmpty())
+        throw EStatus{StatusBadRequest, QStringLiteral("No number is left to give the new %1: every number after the "
+                                                       "highest one would have 19 digits. Give it a number.")
+                                            .arg(kind)};
+    return QString::number(next);
 }
 
 qint64 TEngine::QuantityOnSalesOrder(const QString &itemListId)
@@ -393,6 +652,24 @@ qint64 TEngine::QuantityOnSalesOrder(const QString &itemListId)
     return total;
 }
 
+// "?, ?, ..." for a list of values bound in turn.
+QString Placeholders(qsizetype count)
+{
+    QStringList marks;
+    marks.fill(QStringLiteral("?"), count);
+    return marks.join(QStringLiteral(", "));
+}
+
+// Whether a text is plain ASCII, where SQLite's NOCASE and Qt's
+// case-insensitive comparisons agree.
+bool IsAscii(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x7F)
+            return false;
+    return true;
+}
+
 QString TEngine::ListQuery(const TXmlNode &rq, const QStringList &kinds)
 {
     if (kinds.contains(QStringLiteral("Employee")) && m_db.Setting(QStringLiteral("EmployeeAccess")) == QStringLiteral("0"))
@@ -409,9 +686,41 @@ QString TEngine::ListQuery(const TXmlNode &rq, const QStringList &kinds)
     const TXmlNode *nameFilter = rq.FirstChild(QStringLiteral("NameFilter"));
     const TXmlNode *rangeFilter = rq.FirstChild(QStringLiteral("NameRangeFilter"));
     const bool withDataExt = rq.ChildText(QStringLiteral("OwnerID")).trimmed() == QStringLiteral("0");
+    const QStringList includes = Includes(rq);
+    // The filters that an index serves are asked of SQLite; the rows it
+    // answers are checked again here as they always were.
+    QStringList where;
+    QStringList args;
+    if (kinds.isEmpty()) {
+        where << QStringLiteral("l.kind GLOB 'Item*'");
+    } else {
+        where << QStringLiteral("l.kind IN (%1)").arg(Placeholders(kinds.size()));
+        args << kinds;
+    }
+    if (!ids.isEmpty()) {
+        where << QStringLiteral("l.list_id IN (%1)").arg(Placeholders(ids.size()));
+        args << ids;
+    }
+    if (!names.isEmpty() && std::all_of(names.cbegin(), names.cend(), IsAscii)) {
+        where << QStringLiteral("l.full_name COLLATE NOCASE IN (%1)").arg(Placeholders(names.size()));
+        args << names;
+    }
+    QString prefix;
+    if (nameFilter) {
+        const QString how = nameFilter->ChildText(QStringLiteral("MatchCriterion")).trimmed().toLower();
+        if (how != QStringLiteral("contains") && how != QStringLiteral("endswith"))
+            prefix = nameFilter->ChildText(QStringLiteral("Name")).toLower();
+    }
+    if (!prefix.isEmpty() && IsAscii(prefix)) {
+        QString after = prefix;
+        after.back() = QChar(after.back().unicode() + 1);
+        where << QStringLiteral("l.full_name COLLATE NOCASE >= ? AND l.full_name COLLATE NOCASE < ?");
+        args << prefix << after;
+    }
     TRets rets;
-    const auto rows = m_db.Query(QStringLiteral("SELECT kind, list_id, name, full_name, parent_id, is_active, edit_seq, "
-                                                "time_created, time_modified, body FROM lists ORDER BY full_name COLLATE NOCASE"));
+    const auto rows = m_db.Query(ListSelect + QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")) +
+                                     QStringLiteral(" ORDER BY l.full_name COLLATE NOCASE"),
+                                 args);
     for (const auto &row : rows) {
         const bool kindMatches = kinds.isEmpty() ? IsItemKind(row[0]) : kinds.contains(row[0]);
         if (!kindMatches)
@@ -440,7 +749,7 @@ QString TEngine::ListQuery(const TXmlNode &rq, const QStringList &kinds)
                 continue;
         }
         auto ret = ListRet(row, withDataExt);
-        ApplyIncludes(*ret, rq);
+        ApplyIncludes(*ret, includes);
         rets.push_back(std::move(ret));
     }
     if (rets.empty() && (!ids.isEmpty() || !names.isEmpty()))
@@ -448,7 +757,8 @@ QString TEngine::ListQuery(const TXmlNode &rq, const QStringList &kinds)
                         QStringLiteral("The query request has not been fully completed. There was a required element "
                                        "(\"%1\") that could not be found in QuickBooks.")
                             .arg(ids.isEmpty() ? names.first() : ids.first()));
-    return Response(rq, rets, rets.empty() ? StatusNoMatch : 0);
+    const int found = rets.empty() ? StatusNoMatch : 0;
+    return Response(rq, std::move(rets), found);
 }
 
 TDatabase::TRow TEngine::EditableRow(const QString &sql, const QString &kind, const QString &id,
@@ -501,30 +811,32 @@ void TEngine::ResolveRefs(TXmlNode &node, QStringList *cleared)
 }
 
 // What QuickBooks does with a customer beyond storing its elements: a new
-// one's opening balance becomes its balance (the balance date is kept by
-// QuickBooks' own books only), and a card aggregate in a change keeps the
-// card fields it does not name, so a number left out stays on file.
-void CustomerAddMod(TXmlNode &body, const TXmlNode &stored, bool add)
+// one's opening balance (answered) starts its balance (the balance date is
+// kept by QuickBooks' own books only), and a card aggregate in a change keeps
+// the card fields it does not name, so a number left out stays on file.
+qint64 CustomerAddMod(TXmlNode &body, const TXmlNode &stored, bool add)
 {
     if (add) {
-        const QString opening = body.ChildText(QStringLiteral("OpenBalance")).trimmed();
+        const qint64 opening = Hundredths(body.ChildText(QStringLiteral("OpenBalance")));
         body.RemoveChildren(QStringLiteral("OpenBalance"));
         body.RemoveChildren(QStringLiteral("OpenBalanceDate"));
         body.RemoveChildren(QStringLiteral("Balance"));
-        const QString balance = Decimal(Hundredths(opening));
-        body.AddChild(QStringLiteral("Balance"), balance);
-        body.AddChild(QStringLiteral("TotalBalance"), balance);
-        return;
+        body.RemoveChildren(QStringLiteral("TotalBalance"));
+        // Where the answers place the worked-out balances.
+        body.AddChild(QStringLiteral("Balance"), Decimal(opening));
+        body.AddChild(QStringLiteral("TotalBalance"), Decimal(opening));
+        return opening;
     }
     if (body.FirstChild(QStringLiteral("OpenBalance")) || body.FirstChild(QStringLiteral("OpenBalanceDate")))
         throw EStatus{StatusBadRequest, QStringLiteral("An opening balance can only be given to a new customer.")};
     TXmlNode *card = body.FirstChild(QStringLiteral("CreditCardInfo"));
     const TXmlNode *old = stored.FirstChild(QStringLiteral("CreditCardInfo"));
-    if (!card || !old)
-        return;
-    for (int i = 0; i < old->ChildCount(); ++i)
-        if (!card->FirstChild(old->Child(i)->Name()))
-            card->AddChild(old->Child(i)->Clone());
+    if (card && old) {
+        for (int i = 0; i < old->ChildCount(); ++i)
+            if (!card->FirstChild(old->Child(i)->Name()))
+                card->AddChild(old->Child(i)->Clone());
+    }
+    return 0;
 }
 
 QString TEngine::ListAddMod(const TXmlNode &rq, const QString &kind, bool add)
@@ -537,12 +849,10 @@ QString TEngine::ListAddMod(const TXmlNode &rq, const QString &kind, bool add)
     const QString listId = add ? m_db.NextId(QStringLiteral("list")) : body->ChildText(QStringLiteral("ListID")).trimmed();
     TDatabase::TRow row;
     if (!add) {
-        row = EditableRow(QStringLiteral("SELECT kind, list_id, name, full_name, parent_id, is_active, edit_seq, "
-                                         "time_created, time_modified, body FROM lists WHERE list_id = ? AND kind = ?"),
-                          kind, listId, *body, 6, 3);
+        row = EditableRow(ListSelect + QStringLiteral("WHERE l.list_id = ? AND l.kind = ?"), kind, listId, *body, 6, 3);
     } else {
         row = {kind, listId, QString(), QString(), QString(), QStringLiteral("1"), QStringLiteral("0"), Now(), Now(),
-               QString()};
+               QString(), QString(), QString(), QString(), QStringLiteral("0")};
     }
     const TXmlNode *nameNode = body->FirstChild(QStringLiteral("Name"));
     QString name = nameNode ? nameNode->Text().trimmed() : row[2];
@@ -564,8 +874,11 @@ QString TEngine::ListAddMod(const TXmlNode &rq, const QString &kind, bool add)
                                                                                                    : QStringLiteral("1");
     // The stored body: what the old one held, with the elements the request names replaced.
     auto stored = ParseXmlTree(QStringLiteral("<b>") + row[9] + QStringLiteral("</b>"));
-    if (kind == QStringLiteral("Customer"))
-        CustomerAddMod(*body, *stored, add);
+    if (kind == QStringLiteral("Customer")) {
+        const qint64 opening = CustomerAddMod(*body, *stored, add);
+        if (add)
+            row[lcOpenBalance] = QString::number(opening);
+    }
     static const QStringList bookkeeping{QStringLiteral("ListID"), QStringLiteral("EditSequence"), QStringLiteral("Name"),
                                          QStringLiteral("IsActive"), QStringLiteral("ParentRef")};
     for (int i = 0; i < body->ChildCount(); ++i) {
@@ -586,11 +899,11 @@ QString TEngine::ListAddMod(const TXmlNode &rq, const QString &kind, bool add)
     row[8] = Now();
     row[9] = stored->InnerXml();
     m_db.Exec(QStringLiteral("INSERT OR REPLACE INTO lists(kind, list_id, name, full_name, parent_id, is_active, edit_seq, "
-                             "time_created, time_modified, body) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-              row);
+                             "time_created, time_modified, body, open_balance) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+              row.mid(0, 10) << row[lcOpenBalance]);
     TRets rets;
-    rets.push_back(ListRet(row, false));
-    return Response(rq, rets);
+    rets.push_back(ListRet(m_db.Query(ListSelect + QStringLiteral("WHERE l.list_id = ?"), {listId}).first(), false));
+    return Response(rq, std::move(rets));
 }
 
 // ---- transactions ----
@@ -636,11 +949,57 @@ QString TEngine::TxnQuery(const TXmlNode &rq, const QString &kind)
     const QString paid = rq.ChildText(QStringLiteral("PaidStatus")).trimmed().toLower();
     const bool withLines = IsTrue(rq.ChildText(QStringLiteral("IncludeLineItems")));
     const bool withLinked = IsTrue(rq.ChildText(QStringLiteral("IncludeLinkedTxns")));
+    const QStringList includes = Includes(rq);
+    // The filters that an index serves are asked of SQLite; the rows it
+    // answers are checked again here as they always were.
+    QStringList where{QStringLiteral("kind = ?")};
+    QStringList args{kind};
+    if (!ids.isEmpty()) {
+        where << QStringLiteral("txn_id IN (%1)").arg(Placeholders(ids.size()));
+        args << ids;
+    }
+    if (!refs.isEmpty() && std::all_of(refs.cbegin(), refs.cend(), IsAscii)) {
+        where << QStringLiteral("ref_number COLLATE NOCASE IN (%1)").arg(Placeholders(refs.size()));
+        args << refs;
+    }
+    if (dates) {
+        const QString from = dates->ChildText(QStringLiteral("FromTxnDate")).trimmed();
+        const QString to = dates->ChildText(QStringLiteral("ToTxnDate")).trimmed();
+        if (!from.isEmpty()) {
+            where << QStringLiteral("txn_date >= ?");
+            args << from;
+        }
+        if (!to.isEmpty()) {
+            where << QStringLiteral("txn_date <= ?");
+            args << to;
+        }
+    }
+    if (entity) {
+        const QString id = entity->ChildText(QStringLiteral("ListID")).trimmed();
+        const QString name = entity->ChildText(QStringLiteral("FullName")).trimmed();
+        if (!id.isEmpty() && IsAscii(id)) {
+            where << QStringLiteral("customer_id = ? COLLATE NOCASE");
+            args << id;
+        }
+        if (!name.isEmpty() && IsAscii(name)) {
+            where << QStringLiteral("customer_name = ? COLLATE NOCASE");
+            args << name;
+        }
+        // A customer's few rows come from its index and are sorted, rather
+        // than every row of the kind read in date order ("+" keeps SQLite
+        // from taking the kind's date index).
+        if (where.size() > 1 && where.last().startsWith(QLatin1StringView("customer_")))
+            where.first() = QStringLiteral("+kind = ?");
+    }
+    if (paid == QStringLiteral("paidonly") || paid == QStringLiteral("notpaidonly")) {
+        where << QStringLiteral("is_paid = ?");
+        args << (paid == QStringLiteral("paidonly") ? QStringLiteral("1") : QStringLiteral("0"));
+    }
     TRets rets;
     const auto rows = m_db.Query(QStringLiteral("SELECT kind, txn_id, ref_number, customer_id, txn_date, edit_seq, "
-                                                "time_created, time_modified, is_closed, body FROM txns WHERE kind = ? "
-                                                "ORDER BY txn_date, ref_number"),
-                                 {kind});
+                                                "time_created, time_modified, is_closed, body FROM txns WHERE ") +
+                                     where.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY txn_date, ref_number"),
+                                 args);
     for (const auto &row : rows) {
         if (!ids.isEmpty() && !ids.contains(row[1], Qt::CaseInsensitive))
             continue;
@@ -676,7 +1035,7 @@ QString TEngine::TxnQuery(const TXmlNode &rq, const QString &kind)
             if ((paid == QStringLiteral("paidonly") && !isPaid) || (paid == QStringLiteral("notpaidonly") && isPaid))
                 continue;
         }
-        ApplyIncludes(*ret, rq);
+        ApplyIncludes(*ret, includes);
         rets.push_back(std::move(ret));
     }
     if (rets.empty() && !ids.isEmpty())
@@ -684,7 +1043,8 @@ QString TEngine::TxnQuery(const TXmlNode &rq, const QString &kind)
                         QStringLiteral("The query request has not been fully completed. There was a required element "
                                        "(\"%1\") that could not be found in QuickBooks.")
                             .arg(ids.first()));
-    return Response(rq, rets, rets.empty() ? StatusNoMatch : 0);
+    const int found = rets.empty() ? StatusNoMatch : 0;
+    return Response(rq, std::move(rets), found);
 }
 
 void TEngine::ComputeTotals(TXmlNode &body, const QString &kind)
@@ -890,7 +1250,7 @@ QString TEngine::TxnAddMod(const TXmlNode &rq, const QString &kind, bool add)
     }
     TRets rets;
     rets.push_back(TxnRet(row, true, true));
-    return Response(rq, rets);
+    return Response(rq, std::move(rets));
 }
 
 QString TEngine::TransactionQuery(const TXmlNode &rq)
@@ -903,41 +1263,161 @@ QString TEngine::TransactionQuery(const TXmlNode &rq)
     const TXmlNode *entity = rq.FirstChild(QStringLiteral("TransactionEntityFilter"));
     const QString entityName = entity ? entity->ChildText(QStringLiteral("FullName")).trimmed() : QString();
     const TXmlNode *dates = rq.FirstChild(QStringLiteral("TransactionDateRangeFilter"));
-    TRets rets;
-    const auto rows = m_db.Query(QStringLiteral("SELECT kind, txn_id, ref_number, txn_date, body FROM txns "
-                                                "ORDER BY txn_date, ref_number"));
-    for (const auto &row : rows) {
-        if (!types.isEmpty() && !types.contains(row[0], Qt::CaseInsensitive))
-            continue;
-        if (!ref.isEmpty() && ref.compare(row[2], Qt::CaseInsensitive) != 0)
-            continue;
-        const auto body = ParseXmlTree(QStringLiteral("<b>") + row[4] + QStringLiteral("</b>"));
-        const TXmlNode *customer = body->FirstChild(QStringLiteral("CustomerRef"));
-        if (!entityName.isEmpty() &&
-            (!customer || entityName.compare(customer->ChildText(QStringLiteral("FullName")), Qt::CaseInsensitive) != 0))
-            continue;
-        if (dates) {
-            const QString from = dates->ChildText(QStringLiteral("FromTxnDate")).trimmed();
-            const QString to = dates->ChildText(QStringLiteral("ToTxnDate")).trimmed();
-            if ((!from.isEmpty() && row[3] < from) || (!to.isEmpty() && row[3] > to))
-                continue;
-        }
-        auto ret = std::make_unique<TXmlNode>(QStringLiteral("TransactionRet"));
-        ret->AddChild(QStringLiteral("TxnType"), row[0]);
-        ret->AddChild(QStringLiteral("TxnID"), row[1]);
-        ret->AddChild(QStringLiteral("TxnDate"), row[3]);
-        if (customer) {
-            auto entityRef = customer->Clone();
-            entityRef->SetName(QStringLiteral("EntityRef"));
-            ret->AddChild(std::move(entityRef));
-        }
-        ret->AddChild(QStringLiteral("RefNumber"), row[2]);
-        ret->AddChild(QStringLiteral("Amount"), body->ChildText(QStringLiteral("TotalAmount")));
-        ret->AddChild(QStringLiteral("Memo"), body->ChildText(QStringLiteral("Memo")));
-        ApplyIncludes(*ret, rq);
-        rets.push_back(std::move(ret));
+    // Everything a TransactionRet holds is kept in columns: no body is read.
+    QStringList where{QStringLiteral("1")};
+    QStringList args;
+    if (!types.isEmpty() && std::all_of(types.cbegin(), types.cend(), IsAscii)) {
+        where << QStringLiteral("kind COLLATE NOCASE IN (%1)").arg(Placeholders(types.size()));
+        args << types;
     }
-    return Response(rq, rets, rets.empty() ? StatusNoMatch : 0);
+    if (!ref.isEmpty() && IsAscii(ref)) {
+        where << QStringLiteral("ref_number = ? COLLATE NOCASE");
+        args << ref;
+    }
+    if (!entityName.isEmpty() && IsAscii(entityName)) {
+        where << QStringLiteral("customer_name = ? COLLATE NOCASE");
+        args << entityName;
+    }
+    if (dates) {
+        const QString from = dates->ChildText(QStringLiteral("FromTxnDate")).trimmed();
+        const QString to = dates->ChildText(QStringLiteral("ToTxnDate")).trimmed();
+        if (!from.isEmpty()) {
+            where << QStringLiteral("txn_date >= ?");
+            args << from;
+        }
+        if (!to.isEmpty()) {
+            where << QStringLiteral("txn_date <= ?");
+            args << to;
+        }
+    }
+    // A year holds thousands: each answer is written out as UTF-8 text
+    // straight from the columns, as its element tree would write it.
+    const QStringList includes = Includes(rq);
+    const auto wanted = [&](const char *name) {
+        return includes.isEmpty() || includes.contains(QString::fromLatin1(name).toLower());
+    };
+    const bool withType = wanted("TxnType"), withId = wanted("TxnID"), withDate = wanted("TxnDate"),
+               withEntity = wanted("EntityRef"), withRef = wanted("RefNumber"), withAmount = wanted("Amount"),
+               withMemo = wanted("Memo");
+    QByteArray answered;
+    int count = 0;
+    const auto text = [](sqlite3_stmt *row, int column) {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(row, column)),
+                                 sqlite3_column_bytes(row, column));
+    };
+    const auto element = [&](const char *name, sqlite3_stmt *row, int column) {
+        answered += '<';
+        answered += name;
+        answered += '>';
+        AppendXmlText(answered, reinterpret_cast<const char *>(sqlite3_column_text(row, column)),
+                      sqlite3_column_bytes(row, column));
+        answered += "</";
+        answered += name;
+        answered += '>';
+    };
+    m_db.Scan(QStringLiteral("SELECT kind, txn_id, ref_number, txn_date, customer_id, customer_name, "
+                             "customer_name IS NOT NULL, amount, memo FROM txns WHERE ") +
+                  where.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY txn_date, ref_number"),
+              args, [&](sqlite3_stmt *row) {
+                  if (!types.isEmpty() && !types.contains(text(row, 0), Qt::CaseInsensitive))
+                      return;
+                  if (!ref.isEmpty() && ref.compare(text(row, 2), Qt::CaseInsensitive) != 0)
+                      return;
+                  const bool hasCustomer = sqlite3_column_int(row, 6) != 0;
+                  if (!entityName.isEmpty() &&
+                      (!hasCustomer || entityName.compare(text(row, 5), Qt::CaseInsensitive) != 0))
+                      return;
+                  ++count;
+                  answered += "<TransactionRet>";
+                  if (withType)
+                      element("TxnType", row, 0);
+                  if (withId)
+                      element("TxnID", row, 1);
+                  if (withDate)
+                      element("TxnDate", row, 3);
+                  if (hasCustomer && withEntity) {
+                      answered += "<EntityRef>";
+                      if (sqlite3_column_bytes(row, 4) > 0)
+                          element("ListID", row, 4);
+                      element("FullName", row, 5);
+                      answered += "</EntityRef>";
+                  }
+                  if (withRef)
+                      element("RefNumber", row, 2);
+                  if (withAmount)
+                      element("Amount", row, 7);
+                  if (withMemo)
+                      element("Memo", row, 8);
+                  answered += "</TransactionRet>";
+              });
+    return TextResponse(rq, QString::fromUtf8(answered), count == 0 ? StatusNoMatch : 0);
+}
+
+// Deletes a transaction as QuickBooks does: a deleted payment gives the
+// invoices it paid their balances back; a deleted invoice leaves what was
+// paid on it unapplied on its payments. Its customer's balance follows.
+QString TEngine::TxnDel(const TXmlNode &rq)
+{
+    const QString kind = CanonicalKind(rq.ChildText(QStringLiteral("TxnDelType")).trimmed());
+    const QString txnId = rq.ChildText(QStringLiteral("TxnID")).trimmed();
+    if (!IsTxnKind(kind))
+        throw EStatus{StatusBadRequest, QStringLiteral("The stand-in does not delete \"%1\".").arg(kind)};
+    const auto rows = m_db.Query(QStringLiteral("SELECT body, customer_id, ref_number FROM txns WHERE txn_id = ? AND kind = ?"),
+                                 {txnId, kind});
+    if (rows.isEmpty())
+        throw EStatus{StatusNotFound,
+                      QStringLiteral("There is an invalid reference to QuickBooks %1 \"%2\" in the request.").arg(kind, txnId)};
+    if (!m_db.Value(QStringLiteral("SELECT id FROM edit_locks WHERE id = ?"), {txnId}).isEmpty())
+        throw EStatus{StatusInUse, QStringLiteral("The object \"%1\" cannot be edited because it is in use by someone "
+                                                  "else.").arg(rows.first()[2])};
+    const auto parse = [](const QString &body) { return ParseXmlTree(QStringLiteral("<b>") + body + QStringLiteral("</b>")); };
+    if (kind == QStringLiteral("ReceivePayment")) {
+        const auto payment = parse(rows.first()[0]);
+        for (int i = 0; i < payment->ChildCount(); ++i) {
+            const TXmlNode *applied = payment->Child(i);
+            if (applied->Name() != QStringLiteral("AppliedToTxnRet"))
+                continue;
+            const QString invoiceId = applied->ChildText(QStringLiteral("TxnID")).trimmed();
+            const QString stored =
+                m_db.Value(QStringLiteral("SELECT body FROM txns WHERE txn_id = ? AND kind = 'Invoice'"), {invoiceId});
+            if (stored.isEmpty())
+                continue;
+            auto invoice = parse(stored);
+            const qint64 before = Hundredths(invoice->ChildText(QStringLiteral("AppliedAmount")));
+            invoice->RemoveChildren(QStringLiteral("AppliedAmount"));
+            invoice->AddChild(QStringLiteral("AppliedAmount"),
+                              Decimal(before + Hundredths(applied->ChildText(QStringLiteral("Amount")))));
+            ComputeTotals(*invoice, QStringLiteral("Invoice"));
+            m_db.Exec(QStringLiteral("UPDATE txns SET body = ?, edit_seq = edit_seq + 1, time_modified = ? WHERE txn_id = ?"),
+                      {invoice->InnerXml(), Now(), invoiceId});
+        }
+    } else if (kind == QStringLiteral("Invoice")) {
+        const auto payments = m_db.Query(QStringLiteral("SELECT txn_id, body FROM txns WHERE kind = 'ReceivePayment' "
+                                                        "AND customer_id = ? COLLATE NOCASE"),
+                                         {rows.first()[1]});
+        for (const auto &row : payments) {
+            auto payment = parse(row[1]);
+            bool changed = false;
+            for (int i = payment->ChildCount() - 1; i >= 0; --i) {
+                const TXmlNode *applied = payment->Child(i);
+                if (applied->Name() == QStringLiteral("AppliedToTxnRet") &&
+                    applied->ChildText(QStringLiteral("TxnID")).trimmed().compare(txnId, Qt::CaseInsensitive) == 0) {
+                    payment->TakeChild(i);
+                    changed = true;
+                }
+            }
+            if (changed)
+                m_db.Exec(QStringLiteral("UPDATE txns SET body = ?, edit_seq = edit_seq + 1, time_modified = ? "
+                                         "WHERE txn_id = ?"),
+                          {payment->InnerXml(), Now(), row[0]});
+        }
+    }
+    m_db.Exec(QStringLiteral("DELETE FROM txns WHERE txn_id = ?"), {txnId});
+    TRets answer;
+    answer.push_back(std::make_unique<TXmlNode>(QStringLiteral("TxnDelType"), kind));
+    answer.push_back(std::make_unique<TXmlNode>(QStringLiteral("TxnID"), txnId));
+    answer.push_back(std::make_unique<TXmlNode>(QStringLiteral("TimeDeleted"), Now()));
+    return Response(rq, std::move(answer));
 }
 
 QString TEngine::CompanyQuery(const TXmlNode &rq)
@@ -945,7 +1425,7 @@ QString TEngine::CompanyQuery(const TXmlNode &rq)
     auto ret = ParseXmlTree(m_db.Setting(QStringLiteral("CompanyRet")));
     TRets rets;
     rets.push_back(std::move(ret));
-    return Response(rq, rets);
+    return Response(rq, std::move(rets));
 }
 
 QString TEngine::HostQuery(const TXmlNode &rq)
@@ -959,7 +1439,7 @@ QString TEngine::HostQuery(const TXmlNode &rq)
             ret->AddChild(QStringLiteral("SupportedQBXMLVersion"), QLatin1StringView(v));
     TRets rets;
     rets.push_back(std::move(ret));
-    return Response(rq, rets);
+    return Response(rq, std::move(rets));
 }
 
 // Sales by item summary: the item lines of invoices and sales receipts dated
@@ -992,10 +1472,10 @@ QString TEngine::GeneralSummaryReport(const TXmlNode &rq)
     };
     QMap<QString, TSold> sold;   // by full name, without regard to case
     const auto rows = m_db.Query(QStringLiteral("SELECT kind, txn_date, body FROM txns "
-                                                "WHERE kind IN ('Invoice', 'SalesReceipt') ORDER BY txn_date, txn_id"));
+                                                "WHERE kind IN ('Invoice', 'SalesReceipt') AND (? = '' OR txn_date >= ?) "
+                                                "AND (? = '' OR txn_date <= ?) ORDER BY txn_date, txn_id"),
+                                 {from, from, to, to});
     for (const auto &row : rows) {
-        if ((!from.isEmpty() && row[1] < from) || (!to.isEmpty() && row[1] > to))
-            continue;
         const auto body = ParseXmlTree(QStringLiteral("<b>") + row[2] + QStringLiteral("</b>"));
         const QString lineName = row[0] + QStringLiteral("LineRet");
         for (int i = 0; i < body->ChildCount(); ++i) {
@@ -1067,7 +1547,7 @@ QString TEngine::GeneralSummaryReport(const TXmlNode &rq)
     }
     TRets rets;
     rets.push_back(std::move(ret));
-    return Response(rq, rets);
+    return Response(rq, std::move(rets));
 }
 
 QString TEngine::Process(const TXmlNode &rq, int *status)
@@ -1087,6 +1567,8 @@ QString TEngine::Answer(const TXmlNode &rq)
             return HostQuery(rq);
         if (name.compare(QStringLiteral("TransactionQueryRq"), Qt::CaseInsensitive) == 0)
             return TransactionQuery(rq);
+        if (name.compare(QStringLiteral("TxnDelRq"), Qt::CaseInsensitive) == 0)
+            return TxnDel(rq);
         if (name.compare(QStringLiteral("ItemQueryRq"), Qt::CaseInsensitive) == 0)
             return ListQuery(rq, {});
         if (name.compare(QStringLiteral("GeneralSummaryReportQueryRq"), Qt::CaseInsensitive) == 0)
@@ -1229,6 +1711,7 @@ void WriteDemoCompany(TDatabase &db)
     db.RunScript(QStringLiteral("PRAGMA journal_mode = MEMORY;"));
     db.RunScript(QStringLiteral("BEGIN;\n") + QString::fromUtf8(QBStandInSchemaSql) + u'\n' +
                  QString::fromUtf8(QBDemoCompanySql) + QStringLiteral("\nCOMMIT;"));
+    db.MakeCurrent();
 }
 
 } // namespace

@@ -196,8 +196,10 @@ INSERT INTO forum_posts VALUES
 -- --- Scheduling --------------------------------------------------------------------
 
 -- Times are days (with the time of day as the fraction) counted from an
--- anchor day that the service takes from its clock: today when it runs,
--- a fixed day in tests.
+-- anchor day: the day the data set was made (a kept data file keeps its
+-- day, so its appointments stay on their dates), a fixed day in tests.
+CREATE TABLE scheduling_anchor (day TEXT NOT NULL);
+INSERT INTO scheduling_anchor VALUES (date('now', 'localtime'));
 CREATE TABLE install_bays (
   company_id    INTEGER NOT NULL REFERENCES companies,
   bay_id        INTEGER NOT NULL,
@@ -289,11 +291,13 @@ CREATE TABLE npd_submissions (
 INSERT INTO install_bays VALUES
   (1001, 1, 'Bay 1', 0), (1001, 2, 'Bay 2', 1), (1001, 3, 'Audio Bay', 2),
   (1002, 1, 'Main Bay', 0);
+-- The bays' default technicians are employees of the demo company
+-- (testsvc/quickbooks/demo-company.sql).
 INSERT INTO bay_installers VALUES
   (1001, 1, 1, '80000040-1262304000', 'Tom Tech', '555-0101'),
-  (1001, 2, 1, '', 'Bo Larsen', '555-0102'),
+  (1001, 2, 1, '80000041-1262304000', 'Ana Installer', '555-0111'),
   (1001, 3, 1, '80000040-1262304000', 'Tom Tech', '555-0101'),
-  (1001, 3, 2, '', 'Cy Apprentice', '');
+  (1001, 3, 2, '8004100B-1262304000', 'Will Fitter', '555-0112');
 INSERT INTO scheduling_options VALUES
   (1001, 2, 0.333333333333333, 0.75, '0111111', 0,
    'Remote Start|Audio|Video|Security|Warranty||', 'Open|Pencilled in|Booked|Closed'),

@@ -100,16 +100,16 @@ TEST_F(InstallerSelectTest, DefaultsSharedByTwoBaysAreListedOnce)
 {
     TInstallerSelectFrame frame;
     frame.AddDefaultsForBays({1, 3});
-    EXPECT_EQ(frame.Names(), (QStringList{u"Cy Apprentice"_s, u"Tom Tech"_s}));
+    EXPECT_EQ(frame.Names(), (QStringList{u"Tom Tech"_s, u"Will Fitter"_s}));
     frame.AddDefaultsForBays({2});
-    EXPECT_EQ(frame.Names(), QStringList{u"Bo Larsen"_s});
+    EXPECT_EQ(frame.Names(), QStringList{u"Ana Installer"_s});
 
     kxBayInstallersArray *defaults = m_data->GetBayInstallers();
     ASSERT_NE(defaults, nullptr);
     for (int i = 0; i < defaults->Count(); ++i)
         if (defaults->GetItems(i)->Bay == 3)
             frame.LoadFromBayInstallers(*defaults->GetItems(i));
-    EXPECT_EQ(frame.Names(), (QStringList{u"Cy Apprentice"_s, u"Tom Tech"_s}));
+    EXPECT_EQ(frame.Names(), (QStringList{u"Tom Tech"_s, u"Will Fitter"_s}));
 }
 
 TEST_F(InstallerSelectTest, TheBayOptionsEditADaysDefaultsWithTheCompanysEmployees)

@@ -188,7 +188,7 @@ TEST_F(ScheduledJobTest, ANewAppointmentTakesTheShownVehicleAndTheBaysDefaultTec
     EXPECT_EQ(Frame().GetSelectedVehicleId(), 202);
     EXPECT_EQ(Frame().ChassisComboBox()->currentText(), u"RIGHT HAND DRIVE"_s);
     // Tom Tech works on both bays and is listed once.
-    EXPECT_EQ(Frame().InstallerSelect()->Names(), (QStringList{u"Cy Apprentice"_s, u"Tom Tech"_s}));
+    EXPECT_EQ(Frame().InstallerSelect()->Names(), (QStringList{u"Tom Tech"_s, u"Will Fitter"_s}));
 
     // A vehicle the tree does not hold leaves its level unselected.
     m_shown.GetModel()->Model = u"Ranger"_s;

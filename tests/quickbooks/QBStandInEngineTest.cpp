@@ -1,0 +1,242 @@
+// The stand-in's answers to qbXML requests sent straight to it: customer
+// balances as transactions come and go, the numbers it gives, and a company
+// file of the earlier format.
+
+#include "QBDemoCompany.h"
+#include "QBStandInFixture.h"
+#include "XmlTree.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+namespace korv::testsvc {
+extern const char *QBStandInSchemaSql;
+extern const char *QBDemoCompanySql;
+} // namespace korv::testsvc
+
+using namespace korv;
+using namespace korv::testsvc;
+namespace demo = korv::testsvc::qbdemo;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class QBStandInEngineTest : public QBStandInTest {
+protected:
+    // The answer element of one request sent alone.
+    std::unique_ptr<TXmlNode> Send(const QString &request, const QString &file = QString())
+    {
+        TQBStandInRequest frame;
+        frame.CompanyFile = file.isEmpty() ? m_file : file;
+        frame.Application = u"KORV"_s;
+        frame.Version = u"13.0"_s;
+        frame.Text = u"<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"_s +
+                     request + u"</QBXMLMsgsRq></QBXML>"_s;
+        const TQBStandInReply reply = TQBStandIn::Serve(frame);
+        EXPECT_EQ(reply.Error, 0) << reply.Text.toStdString();
+        m_raw = reply.Text;
+        auto answer = ParseXmlTree(reply.Text)->FirstChild(u"QBXMLMsgsRs"_s)->TakeChild(0);
+        return answer;
+    }
+    // "Balance TotalBalance" of a customer.
+    QString Balances(const char *customer)
+    {
+        const auto rs = Send(u"<CustomerQueryRq><ListID>%1</ListID></CustomerQueryRq>"_s.arg(QLatin1StringView(customer)));
+        const TXmlNode *ret = rs->FirstChild(u"CustomerRet"_s);
+        return ret ? ret->ChildText(u"Balance"_s) + u' ' + ret->ChildText(u"TotalBalance"_s) : rs->OuterXml();
+    }
+    QString AddInvoice(const char *customer, const QString &amount, const QString &refNumber = QString())
+    {
+        const QString ref = refNumber.isEmpty() ? QString() : u"<RefNumber>%1</RefNumber>"_s.arg(refNumber);
+        const auto rs = Send(u"<InvoiceAddRq><InvoiceAdd><CustomerRef><ListID>%1</ListID></CustomerRef>"
+                             "<TxnDate>2011-04-01</TxnDate>%2<InvoiceLineAdd><ItemRef><ListID>%3</ListID></ItemRef>"
+                             "<Quantity>1</Quantity><Rate>%4</Rate></InvoiceLineAdd></InvoiceAdd></InvoiceAddRq>"_s
+                                 .arg(QLatin1StringView(customer), ref, QLatin1StringView(demo::ItemInstallLabor), amount));
+        EXPECT_EQ(rs->Attribute(u"statusCode"_s), u"0"_s) << rs->OuterXml().toStdString();
+        const TXmlNode *ret = rs->FirstChild(u"InvoiceRet"_s);
+        m_lastRef = ret ? ret->ChildText(u"RefNumber"_s) : QString();
+        return ret ? ret->ChildText(u"TxnID"_s) : QString();
+    }
+    QString Pay(const char *customer, const QString &total, const QString &invoice, const QString &applied)
+    {
+        const auto rs = Send(u"<ReceivePaymentAddRq><ReceivePaymentAdd><CustomerRef><ListID>%1</ListID></CustomerRef>"
+                             "<TxnDate>2011-04-02</TxnDate><TotalAmount>%2</TotalAmount><AppliedToTxnAdd><TxnID>%3"
+                             "</TxnID><PaymentAmount>%4</PaymentAmount></AppliedToTxnAdd></ReceivePaymentAdd>"
+                             "</ReceivePaymentAddRq>"_s.arg(QLatin1StringView(customer), total, invoice, applied));
+        EXPECT_EQ(rs->Attribute(u"statusCode"_s), u"0"_s) << rs->OuterXml().toStdString();
+        const TXmlNode *ret = rs->FirstChild(u"ReceivePaymentRet"_s);
+        return ret ? ret->ChildText(u"TxnID"_s) : QString();
+    }
+    std::unique_ptr<TXmlNode> Delete(const QString &kind, const QString &id)
+    {
+        return Send(u"<TxnDelRq><TxnDelType>%1</TxnDelType><TxnID>%2</TxnID></TxnDelRq>"_s.arg(kind, id));
+    }
+    // The balance remaining of an invoice.
+    QString Remaining(const QString &invoice)
+    {
+        const auto rs = Send(u"<InvoiceQueryRq><TxnID>%1</TxnID></InvoiceQueryRq>"_s.arg(invoice));
+        const TXmlNode *ret = rs->FirstChild(u"InvoiceRet"_s);
+        return ret ? ret->ChildText(u"BalanceRemaining"_s) : rs->OuterXml();
+    }
+
+    QString m_raw;
+    QString m_lastRef;
+};
+
+} // namespace
+
+TEST_F(QBStandInEngineTest, ABalanceFollowsInvoicesPaymentsAndDeletions)
+{
+    EXPECT_EQ(Balances(demo::CustomerNopay), u"0.00 0.00"_s);
+    const QString invoice = AddInvoice(demo::CustomerNopay, u"187.50"_s);
+    EXPECT_EQ(Balances(demo::CustomerNopay), u"187.50 187.50"_s);
+    const QString payment = Pay(demo::CustomerNopay, u"100.00"_s, invoice, u"100.00"_s);
+    EXPECT_EQ(Balances(demo::CustomerNopay), u"87.50 87.50"_s);
+    EXPECT_EQ(Remaining(invoice), u"87.50"_s);
+
+    // A payment deleted gives the invoice its balance back.
+    EXPECT_EQ(Delete(u"ReceivePayment"_s, payment)->Attribute(u"statusCode"_s), u"0"_s) << m_raw.toStdString();
+    EXPECT_EQ(Balances(demo::CustomerNopay), u"187.50 187.50"_s);
+    EXPECT_EQ(Remaining(invoice), u"187.50"_s);
+
+    // An invoice deleted after a payment leaves the payment as a credit.
+    const QString paid = Pay(demo::CustomerNopay, u"50.00"_s, invoice, u"50.00"_s);
+    EXPECT_EQ(Balances(demo::CustomerNopay), u"137.50 137.50"_s);
+    EXPECT_EQ(Delete(u"Invoice"_s, invoice)->Attribute(u"statusCode"_s), u"0"_s) << m_raw.toStdString();
+    EXPECT_EQ(Balances(demo::CustomerNopay), u"-50.00 -50.00"_s);
+    EXPECT_EQ(Delete(u"ReceivePayment"_s, paid)->Attribute(u"statusCode"_s), u"0"_s);
+    EXPECT_EQ(Balances(demo::CustomerNopay), u"0.00 0.00"_s);
+
+    EXPECT_EQ(Delete(u"Invoice"_s, invoice)->Attribute(u"statusCode"_s), u"500"_s) << "gone already";
+}
+
+TEST_F(QBStandInEngineTest, AChangedInvoiceMovesTheBalanceAndAJobsCountsForItsParent)
+{
+    const QString invoice = AddInvoice(demo::JobJonesTruck, u"40.00"_s);
+    EXPECT_EQ(Balances(demo::JobJonesTruck), u"40.00 40.00"_s);
+    EXPECT_EQ(Balances(demo::CustomerJones), u"150.00 190.00"_s) << "her own 150.00 and her job's";
+
+    const auto read = Send(u"<InvoiceQueryRq><TxnID>%1</TxnID></InvoiceQueryRq>"_s.arg(invoice));
+    const QString sequence = read->FirstChild(u"InvoiceRet"_s)->ChildText(u"EditSequence"_s);
+    const auto changed = Send(u"<InvoiceModRq><InvoiceMod><TxnID>%1</TxnID><EditSequence>%2</EditSequence>"
+                              "<CustomerRef><ListID>%3</ListID></CustomerRef><InvoiceLineMod><TxnLineID>-1</TxnLineID>"
+                              "<ItemRef><ListID>%4</ListID></ItemRef><Quantity>1</Quantity><Rate>65.00</Rate>"
+                              "</InvoiceLineMod></InvoiceMod></InvoiceModRq>"_s
+                                  .arg(invoice, sequence, QLatin1StringView(demo::CustomerNopay),
+                                       QLatin1StringView(demo::ItemInstallLabor)));
+    ASSERT_EQ(changed->Attribute(u"statusCode"_s), u"0"_s) << m_raw.toStdString();
+    EXPECT_EQ(Balances(demo::JobJonesTruck), u"0.00 0.00"_s);
+    EXPECT_EQ(Balances(demo::CustomerJones), u"150.00 150.00"_s);
+    EXPECT_EQ(Balances(demo::CustomerNopay), u"65.00 65.00"_s);
+}
+
+TEST_F(QBStandInEngineTest, TheDemoBalancesAgreeWithTheirInvoices)
+{
+    // What Receive Payments lists for each: the invoices' balances remaining.
+    EXPECT_EQ(Balances(demo::CustomerPayne), u"130.00 130.00"_s);
+    EXPECT_EQ(Balances(demo::CustomerFleet), u"765.00 765.00"_s);
+    EXPECT_EQ(Balances(demo::CustomerCarter), u"125.00 125.00"_s);
+    // 55.74 open, and 28.60 of a cash payment left unapplied.
+    EXPECT_EQ(Balances(demo::CustomerQuinn), u"27.14 27.14"_s);
+    // Opening balances: the customers have no transactions.
+    EXPECT_EQ(Balances(demo::CustomerCredit), u"-12.50 -12.50"_s);
+    EXPECT_EQ(Balances(demo::CustomerBaxter), u"250.00 250.00"_s);
+
+    Pay(demo::CustomerPayne, u"80.00"_s, QString::fromLatin1(demo::InvoicePayne80), u"80.00"_s);
+    EXPECT_EQ(Balances(demo::CustomerPayne), u"50.00 50.00"_s);
+}
+
+TEST_F(QBStandInEngineTest, ANewNumberIsNeverOneGivenBefore)
+{
+    AddInvoice(demo::CustomerNopay, u"1.00"_s, u"999999999999999999"_s);
+    QStringList numbers;
+    for (int i = 0; i < 3; ++i) {
+        AddInvoice(demo::CustomerNopay, u"1.00"_s);
+        numbers << m_lastRef;
+    }
+    EXPECT_EQ(numbers.size(), QSet<QString>(numbers.cbegin(), numbers.cend()).size()) << numbers.join(u' ').toStdString();
+    for (const QString &number : numbers)
+        EXPECT_LT(number.size(), 19) << number.toStdString();
+
+    // With the last 18-digit number below it taken too, none is left: a clear refusal.
+    AddInvoice(demo::CustomerNopay, u"1.00"_s, u"999999999999999998"_s);
+    const auto refused = Send(u"<InvoiceAddRq><InvoiceAdd><CustomerRef><ListID>%1</ListID></CustomerRef>"
+                              "</InvoiceAdd></InvoiceAddRq>"_s.arg(QLatin1StringView(demo::CustomerNopay)));
+    EXPECT_EQ(refused->Attribute(u"statusCode"_s), u"3000"_s);
+    EXPECT_TRUE(refused->Attribute(u"statusMessage"_s).contains(u"19 digits"_s))
+        << refused->Attribute(u"statusMessage"_s).toStdString();
+}
+
+TEST_F(QBStandInEngineTest, NameFiltersFindTheSameCustomersInAnyCase)
+{
+    const struct {
+        const char16_t *name;
+        const char16_t *how;
+        QStringList expected;
+    } cases[] = {
+        {u"b", u"StartsWith", {u"Baxter Marine"_s, u"Baxter Marine:Boat Stereo"_s,
+                               u"Baxter Marine:Boat Stereo:Second Zone"_s, u"Bianca Brown"_s}},
+        {u"Z", u"StartsWith", {u"Zed Inactive"_s, u"Zed Inactive:Old Job"_s}},
+        {u"zed inactive:", u"StartsWith", {u"Zed Inactive:Old Job"_s}},
+        {u"&c", u"StartsWith", {u"&Co Customs"_s}},
+        {u"STEREO", u"Contains", {u"Baxter Marine:Boat Stereo"_s, u"Baxter Marine:Boat Stereo:Second Zone"_s}},
+        {u"ZONE", u"EndsWith", {u"Baxter Marine:Boat Stereo:Second Zone"_s}},
+    };
+    for (const auto &c : cases) {
+        const QString name = QString::fromUtf16(c.name);
+        const auto rs = Send(u"<CustomerQueryRq><ActiveStatus>All</ActiveStatus><NameFilter><MatchCriterion>%1"
+                             "</MatchCriterion><Name>%2</Name></NameFilter></CustomerQueryRq>"_s
+                                 .arg(QString::fromUtf16(c.how), XmlEscape(name)));
+        QStringList found;
+        for (int i = 0; i < rs->ChildCount(); ++i)
+            found << rs->Child(i)->ChildText(u"FullName"_s);
+        EXPECT_EQ(found, c.expected) << name.toStdString();
+    }
+}
+
+TEST_F(QBStandInEngineTest, ACompanyFileOfTheEarlierFormatOpensAndAnswersAsBefore)
+{
+    // The tables and the demo company as the stand-in wrote them before it kept indexed columns.
+    const QString old = m_file + u".old.qbw"_s;
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(old).constData(), &db), SQLITE_OK);
+    const QByteArray script = QByteArray(QBStandInSchemaSql) + '\n' + QBDemoCompanySql;
+    ASSERT_EQ(sqlite3_exec(db, script.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    const QString requests[] = {
+        u"<CustomerQueryRq><NameFilter><MatchCriterion>StartsWith</MatchCriterion><Name>J</Name></NameFilter>"
+        "</CustomerQueryRq>"_s,
+        u"<CustomerQueryRq><FullName>pat payne</FullName></CustomerQueryRq>"_s,
+        u"<InvoiceQueryRq><EntityFilter><ListID>%1</ListID></EntityFilter><PaidStatus>NotPaidOnly</PaidStatus>"
+        "<IncludeLineItems>true</IncludeLineItems></InvoiceQueryRq>"_s.arg(QLatin1StringView(demo::CustomerFleet)),
+        u"<InvoiceQueryRq><EntityFilter><FullName>chris carter</FullName></EntityFilter><PaidStatus>PaidOnly"
+        "</PaidStatus></InvoiceQueryRq>"_s,
+        u"<ReceivePaymentQueryRq><TxnDateRangeFilter><FromTxnDate>2010-03-01</FromTxnDate><ToTxnDate>2010-03-31"
+        "</ToTxnDate></TxnDateRangeFilter></ReceivePaymentQueryRq>"_s,
+        u"<TransactionQueryRq><TransactionDateRangeFilter><FromTxnDate>2010-01-01</FromTxnDate><ToTxnDate>"
+        "2010-12-31</ToTxnDate></TransactionDateRangeFilter><TransactionTypeFilter><TxnTypeFilter>Estimate"
+        "</TxnTypeFilter><TxnTypeFilter>SalesOrder</TxnTypeFilter><TxnTypeFilter>Invoice</TxnTypeFilter>"
+        "</TransactionTypeFilter></TransactionQueryRq>"_s,
+        u"<TransactionQueryRq><TransactionEntityFilter><FullName>SMITH &amp; SONS</FullName>"
+        "</TransactionEntityFilter></TransactionQueryRq>"_s,
+        u"<ItemQueryRq><NameFilter><MatchCriterion>StartsWith</MatchCriterion><Name>audio</Name></NameFilter>"
+        "</ItemQueryRq>"_s,
+    };
+    for (const QString &request : requests) {
+        const QString before = Send(request, old)->OuterXml();
+        EXPECT_EQ(before, Send(request)->OuterXml()) << request.toStdString();
+        EXPECT_TRUE(before.contains(u"statusCode=\"0\""_s)) << before.toStdString();
+    }
+    // It is of the current format now.
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(old).constData(), &db), SQLITE_OK);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'txns_%'", -1,
+                       &statement, nullptr);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_GT(sqlite3_column_int(statement, 0), 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    EXPECT_TRUE(TQBStandIn::DemoCompanyProblem(old).isEmpty());
+}

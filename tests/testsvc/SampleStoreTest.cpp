@@ -1,0 +1,137 @@
+// The test services' kept data set: what a user sends survives a restart
+// of the services on the same data file.
+
+#include "AccountService.h"
+#include "CatalogServices.h"
+#include "ContentServices.h"
+#include "DateTime.h"
+#include "SampleAccounts.h"
+#include "SampleData.h"
+#include "kxForums_Intf.h"
+#include "kxScheduling_Intf.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+using namespace korv;
+using namespace korv::testsvc;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// One run of the services on the kept file, as korv-testsvc --data makes them.
+struct TRun {
+    TSampleAccounts accounts;
+    TContentServices content{accounts};
+    TCatalogServices catalog{accounts, content.Content()};
+    QString session;
+
+    TRun()
+    {
+        const TSampleUser *user = accounts.FindUser(QString::fromUtf16(SampleUserName));
+        session = accounts.OpenSession(*user, QString::fromUtf16(SamplePassword));
+    }
+};
+
+class SampleStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        SetSampleStoreFile(File());
+    }
+    void TearDown() override { SetSampleStoreFile(QString()); }
+    QString File() const { return m_folder.filePath(u"services.sqlite"_s); }
+
+    QTemporaryDir m_folder;
+};
+
+} // namespace
+
+TEST_F(SampleStoreTest, AnAppointmentAReplyAndASubmissionSurviveARestart)
+{
+    constexpr qint32 Topic = 101;
+    qint32 installId = 0;
+    qint32 replyId = 0;
+    TDateTime submitted = 0;
+    const TDateTime start = ToDate(QDate::currentDate()) + 3.375;
+    {
+        TRun run;
+        kxScheduledInstall5 install;
+        install.Subject = u"Kept over a restart"_s;
+        install.Bays = u"2"_s;
+        install.StartTime = start;
+        install.EndTime = start + 0.125;
+        run.catalog.Scheduling().AddScheduledInstall4(run.session, &install, installId);
+
+        kxForumThreadChange change;
+        change.Subject = u"Re: kept"_s;
+        change.Body = u"A reply that outlives the server"_s;
+        std::unique_ptr<kxForumThread> thread;
+        run.catalog.Forums().ReplyTopic(run.session, Topic, &change, thread);
+        ASSERT_TRUE(thread);
+        replyId = thread->ThreadId;
+
+        ASSERT_EQ(run.accounts.Company().LastNPDSubmission, 0);
+        run.catalog.Scheduling().AddNPDSubmission(run.session);
+        submitted = run.accounts.Company().LastNPDSubmission;
+        ASSERT_GT(submitted, 0);
+    }
+    ASSERT_TRUE(QFile::exists(File()));
+
+    TRun again;
+    std::unique_ptr<kxScheduledInstall5> install;
+    again.catalog.Scheduling().GetScheduledInstall5(again.session, installId, install);
+    ASSERT_TRUE(install);
+    EXPECT_EQ(install->Subject, u"Kept over a restart"_s);
+    EXPECT_DOUBLE_EQ(install->StartTime, start);
+
+    std::unique_ptr<kxForumThreadArray> threads;
+    again.catalog.Forums().GetThreads(again.session, Topic, threads);
+    bool found = false;
+    for (int i = 0; i < threads->Count(); ++i) {
+        if (threads->GetItems(i)->ThreadId == replyId) {
+            found = true;
+            EXPECT_EQ(threads->GetItems(i)->Body, u"A reply that outlives the server"_s);
+        }
+    }
+    EXPECT_TRUE(found) << "the reply is kept";
+
+    EXPECT_DOUBLE_EQ(again.accounts.Company().LastNPDSubmission, submitted);
+}
+
+TEST_F(SampleStoreTest, TheSampleAppointmentsKeepTheDayTheFileWasMade)
+{
+    { TRun first; }
+    // As if the file had been made on 14 March 2011.
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(File()).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE scheduling_anchor SET day = '2011-03-14'", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    TRun later;
+    std::unique_ptr<kxScheduledInstall5> install;
+    later.catalog.Scheduling().GetScheduledInstall5(later.session, 39001, install);
+    ASSERT_TRUE(install);
+    EXPECT_DOUBLE_EQ(install->StartTime, ToDate(QDate(2011, 3, 14)) + 1.375);
+}
+
+TEST_F(SampleStoreTest, WithoutAFileEachStartIsFresh)
+{
+    SetSampleStoreFile(QString());
+    qint32 installId = 0;
+    {
+        TRun run;
+        kxScheduledInstall5 install;
+        install.Subject = u"Gone with the process"_s;
+        run.catalog.Scheduling().AddScheduledInstall4(run.session, &install, installId);
+    }
+    TRun again;
+    std::unique_ptr<kxScheduledInstall5> install;
+    again.catalog.Scheduling().GetScheduledInstall5(again.session, installId, install);
+    EXPECT_FALSE(install);
+    EXPECT_FALSE(QFile::exists(File()));
+}
