@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace korv {
 namespace {
 
@@ -70,6 +72,12 @@ void TibqComponent::SetQBResponseAggregate(const QString &aggregate)
     } catch (const Exception &e) {
         Fail(ibq::ErrBadArgument, QStringLiteral("The aggregate cannot be read: %1").arg(e.Message()));
     }
+    m_appendAfter.clear();
+}
+
+void TibqComponent::SetQBResponseAggregate(const TXmlNode &aggregate)
+{
+    m_ret = aggregate.Clone();
     m_appendAfter.clear();
 }
 
@@ -175,10 +183,10 @@ std::unique_ptr<TXmlNode> TibqComponent::Request(const QString &requestXml, bool
     } catch (const Exception &e) {
         Fail(ibq::ErrNoQuickBooks, QStringLiteral("QuickBooks gave an answer that cannot be read: %1").arg(e.Message()));
     }
-    const TXmlNode *messages = document->FirstChild(QStringLiteral("QBXMLMsgsRs"));
+    TXmlNode *messages = document->FirstChild(QStringLiteral("QBXMLMsgsRs"));
     if (!messages || messages->ChildCount() == 0)
         Fail(ibq::ErrNoQuickBooks, QStringLiteral("QuickBooks gave no answer to the request."));
-    auto response = messages->Child(0)->Clone();
+    auto response = messages->TakeChild(0);
     const int status = response->Attribute(QStringLiteral("statusCode")).toInt();
     const QString message = response->Attribute(QStringLiteral("statusMessage"));
     switch (status) {
@@ -598,6 +606,8 @@ void TibqReceivePayment::Add()
 
 TibqObjSearch::TibqObjSearch() : TibqComponentOf(QStringLiteral("Ret"), {}) {}
 
+TibqObjSearch::~TibqObjSearch() = default;
+
 void TibqObjSearch::Reset()
 {
     NameStartsWith.clear();
@@ -686,12 +696,19 @@ void TibqObjSearch::Search()
     }
     const auto response =
         Request(QStringLiteral("<%1QueryRq>%2</%1QueryRq>").arg(request, filters), transaction && byCustomerOrNumber);
-    for (int i = 0; i < response->ChildCount(); ++i) {
+    // The results are kept as read: taken from the back, then put in order.
+    for (int i = response->ChildCount() - 1; i >= 0; --i) {
         const TXmlNode *ret = response->Child(i);
         if (TotalBalanceMin >= 0 && CentsFromQBAmount(ret->ChildText(QStringLiteral("TotalAmount"))) < TotalBalanceMin)
             continue;
-        m_results << ret->OuterXml();
+        m_results.push_back(response->TakeChild(i));
     }
+    std::reverse(m_results.begin(), m_results.end());
+}
+
+QString TibqObjSearch::ResultAggregate(int index) const
+{
+    return Result(index).OuterXml();
 }
 
 } // namespace korv

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace korv {
 
@@ -32,6 +33,8 @@ public:
     // The object as a return aggregate; setting one replaces every value.
     QString QBResponseAggregate() const;
     void SetQBResponseAggregate(const QString &aggregate);
+    // The same from an aggregate element read already (a search's result).
+    void SetQBResponseAggregate(const TXmlNode &aggregate);
 
     // Named properties of the component (see docs/quickbooks.md).
     QString Property(const QString &name) const;
@@ -184,6 +187,7 @@ public:
                          qtShipMethods = 29, qtSpecial = 101;
 
     TibqObjSearch();
+    ~TibqObjSearch() override;
     int QueryType = qtCustomers;
     QString NameStartsWith, NameRangeStart, NameRangeEnd, EntityName, RefNumber, RefNumberContains;
     QString TransactionDateStart, TransactionDateEnd, SpecialQueryType;
@@ -194,10 +198,12 @@ public:
     void Reset();
     void Search();
     int ResultCount() const { return int(m_results.size()); }
-    QString ResultAggregate(int index) const { return m_results.at(index); }
+    QString ResultAggregate(int index) const;
+    // A result as read from the answer, for SetQBResponseAggregate.
+    const TXmlNode &Result(int index) const { return *m_results.at(std::size_t(index)); }
 
 private:
-    QStringList m_results;
+    std::vector<std::unique_ptr<TXmlNode>> m_results;
 };
 
 } // namespace korv

@@ -17,9 +17,11 @@ qint64 Round(const QString &text, TRule rule)
     const QString fraction = m.captured(3);
     qint64 cents = m.captured(2).toLongLong() * 100 + (fraction + QStringLiteral("00")).left(2).toLongLong();
     const QString rest = fraction.mid(2);              // what lies below the cent
-    const bool any = rest.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    // Compiled once: amounts are read by the thousand.
+    static const QRegularExpression nonZero(QStringLiteral("[1-9]"));
+    const bool any = rest.contains(nonZero);
     const QChar first = rest.isEmpty() ? u'0' : rest.at(0);
-    const bool aboveHalf = first > u'5' || (first == u'5' && rest.mid(1).contains(QRegularExpression(QStringLiteral("[1-9]"))));
+    const bool aboveHalf = first > u'5' || (first == u'5' && rest.mid(1).contains(nonZero));
     const bool exactHalf = first == u'5' && !aboveHalf;
     bool up = false;
     switch (rule) {

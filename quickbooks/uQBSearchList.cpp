@@ -108,7 +108,7 @@ void TQBSearchList::Refill(const QString &fromDate, const QString &toDate)
         try {
             for (int i = 0; i < search.ResultCount(); ++i) {
                 if (object)
-                    object->SetQBResponseAggregate(search.ResultAggregate(i));
+                    object->SetQBResponseAggregate(search.Result(i));
                 AddResult(search.ResultAggregate(i), object.get());
             }
         } catch (EQBConversionError &e) {

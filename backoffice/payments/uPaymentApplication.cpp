@@ -36,7 +36,7 @@ void TPaymentApplication::LoadOpenInvoices(const QString &connectionString, cons
     }
     TibqInvoice invoice;
     for (int i = 0; i < search->ResultCount(); ++i) {
-        invoice.SetQBResponseAggregate(search->ResultAggregate(i));
+        invoice.SetQBResponseAggregate(search->Result(i));
         const qint64 balance = invoice.Cents(QStringLiteral("BalanceRemaining"));
         if (balance > 0)
             AddInvoiceRow(invoice);

@@ -44,7 +44,7 @@ QStringList FindSalesOrderIds(const QString &connectionString, const QString &re
     QStringList ids;
     for (int i = 0; i < search.ResultCount(); ++i) {
         TibqSalesOrder order;
-        order.SetQBResponseAggregate(search.ResultAggregate(i));
+        order.SetQBResponseAggregate(search.Result(i));
         ids << order.Property(QStringLiteral("TxnId"));
     }
     return ids;

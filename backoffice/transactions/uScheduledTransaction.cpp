@@ -277,7 +277,7 @@ bool TScheduledTransaction::FindWorkOrderByNumber(const QString &number)
     }
     if (search.ResultCount() == 0)
         return false;
-    m_rememberedOrder->SetQBResponseAggregate(search.ResultAggregate(0));
+    m_rememberedOrder->SetQBResponseAggregate(search.Result(0));
     return true;
 }
 

@@ -157,7 +157,7 @@ void SearchObjects(TSchedulingData &data, const TTransactionSearchCriteria &crit
     }
     TibqAddress address;
     for (int i = 0; i < search.ResultCount(); ++i) {
-        txn->SetQBResponseAggregate(search.ResultAggregate(i));
+        txn->SetQBResponseAggregate(search.Result(i));
         const Currency total =
             CurrencyFromCents(txn->Cents(QStringLiteral("Subtotal")) + txn->Cents(QStringLiteral("SalesTaxTotal")));
         if (!AmountInRange(criteria, total))

@@ -1365,6 +1365,11 @@ void DataGrid::SetGroupExpanded(int viewRow, bool expanded, bool recursive)
     m_grouping->SetExpanded(viewRow, expanded, recursive);
 }
 
+void DataGrid::SetAllGroupsExpanded(bool expanded)
+{
+    m_grouping->SetAllExpanded(expanded);
+}
+
 void DataGrid::ApplyGrouping(const QList<int> &columns)
 {
     if (columns != GroupedColumns())

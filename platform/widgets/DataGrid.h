@@ -196,6 +196,8 @@ public:
     bool IsGroupRow(int viewRow) const;
     bool IsGroupExpanded(int viewRow) const;
     void SetGroupExpanded(int viewRow, bool expanded, bool recursive = false);
+    // Every group, nested ones included, in one change.
+    void SetAllGroupsExpanded(bool expanded);
 
     // The header's menu for a column (-1: none); the caller owns it.
     QMenu *CreateHeaderMenu(int column);

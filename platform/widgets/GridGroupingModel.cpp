@@ -1,7 +1,5 @@
 #include "GridGroupingModel.h"
 
-#include "GridFilter.h"
-
 #include <QHash>
 #include <QSortFilterProxyModel>
 
@@ -13,14 +11,27 @@ namespace {
 
 const QChar KeySeparator(0x1F);
 
-int CompareGroupValues(const QVariant &a, const QVariant &b)
+// A group's value with what its comparisons need, worked out once: the
+// order of many groups takes many comparisons each.
+struct GroupValue {
+    explicit GroupValue(const QVariant &value) : value(value) { number = value.toDouble(&isNumber); }
+    QVariant value;
+    double number = 0;
+    bool isNumber = false;
+};
+
+// Numbers compare as numbers, other typed values by their type, the rest as text.
+int CompareGroupValues(const GroupValue &a, const GroupValue &b)
 {
-    if (const std::optional<int> order = CompareAsNumbers(a, b))
-        return *order;
-    const QPartialOrdering order = QVariant::compare(a, b);
-    if (a.typeId() == b.typeId() && a.typeId() != QMetaType::QString && order != QPartialOrdering::Unordered)
-        return order == QPartialOrdering::Less ? -1 : (order == QPartialOrdering::Greater ? 1 : 0);
-    return QString::localeAwareCompare(a.toString(), b.toString());
+    if (a.isNumber && b.isNumber)
+        return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+    const QVariant &x = a.value, &y = b.value;
+    if (x.typeId() == y.typeId() && x.typeId() != QMetaType::QString) {
+        const QPartialOrdering order = QVariant::compare(x, y);
+        if (order != QPartialOrdering::Unordered)
+            return order == QPartialOrdering::Less ? -1 : (order == QPartialOrdering::Greater ? 1 : 0);
+    }
+    return QString::localeAwareCompare(x.toString(), y.toString());
 }
 
 } // namespace
@@ -141,6 +152,13 @@ int GridGroupingModel::RowOfSource(int sourceRow) const
     return m_rowOfSource.value(sourceRow, -1);
 }
 
+int GridGroupingModel::DataRowOf(int row) const
+{
+    if (!IsGrouped())
+        return SourceRowOf(row);
+    return row >= 0 && row < m_entries.size() ? m_entries.at(row).dataRow : -1;
+}
+
 QModelIndex GridGroupingModel::mapToSource(const QModelIndex &index) const
 {
     if (!m_source || !index.isValid() || index.model() != this)
@@ -167,7 +185,6 @@ void GridGroupingModel::SetExpanded(int row, bool expanded, bool recursive)
     if (!IsGroupRow(row))
         return;
     const QString key = m_entries.at(row).key;
-    BeginChange();
     QStringList keys{key};
     if (recursive) {
         const QString prefix = key + KeySeparator;
@@ -176,11 +193,27 @@ void GridGroupingModel::SetExpanded(int row, bool expanded, bool recursive)
                 keys << other;
         }
     }
-    for (const QString &each : std::as_const(keys)) {
+    ChangeExpanded(keys, expanded);
+}
+
+void GridGroupingModel::SetAllExpanded(bool expanded)
+{
+    ChangeExpanded(m_allGroupKeys, expanded);
+}
+
+void GridGroupingModel::ChangeExpanded(const QStringList &keys, bool expanded)
+{
+    // Groups already as asked change no rows: no rebuild.
+    const bool changes = std::any_of(keys.cbegin(), keys.cend(),
+                                     [&](const QString &key) { return m_expanded.contains(key) != expanded; });
+    if (!changes)
+        return;
+    BeginChange();
+    for (const QString &key : keys) {
         if (expanded)
-            m_expanded.insert(each);
+            m_expanded.insert(key);
         else
-            m_expanded.remove(each);
+            m_expanded.remove(key);
     }
     EndChange();
 }
@@ -252,12 +285,17 @@ void GridGroupingModel::Rebuild()
     QList<int> rows(count);
     std::iota(rows.begin(), rows.end(), 0);
     Build(rows, 0, QString(), true);
+    int dataRow = 0;
+    for (Entry &entry : m_entries) {
+        if (entry.sourceRow >= 0)
+            entry.dataRow = dataRow++;
+    }
 }
 
 void GridGroupingModel::Build(const QList<int> &rows, int level, const QString &parentKey, bool visible)
 {
     struct Group {
-        QVariant value;
+        GroupValue value;
         QString text;
         QList<int> rows;
     };
@@ -271,7 +309,7 @@ void GridGroupingModel::Build(const QList<int> &rows, int level, const QString &
         auto found = groupOfValue.constFind(valueKey);
         if (found == groupOfValue.cend()) {
             found = groupOfValue.insert(valueKey, int(groups.size()));
-            groups.append({value, index.data(Qt::DisplayRole).toString(), {}});
+            groups.append({GroupValue(value), index.data(Qt::DisplayRole).toString(), {}});
         }
         groups[*found].rows << row;
     }
@@ -285,7 +323,7 @@ void GridGroupingModel::Build(const QList<int> &rows, int level, const QString &
     });
     const QString caption = m_source->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
     for (const Group &group : std::as_const(groups)) {
-        const QString key = parentKey + KeySeparator + group.value.toString();
+        const QString key = parentKey + KeySeparator + group.value.value.toString();
         m_allGroupKeys << key;
         const bool expanded = m_expanded.contains(key);
         if (visible) {

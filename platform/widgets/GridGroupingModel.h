@@ -40,12 +40,16 @@ public:
     int SourceRowOf(int row) const;
     // The row that shows a source row; -1 while its group is collapsed.
     int RowOfSource(int sourceRow) const;
+    // How many data rows are shown above a data row; -1 for a group row.
+    int DataRowOf(int row) const;
     QModelIndex mapToSource(const QModelIndex &index) const;
     QModelIndex mapFromSource(const QModelIndex &sourceIndex) const;
 
     bool IsExpanded(int row) const;
     // Recursive expanding opens every group inside the row's group too.
     void SetExpanded(int row, bool expanded, bool recursive = false);
+    // Opens or closes every group, nested ones included, in one change.
+    void SetAllExpanded(bool expanded);
 
     // Source changes while the caller batches them rebuild the rows once.
     void BeginChange();
@@ -66,6 +70,7 @@ private:
         int sourceRow = -1;  // -1 for a group row
         int level = 0;
         int count = 0;
+        int dataRow = -1;  // shown data rows above this one; -1 for a group row
         QString key;  // the group's path
         QString text;
     };
@@ -76,6 +81,7 @@ private:
     };
 
     void Rebuild();
+    void ChangeExpanded(const QStringList &keys, bool expanded);
     void Build(const QList<int> &rows, int level, const QString &parentKey, bool visible);
     void ConnectSource();
 

@@ -23,6 +23,7 @@
 #include "uReportOutput.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridExport.h"
+#include "widgets/GridGroupingModel.h"
 #include "widgets/MessageBox.h"
 #include "widgets/NavigationBar.h"
 #include "widgets/ReportLink.h"
@@ -227,11 +228,14 @@ void TPaymentsPage::PopulateFromSearchCriteria(const TPaymentSearchCriteria &cri
     BusyCursorScope busy;
     m_grid->setUpdatesEnabled(false);
     TActiveWindowDisabled disabled;
+    // The rows are grouped once, when all are in.
+    m_grid->GroupingModel()->BeginChange();
     struct Done {
         TPaymentsPage *page;
         QElapsedTimer &timer;
         ~Done()
         {
+            page->m_grid->GroupingModel()->EndChange();
             page->m_grid->setUpdatesEnabled(true);
             FocusFirstDataRow(page->m_grid);
             if (TkxApplicationContext *context = ApplicationContext())

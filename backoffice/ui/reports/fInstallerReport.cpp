@@ -156,9 +156,7 @@ void TInstallerReportFrame::FillTable(kxScheduledInstall5Array &installs)
         m_model->appendRow(ColumnItems(TColumnTable<TInstallerReportRow>(Columns), row, ValueRole));
     }
     m_grid->GroupingModel()->EndChange();
-    for (int row = m_grid->GroupingModel()->rowCount() - 1; row >= 0; --row)
-        if (m_grid->IsGroupRow(row))
-            m_grid->SetGroupExpanded(row, true, true);
+    m_grid->SetAllGroupsExpanded(true);
 }
 
 QStringList TInstallerReportFrame::EmployeeIds() const

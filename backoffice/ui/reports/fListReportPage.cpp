@@ -77,9 +77,7 @@ void TListReportPage::Finish(int groupColumn, int sortColumn)
     m_grid->GroupByColumn(groupColumn);
     m_grid->SetGroupByBoxVisible(false);
     m_grid->SetColumnVisible(groupColumn, false);
-    for (int row = m_grid->GroupingModel()->rowCount() - 1; row >= 0; --row)
-        if (m_grid->IsGroupRow(row))
-            m_grid->SetGroupExpanded(row, true, true);
+    m_grid->SetAllGroupsExpanded(true);
 }
 
 void TListReportPage::Print(const QString &title)

@@ -203,10 +203,8 @@ public:
     }
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        if (!m_grid->IsGroupRow(index.row()) && !(option.state & QStyle::State_Selected)) {
-            int dataRow = 0;
-            for (int row = 0; row < index.row(); ++row)
-                dataRow += m_grid->IsGroupRow(row) ? 0 : 1;
+        const int dataRow = m_grid->GroupingModel()->DataRowOf(index.row());
+        if (dataRow >= 0 && !(option.state & QStyle::State_Selected)) {
             const QColor color = m_blackAndWhite || dataRow % 2 ? QColor(Qt::white) : TTransactionsPage::EvenRowColor;
             painter->fillRect(option.rect, color);
         }
@@ -291,12 +289,12 @@ void TTransactionsPage::PopulateFromSearchCriteria(const TTransactionSearchCrite
     BusyCursorScope busy;
     m_grid->setUpdatesEnabled(false);
     TActiveWindowDisabled disabled;
+    // The rows are grouped once, when all are in, and opened in one go.
+    m_grid->GroupingModel()->BeginChange();
     const auto finish = qScopeGuard([this, &elapsed] {
+        m_grid->GroupingModel()->EndChange();
         m_grid->setUpdatesEnabled(true);
-        for (int row = 0; row < m_grid->GroupingModel()->rowCount(); ++row) {
-            if (m_grid->IsGroupRow(row) && !m_grid->IsGroupExpanded(row))
-                m_grid->SetGroupExpanded(row, true, true);
-        }
+        m_grid->SetAllGroupsExpanded(true);
         FocusFirstDataRow(m_grid);
         if (TkxApplicationContext *context = ApplicationContext())
             context->LogRemoteCall(ProgramBaseName() + QStringLiteral(":InvoicesPage.PopulateFromSearchCriteria"),

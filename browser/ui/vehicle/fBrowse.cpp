@@ -291,11 +291,7 @@ void TBrowsePage::LoadMakeVehicles(TkxMake *make)
     const bool both = m_rows.BothSides();
     m_model->setHeaderData(ChassisColumn, Qt::Horizontal, !both, DataGrid::NotCustomizableRole);
     m_grid->SetColumnVisible(ChassisColumn, both);
-    QAbstractItemModel *shown = m_grid->View()->model();
-    for (int row = shown->rowCount() - 1; row >= 0; --row) {
-        if (m_grid->IsGroupRow(row))
-            m_grid->SetGroupExpanded(row, true, true);
-    }
+    m_grid->SetAllGroupsExpanded(true);
     m_grid->View()->selectionModel()->clear();
     FocusFirstDataRow(m_grid);
     UpdateWatermark();
@@ -324,10 +320,7 @@ void TBrowsePage::FocusSourceRow(int sourceRow)
     int row = grouping->RowOfSource(proxyIndex.row());
     if (row < 0) {
         // Its group is collapsed: open the groups, then find it again.
-        for (int each = grouping->rowCount() - 1; each >= 0; --each) {
-            if (grouping->IsGroupRow(each))
-                grouping->SetExpanded(each, true, true);
-        }
+        grouping->SetAllExpanded(true);
         row = grouping->RowOfSource(proxyIndex.row());
     }
     if (row < 0)

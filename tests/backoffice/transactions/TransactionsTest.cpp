@@ -287,9 +287,44 @@ TEST_F(TransactionsTest, AFailureRestoresTheViewAndPasses)
     testsvc::TQBStandIn::InjectError(m_file, u"SalesOrderQueryRq"_s, 3100, u"Broken"_s);
     EXPECT_THROW(m_page->PopulateFromSearchCriteria(Criteria(u"Chris Carter"_s, QDate(), QDate())), Exception);
     EXPECT_EQ(Refs(), QStringList({u"5201"_s, u"5202"_s})) << "the estimates found before stay";
+    EXPECT_EQ(Shown().join(u' ').toStdString(), "[Customer: Chris Carter (2)] 5202 5201") << "grouped and open";
     EXPECT_TRUE(m_page->InvoiceGrid()->updatesEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(m_log.filter(u":InvoicesPage.PopulateFromSearchCriteria"_s).size(), 2);
+}
+
+// The rows found are grouped once, when all are in, and every group opens
+// in one more change, customers in name order.
+TEST_F(TransactionsTest, AFindGroupsItsRowsOnceAndOpensEveryGroup)
+{
+    GridGroupingModel *grouping = m_page->InvoiceGrid()->GroupingModel();
+    int layouts = 0;
+    QObject::connect(grouping, &QAbstractItemModel::layoutChanged, [&layouts] { ++layouts; });
+    m_page->PopulateFromSearchCriteria(Criteria(QString(), QDate(), QDate()));
+    EXPECT_EQ(layouts, 2);
+
+    const QStringList shown = Shown();
+    ASSERT_GT(Refs().size(), 20);
+    QStringList customers;
+    int inGroup = 0;
+    static const QRegularExpression group(u"^\\[Customer: (.*) \\((\\d+)\\)\\]$"_s);
+    for (const QString &line : shown) {
+        const QRegularExpressionMatch match = group.match(line);
+        if (!match.hasMatch()) {
+            --inGroup;
+            continue;
+        }
+        EXPECT_EQ(inGroup, 0) << "the group before " << line.toStdString() << " is open";
+        customers << match.captured(1);
+        inGroup = match.captured(2).toInt();
+    }
+    EXPECT_EQ(inGroup, 0);
+    EXPECT_EQ(shown.size(), customers.size() + Refs().size());
+    QStringList sorted = customers;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const QString &a, const QString &b) { return QString::localeAwareCompare(a, b) < 0; });
+    EXPECT_EQ(customers, sorted);
+    EXPECT_GT(customers.size(), 5);
 }
 
 // ---- payments and the double click ----

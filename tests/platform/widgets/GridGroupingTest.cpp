@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace korv;
 using korv::test::InstallsGrid;
 
@@ -277,6 +279,63 @@ TEST(GridGroupingTest, GroupRowsKeepTheModelContractWhileTheSourceChanges)
     EXPECT_EQ(view->model()->columnCount(), 0);
     ExpectViewInStep(installs.grid);
     EXPECT_TRUE(contract.Failures().isEmpty()) << contract.Failures().join('\n').toStdString();
+}
+
+// Rows filled in one batch group as they would one by one; every group,
+// nested ones included, opens in one change, and the data rows are counted
+// past the group rows.
+TEST(GridGroupingTest, ABatchFillGroupsAndOpensAsRowByRow)
+{
+    // Makes that are numbers sort as numbers, before and among the names.
+    const struct {
+        const char *make;
+        const char *name;
+        int year;
+    } fill[] = {{"Saab", "900", 1994}, {"10", "Ten", 2001}, {"Audi", "Quattro", 1985}, {"4", "Four", 1999},
+                {"Audi", "TT", 2001}, {"Saab", "9-3", 2001}, {"Zastava", "Yugo", 1985}, {"4", "Quad", 2001}};
+    const auto filled = [&](bool batch) {
+        auto installs = std::make_unique<InstallsGrid>();
+        installs->model.setRowCount(0);
+        installs->grid.GroupByColumn(0);
+        installs->grid.GroupByColumn(2);
+        GridGroupingModel *grouping = installs->grid.GroupingModel();
+        int layouts = 0;
+        QObject::connect(grouping, &QAbstractItemModel::layoutChanged, [&layouts] { ++layouts; });
+        if (batch)
+            grouping->BeginChange();
+        for (const auto &row : fill)
+            installs->Add(row.make, row.name, row.year, 1);
+        if (batch) {
+            grouping->EndChange();
+            EXPECT_EQ(layouts, 1);
+            installs->grid.SetAllGroupsExpanded(true);
+            EXPECT_EQ(layouts, 2);
+        } else {
+            for (int row = grouping->rowCount() - 1; row >= 0; --row)
+                if (installs->grid.IsGroupRow(row))
+                    installs->grid.SetGroupExpanded(row, true, true);
+        }
+        return installs;
+    };
+    const auto batch = filled(true);
+    EXPECT_EQ(batch->Rows(), filled(false)->Rows());
+    EXPECT_EQ(batch->Rows(),
+              QStringList({"Make: 4 (2)", "Year: 1999 (1)", "Four", "Year: 2001 (1)", "Quad", "Make: 10 (1)",
+                           "Year: 2001 (1)", "Ten", "Make: Audi (2)", "Year: 1985 (1)", "Quattro",
+                           "Year: 2001 (1)", "TT", "Make: Saab (2)", "Year: 1994 (1)", "900", "Year: 2001 (1)", "9-3",
+                           "Make: Zastava (1)", "Year: 1985 (1)", "Yugo"}));
+    GridGroupingModel *grouping = batch->grid.GroupingModel();
+    int dataRows = 0;
+    for (int row = 0; row < grouping->rowCount(); ++row)
+        EXPECT_EQ(grouping->DataRowOf(row), batch->grid.IsGroupRow(row) ? -1 : dataRows++) << row;
+
+    // Closing them all leaves the outer groups, and opening a shown one opens it again.
+    batch->grid.SetAllGroupsExpanded(false);
+    EXPECT_EQ(batch->Rows(), QStringList({"Make: 4 (2)", "Make: 10 (1)", "Make: Audi (2)", "Make: Saab (2)",
+                                          "Make: Zastava (1)"}));
+    batch->grid.SetGroupExpanded(3, true);
+    EXPECT_EQ(batch->Rows().mid(3, 4),
+              QStringList({"Make: Saab (2)", "Year: 1994 (1)", "Year: 2001 (1)", "Make: Zastava (1)"}));
 }
 
 } // namespace

@@ -1,0 +1,356 @@
+// A shop with years of records. Copies of the stand-in's demo company are
+// grown through the stand-in's own requests to 1,000, 5,000 and 20,000
+// customers, each with an invoice dated across 2025-2026 and a payment of
+// it, plus one customer with 2,000 open invoices; the grown files are kept
+// in a cache folder ($KORV_BENCH_CACHE, else ~/.cache/korv-bench), since
+// growing 20,000 customers takes minutes. Over a copy of each, the back
+// office's real frames run offscreen, logged in to the sample services as
+// korv's tests are, and the table of times is printed with each row's growth
+// from 5,000 to 20,000 customers. On one core:
+//   taskset -c 0 build/bench/bench_shop_growth [sizes...]
+// "--grow" only grows the cache.
+#include "AccountService.h"
+#include "CatalogServices.h"
+#include "CompanyGrowth.h"
+#include "ContentServices.h"
+#include "DateTime.h"
+#include "Exception.h"
+#include "HTTPServiceHost.h"
+#include "PrivateMessage.h"
+#include "QBStandIn.h"
+#include "ROServer.h"
+#include "SampleAccounts.h"
+#include "SchedulingDialogs.h"
+#include "ServerSettings.h"
+#include "TestEnvironment.h"
+#include "XmlTree.h"
+#include "dmScheduling.h"
+#include "fApplyPayments.h"
+#include "fCustomerSelect.h"
+#include "fCustomers.h"
+#include "fTransactions.h"
+#include "ibqTransport.h"
+#include "kxApplicationContext.h"
+#include "kxScheduling_Intf.h"
+#include "kxSessionManager.h"
+#include "qelROFuncs.h"
+#include "uSettingKeys.h"
+#include "uTransactionSearch.h"
+#include "widgets/DataGrid.h"
+#include "widgets/IconTheme.h"
+#include "widgets/TaskDialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTableView>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <vector>
+
+using namespace korv;
+
+namespace {
+
+template <class F>
+double Ms(F &&f)
+{
+    QElapsedTimer timer;
+    timer.start();
+    f();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// The best of a few runs: the machine's noise only ever adds.
+template <class F>
+double BestMs(int runs, F &&f)
+{
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i)
+        best = std::min(best, Ms(f));
+    return best;
+}
+
+// Time spent answering in the stand-in, which korv waits for.
+double g_standInMs = 0;
+
+// The back office logged in to the sample services (over HTTP, as korv's
+// tests do) with its QuickBooks company file served in this process.
+class TShop {
+public:
+    explicit TShop(const QString &companyFile) : m_file(companyFile)
+    {
+        kxScheduling_Intf_Initialize();
+        testsvc::ConfigureServerEnvelope(m_server);
+        testsvc::TSampleAccounts &accounts = testsvc::RegisterAccountService(m_server).Accounts();
+        m_content = &testsvc::RegisterContentServices(m_server, accounts);
+        testsvc::RegisterCatalogServices(m_server, accounts, *m_content);
+        m_host = std::make_unique<testsvc::THTTPServiceHost>(m_server);
+        m_host->Start();
+        testsvc::TQBStandIn::ResetKeptConnection();
+        ibqTransport::SetLocalServer([](const QByteArray &frame) {
+            QByteArray reply;
+            g_standInMs += Ms([&] {
+                reply = testsvc::TQBStandIn::EncodeReply(
+                    testsvc::TQBStandIn::Serve(testsvc::TQBStandIn::DecodeRequest(frame)));
+            });
+            return reply;
+        });
+        m_context = std::make_unique<TkxApplicationContext>();
+        TkxSessionManager &session = *m_context->GetSessionManager();
+        session.SetLocation(m_host->BaseURL() + QStringLiteral("/kxt/carguides/KXHarbor25.dll/BIN"));
+        if (!session.Login(GetApplicationId(), QString::fromUtf16(testsvc::SampleUserName),
+                           QString::fromUtf16(testsvc::SamplePassword)))
+            throw Exception(QStringLiteral("The sample user cannot log in."));
+        QBFileNameSetting.Set(*m_context->GetSettings(), m_file);
+        SetMainWindowTarget(&m_sink);
+        m_data = std::make_unique<TSchedulingData>(*m_context, TSchedulingData::TOptions{});
+        m_data->SetPrompts(&m_prompts);
+    }
+    ~TShop()
+    {
+        m_data.reset();
+        m_context.reset();
+        SetMainWindowTarget(nullptr);
+        ibqTransport::SetLocalServer({});
+        testsvc::TQBStandIn::ResetKeptConnection();
+        m_content->Reload();
+        FreeRemoteObjects();
+        m_host->Stop();
+    }
+
+private:
+    QString m_file;
+    TROServer m_server;
+    testsvc::TContentServices *m_content = nullptr;
+    std::unique_ptr<testsvc::THTTPServiceHost> m_host;
+    std::unique_ptr<TkxApplicationContext> m_context;
+    std::unique_ptr<TSchedulingData> m_data;
+    TSchedulingDialogs m_prompts;
+    QObject m_sink;
+};
+
+QString BigCustomerId(const QString &file)
+{
+    const QString reply = bench::Send(
+        file, QStringLiteral("<CustomerQueryRq><FullName>%1</FullName></CustomerQueryRq>").arg(QString::fromLatin1(bench::BigCustomerName)));
+    const qsizetype at = reply.indexOf(QStringLiteral("<ListID>"));
+    if (at < 0)
+        throw Exception(QStringLiteral("The grown company lacks its big customer."));
+    return reply.mid(at + 8, reply.indexOf(u'<', at + 8) - at - 8);
+}
+
+const char *const Rows[] = {
+    "Transactions page, Find over 2025",
+    "  its rows",
+    "  repaint scrolled to the end",
+    "Receive Payments, customer with 2,000 open invoices",
+    "  Find: of it, waiting for the stand-in",
+    "  Receive Payments: of it, waiting for the stand-in",
+    "customer picker, switching to a filled letter (M)",
+    "  the same letter again, after another",
+    "customers page open",
+    "stand-in InvoiceQuery, one customer's open invoices",
+    "stand-in TransactionQuery, one year",
+    "stand-in CustomerQuery, names starting with \"M\"",
+    "one customer, invoice and payment added",
+};
+
+// Each figure as it comes, for runs cut short.
+void Tell(const std::map<int, double> &row, std::set<int> &told)
+{
+    for (const auto &[r, value] : row)
+        if (told.insert(r).second)
+            std::fprintf(stderr, "  %s: %.1f\n", Rows[r], value);
+}
+
+std::map<int, double> Measure(const QString &cachedFile, const QString &scratch, int size)
+{
+    // The frames and the adds write to the file: they work on a copy.
+    const QString file = scratch + QStringLiteral("/company-%1.qbw").arg(size);
+    QFile::remove(file);
+    if (!QFile::copy(cachedFile, file))
+        throw Exception(QStringLiteral("Cannot copy %1.").arg(cachedFile));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    std::map<int, double> row;
+    std::set<int> told;
+    const QString bigId = BigCustomerId(file);
+    const QString bigName = QString::fromLatin1(bench::BigCustomerName);
+
+    // The stand-in alone, as korv asks it.
+    row[9] = BestMs(3, [&] {
+        bench::Send(file, QStringLiteral("<InvoiceQueryRq><EntityFilter><FullName>%1</FullName></EntityFilter>"
+                                         "<PaidStatus>NotPaidOnly</PaidStatus><IncludeLineItems>true</IncludeLineItems>"
+                                         "<IncludeLinkedTxns>true</IncludeLinkedTxns></InvoiceQueryRq>")
+                              .arg(bigName));
+    });
+    row[10] = BestMs(3, [&] {
+        bench::Send(file, QStringLiteral("<TransactionQueryRq><TxnDateRangeFilter><FromTxnDate>2025-01-01</FromTxnDate>"
+                                         "<ToTxnDate>2025-12-31</ToTxnDate></TxnDateRangeFilter></TransactionQueryRq>"));
+    });
+    row[11] = BestMs(3, [&] {
+        bench::Send(file, QStringLiteral("<CustomerQueryRq><ActiveStatus>All</ActiveStatus><NameFilter><MatchCriterion>"
+                                         "StartsWith</MatchCriterion><Name>M</Name></NameFilter></CustomerQueryRq>"));
+    });
+    int added = 0;
+    row[12] = BestMs(3, [&] {
+        const int n = 900000 + size + added++;
+        bench::AddGrownCustomers(file, n, n + 1);
+    });
+
+    Tell(row, told);
+    TShop shop(file);
+    {
+        TTransactionsPage page(nullptr);
+        page.resize(1280, 800);
+        page.show();
+        TTransactionSearchCriteria year;
+        year.FromDate = ToDate(QDate(2025, 1, 1));
+        year.ToDate = ToDate(QDate(2025, 12, 31));
+        g_standInMs = 0;
+        row[0] = Ms([&] {
+            page.PopulateFromSearchCriteria(year);
+            QApplication::processEvents();
+            page.repaint();
+        });
+        row[4] = g_standInMs;
+        row[1] = page.InvoiceModel()->rowCount();
+        QTableView *view = page.InvoiceGrid()->View();
+        row[2] = BestMs(3, [&] {
+            view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+            view->viewport()->repaint();
+            view->verticalScrollBar()->setValue(0);
+        });
+    }
+    Tell(row, told);
+    {
+        // The first frame reads the customer's letter and the lists a payment needs.
+        auto warm = std::make_unique<TApplyPaymentsFrame>(nullptr);
+        QApplication::processEvents();
+        warm->SelectCustomer(bigId, bigName);
+        warm.reset();
+        TApplyPaymentsFrame frame(nullptr);
+        frame.resize(1000, 700);
+        frame.show();
+        QApplication::processEvents();
+        g_standInMs = 0;
+        row[3] = Ms([&] {
+            frame.SelectCustomer(bigId, bigName);
+            QApplication::processEvents();
+            frame.repaint();
+        });
+        row[5] = g_standInMs;
+        if (frame.Application().Rows.size() < std::size_t(bench::BigCustomerInvoices))
+            throw Exception(QStringLiteral("Receive Payments shows %1 invoices.").arg(frame.Application().Rows.size()));
+    }
+    Tell(row, told);
+    {
+        TCustomerSelectPage picker(nullptr);
+        picker.resize(1000, 700);
+        picker.show();
+        picker.ShowNameLetter(QStringLiteral("A"));
+        QApplication::processEvents();
+        const auto letter = [&](const char *text) {
+            return Ms([&] {
+                picker.ShowNameLetter(QString::fromLatin1(text));
+                QApplication::processEvents();
+                picker.repaint();
+            });
+        };
+        row[6] = letter("M");
+        letter("S");
+        row[7] = letter("M");
+    }
+    row[8] = Ms([&] {
+        TCustomersPage page(nullptr);
+        page.resize(1280, 800);
+        page.show();
+        page.PageActivated();
+        QApplication::processEvents();
+        page.repaint();
+    });
+    Tell(row, told);
+    return row;
+}
+
+void PrintTable(const std::vector<int> &sizes, const std::map<int, std::map<int, double>> &times)
+{
+    std::printf("\n| operation |");
+    for (int size : sizes)
+        std::printf(" %d |", size);
+    const bool growth = times.count(5000) && times.count(20000);
+    std::printf("%s\n|---|", growth ? " 5,000 to 20,000 |" : "");
+    for (std::size_t i = 0; i < sizes.size() + (growth ? 1 : 0); ++i)
+        std::printf("---|");
+    std::printf("\n");
+    for (int r = 0; r < int(std::size(Rows)); ++r) {
+        std::printf("| %s |", Rows[r]);
+        for (int size : sizes) {
+            const double value = times.at(size).at(r);
+            if (r == 1)
+                std::printf(" %d |", int(value));
+            else
+                std::printf(" %.1f ms |", value);
+        }
+        if (growth)
+            std::printf(" x%.1f |", times.at(20000).at(r) / std::max(times.at(5000).at(r), 1e-3));
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The cache lies in the user's folders; everything else in private ones.
+    const QString cache = bench::DefaultCacheFolder();
+    std::vector<int> sizes;
+    bool growOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--grow")
+            growOnly = true;
+        else
+            sizes.push_back(QByteArray(argv[i]).toInt());
+    }
+    if (sizes.empty())
+        sizes = {1000, 5000, 20000};
+    std::sort(sizes.begin(), sizes.end());
+    test::PrepareTestEnvironment();
+    test::WriteTestMachineSettings();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SetUpIconTheme();
+    // Nothing here should ask; a question is counted and answered OK.
+    int asked = 0;
+    const ScopedTaskDialogAnswerer answerer([&asked](const TaskDialog &dialog) -> std::optional<TaskDialogResult> {
+        ++asked;
+        std::fprintf(stderr, "asked: %s %s\n", qPrintable(dialog.Instruction()), qPrintable(dialog.Content()));
+        TaskDialogResult result;
+        result.modalResult = mrOk;
+        return result;
+    });
+    try {
+        std::map<int, std::map<int, double>> times;
+        for (int size : sizes) {
+            const QString file = bench::GrownCompany(cache, size);
+            if (growOnly)
+                continue;
+            std::fprintf(stderr, "measuring %d customers\n", size);
+            times[size] = Measure(file, test::Folders().root, size);
+        }
+        if (!growOnly)
+            PrintTable(sizes, times);
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "bench_shop_growth: %s\n", qPrintable(e.Message()));
+        return 1;
+    }
+    return asked == 0 ? 0 : 2;
+}
