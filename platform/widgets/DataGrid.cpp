@@ -1103,8 +1103,6 @@ QList<int> DataGrid::ShareWidth(int available, const QList<int> &designs, const 
 QMenu *DataGrid::CreateHeaderMenu(int column)
 {
     auto *menu = new QMenu(this);
-    // A long column list scrolls rather than running off the screen.
-    menu->setStyleSheet(QStringLiteral("QMenu { menu-scrollable: 1; }"));
     const bool isColumn = column >= 0 && column < m_proxy->columnCount();
     if (isColumn && m_groupingEnabled) {
         if (GroupedColumns().contains(column))

@@ -18,6 +18,9 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QScreen>
+#include <QMenu>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStandardItemModel>
@@ -513,6 +516,14 @@ TEST_F(TransactionsTest, DISABLED_Screens)
     m_page->show();
     QTest::qWait(300);
     m_page->grab().save(folder + u"/transactions-page.png"_s);
+
+    // The column chooser of all the columns, as the screen shows it.
+    DataGrid *grid = m_page->InvoiceGrid();
+    QHeaderView *header = grid->View()->horizontalHeader();
+    std::unique_ptr<QMenu> chooser(grid->CreateHeaderMenu(Page::TotalColumn));
+    chooser->popup(header->mapToGlobal(QPoint(header->sectionViewportPosition(Page::TotalColumn), 20)));
+    QTest::qWait(400);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u"/transactions-chooser.png"_s);
 }
 
 } // namespace

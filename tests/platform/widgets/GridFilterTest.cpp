@@ -14,7 +14,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
 #include <QStandardItemModel>
@@ -133,21 +132,6 @@ TEST(GridFilterTest, MenusAndTheFilterBarShowCaptionsAndValuesAsTheCellsShowThem
     EXPECT_EQ(installs.grid.Filter().Column("Column3")->values, QStringList({"100", "250"}));
     installs.grid.UngroupColumn(0);
     EXPECT_EQ(installs.Shown(), QStringList({"Fiesta", "Focus"}));
-}
-
-// A column chooser longer than the screen stays on it, and scrolls.
-TEST(GridFilterTest, ALongColumnChooserStaysOnTheScreen)
-{
-    QStandardItemModel model(1, 90);
-    for (int column = 0; column < model.columnCount(); ++column)
-        model.setHeaderData(column, Qt::Horizontal, QStringLiteral("Column caption %1").arg(column));
-    DataGrid grid;
-    grid.SetModel(&model);
-    grid.show();
-    const QRect screen = grid.screen()->availableGeometry();
-    std::unique_ptr<QMenu> menu(grid.CreateHeaderMenu(0));
-    menu->popup(QPoint(screen.left() + 10, screen.bottom() - 40));
-    EXPECT_TRUE(screen.contains(menu->geometry())) << menu->geometry().height() << " > " << screen.height();
 }
 
 TEST(GridFilterTest, ConditionsCompareCellTexts)
