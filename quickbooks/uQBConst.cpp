@@ -75,7 +75,8 @@ const QStringList QBItemGroupIncludeElements{QStringLiteral("ListID"), QStringLi
 const QStringList QBTransactionIncludeElements{QStringLiteral("TxnID"), QStringLiteral("TxnType"),
                                                QStringLiteral("TxnDate"), QStringLiteral("EntityRef"),
                                                QStringLiteral("EntityRef:ListID"), QStringLiteral("EntityRef:FullName"),
-                                               QStringLiteral("RefNumber"), QStringLiteral("Amount")};
+                                               QStringLiteral("RefNumber"), QStringLiteral("Amount"),
+                                               QStringLiteral("Memo")};
 
 const QStringList QBReceivedPaymentIncludeElements{QStringLiteral("TxnID"), QStringLiteral("CustomerRef"),
                                                    QStringLiteral("TxnDate"), QStringLiteral("RefNumber"),

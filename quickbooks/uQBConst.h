@@ -20,7 +20,7 @@ extern const QStringList QBServiceLikeItemElements;
 extern const QStringList QBCustomerIncludeElements;      // 62
 extern const QStringList QBItemIncludeElements;          // 24
 extern const QStringList QBItemGroupIncludeElements;     // 7
-extern const QStringList QBTransactionIncludeElements;   // 8
+extern const QStringList QBTransactionIncludeElements;   // 9
 extern const QStringList QBReceivedPaymentIncludeElements; // 8
 extern const QStringList QBSalesTransactionIncludeElements; // 9
 

@@ -23,7 +23,7 @@ public:
     Currency Amount = 0;
     QString EntityListID;
     QString EntityName;
-    QString Memo;          // never asked for, so empty
+    QString Memo;
     QString RefNumber;
     TDateTime TxnDate = 0; // the date only
     QString TxnID;

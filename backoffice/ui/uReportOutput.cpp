@@ -5,11 +5,14 @@
 #include "widgets/ReportLink.h"
 
 #include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
+#include <QStandardPaths>
 
 namespace korv {
 
@@ -26,18 +29,67 @@ void SetReportExportFileChooser(TReportExportFileChooser chooser)
     Chooser() = std::move(chooser);
 }
 
+namespace {
+
+// The filters of the export dialog with the extension each writes.
+struct TExportType {
+    const char *filter;
+    const char *suffix;
+};
+constexpr TExportType ExportTypes[] = {
+    {"Excel Spreadsheet (*.xls)", "xls"},
+    {"Webpage (*.html)", "html"},
+    {"XML Document (*.xml)", "xml"},
+    {"Comma Delimited (*.csv)", "csv"},
+};
+
+QString SuffixOfFilter(const QString &filter)
+{
+    for (const TExportType &type : ExportTypes)
+        if (filter == QLatin1StringView(type.filter))
+            return QLatin1StringView(type.suffix);
+    return QLatin1StringView(ExportTypes[0].suffix);
+}
+
+// The folder of the last export in this run, else the user's documents.
+QString &LastExportFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QString ExportFolder()
+{
+    if (!LastExportFolder().isEmpty() && QFileInfo(LastExportFolder()).isDir())
+        return LastExportFolder();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+} // namespace
+
 QString ChooseReportExportFile(QWidget *parent)
 {
     if (Chooser())
         return Chooser()(parent);
     QFileDialog dialog(parent, QStringLiteral("Export report to file"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("xls"));
-    dialog.setNameFilters({QStringLiteral("Excel Spreadsheet (*.xls)"), QStringLiteral("Webpage (*.html)"),
-                           QStringLiteral("XML Document (*.xml)"), QStringLiteral("Comma Delimited (*.csv)")});
+    dialog.setDirectory(ExportFolder());
+    QStringList filters;
+    for (const TExportType &type : ExportTypes)
+        filters << QLatin1StringView(type.filter);
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(SuffixOfFilter(filters.constFirst()));
+    // A name typed without an extension takes that of the chosen type.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog](const QString &filter) { dialog.setDefaultSuffix(SuffixOfFilter(filter)); });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
-    return dialog.selectedFiles().constFirst();
+    QString fileName = dialog.selectedFiles().constFirst();
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += u'.' + SuffixOfFilter(dialog.selectedNameFilter());
+    LastExportFolder() = QFileInfo(fileName).absolutePath();
+    return fileName;
 }
 
 void PreviewReportLink(TReportLink &link, QWidget *parent, bool withHeaderFooter, bool withBackground)

@@ -22,9 +22,10 @@ namespace korv {
 class TReportLink;
 struct TPrinterPage;
 
-// The save dialog "Export report to file" (".xls" by default; spreadsheet,
-// web page, XML and CSV filters; asks before overwriting): the chosen file,
-// empty when cancelled.
+// The save dialog "Export report to file" (spreadsheet, web page, XML and
+// CSV filters; asks before overwriting): the chosen file, empty when
+// cancelled. A name without an extension takes that of the chosen type. The
+// dialog opens in the folder of the last export, else in the documents.
 QString ChooseReportExportFile(QWidget *parent);
 // Tests answer the dialog themselves; an empty function brings it back.
 using TReportExportFileChooser = std::function<QString(QWidget *parent)>;

@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QToolButton>
 #include <QJsonArray>
@@ -553,6 +554,11 @@ QString DataGrid::SummaryTextOfViewRows(int column, const QList<int> &viewRows) 
     return FormatSummary(column, SummaryOfProxyRows(column, rows));
 }
 
+QString DataGrid::SummaryTextOfProxyRows(int column, const QList<int> &proxyRows) const
+{
+    return FormatSummary(column, SummaryOfProxyRows(column, proxyRows));
+}
+
 QString DataGrid::SummaryText(int column) const
 {
     return FormatSummary(column, SummaryValue(column));
@@ -771,6 +777,27 @@ QString DataGrid::ColumnName(int column) const
     if (name.isValid() && !name.toString().isEmpty())
         return name.toString();
     return m_proxy->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+QString DataGrid::ColumnCaption(int column) const
+{
+    const QString caption = m_proxy->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    return caption.isEmpty() ? ColumnName(column) : caption;
+}
+
+QString DataGrid::ValueText(int column, const QVariant &value) const
+{
+    QAbstractItemDelegate *delegate = m_view->itemDelegateForColumn(column);
+    if (!delegate)
+        delegate = m_view->itemDelegate();
+    if (auto *styled = qobject_cast<QStyledItemDelegate *>(delegate))
+        return styled->displayText(value, m_view->locale());
+    return value.toString();
+}
+
+QString DataGrid::CellText(int proxyRow, int column) const
+{
+    return ValueText(column, m_proxy->index(proxyRow, column).data(Qt::DisplayRole));
 }
 
 int DataGrid::ColumnByName(const QString &name) const
@@ -1105,7 +1132,7 @@ QMenu *DataGrid::CreateHeaderMenu(int column)
         for (int each = 0; each < m_proxy->columnCount(); ++each) {
             if (each == m_previewColumn || m_proxy->headerData(each, Qt::Horizontal, NotCustomizableRole).toBool())
                 continue;
-            QAction *action = menu->addAction(ColumnName(each));
+            QAction *action = menu->addAction(ColumnCaption(each));
             action->setCheckable(true);
             action->setChecked(IsColumnVisible(each));
             connect(action, &QAction::toggled, this, [this, each](bool on) { SetColumnVisible(each, on); });
@@ -1199,9 +1226,61 @@ void DataGrid::UpdateFilterBar()
     m_filterCheck->setChecked(m_filter.IsEnabled());
     m_filterCheck->setVisible(m_filterEnabled);
     m_filterBar->findChild<QToolButton *>(QStringLiteral("FilterClearButton"))->setVisible(m_filterEnabled);
-    m_filterLabel->setText(m_filter.Text());
-    m_filterLabel->setToolTip(m_filter.Text());
+    const QString text = FilterText();
+    m_filterLabel->setText(text);
+    m_filterLabel->setToolTip(text);
     m_filterLabel->setEnabled(m_filter.IsEnabled());
+}
+
+QString DataGrid::FilterText() const
+{
+    QHash<QString, QHash<QString, QString>> shown;
+    const auto shownOf = [this, &shown](const QString &name) -> const QHash<QString, QString> & {
+        auto found = shown.find(name);
+        if (found == shown.end())
+            found = shown.insert(name, ShownValues(ColumnByName(name)));
+        return *found;
+    };
+    return m_filter.Text(
+        [this](const QString &name) {
+            const int column = ColumnByName(name);
+            return column >= 0 ? ColumnCaption(column) : name;
+        },
+        [this, &shownOf](const QString &name, const QString &value) { return shownOf(name).value(value, value); },
+        [this](const QString &name, const QString &operand) {
+            // An operand that reads as the column's type shows as its cells do.
+            const int column = ColumnByName(name);
+            if (column < 0 || !m_model)
+                return operand;
+            for (int row = 0; row < m_model->rowCount(); ++row) {
+                const QVariant sample = m_model->index(row, column).data(Qt::DisplayRole);
+                if (!sample.isValid() || sample.isNull())
+                    continue;
+                const QMetaType type = sample.metaType();
+                const bool typed = type.id() == QMetaType::Double || type.id() == QMetaType::Int
+                                   || type.id() == QMetaType::LongLong || type.id() == QMetaType::QDate
+                                   || type.id() == QMetaType::QDateTime;
+                QVariant converted(operand.trimmed());
+                if (!typed || !converted.convert(type))
+                    return operand;
+                return ValueText(column, converted);
+            }
+            return operand;
+        });
+}
+
+QHash<QString, QString> DataGrid::ShownValues(int column) const
+{
+    QHash<QString, QString> shown;
+    if (!m_model || column < 0 || column >= m_model->columnCount())
+        return shown;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QVariant value = m_model->index(row, column).data(Qt::DisplayRole);
+        const QString text = value.toString();
+        if (!shown.contains(text))
+            shown.insert(text, ValueText(column, value));
+    }
+    return shown;
 }
 
 QStringList DataGrid::ColumnValues(int column) const
@@ -1240,11 +1319,13 @@ QWidget *DataGrid::OpenFilterPopup(int column)
     popup->setAttribute(Qt::WA_DeleteOnClose);
     popup->setFrameShape(QFrame::StyledPanel);
     auto *layout = new QVBoxLayout(popup);
-    layout->addWidget(new QLabel(QStringLiteral("Show rows where %1 is any of:").arg(name)));
+    layout->addWidget(new QLabel(QStringLiteral("Show rows where %1 is any of:").arg(ColumnCaption(column))));
     auto *values = new QListWidget;
     values->setObjectName(QStringLiteral("FilterValues"));
+    const QHash<QString, QString> shown = ShownValues(column);
     for (const QString &value : ColumnValues(column)) {
-        auto *item = new QListWidgetItem(value.isEmpty() ? QStringLiteral("(Blanks)") : value, values);
+        const QString text = shown.value(value, value);
+        auto *item = new QListWidgetItem(text.isEmpty() ? QStringLiteral("(Blanks)") : text, values);
         item->setData(Qt::UserRole, value);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(current && current->values.contains(value) ? Qt::Checked : Qt::Unchecked);
@@ -1298,7 +1379,16 @@ QWidget *DataGrid::OpenFilterPopup(int column)
     });
 
     QHeaderView *header = m_view->horizontalHeader();
-    popup->move(header->mapToGlobal(QPoint(header->sectionViewportPosition(column), header->height())));
+    QPoint at = header->mapToGlobal(QPoint(header->sectionViewportPosition(column), header->height()));
+    // The whole popup stays on the screen.
+    if (const QScreen *screen = QGuiApplication::screenAt(at) ? QGuiApplication::screenAt(at) : this->screen()) {
+        const QRect area = screen->availableGeometry();
+        const QSize size = popup->sizeHint().boundedTo(area.size());
+        popup->resize(size);
+        at.setX(std::clamp(at.x(), area.left(), area.right() + 1 - size.width()));
+        at.setY(std::clamp(at.y(), area.top(), area.bottom() + 1 - size.height()));
+    }
+    popup->move(at);
     popup->show();
     return popup;
 }
@@ -1395,7 +1485,7 @@ void DataGrid::UpdateGroupByBox()
         auto *chipLayout = new QHBoxLayout(chip);
         chipLayout->setContentsMargins(6, 1, 1, 1);
         chipLayout->setSpacing(2);
-        chipLayout->addWidget(new QLabel(ColumnName(column)));
+        chipLayout->addWidget(new QLabel(ColumnCaption(column)));
         auto *remove = new QToolButton;
         remove->setObjectName(QStringLiteral("UngroupButton"));
         remove->setText(QStringLiteral("\u00D7"));

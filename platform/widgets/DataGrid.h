@@ -86,6 +86,9 @@ public:
     // The summary over some rows of the view (a group's rows, say), group
     // rows among them skipped; empty while none of them has a value.
     QString SummaryTextOfViewRows(int column, const QList<int> &viewRows) const;
+    // The same over rows of the proxy (the sorted and filtered rows).
+    std::optional<double> SummaryOfProxyRows(int column, const QList<int> &proxyRows) const;
+    QString SummaryTextOfProxyRows(int column, const QList<int> &proxyRows) const;
     using SummaryFormatter = std::function<QString(int column, SummaryKind kind, double value)>;
     void SetSummaryFormatter(SummaryFormatter formatter);
     void SetFooterVisible(bool visible);
@@ -158,6 +161,12 @@ public:
     static constexpr int MoneyColumnRole = Qt::UserRole + 3;
     QString ColumnName(int column) const;
     int ColumnByName(const QString &name) const;
+    // What the user knows a column by: its header's caption, else its name.
+    QString ColumnCaption(int column) const;
+    // A value as the column's cells show it: through the column's delegate.
+    QString ValueText(int column, const QVariant &value) const;
+    // What a cell of the proxy shows.
+    QString CellText(int proxyRow, int column) const;
 
     // Filtering: each column's criteria, all of which a row must meet.
     void SetFilterEnabled(bool enabled);  // whether the user may filter
@@ -168,7 +177,9 @@ public:
     void ClearFilter();
     // Switches the filter off and on without losing it.
     void SetFilterActive(bool active);
-    QString FilterText() const { return m_filter.Text(); }
+    // The filter in words, with the columns' captions and the values as
+    // their cells show them.
+    QString FilterText() const;
     // The criteria on their own, as a byte stream; restoring a damaged
     // stream throws Exception and changes nothing.
     QByteArray SaveFilter() const { return m_filter.Save(); }
@@ -222,7 +233,6 @@ protected:
 private:
     QJsonObject LayoutObject(const QString &revision) const;
     bool ApplyLayout(const QJsonObject &layout, QString *error);
-    std::optional<double> SummaryOfProxyRows(int column, const QList<int> &proxyRows) const;
     QString FormatSummary(int column, const std::optional<double> &value) const;
     void ScheduleSummaries();
     void UpdateSummaries();
@@ -231,6 +241,8 @@ private:
     void ApplyFilter();
     bool AcceptsRow(int sourceRow) const;
     void UpdateFilterBar();
+    // Each distinct cell text of the column with what its cells show.
+    QHash<QString, QString> ShownValues(int column) const;
     void ApplyGrouping(const QList<int> &columns);
     void UpdateGroupByBox();
 

@@ -15,6 +15,7 @@
 #include <QXmlStreamWriter>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace korv {
@@ -29,8 +30,13 @@ struct Cell {
     QVariant value;    // typed cells only
 };
 
+// A row of the grid, a group's heading, the totals of a group after its
+// rows, or the totals of all rows at the end.
+enum class RowKind { Data, Group, GroupTotal, Total };
+
 struct Row {
-    QString groupText;   // null for a data row
+    RowKind kind = RowKind::Data;
+    QString groupText;   // of a group row
     int groupLevel = 0;
     std::vector<Cell> cells;
 };
@@ -85,9 +91,27 @@ Cell ReadCell(const QModelIndex &index, int valueRole, bool money)
     return cell;
 }
 
+// A summary as a cell: typed like the column's cells (a count is a
+// number), with the grid's text; empty when there is none.
+Cell SummaryCell(const DataGrid &grid, int column, CellType columnType, const QList<int> &proxyRows)
+{
+    Cell cell;
+    const SummaryKind kind = grid.Summary(column);
+    const std::optional<double> value = grid.SummaryOfProxyRows(column, proxyRows);
+    if (kind == SummaryKind::None || !value)
+        return cell;
+    cell.text = grid.SummaryTextOfProxyRows(column, proxyRows);
+    if (kind == SummaryKind::Count || columnType == CellType::Number || columnType == CellType::Money) {
+        cell.type = kind == SummaryKind::Count ? CellType::Number : columnType;
+        cell.value = kind == SummaryKind::Count ? QVariant(qint64(*value)) : QVariant(*value);
+    }
+    return cell;
+}
+
 // The grid's rows through a grouping of its own with every group open, so
-// the grid's collapsed groups stay as the user left them.
-Table ReadGrid(const DataGrid &grid)
+// the grid's collapsed groups stay as the user left them; with the totals
+// the grid's footer shows and, when asked, each group's after its rows.
+Table ReadGrid(const DataGrid &grid, bool groupTotals)
 {
     Table table;
     QAbstractItemModel *source = grid.Proxy();
@@ -98,6 +122,7 @@ Table ReadGrid(const DataGrid &grid)
     QSet<int> moneyColumns;
     // A grouped column stays in the export even while the view hides it.
     const QList<int> grouped = grid.GroupedColumns();
+    bool anySummary = false;
     for (int visual = 0; visual < header->count(); ++visual) {
         const int logical = header->logicalIndex(visual);
         if (header->isSectionHidden(logical) && !grouped.contains(logical))
@@ -106,7 +131,10 @@ Table ReadGrid(const DataGrid &grid)
         table.captions << source->headerData(logical, Qt::Horizontal).toString();
         if (source->headerData(logical, Qt::Horizontal, DataGrid::MoneyColumnRole).toBool())
             moneyColumns << logical;
+        anySummary = anySummary || grid.Summary(logical) != SummaryKind::None;
     }
+    // The type of each column's typed cells, text while it has none.
+    std::vector<CellType> columnTypes(size_t(columns.size()), CellType::Text);
 
     GridGroupingModel rows;
     rows.SetSourceModel(source);
@@ -116,19 +144,67 @@ Table ReadGrid(const DataGrid &grid)
         if (rows.IsGroupRow(row) && !rows.IsExpanded(row))
             rows.SetExpanded(row, true, true);
     }
+    // The groups open at the current row, outermost first: level, the
+    // proxy rows under it and its first data row in the table.
+    struct OpenGroup {
+        int level = 0;
+        QList<int> proxyRows;
+        std::optional<size_t> firstRow;
+    };
+    std::vector<OpenGroup> open;
+    const auto closeGroups = [&](int level) {
+        for (; !open.empty() && open.back().level >= level; open.pop_back()) {
+            const OpenGroup &group = open.back();
+            if (!groupTotals || !anySummary || !group.firstRow)
+                continue;
+            // The group's own values stay in its grouped columns.
+            const Row &first = table.rows[*group.firstRow];
+            Row total{RowKind::GroupTotal, QString(), group.level, {}};
+            for (qsizetype i = 0; i < columns.size(); ++i) {
+                const int column = columns.at(i);
+                const qsizetype groupedAt = grouped.indexOf(column);
+                total.cells.push_back(groupedAt >= 0 && groupedAt <= group.level
+                                          ? first.cells[size_t(i)]
+                                          : SummaryCell(grid, column, columnTypes[size_t(i)], group.proxyRows));
+            }
+            table.rows.push_back(std::move(total));
+        }
+    };
     for (int row = 0; row < rows.rowCount(); ++row) {
         Row line;
         if (rows.IsGroupRow(row)) {
             const QModelIndex index = rows.index(row, 0);
+            line.kind = RowKind::Group;
             line.groupText = index.data(GridGroupingModel::GroupTextRole).toString();
             line.groupLevel = index.data(GridGroupingModel::GroupLevelRole).toInt();
+            closeGroups(line.groupLevel);
+            open.push_back({line.groupLevel, {}, std::nullopt});
         } else {
-            const int sourceRow = rows.SourceRowOf(row);
-            for (int column : std::as_const(columns))
-                line.cells.push_back(ReadCell(source->index(sourceRow, column), grid.ValueRole(),
-                                              moneyColumns.contains(column)));
+            const int proxyRow = rows.SourceRowOf(row);
+            for (qsizetype i = 0; i < columns.size(); ++i) {
+                const int column = columns.at(i);
+                line.cells.push_back(
+                    ReadCell(source->index(proxyRow, column), grid.ValueRole(), moneyColumns.contains(column)));
+                if (columnTypes[size_t(i)] == CellType::Text)
+                    columnTypes[size_t(i)] = line.cells.back().type;
+            }
+            for (OpenGroup &group : open) {
+                group.proxyRows << proxyRow;
+                if (!group.firstRow)
+                    group.firstRow = table.rows.size();
+            }
         }
         table.rows.push_back(std::move(line));
+    }
+    closeGroups(0);
+    if (anySummary && grid.IsFooterVisible()) {
+        QList<int> all;
+        for (int row = 0; row < source->rowCount(); ++row)
+            all << row;
+        Row total{RowKind::Total, QString(), 0, {}};
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            total.cells.push_back(SummaryCell(grid, columns.at(i), columnTypes[size_t(i)], all));
+        table.rows.push_back(std::move(total));
     }
     return table;
 }
@@ -206,6 +282,8 @@ QByteArray WriteExcel(const Table &table)
     style(QStringLiteral("Money"), false, QStringLiteral("#,##0.00"));
     style(QStringLiteral("Date"), false, QStringLiteral("Short Date"));
     style(QStringLiteral("DateTime"), false, QStringLiteral("General Date"));
+    style(QStringLiteral("Total"), true, QString());
+    style(QStringLiteral("TotalMoney"), true, QStringLiteral("#,##0.00"));
     xml.writeEndElement();   // Styles
 
     xml.writeStartElement(ns, QStringLiteral("Worksheet"));
@@ -229,10 +307,11 @@ QByteArray WriteExcel(const Table &table)
     xml.writeEndElement();
     for (const Row &row : table.rows) {
         xml.writeStartElement(ns, QStringLiteral("Row"));
-        if (!row.groupText.isNull()) {
+        if (row.kind == RowKind::Group) {
             cell(QStringLiteral("String"), row.groupText, QStringLiteral("Group"),
                  int(table.captions.size()) - 1);
         } else {
+            const bool total = row.kind != RowKind::Data;
             for (const Cell &c : row.cells) {
                 switch (c.type) {
                 case CellType::Text:
@@ -240,13 +319,14 @@ QByteArray WriteExcel(const Table &table)
                         xml.writeEmptyElement(ns, QStringLiteral("Cell"));
                         break;
                     }
-                    cell(QStringLiteral("String"), c.text, QString(), 0);
+                    cell(QStringLiteral("String"), c.text, total ? QStringLiteral("Total") : QString(), 0);
                     break;
                 case CellType::Number:
-                    cell(QStringLiteral("Number"), InvariantText(c), QString(), 0);
+                    cell(QStringLiteral("Number"), InvariantText(c), total ? QStringLiteral("Total") : QString(), 0);
                     break;
                 case CellType::Money:
-                    cell(QStringLiteral("Number"), InvariantText(c), QStringLiteral("Money"), 0);
+                    cell(QStringLiteral("Number"), InvariantText(c),
+                         total ? QStringLiteral("TotalMoney") : QStringLiteral("Money"), 0);
                     break;
                 case CellType::Date:
                     cell(QStringLiteral("DateTime"), InvariantText(c) + QStringLiteral("T00:00:00.000"),
@@ -276,7 +356,7 @@ QByteArray WriteHtml(const Table &table)
         html += QStringLiteral("<th>%1</th>").arg(caption.toHtmlEscaped());
     html += QStringLiteral("</tr>\n");
     for (const Row &row : table.rows) {
-        if (!row.groupText.isNull()) {
+        if (row.kind == RowKind::Group) {
             html += QStringLiteral("<tr><td colspan=\"%1\"><b>%2</b></td></tr>\n")
                         .arg(std::max<qsizetype>(1, table.captions.size()))
                         .arg(row.groupText.toHtmlEscaped());
@@ -285,8 +365,9 @@ QByteArray WriteHtml(const Table &table)
         html += QStringLiteral("<tr>");
         for (const Cell &cell : row.cells) {
             const bool right = cell.type == CellType::Number || cell.type == CellType::Money;
+            const QString text = ShownText(cell).toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"));
             html += (right ? QStringLiteral("<td align=\"right\">") : QStringLiteral("<td>"))
-                    + ShownText(cell).toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"))
+                    + (row.kind != RowKind::Data && !text.isEmpty() ? QStringLiteral("<b>%1</b>").arg(text) : text)
                     + QStringLiteral("</td>");
         }
         html += QStringLiteral("</tr>\n");
@@ -324,9 +405,11 @@ QByteArray WriteXml(const Table &table)
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("Rows"));
     for (const Row &row : table.rows) {
-        if (!row.groupText.isNull())
+        if (row.kind == RowKind::Group)
             continue;
-        xml.writeStartElement(QStringLiteral("Row"));
+        xml.writeStartElement(row.kind == RowKind::Data         ? QStringLiteral("Row")
+                              : row.kind == RowKind::GroupTotal ? QStringLiteral("GroupTotal")
+                                                                : QStringLiteral("Total"));
         for (size_t i = 0; i < row.cells.size(); ++i)
             xml.writeTextElement(names.at(qsizetype(i)), XmlSafe(InvariantText(row.cells[i])));
         xml.writeEndElement();
@@ -358,7 +441,7 @@ QString WriteLines(const Table &table, QChar separator, const std::function<QStr
         fields << field(caption);
     text += fields.join(separator) + QStringLiteral("\r\n");
     for (const Row &row : table.rows) {
-        if (!row.groupText.isNull()) {
+        if (row.kind == RowKind::Group) {
             if (group)
                 text += group(row) + QStringLiteral("\r\n");
             continue;
@@ -422,9 +505,9 @@ QString GridExportFileName(const QString &fileName)
     return base + QStringLiteral(".txt");
 }
 
-QByteArray ExportGrid(const DataGrid &grid, TGridExportFormat format)
+QByteArray ExportGrid(const DataGrid &grid, TGridExportFormat format, bool groupTotals)
 {
-    const Table table = ReadGrid(grid);
+    const Table table = ReadGrid(grid, groupTotals);
     switch (format) {
     case TGridExportFormat::Excel:
         return WriteExcel(table);
@@ -440,11 +523,11 @@ QByteArray ExportGrid(const DataGrid &grid, TGridExportFormat format)
     return WriteText(table);
 }
 
-QString ExportGridToFile(const DataGrid &grid, const QString &fileName)
+QString ExportGridToFile(const DataGrid &grid, const QString &fileName, bool groupTotals)
 {
     const QString target = GridExportFileName(fileName);
     QString error;
-    if (!WriteFileAtomically(target, ExportGrid(grid, GridExportFormatOf(target)), &error))
+    if (!WriteFileAtomically(target, ExportGrid(grid, GridExportFormatOf(target), groupTotals), &error))
         throw Exception(QStringLiteral("The report could not be exported to \"%1\": %2").arg(target, error));
     return target;
 }

@@ -22,12 +22,15 @@ QString GridExportFileName(const QString &fileName);
 // the grid shows them (so masked card numbers stay masked); numbers, money
 // and dates keep their type where the format has types. Group rows appear
 // as lines of their own in the spreadsheet, web page and text, and not in
-// the data formats (CSV and XML).
-QByteArray ExportGrid(const DataGrid &grid, TGridExportFormat format);
+// the data formats (CSV and XML). While the grid shows its footer, a last
+// row holds its summaries ("Total" in XML); with groupTotals each group is
+// followed by a row of its summaries and its grouped values ("GroupTotal" in
+// XML), as a printed report's group footers.
+QByteArray ExportGrid(const DataGrid &grid, TGridExportFormat format, bool groupTotals = false);
 
 // Writes the export atomically to GridExportFileName(fileName) and answers
 // that name; raises Exception when the file cannot be written (an old file
 // stays as it was).
-QString ExportGridToFile(const DataGrid &grid, const QString &fileName);
+QString ExportGridToFile(const DataGrid &grid, const QString &fileName, bool groupTotals = false);
 
 } // namespace korv

@@ -162,22 +162,26 @@ QString GridFilter::OperatorText(FilterOperator op)
     return QString();
 }
 
-QString GridFilter::Text() const
+QString GridFilter::Text(const TNameText &caption, const TValueText &value, const TValueText &operand) const
 {
     QStringList parts;
     for (const ColumnFilter &filter : m_columns) {
+        const QString name = caption ? caption(filter.column) : filter.column;
         QStringList column;
         if (!filter.values.isEmpty()) {
             QStringList values;
-            for (const QString &value : filter.values)
-                values << Quoted(value);
+            for (const QString &each : filter.values)
+                values << Quoted(value ? value(filter.column, each) : each);
             column << (filter.values.size() == 1
-                           ? QStringLiteral("%1 is %2").arg(filter.column, values.first())
-                           : QStringLiteral("%1 is any of (%2)").arg(filter.column, values.join(QStringLiteral(", "))));
+                           ? QStringLiteral("%1 is %2").arg(name, values.first())
+                           : QStringLiteral("%1 is any of (%2)").arg(name, values.join(QStringLiteral(", "))));
         }
-        if (filter.condition)
+        if (filter.condition) {
+            const QString &typed = filter.condition->operand;
             column << QStringLiteral("%1 %2 %3")
-                          .arg(filter.column, OperatorText(filter.condition->op), Quoted(filter.condition->operand));
+                          .arg(name, OperatorText(filter.condition->op),
+                               Quoted(operand ? operand(filter.column, typed) : typed));
+        }
         parts << column.join(QStringLiteral(" and "));
     }
     return parts.join(QStringLiteral(" and "));

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 namespace korv {
@@ -54,8 +55,12 @@ public:
     // text: the cell as shown; value: the cell's sort value.
     static bool Matches(const ColumnFilter &filter, const QString &text, const QVariant &value);
 
-    // The filter in words, as the filter bar shows it.
-    QString Text() const;
+    // The filter in words, as the filter bar shows it: each column by what
+    // `caption` gives for its name, each listed value by what `value` gives
+    // and each operand by what `operand` gives (as stored without them).
+    using TNameText = std::function<QString(const QString &column)>;
+    using TValueText = std::function<QString(const QString &column, const QString &value)>;
+    QString Text(const TNameText &caption = {}, const TValueText &value = {}, const TValueText &operand = {}) const;
     static QString OperatorText(FilterOperator op);
 
     QJsonObject ToJson() const;

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTextDocument>
 
@@ -265,17 +266,33 @@ int TGridReportLink::Paginate(QPaintDevice *device, const QSizeF &contentSize)
         throw EPrintingError(QStringLiteral("The report \"%1\" has no grid to print.").arg(Name()));
     const QTableView *view = grid->View();
     const QHeaderView *header = view->horizontalHeader();
-    const QAbstractItemModel *model = view->model();
+    QAbstractItemModel *model = grid->Model() ? grid->Proxy() : nullptr;
 
+    // Every row prints, those of collapsed groups too: through a grouping
+    // of its own with every group open, in the grid's order.
+    GridGroupingModel rows;
+    if (model) {
+        rows.SetSourceModel(model);
+        rows.SetValueRole(grid->ValueRole());
+        rows.SetGroupColumns(grid->GroupedColumns());
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            if (rows.IsGroupRow(row) && !rows.IsExpanded(row))
+                rows.SetExpanded(row, true, true);
+        }
+    }
     m_columns.clear();
-    m_rowCount = model ? model->rowCount() : 0;
+    m_rowCount = model ? rows.rowCount() : 0;
     // Group rows print as the grid shows them: one line across the page.
     m_groupRows.assign(size_t(m_rowCount), GroupRow{});
+    m_proxyRows.assign(size_t(m_rowCount), -1);
     for (int row = 0; row < m_rowCount; ++row) {
-        const QModelIndex index = model->index(row, 0);
-        if (index.data(GridGroupingModel::GroupRowRole).toBool())
+        if (rows.IsGroupRow(row)) {
+            const QModelIndex index = rows.index(row, 0);
             m_groupRows[size_t(row)] = {index.data(GridGroupingModel::GroupTextRole).toString(),
                                         index.data(GridGroupingModel::GroupLevelRole).toInt()};
+        } else {
+            m_proxyRows[size_t(row)] = rows.SourceRowOf(row);
+        }
     }
     const double screenToDevice = DotsX() * 1000 / ScreenDotsPerInch;
     for (int visual = 0; model && visual < header->count(); ++visual) {
@@ -287,8 +304,15 @@ int TGridReportLink::Paginate(QPaintDevice *device, const QSizeF &contentSize)
         column.caption = model->headerData(logical, Qt::Horizontal).toString();
         column.width = std::max(1, header->sectionSize(logical)) * screenToDevice;
         for (int row = 0; row < m_rowCount; ++row) {
-            const QModelIndex index = model->index(row, logical);
-            column.cells.push_back(index.data().toString());
+            const int proxyRow = m_proxyRows[size_t(row)];
+            if (proxyRow < 0) {
+                column.cells.emplace_back();
+                column.alignments.push_back(int(Qt::AlignLeft));
+                continue;
+            }
+            // The cell as the grid shows it.
+            const QModelIndex index = model->index(proxyRow, logical);
+            column.cells.push_back(grid->CellText(proxyRow, logical));
             const QVariant alignment = index.data(Qt::TextAlignmentRole);
             column.alignments.push_back(alignment.isValid() ? alignment.toInt() : int(Qt::AlignLeft));
             if (alignment.isValid() && !IsGroupRow(row) && column.summaryAlignment < 0)
@@ -308,8 +332,10 @@ int TGridReportLink::Paginate(QPaintDevice *device, const QSizeF &contentSize)
 
     m_previews.clear();
     if (grid->PreviewColumn() >= 0) {
-        for (int row = 0; row < m_rowCount; ++row)
-            m_previews.push_back(model->index(row, grid->PreviewColumn()).data().toString());
+        for (int row = 0; row < m_rowCount; ++row) {
+            const int proxyRow = m_proxyRows[size_t(row)];
+            m_previews.push_back(proxyRow < 0 ? QString() : grid->CellText(proxyRow, grid->PreviewColumn()));
+        }
     }
 
     BuildLines(*grid);
@@ -349,7 +375,7 @@ void TGridReportLink::BuildLines(const DataGrid &grid)
             if (m_groupFooters) {
                 Line footer{LineKind::GroupFooter, -1, open.back().level, {}};
                 for (const Column &column : m_columns)
-                    footer.cells.push_back(grid.SummaryTextOfViewRows(column.logical, open.back().rows));
+                    footer.cells.push_back(grid.SummaryTextOfProxyRows(column.logical, open.back().rows));
                 m_lines.push_back(std::move(footer));
             }
             open.pop_back();
@@ -365,7 +391,7 @@ void TGridReportLink::BuildLines(const DataGrid &grid)
         }
         m_lines.push_back({LineKind::Data, row, 0, {}});
         for (OpenGroup &group : open)
-            group.rows << row;
+            group.rows << m_proxyRows[size_t(row)];
     }
     closeGroups(0);
     if (m_footer) {

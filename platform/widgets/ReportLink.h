@@ -144,7 +144,9 @@ private:
 };
 
 // Prints a data grid: its visible columns in their order with their
-// captions, and its rows in the order shown, each with its preview line. Columns keep their proportions
+// captions, and its rows in the order shown, each with its preview line;
+// cells as the grid shows them, and the rows of collapsed groups too.
+// Columns keep their proportions
 // and, while AutoWidth is on, share the page width; the column captions head
 // every page.
 class TGridReportLink : public TReportLink {
@@ -201,6 +203,8 @@ private:
         int level = 0;
     };
     std::vector<GroupRow> m_groupRows;
+    // The proxy row of each printed row; -1 for a group row.
+    std::vector<int> m_proxyRows;
     // What is printed, line by line: a row of the grid (data or group), a
     // group's footer or the footer, with the summaries of each column.
     enum class LineKind { Data, Group, GroupFooter, Footer };

@@ -22,6 +22,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTextDocument>
 
@@ -30,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace korv::test {
 namespace {
@@ -512,7 +514,7 @@ TEST_F(PrintingTest, SampleGridReportPrintsToPdfWithHeaderAndFooter)
     EXPECT_EQ(InkIn(page, QRect(0, footer.bottom() + 1, page.width(), page.height() - footer.bottom() - 1)), 0);
 }
 
-TEST_F(PrintingTest, GroupedGridPrintsItsGroupRowsAsTheGridShowsThem)
+TEST_F(PrintingTest, GroupedGridPrintsItsGroupRowsAndTheRowsOfCollapsedGroups)
 {
     QStandardItemModel model(0, 2);
     model.setHorizontalHeaderLabels({"Make", "Model"});
@@ -545,7 +547,46 @@ TEST_F(PrintingTest, GroupedGridPrintsItsGroupRowsAsTheGridShowsThem)
     EXPECT_GE(ford, 0) << flat.toStdString();
     EXPECT_GT(flat.indexOf("Ranger"), ford);
     EXPECT_GT(honda, flat.indexOf("Ranger"));
-    EXPECT_FALSE(flat.contains("Civic")); // its group is collapsed
+    EXPECT_GT(flat.indexOf("Civic"), honda);   // its group is collapsed on the screen only
+    EXPECT_EQ(grid.View()->model()->rowCount(), 4);
+}
+
+// Cells print as their delegates show them: a date through the grid's own
+// delegate, an amount through the column's.
+TEST_F(PrintingTest, AGridPrintsItsCellsAsTheyShow)
+{
+    class MoneyDelegate : public QStyledItemDelegate {
+    public:
+        using QStyledItemDelegate::QStyledItemDelegate;
+        QString displayText(const QVariant &value, const QLocale &) const override
+        {
+            return "$" + QString::number(value.toDouble(), 'f', 2);
+        }
+    };
+    QStandardItemModel model(0, 3);
+    model.setHorizontalHeaderLabels({"Method", "Date", "Amount"});
+    for (const auto &[method, day, amount] : {std::tuple{"Visa", 15, 200.0}, std::tuple{"Cash", 16, 80.0}}) {
+        QList<QStandardItem *> row{new QStandardItem(method), new QStandardItem, new QStandardItem};
+        row[1]->setData(QDate(2026, 12, day), Qt::DisplayRole);
+        row[2]->setData(amount, Qt::DisplayRole);
+        model.appendRow(row);
+    }
+    DataGrid grid;
+    grid.SetModel(&model);
+    grid.View()->setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    grid.View()->setItemDelegateForColumn(2, new MoneyDelegate(grid.View()));
+    grid.SetSummary(2, SummaryKind::Sum);
+    grid.SetSummaryFormatter([](int, SummaryKind, double value) { return "$" + QString::number(value, 'f', 2); });
+    grid.SortByColumn(1, Qt::AscendingOrder);
+
+    TGridReportLink link("Payments", &grid);
+    link.SetPrintFooter(true);
+    QImage paper(425, 550, QImage::Format_RGB32);
+    ASSERT_EQ(link.PrepareOutput(&paper), 1);
+    const QString day15 = QLocale(QLocale::English, QLocale::UnitedKingdom).toString(QDate(2026, 12, 15), QLocale::ShortFormat);
+    const QString day16 = QLocale(QLocale::English, QLocale::UnitedKingdom).toString(QDate(2026, 12, 16), QLocale::ShortFormat);
+    EXPECT_EQ(link.PageLines(0), QStringList({"Visa\t" + day15 + "\t$200.00", "Cash\t" + day16 + "\t$80.00",
+                                               "\t\t$280.00"}));
 }
 
 TEST_F(PrintingTest, TopLevelGroupsStartPagesAndCloseWithTheirSums)

@@ -92,7 +92,7 @@ TEST(QBConst, LookupsIgnoreCaseAndFallBack)
     EXPECT_TRUE(IsCashPaymentMethod("CASH"));
     EXPECT_FALSE(IsCheckPaymentMethod("Checks"));
     EXPECT_EQ(QBCustomerIncludeElements.size(), 62);
-    EXPECT_EQ(QBIncludeRetElements(QBTransactionIncludeElements).count("<IncludeRetElement>"), 6);
+    EXPECT_EQ(QBIncludeRetElements(QBTransactionIncludeElements).count("<IncludeRetElement>"), 7);
 }
 
 TEST_F(QBStandInTest, RequestsEscapeEveryTextAndTheWalkReadsTheAnswer)

@@ -33,7 +33,7 @@ TEST(QBTransactionQuery, OneFilterTheFirstThatApplies)
                                             "</IncludeRetElement><IncludeRetElement>TxnDate</IncludeRetElement>"
                                             "<IncludeRetElement>EntityRef</IncludeRetElement><IncludeRetElement>"
                                             "RefNumber</IncludeRetElement><IncludeRetElement>Amount</IncludeRetElement>"
-                                            "</TransactionQueryRq></QBXMLMsgsRq></QBXML>");
+                                            "<IncludeRetElement>Memo</IncludeRetElement></TransactionQueryRq></QBXMLMsgsRq></QBXML>");
     const QString all = QStringLiteral("<TransactionTypeFilter><TxnTypeFilter>Estimate</TxnTypeFilter><TxnTypeFilter>"
                                        "SalesOrder</TxnTypeFilter><TxnTypeFilter>Invoice</TxnTypeFilter>"
                                        "</TransactionTypeFilter>");
@@ -60,7 +60,7 @@ TEST(QBTransactionQuery, OneFilterTheFirstThatApplies)
         EXPECT_EQ(c.query, head + c.filter + includes) << c.name;
 }
 
-TEST_F(QBStandInTest, TransactionsOfEachTypeWithoutTheirMemo)
+TEST_F(QBStandInTest, TransactionsOfEachTypeWithTheirMemo)
 {
     TQBConnection connection;
     connection.SetConnectionString(Connection());
@@ -86,7 +86,7 @@ TEST_F(QBStandInTest, TransactionsOfEachTypeWithoutTheirMemo)
     EXPECT_EQ(order.EntityName, "Jill Jones");
     EXPECT_EQ(order.TxnDate, Day(2010, 3, 2));
     EXPECT_EQ(order.Amount, Money(398));
-    EXPECT_EQ(order.Memo, QString()) << "the order has a memo, but it is not asked for";
+    EXPECT_EQ(order.Memo, "Install Tue 9:00");
 
     list.Populate(0, QStringLiteral("Smith & Sons"), 0, 0, QString());
     EXPECT_EQ(list.Count(), 3);

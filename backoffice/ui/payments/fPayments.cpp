@@ -133,6 +133,7 @@ TPaymentsPage::TPaymentsPage(QWidget *owner)
     m_grid->SetGroupByBoxVisible(false);
     m_grid->View()->viewport()->installEventFilter(this);
     m_link->SetReportTitle(QStringLiteral("Payment List"));
+    m_link->SetPrintFooter(true);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -254,7 +254,7 @@ void TInstallerReportFrame::RunReport(bool chart, bool exportToFile, const QDate
     if (exportToFile) {
         const QString fileName = ChooseReportExportFile(window());
         if (!fileName.isEmpty()) {
-            ExportGridToFile(*m_grid, fileName);
+            ExportGridToFile(*m_grid, fileName, m_reportLink->GroupFooters());
             return;
         }
     }

@@ -260,6 +260,8 @@ TTransactionsPage::TTransactionsPage(QWidget *owner)
     });
 
     m_link = std::make_unique<TGridReportLink>(QStringLiteral("TransactionBrowseLink"), m_grid);
+    // The list prints with the totals of its footer.
+    m_link->SetPrintFooter(true);
 
     m_receiver->OnMessage = [this](int code, const std::any &object, TkxMessageReceiver *) {
         if (code != InvoicePaymentAppliedCode)
@@ -399,8 +401,8 @@ void TTransactionsPage::ApplySettings()
     TBasePage::ApplySettings();
     TkxApplicationContext *context = ApplicationContext();
     const bool advanced = context && AdvancedGridsSetting.Get(*context->GetSettings());
+    // The box stays as the user's layout left it; without customizing it goes.
     SetGridCustomization(m_grid, advanced);
-    m_grid->SetGroupByBoxVisible(false);
     SetGridPopupMenuEnabled(m_grid, advanced);
 }
 

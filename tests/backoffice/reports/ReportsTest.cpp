@@ -22,16 +22,23 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QComboBox>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QChart>
 #include <QChartView>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -227,7 +234,12 @@ TEST_F(ReportsTest, ExportWritesTheTableAndACancelledExportPreviewsIt)
     const QString text = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(text.contains(u"Technician,Subject,Install bay,Type,Date,Start Time,Finish Time,Total Hours"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"Bo Larsen,Fleet alarms - closing day,\"Bay 1, Bay 2\""_s)) << text.toStdString();
-    EXPECT_EQ(text.count(u"\r\n"_s), 6);   // the captions and five rows
+    // The captions, five rows, each technician's hours after theirs and all
+    // of them at the end, as the printed report has them.
+    EXPECT_EQ(text.count(u"\r\n"_s), 10);
+    EXPECT_TRUE(text.contains(u"\r\nBo Larsen,,,,,,,3.5\r\nCy Apprentice,"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"\r\nCy Apprentice,,,,,,,3.5\r\n"_s)) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(u"\r\nTom Tech,,,,,,,5\r\n,,,,,,,12\r\n"_s)) << text.toStdString();
 
     m_exportFile.clear();
     form->ExportButton()->click();
@@ -235,6 +247,51 @@ TEST_F(ReportsTest, ExportWritesTheTableAndACancelledExportPreviewsIt)
     EXPECT_EQ(m_shown.pages.size(), 3);
 }
 
+
+// The save dialog itself, answered as a user would: the chosen type gives a
+// bare name its extension, and the dialog opens in the documents, then where
+// the last export went.
+TEST_F(ReportsTest, TheExportDialogTakesTheChosenTypesExtensionAndTheLastFolder)
+{
+    SetReportExportFileChooser({});
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QDir().mkpath(documents));
+    QTemporaryDir folder;
+    const struct {
+        const char *type;
+        QString typed;
+        QString opensIn;
+        QString written;
+    } cases[] = {
+        {"Webpage (*.html)", u"history"_s, documents, documents + u"/history.html"_s},
+        {"Comma Delimited (*.csv)", folder.filePath(u"list"_s), documents, folder.filePath(u"list.csv"_s)},
+        {"XML Document (*.xml)", u"list"_s, folder.path(), folder.filePath(u"list.xml"_s)},
+        {"Excel Spreadsheet (*.xls)", u"sheet"_s, folder.path(), folder.filePath(u"sheet.xls"_s)},
+        {"Webpage (*.html)", u"page.htm"_s, folder.path(), folder.filePath(u"page.htm"_s)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        QString opened;
+        QTimer::singleShot(0, [&] {
+            QFileDialog *dialog = nullptr;
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *found = qobject_cast<QFileDialog *>(widget); found && found->isVisible())
+                    dialog = found;
+            if (!dialog)
+                return;
+            opened = QDir(dialog->directory()).canonicalPath();
+            auto *types = dialog->findChild<QComboBox *>(u"fileTypeCombo"_s);
+            const int index = types->findText(QString::fromLatin1(c.type));
+            QTest::keyClick(types, Qt::Key_Home);
+            for (int i = 0; i < index; ++i)
+                QTest::keyClick(types, Qt::Key_Down);
+            dialog->findChild<QLineEdit *>(u"fileNameEdit"_s)->setText(c.typed);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        EXPECT_EQ(ChooseReportExportFile(nullptr), c.written);
+        EXPECT_EQ(opened, QDir(c.opensIn).canonicalPath());
+    }
+}
 
 // The list reports against the demo company (March 2010).
 TEST_F(ReportsTest, TodaysTransactionReportListsOnlyTheTransactionsOfThatDay)
@@ -253,8 +310,18 @@ TEST_F(ReportsTest, TodaysTransactionReportListsOnlyTheTransactionsOfThatDay)
     EXPECT_EQ(m_shown.title, u"Transaction List"_s);
     ASSERT_EQ(m_shown.pages.size(), 1);
     const QString day = QLocale::system().toString(QDate(2010, 3, 5), QLocale::ShortFormat);
+    // The grid's footer closes the list: the count and the total.
     EXPECT_EQ(m_shown.pages[0].join(u'\n').toStdString(),
-              u"Customer: Smith & Sons (1)\n%1\t3001\t150.00\tInvoice"_s.arg(day).toStdString());
+              u"Customer: Smith & Sons (1)\n%1\t3001\t150.00\tInvoice\n1\t\t150.00\t"_s.arg(day).toStdString());
+
+    // The export carries the same footer.
+    QTemporaryDir folder;
+    m_exportFile = folder.filePath(u"history.html"_s);
+    form.ExportButton()->click();
+    QFile html(m_exportFile);
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(html.readAll());
+    EXPECT_TRUE(page.contains(u"<td align=\"right\"><b>1</b></td><td></td><td></td><td align=\"right\"><b>150.00</b></td><td></td></tr>\n</table>"_s)) << page.toStdString();
 }
 
 TEST_F(ReportsTest, TheTransactionReportFiltersByTypeCustomerAndAmount)
@@ -267,8 +334,9 @@ TEST_F(ReportsTest, TheTransactionReportFiltersByTypeCustomerAndAmount)
     form.FromBalanceEdit()->setText(u"90"_s);
     form.ReportButton()->click();
     ASSERT_EQ(m_shown.pages.size(), 1);
-    ASSERT_EQ(m_shown.pages[0].size(), 2);
+    ASSERT_EQ(m_shown.pages[0].size(), 3);
     EXPECT_TRUE(m_shown.pages[0][1].contains(u"\t3003\t100.00\tInvoice"_s)) << m_shown.pages[0][1].toStdString();
+    EXPECT_EQ(m_shown.pages[0][2], u"1\t\t100.00\t"_s);
 }
 
 TEST_F(ReportsTest, ThePaymentReportGroupsByMethodAndExports)
@@ -291,7 +359,12 @@ TEST_F(ReportsTest, ThePaymentReportGroupsByMethodAndExports)
     QTemporaryDir folder;
     m_exportFile = folder.filePath(u"payments.xml"_s);
     form.ExportButton()->click();
-    EXPECT_TRUE(QFile::exists(m_exportFile));
+    QFile xml(m_exportFile);
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    // The total of the footer ends the rows.
+    const QString rows = QString::fromUtf8(xml.readAll());
+    EXPECT_TRUE(rows.contains(QRegularExpression(u"<Total>\\s*(<(\\w+)></\\2>\\s*)*<Total_Amount>330.00</Total_Amount>"_s)))
+        << rows.toStdString();
     m_exportFile.clear();
     form.ExportButton()->click();
     EXPECT_EQ(m_shown.previews, 1);

@@ -18,6 +18,9 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QScreen>
+#include <QMenu>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStandardItemModel>
@@ -138,6 +141,27 @@ TEST_F(TransactionsTest, TheViewShowsFourColumnsGroupedByCustomer)
     EXPECT_EQ(grid->SourceRow(grid->View()->currentIndex().row()), RowOf(demo::SalesOrderBrownAugust));
 }
 
+TEST_F(TransactionsTest, TheGroupByBoxOfAStoredLayoutOutlivesTheSettings)
+{
+    // A layout saved with the box shown, restored as a new page loads it;
+    // the shell applies the settings after the layout.
+    AdvancedGridsSetting.Set(Settings(), true);
+    DataGrid *grid = m_page->InvoiceGrid();
+    m_page->ApplySettings();
+    grid->SetGroupByBoxVisible(true);
+    const QByteArray stored = grid->SaveLayout(QString());
+    m_page = std::make_unique<Page>(nullptr);
+    grid = m_page->InvoiceGrid();
+    ASSERT_EQ(grid->RestoreLayout(stored, QString()), LayoutRestore::Restored);
+    m_page->ApplySettings();
+    EXPECT_TRUE(grid->IsGroupByBoxVisible());
+
+    // Without customizing there is no box.
+    AdvancedGridsSetting.Set(Settings(), false);
+    m_page->ApplySettings();
+    EXPECT_FALSE(grid->IsGroupByBoxVisible());
+}
+
 // ---- the transaction query (qbXML 4.1) ----
 
 TEST_F(TransactionsTest, AShortSpanQueriesTheDatesALongOneTheCustomer)
@@ -183,6 +207,14 @@ TEST_F(TransactionsTest, AShortSpanQueriesTheDatesALongOneTheCustomer)
     EXPECT_TRUE(TransactionQuerySendsCustomer(0, 0));
     EXPECT_TRUE(TransactionQuerySendsCustomer(ToDate(june1), 0));
     EXPECT_TRUE(TransactionQuerySendsCustomer(0, ToDate(june1)));
+}
+
+TEST_F(TransactionsTest, TheMemoColumnShowsTheTransactionsMemo)
+{
+    m_page->PopulateFromSearchCriteria(Criteria(u"Jill Jones"_s, QDate(2010, 3, 2), QDate(2010, 3, 2)));
+    const int row = RowOf(demo::SalesOrderOpen);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(Cell(row, Page::MemoColumn), u"Install Tue 9:00"_s);
 }
 
 TEST_F(TransactionsTest, CriteriaOfTheTransactionQuery)
@@ -519,6 +551,14 @@ TEST_F(TransactionsTest, DISABLED_Screens)
     m_page->show();
     QTest::qWait(300);
     m_page->grab().save(folder + u"/transactions-page.png"_s);
+
+    // The column chooser of all the columns, as the screen shows it.
+    DataGrid *grid = m_page->InvoiceGrid();
+    QHeaderView *header = grid->View()->horizontalHeader();
+    std::unique_ptr<QMenu> chooser(grid->CreateHeaderMenu(Page::TotalColumn));
+    chooser->popup(header->mapToGlobal(QPoint(header->sectionViewportPosition(Page::TotalColumn), 20)));
+    QTest::qWait(400);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u"/transactions-chooser.png"_s);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -209,6 +210,54 @@ TEST(GridExport, GroupedColumnIsKeptWhenHidden)
     EXPECT_TRUE(ExportGrid(payments.grid, TGridExportFormat::Csv).startsWith("\xEF\xBB\xBF" "Customer,Date,"));
     payments.grid.UngroupColumn(0);
     EXPECT_TRUE(ExportGrid(payments.grid, TGridExportFormat::Csv).startsWith("\xEF\xBB\xBF" "Date,"));
+}
+
+// The footer's totals end every format, and each group's follow its rows
+// when asked for, with the group's own value in its column.
+TEST(GridExport, TotalsFollowTheGroupsAndEndTheRows)
+{
+    PaymentsGrid payments;
+    payments.grid.SetSummary(3, SummaryKind::Sum);
+    payments.grid.SetSummaryFormatter(
+        [](int, SummaryKind, double value) { return QLocale(QLocale::English).toString(value, 'f', 2); });
+    const QString rows = "Customer,Date,Reference,Card Number,Amount\r\n"
+                         "\"Baker, Bo\",2026-11-30,1001,,80.00\r\n"
+                         "\"Ramsey, Ann\",2026-12-01,\"say \"\"hi\"\", then\",xxxxxxxxxxxx1111,1234.50\r\n"
+                         "\"Ramsey, Ann\",2026-12-02,\"two\nlines\",xxxx4242,20.00\r\n";
+    // No footer on the screen, none in the file.
+    EXPECT_EQ(Text(ExportGrid(payments.grid, TGridExportFormat::Csv).mid(3)), rows);
+
+    payments.grid.SetFooterVisible(true);
+    EXPECT_EQ(Text(ExportGrid(payments.grid, TGridExportFormat::Csv).mid(3)), rows + ",,,,1334.50\r\n");
+    EXPECT_EQ(Text(ExportGrid(payments.grid, TGridExportFormat::Csv, true).mid(3)),
+              "Customer,Date,Reference,Card Number,Amount\r\n"
+              "\"Baker, Bo\",2026-11-30,1001,,80.00\r\n"
+              "\"Baker, Bo\",,,,80.00\r\n"
+              "\"Ramsey, Ann\",2026-12-01,\"say \"\"hi\"\", then\",xxxxxxxxxxxx1111,1234.50\r\n"
+              "\"Ramsey, Ann\",2026-12-02,\"two\nlines\",xxxx4242,20.00\r\n"
+              "\"Ramsey, Ann\",,,,1254.50\r\n"
+              ",,,,1334.50\r\n");
+    EXPECT_TRUE(Text(ExportGrid(payments.grid, TGridExportFormat::Text, true))
+                    .endsWith("Ramsey, Ann\t\t\t\t1,254.50\r\n\t\t\t\t1,334.50\r\n"));
+
+    const QString html = Text(ExportGrid(payments.grid, TGridExportFormat::Html, true));
+    EXPECT_TRUE(html.contains("<td align=\"right\"><b>1,254.50</b></td></tr>")) << html.toStdString();
+    EXPECT_TRUE(html.contains("<td align=\"right\"><b>1,334.50</b></td></tr>\n</table>")) << html.toStdString();
+
+    QDomDocument xml;
+    ASSERT_TRUE(xml.setContent(ExportGrid(payments.grid, TGridExportFormat::Xml, true)));
+    EXPECT_EQ(xml.documentElement().elementsByTagName("Row").size(), 3);
+    const QDomNodeList groups = xml.documentElement().elementsByTagName("GroupTotal");
+    ASSERT_EQ(groups.size(), 2);
+    EXPECT_EQ(groups.at(1).firstChildElement("Customer").text(), "Ramsey, Ann");
+    EXPECT_EQ(groups.at(1).firstChildElement("Amount").text(), "1254.50");
+    EXPECT_EQ(xml.documentElement().lastChildElement().tagName(), "Total");
+    EXPECT_EQ(xml.documentElement().lastChildElement().firstChildElement("Amount").text(), "1334.50");
+
+    const QString excel = Text(ExportGrid(payments.grid, TGridExportFormat::Excel));
+    EXPECT_TRUE(excel.contains(QRegularExpression(
+        "<Cell ss:StyleID=\"TotalMoney\">\\s*<Data ss:Type=\"Number\">1334.50</Data>")))
+        << excel.toStdString();
 }
 
 TEST(GridExport, GridKeepsItsCollapsedGroups)

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QStyledItemDelegate>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
@@ -72,6 +73,65 @@ TEST(GridFilterTest, TheHeaderPopupFiltersByAValueListAndByACondition)
     EXPECT_EQ(popup->findChild<QListWidget *>("FilterValues")->item(0)->checkState(), Qt::Checked);
     popup->findChild<QPushButton *>("FilterClear")->click();
     EXPECT_EQ(installs.Shown(), QStringList({"A4", "Fiesta", "Ranger"}));
+}
+
+// Prices show as money through their column's delegate.
+class PriceDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant &value, const QLocale &) const override
+    {
+        return QStringLiteral("$%1.00").arg(value.toInt());
+    }
+};
+
+TEST(GridFilterTest, MenusAndTheFilterBarShowCaptionsAndValuesAsTheCellsShowThem)
+{
+    InstallsGrid installs;
+    // The stored layout knows the columns by names the user never sees.
+    for (int column = 0; column < 4; ++column)
+        installs.model.setHeaderData(column, Qt::Horizontal, QStringLiteral("Column%1").arg(column),
+                                     DataGrid::ColumnNameRole);
+    installs.grid.View()->setItemDelegateForColumn(3, new PriceDelegate(installs.grid.View()));
+    installs.grid.show();
+
+    std::unique_ptr<QMenu> menu(installs.grid.CreateHeaderMenu(0));
+    QStringList chooser;
+    for (QAction *action : menu->actions())
+        if (action->isCheckable() && action->text() != "Group By Box")
+            chooser << action->text();
+    EXPECT_EQ(chooser, QStringList({"Make", "Model", "Year", "Price"}));
+
+    installs.grid.GroupByColumn(0);
+    auto *chip = installs.grid.GroupByBox()->findChild<QWidget *>("GroupChip");
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->findChild<QLabel *>()->text(), "Make");
+
+    QWidget *popup = installs.grid.OpenFilterPopup(3);
+    QStringList labels;
+    for (QLabel *label : popup->findChildren<QLabel *>())
+        labels << label->text();
+    EXPECT_TRUE(labels.contains("Show rows where Price is any of:")) << labels.join('|').toStdString();
+    auto *values = popup->findChild<QListWidget *>("FilterValues");
+    QStringList shown;
+    for (int row = 0; row < values->count(); ++row)
+        shown << values->item(row)->text();
+    EXPECT_EQ(shown, QStringList({"$50.00", "$100.00", "$120.00", "$250.00", "$300.00", "$400.00"}));
+    values->item(1)->setCheckState(Qt::Checked);
+    values->item(3)->setCheckState(Qt::Checked);
+    auto *op = popup->findChild<QComboBox *>("FilterOperator");
+    op->setCurrentIndex(op->findText("is greater than"));
+    popup->findChild<QLineEdit *>("FilterOperand")->setText("60");
+    popup->findChild<QPushButton *>("FilterOk")->click();
+
+    const QString words = "Price is any of (\"$100.00\", \"$250.00\") and Price is greater than \"$60.00\"";
+    EXPECT_EQ(installs.grid.FilterText(), words);
+    EXPECT_EQ(installs.grid.FilterBar()->findChild<QLabel *>("FilterText")->text(), words);
+    // The criteria keep the cells' own values.
+    ASSERT_NE(installs.grid.Filter().Column("Column3"), nullptr);
+    EXPECT_EQ(installs.grid.Filter().Column("Column3")->values, QStringList({"100", "250"}));
+    installs.grid.UngroupColumn(0);
+    EXPECT_EQ(installs.Shown(), QStringList({"Fiesta", "Focus"}));
 }
 
 TEST(GridFilterTest, ConditionsCompareCellTexts)
