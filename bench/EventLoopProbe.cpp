@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace {
@@ -36,6 +37,7 @@ void Restart(int)
 
 void Watch(const char *path)
 {
+    const std::string partial = std::string(path) + ".part";
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const qint64 now = Clock().elapsed();
@@ -44,9 +46,11 @@ void Watch(const char *path)
             g_lastTurn = now;
         }
         const qint64 longest = std::max(g_longest.load(), now - g_lastTurn.load());
-        if (FILE *file = std::fopen(path, "w")) {
+        // Replaced whole, so that a reader never sees it half written.
+        if (FILE *file = std::fopen(partial.c_str(), "w")) {
             std::fprintf(file, "%lld\n", longest);
             std::fclose(file);
+            std::rename(partial.c_str(), path);
         }
     }
 }

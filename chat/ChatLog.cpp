@@ -91,19 +91,21 @@ QString TChatLog::ChatLogFolder()
 QString TChatLog::LogFileName(const QString &userId)
 {
     QString name;
-    name.reserve(userId.size() + 4);
-    for (qsizetype i = 0; i < userId.size(); ++i) {
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < userId.size() && bytes <= MaxLogFileNameBytes; ++i) {
         const QChar c = userId.at(i);
         const bool encode = c == u'/' || c == u'\\' || c == u':' || c == u'%' || c.unicode() < 0x20
                             || c.unicode() == 0x7F || (i == 0 && c == u'.');
+        const qsizetype before = name.size();
         if (encode)
             Encode(name, c);
         else
             name += c;
+        bytes += QStringView(name).sliced(before).toUtf8().size();
     }
-    if (name.toUtf8().size() > MaxLogFileNameBytes) {
+    if (bytes > MaxLogFileNameBytes) {
         const QByteArray hash = QCryptographicHash::hash(userId.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
-        QByteArray cut = Utf8Prefix(name.toUtf8(), MaxLogFileNameBytes - hash.size() - 1);
+        const QByteArray cut = Utf8Prefix(name.toUtf8(), MaxLogFileNameBytes - hash.size() - 1);
         name = QString::fromUtf8(cut) + u'~' + QString::fromLatin1(hash);
     }
     return name + QStringLiteral(".log");
@@ -116,9 +118,12 @@ void TChatLog::WriteLogLine(const QString &text, const QString &userId)
     // Unbuffered, so that a failing write shows its reason at once.
     if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered))
         throw Exception(QStringLiteral("Cannot write the chat log \"%1\": %2").arg(path, file.errorString()));
-    QByteArray line = (text + u'\n').toUtf8();
     const QByteArray note = (CutNote() + u'\n').toUtf8();
     const qint64 room = MaxLogBytes() - file.size();
+    // A log already cut takes nothing more.
+    if (room <= 0 && EndsWith(file, note))
+        return;
+    QByteArray line = (text + u'\n').toUtf8();
     if (line.size() > room) {
         if (EndsWith(file, note))
             return;

@@ -40,7 +40,7 @@ inline constexpr int MaxEventsPerPoll = 200;
 // alone has more.
 inline constexpr qsizetype MaxBytesPerPoll = qsizetype(16) * 1024 * 1024;
 // How long the handlers run before the event loop gets a turn.
-inline constexpr int DeliverySliceMilliseconds = 50;
+inline constexpr int DeliverySliceMilliseconds = 25;
 // The largest reply to one poll request.
 inline constexpr qsizetype DefaultMaxPollReplySize = qsizetype(16) * 1024 * 1024;
 
