@@ -6,8 +6,13 @@
 #include "ShellFolders.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
 
 namespace korv::chat {
 
@@ -20,7 +25,47 @@ void Encode(QString &out, QChar c)
         out += u'%' + QStringLiteral("%1").arg(quint8(byte), 2, 16, QLatin1Char('0')).toUpper();
 }
 
+// Room for a file name in every file system the logs may live on, in bytes.
+constexpr qsizetype MaxLogFileNameBytes = 200;
+
+qint64 &MaxLogBytes()
+{
+    static qint64 bytes = DefaultMaxChatLogBytes;
+    return bytes;
+}
+
+// Whether the full disk was reported and nothing was written since.
+bool g_diskFullReported = false;
+
+// The bytes of text up to a limit, not ending inside a character.
+QByteArray Utf8Prefix(const QByteArray &text, qint64 limit)
+{
+    qsizetype end = qsizetype(std::clamp<qint64>(limit, 0, text.size()));
+    if (end < text.size())
+        while (end > 0 && (quint8(text.at(end)) & 0xC0) == 0x80)
+            --end;
+    return text.left(end);
+}
+
+bool EndsWith(QFile &file, const QByteArray &tail)
+{
+    if (file.size() < tail.size() || !file.seek(file.size() - tail.size()))
+        return false;
+    return file.read(tail.size()) == tail;
+}
+
 } // namespace
+
+qint64 TChatLog::SetMaxLogBytes(qint64 bytes)
+{
+    return std::exchange(MaxLogBytes(), bytes);
+}
+
+QString TChatLog::CutNote()
+{
+    return QStringLiteral("[This chat log reached its limit of %1 MiB here: later messages are not kept in it.]")
+        .arg(MaxLogBytes() / (1024 * 1024));
+}
 
 QString TChatLog::ChatLogFolder()
 {
@@ -46,15 +91,22 @@ QString TChatLog::ChatLogFolder()
 QString TChatLog::LogFileName(const QString &userId)
 {
     QString name;
-    name.reserve(userId.size() + 4);
-    for (qsizetype i = 0; i < userId.size(); ++i) {
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < userId.size() && bytes <= MaxLogFileNameBytes; ++i) {
         const QChar c = userId.at(i);
         const bool encode = c == u'/' || c == u'\\' || c == u':' || c == u'%' || c.unicode() < 0x20
                             || c.unicode() == 0x7F || (i == 0 && c == u'.');
+        const qsizetype before = name.size();
         if (encode)
             Encode(name, c);
         else
             name += c;
+        bytes += QStringView(name).sliced(before).toUtf8().size();
+    }
+    if (bytes > MaxLogFileNameBytes) {
+        const QByteArray hash = QCryptographicHash::hash(userId.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+        const QByteArray cut = Utf8Prefix(name.toUtf8(), MaxLogFileNameBytes - hash.size() - 1);
+        name = QString::fromUtf8(cut) + u'~' + QString::fromLatin1(hash);
     }
     return name + QStringLiteral(".log");
 }
@@ -63,11 +115,38 @@ void TChatLog::WriteLogLine(const QString &text, const QString &userId)
 {
     const QString path = JoinSafePath(ChatLogFolder(), LogFileName(userId));
     QFile file(path);
-    const QByteArray line = (text + u'\n').toUtf8();
     // Unbuffered, so that a failing write shows its reason at once.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered)
-        || !WriteAll(file, line.constData(), line.size()))
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered))
         throw Exception(QStringLiteral("Cannot write the chat log \"%1\": %2").arg(path, file.errorString()));
+    const QByteArray note = (CutNote() + u'\n').toUtf8();
+    const qint64 room = MaxLogBytes() - file.size();
+    // A log already cut takes nothing more.
+    if (room <= 0 && EndsWith(file, note))
+        return;
+    QByteArray line = (text + u'\n').toUtf8();
+    if (line.size() > room) {
+        if (EndsWith(file, note))
+            return;
+        line = Utf8Prefix(line, room);
+        if (!line.isEmpty() && !line.endsWith('\n'))
+            line += '\n';
+        line += note;
+    }
+    errno = 0;
+    if (WriteAll(file, line.constData(), line.size())) {
+        g_diskFullReported = false;
+        return;
+    }
+    if (errno == ENOSPC) {
+        if (std::exchange(g_diskFullReported, true)) {
+            qWarning("chat log: the disk is full, \"%s\" is not written", qPrintable(path));
+            return;
+        }
+        throw Exception(QStringLiteral("The disk is full: the chat log \"%1\" cannot be written. Messages are "
+                                       "still shown, but the chat logs keep none until there is room again.")
+                            .arg(path));
+    }
+    throw Exception(QStringLiteral("Cannot write the chat log \"%1\": %2").arg(path, file.errorString()));
 }
 
 } // namespace korv::chat

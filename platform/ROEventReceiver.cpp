@@ -3,7 +3,9 @@
 #include "ROBinMessage.h"
 #include "ROEventPolling.h"
 #include "ROWinInetHTTPChannel.h"
+#include "ROZlib.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
 
@@ -53,19 +55,30 @@ signals:
     void Failed(const QString &message);
 
 private:
+    // What one poll has handed on so far.
+    struct Taken {
+        int Events = 0;
+        qsizetype Bytes = 0;
+    };
+
     void Poll()
     {
         // The last poll's events are still on their way to the handlers.
         if (m_settings.Undelivered->load() > 0)
             return;
+        Taken taken;
+        // What the last poll took past its bytes goes first.
+        while (!m_held.isEmpty()) {
+            if (!PassOn(m_held.front(), taken))
+                return;
+            m_held.removeFirst();
+        }
         // Take what waits, a batch at a time, up to the bounds of one poll.
-        int taken = 0;
-        qsizetype bytes = 0;
-        while (taken < MaxEventsPerPoll && bytes < MaxBytesPerPoll
-               && !QThread::currentThread()->isInterruptionRequested()) {
+        while (taken.Events < MaxEventsPerPoll && !QThread::currentThread()->isInterruptionRequested()) {
+            const int asked = std::min(DefaultPollMaxMessages, MaxEventsPerPoll - taken.Events);
             TROPollResponse response;
             try {
-                WritePollRequest(*m_message, {std::min(DefaultPollMaxMessages, MaxEventsPerPoll - taken), m_settings.ClientID});
+                WritePollRequest(*m_message, {asked, m_settings.ClientID});
                 m_channel->Dispatch(*m_message);
                 response = ReadPollResponse(*m_message);
                 m_message->FreeStream();
@@ -75,21 +88,57 @@ private:
                 emit Failed(korvError ? korvError->Message() : QString::fromUtf8(error.what()));
                 return;
             }
-            for (const QByteArray &event : std::as_const(response.Events)) {
-                m_settings.Undelivered->fetch_add(1);
-                emit EventArrived(m_settings.Generation, event);
-                bytes += event.size();
+            if (response.Events.size() > asked) {
+                qWarning("event poll: %s answered %lld events where %d were asked for; the other %lld are dropped",
+                         qPrintable(m_settings.Url), qlonglong(response.Events.size()), asked,
+                         qlonglong(response.Events.size() - asked));
+                response.Events.resize(asked);
             }
-            taken += int(response.Events.size());
+            for (qsizetype i = 0; i < response.Events.size(); ++i) {
+                if (!PassOn(response.Events[i], taken)) {
+                    m_held = response.Events.sliced(i);
+                    return;
+                }
+            }
             if (response.Waiting <= 0 || response.Events.isEmpty())
                 return;
         }
+    }
+
+    // Hands an event on unless it would take the poll past its bytes (the
+    // poll's first event always goes). A compressed event counts, and goes
+    // on, inflated: a few bytes on the wire may stand for many.
+    bool PassOn(const QByteArray &event, Taken &taken)
+    {
+        QByteArray passed = event;
+        try {
+            TROBinHeader header = TROBinHeader::Read(event);
+            if (header.Options & TROBinHeader::CompressedFlag) {
+                const QByteArray body =
+                    ZlibDecompress(QByteArrayView(event).sliced(TROBinHeader::Size), m_settings.MaxReplySize);
+                header.Options &= ~TROBinHeader::CompressedFlag;
+                passed = QByteArray(TROBinHeader::Size, Qt::Uninitialized);
+                header.WriteTo(passed.data());
+                passed += body;
+            }
+        } catch (const Exception &) {
+            // Passed on as it came: reading it reports the fault.
+        }
+        if (taken.Bytes > 0 && taken.Bytes + passed.size() > MaxBytesPerPoll)
+            return false;
+        ++taken.Events;
+        taken.Bytes += passed.size();
+        m_settings.Undelivered->fetch_add(1);
+        emit EventArrived(m_settings.Generation, passed);
+        return true;
     }
 
     Settings m_settings;
     std::unique_ptr<TROWinInetHTTPChannel> m_channel;
     std::unique_ptr<TROBinMessage> m_message;
     QTimer *m_timer = nullptr;
+    // Events taken from the server that wait for the next poll.
+    QList<QByteArray> m_held;
 };
 
 TROEventReceiver::TROEventReceiver(QObject *parent) : QObject(parent) {}
@@ -130,13 +179,11 @@ void TROEventReceiver::Activate()
     // The poller and its timer end on the thread they ran on: the thread
     // deletes them as it finishes.
     connect(m_thread, &QThread::finished, m_poller, &QObject::deleteLater);
-    // Counted off before the handler runs: a handler that waits in a dialog
-    // must not stop the polls behind it.
     connect(
         m_poller, &TROEventPoller::EventArrived, this,
         [this, undelivered](quint64 generation, const QByteArray &event) {
-            undelivered->fetch_sub(1);
-            Deliver(generation, event);
+            m_pending.push_back({generation, event, undelivered});
+            ScheduleDelivery();
         },
         Qt::QueuedConnection);
     connect(m_poller, &TROEventPoller::Failed, this, &TROEventReceiver::PollFailed, Qt::QueuedConnection);
@@ -148,12 +195,43 @@ void TROEventReceiver::Deactivate()
     if (!m_thread)
         return;
     ++m_generation;
+    m_pending.clear();
     m_thread->requestInterruption();
     m_thread->quit();
     m_thread->wait();
     m_poller = nullptr;
     delete m_thread;
     m_thread = nullptr;
+}
+
+void TROEventReceiver::ScheduleDelivery()
+{
+    if (m_deliveryScheduled)
+        return;
+    m_deliveryScheduled = true;
+    QTimer::singleShot(0, this, &TROEventReceiver::DeliverSlice);
+}
+
+void TROEventReceiver::DeliverSlice()
+{
+    m_deliveryScheduled = false;
+    QElapsedTimer slice;
+    slice.start();
+    while (!m_pending.empty()) {
+        if (slice.elapsed() >= DeliverySliceMilliseconds) {
+            ScheduleDelivery();
+            return;
+        }
+        Pending next = std::move(m_pending.front());
+        m_pending.pop_front();
+        // A handler that waits in a dialog runs the event loop: the events
+        // behind its own go on from there, and the count goes off before it
+        // runs, so that the polls behind it go on too.
+        if (!m_pending.empty())
+            ScheduleDelivery();
+        next.Undelivered->fetch_sub(1);
+        Deliver(next.Generation, next.Event);
+    }
 }
 
 void TROEventReceiver::Deliver(quint64 generation, const QByteArray &event)

@@ -8,10 +8,13 @@
 // reads it and calls the handler registered for that sink.
 //
 // What a poll takes is bounded, so that a server flooding events cannot make
-// the client grow: at most MaxEventsPerPoll events and about MaxBytesPerPoll
-// bytes a poll (the rest waits for the next), no reply or event past
+// the client grow: at most MaxEventsPerPoll events and MaxBytesPerPoll bytes
+// a poll, counted inflated (the rest waits for the next; a reply with more
+// events than asked for loses the extra ones), no reply or event past
 // MaxReplySize (whole or inflated), and no new poll while the events of the
-// last one are still on their way to the handlers.
+// last one are still on their way to the handlers. The handlers get a poll's
+// events in slices of DeliverySliceMilliseconds, with the event loop turning
+// between them, so that a flood does not freeze the window.
 
 #include "ROEvents.h"
 
@@ -21,6 +24,8 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <atomic>
+#include <deque>
 #include <memory>
 
 class QThread;
@@ -31,8 +36,11 @@ class TROEventPoller;
 
 // The most events one poll takes, over its batches.
 inline constexpr int MaxEventsPerPoll = 200;
-// A poll takes no further batch once its events came to this many bytes.
+// The most bytes of events (inflated) one poll takes, unless its first event
+// alone has more.
 inline constexpr qsizetype MaxBytesPerPoll = qsizetype(16) * 1024 * 1024;
+// How long the handlers run before the event loop gets a turn.
+inline constexpr int DeliverySliceMilliseconds = 25;
 // The largest reply to one poll request.
 inline constexpr qsizetype DefaultMaxPollReplySize = qsizetype(16) * 1024 * 1024;
 
@@ -70,6 +78,13 @@ signals:
     void EventFailed(const QString &message);
 
 private:
+    struct Pending {
+        quint64 Generation = 0;
+        QByteArray Event;
+        std::shared_ptr<std::atomic<int>> Undelivered;
+    };
+    void ScheduleDelivery();
+    void DeliverSlice();
     void Deliver(quint64 generation, const QByteArray &event);
 
     QString m_targetURL;
@@ -78,6 +93,9 @@ private:
     qsizetype m_maxReplySize = DefaultMaxPollReplySize;
     QHash<QString, IROEventSink *> m_handlers;  // by case-folded sink name
     quint64 m_generation = 0;
+    // Arrived, not yet handed to the handlers, oldest first.
+    std::deque<Pending> m_pending;
+    bool m_deliveryScheduled = false;
     QThread *m_thread = nullptr;
     TROEventPoller *m_poller = nullptr;  // deleted on its thread
 };

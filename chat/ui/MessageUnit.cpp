@@ -17,6 +17,16 @@
 
 namespace korv::chat {
 
+QString ShownName(const QString &name)
+{
+    if (name.size() <= MaxShownNameLength)
+        return name;
+    // A cut between the halves of a surrogate pair would leave half a character.
+    const qsizetype kept = name.at(MaxShownNameLength - 2).isHighSurrogate() ? MaxShownNameLength - 2
+                                                                            : MaxShownNameLength - 1;
+    return name.left(kept) + QChar(0x2026);
+}
+
 const QString TMessageFrame::AllowCaption = QStringLiteral("Click here to allow a technician to control your computer");
 const QString TMessageFrame::DisableCaption = QStringLiteral("Click here to disable remote control of your computer");
 
@@ -92,11 +102,6 @@ void TMessageFrame::SetClientForm(TClientForm *form)
     }
 }
 
-QString TMessageFrame::PeerName() const
-{
-    return m_form ? m_form->TabCaptionOf(this) : QString();
-}
-
 bool TMessageFrame::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == MessageRichEdit && event->type() == QEvent::KeyPress) {
@@ -120,12 +125,13 @@ bool TMessageFrame::AddChatLine(const QString &name, const QString &text, bool o
     // A cut between the halves of a surrogate pair would leave half a character.
     const qsizetype shown = cut && text.at(MaxShownMessageLength - 1).isHighSurrogate() ? MaxShownMessageLength - 1
                                                                                        : MaxShownMessageLength;
-    AddLine(u'[' + now.toString(QStringLiteral("MM/dd/yyyy HH:mm")) + QStringLiteral("] ") + name + QStringLiteral(": "),
+    AddLine(u'[' + now.toString(QStringLiteral("MM/dd/yyyy HH:mm")) + QStringLiteral("] ") + ShownName(name)
+                + QStringLiteral(": "),
             head, cut ? text.left(shown) : text, body);
     if (cut)
         AddNotice(QStringLiteral("The message of %1 had %2 characters: only the first %3 are shown. The chat log "
                                  "holds the whole message.")
-                      .arg(name)
+                      .arg(ShownName(name))
                       .arg(text.size())
                       .arg(shown));
     WriteLogLine(text, PeerName());
@@ -149,7 +155,7 @@ void TMessageFrame::AddLine(const QString &head, const QTextCharFormat &headForm
         cursor.insertBlock();
     if (!head.isEmpty())
         cursor.insertText(head, headFormat);
-    cursor.insertText(text, textFormat);
+    cursor.insertText(TSFRichEdit::WithLineBreaks(text), textFormat);
     m_hasLines = true;
     ChatRichEdit->DropOldestLines(MaxConversationLines, MaxConversationCharacters);
     cursor.movePosition(QTextCursor::End);

@@ -18,6 +18,12 @@ inline constexpr qsizetype MaxShownMessageLength = 64 * 1024;
 // What a conversation's panel keeps: the oldest lines make way.
 inline constexpr int MaxConversationLines = 5000;
 inline constexpr int MaxConversationCharacters = 2 * 1024 * 1024;
+// The longest sender name shown (in a line's head, a notice, a tab's
+// caption); a longer one is cut, with an ellipsis.
+inline constexpr qsizetype MaxShownNameLength = 64;
+
+// The name as shown: cut past MaxShownNameLength.
+QString ShownName(const QString &name);
 
 class IRemoteControl;
 class TClientForm;
@@ -44,6 +50,9 @@ public:
     ~TMessageFrame() override;
 
     void SetClientForm(TClientForm *form);
+    // The peer, by its whole user id (the tab shows it cut).
+    void SetPeerName(const QString &name) { m_peer = name; }
+    QString PeerName() const { return m_peer; }
 
     // "[MM/DD/YYYY HH:MM] name: " in blue (outgoing) or green (incoming),
     // the text in black, and the text alone into the peer's log. A text past
@@ -52,9 +61,6 @@ public:
     // A notice in the conversation that goes to no log.
     void AddNotice(const QString &text);
     static void WriteLogLine(const QString &text, const QString &userId);
-
-    // The peer (the tab's caption).
-    QString PeerName() const;
 
     void SendButtonClick();
     void AllowControlPanelClick();
@@ -77,6 +83,7 @@ private:
                  const QTextCharFormat &textFormat);
 
     QPointer<TClientForm> m_form;
+    QString m_peer;
     std::unique_ptr<IRemoteControl> m_remote;
     bool m_hasLines = false;
 };

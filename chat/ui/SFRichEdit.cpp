@@ -1,6 +1,7 @@
 #include "SFRichEdit.h"
 
 #include <QDesktopServices>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QSyntaxHighlighter>
@@ -35,6 +36,13 @@ protected:
     }
 };
 
+constexpr QChar BreakOpportunity(0x200B);  // zero width space
+
+QString WithoutBreaks(QString text)
+{
+    return text.remove(BreakOpportunity);
+}
+
 TSFRichEdit::Opener &CurrentOpener()
 {
     static TSFRichEdit::Opener opener = [](const QUrl &url) { QDesktopServices::openUrl(url); };
@@ -58,7 +66,7 @@ TSFRichEdit::Opener TSFRichEdit::SetOpener(Opener opener)
 
 QUrl TSFRichEdit::LinkTarget(const QString &url)
 {
-    QString text = url;
+    QString text = WithoutBreaks(url);
     // A sentence's full stop or comma is no part of the link.
     while (!text.isEmpty() && QStringLiteral(".,;:!?)").contains(text.back()))
         text.chop(1);
@@ -79,7 +87,7 @@ QString TSFRichEdit::UrlAt(const QPoint &viewportPos) const
     for (auto it = LinkPattern().globalMatch(block.text()); it.hasNext();) {
         const auto match = it.next();
         if (offset >= match.capturedStart() && offset < match.capturedEnd())
-            return match.captured();
+            return WithoutBreaks(match.captured());
     }
     return {};
 }
@@ -95,11 +103,13 @@ void TSFRichEdit::DoURLClick(const QString &url)
 void TSFRichEdit::DropOldestLines(int maxLines, int maxCharacters)
 {
     QTextDocument *text = document();
-    const QTextBlock last = text->lastBlock();
     int lines = text->blockCount();
     int characters = text->characterCount();
+    if (lines <= maxLines && characters <= maxCharacters)
+        return;
+    const QTextBlock last = text->lastBlock();
     QTextBlock keep = text->begin();
-    while (keep != last && (lines > maxLines || characters > maxCharacters)) {
+    while (keep != last && (lines > maxLines / 4 * 3 || characters > maxCharacters / 4 * 3)) {
         characters -= keep.length();
         --lines;
         keep = keep.next();
@@ -109,6 +119,35 @@ void TSFRichEdit::DropOldestLines(int maxLines, int maxCharacters)
     QTextCursor cursor(text);
     cursor.setPosition(keep.position(), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
+}
+
+QString TSFRichEdit::WithLineBreaks(const QString &text)
+{
+    QString broken;
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        run = c.isSpace() ? 0 : run + 1;
+        // Never between the halves of a surrogate pair.
+        if (run > LongWordLength && !c.isLowSurrogate()) {
+            if (broken.isEmpty())
+                broken = text.left(i);
+            broken += BreakOpportunity;
+            run = 1;
+        }
+        if (!broken.isEmpty())
+            broken += c;
+    }
+    return broken.isEmpty() ? text : broken;
+}
+
+QMimeData *TSFRichEdit::createMimeDataFromSelection() const
+{
+    QMimeData *data = QTextEdit::createMimeDataFromSelection();
+    if (data->hasHtml())
+        data->setHtml(WithoutBreaks(data->html()));
+    data->setText(WithoutBreaks(data->text()));
+    return data;
 }
 
 void TSFRichEdit::mouseReleaseEvent(QMouseEvent *event)

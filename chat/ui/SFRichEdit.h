@@ -16,9 +16,16 @@ public:
     // The link under a point of the viewport; empty when there is none.
     QString UrlAt(const QPoint &viewportPos) const;
     void DoURLClick(const QString &url);
-    // Drops the oldest lines until at most `maxLines` lines and about
-    // `maxCharacters` characters are left (the newest line always stays).
+    // Once past `maxLines` lines or `maxCharacters` characters, drops the
+    // oldest lines down to three quarters of both (the newest line always
+    // stays): a drop lays the text out again, so it is done seldom.
     void DropOldestLines(int maxLines, int maxCharacters);
+
+    // The text with an invisible break opportunity every LongWordLength
+    // characters of a longer run without a space: Qt's layout takes about a
+    // second for a line that cannot wrap. Copies and links leave them out.
+    static QString WithLineBreaks(const QString &text);
+    static constexpr qsizetype LongWordLength = 100;
 
     // Opens a link with the desktop; tests replace it.
     using Opener = std::function<void(const QUrl &)>;
@@ -31,6 +38,7 @@ signals:
     void OnURLClick(const QString &url);
 
 protected:
+    QMimeData *createMimeDataFromSelection() const override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
 };

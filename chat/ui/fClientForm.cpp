@@ -27,6 +27,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTextCursor>
 #include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTabWidget>
@@ -35,6 +36,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace korv::chat {
 
@@ -159,7 +162,8 @@ TClientForm::TClientForm(QWidget *parent) : QMainWindow(parent), m_session(std::
     connect(TechsListView, &QListWidget::itemDoubleClicked, this, &TClientForm::TechsListViewDblClick);
     connect(UsersListView, &QListWidget::itemDoubleClicked, this, &TClientForm::TechsListViewDblClick);
     connect(MainPageControl, &QTabWidget::tabCloseRequested, this, &TClientForm::MainPageControlCanClose);
-    connect(&m_session->Receiver(), &TROEventReceiver::EventFailed, this, &TClientForm::ShowError);
+    connect(&m_session->Receiver(), &TROEventReceiver::EventFailed, this,
+            [this](const QString &message) { ShowEventBox(MessageKind::Error, message); });
 
     if (TrayAvailable()) {
         SysTrayIcon = new QSystemTrayIcon(ChatImage(0), this);
@@ -262,6 +266,53 @@ bool TClientForm::LoggedIn() const
 void TClientForm::ShowError(const QString &message)
 {
     ShowMessageBox(MessageKind::Error, message, this);
+}
+
+void TClientForm::ShowEventBox(MessageKind kind, const QString &text, bool closeAfter)
+{
+    // Events go on arriving while a box waits for its OK: each box of theirs
+    // opened in the one before would grow the stack without end.
+    const auto same = [&](const EventBox &box) { return box.Kind == kind && box.Text == text; };
+    if (m_eventBox) {
+        if (same(*m_eventBox) || std::any_of(m_eventBoxes.begin(), m_eventBoxes.end(), same))
+            return;
+        if (qsizetype(m_eventBoxes.size()) >= MaxWaitingEventBoxes) {
+            qWarning("parlochat: %d messages wait to be shown; one more is dropped: %s", MaxWaitingEventBoxes,
+                     qPrintable(text.left(200)));
+            return;
+        }
+        m_eventBoxes.push_back({kind, text, closeAfter});
+        return;
+    }
+    m_eventBoxes.push_back({kind, text, closeAfter});
+    struct Done {
+        TClientForm *form;
+        ~Done()
+        {
+            form->m_eventBox.reset();
+            form->m_eventBoxes.clear();
+        }
+    } done{this};
+    while (!m_eventBoxes.empty()) {
+        m_eventBox = std::move(m_eventBoxes.front());
+        m_eventBoxes.pop_front();
+        ShowMessageBox(m_eventBox->Kind, m_eventBox->Text, this);
+        if (m_eventBox->CloseAfter) {
+            m_eventBoxes.clear();
+            close();
+        }
+    }
+}
+
+void TClientForm::AddSystemLine(const QString &text)
+{
+    QTextCursor cursor(ChatRzRichEdit->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!ChatRzRichEdit->document()->isEmpty())
+        cursor.insertBlock();
+    cursor.insertText(TSFRichEdit::WithLineBreaks(text.left(MaxShownMessageLength)), QTextCharFormat());
+    // Bounded like a conversation: a flood of log-ins cannot make it grow.
+    ChatRzRichEdit->DropOldestLines(MaxConversationLines, MaxConversationCharacters);
 }
 
 bool TClientForm::LogInToServer()
@@ -395,7 +446,8 @@ bool TClientForm::IsTechnician(const QString &name) const
 int TClientForm::OpenConversation(const QString &name)
 {
     auto *frame = new TMessageFrame;
-    const int index = MainPageControl->addTab(frame, ChatImage(IsTechnician(name) ? 0 : 1), name);
+    frame->SetPeerName(name);
+    const int index = MainPageControl->addTab(frame, ChatImage(IsTechnician(name) ? 0 : 1), ShownName(name));
     frame->SetClientForm(this);
     MainPageControl->setCurrentIndex(index);
     frame->MessageRichEdit->setFocus();
@@ -403,20 +455,22 @@ int TClientForm::OpenConversation(const QString &name)
     return index;
 }
 
-TMessageFrame *TClientForm::ConversationOf(const QString &caption) const
+TMessageFrame *TClientForm::ConversationOf(const QString &peer) const
 {
     for (int i = 3; i < MainPageControl->count(); ++i) {
-        if (MainPageControl->tabText(i) == caption)
-            if (auto *frame = qobject_cast<TMessageFrame *>(MainPageControl->widget(i)))
-                return frame;
+        auto *frame = qobject_cast<TMessageFrame *>(MainPageControl->widget(i));
+        if (frame && frame->PeerName() == peer)
+            return frame;
     }
     return nullptr;
 }
 
-QString TClientForm::TabCaptionOf(const QWidget *frame) const
+int TClientForm::ConversationCount() const
 {
-    const int index = MainPageControl->indexOf(const_cast<QWidget *>(frame));
-    return index < 0 ? QString() : MainPageControl->tabText(index);
+    int count = 0;
+    for (int i = 3; i < MainPageControl->count(); ++i)
+        count += qobject_cast<TMessageFrame *>(MainPageControl->widget(i)) ? 1 : 0;
+    return count;
 }
 
 void TClientForm::ShowAfterHoursPrompt()
@@ -457,9 +511,7 @@ void TClientForm::OpenSettingsTab()
 void TClientForm::ReceiveMessage(int kind, const QString &sender, bool isPrivate, const QString &text)
 {
     if (kind == 1) {
-        // Bounded like a conversation: a flood of log-ins cannot make it grow.
-        ChatRzRichEdit->append(QStringLiteral("SYSTEM: ") + text.left(MaxShownMessageLength));
-        ChatRzRichEdit->DropOldestLines(MaxConversationLines, MaxConversationCharacters);
+        AddSystemLine(QStringLiteral("SYSTEM: ") + text);
         return;
     }
     if (!isPrivate)
@@ -470,9 +522,8 @@ void TClientForm::ReceiveMessage(int kind, const QString &sender, bool isPrivate
     }
     bool found = false;
     for (int i = 3; i < MainPageControl->count(); ++i) {
-        if (MainPageControl->tabText(i) != sender)
-            continue;
-        if (auto *frame = qobject_cast<TMessageFrame *>(MainPageControl->widget(i))) {
+        auto *frame = qobject_cast<TMessageFrame *>(MainPageControl->widget(i));
+        if (frame && frame->PeerName() == sender) {
             frame->AddChatLine(sender, text, false);
             MainPageControl->setCurrentIndex(i);
             found = true;
@@ -480,6 +531,12 @@ void TClientForm::ReceiveMessage(int kind, const QString &sender, bool isPrivate
     }
     if (found)
         return;
+    if (ConversationCount() >= MaxOpenConversations) {
+        AddSystemLine(u'[' + Now().toString(QStringLiteral("MM/dd/yyyy HH:mm")) + QStringLiteral("] ")
+                      + ShownName(sender) + QStringLiteral(": ") + text);
+        MainPageControl->setTabVisible(MainPageControl->indexOf(TabSheet1), true);
+        return;
+    }
     const int index = OpenConversation(sender);
     static_cast<TMessageFrame *>(MainPageControl->widget(index))->AddChatLine(sender, text, false);
     const QString response = TChatSettings::Response();
@@ -509,9 +566,8 @@ bool TClientForm::SendMessage(const QString &userName, const QString &text)
     }
     const bool delivered = m_session->Send(destination, text);
     for (int i = 3; i < MainPageControl->count(); ++i) {
-        if (MainPageControl->tabText(i) != userName)
-            continue;
-        if (auto *frame = qobject_cast<TMessageFrame *>(MainPageControl->widget(i))) {
+        auto *frame = qobject_cast<TMessageFrame *>(MainPageControl->widget(i));
+        if (frame && frame->PeerName() == userName) {
             frame->AddChatLine(m_session->Nickname(), text, true);
             if (!delivered)
                 frame->AddNotice(QStringLiteral("This message was not delivered: the chat server did not take it."));
@@ -526,10 +582,10 @@ void TClientForm::TechsListViewDblClick(QListWidgetItem *item)
         return;
     bool matched = false;
     for (int i = 3; i < MainPageControl->count(); ++i) {
-        if (MainPageControl->tabText(i) == item->text()) {
+        auto *frame = qobject_cast<TMessageFrame *>(MainPageControl->widget(i));
+        if (frame && frame->PeerName() == item->text()) {
             MainPageControl->setCurrentIndex(i);
-            if (auto *frame = qobject_cast<TMessageFrame *>(MainPageControl->widget(i)))
-                frame->MessageRichEdit->setFocus();
+            frame->MessageRichEdit->setFocus();
             matched = true;
         }
     }
@@ -587,18 +643,16 @@ void TClientForm::OnSendMessage(const QString &aSenderUserID, const QString &aMe
 
 void TClientForm::OnSystemShutdown(qint32 aShutdownDelay, const QString &aReason)
 {
-    ShowMessageBox(MessageKind::Warning,
-                   QStringLiteral("The server will be shut down in %1 minutes.\nReason: %2").arg(aShutdownDelay).arg(aReason),
-                   this);
+    ShowEventBox(MessageKind::Warning,
+                 QStringLiteral("The server will be shut down in %1 minutes.\nReason: %2").arg(aShutdownDelay).arg(aReason));
 }
 
 void TClientForm::OnMandatoryClose(const QString &aClientID, const QString &aReason)
 {
     if (aClientID != m_session->ClientID().toString(QUuid::WithBraces).toUpper())
         return;
-    ShowMessageBox(MessageKind::Warning, QStringLiteral("You've been disconnected from the server.\nReason: ") + aReason,
-                   this);
-    close();
+    ShowEventBox(MessageKind::Warning, QStringLiteral("You've been disconnected from the server.\nReason: ") + aReason,
+                 true);
 }
 
 bool TClientForm::TrayAvailable() const

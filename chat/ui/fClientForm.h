@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QTime>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,7 +20,18 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 
+namespace korv {
+enum class MessageKind;
+}
+
 namespace korv::chat {
+
+// The most conversations that messages from new senders open; past them a
+// new sender's message goes to the "System Messages" panel.
+inline constexpr int MaxOpenConversations = 100;
+// The most boxes that the server's events ask for which wait while one is
+// open (the same message waits once); more are dropped, with a log line.
+inline constexpr int MaxWaitingEventBoxes = 20;
 
 class IRemoteControl;
 class TChatSession;
@@ -65,9 +77,9 @@ public:
     void ReceiveMessage(int kind, const QString &sender, bool isPrivate, const QString &text);
     bool SendMessage(const QString &userName, const QString &text);
 
-    // The conversation frame on a tab of this caption, or null.
-    TMessageFrame *ConversationOf(const QString &caption) const;
-    QString TabCaptionOf(const QWidget *frame) const;
+    // The conversation with this peer (by its whole user id), or null.
+    TMessageFrame *ConversationOf(const QString &peer) const;
+    int ConversationCount() const;
     bool FirstLook() const { return m_firstLook; }
 
     // IChatEvents, IChatServerEvents
@@ -108,12 +120,25 @@ private:
     void CreateActions();
     void FormActivate();
     void ShowError(const QString &message);
+    // A box that the server's events ask for: one at a time, however many
+    // events arrive while it is open; `closeAfter` closes the window after it.
+    void ShowEventBox(MessageKind kind, const QString &text, bool closeAfter = false);
+    // A line of the "System Messages" panel, as plain text.
+    void AddSystemLine(const QString &text);
     void SetStatusButtonAway(bool away);
     void TechsListViewDblClick(QListWidgetItem *item);
     void MainPageControlCanClose(int index);
     void ShowHistoryActionExecute();
     void ShowAboutActionExecute();
     void SysTrayIconRestoreApp();
+
+    struct EventBox {
+        MessageKind Kind;
+        QString Text;
+        bool CloseAfter = false;
+    };
+    std::deque<EventBox> m_eventBoxes;  // waiting
+    std::optional<EventBox> m_eventBox;  // open
 
     std::unique_ptr<TChatSession> m_session;
     bool m_firstLook = true;

@@ -4,6 +4,7 @@
 #include "ChatMail.h"
 #include "ChatSettings.h"
 #include "ChatTestSupport.h"
+#include "Exception.h"
 #include "RemoteControl.h"
 #include "Registry.h"
 #include "SingleInstance.h"
@@ -106,6 +107,58 @@ TEST(ChatLogTest, PeerNamesStayInsideTheLogFolderAndNeverShareAFile)
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(log.readAll(), "first\nsecond\n");
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"%2E.%5Cx.log"_s});
+}
+
+// A peer's name too long for a file name still gets a log of its own.
+TEST(ChatLogTest, AnOverlongPeerNameGetsACutFileNameOfItsOwn)
+{
+    const QString longName(8 * 1024 * 1024, u'n');
+    const QString other = longName.left(300) + u"other"_s;
+    const QString file = TChatLog::LogFileName(longName);
+    EXPECT_LE(file.toUtf8().size(), 255);
+    EXPECT_TRUE(file.startsWith(u"nnnnnnnn"_s));
+    EXPECT_NE(file, TChatLog::LogFileName(other));
+    EXPECT_LE(TChatLog::LogFileName(QString(300, QChar(0x4E2D))).toUtf8().size(), 255) << "three bytes a character";
+    TChatLog::WriteLogLine(u"hello"_s, longName);
+    QFile log(TChatLog::ChatLogFolder() + file);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), "hello\n");
+}
+
+// A log stops at its bound: the line that crosses it is cut and a note
+// follows, once.
+TEST(ChatLogTest, ALogIsCutAtItsBoundWithANote)
+{
+    const qint64 previous = TChatLog::SetMaxLogBytes(100);
+    const QString line(39, u'x');  // 40 bytes with its line feed
+    for (int i = 0; i < 5; ++i)
+        TChatLog::WriteLogLine(line, u"Chatty"_s);
+    TChatLog::SetMaxLogBytes(previous);
+    QFile log(TChatLog::ChatLogFolder() + u"Chatty.log"_s);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()),
+              line + u'\n' + line + u'\n' + QString(20, u'x') + u'\n'
+                  + u"[This chat log reached its limit of 0 MiB here: later messages are not kept in it.]\n"_s);
+}
+
+// A full disk is told once, not with every message, until a line is written
+// again.
+TEST(ChatLogTest, AFullDiskIsToldOnce)
+{
+    const QString full = TChatLog::ChatLogFolder() + TChatLog::LogFileName(u"Full"_s);
+    ASSERT_TRUE(QFile::link(u"/dev/full"_s, full));
+    const auto write = [](const QString &peer) -> QString {
+        try {
+            TChatLog::WriteLogLine(u"hello"_s, peer);
+            return u"written"_s;
+        } catch (const Exception &error) {
+            return error.Message();
+        }
+    };
+    EXPECT_TRUE(write(u"Full"_s).startsWith(u"The disk is full: the chat log "_s));
+    EXPECT_EQ(write(u"Full"_s), u"written"_s) << "said once";
+    EXPECT_EQ(write(u"Room"_s), u"written"_s);
+    EXPECT_TRUE(write(u"Full"_s).startsWith(u"The disk is full"_s)) << "said again after a line was written";
 }
 
 TEST(ChatMailTest, OneSendReachesTheServerWithSubjectSenderAndRecipients)

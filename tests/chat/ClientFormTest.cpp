@@ -9,6 +9,7 @@
 #include "ChatTestSupport.h"
 #include "EmailUnit.h"
 #include "MessageUnit.h"
+#include "ROBinMessage.h"
 #include "RemoteControl.h"
 #include "SFRichEdit.h"
 #include "SettingsUnit.h"
@@ -18,6 +19,7 @@
 #include "widgets/TaskDialog.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -462,10 +464,115 @@ TEST_F(ClientFormHostileTest, APollTakesABoundedBatchAndThePanelKeepsTheNewestLi
     receiver.SetInterval(10);
     receiver.Activate();
     ASSERT_TRUE(test::WaitFor([&] { return Conversation(Tech).endsWith(u": line %1"_s.arg(Lines)); }, 60000));
-    EXPECT_EQ(lines(), MaxConversationLines);
-    EXPECT_TRUE(Conversation(Tech).startsWith(u"[03/05/2024 10:30] "_s + Tech + u": line 1001\n"_s))
+    // The oldest lines go in batches, down to three quarters of the bound.
+    EXPECT_LE(lines(), MaxConversationLines);
+    EXPECT_GE(lines(), MaxConversationLines / 4 * 3);
+    EXPECT_TRUE(Conversation(Tech).startsWith(u"[03/05/2024 10:30] "_s + Tech + u": line %1\n"_s.arg(Lines - lines() + 1)))
         << Conversation(Tech).left(100).toStdString();
     EXPECT_EQ(TechnicianLog().size(), logged + Lines);
+}
+
+// The user is away while the server sends a flood of shutdown notices and
+// of events that cannot be read: one box at a time, never a box inside the
+// last one's event loop, and the same message once.
+TEST_F(ClientFormTest, AFloodOfServerNoticesOpensOneBoxAtATime)
+{
+    ASSERT_TRUE(form->LogInToServer());
+    constexpr int Events = 60;
+    int unreadable = 0;
+    QObject::connect(&form->Session().Receiver(), &TROEventReceiver::EventFailed, form.get(), [&] { ++unreadable; });
+    QStringList shown;
+    int open = 0;
+    int deepest = 0;
+    ScopedTaskDialogAnswerer away{[&](const TaskDialog &dialog) -> std::optional<TaskDialogResult> {
+        shown << dialog.Content();
+        deepest = std::max(deepest, ++open);
+        // Every event arrives meanwhile (the last is an unreadable one).
+        test::WaitFor([&] { return unreadable == Events; });
+        --open;
+        TaskDialogResult result;
+        result.modalResult = mrOk;
+        return result;
+    }};
+    TROBinMessage damaged;
+    damaged.SetUseCompression(false);
+    damaged.InitializeEventMessage(nullptr, u"ChatLibrary"_s, u"ChatServerEvents"_s, u"OnSystemShutdown"_s);
+    damaged.Finalize();
+    const QByteArray noParameters = damaged.WriteToStream();
+    TROEventReceiver &receiver = form->Session().Receiver();
+    receiver.Deactivate();
+    for (int i = 0; i < Events; ++i) {
+        host.Service().QueueSystemShutdown(10, u"update"_s);
+        host.Server().EventQueue().StoreEventData(QUuid(), noParameters, false, false, ClientId());
+    }
+    // One poll brings them all, the next a minute away.
+    receiver.SetInterval(60000);
+    receiver.Activate();
+    ASSERT_TRUE(test::WaitFor([&] { return shown.size() >= 2 && open == 0; }));
+    test::WaitFor([] { return false; }, 500);
+    EXPECT_EQ(deepest, 1);
+    ASSERT_EQ(shown.size(), 2) << shown.join(u" | "_s).toStdString();
+    EXPECT_EQ(shown[0], u"The server will be shut down in 10 minutes.\nReason: update"_s);
+    EXPECT_TRUE(shown[1].startsWith(u"Stream read error"_s)) << shown[1].toStdString();
+    EXPECT_TRUE(form->LoggedIn());
+}
+
+// Each new sender opens a conversation up to a bound; past it, a new
+// sender's message goes to the system messages, with the sender's name.
+TEST_F(ClientFormTest, PastTheBoundANewSendersMessageGoesToTheSystemMessages)
+{
+    for (int i = 1; i <= MaxOpenConversations; ++i)
+        form->ReceiveMessage(0, u"Sender %1"_s.arg(i), true, u"hello"_s);
+    EXPECT_EQ(form->ConversationCount(), MaxOpenConversations);
+    EXPECT_FALSE(form->MainPageControl->isTabVisible(form->MainPageControl->indexOf(form->TabSheet1)));
+
+    form->ReceiveMessage(0, u"Latecomer"_s, true, u"Anyone there?"_s);
+    EXPECT_EQ(form->ConversationCount(), MaxOpenConversations);
+    EXPECT_EQ(form->ConversationOf(u"Latecomer"_s), nullptr);
+    EXPECT_TRUE(form->ChatRzRichEdit->toPlainText().endsWith(u"[03/05/2024 10:30] Latecomer: Anyone there?"_s))
+        << form->ChatRzRichEdit->toPlainText().toStdString();
+    EXPECT_TRUE(form->MainPageControl->isTabVisible(form->MainPageControl->indexOf(form->TabSheet1)));
+
+    // Those with a conversation still reach it.
+    form->ReceiveMessage(0, u"Sender 7"_s, true, u"still here"_s);
+    EXPECT_TRUE(Conversation(u"Sender 7"_s).contains(u"Sender 7: still here"_s));
+}
+
+// A sender's name is cut where it is shown: the line's head, the notice of a
+// cut message and the tab; its messages still find their conversation.
+TEST_F(ClientFormTest, AnOverlongSenderNameIsShownCut)
+{
+    const QString name = QString(100000, u'n') + u"END"_s;
+    form->ReceiveMessage(0, name, true, QString(MaxShownMessageLength + 10, u'x'));
+    form->ReceiveMessage(0, name, true, u"second"_s);
+    ASSERT_EQ(form->ConversationCount(), 1);
+    TMessageFrame *frame = form->ConversationOf(name);
+    ASSERT_NE(frame, nullptr);
+    const QString caption = form->MainPageControl->tabText(form->MainPageControl->indexOf(frame));
+    EXPECT_EQ(caption, QString(MaxShownNameLength - 1, u'n') + QChar(0x2026));
+    const QString shown = frame->ChatRichEdit->toPlainText();
+    EXPECT_FALSE(shown.contains(u"END"_s));
+    EXPECT_TRUE(shown.contains(u"] "_s + caption + u": xxx"_s));
+    EXPECT_TRUE(shown.contains(u"The message of "_s + caption + u" had 65546 characters"_s));
+    EXPECT_TRUE(shown.endsWith(caption + u": second"_s));
+    EXPECT_LT(shown.size(), MaxShownMessageLength + 2000);
+}
+
+// A word too long for a line gets invisible break opportunities, which a
+// copy and a link leave out.
+TEST(SFRichEditTest, LongWordsGetBreakOpportunitiesThatCopiesLeaveOut)
+{
+    const QString word(250, u'w');
+    const QString broken = TSFRichEdit::WithLineBreaks(u"short "_s + word);
+    EXPECT_EQ(broken.count(QChar(0x200B)), 2);
+    EXPECT_EQ(TSFRichEdit::WithLineBreaks(u"short words only"_s), u"short words only"_s);
+    TSFRichEdit edit;
+    edit.setPlainText(broken);
+    edit.selectAll();
+    edit.copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), u"short "_s + word);
+    const QString link = u"https://example.com/"_s + QString(300, u'a');
+    EXPECT_EQ(TSFRichEdit::LinkTarget(TSFRichEdit::WithLineBreaks(link)), QUrl(link));
 }
 
 TEST(SFRichEditTest, OnlyWebLinksOpen)

@@ -6,10 +6,15 @@
 #include "ROBinMessage.h"
 #include "ROEventPolling.h"
 #include "ROEventReceiver.h"
+#include "ROServer.h"
+
+#include <httplib.h>
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -290,6 +295,136 @@ TEST(ChatSessionTest, LogOutEndsThePollerOnItsOwnThread)
     }
     qInstallMessageHandler(previous);
     EXPECT_TRUE(warnings.filter(u"Timers cannot be"_s).isEmpty()) << warnings.join(u'\n').toStdString();
+}
+
+// Keeps the events written to it, in order.
+class EventList : public IROEventRepository {
+public:
+    QList<QByteArray> Events;
+    void StoreEventData(const QUuid &, const QByteArray &event, bool, bool, const QString &) override
+    {
+        Events << event;
+    }
+};
+
+// A server that answers every poll with more events than it was asked for:
+// the receiver takes what it asked for and logs the rest as dropped.
+TEST(EventReceiverTest, AReplyWithMoreEventsThanAskedForGivesOnlyThoseAskedFor)
+{
+    ChatLibrary_Intf_Initialize();
+    EventList written;
+    TROBinMessage eventMessage;
+    TChatEvents_Writer writer(eventMessage, written);
+    for (int i = 1; i <= 25; ++i)
+        writer.OnLogout(QUuid(), u"user %1"_s.arg(i));
+    TROServer server;
+    testsvc::THTTPServiceHost http(server);
+    std::atomic<int> asked{0};
+    http.AddRoutes([&](httplib::Server &routes) {
+        routes.Post("/greedy", [&](const httplib::Request &request, httplib::Response &response) {
+            TROBinMessage poll;
+            poll.ReadFromStream(QByteArray::fromStdString(request.body));
+            asked = ReadPollRequest(poll).MaxMessages;
+            TROBinMessage reply;
+            WritePollResponse(reply, {written.Events, 0});
+            const QByteArray bytes = reply.WriteToStream();
+            response.set_content(bytes.constData(), size_t(bytes.size()), "application/octet-stream");
+        });
+    });
+    http.Start(0);
+
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &text) { warnings << text; });
+    Recorder events;
+    {
+        TROEventReceiver receiver;
+        receiver.SetTargetURL(http.BaseURL() + u"/greedy"_s);
+        receiver.SetClientID(A);
+        receiver.SetInterval(60000);  // one poll
+        receiver.RegisterEventHandlers({u"ChatEvents"_s}, &events);
+        receiver.Activate();
+        ASSERT_TRUE(test::WaitFor([&] { return events.Events.size() >= asked; }));
+        test::WaitFor([] { return false; }, 300);
+    }
+    qInstallMessageHandler(previous);
+    ChatLibrary_Intf_Finalize();
+    EXPECT_EQ(asked, DefaultPollMaxMessages);
+    QStringList expected;
+    for (int i = 1; i <= DefaultPollMaxMessages; ++i)
+        expected << u"logout user %1"_s.arg(i);
+    EXPECT_EQ(events.Events, expected);
+    EXPECT_EQ(warnings.filter(u"answered 25 events where 10 were asked for; the other 15 are dropped"_s).size(), 1)
+        << warnings.join(u'\n').toStdString();
+}
+
+// Compressed events count against a poll's bytes as they inflate: a poll
+// takes no more than its bytes' worth, and the rest comes with later polls.
+TEST(EventReceiverTest, CompressedEventsCountInflatedAgainstAPollsBytes)
+{
+    test::ChatServiceHost host;
+    Recorder events;
+    chat::TChatSession session(events);
+    session.LogIn(host.URL(), u"Alice"_s, {});
+    session.Receiver().Deactivate();
+    // Events of 10 MiB that take a few KiB each on the wire.
+    constexpr qsizetype Size = 10 * 1024 * 1024;
+    static_assert(2 * Size > MaxBytesPerPoll && Size < chat::MaxChatReplySize);
+    TROBinMessage packed;
+    TChatEvents_Writer writer(packed, host.Server().EventQueue());
+    writer.ExcludeSender = false;
+    writer.SessionList = {session.ClientID().toString(QUuid::WithBraces).toUpper()};
+    const QString text(Size, u'z');  // a byte a character on the wire
+    const auto send = [&](int count) {
+        events.Events.clear();
+        for (int i = 0; i < count; ++i)
+            writer.OnSendMessage(QUuid(), u"Bomb"_s, text, true);
+    };
+    const auto arrived = [&] { return int(events.Events.filter(u"Bomb: zzz"_s).size()); };
+
+    // One poll, the next a minute away: it brings one.
+    send(3);
+    session.Receiver().SetInterval(60000);
+    session.Receiver().Activate();
+    ASSERT_TRUE(test::WaitFor([&] { return arrived() >= 1; }));
+    test::WaitFor([] { return false; }, 1000);
+    EXPECT_EQ(arrived(), 1);
+
+    session.Receiver().Deactivate();
+    send(3);
+    session.Receiver().SetInterval(50);
+    session.Receiver().Activate();
+    EXPECT_TRUE(test::WaitFor([&] { return arrived() == 3; }));
+}
+
+// A poll's events reach the handlers in slices, with the event loop turning
+// between them: what else waits (a repaint, a click, a timer) runs while a
+// flood is handed out, not after it.
+TEST(EventReceiverTest, TheEventLoopTurnsWhileAPollsEventsAreHandedOut)
+{
+    test::ChatServiceHost host;
+    struct Slow : Recorder {
+        int Delivered = 0;
+        int DeliveredWhenTimerRan = -1;
+        void OnSendMessage(const QString &, const QString &, bool) override
+        {
+            if (Delivered++ == 0)
+                QTimer::singleShot(0, [this] { DeliveredWhenTimerRan = Delivered; });
+            QThread::msleep(30);
+        }
+    } events;
+    chat::TChatSession session(events);
+    session.Receiver().SetInterval(50);
+    session.LogIn(host.URL(), u"Alice"_s, {});
+    session.Receiver().Deactivate();
+    constexpr int Messages = 20;
+    for (int i = 0; i < Messages; ++i)
+        host.Service().TechnicianSends(session.ClientID().toString(QUuid::WithBraces).toUpper(), u"hi"_s, true);
+    session.Receiver().Activate();
+    ASSERT_TRUE(test::WaitFor([&] { return events.Delivered == Messages; }, 30000));
+    ASSERT_GT(events.DeliveredWhenTimerRan, 0);
+    EXPECT_LT(events.DeliveredWhenTimerRan, DefaultPollMaxMessages);
 }
 
 // A message past the service's limit is refused and costs it nothing.
