@@ -2,8 +2,7 @@
 // a crash, a sanitizer report or a leak is a finding, and so is an entry
 // whose file lies outside the cache's folder, an index that does not read
 // back the same once saved, or a store that is not found or grows a cache
-// at its capacity (an index longer than the capacity loads whole, and each
-// store then evicts one entry).
+// at its capacity (loading stops at the capacity).
 
 #include "SafePath.h"
 #include "kxDiskCache.h"
@@ -13,7 +12,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
@@ -53,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const std::runtime_error &) {
         return 0;
     }
-    if (cache.Keys().size() != cache.FileNames().size())
+    if (cache.Keys().size() != cache.FileNames().size() || cache.Count() > Capacity)
         std::abort();
     for (const QString &name : cache.FileNames())
         if (!IsSafePathComponent(name))
@@ -72,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const int before = again.Count();
     const QString stored = again.Put(QStringLiteral("http://pictures.example.com/a.jpg"), QByteArray("x"));
-    if (!stored.startsWith(folder) || again.Count() > std::max(before, Capacity) ||
+    if (!stored.startsWith(folder) || again.Count() > Capacity || again.Count() < before ||
         again.Get(QStringLiteral("http://pictures.example.com/a.jpg")) != stored)
         std::abort();
     return 0;

@@ -40,6 +40,30 @@ size_t WriteBody(char *data, size_t size, size_t count, void *user)
     return size * count;
 }
 
+// Counts the Content-Length headers of the answer (the last one's, after
+// any interim "100 Continue"): with two, which length is true cannot be
+// told, so such an answer is refused.
+struct HeaderCheck {
+    int contentLengths = 0;
+    bool duplicateLength = false;
+};
+
+size_t CheckHeader(char *data, size_t size, size_t count, void *user)
+{
+    auto *check = static_cast<HeaderCheck *>(user);
+    const QByteArrayView line(data, qsizetype(size * count));
+    if (line.startsWith("HTTP/"))
+        check->contentLengths = 0;
+    else if (line.size() > 15 && QByteArrayView(line.first(15)).compare("Content-Length:", Qt::CaseInsensitive) == 0
+             && ++check->contentLengths > 1) {
+        check->duplicateLength = true;
+        return 0;
+    }
+    return size * count;
+}
+
+const QString DuplicateLengthDetail = QStringLiteral("the answer has more than one Content-Length header");
+
 } // namespace
 
 struct TROHTTPClient::Handle {
@@ -78,6 +102,9 @@ TROHTTPClient::Reply TROHTTPClient::Post(const QString &url, const QByteArray &b
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
+    HeaderCheck headerCheck;
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CheckHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &headerCheck);
     // An announced length past the limit is refused before the body comes.
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_maxReplySize));
     if (m_callTimeout > 0)
@@ -89,7 +116,9 @@ TROHTTPClient::Reply TROHTTPClient::Post(const QString &url, const QByteArray &b
     curl_slist_free_all(list);
     if (rc != CURLE_OK) {
         QString detail;
-        if (state.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
+        if (headerCheck.duplicateLength)
+            detail = DuplicateLengthDetail;
+        else if (state.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
             detail = QStringLiteral("the answer is larger than the limit of %1 bytes").arg(m_maxReplySize);
         // The stall limit times out too; only the call time-out takes this long.
         else if (rc == CURLE_OPERATION_TIMEDOUT && DeadlineReached(clock, m_callTimeout))
@@ -152,6 +181,8 @@ struct DownloadState {
     const TROHTTPClient::DownloadEvents *events = nullptr;
     const bool *aborted = nullptr;
     qint64 maxBytes = 0;
+    TLowSpeedWindow *lowSpeed = nullptr;
+    bool tooSlow = false;
     bool begun = false;
     bool writeFailed = false;
     bool tooLarge = false;
@@ -193,6 +224,10 @@ int DownloadProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     auto *state = static_cast<DownloadState *>(user);
     if (*state->aborted)
         return 1;
+    if (!state->lowSpeed->Note(state->received)) {
+        state->tooSlow = true;
+        return 1;
+    }
     if (state->begun && state->events->Work)
         state->events->Work(state->received);
     return *state->aborted ? 1 : 0;
@@ -220,15 +255,22 @@ TROHTTPClient::DownloadReply TROHTTPClient::Download(const QString &url, QIODevi
     state.events = &events;
     state.aborted = &m_aborted;
     state.maxBytes = limits.MaxBytes;
+    // The low-speed limit is our own (curl's is left at the stall limit).
+    TLowSpeedWindow lowSpeed(limits.LowSpeedBytesPerSecond, limits.LowSpeedSeconds);
+    state.lowSpeed = &lowSpeed;
+    HeaderCheck headerCheck;
 
     SetCommonOptions(address, list);
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    if (limits.LowSpeedBytesPerSecond > 0 && limits.LowSpeedSeconds > 0) {
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, long(limits.LowSpeedBytesPerSecond));
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(limits.LowSpeedSeconds));
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CheckHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &headerCheck);
+    QElapsedTimer clock = limits.DeadlineClock;
+    if (!clock.isValid())
+        clock.start();
+    if (limits.DeadlineSeconds > 0) {
+        const qint64 left = qint64(limits.DeadlineSeconds) * 1000 - clock.elapsed();
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(qMax<qint64>(1, left)));
     }
-    if (limits.DeadlineSeconds > 0)
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(limits.DeadlineSeconds) * 1000);
     // An announced length past the limit is refused before the body comes.
     if (limits.MaxBytes > 0)
         curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.MaxBytes));
@@ -252,17 +294,21 @@ TROHTTPClient::DownloadReply TROHTTPClient::Download(const QString &url, QIODevi
     } finish{this, list, events};
     m_downloading = true;
 
-    QElapsedTimer clock;
-    clock.start();
     const CURLcode rc = curl_easy_perform(curl);
     if (rc != CURLE_OK) {
         QString detail;
         const bool tooLarge = state.tooLarge || rc == CURLE_FILESIZE_EXCEEDED;
         if (m_aborted)
             detail = QStringLiteral("the transfer was broken off");
+        else if (headerCheck.duplicateLength)
+            detail = DuplicateLengthDetail;
+        else if (state.tooSlow)
+            detail = QStringLiteral("less than %1 bytes a second arrived over the last %2 seconds")
+                         .arg(limits.LowSpeedBytesPerSecond)
+                         .arg(limits.LowSpeedSeconds);
         else if (tooLarge)
             detail = QStringLiteral("the file is larger than the limit of %1 bytes").arg(limits.MaxBytes);
-        // The low-speed limit times out too; only the deadline takes this long.
+        // The stall limit times out too; only the deadline takes this long.
         else if (rc == CURLE_OPERATION_TIMEDOUT && DeadlineReached(clock, limits.DeadlineSeconds))
             detail = QStringLiteral("not complete within %1 seconds").arg(limits.DeadlineSeconds);
         else if (state.writeFailed)

@@ -4,6 +4,7 @@
 #include "ROTransportErrors.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -55,7 +56,8 @@ public:
     void SetTrustedCertificateFile(const QString &fileName) { m_trustedCertificates = fileName; }
 
     // Raises EROTransportError with what went wrong and where (an answer too
-    // large or too slow included); any HTTP status is a reply, not an error.
+    // large or too slow, or one with two lengths, included); any HTTP status
+    // is a reply, not an error.
     Reply Post(const QString &url, const QByteArray &body,
                const QList<QPair<QByteArray, QByteArray>> &headers);
 
@@ -76,7 +78,10 @@ public:
         qint64 MaxBytes = 0;             // a body larger than this is abandoned
         int DeadlineSeconds = 0;         // the whole transfer, however steadily bytes arrive
         int LowSpeedBytesPerSecond = 0;  // slower than this on average ...
-        int LowSpeedSeconds = 0;         // ... over this long is abandoned
+        int LowSpeedSeconds = 0;         // ... over the last this long is abandoned
+        // When valid, the deadline counts from this clock rather than from
+        // the call (a download that goes on through redirects).
+        QElapsedTimer DeadlineClock;
     };
     struct DownloadReply {
         long Status = 0;

@@ -240,21 +240,49 @@ bool ParseDateTime(QStringView text, TDateTime &value)
     throw EROStreamError(QStringLiteral("Stream read error: not a valid SOAP message (%1)").arg(reason));
 }
 
+// What the element tree of a message costs so far, against its limits.
+class TreeCost {
+public:
+    explicit TreeCost(const TROSOAPReadLimits &limits) : m_limits(limits) {}
+    void AddElement(const Node &node)
+    {
+        if (++m_elements > m_limits.MaxElements)
+            ThrowInvalidDocument(QStringLiteral("more than %1 elements").arg(m_limits.MaxElements));
+        // The element and the heap blocks of its strings.
+        constexpr qint64 StringOverhead = 32;
+        AddBytes(qint64(sizeof(Node)) + 3 * StringOverhead +
+                 2 * qint64(node.Name.size() + node.Namespace.size() + node.Type.size()));
+    }
+    void AddText(qsizetype characters) { AddBytes(2 * qint64(characters)); }
+
+private:
+    void AddBytes(qint64 bytes)
+    {
+        m_bytes += bytes;
+        if (m_bytes > m_limits.MaxTreeBytes)
+            ThrowInvalidDocument(QStringLiteral("its elements take more than %1 bytes").arg(m_limits.MaxTreeBytes));
+    }
+    const TROSOAPReadLimits &m_limits;
+    qint64 m_elements = 0;
+    qint64 m_bytes = 0;
+};
+
 // Builds the element tree of a message. No DTD is accepted (no entities to
 // expand), nesting is bounded, and so is what XmlLimits.h bounds, in time
-// linear in the size of the message.
-std::shared_ptr<Node> ParseDocument(const QByteArray &stream)
+// linear in the size of the message; the tree is bounded as it grows.
+std::shared_ptr<Node> ParseDocument(const QByteArray &stream, const TROSOAPReadLimits &limits)
 {
     QString error;
     const QString text = DecodeXmlDocument(stream, &error);
     if (!error.isEmpty())
         ThrowInvalidDocument(error);
-    if (error = XmlAttributeCountError(text); !error.isEmpty())
+    if (error = XmlStartTagError(text); !error.isEmpty())
         ThrowInvalidDocument(error);
     auto document = std::make_shared<Node>();
     QXmlStreamReader xml(text);
     std::vector<Node *> open{document.get()};
     TXmlNamespaceScope namespaces;
+    TreeCost cost(limits);
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement: {
@@ -275,6 +303,7 @@ std::shared_ptr<Node> ParseDocument(const QByteArray &stream)
                 else if (attribute.name() == u"type")
                     node.Type = attribute.value().toString();
             }
+            cost.AddElement(node);
             open.push_back(&node);
             break;
         }
@@ -285,8 +314,10 @@ std::shared_ptr<Node> ParseDocument(const QByteArray &stream)
             namespaces.Leave();
             break;
         case QXmlStreamReader::Characters:
-            if (open.size() > 1 && open.back()->Children.empty())
+            if (open.size() > 1 && open.back()->Children.empty()) {
+                cost.AddText(xml.text().size());
                 open.back()->Text += xml.text();
+            }
             break;
         case QXmlStreamReader::DTD:
         case QXmlStreamReader::EntityReference:
@@ -837,7 +868,7 @@ QByteArray TROSOAPMessage::DoWriteToStream()
 void TROSOAPMessage::DoReadFromStream(const QByteArray &stream)
 {
     m_serializer.ClearReadContext();
-    std::shared_ptr<const Node> document = ParseDocument(stream);
+    std::shared_ptr<const Node> document = ParseDocument(stream, m_readLimits);
     const Node *envelope = document->Children.size() == 1 ? &document->Children.front() : nullptr;
     if (!envelope || envelope->Name != u"Envelope" || envelope->Namespace != QLatin1StringView(EnvelopeNamespace))
         throw EROStreamError(QStringLiteral("Stream read error: not a SOAP envelope"));

@@ -124,10 +124,22 @@ private:
     std::vector<Context> m_context;
 };
 
+// What reading one SOAP message may build: its elements, and the bytes of
+// its element tree (each element with its names and text). A message past
+// either is refused as soon as it gets there, before its tree grows on.
+// The tree of a message of small elements costs many times its size.
+struct TROSOAPReadLimits {
+    qint64 MaxElements = 1000 * 1000;
+    qint64 MaxTreeBytes = qint64(256) * 1024 * 1024;
+};
+
 class TROSOAPMessage : public TROMessage {
 public:
     TROSOAPMessage();
     ~TROSOAPMessage() override;
+
+    const TROSOAPReadLimits &ReadLimits() const { return m_readLimits; }
+    void SetReadLimits(const TROSOAPReadLimits &limits) { m_readLimits = limits; }
 
     TROSOAPSerializationOptions SerializationOptions() const { return m_serializer.Options(); }
     void SetSerializationOptions(TROSOAPSerializationOptions options) { m_serializer.SetOptions(options); }
@@ -174,6 +186,7 @@ private:
     bool DocumentStyle() const;
 
     TROSOAPSerializer m_serializer;
+    TROSOAPReadLimits m_readLimits;
     bool m_fault = false;
     bool m_response = false;
     QString m_libraryName;

@@ -4,6 +4,8 @@
 #include "ROSOAPMessage.h"
 #include "ROTransportErrors.h"
 
+#include <optional>
+
 namespace korv {
 
 namespace {
@@ -33,7 +35,10 @@ QUuid TROServer::CurrentClientID()
     return t_currentClientID;
 }
 
-TROServer::TROServer() = default;
+TROServer::TROServer(const TROServerLimits &limits)
+    : m_limits(limits), m_largeRequests(qMax(1, limits.MaxLargeRequestsAtOnce))
+{
+}
 TROServer::~TROServer() = default;
 
 void TROServer::RegisterService(std::unique_ptr<TROInvoker> invoker)
@@ -77,6 +82,13 @@ TROServer::Reply TROServer::Process(const QByteArray &request)
     std::vector<TROMessageEnvelope *> opened;
     ReplyKind kind = ReplyKind::Binary;
     std::unique_ptr<TROMessage> in;
+    // Reading a large request takes memory many times its size: only a few
+    // are read at once.
+    std::optional<QSemaphoreReleaser> largeTurn;
+    if (request.size() >= m_limits.LargeRequestSize) {
+        m_largeRequests.acquire();
+        largeTurn.emplace(m_largeRequests);
+    }
     try {
         while (TROMessageEnvelope::IsWrapped(stream)) {
             const QByteArray marker = TROMessageEnvelope::ReadMarker(stream);
@@ -87,9 +99,13 @@ TROServer::Reply TROServer::Process(const QByteArray &request)
             stream = envelope->Unwrap(stream);
             opened.push_back(envelope);
         }
-        if (TROSOAPMessage::IsSOAPMessage(stream))
+        if (TROSOAPMessage::IsSOAPMessage(stream)) {
             kind = ReplyKind::SOAP;
-        else if (!TROBinHeader::IsBinMessage(stream))
+            if (stream.size() > m_limits.MaxSOAPRequestSize)
+                throw EROStreamError(QStringLiteral("A SOAP request of %1 bytes is larger than the limit of %2 bytes")
+                                         .arg(stream.size())
+                                         .arg(m_limits.MaxSOAPRequestSize));
+        } else if (!TROBinHeader::IsBinMessage(stream))
             throw EROStreamError(opened.empty()
                                      ? QStringLiteral("The request is not a message")
                                      : QStringLiteral("The request envelope did not yield a message: "
@@ -104,6 +120,7 @@ TROServer::Reply TROServer::Process(const QByteArray &request)
             reply = (*it)->Wrap(reply);
         return {reply, kind, true};
     }
+    largeTurn.reset();
 
     std::unique_ptr<TROMessage> out = NewMessage(kind);
     out->SetClientID(in->ClientID());

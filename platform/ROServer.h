@@ -15,17 +15,31 @@
 #include <QByteArray>
 #include <QHash>
 #include <QMutex>
+#include <QSemaphore>
 #include <QString>
 #include <QUuid>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace korv {
 
+// What the server takes on while it reads requests side by side.
+struct TROServerLimits {
+    // A SOAP request's largest stream: room for the largest operation's
+    // parameters (a product with its picture and instructions, in base64);
+    // its element tree costs many times its size.
+    qsizetype MaxSOAPRequestSize = qsizetype(64) * 1024 * 1024;
+    // Requests at least this large are opened and read by at most
+    // MaxLargeRequestsAtOnce threads at a time; more wait their turn.
+    qsizetype LargeRequestSize = qsizetype(1) * 1024 * 1024;
+    int MaxLargeRequestsAtOnce = 2;
+};
+
 class TROServer {
 public:
-    TROServer();
+    explicit TROServer(const TROServerLimits &limits = {});
     ~TROServer();
     TROServer(const TROServer &) = delete;
     TROServer &operator=(const TROServer &) = delete;
@@ -55,6 +69,12 @@ public:
     // receive them (services add a session at log-in, remove it at log-out).
     TROEventQueue &EventQueue() { return m_events; }
 
+    // Holds off operations and polls, for a service's work outside a
+    // request (a timer of its own, a test's hook): that work then sees and
+    // changes the service's state and the event buffers one at a time with
+    // them. Never taken inside an operation, which holds it already.
+    std::unique_lock<QMutex> LockOperations() { return std::unique_lock<QMutex>(m_mutex); }
+
     // The client id of the request being handled (for the services, which
     // see only their parameters); null outside a request.
     static QUuid CurrentClientID();
@@ -62,6 +82,8 @@ public:
 private:
     Reply Process(const QByteArray &request);
 
+    const TROServerLimits m_limits;
+    QSemaphore m_largeRequests;
     mutable QMutex m_mutex;
     std::vector<std::unique_ptr<TROInvoker>> m_services;
     QHash<QString, TROInvoker *> m_byName;

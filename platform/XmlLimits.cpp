@@ -7,11 +7,32 @@ namespace korv {
 
 namespace {
 
-// Where the first start tag with more than MaxXmlAttributes attributes
-// begins (-1: none). Counts the "=" outside quotes of each start tag,
-// skipping comments, CDATA sections, processing instructions and end tags;
-// stops at any other "<!", which the reader refuses or reads as it must.
-qsizetype TagWithTooManyAttributes(QStringView text)
+// Whether the attribute whose "=" is at `at` declares a namespace: its name
+// (before the "=", blanks allowed) is "xmlns" or starts with "xmlns:".
+bool DeclaresNamespace(QStringView text, qsizetype at)
+{
+    qsizetype end = at;
+    while (end > 0 && text[end - 1].isSpace())
+        --end;
+    qsizetype start = end;
+    while (start > 0 && !text[start - 1].isSpace() && text[start - 1] != u'"' && text[start - 1] != u'\'')
+        --start;
+    const QStringView name = text.mid(start, end - start);
+    return name == u"xmlns" || name.startsWith(u"xmlns:");
+}
+
+// The first start tag past what XmlLimits.h allows of its attributes: more
+// than MaxXmlAttributes of them, or a namespace name longer than
+// MaxXmlNamespaceLength. Counts the "=" outside quotes of each start tag and
+// measures the quoted value after each namespace declaration's, skipping
+// comments, CDATA sections, processing instructions and end tags; stops at
+// any other "<!", which the reader refuses or reads as it must.
+struct StartTagFault {
+    qsizetype at = -1;  // where the tag begins; -1: none
+    QString reason;
+};
+
+StartTagFault FirstFaultyStartTag(QStringView text)
 {
     const auto skipPast = [&text](qsizetype from, QStringView end) {
         const qsizetype at = text.indexOf(end, from);
@@ -28,7 +49,7 @@ qsizetype TagWithTooManyAttributes(QStringView text)
             else if (rest.startsWith(u"<![CDATA["))
                 next = skipPast(i + 9, u"]]>");
             else
-                return -1;
+                return {};
         } else if (kind == u'?') {
             next = skipPast(i + 2, u"?>");
         } else if (kind == u'/') {
@@ -36,17 +57,26 @@ qsizetype TagWithTooManyAttributes(QStringView text)
         } else {
             int count = 0;
             QChar quote;
+            qsizetype valueStart = -1;  // of a namespace name
+            bool namespaceValue = false;
             next = i + 1;
             for (; next < text.size(); ++next) {
                 const QChar c = text[next];
                 if (!quote.isNull()) {
-                    if (c == quote)
+                    if (c == quote) {
                         quote = QChar();
+                        namespaceValue = false;
+                    } else if (namespaceValue && next - valueStart >= MaxXmlNamespaceLength) {
+                        return {i, QStringLiteral("a namespace name is longer than %1 characters")
+                                       .arg(MaxXmlNamespaceLength)};
+                    }
                 } else if (c == u'"' || c == u'\'') {
                     quote = c;
+                    valueStart = next + 1;
                 } else if (c == u'=') {
                     if (++count > MaxXmlAttributes)
-                        return i;
+                        return {i, QStringLiteral("an element has more than %1 attributes").arg(MaxXmlAttributes)};
+                    namespaceValue = DeclaresNamespace(text, next);
                 } else if (c == u'>') {
                     break;
                 }
@@ -54,7 +84,7 @@ qsizetype TagWithTooManyAttributes(QStringView text)
         }
         i = next < text.size() ? text.indexOf(u'<', next) : -1;
     }
-    return -1;
+    return {};
 }
 
 // The encoding an XML declaration at the start names; "" when none.
@@ -95,16 +125,16 @@ QString DecodeXmlDocument(QByteArrayView bytes, QString *error)
     return text;
 }
 
-QString XmlAttributeCountError(QStringView text)
+QString XmlStartTagError(QStringView text)
 {
-    const qsizetype at = TagWithTooManyAttributes(text);
-    if (at < 0)
+    const StartTagFault fault = FirstFaultyStartTag(text);
+    if (fault.at < 0)
         return QString();
-    const qsizetype lineStart = text.lastIndexOf(u'\n', at) + 1;
-    return QStringLiteral("line %1, column %2: an element has more than %3 attributes")
-        .arg(text.left(at).count(u'\n') + 1)
-        .arg(at - lineStart + 1)
-        .arg(MaxXmlAttributes);
+    const qsizetype lineStart = text.lastIndexOf(u'\n', fault.at) + 1;
+    return QStringLiteral("line %1, column %2: %3")
+        .arg(text.left(fault.at).count(u'\n') + 1)
+        .arg(fault.at - lineStart + 1)
+        .arg(fault.reason);
 }
 
 QString TXmlNamespaceScope::Enter(const QXmlStreamNamespaceDeclarations &declarations)

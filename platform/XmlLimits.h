@@ -30,10 +30,12 @@ inline constexpr int MaxXmlNamespaceLength = 256;
 QString DecodeXmlDocument(QByteArrayView bytes, QString *error);
 
 // "line L, column C: an element has more than 256 attributes" for the first
-// start tag past MaxXmlAttributes; "" when there is none. Checked before
-// reading, since the reader spends the square of their number on a tag
-// before it hands the tag over.
-QString XmlAttributeCountError(QStringView text);
+// start tag past MaxXmlAttributes, or "line L, column C: a namespace name is
+// longer than 256 characters" for the first past MaxXmlNamespaceLength; ""
+// when there is none. Checked before reading, since the reader reads a whole
+// tag, spending the square of its attributes and copying its namespace
+// names, before it hands the tag over.
+QString XmlStartTagError(QStringView text);
 
 // Counts the namespace declarations in scope as elements open and close.
 class TXmlNamespaceScope {

@@ -144,7 +144,7 @@ QString XmlEscape(const QString &text)
 
 std::unique_ptr<TXmlNode> ParseXmlTree(const QString &text, int maxDepth)
 {
-    if (const QString error = XmlAttributeCountError(text); !error.isEmpty())
+    if (const QString error = XmlStartTagError(text); !error.isEmpty())
         throw Exception(QStringLiteral("XML error at ") + error);
     QXmlStreamReader reader(text);
     std::unique_ptr<TXmlNode> root;

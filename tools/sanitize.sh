@@ -8,16 +8,43 @@
 #   tools/sanitize.sh                      # build-asan/ next to build/, whole suite
 #   tools/sanitize.sh build-asan -R Registry   # a build folder, then ctest arguments
 #
+# With --thread first, it builds with ThreadSanitizer instead (in build-tsan/
+# unless a folder follows) and runs the tests of the code where threads
+# meet: the remoting server with requests side by side and the chat test
+# service (its idle watch and hooks against polling clients):
+#
+#   tools/sanitize.sh --thread             # build-tsan/, those tests
+#   tools/sanitize.sh --thread build-tsan -R ChatService
+#
 # Any sanitizer report fails the test it happens in (the process stops at the
 # first report, which is in the test's output). KORV_JOBS sets the build jobs
 # (default 5), KORV_TEST_JOBS the parallel tests (default 8). Needs the Debian
 # packages clang and libclang-rt-14-dev; the first build takes as long as a
-# normal one.
+# normal one (the thread mode builds only its tests' targets).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-$root/build-asan}"
+mode=address
+if [ "${1:-}" = "--thread" ]; then
+  mode=thread
+  shift
+fi
+if [ "$mode" = thread ]; then
+  build="${1:-$root/build-tsan}"
+else
+  build="${1:-$root/build-asan}"
+fi
 [ $# -gt 0 ] && shift
+
+if [ "$mode" = thread ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKORV_SANITIZE=thread >/dev/null
+  cmake --build "$build" -j "${KORV_JOBS:-5}" --target test_platform_remoting test_testsvc_chat
+  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
+  [ $# -gt 0 ] || set -- -R '^(BinMessage|Registries|RemotingServer|ChatServiceLimitsTest|ChatServiceFixture)\.'
+  ctest --test-dir "$build" --output-on-failure --timeout 480 -j "${KORV_TEST_JOBS:-8}" "$@"
+  exit
+fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKORV_SANITIZE=ON >/dev/null

@@ -78,12 +78,18 @@ size_t CollectListing(char *data, size_t size, size_t count, void *target)
 
 struct TProgressState {
     const TNPDUploadProgress *progress = nullptr;
+    TLowSpeedWindow lowSpeed;
     bool cancelled = false;
+    bool tooSlow = false;
 };
 
-int ReportProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+int ReportProgress(void *user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent)
 {
     auto *state = static_cast<TProgressState *>(user);
+    if (!state->lowSpeed.Note(qint64(received) + qint64(sent))) {
+        state->tooSlow = true;
+        return 1;
+    }
     if (!state->cancelled && *state->progress && !(*state->progress)())
         state->cancelled = true;
     return state->cancelled ? 1 : 0;
@@ -161,7 +167,7 @@ bool Upload(const QString &zipPath, const TNPDFtpAccount &account, const TNPDUpl
     char error[CURL_ERROR_SIZE] = {};
     const QByteArray user = account.Username.toUtf8();
     const QByteArray password = account.Password.toUtf8();
-    TProgressState state{&progress};
+    TProgressState state{&progress, TLowSpeedWindow(limits.LowSpeedBytesPerSecond, limits.LowSpeedSeconds)};
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
     curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
@@ -169,8 +175,6 @@ bool Upload(const QString &zipPath, const TNPDFtpAccount &account, const TNPDUpl
     curl_easy_setopt(h, CURLOPT_FTPPORT, account.Passive ? nullptr : "-");
     curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, long(limits.ConnectSeconds));
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, long(limits.LowSpeedBytesPerSecond));
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(limits.LowSpeedSeconds));
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, ReportProgress);
@@ -186,11 +190,19 @@ bool Upload(const QString &zipPath, const TNPDFtpAccount &account, const TNPDUpl
             const qint64 left = qint64(limits.DeadlineSeconds) * 1000 - clock.elapsed();
             curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(qMax<qint64>(1, left)));
         }
+        // The low-speed limit is our own: each exchange has a window of its own.
+        state.lowSpeed.Restart();
         const CURLcode code = curl_easy_perform(h);
         if (code == CURLE_OPERATION_TIMEDOUT && DeadlineReached(clock, limits.DeadlineSeconds))
             throw Exception(QStringLiteral("The report server %1 did not take the report within %2 seconds.")
                                 .arg(server)
                                 .arg(limits.DeadlineSeconds));
+        if (state.tooSlow)
+            throw Exception(QStringLiteral("The report server %1 answered too slowly (less than %2 bytes a second "
+                                           "over the last %3 seconds).")
+                                .arg(server)
+                                .arg(limits.LowSpeedBytesPerSecond)
+                                .arg(limits.LowSpeedSeconds));
         return code;
     };
 

@@ -7,6 +7,7 @@
 #include "qelStringFuncs.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <stdexcept>
 
 namespace korv {
@@ -98,32 +99,48 @@ QString TkxDiskCache::Put(const QString &key, const QByteArray &data)
 void TkxDiskCache::LoadIndex()
 {
     const QString fileName = m_folder + m_indexFileName;
-    QByteArray contents;
+    QFile file;
     QString reason;
-    switch (ReadUserFile(fileName, &contents, &reason)) {
-    case UserFileRead::Missing:
-        return;
-    case UserFileRead::Failed:
+    if (!OpenUserFile(file, fileName, &reason)) {
+        if (!QFileInfo::exists(fileName) && !QFileInfo(fileName).isSymLink())
+            return;
         throw std::runtime_error(
             QStringLiteral("The cache index \"%1\" could not be read: %2").arg(fileName, reason).toStdString());
-    case UserFileRead::Read:
-        break;
     }
-    QString text = QString::fromUtf8(contents);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(u'\r', u'\n');
-    QStringList lines = text.split(u'\n');
-    if (text.endsWith(u'\n') || text.isEmpty())
-        lines.removeLast();
-    for (const QString &line : std::as_const(lines)) {
-        TTokenizer tokens(line, QStringLiteral(";"));
-        const QString key = tokens.HasMoreTokens() ? tokens.NextToken() : QString();
-        const QString fileName = tokens.HasMoreTokens() ? tokens.NextToken() : QString();
-        // The cache never touches a file outside its folder.
-        if (!IsSafePathComponent(fileName))
-            continue;
-        m_keys.append(key);
-        m_fileNames.append(fileName);
+    // The index never holds more lines than the capacity: a longer one is
+    // damaged or foreign, and reading on would only cost time and memory.
+    int lines = 0;
+    while (lines < m_capacity && !file.atEnd()) {
+        QByteArray chunk = file.readLine(MaxIndexLineBytes);
+        if (chunk.isEmpty() && file.error() != QFileDevice::NoError)
+            throw std::runtime_error(QStringLiteral("The cache index \"%1\" could not be read: %2")
+                                         .arg(fileName, file.errorString())
+                                         .toStdString());
+        if (!chunk.endsWith('\n')) {
+            // An over-long line is skipped whole.
+            const bool overLong = !file.atEnd();
+            while (!file.atEnd() && !file.readLine(MaxIndexLineBytes).endsWith('\n')) {
+            }
+            if (overLong) {
+                ++lines;
+                continue;
+            }
+        }
+        if (chunk.endsWith('\n'))
+            chunk.chop(chunk.endsWith("\r\n") ? 2 : 1);
+        // A lone CR ends a line too.
+        for (const QByteArray &line : chunk.split('\r')) {
+            if (lines++ >= m_capacity)
+                break;
+            TTokenizer tokens(QString::fromUtf8(line), QStringLiteral(";"));
+            const QString key = tokens.HasMoreTokens() ? tokens.NextToken() : QString();
+            const QString name = tokens.HasMoreTokens() ? tokens.NextToken() : QString();
+            // The cache never touches a file outside its folder.
+            if (!IsSafePathComponent(name))
+                continue;
+            m_keys.append(key);
+            m_fileNames.append(name);
+        }
     }
 }
 

@@ -11,6 +11,9 @@ namespace korv {
 // lines from the least to the most recently used entry.
 class TkxDiskCache {
 public:
+    // A longer line of the index is skipped (a key is an address).
+    static constexpr qint64 MaxIndexLineBytes = 64 * 1024;
+
     TkxDiskCache() = default;
 
     void SetFolder(const QString &folder);
@@ -31,6 +34,7 @@ public:
     QString Put(const QString &key, const QByteArray &data);
 
     // Raise std::runtime_error when the index cannot be read or written.
+    // Loading reads at most Capacity lines of the index.
     void LoadIndex();
     void SaveIndex() const;
 

@@ -259,12 +259,9 @@ bool TkxDocumentPaths::Download(TKind kind, const QString &fileName, const QStri
         // Redirects are followed a few times, to http or https only; the
         // body of a redirect is not kept.
         QString url = address;
-        QElapsedTimer whole;
-        whole.start();
+        // The deadline holds for the whole download, redirects included.
+        limits.DeadlineClock.start();
         for (int redirects = 0;; ++redirects) {
-            // The deadline holds for the whole download, redirects included.
-            if (m_limits.DeadlineSeconds > 0)
-                limits.DeadlineSeconds = qMax(1, m_limits.DeadlineSeconds - int(whole.elapsed() / 1000));
             reply = client.Download(url, file, headers, events, limits);
             const bool redirected = reply.Status >= 300 && reply.Status < 400 && !reply.RedirectUrl.isEmpty();
             if (!redirected || cancelled)

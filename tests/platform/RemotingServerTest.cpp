@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
+#include <vector>
 
 using namespace korv;
 
@@ -41,7 +43,59 @@ QByteArray GateRequest(const QByteArray &attributes = QByteArray())
     return stream.replace("<ns:Wait ", "<ns:Wait" + attributes + ' ');
 }
 
+// An envelope that passes the bytes through and notes how many requests it
+// opens at the same time, each taking a while.
+class TCountingEnvelope : public TROMessageEnvelope {
+public:
+    QByteArray EnvelopeMarker() const override { return "COUNT"; }
+    mutable std::atomic<int> Opening = 0;
+    mutable std::atomic<int> MostAtOnce = 0;
+
+protected:
+    void ProcessOutgoing(QByteArrayView plain, QByteArray &out) const override { out.append(plain); }
+    QByteArray ProcessIncoming(QByteArrayView data, quint32) const override
+    {
+        const int now = ++Opening;
+        for (int most = MostAtOnce; now > most && !MostAtOnce.compare_exchange_weak(most, now);) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        --Opening;
+        return data.toByteArray();
+    }
+};
+
 } // namespace
+
+TEST(RemotingServer, LargeRequestsAreReadAFewAtATime)
+{
+    TROServerLimits limits;
+    limits.LargeRequestSize = 1000;
+    limits.MaxLargeRequestsAtOnce = 1;
+    TROServer server(limits);
+    auto owned = std::make_unique<TCountingEnvelope>();
+    TCountingEnvelope &envelope = *owned;
+    server.AddEnvelope(std::move(owned));
+    std::vector<std::future<TROServer::Reply>> replies;
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray request = envelope.Wrap(QByteArray(2000, 'x'));
+        replies.push_back(std::async(std::launch::async, [&server, request] { return server.ProcessRequest(request); }));
+    }
+    for (auto &reply : replies)
+        EXPECT_TRUE(reply.get().Fault);
+    EXPECT_EQ(envelope.MostAtOnce, 1);
+
+}
+
+TEST(RemotingServer, ASOAPRequestPastItsLimitIsRefusedUnread)
+{
+    TROServerLimits limits;
+    limits.MaxSOAPRequestSize = 4096;
+    TROServer server(limits);
+    server.RegisterService(std::make_unique<TGateService>());
+    const TROServer::Reply refused = server.ProcessRequest(GateRequest(" a=\"" + QByteArray(5000, 'x') + '"'));
+    EXPECT_TRUE(refused.Fault);
+    EXPECT_TRUE(refused.Stream.contains("larger than the limit of 4096 bytes")) << refused.Stream.data();
+}
 
 TEST(RemotingServer, AHugeRequestIsReadWhileAnOperationRuns)
 {

@@ -279,6 +279,65 @@ TEST(SOAPMessageTest, ReadingStaysWithinTheXmlLimits)
     }
 }
 
+// The tree of a message is bounded while it is read: by its elements, and by
+// its bytes, a long text included.
+TEST(SOAPMessageTest, TheElementTreeIsBoundedAsItIsRead)
+{
+    const auto message = [](const QByteArray &operation) {
+        return QByteArray(EnvelopeStart) + operation + EnvelopeEnd;
+    };
+    TROSOAPReadLimits limits;
+    limits.MaxElements = 100;
+    limits.MaxTreeBytes = 64 * 1024;
+    // Envelope, Header, ROClientIDHeader, ID, Body and Op are six.
+    QByteArray items;
+    for (int i = 0; i < 94; ++i)
+        items += "<i/>";
+    const struct {
+        const char *name;
+        QByteArray stream;
+        const char *error; // "" when read
+    } cases[] = {
+        {"100 elements", message("<Op>" + items + "</Op>"), ""},
+        {"101 elements", message("<Op>" + items + "<i/></Op>"), "more than 100 elements"},
+        {"a text of 30,000 characters", message("<Op><T>" + QByteArray(30000, 'x') + "</T></Op>"), ""},
+        {"a text of 40,000 characters", message("<Op><T>" + QByteArray(40000, 'x') + "</T></Op>"),
+         "its elements take more than 65536 bytes"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TROSOAPMessage reader;
+        reader.SetReadLimits(limits);
+        try {
+            reader.ReadFromStream(c.stream);
+            EXPECT_STREQ(c.error, "");
+        } catch (const EROStreamError &e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.error)) && *c.error) << e.Message().toStdString();
+        }
+    }
+}
+
+// A namespace name past the limit is found before its element is read (the
+// reader would copy every name of the tag first): the error gives where the
+// tag begins.
+TEST(SOAPMessageTest, ALongNamespaceNameIsRefusedBeforeItsElementIsRead)
+{
+    QByteArray declarations;
+    for (int i = 0; i < 16; ++i)
+        declarations += " xmlns:p" + QByteArray::number(i) + "=\"" + QByteArray(64 * 1024, 'n') + '"';
+    const QByteArray stream = QByteArray(EnvelopeStart) + "<Op" + declarations + "/>" + EnvelopeEnd;
+    TROSOAPMessage reader;
+    try {
+        reader.ReadFromStream(stream);
+        ADD_FAILURE() << "no error";
+    } catch (const EROStreamError &e) {
+        const QString expected = QStringLiteral("line 1, column %1: a namespace name is longer than 256 characters")
+                                     .arg(qstrlen(EnvelopeStart) + 1);
+        EXPECT_TRUE(e.Message().contains(expected))
+            << e.Message().toStdString();
+    }
+}
+
 TEST(SOAPMessageTest, ReadsTheEncodingThePeerChose)
 {
     const QString text = QString::fromUtf8("Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC");

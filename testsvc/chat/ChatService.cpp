@@ -31,7 +31,25 @@ std::unique_ptr<TUserInfo> UserInfo(const QString &userId, const QString &sessio
     return info;
 }
 
+// How a value sent by a client appears in the log: a long one is cut.
+QByteArray LogText(const QString &value)
+{
+    constexpr qsizetype MaxLoggedCharacters = 80;
+    if (value.size() <= MaxLoggedCharacters)
+        return value.toUtf8();
+    return value.left(MaxLoggedCharacters).toUtf8() + "... (" + QByteArray::number(value.size()) + " characters)";
+}
+
 } // namespace
+
+struct TChatService::OutsideRequestLock {
+    explicit OutsideRequestLock(TChatService &service)
+        : operations(service.m_server.LockOperations()), own(&service.m_mutex)
+    {
+    }
+    std::unique_lock<QMutex> operations;
+    QMutexLocker<QMutex> own;
+};
 
 TChatService::TChatService(TROServer &server, const TChatServiceLimits &limits)
     : m_server(server), m_limits(limits)
@@ -66,11 +84,11 @@ void TChatService::LogOutSessionsIdleSince(std::chrono::steady_clock::time_point
 {
     // One at a time: the calls of the others go on between them.
     for (const QUuid &id : m_server.EventQueue().SessionsIdleSince(time)) {
-        QMutexLocker lock(&m_mutex);
+        OutsideRequestLock lock(*this);
         if (!m_sessions.contains(id))
             continue;
         std::fprintf(stderr, "chat service: %s logged out, no poll for too long\n",
-                     qPrintable(m_sessions[id].UserID));
+                     LogText(m_sessions[id].UserID).constData());
         EndSession(id);
     }
 }
@@ -121,6 +139,9 @@ QString TChatService::Login(const QString &aUserID, const QString &aUserType)
     CheckFailure(QStringLiteral("Login"));
     if (aUserID.trimmed().isEmpty())
         throw EROException(QStringLiteral("A user id is required"));
+    if (aUserID.size() > m_limits.MaxUserIdLength || aUserType.size() > m_limits.MaxUserIdLength)
+        throw EROException(QStringLiteral("The chat service takes user ids and types of up to %1 characters")
+                               .arg(m_limits.MaxUserIdLength));
     const QUuid id = QUuid::createUuid();
     AddSession(id, aUserID, aUserType);
     m_server.EventQueue().AddSession(id);
@@ -156,6 +177,11 @@ void TChatService::SendMessage(const QString &aMessageText, const QString &aDest
         throw EROException(QStringLiteral("The chat service takes messages of up to %1 characters; this one has %2")
                                .arg(m_limits.MaxMessageLength)
                                .arg(aMessageText.size()));
+    if (aDestination.size() > m_limits.MaxDestinationLength)
+        throw EROException(QStringLiteral("The chat service takes destination lists of up to %1 characters; "
+                                          "this one has %2")
+                               .arg(m_limits.MaxDestinationLength)
+                               .arg(aDestination.size()));
     m_received.push_back({senderId, aMessageText, aDestination});
     m_receivedCharacters += aMessageText.size() + aDestination.size();
     while (m_received.size() > 1
@@ -190,6 +216,8 @@ std::unique_ptr<TUserInfoArray> TChatService::GetLoggedUsers()
     if (m_technicianOnline)
         users->Add(UserInfo(Text(SampleTechnicianName), TechnicianSession(), QStringLiteral("TECH")));
     for (const auto &[order, id] : m_order) {
+        if (users->Count() >= m_limits.MaxListedUsers)
+            break;
         if (id != caller)
             users->Add(UserInfo(m_sessions[id].UserID, SessionText(id), m_sessions[id].UserType));
     }
@@ -198,7 +226,7 @@ std::unique_ptr<TUserInfoArray> TChatService::GetLoggedUsers()
 
 void TChatService::SetTechnicianOnline(bool online)
 {
-    QMutexLocker lock(&m_mutex);
+    OutsideRequestLock lock(*this);
     if (m_technicianOnline == online)
         return;
     m_technicianOnline = online;
@@ -219,7 +247,7 @@ void TChatService::FailNextCalls(const QString &operation, int count)
 
 void TChatService::QueueSystemShutdown(qint32 delay, const QString &reason)
 {
-    QMutexLocker lock(&m_mutex);
+    OutsideRequestLock lock(*this);
     TChatServerEvents_Writer writer(m_eventMessage, m_server.EventQueue());
     writer.ExcludeSender = false;
     writer.ExcludeSessionList = true;
@@ -228,7 +256,7 @@ void TChatService::QueueSystemShutdown(qint32 delay, const QString &reason)
 
 void TChatService::QueueMandatoryClose(const QString &clientId, const QString &reason)
 {
-    QMutexLocker lock(&m_mutex);
+    OutsideRequestLock lock(*this);
     TChatServerEvents_Writer writer(m_eventMessage, m_server.EventQueue());
     writer.ExcludeSender = false;
     writer.ExcludeSessionList = true;
@@ -237,7 +265,7 @@ void TChatService::QueueMandatoryClose(const QString &clientId, const QString &r
 
 void TChatService::TechnicianSends(const QString &sessionId, const QString &text, bool isPrivate)
 {
-    QMutexLocker lock(&m_mutex);
+    OutsideRequestLock lock(*this);
     TChatEvents_Writer writer(m_eventMessage, m_server.EventQueue());
     writer.SessionList = {sessionId};
     writer.OnSendMessage(QUuid(TechnicianSession()), Text(SampleTechnicianName), text, isPrivate);
@@ -245,7 +273,7 @@ void TChatService::TechnicianSends(const QString &sessionId, const QString &text
 
 QString TChatService::AddUser(const QString &userId, const QString &userType)
 {
-    QMutexLocker lock(&m_mutex);
+    OutsideRequestLock lock(*this);
     const QUuid id = QUuid::createUuid();
     AddSession(id, userId, userType);
     TChatEvents_Writer writer(m_eventMessage, m_server.EventQueue());

@@ -45,6 +45,14 @@ struct TReceivedChatMessage {
 struct TChatServiceLimits {
     // The longest message taken, in characters; a longer one is refused.
     qsizetype MaxMessageLength = 64 * 1024;
+    // The longest user id and user type taken at log-in, in characters.
+    qsizetype MaxUserIdLength = 1024;
+    // The longest destination list of a message, in characters (room for
+    // well over a thousand session ids).
+    qsizetype MaxDestinationLength = 64 * 1024;
+    // The most users one list of logged-in users names, the first to log in
+    // first.
+    qsizetype MaxListedUsers = 5000;
     // Events waiting for one session, and their bytes; the oldest make way.
     qsizetype MaxEventsPerSession = 1000;
     qsizetype MaxEventBytesPerSession = qsizetype(16) * 1024 * 1024;
@@ -98,6 +106,9 @@ private:
         quint64 Order = 0;  // its key in m_order
     };
     void CheckFailure(const QString &operation);
+    // Takes the server's operation lock, then the service's own, for work
+    // outside a request: the idle watch and the hooks write events too.
+    struct OutsideRequestLock;
     // Under the lock: ends the session and tells the others.
     void EndSession(const QUuid &id);
     void WatchIdleSessions();

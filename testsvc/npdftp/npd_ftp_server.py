@@ -4,12 +4,13 @@
 until killed.
 
     npd_ftp_server.py --root DIR --user NAME --password TEXT [--port N] [--no-data-in]
-                      [--listing trickle|endless]
+                      [--listing trickle|endless|bursts]
 
 Port 0 (the default) takes a free port. Exit code 3 when pyftpdlib is missing.
 "--listing" makes every NLST answer without end, to show how a client bears
 a hostile server: "trickle" sends two bytes a second, "endless" sends as fast
-as it can. Either stops when the client closes the data connection.
+as it can, "bursts" sends 6,000 bytes every 6 seconds (fast for a moment,
+slow on average). Each stops when the client closes the data connection.
 """
 import argparse
 import os
@@ -30,11 +31,17 @@ class EndlessListing:
 
     def __init__(self, mode):
         self.mode = mode
+        self.started = False
 
     def more(self):
         if self.mode == "trickle":
             time.sleep(0.5)
             return b"x"
+        if self.mode == "bursts":
+            if self.started:
+                time.sleep(6)
+            self.started = True
+            return b"x" * 6000
         return b"SALE0000.zip\r\n" * 4096
 
 
@@ -54,7 +61,7 @@ def main():
     parser.add_argument("--password", required=True)
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--no-data-in", action="store_true")
-    parser.add_argument("--listing", choices=["trickle", "endless"])
+    parser.add_argument("--listing", choices=["trickle", "endless", "bursts"])
     args = parser.parse_args()
 
     os.makedirs(args.root, exist_ok=True)

@@ -391,9 +391,9 @@ TEST_F(NpdUploadTest, WrongPasswordOrNoDataInFail)
     EXPECT_EQ(TempEntries(), QStringList());
 }
 
-// A listing that trickles ends at the low-speed limit or the deadline, one
-// without end at the listing limit; each error names the server, and
-// nothing is left behind or stored.
+// A listing that trickles, or comes in bursts now and then, ends at the
+// low-speed limit or the deadline, one without end at the listing limit;
+// each error names the server, and nothing is left behind or stored.
 TEST_F(NpdUploadTest, HostileListingsAreCutOffWithTheServerNamed)
 {
     const struct {
@@ -405,6 +405,8 @@ TEST_F(NpdUploadTest, HostileListingsAreCutOffWithTheServerNamed)
         {u"trickle", 1000, 1, 0, 65536, u"answered too slowly"_s},
         {u"trickle", 1, 60, 2, 65536, u"did not take the report within 2 seconds"_s},
         {u"endless", 1, 60, 0, 4096, u"sent a listing larger than the limit of 4096 bytes"_s},
+        // The speed counts over the whole window, not just since the last burst.
+        {u"bursts", 1024, 8, 30, 65536, u"answered too slowly (less than 1024 bytes a second over the last 8 seconds)"_s},
     };
     for (const auto &c : cases) {
         START_FTP(server, true, QString::fromUtf16(c.listing));

@@ -119,11 +119,23 @@ TEST_F(DiskCacheTest, IndexRoundTripIsByteExactAndSkipsBadLines)
     EXPECT_EQ(loaded->FileNames(), QStringList({QStringLiteral("{A}.png"), QStringLiteral("{B}"), QStringLiteral("{C}")}));
     EXPECT_EQ(loaded->Get(QStringLiteral("good")), folder + QStringLiteral("{A}.png"));
 
-    // More lines than the capacity load whole; each new key then evicts one.
-    auto small = MakeCache(1);
-    EXPECT_EQ(small->Count(), 3);
+}
+
+TEST_F(DiskCacheTest, LoadingStopsAtTheCapacity)
+{
+    // A damaged index far longer than the capacity: only its first lines are
+    // read, bad ones counted among them, and an over-long line is skipped.
+    QByteArray index = "A;{A}\r\nBAD\r\n" + QByteArray(200 * 1024, 'x') + ";{X}\nB;{B}\rC;{C}\n";
+    for (int i = 0; i < 200000; ++i)
+        index += "K" + QByteArray::number(i) + ";{" + QByteArray::number(i) + "}\r\n";
+    WriteAll(folder + QStringLiteral("cache.dat"), index);
+    auto small = MakeCache(4);
+    EXPECT_EQ(small->Keys(), QStringList({QStringLiteral("A"), QStringLiteral("B")}));
+    small = MakeCache(6);
+    EXPECT_EQ(small->Keys(), QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                                          QStringLiteral("K0")}));
     small->Put(QStringLiteral("new"), "n");
-    EXPECT_EQ(small->Count(), 3);
+    EXPECT_EQ(small->Count(), 5);
 }
 
 TEST_F(DiskCacheTest, OnlyPlainExtensionsReachTheFileName)

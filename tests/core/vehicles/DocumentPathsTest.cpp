@@ -86,6 +86,33 @@ public:
                 return !m_stopping && sink.write(piece.data(), piece.size());
             });
         });
+        // "Bursts.pdf" sends 6000 bytes every 6 seconds: fast for a moment,
+        // slow on average.
+        m_http.Get("/Documents/Vehicle/Bursts.pdf", [this](const httplib::Request &, httplib::Response &response) {
+            response.set_chunked_content_provider("application/pdf", [this](size_t offset, httplib::DataSink &sink) {
+                for (int i = 0; offset > 0 && i < 60 && !m_stopping; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                static const std::string burst(6000, 'x');
+                return !m_stopping && sink.write(burst.data(), burst.size());
+            });
+        });
+        // "SlowMove.pdf" answers after 1.2 s with a redirect to itself with
+        // "?trickle", which trickles.
+        m_http.Get("/Documents/Vehicle/SlowMove.pdf", [this](const httplib::Request &request, httplib::Response &response) {
+            if (!request.has_param("trickle")) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+                response.set_redirect("/Documents/Vehicle/SlowMove.pdf?trickle");
+                return;
+            }
+            response.set_chunked_content_provider("application/pdf", [this](size_t, httplib::DataSink &sink) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                return !m_stopping && sink.write("x", 1);
+            });
+        });
+        m_http.Get("/Documents/Vehicle/TwoLengths.pdf", [](const httplib::Request &, httplib::Response &response) {
+            response.headers.emplace("Content-Length", "3");
+            response.set_content("abcde", "application/pdf");
+        });
         m_http.Get("/Documents/Vehicle/Away.pdf", [](const httplib::Request &, httplib::Response &response) {
             response.set_redirect("ftp://127.0.0.1/Away.pdf");
         });
@@ -348,16 +375,21 @@ void ExpectRefused(TkxDocumentPaths &paths, const QString &base, const QString &
     EXPECT_EQ(QDir(base + "Documents/Vehicle").entryList(QDir::Files), QStringList()) << name.toStdString();
 }
 
-// A server that trickles is cut off by the low-speed limit, or, when it
-// trickles just fast enough, by the deadline.
+// A server that trickles, or sends a burst now and then, is cut off by the
+// low-speed limit, or, when it trickles just fast enough, by the deadline.
 TEST_F(DocumentPathsTest, TricklesEndAtTheLowSpeedLimitOrTheDeadline)
 {
     const struct {
+        const char16_t *name;
         int lowSpeed, lowSpeedSeconds, deadline;
         QString because;
     } cases[] = {
-        {1000, 1, 0, u"Less than 1000 bytes/sec transferred the last 1 seconds"_s},
-        {1, 60, 1, u"not complete within 1 seconds"_s},
+        {u"Trickle.pdf", 1000, 1, 0, u"less than 1000 bytes a second arrived over the last 1 seconds"_s},
+        {u"Trickle.pdf", 1, 60, 1, u"not complete within 1 seconds"_s},
+        // The speed counts over the whole window, not just since the last burst.
+        {u"Bursts.pdf", 1024, 8, 30, u"less than 1024 bytes a second arrived over the last 8 seconds"_s},
+        // A failed hop after a redirect names the whole deadline.
+        {u"SlowMove.pdf", 1, 60, 3, u"not complete within 3 seconds"_s},
     };
     for (const auto &c : cases) {
         auto paths = MakePaths();
@@ -367,8 +399,14 @@ TEST_F(DocumentPathsTest, TricklesEndAtTheLowSpeedLimitOrTheDeadline)
         limits.DeadlineSeconds = c.deadline;
         limits.DialogDelayMs = 60000;
         paths->SetLimits(limits);
-        ExpectRefused(*paths, base, u"Trickle.pdf"_s, c.because);
+        ExpectRefused(*paths, base, QString::fromUtf16(c.name), c.because);
     }
+}
+
+TEST_F(DocumentPathsTest, AnAnswerWithTwoLengthsIsRefused)
+{
+    auto paths = MakePaths();
+    ExpectRefused(*paths, base, u"TwoLengths.pdf"_s, u"more than one Content-Length header"_s);
 }
 
 // An answer past the size limit, or past the room left on the disk, is

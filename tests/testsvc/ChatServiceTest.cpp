@@ -1,0 +1,167 @@
+// The chat test service in this process, called through its contract's
+// proxy: what it takes from a client is bounded, and its own idle watch
+// runs one at a time with the polls.
+
+#include "ChatService.h"
+#include "ROBinMessage.h"
+#include "ROEventPolling.h"
+#include "ROServer.h"
+#include "ROStreamChannel.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace korv::test {
+namespace {
+
+// Hands each request to the server in this process.
+class TServerChannel : public TROStreamChannel {
+public:
+    explicit TServerChannel(TROServer &server) : m_server(server) {}
+
+protected:
+    void IntDispatch(const QByteArray &request, TROMessage &message) override
+    {
+        message.ReadFromStream(m_server.ProcessRequest(request).Stream);
+    }
+
+private:
+    TROServer &m_server;
+};
+
+// One client of the service: its own message, channel and proxy.
+struct ChatClient {
+    explicit ChatClient(TROServer &server) : channel(server), proxy(message, channel) {}
+    QString LogIn(const QString &userId, const QString &userType = u"USER"_s)
+    {
+        const QString session = proxy.Login(userId, userType);
+        message.SetClientID(QUuid(session));
+        return session;
+    }
+    TROBinMessage message;
+    TServerChannel channel;
+    TChatService_Proxy proxy;
+};
+
+struct ChatServiceFixture : ::testing::Test {
+    explicit ChatServiceFixture(const testsvc::TChatServiceLimits &limits = {})
+        : service(testsvc::RegisterChatService(server, limits))
+    {
+    }
+    TROServer server;
+    std::unique_ptr<testsvc::TChatService> service;
+};
+
+testsvc::TChatServiceLimits SmallLimits()
+{
+    testsvc::TChatServiceLimits limits;
+    limits.MaxUserIdLength = 20;
+    limits.MaxDestinationLength = 100;
+    limits.MaxListedUsers = 3;
+    return limits;
+}
+
+struct ChatServiceLimitsTest : ChatServiceFixture {
+    ChatServiceLimitsTest() : ChatServiceFixture(SmallLimits()) {}
+};
+
+TEST_F(ChatServiceLimitsTest, UserIdsAndTypesPastTheLimitAreRefusedAtLogIn)
+{
+    ChatClient client(server);
+    EXPECT_THROW(client.LogIn(QString(21, u'u')), std::exception);
+    EXPECT_THROW(client.LogIn(u"Alice"_s, QString(21, u't')), std::exception);
+    EXPECT_TRUE(service->LoggedUserIds().isEmpty());
+    EXPECT_FALSE(client.LogIn(QString(20, u'u'), QString(20, u't')).isEmpty());
+    EXPECT_EQ(service->LoggedUserIds(), QStringList{QString(20, u'u')});
+}
+
+TEST_F(ChatServiceLimitsTest, ADestinationListPastTheLimitIsRefusedAndKeepsNothing)
+{
+    ChatClient alice(server);
+    ChatClient bob(server);
+    alice.LogIn(u"Alice"_s);
+    const QString bobSession = bob.LogIn(u"Bob"_s);
+    const qsizetype kept = server.EventQueue().BytesKept();
+    // Empty items count towards the length too.
+    const QString destinations = bobSession + QString(100 - bobSession.size(), u',');
+    EXPECT_THROW(alice.proxy.SendMessage(u"hi"_s, destinations + u","_s), std::exception);
+    EXPECT_TRUE(service->Received().isEmpty());
+    EXPECT_EQ(server.EventQueue().BytesKept(), kept);
+    alice.proxy.SendMessage(u"hi"_s, destinations);
+    ASSERT_EQ(service->Received().size(), 1);
+}
+
+TEST_F(ChatServiceLimitsTest, AListOfUsersNamesTheFirstUpToTheLimit)
+{
+    ChatClient alice(server);
+    alice.LogIn(u"Alice"_s);
+    for (const QString &name : {u"Bob"_s, u"Carol"_s, u"Dave"_s})
+        service->AddUser(name, u"USER"_s);
+    const std::unique_ptr<TUserInfoArray> users = alice.proxy.GetLoggedUsers();
+    ASSERT_EQ(users->Count(), 3);
+    EXPECT_EQ(users->GetItems(0)->UserID, QString::fromUtf16(testsvc::SampleTechnicianName));
+    EXPECT_EQ(users->GetItems(1)->UserID, u"Bob"_s);
+    EXPECT_EQ(users->GetItems(2)->UserID, u"Carol"_s);
+}
+
+TEST_F(ChatServiceFixture, ALongUserIdIsCutInTheLog)
+{
+    ChatClient client(server);
+    client.LogIn(QString(1000, u'u'));
+    ::testing::internal::CaptureStderr();
+    service->LogOutSessionsIdleSince(TROEventQueue::Clock::now() + std::chrono::seconds(1));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(service->LoggedUserIds().isEmpty());
+    EXPECT_NE(log.find("logged out"), std::string::npos) << log;
+    EXPECT_LT(log.size(), 200u) << log;
+}
+
+// Clients poll while the idle watch logs others out and new ones log in:
+// the log-out notices are written into the same event buffers that the polls
+// copy, so the watch must wait for the polls (a ThreadSanitizer build shows
+// a race otherwise).
+TEST_F(ChatServiceFixture, IdleLogOutsRunOneAtATimeWithPolls)
+{
+    std::atomic<bool> stop = false;
+    std::vector<std::thread> pollers;
+    std::atomic<int> polls = 0;
+    for (int i = 0; i < 3; ++i) {
+        pollers.emplace_back([&, i] {
+            ChatClient client(server);
+            const QUuid id(client.LogIn(u"Poller %1"_s.arg(i)));
+            while (!stop) {
+                TROBinMessage request;
+                WritePollRequest(request, {200, id});
+                const TROServer::Reply reply = server.ProcessRequest(request.WriteToStream());
+                EXPECT_FALSE(reply.Fault);
+                TROBinMessage response;
+                response.ReadFromStream(reply.Stream);
+                ReadPollResponse(response);
+                ++polls;
+            }
+        });
+    }
+    // Between the log-in and the log-out the pollers take the log-in notice,
+    // so that the service may write the next notice into the same buffer;
+    // having polled since, they do not count as idle themselves.
+    ChatClient idle(server);
+    for (int round = 0; round < 300; ++round) {
+        idle.LogIn(u"Idle %1"_s.arg(round));
+        const auto loggedIn = TROEventQueue::Clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        service->LogOutSessionsIdleSince(loggedIn);
+    }
+    stop = true;
+    for (std::thread &poller : pollers)
+        poller.join();
+    EXPECT_GT(polls, 0);
+    EXPECT_GE(service->LogoutCount(), 1);
+}
+
+} // namespace
+} // namespace korv::test
