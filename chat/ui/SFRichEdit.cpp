@@ -1,6 +1,7 @@
 #include "SFRichEdit.h"
 
-#include <QDesktopServices>
+#include "widgets/DesktopOpen.h"
+
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QSyntaxHighlighter>
@@ -37,7 +38,7 @@ protected:
 
 TSFRichEdit::Opener &CurrentOpener()
 {
-    static TSFRichEdit::Opener opener = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    static TSFRichEdit::Opener opener = [](const QUrl &url) { OpenWithDesktop(url); };
     return opener;
 }
 
