@@ -4,6 +4,7 @@
 #include "uSolverFormat.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
 namespace korv::solvers {
@@ -169,28 +170,46 @@ constexpr double CubicInchesPerFoot = 1728;
 
 } // namespace
 
+namespace {
+
+// Where the walls meet or overlap in any direction the box holds nothing:
+// the product of the inner sizes alone would turn two negative ones positive.
+double InnerVolume(std::initializer_list<double> innerSizes, double product)
+{
+    for (const double size : innerSizes)
+        if (!(size > 0))
+            return 0;
+    return product / CubicInchesPerFoot;
+}
+
+} // namespace
+
 double RectangularVolume(double width, double height, double depth, double thickness)
 {
     const double t2 = 2 * thickness;
-    return (width - t2) * (height - t2) * (depth - t2) / CubicInchesPerFoot;
+    const double w = width - t2, h = height - t2, d = depth - t2;
+    return InnerVolume({w, h, d}, w * h * d);
 }
 
 double CylindricalVolume(double diameter, double height, double thickness)
 {
     const double r = diameter / 2 - thickness;
-    return r * r * std::numbers::pi * (height - 2 * thickness) / CubicInchesPerFoot;
+    const double h = height - 2 * thickness;
+    return InnerVolume({r, h}, r * r * std::numbers::pi * h);
 }
 
 double TriangularWedgeVolume(double width, double height, double depth, double thickness)
 {
     const double t2 = 2 * thickness;
-    return (width - t2) * (height - t2) * ((depth - t2) / 2) / CubicInchesPerFoot;
+    const double w = width - t2, h = height - t2, d = depth - t2;
+    return InnerVolume({w, h, d}, w * h * (d / 2));
 }
 
 double QuadrangularWedgeVolume(double width, double height, double depth1, double depth2, double thickness)
 {
-    return (width - 2 * thickness) * (depth1 + depth2 - 4 * thickness) * ((height - 2 * thickness) / 2)
-           / CubicInchesPerFoot;
+    const double t2 = 2 * thickness;
+    const double w = width - t2, h = height - t2, d1 = depth1 - t2, d2 = depth2 - t2;
+    return InnerVolume({w, h, d1, d2}, w * (d1 + d2) * (h / 2));
 }
 
 double PortLength(double diameter, double volume, double frequency)

@@ -105,7 +105,7 @@ inline constexpr std::array<FourthOrderAlignment, 6> FourthOrderAlignments{{
 }};
 
 // Enclosure interior volumes in cubic feet from outside dimensions and the
-// wall thickness in inches (walls thicker than the box give zero or less).
+// wall thickness in inches; zero where the walls meet or overlap in any direction.
 double RectangularVolume(double width, double height, double depth, double thickness);
 double CylindricalVolume(double diameter, double height, double thickness);
 double TriangularWedgeVolume(double width, double height, double depth, double thickness);

@@ -63,6 +63,16 @@ void StoreLastLogin(TqelSettings &settings, const QString &userName, const QStri
     LastPasswordSetting.Set(settings, EncryptString(password.trimmed()));
 }
 
+void StoreLastLogin(TqelSettings &settings, const QString &userName, const QString &password, bool savePassword)
+{
+    if (savePassword) {
+        StoreLastLogin(settings, userName, password);
+        return;
+    }
+    LastUserSetting.Set(settings, userName.trimmed());
+    LastPasswordSetting.Set(settings, QString());
+}
+
 void ImportLocalServiceLogin(TqelSettings &settings)
 {
     if (!LocalServiceSetting.Get(settings))

@@ -40,9 +40,11 @@ struct TLastLogin {
 };
 // Both trimmed; the stored password decrypted.
 TLastLogin ReadLastLogin(TqelSettings &settings);
-// Stores both trimmed, the password encrypted (also when the user chose not
-// to save it in the server list: the next start logs in with it).
+// Stores both trimmed, the password encrypted: the next start logs in with it.
 void StoreLastLogin(TqelSettings &settings, const QString &userName, const QString &password);
+// StoreLastLogin when the password is to be saved; else the user name alone,
+// and no password is kept (the next start asks for it).
+void StoreLastLogin(TqelSettings &settings, const QString &userName, const QString &password, bool savePassword);
 
 // With "LocalService" on: the built-in server becomes the choice and the
 // first user stored under its server entry the last login, once.

@@ -15,6 +15,11 @@ PrivateMessageEvent::PrivateMessageEvent(int message, qintptr wParam, qintptr lP
 {
 }
 
+PrivateMessageEvent::PrivateMessageEvent(int message, QObject *object)
+    : QEvent(EventType()), m_message(message), m_wParam(0), m_lParam(0), m_object(object)
+{
+}
+
 QEvent::Type PrivateMessageEvent::EventType()
 {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -25,6 +30,12 @@ void PostPrivateMessage(QObject *target, int message, qintptr wParam, qintptr lP
 {
     if (target)
         QCoreApplication::postEvent(target, new PrivateMessageEvent(message, wParam, lParam));
+}
+
+void PostPrivateObjectMessage(QObject *target, int message, QObject *object)
+{
+    if (target)
+        QCoreApplication::postEvent(target, new PrivateMessageEvent(message, object));
 }
 
 void SetMainWindowTarget(QObject *target)

@@ -142,7 +142,7 @@ QString XmlEscape(const QString &text)
     return escaped;
 }
 
-std::unique_ptr<TXmlNode> ParseXmlTree(const QString &text, int maxDepth)
+std::unique_ptr<TXmlNode> ParseXmlTree(const QString &text, int maxDepth, TXmlAttributeNames names)
 {
     if (const QString error = XmlStartTagError(text); !error.isEmpty())
         throw Exception(QStringLiteral("XML error at ") + error);
@@ -179,7 +179,10 @@ std::unique_ptr<TXmlNode> ParseXmlTree(const QString &text, int maxDepth)
             read.reserve(attributes.size());
             for (const QXmlStreamAttribute &attribute : attributes)
                 read.append({attribute.qualifiedName().toString(), attribute.value().toString()});
-            node->SetAttributes(read);
+            if (names == TXmlAttributeNames::AsWritten)
+                node->SetAttributesAsWritten(std::move(read));
+            else
+                node->SetAttributes(read);
             TXmlNode *added = open.empty() ? (root = std::move(node)).get() : open.back()->AddChild(std::move(node));
             open.push_back(added);
             texts.emplace_back();

@@ -28,6 +28,9 @@ public:
     void SetAttribute(const QString &name, const QString &value);
     // SetAttribute for each in turn, in time linear in their number.
     void SetAttributes(const QList<std::pair<QString, QString>> &attributes);
+    // Replaces the attributes with these, names that differ only in case
+    // kept apart (Attribute() then gives the first of them).
+    void SetAttributesAsWritten(QList<std::pair<QString, QString>> attributes) { m_attributes = std::move(attributes); }
     const QList<std::pair<QString, QString>> &Attributes() const { return m_attributes; }
 
     int ChildCount() const { return int(m_children.size()); }
@@ -63,7 +66,11 @@ QString XmlEscape(const QString &text);
 // read or expanded), and so are nesting deeper than maxDepth and what passes
 // the limits of XmlLimits.h (attributes of an element, namespace
 // declarations); raises korv::Exception with line and column for those and
-// for text that is not well-formed.
-std::unique_ptr<TXmlNode> ParseXmlTree(const QString &text, int maxDepth = 64);
+// for text that is not well-formed. Attribute names that differ only in
+// case become one attribute with the last value, unless they are asked for
+// as written (for a reader that must see both).
+enum class TXmlAttributeNames { FoldCase, AsWritten };
+std::unique_ptr<TXmlNode> ParseXmlTree(const QString &text, int maxDepth = 64,
+                                       TXmlAttributeNames names = TXmlAttributeNames::FoldCase);
 
 } // namespace korv

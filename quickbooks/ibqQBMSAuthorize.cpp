@@ -105,6 +105,52 @@ QString UnreadableAnswerText()
     return QStringLiteral("The merchant service gave an answer that cannot be read.");
 }
 
+[[noreturn]] void FailUnreadable()
+{
+    throw EibqQBMSAuthorize(ibq::ErrNoQuickBooks, UnreadableAnswerText());
+}
+
+// The merchant answer is read by its exact names: an element or attribute
+// spelt otherwise is not the one the service means. Two of an element that
+// comes once, or two status codes told apart only by case, leave open which
+// one holds, so the answer cannot be read.
+
+// The one child of that exact name; nullptr when there is none.
+const TXmlNode *OnlyChild(const TXmlNode &node, const QString &name)
+{
+    const TXmlNode *found = nullptr;
+    for (int i = 0; i < node.ChildCount(); ++i) {
+        const TXmlNode *child = node.Child(i);
+        if (child->Name() != name)
+            continue;
+        if (found)
+            FailUnreadable();
+        found = child;
+    }
+    return found;
+}
+
+QString ExactChildText(const TXmlNode &node, const QString &name)
+{
+    const TXmlNode *child = OnlyChild(node, name);
+    return child ? child->Text() : QString();
+}
+
+QString ExactAttribute(const TXmlNode &node, const QString &name)
+{
+    QString value;
+    int spellings = 0;
+    for (const auto &[key, text] : node.Attributes()) {
+        if (key.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (++spellings > 1)
+            FailUnreadable();
+        if (key == name)
+            value = text;
+    }
+    return value;
+}
+
 // Only a status of exactly "0" approves. A code of other digits is the
 // service's refusal and passes on with its message. Anything else (no code,
 // a word, a sign, blanks) cannot be read: whether the card was charged is
@@ -112,10 +158,10 @@ QString UnreadableAnswerText()
 // message only as a quote (it may well say "Status OK").
 void RequireApproval(const TXmlNode &rs)
 {
-    const QString code = rs.Attribute(QStringLiteral("statusCode"));
+    const QString code = ExactAttribute(rs, QStringLiteral("statusCode"));
+    const QString message = ExactAttribute(rs, QStringLiteral("statusMessage")).trimmed();
     if (code == u"0")
         return;
-    const QString message = rs.Attribute(QStringLiteral("statusMessage")).trimmed();
     bool numeric = !code.isEmpty();
     for (const QChar c : code)
         numeric = numeric && c >= u'0' && c <= u'9';
@@ -134,36 +180,37 @@ void TibqQBMSAuthorize::ReadResponse(const QString &xml)
 {
     std::unique_ptr<TXmlNode> document;
     try {
-        document = ParseXmlTree(xml, 16);
+        document = ParseXmlTree(xml, 16, TXmlAttributeNames::AsWritten);
     } catch (const Exception &) {
-        throw EibqQBMSAuthorize(ibq::ErrNoQuickBooks, UnreadableAnswerText());
+        FailUnreadable();
     }
-    const TXmlNode *signonMsgs = document->FirstChild(QStringLiteral("SignonMsgsRs"));
-    const TXmlNode *signon = signonMsgs ? signonMsgs->FirstChild(QStringLiteral("SignonDesktopRs")) : nullptr;
+    const TXmlNode *signonMsgs = OnlyChild(*document, QStringLiteral("SignonMsgsRs"));
+    const TXmlNode *signon = signonMsgs ? OnlyChild(*signonMsgs, QStringLiteral("SignonDesktopRs")) : nullptr;
     if (!signon)
         throw EibqQBMSAuthorize(ibq::ErrNoQuickBooks, QStringLiteral("The merchant service gave no sign-on answer."));
     RequireApproval(*signon);
-    const TXmlNode *msgs = document->FirstChild(QStringLiteral("QBMSXMLMsgsRs"));
-    const TXmlNode *rs = msgs ? msgs->FirstChild(QStringLiteral("CustomerCreditCardChargeRs")) : nullptr;
+    const TXmlNode *msgs = OnlyChild(*document, QStringLiteral("QBMSXMLMsgsRs"));
+    const TXmlNode *rs = msgs ? OnlyChild(*msgs, QStringLiteral("CustomerCreditCardChargeRs")) : nullptr;
     if (!rs)
         throw EibqQBMSAuthorize(ibq::ErrNoQuickBooks, QStringLiteral("The merchant service gave no charge answer."));
     RequireApproval(*rs);
     // A charge without its transaction cannot be recorded or found again.
-    if (rs->ChildText(QStringLiteral("CreditCardTransID")).trimmed().isEmpty())
-        throw EibqQBMSAuthorize(ibq::ErrNoQuickBooks, UnreadableAnswerText());
-    m_code = rs->Attribute(QStringLiteral("statusCode")).trimmed();
-    m_message = rs->Attribute(QStringLiteral("statusMessage"));
-    m_transactionId = rs->ChildText(QStringLiteral("CreditCardTransID"));
-    m_authCode = rs->ChildText(QStringLiteral("AuthorizationCode"));
-    m_avsStreet = rs->ChildText(QStringLiteral("AVSStreet"));
-    m_avsZip = rs->ChildText(QStringLiteral("AVSZip"));
-    m_cscMatch = rs->ChildText(QStringLiteral("CardSecurityCodeMatch"));
-    m_merchantAccount = rs->ChildText(QStringLiteral("MerchantAccountNumber"));
-    m_batchId = rs->ChildText(QStringLiteral("ReconBatchID"));
-    m_groupingCode = rs->ChildText(QStringLiteral("PaymentGroupingCode"));
-    m_paymentStatus = rs->ChildText(QStringLiteral("PaymentStatus"));
-    m_authTime = rs->ChildText(QStringLiteral("TxnAuthorizationTime"));
-    m_authStamp = rs->ChildText(QStringLiteral("TxnAuthorizationStamp"));
+    const QString transactionId = ExactChildText(*rs, QStringLiteral("CreditCardTransID"));
+    if (transactionId.trimmed().isEmpty())
+        FailUnreadable();
+    m_code = ExactAttribute(*rs, QStringLiteral("statusCode")).trimmed();
+    m_message = ExactAttribute(*rs, QStringLiteral("statusMessage"));
+    m_transactionId = transactionId;
+    m_authCode = ExactChildText(*rs, QStringLiteral("AuthorizationCode"));
+    m_avsStreet = ExactChildText(*rs, QStringLiteral("AVSStreet"));
+    m_avsZip = ExactChildText(*rs, QStringLiteral("AVSZip"));
+    m_cscMatch = ExactChildText(*rs, QStringLiteral("CardSecurityCodeMatch"));
+    m_merchantAccount = ExactChildText(*rs, QStringLiteral("MerchantAccountNumber"));
+    m_batchId = ExactChildText(*rs, QStringLiteral("ReconBatchID"));
+    m_groupingCode = ExactChildText(*rs, QStringLiteral("PaymentGroupingCode"));
+    m_paymentStatus = ExactChildText(*rs, QStringLiteral("PaymentStatus"));
+    m_authTime = ExactChildText(*rs, QStringLiteral("TxnAuthorizationTime"));
+    m_authStamp = ExactChildText(*rs, QStringLiteral("TxnAuthorizationStamp"));
 }
 
 QString TibqQBMSAuthorize::GetCardTxnInfo() const

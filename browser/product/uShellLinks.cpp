@@ -69,11 +69,4 @@ QString RefusedLinkMessage(const QString &text)
         .arg(text.trimmed());
 }
 
-QString UnopenedLinkMessage(const QUrl &url)
-{
-    if (url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("No e-mail program could be started. The address is %1.").arg(url.path());
-    return QStringLiteral("No web browser could be started. The address is %1.").arg(url.toDisplayString());
-}
-
 } // namespace korv

@@ -25,9 +25,4 @@ QUrl MailLinkFor(const QString &address);
 // links are."
 QString RefusedLinkMessage(const QString &text);
 
-// A sound link that no program could be started for: the address to copy.
-// "No web browser could be started. The address is <address>." (for a mail
-// link: "No e-mail program could be started. The address is <address>.")
-QString UnopenedLinkMessage(const QUrl &url);
-
 } // namespace korv

@@ -1,6 +1,7 @@
 #include "SFRichEdit.h"
 
-#include <QDesktopServices>
+#include "widgets/DesktopOpen.h"
+
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QRegularExpression>
@@ -45,7 +46,7 @@ QString WithoutBreaks(QString text)
 
 TSFRichEdit::Opener &CurrentOpener()
 {
-    static TSFRichEdit::Opener opener = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    static TSFRichEdit::Opener opener = [](const QUrl &url) { OpenWithDesktop(url); };
     return opener;
 }
 

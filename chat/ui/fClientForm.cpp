@@ -10,13 +10,13 @@
 #include "RemoteControl.h"
 #include "SFRichEdit.h"
 #include "SettingsUnit.h"
+#include "widgets/DesktopOpen.h"
 #include "widgets/MessageBox.h"
 #include "widgets/TaskDialog.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -605,7 +605,7 @@ void TClientForm::MainPageControlCanClose(int index)
 void TClientForm::ShowHistoryActionExecute()
 {
     const QString folder = TChatLog::ChatLogFolder();
-    const bool opened = FolderOpener ? FolderOpener(folder) : QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    const bool opened = FolderOpener ? FolderOpener(folder) : OpenWithDesktop(QUrl::fromLocalFile(folder));
     if (!opened)
         ShowMessageBox(MessageKind::Information,
                        QStringLiteral("The folder could not be opened. The chat history is in %1.")

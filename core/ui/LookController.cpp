@@ -7,10 +7,12 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPainter>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QStringDecoder>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 #include <algorithm>
 #include <cstdlib>
@@ -113,6 +115,10 @@ QPalette MakePalette(const LookColors &colors)
     set(QPalette::ToolTipBase, base, base);
     set(QPalette::ToolTipText, text, text);
     set(QPalette::PlaceholderText, Mix(text, base), Mix(text, base));
+    // Links in the painter's blue, lightened where it would not read on a dark base.
+    const QColor link = base.lightness() < 128 ? QColor(0x8a, 0xb4, 0xf8) : QColor(0x00, 0x00, 0xff);
+    set(QPalette::Link, link, Mix(link, base));
+    set(QPalette::LinkVisited, link, Mix(link, base));
     return palette;
 }
 
@@ -146,6 +152,35 @@ QString MakeStyleSheet(const LookColors &colors)
 class LookStyle : public QProxyStyle {
 public:
     LookStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        // Qt asks for an upward arrow on a column sorted in descending order;
+        // the arrow points the way the values run, as users know it: up for
+        // ascending, down for descending (newest first).
+        if (const auto *header = qstyleoption_cast<const QStyleOptionHeader *>(option);
+            header && element == PE_IndicatorHeaderArrow && header->sortIndicator != QStyleOptionHeader::None) {
+            QStyleOptionHeader flipped(*header);
+            flipped.sortIndicator = header->sortIndicator == QStyleOptionHeader::SortUp ? QStyleOptionHeader::SortDown
+                                                                                         : QStyleOptionHeader::SortUp;
+            QProxyStyle::drawPrimitive(element, &flipped, painter, widget);
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        // Fusion outlines a check box in a shade of the window colour, which
+        // all but vanishes on a menu or a dark look (an unticked box is then
+        // not seen at all): the box gets an outline that reads on either.
+        if (element == PE_IndicatorCheckBox) {
+            const QPalette &palette = option->palette;
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing, false);
+            painter->setPen(Mix(palette.color(QPalette::WindowText), palette.color(QPalette::Window)));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+            painter->restore();
+        }
+    }
 
     QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap &pixmap, const QStyleOption *option) const override
     {

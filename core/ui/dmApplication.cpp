@@ -768,8 +768,11 @@ QColor TApplicationData::GetAccentColor() const
 {
     // Qt styles always draw themed, with one known colour scheme.
     const IApplicationWindow *window = ApplicationWindow();
+    // A dark look supplies a link colour of its own: the painter's blue does not read on it.
+    const QPalette palette = QGuiApplication::palette();
+    const QColor painter = palette.color(QPalette::Base).lightness() < 128 ? palette.color(QPalette::Link) : PainterAccent;
     return AccentColorFor(true, window ? window->LookAndFeelKind() : TLookAndFeelKind::lfStandard, true,
-                          window ? window->SkinName() : QString(), PainterAccent);
+                          window ? window->SkinName() : QString(), painter);
 }
 
 QColor TApplicationData::AccentColorFor(bool themesActive, TLookAndFeelKind kind, bool office2003Scheme,
@@ -889,6 +892,20 @@ QString PrinterSettingsError(const Exception &e)
            + e.Message();
 }
 
+// Loads the styles file; one that cannot be used leaves the styles as they
+// are and gives what to tell the user. A damaged file is replaced at
+// shutdown; what is no file at all (a folder, a pipe) is left as it is.
+QString LoadPrintStyles(TPrintStyleManager &styles, const QString &fileName, bool &leaveFile)
+{
+    try {
+        styles.LoadFromFile(fileName);
+        return QString();
+    } catch (const EPrintingError &e) {
+        leaveFile = !QFileInfo(fileName).isFile();
+        return e.Message() + QStringLiteral(". The default print styles are used.");
+    }
+}
+
 } // namespace
 
 void TApplicationData::LoadPrintingSettings()
@@ -907,6 +924,7 @@ void TApplicationData::LoadPrintingSettings()
         return;
     }
     QString error;
+    QString stylesError;
     {
         BusyCursorScope busy;
         // The store that fails is rewritten at shutdown; the ones after it
@@ -915,12 +933,13 @@ void TApplicationData::LoadPrintingSettings()
         try {
             GetComponentPrinter()->LoadFromRegistry(PrintingKey(QStringLiteral("Printer")));
             read = 1;
-            GetPrintStyleManager()->LoadFromFile(PrintingFolder() + PrintStylesFileName);
+            stylesError = LoadPrintStyles(*GetPrintStyleManager(), PrintingFolder() + PrintStylesFileName,
+                                          m_printStylesUnread);
             read = 2;
             GetPrintEngine()->SetRegistryPath(PrintingKey(QStringLiteral("Engine")));
             GetPrintExplorer()->LoadFromRegistry(PrintingKey(QStringLiteral("Explorer")));
         } catch (const Exception &e) {
-            m_printStylesUnread = read < 1;
+            m_printStylesUnread = m_printStylesUnread || read < 1;
             m_printExplorerUnread = read < 2;
             error = PrinterSettingsError(e);
         }
@@ -928,6 +947,9 @@ void TApplicationData::LoadPrintingSettings()
     // What was loaded before the error stays.
     if (!error.isEmpty())
         ShowMessageBox(MessageKind::Error, error, ApplicationPopupParent());
+    // The start goes on with the default styles; a word is enough.
+    if (!stylesError.isEmpty())
+        ShowAlert(0, stylesError, QStringLiteral("Print Styles"));
 }
 
 void TApplicationData::SavePrintingSettings()

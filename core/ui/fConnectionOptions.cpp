@@ -13,6 +13,7 @@
 #include "uServiceLocation.h"
 #include "widgets/ImageManifest.h"
 
+#include <QScopeGuard>
 #include <QSignalBlocker>
 
 namespace korv {
@@ -71,9 +72,22 @@ TConnectionOptionsFrame::TConnectionOptionsFrame(QWidget *parent)
     connect(m_ui->UserComboBox, &QComboBox::editTextChanged, this,
             &TConnectionOptionsFrame::UserComboBoxPropertiesChange);
     connect(m_ui->BrowseButton, &QToolButton::clicked, this, &TConnectionOptionsFrame::BrowseButtonClick);
+    m_appliedValues = ControlValues();
 }
 
 TConnectionOptionsFrame::~TConnectionOptionsFrame() = default;
+
+QStringList TConnectionOptionsFrame::ControlValues() const
+{
+    return {m_ui->OtherRadioButton->isChecked() ? QStringLiteral("other") : QStringLiteral("built-in"),
+            m_ui->ServerComboBox->currentText(), m_ui->UserComboBox->currentText(), m_ui->PasswordEdit->text(),
+            m_ui->SavePasswordCheckBox->isChecked() ? QStringLiteral("save") : QStringLiteral("ask")};
+}
+
+bool TConnectionOptionsFrame::IsModified() const
+{
+    return ControlValues() != m_appliedValues;
+}
 
 TkxServer *TConnectionOptionsFrame::UserServer() const
 {
@@ -125,7 +139,13 @@ bool TConnectionOptionsFrame::ApplyChanges()
     TqelSettings &settings = *context->GetSettings();
     const bool other = m_ui->OtherRadioButton->isChecked();
     StoreServiceChoice(settings, !other, m_ui->ServerComboBox->currentText());
+    // The reconnect logs in with the account of the page; a password not to
+    // be saved is taken out of the settings again before anything stores them.
     StoreLastLogin(settings, m_ui->UserComboBox->currentText(), m_ui->PasswordEdit->text());
+    const auto forgetUnsaved = qScopeGuard([this, &settings] {
+        if (!m_ui->SavePasswordCheckBox->isChecked())
+            StoreLastLogin(settings, m_ui->UserComboBox->currentText(), QString(), false);
+    });
 
     const QString before = context->GetSessionManager()->Location();
     context->Reconnect();
@@ -142,6 +162,7 @@ bool TConnectionOptionsFrame::ApplyChanges()
     StoreUser(UserServer(), m_ui->UserComboBox->currentText(), m_ui->PasswordEdit->text(),
                             m_ui->SavePasswordCheckBox->isChecked());
     m_serverManager->Save(QString::fromUtf16(ServersKey));
+    m_appliedValues = ControlValues();
     return true;
 }
 

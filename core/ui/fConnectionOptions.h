@@ -2,6 +2,8 @@
 
 #include "fOptionsBase.h"
 
+#include <QStringList>
+
 #include <memory>
 
 namespace Ui {
@@ -26,6 +28,8 @@ public:
     // The page's part of the options dialog: stores the choice and
     // reconnects; true when the page may close.
     bool ApplyChanges() override;
+    // Whether a control differs from what was loaded or last applied.
+    bool IsModified() const override;
     int GetHelpContext() const override { return 4; }
 
     TkxServerManager *ServerManager() const { return m_serverManager.get(); }
@@ -39,9 +43,12 @@ private:
     // The server whose users the user box offers.
     TkxServer *UserServer() const;
     void EnableServerBox();
+    // The choice and the account as the controls show them.
+    QStringList ControlValues() const;
 
     std::unique_ptr<Ui::TConnectionOptionsFrame> m_ui;
     std::unique_ptr<TkxServerManager> m_serverManager;
+    QStringList m_appliedValues;
 };
 
 } // namespace korv

@@ -179,7 +179,7 @@ void TLoginForm::OkButtonClick()
 
         TqelSettings &settings = *ApplicationContext()->GetSettings();
         StoreServiceChoice(settings, builtIn, serverText);
-        StoreLastLogin(settings, userName, password);
+        StoreLastLogin(settings, userName, password, m_ui->SavePasswordCheckBox->isChecked());
 
         TkxServerList &servers = *m_serverManager->Servers();
         if (!builtIn)

@@ -53,6 +53,7 @@
 #include "kxCommon_Intf.h"
 #include "kxVehicles_Intf.h"
 #include "uResizeThrottle.h"
+#include "uUnopenedLink.h"
 #include "uVehicleRequests.h"
 #include "uVehicleSelectors.h"
 
@@ -644,12 +645,14 @@ void TMainForm::ConnectActions()
         UpdateActions();
     });
     on("PrinterSetupAction", [this] { PrinterSetup(); });
-    on("WebsiteAction", [this] { OpenLink(QUrl(WebsiteAddressSetting.Get(*m_applicationData->GetSettings()))); });
+    on("WebsiteAction", [this] {
+        OpenLinkOrShowAddress(QUrl(WebsiteAddressSetting.Get(*m_applicationData->GetSettings())), this);
+    });
     on("MECPAction", [this] {
         QString site = CertificationSiteSetting.Get(*m_applicationData->GetSettings());
         while (site.endsWith(u'/'))
             site.chop(1);
-        OpenLink(QUrl(site + QStringLiteral("/downloads.asp")));
+        OpenLinkOrShowAddress(QUrl(site + QStringLiteral("/downloads.asp")), this);
     });
     on("ApplicationSupportAction", [this] {
         SendSupportEmail(SoftwareSupportAddressSetting.Get(*m_applicationData->GetSettings()),
@@ -887,7 +890,9 @@ QString TMainForm::SupportEmailLink(const QString &address, const QString &subje
 
 void TMainForm::SendSupportEmail(const QString &address, const QString &subject)
 {
-    OpenLink(QUrl(SupportEmailLink(address, subject, m_applicationData->GetSupportMailBody()), QUrl::StrictMode));
+    OpenLinkOrShowAddress(QUrl(SupportEmailLink(address, subject, m_applicationData->GetSupportMailBody()),
+                               QUrl::StrictMode),
+                          this);
 }
 
 void TMainForm::PrinterSetup()
@@ -1496,7 +1501,7 @@ void TMainForm::SaveToolbarState()
     layout.insert(QStringLiteral("Bars"), m_barManager->SaveLayout());
     QString error;
     if (!WriteFileAtomically(fileName, QJsonDocument(layout).toJson(), &error))
-        throw Exception(QStringLiteral("Cannot write %1: %2").arg(fileName, error));
+        throw Exception(error); // it names the file
     settings->SetBoolean(QStringLiteral("ShowTabGroups"), m_ui->Ribbon->ShowGroupCaptions());
 }
 
@@ -2501,6 +2506,12 @@ void TMainForm::customEvent(QEvent *event)
         return;
     }
     const auto *message = static_cast<PrivateMessageEvent *>(event);
+    if (message->Message() == WM_RESIZE_GROUPS) {
+        // The frame may be gone by now.
+        if (QObject *frame = message->Object())
+            m_resizeThrottle->Request(frame);
+        return;
+    }
     HandlePrivateMessage(message->Message(), message->WParam(), message->LParam());
 }
 
@@ -2542,9 +2553,6 @@ void TMainForm::HandlePrivateMessage(int message, qintptr wParam, qintptr lParam
             boxes.last()->setFocus(Qt::ShortcutFocusReason);
         }
         return;
-    case WM_RESIZE_GROUPS:
-        m_resizeThrottle->Request(reinterpret_cast<QObject *>(wParam));
-        return;
     case WM_SHOW_VEHICLE:
         ShowRequestedVehicle(int(wParam), int(lParam));
         return;
@@ -2571,9 +2579,9 @@ void TMainForm::ShowUserAccountControlDialog()
     const TaskDialogResult result = dialog.Execute(this);
     TqelSettings *settings = m_applicationData->GetSettings();
     if (result.value == 101)
-        OpenLink(QUrl(EnableUACArticleSetting.Get(*settings)));
+        OpenLinkOrShowAddress(QUrl(EnableUACArticleSetting.Get(*settings)), this);
     else if (result.value == 102)
-        OpenLink(QUrl(QuickBooksUACArticleSetting.Get(*settings)));
+        OpenLinkOrShowAddress(QUrl(QuickBooksUACArticleSetting.Get(*settings)), this);
 }
 
 void TMainForm::ShowAuthorizationNotice(const QString &title, const QString &instruction)

@@ -1,9 +1,11 @@
 #include "TaskDialog.h"
 
+#include "DesktopOpen.h"
+
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCommandLinkButton>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -384,7 +386,7 @@ void TaskDialog::OnLink(const QString &url)
     const QString scheme = target.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto")
         || scheme == QLatin1String("file"))
-        QDesktopServices::openUrl(target);
+        OpenWithDesktop(target);
 }
 
 void TaskDialog::BuildWindow(QWidget *parent)

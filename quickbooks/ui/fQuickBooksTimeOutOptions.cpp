@@ -74,9 +74,15 @@ TQuickBooksTimeOutOptions::~TQuickBooksTimeOutOptions() = default;
 
 void TQuickBooksTimeOutOptions::UpdateHints()
 {
-    m_ui->PrimaryTrackBar->setToolTip(QString::fromLatin1(ListScale[m_ui->PrimaryTrackBar->value()].text));
-    m_ui->SecondaryTrackBar->setToolTip(QString::fromLatin1(ListScale[m_ui->SecondaryTrackBar->value()].text));
-    m_ui->ScheduleTrackBar->setToolTip(QString::fromLatin1(ScheduleScale[m_ui->ScheduleTrackBar->value()].text));
+    // The value is shown under its bar as well as in the bar's hint.
+    const auto show = [](QSlider *bar, QLabel *label, const TScaleStep(&scale)[4]) {
+        const QString text = QString::fromLatin1(scale[qBound(0, bar->value(), 3)].text);
+        bar->setToolTip(text);
+        label->setText(text);
+    };
+    show(m_ui->PrimaryTrackBar, m_ui->PrimaryValueLabel, ListScale);
+    show(m_ui->SecondaryTrackBar, m_ui->SecondaryValueLabel, ListScale);
+    show(m_ui->ScheduleTrackBar, m_ui->ScheduleValueLabel, ScheduleScale);
 }
 
 void TQuickBooksTimeOutOptions::LoadSettings()

@@ -2,6 +2,7 @@
 #include "uQBShell.h"
 
 #include "uQBSchedulingServices.h"
+#include "uUnopenedLink.h"
 #include "widgets/MessageBox.h"
 
 #include <QDir>
@@ -32,9 +33,7 @@ bool QBOpenUrl(const QString &url, QWidget *parent)
 {
     if (UrlOpener() ? UrlOpener()(url) : OpenWithDesktop(QUrl(url)))
         return true;
-    ShowMessageBox(MessageKind::Information,
-                   QStringLiteral("The web page could not be opened. Copy its address into a web browser: %1").arg(url),
-                   parent);
+    ShowMessageBox(MessageKind::Information, UnopenedLinkMessage(QUrl(url)), parent);
     return false;
 }
 

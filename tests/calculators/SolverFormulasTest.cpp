@@ -102,12 +102,34 @@ TEST(SolverFormulasTest, WorkedExamples)
         {"50 litres in cubic feet",
          [] { return ConvertMeasure(50, MetricVolumeUnits()[5], MetricVolumeUnits()[0], EnglishVolumeUnits()[1]); },
          "1.7657"},
-        // Walls as thick as half the box leave nothing; thicker ones go below zero.
-        {"rectangle, 6 inch walls", [] { return RectangularVolume(12, 12, 12, 6); }, "0"},
-        {"rectangle, 7 inch walls", [] { return RectangularVolume(12, 12, 12, 7); }, "-0.0046"},
     };
     for (const Example &example : examples)
         EXPECT_EQ(Shown(example.result()), QString::fromLatin1(example.shown)) << example.name;
+}
+
+TEST(SolverFormulasTest, WallsThatMeetOrOverlapLeaveNoVolume)
+{
+    const struct {
+        const char *name;
+        double volume;
+        const char *shown;
+    } cases[] = {
+        {"rectangle, walls meet", RectangularVolume(12, 12, 12, 6), "0"},
+        {"rectangle, walls overlap", RectangularVolume(12, 12, 12, 7), "0"},
+        {"rectangle, overlap in two directions", RectangularVolume(20, 12, 12, 7), "0"},
+        {"rectangle, overlap in depth only", RectangularVolume(20, 20, 10, 6), "0"},
+        {"rectangle, just room", RectangularVolume(20, 20, 12.5, 6), "0.0185"},
+        {"cylinder, walls meet across", CylindricalVolume(12, 20, 6), "0"},
+        {"cylinder, overlap in height only", CylindricalVolume(30, 10, 6), "0"},
+        {"cylinder, overlap both ways", CylindricalVolume(10, 10, 7), "0"},
+        {"triangular wedge, overlap in two directions", TriangularWedgeVolume(20, 12, 12, 7), "0"},
+        {"triangular wedge, overlap in width only", TriangularWedgeVolume(10, 20, 20, 6), "0"},
+        {"quadrangular wedge, overlap in two directions", QuadrangularWedgeVolume(20, 12, 12, 12, 7), "0"},
+        {"quadrangular wedge, shallow end overlaps", QuadrangularWedgeVolume(20, 20, 20, 1, 1), "0"},
+        {"quadrangular wedge, shallow end meets", QuadrangularWedgeVolume(20, 20, 20, 2, 1), "0"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Shown(c.volume), QString::fromLatin1(c.shown)) << c.name;
 }
 
 TEST(SolverFormulasTest, NarrowBandPassDefaults)

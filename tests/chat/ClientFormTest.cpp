@@ -7,6 +7,7 @@
 #include "ChatSession.h"
 #include "ChatSettings.h"
 #include "ChatTestSupport.h"
+#include "DesktopHandlerProbe.h"
 #include "EmailUnit.h"
 #include "MessageUnit.h"
 #include "ROBinMessage.h"
@@ -162,6 +163,16 @@ TEST_F(ClientFormTest, AFailedLogInSaysDisconnectedAndTheStatusButtonOffersTheLo
     EXPECT_EQ(form->StatusPanel->text(), u"Disconnected"_s);
     EXPECT_EQ(form->StatusBarButton->text(), u"Set Status Back"_s);
     EXPECT_EQ(dialogs.Count(u"Technicians Unavailable"_s), 1);
+}
+
+TEST_F(ClientFormTest, ViewHistoryTakesNoDescriptorsToTheDesktop)
+{
+    test::DesktopHandlerProbe desktop({u"file"_s});
+    form->ShowHistoryAction->trigger();
+    ASSERT_EQ(desktop.Opened.size(), 1);
+    EXPECT_TRUE(QDir::cleanPath(desktop.Opened.first().toLocalFile()).endsWith(u"/ChatLogs"_s))
+        << desktop.Opened.first().toString().toStdString();
+    EXPECT_TRUE(desktop.DescriptorKeptFromChildren());
 }
 
 TEST_F(ClientFormTest, ViewHistoryTellsWhereTheLogsAreWhenTheFolderCannotBeOpened)
@@ -585,6 +596,16 @@ TEST(SFRichEditTest, OnlyWebLinksOpen)
         edit.DoURLClick(link);
     TSFRichEdit::SetOpener(previous);
     EXPECT_EQ(opened, (QList<QUrl>{QUrl(u"https://example.com/a"_s), QUrl(u"http://www.example.com"_s)}));
+}
+
+// Links go to the desktop with none of parlochat's descriptors.
+TEST(SFRichEditTest, LinksTakeNoDescriptorsToTheDesktop)
+{
+    test::DesktopHandlerProbe desktop({u"https"_s});
+    TSFRichEdit edit;
+    edit.DoURLClick(u"https://example.com/a"_s);
+    EXPECT_EQ(desktop.Opened, QList<QUrl>({QUrl(u"https://example.com/a"_s)}));
+    EXPECT_TRUE(desktop.DescriptorKeptFromChildren());
 }
 
 } // namespace

@@ -168,6 +168,50 @@ TEST_F(LoginTest, FirstStartShowsTheDialogAndStoresTheLoginEncrypted)
     }
 }
 
+TEST_F(LoginTest, APasswordNotToBeSavedIsStoredNowhereAndTheNextStartAsks)
+{
+    int shown = 0;
+    QString offeredPassword;
+    TLoginForm::SetAnswerer([&](TLoginForm &form) {
+        ++shown;
+        offeredPassword = Control<QLineEdit>(form, "PasswordEdit")->text();
+        return FillAndPressOk(form, ServerLibrary, UserName, Password, false);
+    });
+    const auto storesNoPassword = [] {
+        EXPECT_EQ(ReadSetting("LastUser"), UserName);
+        EXPECT_EQ(ReadSetting("LastPassword"), "");
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKeyReadOnly(u'\\' + QString::fromUtf16(ServersKey)
+                                        + QString(ServerLibrary).replace(u'\\', u'/') + u'\\' + UserName));
+        EXPECT_FALSE(reg.ReadBool("RememberPassword"));
+        EXPECT_FALSE(reg.ValueExists("Password"));
+    };
+    {
+        TApplicationData data;
+        EXPECT_TRUE(data.TryLogin());
+        EXPECT_EQ(shown, 1);
+    }
+    storesNoPassword();
+
+    // The next start asks, offering no password; the options page shows
+    // none either, and applying it with one stores none.
+    {
+        TApplicationData data;
+        EXPECT_TRUE(data.TryLogin());
+        EXPECT_EQ(shown, 2);
+        EXPECT_EQ(offeredPassword, "");
+        TConnectionOptionsFrame frame;
+        EXPECT_EQ(Control<QLineEdit>(frame, "PasswordEdit")->text(), "");
+        EXPECT_FALSE(Control<QCheckBox>(frame, "SavePasswordCheckBox")->isChecked());
+        Control<QLineEdit>(frame, "PasswordEdit")->setText(Password);
+        EXPECT_TRUE(frame.ApplyChanges());
+        EXPECT_TRUE(data.GetSessionManager()->LoggedIn());
+        EXPECT_EQ(shown, 2) << "the page's password logs in";
+        data.GetSettings()->Save();
+    }
+    storesNoPassword();
+}
+
 TEST_F(LoginTest, AWrongPasswordIsReportedAndTheDialogStaysOpen)
 {
     int attempts = 0;
@@ -530,8 +574,8 @@ TEST_F(LoginTest, ConnectionOptionsReconnectAndStoreTheServer)
     ASSERT_TRUE(reg.OpenKeyReadOnly(userKey));
     EXPECT_FALSE(reg.ReadBool("RememberPassword"));
     EXPECT_FALSE(reg.ValueExists("Password"));
-    // "LastPassword" is kept whether or not the password is saved.
-    EXPECT_EQ(DecryptString(data.GetSettings()->GetString("LastPassword", "")), Password);
+    // A password the user chose not to save is stored nowhere.
+    EXPECT_EQ(data.GetSettings()->GetString("LastPassword", ""), "");
 
     Control<QRadioButton>(frame, "DefaultRadioButton")->click();
     EXPECT_FALSE(Control<QComboBox>(frame, "ServerComboBox")->isEnabled());

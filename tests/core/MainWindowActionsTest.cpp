@@ -10,6 +10,7 @@
 #include "QuickBooksStatus.h"
 #include "StartupChecks.h"
 #include "dmApplication.h"
+#include "uDataFolders.h"
 #include "fMain.h"
 #include "kxSessionManager.h"
 #include "kxUsers_Intf.h"
@@ -322,6 +323,59 @@ TEST_F(MainWindowActionsTest, TheNavigationShortcutsAndTheApplicationMenu)
     EXPECT_TRUE(Action("StatusBarAction")->isChecked());
 }
 
+// Offscreen no program takes a link: every mail command and web page says
+// so and shows what to copy, in the one wording links use.
+TEST_F(MainWindowActionsTest, MailAndWebCommandsWithoutAProgramShowWhatToCopy)
+{
+    CreateForm();
+    MainFormSeams().OpenLink = nullptr;
+    QStringList texts;
+    ScopedTaskDialogAnswerer answerer([&texts](const TaskDialog &dialog) -> std::optional<TaskDialogResult> {
+        texts << dialog.Content();
+        return TaskDialogResult{mrOk};
+    });
+    const QString mail = QStringLiteral("No e-mail program could be started. Copy this address into one: ");
+    const struct {
+        const char *action;
+        QString message;
+    } cases[] = {
+        {"VehicleSupportAction", mail + "vehicles@quellton.com\nSubject: Vehicle Support Inquiry"},
+        {"ContactVehicleSupportAction", mail + "vehicles@quellton.com\nSubject: Vehicle Support Inquiry"},
+        {"ApplicationSupportAction", mail + "support@quellton.com\nSubject: Application Support Inquiry"},
+        {"SubmitSolutionAction", mail + "solutions@quellton.com\nSubject: Vrenn Solution Suggestion"},
+        {"WebsiteAction", "No web browser could be started. Copy this address into one: https://www.quellton.com/"},
+    };
+    for (const auto &c : cases) {
+        texts.clear();
+        QAction *action = Action(c.action);
+        if (!action)
+            action = m_form->findChild<QAction *>(QString::fromLatin1(c.action));
+        ASSERT_TRUE(action) << c.action;
+        action->trigger();
+        EXPECT_EQ(texts, QStringList(c.message)) << c.action;
+    }
+}
+
+// A window layout that cannot be written is noted once, in words.
+TEST_F(MainWindowActionsTest, UnsavedWindowSettingsAreNotedOnce)
+{
+    CreateForm();
+    const QString file = DataFolder() + QStringLiteral("ToolBars.dat");
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkpath(file));
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+        if (text.contains(QStringLiteral("window settings")))
+            warnings << text;
+    });
+    m_form.reset();
+    qInstallMessageHandler(previous);
+    QDir(file).removeRecursively();
+    EXPECT_EQ(warnings, QStringList("korv: the window settings were not saved: Cannot write \"" + file
+                                    + "\": it is not a regular file"));
+}
+
 TEST_F(MainWindowActionsTest, SupportMailAndWebLinksOpenThroughOneFunction)
 {
     CreateForm();
@@ -538,10 +592,19 @@ TEST_F(MainWindowActionsTest, WiringTableFramesAreLaidOutThroughTheWindow)
     MainFormSeams().TickCount = [&now] { return now; };
     CreateForm();
     TResizingFrame frame;
-    Post(WM_RESIZE_GROUPS, reinterpret_cast<qintptr>(static_cast<QObject *>(&frame)));
+    const auto post = [this](QObject *object) {
+        PostPrivateObjectMessage(m_form.get(), WM_RESIZE_GROUPS, object);
+        QCoreApplication::sendPostedEvents(m_form.get());
+    };
+    // A frame freed before its message arrives is not touched.
+    auto freed = std::make_unique<TResizingFrame>();
+    PostPrivateObjectMessage(m_form.get(), WM_RESIZE_GROUPS, freed.get());
+    freed.reset();
+    QCoreApplication::sendPostedEvents(m_form.get());
+    post(&frame);
     EXPECT_EQ(frame.Resized, 1);
     now += 600;
-    Post(WM_RESIZE_GROUPS, reinterpret_cast<qintptr>(static_cast<QObject *>(&frame)));
+    post(&frame);
     EXPECT_EQ(frame.Resized, 1);
     now += 500;
     // The window's timer ends the interval.

@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCommandLinkButton>
 #include <QDir>
 #include <QFile>
@@ -157,6 +158,9 @@ TEST_F(OptionsTest, TopicPanelsAndButtons)
     form.HelpButtonClick();
     TOptionsForm::SetHelpHandler({});
     EXPECT_EQ(contexts, QList<int>({form.GetHelpContext(), 4}));
+    // Nothing changed yet: nothing to apply.
+    EXPECT_FALSE(ApplyEnabled(form));
+    Control<QComboBox>(form, "UserComboBox")->setEditText("someone.else");
     EXPECT_TRUE(ApplyEnabled(form));
 
     // Escape acts as Cancel: first the page goes, then the dialog.

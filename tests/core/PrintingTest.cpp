@@ -7,6 +7,7 @@
 #include "qelSettings.h"
 #include "uDataFolders.h"
 #include "widgets/DataGrid.h"
+#include "widgets/DesktopAlert.h"
 #include "widgets/PrintStyle.h"
 #include "widgets/PrintingSystem.h"
 #include "widgets/ReportLink.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,6 +31,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <sys/stat.h>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -224,15 +228,6 @@ TEST_F(PrintingTest, UnreadableSettingsShowTheErrorAndKeepWhatLoadedBefore)
         QString messageStart;
         bool stylesLoaded;
     } cases[] = {
-        {"damaged styles file",
-         [] {
-             QFile file(StylesFile());
-             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-             file.write("{\"Format\": \"KORV print st");
-         },
-         "There was an error loading your printer settings:\nEPrintingError: The print styles file \"" + StylesFile()
-             + "\" is damaged: ",
-         false},
         {"explorer value of the wrong type",
          [] { WriteValue(ExplorerPath, "RootFolder", 7); },
          "There was an error loading your printer settings:\nEPrintingError: The report explorer's options cannot "
@@ -255,6 +250,74 @@ TEST_F(PrintingTest, UnreadableSettingsShowTheErrorAndKeepWhatLoadedBefore)
         EXPECT_EQ(data.DefaultPrintStyle()->Page().MarginLeft, c.stylesLoaded ? 750 : 500);
         // Not loaded after it.
         EXPECT_EQ(data.GetPrintExplorer()->RootFolder(), ReportExplorerRoot());
+    }
+}
+
+// A styles file that cannot be used does not hold up the start: the default
+// styles are used, the user is told once in words, and the other stores
+// load. A damaged file is replaced at shutdown; what is no file is left.
+TEST_F(PrintingTest, AnUnusableStylesFileGivesTheDefaultStylesAndOneWord)
+{
+    const struct {
+        const char *name;
+        std::function<void()> damage;
+        QString reason;
+        bool replaced;
+    } cases[] = {
+        {"damaged",
+         [] {
+             QFile file(StylesFile());
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write("{\"Format\": \"KORV print st");
+         },
+         "is damaged: ", true},
+        {"a folder",
+         [] {
+             QFile::remove(StylesFile());
+             ASSERT_TRUE(QDir().mkpath(StylesFile()));
+         },
+         "cannot be read: ", false},
+        {"a pipe",
+         [] {
+             QFile::remove(StylesFile());
+             ASSERT_EQ(::mkfifo(QFile::encodeName(StylesFile()).constData(), 0600), 0);
+         },
+         "cannot be read: ", false},
+        {"100 MB",
+         [] {
+             QFile file(StylesFile());
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             ASSERT_TRUE(file.resize(qint64(100) * 1024 * 1024));
+         },
+         "cannot be read: ", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetStore();
+        StoreEarlierRun(Revision);
+        c.damage();
+        m_messages.clear();
+        {
+            TApplicationData data;
+            EXPECT_TRUE(m_messages.empty()) << m_messages.front().text.toStdString();
+            QStringList alerts;
+            for (DesktopAlertWindow *alert : data.GetDesktopAlert()->Alerts())
+                alerts << alert->Text();
+            ASSERT_EQ(alerts.size(), 1);
+            EXPECT_TRUE(alerts.first().startsWith("The print styles file \"" + StylesFile() + "\" " + c.reason))
+                << alerts.first().toStdString();
+            EXPECT_TRUE(alerts.first().endsWith(". The default print styles are used.")) << alerts.first().toStdString();
+            EXPECT_FALSE(alerts.first().contains("EPrintingError"));
+            EXPECT_EQ(data.DefaultPrintStyle()->Page().MarginLeft, 500);
+            EXPECT_EQ(data.GetComponentPrinter()->Copies(), 3);
+            EXPECT_EQ(data.GetPrintExplorer()->RootFolder(), "/srv/reports/");
+            EXPECT_NO_THROW(data.SavePrintingSettings());
+        }
+        const QFileInfo file(StylesFile());
+        EXPECT_EQ(file.isFile() && file.size() < 1024 * 1024, c.replaced);
+        if (file.isDir())
+            QDir(StylesFile()).removeRecursively();
+        QFile::remove(StylesFile());
     }
 }
 

@@ -22,8 +22,11 @@
 #include <QLabel>
 #include <QFile>
 #include <QMenu>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTableView>
+#include <QHeaderView>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -327,6 +330,67 @@ TEST_F(SkinsTest, RibbonGroupCaptionsReadInEverySkin)
         const QImage picture = body->grab(QRect(caption->mapTo(body, QPoint()), caption->size())).toImage();
         EXPECT_GE(InkContrast(picture), 3.0) << skin.toStdString();
     }
+}
+
+// Menu check boxes, ticked or not, and the link colour read in every skin.
+TEST_F(SkinsTest, CheckBoxesAndLinksReadInEverySkin)
+{
+    CreateForm();
+    QMenu menu;
+    QAction *unticked = menu.addAction(QStringLiteral("Unticked"));
+    unticked->setCheckable(true);
+    QAction *ticked = menu.addAction(QStringLiteral("Ticked"));
+    ticked->setCheckable(true);
+    ticked->setChecked(true);
+    menu.resize(menu.sizeHint());
+    const auto indicator = [&menu](QAction *action) {
+        const QRect item = menu.actionGeometry(action);
+        // The check box stands at the item's start, about as wide as the item is high.
+        return menu.grab(QRect(item.topLeft(), QSize(item.height() + 4, item.height()))).toImage();
+    };
+    for (const QString &skin : TLookController::Instance().SkinNames()) {
+        m_form->ApplySkin(skin);
+        QCoreApplication::processEvents();
+        EXPECT_GE(InkContrast(indicator(unticked)), 3.0) << "unticked, " << skin.toStdString();
+        EXPECT_GE(InkContrast(indicator(ticked)), 3.0) << "ticked, " << skin.toStdString();
+        const QColor link = ApplicationData()->GetAccentColor();
+        EXPECT_GE(ContrastRatio(link, qApp->palette().color(QPalette::Base)), 3.0)
+            << "link " << link.name().toStdString() << ", " << skin.toStdString();
+    }
+}
+
+// A column's sort arrow points the way its values run: up ascending, down
+// descending (the work-order lookup's dates, newest first).
+TEST_F(SkinsTest, SortArrowsPointTheWayTheValuesRun)
+{
+    CreateForm();
+    QStandardItemModel model(2, 1);
+    model.setHeaderData(0, Qt::Horizontal, QString());
+    QTableView view;
+    view.setModel(&model);
+    view.setSortingEnabled(true);
+    view.horizontalHeader()->setStretchLastSection(true);
+    view.resize(200, 100);
+    view.show();
+    // Whether the arrow's widest row of ink is its top one.
+    const auto pointsDown = [&view](Qt::SortOrder order) {
+        view.sortByColumn(0, order);
+        QCoreApplication::processEvents();
+        const QImage header = view.horizontalHeader()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb background = header.pixel(2, header.height() / 2);
+        QList<int> widths;
+        for (int y = 0; y < header.height(); ++y) {
+            int ink = 0;
+            for (int x = 4; x < header.width() - 4; ++x)
+                ink += ContrastRatio(QColor(header.pixel(x, y)), QColor(background)) > 2 ? 1 : 0;
+            if (ink > 0 && ink < header.width() / 2)
+                widths << ink;
+        }
+        EXPECT_GE(widths.size(), 2) << "no arrow drawn";
+        return widths.size() >= 2 && widths.first() > widths.last();
+    };
+    EXPECT_TRUE(pointsDown(Qt::DescendingOrder));
+    EXPECT_FALSE(pointsDown(Qt::AscendingOrder));
 }
 
 TEST_F(SkinsTest, HalloweenForcesPumpkinOncePerYear)

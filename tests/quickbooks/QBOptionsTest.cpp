@@ -278,8 +278,17 @@ TEST_F(QBWindowsTest, TimeOutsOnTheirScales)
     EXPECT_EQ(schedule->value(), 2);
     EXPECT_EQ(schedule->toolTip(), "Every thirty minutes");
     EXPECT_TRUE(frame.IsModified());
+    // Each bar shows its value beside the hint.
+    const auto shown = [&frame](const char *label) {
+        const QLabel *value = frame.findChild<QLabel *>(QString::fromLatin1(label));
+        return value && value->isVisibleTo(&frame) ? value->text() : QStringLiteral("<not shown>");
+    };
+    EXPECT_EQ(shown("PrimaryValueLabel"), "Every hour");
+    EXPECT_EQ(shown("SecondaryValueLabel"), "Every five minutes");
+    EXPECT_EQ(shown("ScheduleValueLabel"), "Every thirty minutes");
     secondary->setValue(3);
     EXPECT_EQ(secondary->toolTip(), "Never (refresh must be pressed after lists are initially populated)");
+    EXPECT_EQ(shown("SecondaryValueLabel"), "Never (refresh must be pressed after lists are initially populated)");
     EXPECT_TRUE(frame.ApplyChanges());
     EXPECT_EQ(m_data.timeOutApplies, 1);
     Settings().Clear(false);
@@ -532,7 +541,7 @@ TEST_F(QBWindowsTest, MerchantPagesWithoutAWebBrowserShowTheirAddress)
     for (const auto &c : cases) {
         messages.clear();
         Control<QPushButton>(*c.form, c.button)->click();
-        EXPECT_EQ(messages, QStringList("The web page could not be opened. Copy its address into a web browser: " + c.url))
+        EXPECT_EQ(messages, QStringList("No web browser could be started. Copy this address into one: " + c.url))
             << c.button;
     }
     SetQBUrlOpener({});

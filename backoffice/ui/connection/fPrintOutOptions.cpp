@@ -78,9 +78,10 @@ TPrintOutOptions::TPrintOutOptions(QWidget *parent) : TOptionsBaseFrame(parent)
     layout->addWidget(m_image, 1);
     layout->addWidget(new QLabel(QStringLiteral("The company logo will be resized and scaled to 348x98."), this));
     connect(m_browse, &QToolButton::clicked, this, &TPrintOutOptions::Browse1ButtonClick);
+    // A path typed or chosen shows its picture at once.
+    connect(m_logo, &QLineEdit::textChanged, this, &TPrintOutOptions::ShowPicture);
 
     m_logo->setText(LogoFileNameSetting.Get(*SchedulingData()->GetSettings()));
-    ShowPicture();
 }
 
 void TPrintOutOptions::ShowPicture()
@@ -107,7 +108,6 @@ void TPrintOutOptions::Browse1ButtonClick()
     if (chosen.isEmpty())
         return;
     m_logo->setText(chosen);
-    ShowPicture();
 }
 
 bool TPrintOutOptions::ApplyChanges()

@@ -45,22 +45,17 @@ constexpr int TopicIconRole = Qt::UserRole + 4;
 
 const TSettingKey<bool> ForumAlertSetting{u"ForumAlert", true};
 
-// A date of the service ("m/d/yyyy" and a time) for the grid; a text that
-// is no such date shows as it came.
+// A date of the service ("m/d/yyyy" and a time) for the grid: shown as it
+// came, as the topic's and the posts' labels show it, and sorted as a date
+// (a text that is no such date sorts as text).
 QStandardItem *DateItem(const QString &text)
 {
-    auto *item = new QStandardItem;
-    TDateTime value = 0;
+    auto *item = new QStandardItem(text);
     try {
-        value = ParseUSDate(text);
+        item->setData(ParseUSDate(text), SortRole);
     } catch (const std::exception &) {
-        item->setText(text);
         item->setData(text, SortRole);
-        return item;
     }
-    if (value != 0)
-        item->setData(FromDateTime(value), Qt::DisplayRole);
-    item->setData(value, SortRole);
     return item;
 }
 

@@ -5,6 +5,7 @@
 #include "uApplicationServices.h"
 #include "uManufacturerCard.h"
 #include "uShellLinks.h"
+#include "uUnopenedLink.h"
 #include "widgets/ImageManifest.h"
 #include "widgets/MessageBox.h"
 
@@ -34,10 +35,7 @@ bool OpenUrlOrRefuse(const QUrl &url, const QString &text, QWidget *parent)
         ShowMessageBox(MessageKind::Warning, RefusedLinkMessage(text), parent);
         return false;
     }
-    if (OpenLink(url))
-        return true;
-    ShowMessageBox(MessageKind::Information, UnopenedLinkMessage(url), parent);
-    return false;
+    return OpenLinkOrShowAddress(url, parent);
 }
 
 } // namespace

@@ -379,7 +379,7 @@ void TTabularGroupFrame::RequestResize()
     if (!owner)
         return;
     if (QObject *window = MainWindowTarget())
-        PostPrivateMessage(window, WM_RESIZE_GROUPS, reinterpret_cast<qintptr>(owner));
+        PostPrivateObjectMessage(window, WM_RESIZE_GROUPS, owner);
 }
 
 void TTabularGroupFrame::AdjustHeight()

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -441,6 +442,21 @@ TEST_F(SchedulingOptionsTest, PrintOutStoresTheLogo)
     TPrintOutOptions::SetPictureDialog(previous);
     EXPECT_EQ(asked, QStringList({u"|"_s, Folders().root + u"|logo.png"_s}));
     EXPECT_EQ(LogoFileNameSetting.Get(Settings()), logo);
+}
+
+TEST_F(SchedulingOptionsTest, ATypedLogoPathShowsItsPicture)
+{
+    const QString logo = Folders().root + u"/logo.png"_s;
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(logo));
+    TPrintOutOptions frame;
+    ASSERT_TRUE(frame.LogoImage()->pixmap().isNull());
+    QTest::keyClicks(frame.LogoEdit(), logo);
+    EXPECT_FALSE(frame.LogoImage()->pixmap().isNull());
+    // A path that names no picture shows none.
+    QTest::keyClicks(frame.LogoEdit(), u"x"_s);
+    EXPECT_TRUE(frame.LogoImage()->pixmap().isNull());
 }
 
 } // namespace

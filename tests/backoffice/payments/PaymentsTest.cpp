@@ -594,6 +594,16 @@ TEST_F(PaymentSaveTest, OnlyAnAnswerOfStatusZeroWithATransactionIsACharge)
 {
     const char *ok = R"(statusCode="0" statusMessage="Status OK")";
     const QString unreadable = QStringLiteral("600: The merchant service gave an answer that cannot be read.");
+    // Charge answers as written, side by side under one message set.
+    const auto chargeAnswers = [](const char *first, const char *second) {
+        return QStringLiteral("<?xml version=\"1.0\" ?><QBMSXML><SignonMsgsRs><SignonDesktopRs statusCode=\"0\">"
+                              "</SignonDesktopRs></SignonMsgsRs><QBMSXMLMsgsRs>%1%2</QBMSXMLMsgsRs></QBMSXML>")
+            .arg(QLatin1StringView(first), QLatin1StringView(second));
+    };
+    const char *approvedAnswer = "<CustomerCreditCardChargeRs statusCode=\"0\"><CreditCardTransID>GW-1"
+                                 "</CreditCardTransID></CustomerCreditCardChargeRs>";
+    const char *declinedAnswer = "<CustomerCreditCardChargeRs statusCode=\"10401\" statusMessage=\"Declined.\">"
+                                 "</CustomerCreditCardChargeRs>";
     // Refused by code: nothing was charged. Unreadable: the outcome is not
     // known, and the journal keeps the row open for the user to check.
     const struct {
@@ -625,6 +635,22 @@ TEST_F(PaymentSaveTest, OnlyAnAnswerOfStatusZeroWithATransactionIsACharge)
          "10401: The merchant service refused the charge.", TChargeState::Refused},
         {"sign-on refused", GatewayAnswer(R"(statusCode="2000" statusMessage="Bad ticket.")", ok),
          "2000: Bad ticket.", TChargeState::Refused},
+        // Names are read as written; two of what comes once leave the outcome open.
+        {"two status codes", GatewayAnswer(ok, R"(statusCode="10401" STATUSCODE="0")"), unreadable,
+         TChargeState::Charging},
+        {"approval under another spelling", GatewayAnswer(ok, R"(STATUSCODE="0")"), unreadable,
+         TChargeState::Charging},
+        {"sign-on with two status codes", GatewayAnswer(R"(statusCode="2000" StatusCode="0")", ok), unreadable,
+         TChargeState::Charging},
+        {"approved charge answer spelt otherwise",
+         chargeAnswers("<customercreditcardchargers statusCode=\"0\"><CreditCardTransID>GW-1</CreditCardTransID>"
+                       "</customercreditcardchargers>",
+                       declinedAnswer),
+         "10401: Declined.", TChargeState::Refused},
+        {"two charge answers", chargeAnswers(approvedAnswer, declinedAnswer), unreadable, TChargeState::Charging},
+        {"two transactions", GatewayAnswer(ok, ok, "<CreditCardTransID>GW-1</CreditCardTransID>"
+                                                   "<CreditCardTransID>GW-2</CreditCardTransID>"),
+         unreadable, TChargeState::Charging},
     };
     int charges = 0;
     for (const auto &c : cases) {

@@ -33,6 +33,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -213,6 +214,15 @@ TEST_F(ForumPagesTest, ACategoryListsItsForumsAndAForumFocusesItsFirstTopic)
     EXPECT_GT(frame->CurrentTopic()->Threads().GetCount(), 0);
     EXPECT_EQ(int(frame->ThreadFrames().size()), frame->CurrentTopic()->Threads().GetCount());
     EXPECT_TRUE(frame->BottomPanel()->isVisible());
+
+    // One date format on the page: the grid's, the topic's and the post's.
+    const QString created = frame->CurrentTopic()->CreateDate;
+    const QString shown = frame->TopicsView()->View()->model()->index(0, TForumTopicsFrame::CreatedColumn)
+                              .data(Qt::DisplayRole).toString();
+    EXPECT_EQ(shown, created);
+    EXPECT_EQ(frame->findChild<QLabel *>(u"DateLabel"_s)->text(), created);
+    const QString posted = frame->ThreadFrames().front()->findChild<QLabel *>(u"PostedLabel"_s)->text();
+    EXPECT_EQ(posted, u"Posted on "_s + frame->CurrentTopic()->Threads().GetItem(0)->CreateDate);
 }
 
 TEST_F(ForumPagesTest, BothGridsShowAPreviewLineWithTheirRightEdgesLined)

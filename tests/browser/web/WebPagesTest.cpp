@@ -157,8 +157,9 @@ TEST(ProductLinks, WithoutABrowserTheAddressIsShownToCopy)
     EXPECT_FALSE(OpenMailText(QStringLiteral("dealers@basslund.example")));
     EXPECT_FALSE(OpenWebText(QStringLiteral("file:///etc/passwd")));
     EXPECT_EQ(messages.Texts,
-              QStringList({"No web browser could be started. The address is http://www.basslund.example/bl65c.",
-                           "No e-mail program could be started. The address is dealers@basslund.example.",
+              QStringList({"No web browser could be started. Copy this address into one: "
+                           "http://www.basslund.example/bl65c",
+                           "No e-mail program could be started. Copy this address into one: dealers@basslund.example",
                            "The link \"file:///etc/passwd\" was not opened: only web (http, https) and e-mail "
                            "links are."}));
 }

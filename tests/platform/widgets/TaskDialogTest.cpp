@@ -1,3 +1,4 @@
+#include "DesktopHandlerProbe.h"
 #include "WidgetTestSupport.h"
 #include "widgets/MessageBox.h"
 #include "widgets/TaskDialog.h"
@@ -183,6 +184,26 @@ TEST(TaskDialog, FooterLinksAreReportedAndOnlyOpenedWhenAsked)
     dialog.Execute();
     ASSERT_EQ(links.size(), 1);
     EXPECT_EQ(links.at(0).at(0).toString(), QStringLiteral("https://example.invalid/offline"));
+}
+
+// A link the dialog opens goes to the desktop as every other hand-over
+// does: what the desktop starts gets none of the program's descriptors.
+TEST(TaskDialog, OpenedLinksTakeNoDescriptorsToTheDesktop)
+{
+    test::DesktopHandlerProbe desktop({QStringLiteral("https")});
+    ASSERT_FALSE(desktop.DescriptorKeptFromChildren());
+    TaskDialog dialog;
+    dialog.SetFooter(QStringLiteral("Click <a href=\"https://example.invalid/offline\">here</a> for more."),
+                     TaskDialogIcon::Information);
+    dialog.SetCommonButtons(TaskDialogButton::Ok);
+    test::OnModalDialog([](QWidget *window) {
+        auto *footer = window->findChild<QLabel *>(QStringLiteral("FooterLabel"));
+        emit footer->linkActivated(QStringLiteral("https://example.invalid/offline"));
+        window->close();
+    });
+    dialog.Execute();
+    EXPECT_EQ(desktop.Opened, QList<QUrl>({QUrl(QStringLiteral("https://example.invalid/offline"))}));
+    EXPECT_TRUE(desktop.DescriptorKeptFromChildren());
 }
 
 TEST(MessageBox, IsAnOkTaskDialogShowingTheTextAsItStands)
