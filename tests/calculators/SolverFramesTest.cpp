@@ -253,11 +253,11 @@ TEST_F(SolverFramesTest, MetricFromUnitAloneUpdatesItsRow)
     EXPECT_EQ(ResultText(&frame, QStringLiteral("LEToEdit")), QStringLiteral("182.88"));
 }
 
-TEST_F(SolverFramesTest, ThickWallsShowTheVolumeAsComputed)
+TEST_F(SolverFramesTest, WallsThatOverlapShowNoVolume)
 {
     TRectangleSolver frame(nullptr);
     SetValue(&frame, QStringLiteral("ThicknessSpinEdit"), 7);
-    EXPECT_EQ(ResultText(&frame, QStringLiteral("TotalEdit")), QStringLiteral("-0.0046"));
+    EXPECT_EQ(ResultText(&frame, QStringLiteral("TotalEdit")), QStringLiteral("0"));
 }
 
 // KORV_SCREENSHOT_DIR=<dir> xvfb-run -a test_calculators_windows --gtest_filter=*Screenshots*
