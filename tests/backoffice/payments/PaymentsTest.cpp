@@ -717,14 +717,14 @@ TEST_F(PaymentSaveTest, SearchByDateCustomerOrReference)
         const char *queryName;
         QStringList refs;
     } cases[] = {
-        {"a week by date, the name exact", {"Pat Payne", "", QDate(2010, 5, 1), QDate(2010, 5, 7), {}, {}}, "", {"P-1"}},
-        {"a week, the name in another case", {"pat payne", "", QDate(2010, 5, 1), QDate(2010, 5, 7), {}, {}}, "", {}},
-        {"four months by customer", {"Pat Payne", "", QDate(2010, 5, 1), QDate(2010, 9, 1), {}, {}}, "Pat Payne",
+        {"a week by date, the name exact", {"Pat Payne", false, "", QDate(2010, 5, 1), QDate(2010, 5, 7), {}, {}}, "", {"P-1"}},
+        {"a week, the name in another case", {"pat payne", false, "", QDate(2010, 5, 1), QDate(2010, 5, 7), {}, {}}, "", {}},
+        {"four months by customer", {"Pat Payne", false, "", QDate(2010, 5, 1), QDate(2010, 9, 1), {}, {}}, "Pat Payne",
          {"P-1", "P-2"}},
-        {"four months, dates filtered here", {"Pat Payne", "", QDate(2010, 5, 4), QDate(2010, 9, 1), {}, {}},
+        {"four months, dates filtered here", {"Pat Payne", false, "", QDate(2010, 5, 4), QDate(2010, 9, 1), {}, {}},
          "Pat Payne", {"P-2"}},
-        {"amounts", {"", "", QDate(2010, 5, 1), QDate(2010, 5, 7), Money(11), Money(11)}, "", {"F-1"}},
-        {"a reference shows all it finds", {"Pat Payne", "F-1", QDate(2010, 1, 1), QDate(2010, 1, 2), Money(500), {}},
+        {"amounts", {"", false, "", QDate(2010, 5, 1), QDate(2010, 5, 7), Money(11), Money(11)}, "", {"F-1"}},
+        {"a reference shows all it finds", {"Pat Payne", false, "F-1", QDate(2010, 1, 1), QDate(2010, 1, 2), Money(500), {}},
          "", {"F-1"}},
     };
     for (const Case &c : cases) {
