@@ -660,6 +660,23 @@ QString Placeholders(qsizetype count)
     return marks.join(QStringLiteral(", "));
 }
 
+// The conditions of a request's date range filter, if it has one.
+void AddDateRange(const TXmlNode *dates, QStringList &where, QStringList &args)
+{
+    if (!dates)
+        return;
+    const QString from = dates->ChildText(QStringLiteral("FromTxnDate")).trimmed();
+    const QString to = dates->ChildText(QStringLiteral("ToTxnDate")).trimmed();
+    if (!from.isEmpty()) {
+        where << QStringLiteral("txn_date >= ?");
+        args << from;
+    }
+    if (!to.isEmpty()) {
+        where << QStringLiteral("txn_date <= ?");
+        args << to;
+    }
+}
+
 // Whether a text is plain ASCII, where SQLite's NOCASE and Qt's
 // case-insensitive comparisons agree.
 bool IsAscii(const QString &text)
@@ -962,18 +979,7 @@ QString TEngine::TxnQuery(const TXmlNode &rq, const QString &kind)
         where << QStringLiteral("ref_number COLLATE NOCASE IN (%1)").arg(Placeholders(refs.size()));
         args << refs;
     }
-    if (dates) {
-        const QString from = dates->ChildText(QStringLiteral("FromTxnDate")).trimmed();
-        const QString to = dates->ChildText(QStringLiteral("ToTxnDate")).trimmed();
-        if (!from.isEmpty()) {
-            where << QStringLiteral("txn_date >= ?");
-            args << from;
-        }
-        if (!to.isEmpty()) {
-            where << QStringLiteral("txn_date <= ?");
-            args << to;
-        }
-    }
+    AddDateRange(dates, where, args);
     if (entity) {
         const QString id = entity->ChildText(QStringLiteral("ListID")).trimmed();
         const QString name = entity->ChildText(QStringLiteral("FullName")).trimmed();
@@ -1278,18 +1284,7 @@ QString TEngine::TransactionQuery(const TXmlNode &rq)
         where << QStringLiteral("customer_name = ? COLLATE NOCASE");
         args << entityName;
     }
-    if (dates) {
-        const QString from = dates->ChildText(QStringLiteral("FromTxnDate")).trimmed();
-        const QString to = dates->ChildText(QStringLiteral("ToTxnDate")).trimmed();
-        if (!from.isEmpty()) {
-            where << QStringLiteral("txn_date >= ?");
-            args << from;
-        }
-        if (!to.isEmpty()) {
-            where << QStringLiteral("txn_date <= ?");
-            args << to;
-        }
-    }
+    AddDateRange(dates, where, args);
     // A year holds thousands: each answer is written out as UTF-8 text
     // straight from the columns, as its element tree would write it.
     const QStringList includes = Includes(rq);
