@@ -100,8 +100,8 @@ const char *const DerivedTxnColumns =
     "THEN CAST(ref_number AS INTEGER) END, "
     "open_amount = qb_open_amount(kind, body)";
 
-// From format 0 to 1: the derived columns, the customers' opening balances
-// (so that every balance reads as it did before), and the indexes.
+// From format 0 to 1: the derived columns, the indexes, and the customers'
+// opening balances (so that every balance reads as it did before).
 const char *const UpgradeStatements[] = {
     "ALTER TABLE txns ADD COLUMN customer_name TEXT",
     "ALTER TABLE txns ADD COLUMN is_paid INTEGER NOT NULL DEFAULT 0",
@@ -111,8 +111,6 @@ const char *const UpgradeStatements[] = {
     "ALTER TABLE txns ADD COLUMN open_amount INTEGER NOT NULL DEFAULT 0",
     "ALTER TABLE lists ADD COLUMN open_balance INTEGER NOT NULL DEFAULT 0",
     "UPDATE txns SET %DERIVED%",
-    "UPDATE lists SET open_balance = qb_cents(qb_text(body, 'Balance')) - (SELECT ifnull(sum(open_amount), 0) "
-    "FROM txns WHERE customer_id = lists.list_id COLLATE NOCASE) WHERE kind = 'Customer'",
     "CREATE INDEX lists_kind_name ON lists(kind, full_name COLLATE NOCASE)",
     "CREATE INDEX lists_name ON lists(full_name COLLATE NOCASE)",
     "CREATE INDEX txns_kind_date ON txns(kind, txn_date, ref_number)",
@@ -122,6 +120,9 @@ const char *const UpgradeStatements[] = {
     "CREATE INDEX txns_customer_name ON txns(customer_name COLLATE NOCASE)",
     "CREATE INDEX txns_ref ON txns(ref_number COLLATE NOCASE)",
     "CREATE INDEX txns_kind_ref_value ON txns(kind, ref_value)",
+    // After the indexes: each customer's sum is then a lookup, not a scan.
+    "UPDATE lists SET open_balance = qb_cents(qb_text(body, 'Balance')) - (SELECT ifnull(sum(open_amount), 0) "
+    "FROM txns WHERE customer_id = lists.list_id COLLATE NOCASE) WHERE kind = 'Customer'",
 };
 
 // Triggers of this connection only (TEMP): the file's schema names no
