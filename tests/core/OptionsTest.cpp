@@ -262,6 +262,31 @@ TEST_F(OptionsTest, SwitchingTopicsStoresTheFirstPage)
     EXPECT_TRUE(m_messages.empty());
 }
 
+TEST_F(OptionsTest, MovingBetweenTopicsKeepsTheDialogsSizeAndPlace)
+{
+    TOptionsForm form;
+    form.show();
+    QCoreApplication::processEvents();
+    const QRect first = form.geometry();
+    // The products page asks for a sign-in; the others show the fault.
+    for (const char *panel : {"IntegrationPanel", "FolderPanel", "InterfacePanel", "UnitPanel", "ConnectionPanel"}) {
+        Click(form, panel);
+        ASSERT_NE(form.Frame(), nullptr) << panel;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form.geometry(), first) << panel;
+        form.CancelButtonClick();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form.geometry(), first) << panel;
+    }
+    // A size the user gave the dialog stays, too.
+    const QRect larger = first.adjusted(0, 0, 40, 30);
+    form.setGeometry(larger);
+    QCoreApplication::processEvents();
+    Click(form, "ConnectionPanel");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.geometry(), larger);
+}
+
 TEST_F(OptionsTest, APageThatRefusesToStoreKeepsTheUserOnIt)
 {
     TOptionsForm form;
@@ -595,3 +620,4 @@ TEST_F(OptionsTest, MainWindowShowsTheDialogModally)
 
 } // namespace
 } // namespace korv::test
+

@@ -74,7 +74,6 @@ TManufacturerCard::TManufacturerCard(QWidget *parent) : QFrame(parent)
     m_image = new QLabel(m_inner);
     m_image->setObjectName(QStringLiteral("ManuImage"));
     m_image->setGeometry(8, NamePanelHeight + 8, LogoSize, LogoSize);
-    m_image->setPixmap(Images32().Pixmap(ManufacturerImage));
     const int width = CardWidth - LabelLeft - 8;
     m_address1 = AddLabel(QStringLiteral("Address1Label"), LabelLeft, CardAddress1Top, width);
     m_address2 = AddLabel(QStringLiteral("Address2Label"), LabelLeft, CardAddress2Top, width);
@@ -105,6 +104,8 @@ int TManufacturerCard::MinimumCardHeight() const
 
 void TManufacturerCard::UpdateAppearance()
 {
+    // Drawn again: a change of skin may have changed the icon theme.
+    m_image->setPixmap(Images32().Pixmap(ManufacturerImage));
     QPalette palette = m_website->palette();
     if (const IApplicationServices *data = ApplicationServices())
         palette.setColor(QPalette::WindowText, data->GetAccentColor());

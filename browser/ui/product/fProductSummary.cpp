@@ -81,13 +81,16 @@ QLabel *TProductSummaryFrame::AddLink(const QString &name, const QString &captio
     label->installEventFilter(this);
     auto *icon = new QLabel(this);
     icon->setObjectName(imageName);
-    icon->setPixmap(Images16().Pixmap(imageIndex));
+    icon->setProperty("imageIndex", imageIndex);
     icon->resize(16, 16);
     return label;
 }
 
 void TProductSummaryFrame::UpdateAppearance()
 {
+    // Drawn again: a change of skin may have changed the icon theme.
+    for (QLabel *icon : {m_instructionsImage, m_detailsImage, m_notesImage})
+        icon->setPixmap(Images16().Pixmap(icon->property("imageIndex").toInt()));
     const IApplicationServices *data = ApplicationServices();
     if (!data)
         return;

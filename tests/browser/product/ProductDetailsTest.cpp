@@ -21,6 +21,8 @@
 #include "qelMiscFuncs.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GizmoHeader.h"
+#include "widgets/IconTheme.h"
+#include "widgets/ImageManifest.h"
 #include "widgets/VerticalGrid.h"
 
 #include <QDir>
@@ -183,6 +185,26 @@ TEST_F(ProductDetailsTest, AFailedLoadHidesTheFrameAndNoTabKeepsTheOldProduct)
     m_frame->ShowProduct(Product(5004));
     EXPECT_FALSE(m_frame->isHidden());
     EXPECT_EQ(m_frame->Details()->PartNumber, QStringLiteral("BL-65C"));
+}
+
+// The summary's icons are drawn again when the skin changes the icon theme:
+// the maker's car stays readable on a dark card.
+TEST_F(ProductDetailsTest, TheSummarysIconsFollowTheIconThemeOfTheSkin)
+{
+    const QString before = QIcon::themeName();
+    const auto shown = [this](const char *name) {
+        return m_frame->findChild<QLabel *>(QString::fromLatin1(name))->pixmap().toImage();
+    };
+    QPalette dark;
+    dark.setColor(QPalette::Base, Qt::black);
+    FollowPaletteWithIconTheme(dark);
+    m_frame->UpdateAppearance();
+    EXPECT_EQ(QIcon::themeName(), QStringLiteral("breeze-dark"));
+    EXPECT_EQ(shown("ManuImage"), Images32().Pixmap(77).toImage());
+    EXPECT_EQ(shown("DetailsImage"), Images16().Pixmap(48).toImage());
+    QIcon::setThemeName(before);
+    m_frame->UpdateAppearance();
+    EXPECT_EQ(shown("ManuImage"), Images32().Pixmap(77).toImage());
 }
 
 TEST_F(ProductDetailsTest, TheSummaryShowsTheMakersCardAndItsLinksOpenOnlyAsWebAndMailLinks)
