@@ -80,6 +80,34 @@ private:
     mutable QRecursiveMutex m_mutex;
 };
 
+// Several statements that make one change: with a kept file, a crash or an
+// error between them leaves none of them. Hold the database's lock first.
+class TSampleWrite {
+public:
+    explicit TSampleWrite(TSampleDatabase &db) : m_db(db) { m_db.Execute("SAVEPOINT sample_write"); }
+    ~TSampleWrite()
+    {
+        if (m_done)
+            return;
+        try {
+            m_db.Execute("ROLLBACK TO sample_write");
+            m_db.Execute("RELEASE sample_write");
+        } catch (...) {
+        }
+    }
+    void Commit()
+    {
+        m_db.Execute("RELEASE sample_write");
+        m_done = true;
+    }
+    TSampleWrite(const TSampleWrite &) = delete;
+    TSampleWrite &operator=(const TSampleWrite &) = delete;
+
+private:
+    TSampleDatabase &m_db;
+    bool m_done = false;
+};
+
 // The fixture scripts of the sample content, in loading order.
 std::vector<QByteArray> SampleContentScripts();
 // The showcase sets (sample/<name>.sql) loaded after the content scripts:

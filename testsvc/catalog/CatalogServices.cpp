@@ -643,12 +643,14 @@ void TSchedulingService::AddScheduledInstall4(const QString &SessionId, kxSchedu
     if (!ScheduledInstall)
         throw Exception(QStringLiteral("No appointment was sent"));
     QMutexLocker lock(&m_content.Lock());
+    TSampleWrite write(m_content);
     m_content.Execute("INSERT INTO scheduled_installs (company_id, bays, subject, start_day, end_day)"
                       " VALUES (?1, '', '', 0, 0)",
                       {company});
     m_content.Select("SELECT max(install_id) FROM scheduled_installs", {},
                      [&](const TSampleRow &row) { ScheduledInstallId = row.Int(0); });
     WriteInstall(ScheduledInstallId, *ScheduledInstall);
+    write.Commit();
 }
 
 void TSchedulingService::SetScheduledInstall4(const QString &SessionId, kxScheduledInstall5 *ScheduledInstall)
@@ -662,13 +664,16 @@ void TSchedulingService::SetScheduledInstall4(const QString &SessionId, kxSchedu
                      {ScheduledInstall->InstallId, company}, [&](const TSampleRow &) { exists = true; });
     if (!exists)
         throw Exception(QStringLiteral("Appointment %1 was not found").arg(ScheduledInstall->InstallId));
+    TSampleWrite write(m_content);
     WriteInstall(ScheduledInstall->InstallId, *ScheduledInstall);
+    write.Commit();
 }
 
 void TSchedulingService::DeleteScheduledInstall(const QString &SessionId, qint32 ScheduledInstallId)
 {
     const qint32 company = Company(SessionId);
     QMutexLocker lock(&m_content.Lock());
+    TSampleWrite write(m_content);
     m_content.Execute("DELETE FROM install_installers WHERE install_id IN"
                       " (SELECT install_id FROM scheduled_installs WHERE install_id = ?1 AND company_id = ?2)",
                       {ScheduledInstallId, company});
@@ -677,6 +682,7 @@ void TSchedulingService::DeleteScheduledInstall(const QString &SessionId, qint32
                       {ScheduledInstallId, company});
     m_content.Execute("DELETE FROM scheduled_installs WHERE install_id = ?1 AND company_id = ?2",
                       {ScheduledInstallId, company});
+    write.Commit();
 }
 
 void TSchedulingService::GetCustomerVehicle3(const QString &SessionId, const QString &CustomerId,
