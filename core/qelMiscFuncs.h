@@ -1,7 +1,9 @@
 #pragma once
 
+#include "ChildDescriptors.h"
 #include "DateTime.h"
 #include "ShellFolders.h"
+#include "widgets/DesktopOpen.h"
 
 #include <QString>
 #include <QUrl>
@@ -129,15 +131,6 @@ inline constexpr int SW_SHOWMAXIMIZED = 3;
 struct TStartupInfo {
     int ShowWindow = SW_SHOWNORMAL;
 };
-
-// Marks every descriptor of the program but the standard three to close
-// when another program starts. Call it right before starting one that may
-// outlive korv: a copy of the web engine's channels held by it would keep
-// the engine's helper processes alive after korv ends.
-void KeepDescriptorsFromChildren();
-// Hands the address or file to the desktop's handler, which gets none of
-// korv's descriptors (KeepDescriptorsFromChildren). Whether a handler took it.
-bool OpenWithDesktop(const QUrl &url);
 
 // Starts the command line (program and arguments, double quotes grouping;
 // no shell is involved) in the directory ("" keeps the current one). When
