@@ -109,7 +109,7 @@ int main(int argc, char *argv[])
     NoEvents events;
     chat::TChatSession watcher(events);
     watcher.LogIn(host.BaseURL() + QStringLiteral("/bin"), QStringLiteral("Watcher"), {});
-    const QString pat = watcher.FindUser(QStringLiteral("Pat"))->SessionID;
+    const QString pat = service->ClientOf(watcher.FindUser(QStringLiteral("Pat"))->SessionID);
     const QString technician = QString::fromUtf16(testsvc::SampleTechnicianName);
 
     // Events straight into Pat's queue, for what the service itself never sends.

@@ -48,6 +48,19 @@ struct ChatClient {
     TChatService_Proxy proxy;
 };
 
+// Polls the server for what waits for the client id, as a client's event
+// receiver does.
+TROPollResponse Poll(TROServer &server, const QUuid &clientId)
+{
+    TROBinMessage request;
+    WritePollRequest(request, {200, clientId});
+    const TROServer::Reply reply = server.ProcessRequest(request.WriteToStream());
+    EXPECT_FALSE(reply.Fault);
+    TROBinMessage response;
+    response.ReadFromStream(reply.Stream);
+    return ReadPollResponse(response);
+}
+
 struct ChatServiceFixture : ::testing::Test {
     explicit ChatServiceFixture(const testsvc::TChatServiceLimits &limits = {})
         : service(testsvc::RegisterChatService(server, limits))
@@ -121,6 +134,37 @@ TEST_F(ChatServiceFixture, ALongUserIdIsCutInTheLog)
     EXPECT_LT(log.size(), 200u) << log;
 }
 
+// Mallory knows Alice only from the list of users: its session id reaches
+// Alice, but is no key to her session.
+TEST_F(ChatServiceFixture, ASecondClientCannotReadSendAsOrLogOutTheFirst)
+{
+    ChatClient alice(server);
+    ChatClient mallory(server);
+    const QUuid aliceClient(alice.LogIn(u"Alice"_s));
+    mallory.LogIn(u"Mallory"_s);
+    EXPECT_EQ(Poll(server, aliceClient).Events.size(), 1) << "Mallory's log-in";
+    const std::unique_ptr<TUserInfoArray> users = mallory.proxy.GetLoggedUsers();
+    ASSERT_EQ(users->Count(), 2);
+    EXPECT_EQ(users->GetItems(1)->UserID, u"Alice"_s);
+    const QString aliceSession = users->GetItems(1)->SessionID;
+    EXPECT_NE(QUuid(aliceSession), aliceClient);
+
+    mallory.proxy.SendMessage(u"hello"_s, aliceSession);
+    EXPECT_EQ(Poll(server, aliceClient).Events.size(), 1);
+    service->TechnicianSends(alice.message.ClientID().toString(QUuid::WithBraces), u"for Alice only"_s, true);
+
+    mallory.message.SetClientID(QUuid(aliceSession));
+    EXPECT_TRUE(Poll(server, QUuid(aliceSession)).Events.isEmpty());
+    EXPECT_THROW(mallory.proxy.SendMessage(u"as Alice"_s, aliceSession), std::exception);
+    EXPECT_THROW(mallory.proxy.Logout(), std::exception);
+    EXPECT_THROW(mallory.proxy.GetLoggedUsers(), std::exception);
+
+    EXPECT_EQ(service->LoggedUserIds(), (QStringList{u"Alice"_s, u"Mallory"_s}));
+    ASSERT_EQ(service->Received().size(), 1);
+    EXPECT_EQ(service->Received().front().Sender, u"Mallory"_s);
+    EXPECT_EQ(Poll(server, aliceClient).Events.size(), 1) << "the technician's message";
+}
+
 // Clients poll while the idle watch logs others out and new ones log in:
 // the log-out notices are written into the same event buffers that the polls
 // copy, so the watch must wait for the polls (a ThreadSanitizer build shows
@@ -135,13 +179,7 @@ TEST_F(ChatServiceFixture, IdleLogOutsRunOneAtATimeWithPolls)
             ChatClient client(server);
             const QUuid id(client.LogIn(u"Poller %1"_s.arg(i)));
             while (!stop) {
-                TROBinMessage request;
-                WritePollRequest(request, {200, id});
-                const TROServer::Reply reply = server.ProcessRequest(request.WriteToStream());
-                EXPECT_FALSE(reply.Fault);
-                TROBinMessage response;
-                response.ReadFromStream(reply.Stream);
-                ReadPollResponse(response);
+                Poll(server, id);
                 ++polls;
             }
         });

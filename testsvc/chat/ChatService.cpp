@@ -98,6 +98,7 @@ void TChatService::EndSession(const QUuid &id)
     const Session session = m_sessions.take(id);
     const QString userId = session.UserID;
     m_order.erase(session.Order);
+    m_clients.remove(session.PublicID);
     m_server.EventQueue().RemoveSession(id);
     ++m_logouts;
     TChatEvents_Writer writer(m_eventMessage, m_server.EventQueue());
@@ -143,20 +144,23 @@ QString TChatService::Login(const QString &aUserID, const QString &aUserType)
         throw EROException(QStringLiteral("The chat service takes user ids and types of up to %1 characters")
                                .arg(m_limits.MaxUserIdLength));
     const QUuid id = QUuid::createUuid();
-    AddSession(id, aUserID, aUserType);
+    const Session &session = AddSession(id, aUserID, aUserType);
     m_server.EventQueue().AddSession(id);
     TChatEvents_Writer writer(m_eventMessage, m_server.EventQueue());
     writer.ExcludeSender = true;
     writer.ExcludeSessionList = true;
-    writer.OnLogin(id, UserInfo(aUserID, SessionText(id), aUserType).get());
+    writer.OnLogin(id, UserInfo(aUserID, SessionText(session.PublicID), aUserType).get());
     return SessionText(id);
 }
 
-void TChatService::AddSession(const QUuid &id, const QString &userId, const QString &userType)
+const TChatService::Session &TChatService::AddSession(const QUuid &id, const QString &userId,
+                                                       const QString &userType)
 {
     const quint64 order = m_nextOrder++;
-    m_sessions.insert(id, {userId, userType, order});
+    const QUuid publicId = QUuid::createUuid();
+    m_clients.insert(publicId, id);
     m_order.emplace(order, id);
+    return *m_sessions.insert(id, {userId, userType, publicId, order});
 }
 
 void TChatService::Logout()
@@ -190,14 +194,20 @@ void TChatService::SendMessage(const QString &aMessageText, const QString &aDest
         m_receivedCharacters -= m_received.front().Text.size() + m_received.front().Destination.size();
         m_received.pop_front();
     }
-    const QStringList destinations = aDestination.split(u',', Qt::SkipEmptyParts);
+    // Destinations name sessions by the ids the user list shows; their
+    // events go to the clients behind them.
+    QStringList clients;
+    bool toTechnician = false;
+    for (const QString &destination : aDestination.split(u',', Qt::SkipEmptyParts)) {
+        const QUuid publicId(destination.trimmed());
+        toTechnician = toTechnician || publicId == QUuid(TechnicianSession());
+        if (const auto client = m_clients.constFind(publicId); client != m_clients.constEnd())
+            clients << SessionText(*client);
+    }
     TChatEvents_Writer writer(m_eventMessage, m_server.EventQueue());
-    writer.SessionList = destinations;
+    writer.SessionList = clients;
     writer.OnSendMessage(sender, senderId, aMessageText, true);
 
-    bool toTechnician = false;
-    for (const QString &destination : destinations)
-        toTechnician = toTechnician || QUuid(destination.trimmed()) == QUuid(TechnicianSession());
     if (toTechnician && m_technicianOnline) {
         TChatEvents_Writer answer(m_eventMessage, m_server.EventQueue());
         answer.SessionList = {SessionText(sender)};
@@ -218,8 +228,10 @@ std::unique_ptr<TUserInfoArray> TChatService::GetLoggedUsers()
     for (const auto &[order, id] : m_order) {
         if (users->Count() >= m_limits.MaxListedUsers)
             break;
-        if (id != caller)
-            users->Add(UserInfo(m_sessions[id].UserID, SessionText(id), m_sessions[id].UserType));
+        if (id != caller) {
+            const Session &session = m_sessions[id];
+            users->Add(UserInfo(session.UserID, SessionText(session.PublicID), session.UserType));
+        }
     }
     return users;
 }
@@ -263,11 +275,11 @@ void TChatService::QueueMandatoryClose(const QString &clientId, const QString &r
     writer.OnMandatoryClose(QUuid(), clientId, reason);
 }
 
-void TChatService::TechnicianSends(const QString &sessionId, const QString &text, bool isPrivate)
+void TChatService::TechnicianSends(const QString &clientId, const QString &text, bool isPrivate)
 {
     OutsideRequestLock lock(*this);
     TChatEvents_Writer writer(m_eventMessage, m_server.EventQueue());
-    writer.SessionList = {sessionId};
+    writer.SessionList = {clientId};
     writer.OnSendMessage(QUuid(TechnicianSession()), Text(SampleTechnicianName), text, isPrivate);
 }
 
@@ -275,11 +287,18 @@ QString TChatService::AddUser(const QString &userId, const QString &userType)
 {
     OutsideRequestLock lock(*this);
     const QUuid id = QUuid::createUuid();
-    AddSession(id, userId, userType);
+    const QString publicId = SessionText(AddSession(id, userId, userType).PublicID);
     TChatEvents_Writer writer(m_eventMessage, m_server.EventQueue());
     writer.ExcludeSessionList = true;
-    writer.OnLogin(id, UserInfo(userId, SessionText(id), userType).get());
-    return SessionText(id);
+    writer.OnLogin(id, UserInfo(userId, publicId, userType).get());
+    return publicId;
+}
+
+QString TChatService::ClientOf(const QString &sessionId) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_clients.constFind(QUuid(sessionId.trimmed()));
+    return it == m_clients.constEnd() ? QString() : SessionText(*it);
 }
 
 QList<TReceivedChatMessage> TChatService::Received() const

@@ -1,8 +1,10 @@
 #pragma once
 
-// The test chat service: every log-in gets a new client id; messages go to
-// their session ids as OnSendMessage events, log-ins and log-outs to the
-// other users. One sample technician is always online (unless a test takes
+// The test chat service: every log-in gets a new client id, which only that
+// client learns and by which the service knows its calls, and a session id
+// of its own, by which the others see and address it; messages go to their
+// session ids as OnSendMessage events, log-ins and log-outs to the other
+// users. One sample technician is always online (unless a test takes
 // him away) and answers each private message he receives. Hooks let tests
 // make an operation fail and send the server's own events. What it keeps is
 // bounded (TChatServiceLimits): a client that stops polling loses its oldest
@@ -82,10 +84,12 @@ public:
     void FailNextCalls(const QString &operation, int count);
     void QueueSystemShutdown(qint32 delay, const QString &reason);
     void QueueMandatoryClose(const QString &clientId, const QString &reason);
-    // The technician sends to a session, privately or not.
-    void TechnicianSends(const QString &sessionId, const QString &text, bool isPrivate);
+    // The technician sends to a client (by its client id), privately or not.
+    void TechnicianSends(const QString &clientId, const QString &text, bool isPrivate);
     // Another user logs in (no client behind it): answers its session id.
     QString AddUser(const QString &userId, const QString &userType);
+    // The client id behind a session id of the user list; empty for none.
+    QString ClientOf(const QString &sessionId) const;
 
     // Logs out the sessions that have not polled since the time (a thread
     // of the service does so for those idle longer than the limit).
@@ -103,6 +107,7 @@ private:
     struct Session {
         QString UserID;
         QString UserType;
+        QUuid PublicID;     // the session id the others see
         quint64 Order = 0;  // its key in m_order
     };
     void CheckFailure(const QString &operation);
@@ -118,10 +123,11 @@ private:
     TROServer &m_server;
     mutable QMutex m_mutex;
     TROBinMessage m_eventMessage;
-    // Adds a session in log-in order.
-    void AddSession(const QUuid &id, const QString &userId, const QString &userType);
+    // Adds a session in log-in order, with a session id of its own.
+    const Session &AddSession(const QUuid &id, const QString &userId, const QString &userType);
 
-    QHash<QUuid, Session> m_sessions;
+    QHash<QUuid, Session> m_sessions;  // by client id
+    QHash<QUuid, QUuid> m_clients;     // client ids by session id
     std::map<quint64, QUuid> m_order;  // sessions in log-in order
     quint64 m_nextOrder = 0;
     bool m_technicianOnline = true;
