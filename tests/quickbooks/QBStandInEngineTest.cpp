@@ -58,12 +58,21 @@ protected:
         m_lastRef = ret ? ret->ChildText(u"RefNumber"_s) : QString();
         return ret ? ret->ChildText(u"TxnID"_s) : QString();
     }
+    // A payment applied to invoices, each given as {TxnID, PaymentAmount}.
+    static QString PaymentAdd(const char *customer, const QString &total,
+                              const QList<std::pair<QString, QString>> &applied)
+    {
+        QString lines;
+        for (const auto &[invoice, amount] : applied)
+            lines += u"<AppliedToTxnAdd><TxnID>%1</TxnID><PaymentAmount>%2</PaymentAmount></AppliedToTxnAdd>"_s.arg(
+                invoice, amount);
+        return u"<ReceivePaymentAddRq><ReceivePaymentAdd><CustomerRef><ListID>%1</ListID></CustomerRef>"
+               "<TxnDate>2011-04-02</TxnDate><TotalAmount>%2</TotalAmount>%3</ReceivePaymentAdd>"
+               "</ReceivePaymentAddRq>"_s.arg(QLatin1StringView(customer), total, lines);
+    }
     QString Pay(const char *customer, const QString &total, const QString &invoice, const QString &applied)
     {
-        const auto rs = Send(u"<ReceivePaymentAddRq><ReceivePaymentAdd><CustomerRef><ListID>%1</ListID></CustomerRef>"
-                             "<TxnDate>2011-04-02</TxnDate><TotalAmount>%2</TotalAmount><AppliedToTxnAdd><TxnID>%3"
-                             "</TxnID><PaymentAmount>%4</PaymentAmount></AppliedToTxnAdd></ReceivePaymentAdd>"
-                             "</ReceivePaymentAddRq>"_s.arg(QLatin1StringView(customer), total, invoice, applied));
+        const auto rs = Send(PaymentAdd(customer, total, {{invoice, applied}}));
         EXPECT_EQ(rs->Attribute(u"statusCode"_s), u"0"_s) << rs->OuterXml().toStdString();
         const TXmlNode *ret = rs->FirstChild(u"ReceivePaymentRet"_s);
         return ret ? ret->ChildText(u"TxnID"_s) : QString();
@@ -78,6 +87,23 @@ protected:
         const auto rs = Send(u"<InvoiceQueryRq><TxnID>%1</TxnID></InvoiceQueryRq>"_s.arg(invoice));
         const TXmlNode *ret = rs->FirstChild(u"InvoiceRet"_s);
         return ret ? ret->ChildText(u"BalanceRemaining"_s) : rs->OuterXml();
+    }
+
+    // What the company file holds of transactions and lists: their number
+    // and their edits.
+    QString Contents() const
+    {
+        sqlite3 *db = nullptr;
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(m_file).constData(), &db), SQLITE_OK);
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_prepare_v2(db, "SELECT (SELECT count(*) || '/' || total(edit_seq) FROM txns) || ' ' ||"
+                               " (SELECT count(*) || '/' || total(edit_seq) FROM lists)", -1, &statement, nullptr);
+        QString contents;
+        if (sqlite3_step(statement) == SQLITE_ROW)
+            contents = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return contents;
     }
 
     QString m_raw;
@@ -239,4 +265,75 @@ TEST_F(QBStandInEngineTest, ACompanyFileOfTheEarlierFormatOpensAndAnswersAsBefor
     sqlite3_finalize(statement);
     sqlite3_close(db);
     EXPECT_TRUE(TQBStandIn::DemoCompanyProblem(old).isEmpty());
+}
+
+TEST_F(QBStandInEngineTest, AmountsQuantitiesAndRatesArePlainDecimalsQuickBooksTakes)
+{
+    const auto line = [](const QString &values) {
+        return u"<InvoiceLineAdd><ItemRef><ListID>%1</ListID></ItemRef>%2</InvoiceLineAdd>"_s.arg(
+            QLatin1StringView(demo::ItemInstallLabor), values);
+    };
+    const auto invoice = [](const QString &lines) {
+        return u"<InvoiceAddRq><InvoiceAdd><CustomerRef><ListID>%1</ListID></CustomerRef><TxnDate>2011-04-01</TxnDate>"
+               "%2</InvoiceAdd></InvoiceAddRq>"_s.arg(QLatin1StringView(demo::CustomerNopay), lines);
+    };
+    const struct {
+        const char *what;
+        QString request;
+    } cases[] = {
+        {"quantity times rate", invoice(line(u"<Quantity>100000000</Quantity><Rate>1000000000</Rate>"_s))},
+        {"two lines past 2^63 hundredths",
+         invoice(line(u"<Amount>92233720368547758.07</Amount>"_s) + line(u"<Amount>1.00</Amount>"_s))},
+        {"two lines past the largest total",
+         invoice(line(u"<Amount>9999999999.99</Amount>"_s) + line(u"<Amount>0.01</Amount>"_s))},
+        {"a rate with an exponent", invoice(line(u"<Quantity>1</Quantity><Rate>1e6</Rate>"_s))},
+        {"a quantity with a thousands separator", invoice(line(u"<Quantity>1,000</Quantity><Rate>2.00</Rate>"_s))},
+        {"an amount of twenty digits", invoice(line(u"<Amount>99999999999999999999.00</Amount>"_s))},
+        {"a payment with an exponent", PaymentAdd(demo::CustomerNopay, u"1e6"_s, {})},
+        {"an opening balance past the range",
+         u"<CustomerAddRq><CustomerAdd><Name>Big Opening</Name><OpenBalance>10000000000.00</OpenBalance>"
+         "</CustomerAdd></CustomerAddRq>"_s},
+    };
+    const QString before = Contents();
+    for (const auto &c : cases) {
+        const auto rs = Send(c.request);
+        EXPECT_EQ(rs->Attribute(u"statusCode"_s), u"3040"_s) << c.what << ": " << m_raw.toStdString();
+        EXPECT_FALSE(rs->Attribute(u"statusMessage"_s).isEmpty()) << c.what;
+        EXPECT_EQ(Contents(), before) << c.what;
+    }
+    EXPECT_EQ(Balances(demo::CustomerNopay), u"0.00 0.00"_s);
+
+    // The largest amount passes, and so do the plain forms.
+    AddInvoice(demo::CustomerNopay, u"9999999999.99"_s);
+    EXPECT_EQ(Balances(demo::CustomerNopay), u"9999999999.99 9999999999.99"_s);
+    const auto plain = Send(invoice(line(u"<Quantity>+2.</Quantity><Rate>.255</Rate>"_s)));
+    ASSERT_EQ(plain->Attribute(u"statusCode"_s), u"0"_s) << m_raw.toStdString();
+    EXPECT_EQ(plain->FirstChild(u"InvoiceRet"_s)->ChildText(u"Subtotal"_s), u"0.52"_s);
+}
+
+TEST_F(QBStandInEngineTest, APaymentAppliesOnlyToItsCustomersInvoicesAndUpToTheirBalance)
+{
+    const QString invoice = AddInvoice(demo::CustomerNopay, u"100.00"_s);
+    const QString before = Contents();
+    const struct {
+        const char *what;
+        QString request;
+        const char16_t *status;
+    } cases[] = {
+        {"another customer's invoice", PaymentAdd(demo::CustomerPayne, u"100.00"_s, {{invoice, u"100.00"_s}}), u"500"},
+        {"more than the balance", PaymentAdd(demo::CustomerNopay, u"150.00"_s, {{invoice, u"100.01"_s}}), u"3000"},
+        {"the same invoice twice, more than its balance in all",
+         PaymentAdd(demo::CustomerNopay, u"120.00"_s, {{invoice, u"60.00"_s}, {invoice, u"60.00"_s}}), u"3000"},
+    };
+    for (const auto &c : cases) {
+        const auto rs = Send(c.request);
+        EXPECT_EQ(rs->Attribute(u"statusCode"_s), QString::fromUtf16(c.status)) << c.what << ": " << m_raw.toStdString();
+        EXPECT_EQ(Contents(), before) << c.what;
+    }
+    EXPECT_EQ(Remaining(invoice), u"100.00"_s);
+    EXPECT_EQ(Balances(demo::CustomerPayne), u"130.00 130.00"_s);
+
+    Pay(demo::CustomerNopay, u"100.00"_s, invoice, u"100.00"_s);
+    EXPECT_EQ(Remaining(invoice), u"0.00"_s);
+    EXPECT_EQ(Balances(demo::CustomerNopay), u"0.00 0.00"_s);
 }

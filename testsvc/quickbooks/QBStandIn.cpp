@@ -38,6 +38,7 @@ constexpr int StatusAlreadyLinked = 3180;  // a sales order invoiced already
 constexpr int StatusEditSequence = 3200;   // edited since it was read
 constexpr int StatusNotAllowed = 3250;     // access to the data refused
 constexpr int StatusBadRequest = 3000;     // a request the stand-in does not know
+constexpr int StatusBadAmount = 3040;      // an amount, quantity or rate that cannot be taken
 
 using TRets = std::vector<std::unique_ptr<TXmlNode>>;
 
@@ -68,6 +69,81 @@ qint64 Hundredths(const QString &text)
     return negative ? -value : value;
 }
 
+// The largest amount, quantity or rate taken, in hundredths: QuickBooks'
+// money fields hold up to 9,999,999,999.99, and so does every line, total
+// and quantity here, which keeps every sum far from overflowing.
+constexpr qint64 MaxHundredths = 999'999'999'999;
+
+// A value of a request as a message shows it: a long one is cut.
+QString Shown(const QString &text)
+{
+    constexpr qsizetype MaxShown = 40;
+    return text.size() <= MaxShown ? text : text.left(MaxShown) + QStringLiteral("...");
+}
+
+// The word for a field's value in a refusal.
+QString ValueWord(const QString &field)
+{
+    return field == QStringLiteral("Quantity") ? QStringLiteral("quantity")
+           : field == QStringLiteral("Rate")   ? QStringLiteral("rate")
+                                               : QStringLiteral("amount");
+}
+
+// Hundredths from a plain decimal ("-12", "3.5", ".25", "+1.005") within
+// the range QuickBooks takes; raises StatusBadAmount for anything else
+// ("1e6", "1,000.00", "99999999999999999999.00").
+qint64 CheckedHundredths(const QString &field, const QString &text)
+{
+    const QString t = text.trimmed();
+    const bool negative = t.startsWith(u'-');
+    const QString number = negative || t.startsWith(u'+') ? t.mid(1) : t;
+    const qsizetype dot = number.indexOf(u'.');
+    const QString whole = dot < 0 ? number : number.left(dot);
+    const QString fraction = dot < 0 ? QString() : number.mid(dot + 1);
+    const auto digitsOnly = [](const QString &digits) {
+        return std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (whole.size() + fraction.size() == 0 || !digitsOnly(whole) || !digitsOnly(fraction))
+        throw EStatus{StatusBadAmount, QStringLiteral("There was an error when converting the %1 \"%2\" in the field "
+                                                      "\"%3\".").arg(ValueWord(field), Shown(text), field)};
+    qsizetype first = 0;
+    while (first < whole.size() && whole.at(first) == u'0')
+        ++first;
+    // Beyond ten whole digits it is out of range whatever the rest.
+    const bool tooLong = whole.size() - first > 10;
+    const qint64 value = tooLong ? MaxHundredths + 1 : Hundredths(number);
+    if (value > MaxHundredths)
+        throw EStatus{StatusBadAmount, QStringLiteral("The %1 \"%2\" in the field \"%3\" is out of range: QuickBooks "
+                                                      "takes up to 9,999,999,999.99.").arg(ValueWord(field), Shown(text), field)};
+    return negative ? -value : value;
+}
+
+// Refuses a request whose amounts, quantities or rates, at any depth, are
+// not plain decimals in range; an empty one counts as none given.
+void CheckDecimals(const TXmlNode &node)
+{
+    static const QStringList fields{QStringLiteral("Amount"),      QStringLiteral("Quantity"),
+                                    QStringLiteral("Rate"),        QStringLiteral("TotalAmount"),
+                                    QStringLiteral("PaymentAmount"), QStringLiteral("OpenBalance")};
+    for (int i = 0; i < node.ChildCount(); ++i) {
+        const TXmlNode *child = node.Child(i);
+        if (child->ChildCount() > 0)
+            CheckDecimals(*child);
+        else if (fields.contains(child->Name()) && !child->Text().trimmed().isEmpty())
+            CheckedHundredths(child->Name(), child->Text());
+    }
+}
+
+// A worked-out amount (a line's quantity times its rate, a total) that
+// QuickBooks would not hold is refused.
+qint64 CheckedResult(const QString &field, __int128 hundredths)
+{
+    if (hundredths > MaxHundredths || hundredths < -MaxHundredths)
+        throw EStatus{StatusBadAmount, QStringLiteral("The worked-out %1 of the field \"%2\" is out of range: "
+                                                      "QuickBooks takes up to 9,999,999,999.99.").arg(ValueWord(field), field)};
+    return qint64(hundredths);
+}
+
 QString Decimal(qint64 hundredths)
 {
     const QString sign = hundredths < 0 ? QStringLiteral("-") : QString();
@@ -75,9 +151,10 @@ QString Decimal(qint64 hundredths)
     return QStringLiteral("%1%2.%3").arg(sign).arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0'));
 }
 
-qint64 MulRound(qint64 a, qint64 b, qint64 divisor)
+// a * b / divisor, rounded half away from zero; the product is exact.
+__int128 MulRound(qint64 a, qint64 b, qint64 divisor)
 {
-    const qint64 product = a * b;
+    const __int128 product = __int128(a) * b;
     return (product >= 0 ? product + divisor / 2 : product - divisor / 2) / divisor;
 }
 
@@ -862,6 +939,7 @@ QString TEngine::ListAddMod(const TXmlNode &rq, const QString &kind, bool add)
     const TXmlNode *data = rq.FirstChild(kind + (add ? QStringLiteral("Add") : QStringLiteral("Mod")));
     if (!data)
         return Response(rq, {}, StatusBadRequest, QStringLiteral("The request has no %1 element.").arg(kind));
+    CheckDecimals(*data);
     auto body = data->Clone();
     ResolveRefs(*body);
     const QString listId = add ? m_db.NextId(QStringLiteral("list")) : body->ChildText(QStringLiteral("ListID")).trimmed();
@@ -1066,17 +1144,18 @@ void TEngine::ComputeTotals(TXmlNode &body, const QString &kind)
             continue;
         if (line->ChildText(QStringLiteral("Amount")).trimmed().isEmpty()) {
             line->RemoveChildren(QStringLiteral("Amount"));
-            const qint64 amount = MulRound(Hundredths(line->ChildText(QStringLiteral("Quantity"))),
-                                           Hundredths(line->ChildText(QStringLiteral("Rate"))), 100);
+            const qint64 amount = CheckedResult(QStringLiteral("Amount"),
+                                                MulRound(Hundredths(line->ChildText(QStringLiteral("Quantity"))),
+                                                         Hundredths(line->ChildText(QStringLiteral("Rate"))), 100));
             line->AddChild(QStringLiteral("Amount"), Decimal(amount));
         }
         const qint64 amount = Hundredths(line->ChildText(QStringLiteral("Amount")));
-        subtotal += amount;
+        subtotal = CheckedResult(QStringLiteral("Subtotal"), __int128(subtotal) + amount);
         const TXmlNode *code = line->FirstChild(QStringLiteral("SalesTaxCodeRef"));
         if (code && m_db.Value(QStringLiteral("SELECT body FROM lists WHERE list_id = ?"),
                                {code->ChildText(QStringLiteral("ListID"))})
                         .contains(QStringLiteral("<IsTaxable>true</IsTaxable>")))
-            taxable += amount;
+            taxable = CheckedResult(QStringLiteral("Subtotal"), __int128(taxable) + amount);
     }
     qint64 ratePercent = 0; // hundredths of a percent
     if (const TXmlNode *tax = body.FirstChild(QStringLiteral("ItemSalesTaxRef"))) {
@@ -1088,7 +1167,8 @@ void TEngine::ComputeTotals(TXmlNode &body, const QString &kind)
         body.RemoveChildren(QStringLiteral("SalesTaxPercentage"));
         body.AddChild(QStringLiteral("SalesTaxPercentage"), item->ChildText(QStringLiteral("TaxRate")));
     }
-    const qint64 tax = MulRound(taxable, ratePercent, 10000);
+    const qint64 tax = CheckedResult(QStringLiteral("SalesTaxTotal"), MulRound(taxable, ratePercent, 10000));
+    CheckedResult(QStringLiteral("TotalAmount"), __int128(subtotal) + tax);
     for (const QString &name : {QStringLiteral("Subtotal"), QStringLiteral("SalesTaxTotal"), QStringLiteral("TotalAmount")})
         body.RemoveChildren(name);
     body.AddChild(QStringLiteral("Subtotal"), Decimal(subtotal));
@@ -1111,6 +1191,7 @@ QString TEngine::TxnAddMod(const TXmlNode &rq, const QString &kind, bool add)
     const TXmlNode *data = rq.FirstChild(kind + (add ? QStringLiteral("Add") : QStringLiteral("Mod")));
     if (!data)
         return Response(rq, {}, StatusBadRequest, QStringLiteral("The request has no %1 element.").arg(kind));
+    CheckDecimals(*data);
     auto request = data->Clone();
     QStringList clearedRefs;
     ResolveRefs(*request, &clearedRefs);
@@ -1189,21 +1270,30 @@ QString TEngine::TxnAddMod(const TXmlNode &rq, const QString &kind, bool add)
         linked->AddChild(QStringLiteral("TxnType"), QStringLiteral("SalesOrder"));
     }
     if (kind == QStringLiteral("ReceivePayment")) {
-        // Apply the payment to the invoices it names.
+        // Apply the payment to the invoices it names: the customer's own, up
+        // to what each has open.
         stored->RemoveChildren(QStringLiteral("AppliedToTxnAdd"));
+        const TXmlNode *payer = stored->FirstChild(QStringLiteral("CustomerRef"));
+        const QString payerId = payer ? payer->ChildText(QStringLiteral("ListID")).trimmed() : QString();
         for (int i = 0; i < request->ChildCount(); ++i) {
             const TXmlNode *applied = request->Child(i);
             if (applied->Name() != QStringLiteral("AppliedToTxnAdd"))
                 continue;
             const QString invoiceId = applied->ChildText(QStringLiteral("TxnID")).trimmed();
             const auto invoices = m_db.Query(QStringLiteral("SELECT body, ref_number, txn_date, edit_seq FROM txns "
-                                                            "WHERE txn_id = ? AND kind = 'Invoice'"),
-                                             {invoiceId});
+                                                            "WHERE txn_id = ? AND kind = 'Invoice' "
+                                                            "AND customer_id = ? COLLATE NOCASE"),
+                                             {invoiceId, payerId});
             if (invoices.isEmpty())
                 throw EStatus{StatusNotFound, QStringLiteral("There is an invalid reference to QuickBooks invoice \"%1\" "
                                                              "in the request.").arg(invoiceId)};
             auto invoice = ParseXmlTree(QStringLiteral("<b>") + invoices.first()[0] + QStringLiteral("</b>"));
             const qint64 amount = Hundredths(applied->ChildText(QStringLiteral("PaymentAmount")));
+            const qint64 open = Hundredths(invoice->ChildText(QStringLiteral("BalanceRemaining")));
+            if (amount > open)
+                throw EStatus{StatusBadRequest, QStringLiteral("The payment amount %1 applied to invoice \"%2\" is more "
+                                                               "than its balance due of %3.")
+                                                    .arg(Decimal(amount), invoices.first()[1], Decimal(open))};
             const qint64 before = Hundredths(invoice->ChildText(QStringLiteral("AppliedAmount")));
             invoice->RemoveChildren(QStringLiteral("AppliedAmount"));
             invoice->AddChild(QStringLiteral("AppliedAmount"), Decimal(before - amount));
