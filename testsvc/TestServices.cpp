@@ -9,13 +9,14 @@
 
 namespace korv::testsvc {
 
-void RegisterTestServices(TROServer &server)
+TSampleDatabase &RegisterTestServices(TROServer &server)
 {
     TAccountService &accounts = RegisterAccountService(server);
     RegisterUpdateService(server, accounts.Accounts());
     TContentServices &content = RegisterContentServices(server, accounts.Accounts());
     RegisterCatalogServices(server, accounts.Accounts(), content);
     RegisterContentTableServices(server, accounts.Accounts());
+    return content.Content();
 }
 
 } // namespace korv::testsvc

@@ -2,9 +2,10 @@
 //   korv-testsvc [--port <n>] [--chat-port <n>] [--homepage-delay <ms>] [--data <folder>]
 // Without a port, a free one is chosen. The chat service listens on a
 // listener of its own, on the chat port. With a data folder, what users send
-// (appointments, posts, saved values, report submissions) is kept in
-// <folder>/services.sqlite, made from the sample data on the first start;
-// without one, it lasts as long as the process.
+// (appointments, posts, saved values, report submissions) and the merchant
+// connection tickets issued are kept in <folder>/services.sqlite, made from
+// the sample data on the first start; without one, they last as long as the
+// process.
 
 #include "HTTPServiceHost.h"
 #include "QBMSService.h"
@@ -70,8 +71,9 @@ int main(int argc, char **argv)
 
     korv::TROServer server;
     korv::testsvc::ConfigureServerEnvelope(server);
+    korv::testsvc::TSampleDatabase *store = nullptr;
     try {
-        korv::testsvc::RegisterTestServices(server);
+        store = &korv::testsvc::RegisterTestServices(server);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "korv-testsvc: %s\n", error.what());
         return 1;
@@ -82,7 +84,7 @@ int main(int argc, char **argv)
     korv::TROServer chatServer;
     const std::unique_ptr<korv::testsvc::TChatService> chat = korv::testsvc::RegisterChatService(chatServer);
     korv::testsvc::THTTPServiceHost chatHost(chatServer);
-    korv::testsvc::TQBMSService merchant;
+    korv::testsvc::TQBMSService merchant(*store);
     host.AddRoutes([&merchant](httplib::Server &http) { merchant.Install(http); });
     korv::testsvc::TTranslationService translation;
     host.AddRoutes([&translation, homepageDelay](httplib::Server &http) {

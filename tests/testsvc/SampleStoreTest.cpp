@@ -5,6 +5,7 @@
 #include "CatalogServices.h"
 #include "ContentServices.h"
 #include "DateTime.h"
+#include "QBMSService.h"
 #include "SampleAccounts.h"
 #include "SampleData.h"
 #include "kxForums_Intf.h"
@@ -134,4 +135,28 @@ TEST_F(SampleStoreTest, WithoutAFileEachStartIsFresh)
     again.catalog.Scheduling().GetScheduledInstall5(again.session, installId, install);
     EXPECT_FALSE(install);
     EXPECT_FALSE(QFile::exists(File()));
+}
+
+// The ticket korv stored when the account was connected still charges a card
+// after the services start again on the same file.
+TEST_F(SampleStoreTest, AMerchantConnectionTicketSurvivesARestart)
+{
+    const auto charge = [](const QString &ticket) {
+        return u"<?xml version=\"1.0\" ?><?qbmsxml version=\"4.1\"?><QBMSXML><SignonMsgsRq><SignonDesktopRq>"
+               "<ConnectionTicket>%1</ConnectionTicket></SignonDesktopRq></SignonMsgsRq><QBMSXMLMsgsRq>"
+               "<CustomerCreditCardChargeRq><CreditCardNumber>4111111111111111</CreditCardNumber><ExpirationMonth>12"
+               "</ExpirationMonth><ExpirationYear>2030</ExpirationYear><Amount>10.00</Amount>"
+               "</CustomerCreditCardChargeRq></QBMSXMLMsgsRq></QBMSXML>"_s.arg(ticket);
+    };
+    QString ticket;
+    {
+        TRun run;
+        TQBMSService merchant(run.content.Content());
+        ticket = merchant.IssueConnectionTicket();
+    }
+    TRun again;
+    TQBMSService merchant(again.content.Content());
+    const QString answer = merchant.Process(charge(ticket));
+    EXPECT_TRUE(answer.contains(u"<CustomerCreditCardChargeRs statusCode=\"0\""_s)) << answer.toStdString();
+    EXPECT_TRUE(merchant.Process(charge(ticket + u"x"_s)).contains(u"statusCode=\"2000\""_s));
 }

@@ -1,6 +1,7 @@
 #include "QBMSService.h"
 
 #include "Exception.h"
+#include "SampleData.h"
 #include "XmlTree.h"
 
 #include <QDateTime>
@@ -70,12 +71,28 @@ std::string Page(const QString &title, const QString &what, const QString &ticke
 
 } // namespace
 
+TQBMSService::TQBMSService(TSampleDatabase &store) : m_store(&store)
+{
+    // A data file made before the service kept its tickets gains the table.
+    m_store->Execute("CREATE TABLE IF NOT EXISTS merchant_tickets (ticket TEXT PRIMARY KEY)");
+}
+
 QString TQBMSService::IssueConnectionTicket()
 {
     std::lock_guard lock(m_mutex);
     const QString ticket = QStringLiteral("TGT-%1-%2").arg(++m_ticketNumber).arg(RandomText(22));
-    m_connectionTickets << ticket;
+    if (m_store)
+        m_store->Execute("INSERT INTO merchant_tickets (ticket) VALUES (?1)", {ticket});
+    else
+        m_connectionTickets << ticket;
     return ticket;
+}
+
+bool TQBMSService::KnowsConnectionTicket(const QString &ticket) const
+{
+    if (!m_store)
+        return m_connectionTickets.contains(ticket);
+    return m_store->Select("SELECT 1 FROM merchant_tickets WHERE ticket = ?1", {ticket}, [](const TSampleRow &) {}) > 0;
 }
 
 QString TQBMSService::IssueSessionTicket()
@@ -152,7 +169,7 @@ QString TQBMSService::Process(const QString &request)
     const auto refuse = [](int code, const QString &message) {
         return Answer(Status(QStringLiteral("SignonDesktopRs"), code, message));
     };
-    if (!m_connectionTickets.contains(charge.ConnectionTicket))
+    if (!KnowsConnectionTicket(charge.ConnectionTicket))
         return refuse(2000, QStringLiteral("The connection ticket is not valid for this merchant account."));
     if (!charge.SessionTicket.isEmpty() && !m_sessionTickets.contains(charge.SessionTicket))
         return refuse(651, QStringLiteral("The session ticket has expired or is not valid."));

@@ -12,6 +12,8 @@ class Server;
 
 namespace korv::testsvc {
 
+class TSampleDatabase;
+
 // The merchant service's test double (docs/merchant.md): its sign-up and
 // sign-in pages issue tickets to paste, and its gateway charges cards
 // POSTed as qbmsXML, signing on with the connection ticket and, where the
@@ -19,6 +21,13 @@ namespace korv::testsvc {
 // korv-testsvc's HTTP host (and by tests in process); thread-safe.
 class TQBMSService {
 public:
+    // Connection tickets last as long as the service...
+    TQBMSService() = default;
+    // ...or are kept in the services' data set (table merchant_tickets), so
+    // that a ticket stored by korv still signs on after a restart. Session
+    // tickets expire with the service either way.
+    explicit TQBMSService(TSampleDatabase &store);
+
     // A charge as the gateway received it.
     struct TCharge {
         QString ConnectionTicket;
@@ -60,8 +69,11 @@ public:
     QString Process(const QString &request);
 
 private:
+    bool KnowsConnectionTicket(const QString &ticket) const;
+
     mutable std::mutex m_mutex;
-    QStringList m_connectionTickets;
+    TSampleDatabase *m_store = nullptr;
+    QStringList m_connectionTickets;  // without a store
     QStringList m_sessionTickets;
     bool m_requireSession = false;
     int m_ticketNumber = 0;
