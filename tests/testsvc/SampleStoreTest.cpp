@@ -1,5 +1,6 @@
 // The test services' kept data set: what a user sends survives a restart
-// of the services on the same data file.
+// of the services on the same data file, and a write that fails halfway
+// leaves it as it was.
 
 #include "AccountService.h"
 #include "CatalogServices.h"
@@ -159,4 +160,82 @@ TEST_F(SampleStoreTest, AMerchantConnectionTicketSurvivesARestart)
     const QString answer = merchant.Process(charge(ticket));
     EXPECT_TRUE(answer.contains(u"<CustomerCreditCardChargeRs statusCode=\"0\""_s)) << answer.toStdString();
     EXPECT_TRUE(merchant.Process(charge(ticket + u"x"_s)).contains(u"statusCode=\"2000\""_s));
+}
+
+// Each failing insert below stands for a crash between the statements of a
+// request: the bays and their technicians stay as they were, and no topic is
+// left without its first post.
+TEST_F(SampleStoreTest, AWriteThatFailsHalfwayLeavesTheStoreAsItWas)
+{
+    TRun run;
+    TSampleDatabase &store = run.content.Content();
+    for (const char *trigger :
+         {"CREATE TEMP TRIGGER fail_bay BEFORE INSERT ON install_bays WHEN NEW.caption = 'fail'"
+          " BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+          "CREATE TEMP TRIGGER fail_installer BEFORE INSERT ON bay_installers WHEN NEW.name = 'fail'"
+          " BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+          "CREATE TEMP TRIGGER fail_post BEFORE INSERT ON forum_posts WHEN NEW.body = 'fail'"
+          " BEGIN SELECT RAISE(ABORT, 'disk full'); END"})
+        store.Execute(trigger);
+    TSchedulingService &scheduling = run.catalog.Scheduling();
+    const auto bays = [&] {
+        std::unique_ptr<kxInstallBayArray> list;
+        scheduling.GetInstallBays(run.session, list);
+        QStringList captions;
+        for (int i = 0; i < list->Count(); ++i)
+            captions << u"%1 %2"_s.arg(list->GetItems(i)->BayId).arg(list->GetItems(i)->Caption);
+        return captions;
+    };
+    const auto installers = [&] {
+        std::unique_ptr<kxBayInstallersArray> list;
+        scheduling.GetBayInstallers(run.session, list);
+        QStringList names;
+        for (int i = 0; i < list->Count(); ++i)
+            for (int k = 0; k < list->GetItems(i)->GetInstallers()->Count(); ++k)
+                names << u"%1 %2"_s.arg(list->GetItems(i)->Bay).arg(list->GetItems(i)->GetInstallers()->GetItems(k)->Name);
+        return names;
+    };
+    const auto topics = [&] {
+        int count = 0;
+        store.Select("SELECT count(*) FROM forum_topics", {}, [&](const TSampleRow &row) { count = row.Int(0); });
+        return count;
+    };
+    const QStringList baysBefore = bays();
+    const QStringList installersBefore = installers();
+    const int topicsBefore = topics();
+    ASSERT_FALSE(baysBefore.isEmpty());
+    ASSERT_FALSE(installersBefore.isEmpty());
+
+    kxInstallBayArray newBays;
+    for (const char16_t *caption : {u"Front Bay", u"fail"}) {
+        auto bay = std::make_unique<kxInstallBay>();
+        bay->BayId = newBays.Count() + 1;
+        bay->Caption = QString::fromUtf16(caption);
+        newBays.Add(std::move(bay));
+    }
+    EXPECT_THROW(scheduling.SetInstallBays(run.session, &newBays), std::exception);
+    EXPECT_EQ(bays(), baysBefore);
+
+    kxBayInstallersArray newInstallers;
+    kxBayInstallers *bay = newInstallers.AddNew();
+    bay->Bay = 1;
+    for (const char16_t *name : {u"Robin", u"fail"}) {
+        auto employee = std::make_unique<kxEmployee>();
+        employee->Name = QString::fromUtf16(name);
+        bay->GetInstallers()->Add(std::move(employee));
+    }
+    EXPECT_THROW(scheduling.SetBayInstallers(run.session, &newInstallers), std::exception);
+    EXPECT_EQ(installers(), installersBefore);
+
+    kxForumThreadChange change;
+    change.Subject = u"A topic whose first post fails"_s;
+    change.Body = u"fail"_s;
+    std::unique_ptr<kxForumThread> thread;
+    EXPECT_THROW(run.catalog.Forums().AddTopic(run.session, 11, &change, thread), std::exception);
+    EXPECT_EQ(topics(), topicsBefore);
+
+    // The same writes without the failing rows go through.
+    newBays.Delete(1);
+    scheduling.SetInstallBays(run.session, &newBays);
+    EXPECT_EQ(bays(), QStringList{u"1 Front Bay"_s});
 }

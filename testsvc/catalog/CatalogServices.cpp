@@ -349,11 +349,14 @@ void TForumService::AddTopic(const QString &SessionId, qint32 ForumId, kxForumTh
         throw Exception(QStringLiteral("Forum %1 was not found").arg(ForumId));
     if (locked)
         throw Exception(QStringLiteral("Forum %1 is locked").arg(ForumId));
+    // The topic and its first post, or neither.
+    TSampleWrite write(m_content);
     m_content.Execute("INSERT INTO forum_topics (forum_id, subject, author_id) VALUES (?1, ?2, ?3)",
                       {ForumId, change.Subject, author});
     qint32 topic = 0;
     m_content.Select("SELECT max(topic_id) FROM forum_topics", {}, [&](const TSampleRow &row) { topic = row.Int(0); });
     Thread = Store(topic, author, change);
+    write.Commit();
 }
 
 void TForumService::ReplyTopic(const QString &SessionId, qint32 TopicId, kxForumThreadChange *Change,
@@ -718,12 +721,14 @@ void TSchedulingService::SetInstallBays(const QString &SessionId, kxInstallBayAr
 {
     const qint32 company = Company(SessionId);
     QMutexLocker lock(&m_content.Lock());
+    TSampleWrite write(m_content);
     m_content.Execute("DELETE FROM install_bays WHERE company_id = ?1", {company});
     for (int i = 0; InstallBays && i < InstallBays->Count(); ++i) {
         if (const kxInstallBay *bay = InstallBays->GetItems(i))
             m_content.Execute("INSERT OR REPLACE INTO install_bays VALUES (?1, ?2, ?3, ?4)",
                               {company, bay->BayId, bay->Caption, bay->ImageIndex});
     }
+    write.Commit();
 }
 
 void TSchedulingService::GetBayInstallers(const QString &SessionId,
@@ -754,6 +759,7 @@ void TSchedulingService::SetBayInstallers(const QString &SessionId, kxBayInstall
 {
     const qint32 company = Company(SessionId);
     QMutexLocker lock(&m_content.Lock());
+    TSampleWrite write(m_content);
     m_content.Execute("DELETE FROM bay_installers WHERE company_id = ?1", {company});
     for (int i = 0; BayInstallers && i < BayInstallers->Count(); ++i) {
         kxBayInstallers *bay = BayInstallers->GetItems(i);
@@ -763,6 +769,7 @@ void TSchedulingService::SetBayInstallers(const QString &SessionId, kxBayInstall
                                   {company, bay->Bay, k + 1, e->EmployeeId, e->Name, e->PhoneNumber});
         }
     }
+    write.Commit();
 }
 
 void TSchedulingService::GetSchedulingOptions3(const QString &SessionId, bool GetBays,
@@ -852,11 +859,13 @@ void TSchedulingService::SetQBProductUpcs(const QString &SessionId, kxQBProductU
 {
     const qint32 company = Company(SessionId);
     QMutexLocker lock(&m_content.Lock());
+    TSampleWrite write(m_content);
     for (int i = 0; ProductUpcs && i < ProductUpcs->Count(); ++i) {
         if (const kxQBProductUpc *item = ProductUpcs->GetItems(i))
             m_content.Execute("INSERT OR REPLACE INTO qb_product_upcs VALUES (?1, ?2, ?3)",
                               {company, item->ProductId, item->UPC});
     }
+    write.Commit();
 }
 
 void TSchedulingService::MapIdsToNumbers(const QString &SessionId, kxStringArray *Ids,
@@ -864,6 +873,7 @@ void TSchedulingService::MapIdsToNumbers(const QString &SessionId, kxStringArray
 {
     const qint32 company = Company(SessionId);
     QMutexLocker lock(&m_content.Lock());
+    TSampleWrite write(m_content);
     auto numbers = std::make_unique<kxIntegerArray>();
     for (int i = 0; Ids && i < Ids->Count(); ++i) {
         m_content.Execute("INSERT OR IGNORE INTO qb_id_numbers (company_id, qb_id) VALUES (?1, ?2)",
@@ -871,6 +881,7 @@ void TSchedulingService::MapIdsToNumbers(const QString &SessionId, kxStringArray
         m_content.Select("SELECT number FROM qb_id_numbers WHERE company_id = ?1 AND qb_id = ?2",
                          {company, Ids->GetItems(i)}, [&](const TSampleRow &row) { numbers->Add(row.Int(0)); });
     }
+    write.Commit();
     Numbers = std::move(numbers);
 }
 
