@@ -839,6 +839,8 @@ void TApplyPaymentsFrame::RecordPayment(const TCardChargeData *card, const TSave
         if (dispatcher)
             dispatcher->Dispatch(InvoicePaymentAppliedCode, invoice, nullptr);
     }
+    if (TSchedulingData *data = SchedulingData())
+        data->RefreshCustomer(m_customerId);
     emit PaymentApplied();
 }
 
