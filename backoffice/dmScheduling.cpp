@@ -1,5 +1,6 @@
 #include "dmScheduling.h"
 
+#include "Exception.h"
 #include "PrivateMessage.h"
 #include "QuickBooksStatus.h"
 #include "kxApplicationContext.h"
@@ -10,11 +11,15 @@
 #include "qelMiscFuncs.h"
 #include "qelSettings.h"
 #include "qelStringFuncs.h"
+#include "ibqComponents.h"
+#include "kxMessageDispatcher.h"
 #include "uAppointmentChecks.h"
+#include "uCustomerEditor.h"
 #include "uInstallBays.h"
 #include "uNPDSubmissions.h"
 #include "uProductUpcLookup.h"
 #include "uProgramTitle.h"
+#include "uQBCustomers.h"
 #include "uQBLists.h"
 #include "uQuickBooksConnection.h"
 #include "uQuickBooksErrorFilters.h"
@@ -373,6 +378,29 @@ void TSchedulingData::SaveCustomerCard(const QString &customerListId, const TQBC
 void TSchedulingData::LoadCustomerInto(const QString &customerListId, TibqCustomer &customer)
 {
     m_lists->LoadCustomerInto(customerListId, customer);
+}
+void TSchedulingData::RefreshCustomer(const QString &customerListId)
+{
+    TQBCustomerCacheList *cache = GetCustomerCache();
+    if (customerListId.isEmpty() || !cache->FindByListID(customerListId))
+        return;
+    TibqCustomer customer;
+    // The save this follows has succeeded: a failed read leaves the cached
+    // customer as it was, to be read at the next refresh.
+    try {
+        customer.QBConnectionString = GetConnectionString();
+        customer.GetCustomer(customerListId);
+    } catch (const Exception &) {
+        return;
+    }
+    const QString response = customer.QBResponseAggregate();
+    for (int b = 0; b < cache->Count(); ++b) {
+        TQBCustomerList &customers = *cache->GetItem(b)->Customers;
+        for (int i = 0; i < customers.Count(); ++i)
+            if (customers.GetItem(i)->ListID.compare(customerListId, Qt::CaseInsensitive) == 0)
+                customers.GetItem(i)->LoadFromXML(response);
+    }
+    m_context.GetMessageDispatcher()->Dispatch(CustomerChangedCode, &customer, nullptr);
 }
 TQBInventoryGroup *TSchedulingData::FindItemGroup(const QString &listId)
 {

@@ -130,6 +130,10 @@ public:
 
     void SaveCustomerCard(const QString &customerListId, const TQBCCCharge &charge);
     void LoadCustomerInto(const QString &customerListId, TibqCustomer &customer);
+    // A saved invoice or payment moved the customer's balance: a customer
+    // the cache holds is read again and the pages showing it are told
+    // (customer changed). Nothing is asked for a customer not cached.
+    void RefreshCustomer(const QString &customerListId);
     // The group of that ListID (the callers hold ListIDs).
     TQBInventoryGroup *FindItemGroup(const QString &listId);
 

@@ -201,6 +201,9 @@ std::unique_ptr<TibqTransaction> TScheduledTransaction::Save(const TTransactionV
         m_rememberedOrder->SetQBResponseAggregate(transaction->QBResponseAggregate());
     if (Type != TTransactionType::Estimate)
         RecordLink(Type);
+    // Of the three, only an invoice moves the customer's balance.
+    if (Type == TTransactionType::Invoice)
+        m_data.RefreshCustomer(values.CustomerId);
     return transaction;
 }
 

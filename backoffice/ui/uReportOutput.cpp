@@ -4,7 +4,6 @@
 #include "widgets/PrintingSystem.h"
 #include "widgets/ReportLink.h"
 
-#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileDialog>
@@ -141,7 +140,7 @@ void SetReportPage(TPrinterPage &page)
 
 TReportSpanChoices::TReportSpanChoices(QWidget *parent, const std::array<const char *, 3> &buttonNames,
                                        const std::array<const char *, 3> &labelNames)
-    : m_layout(new QGridLayout), m_from(new QDateEdit(parent)), m_to(new QDateEdit(parent)),
+    : m_layout(new QGridLayout), m_from(new TTypedDateEdit(parent)), m_to(new TTypedDateEdit(parent)),
       m_fromLabel(new QLabel(QStringLiteral("From:"), parent)), m_toLabel(new QLabel(QStringLiteral("To:"), parent))
 {
     m_layout->setColumnMinimumWidth(0, 20);
@@ -168,6 +167,11 @@ TReportSpanChoices::TReportSpanChoices(QWidget *parent, const std::array<const c
     span->addWidget(m_toLabel);
     span->addWidget(m_to, 1);
     m_layout->addLayout(span, 6, 1);
+}
+
+bool TReportSpanChoices::TakeTypedDates()
+{
+    return m_from->TakeTypedDate() && m_to->TakeTypedDate();
 }
 
 void TReportSpanChoices::Choose(int index, const std::optional<std::pair<QDate, QDate>> &span)

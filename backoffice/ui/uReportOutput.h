@@ -3,6 +3,8 @@
 // What the reports share: the file an export writes (the save dialog) and
 // the print preview of a report link.
 
+#include "widgets/TypedDateEdit.h"
+
 #include <QDate>
 #include <QString>
 
@@ -11,7 +13,6 @@
 #include <optional>
 #include <utility>
 
-class QDateEdit;
 class QGridLayout;
 class QLabel;
 class QRadioButton;
@@ -60,20 +61,23 @@ public:
     QGridLayout *Layout() const { return m_layout; }
     QRadioButton *Button(int index) const { return m_buttons[size_t(index)]; }
     QLabel *Label(int index) const { return m_labels[size_t(index)]; }
-    QDateEdit *FromEdit() const { return m_from; }
-    QDateEdit *ToEdit() const { return m_to; }
+    TTypedDateEdit *FromEdit() const { return m_from; }
+    TTypedDateEdit *ToEdit() const { return m_to; }
     QLabel *FromLabel() const { return m_fromLabel; }
     QLabel *ToLabel() const { return m_toLabel; }
 
     // The span's dates go into the edits; none keeps them (the custom span).
     void Choose(int index, const std::optional<std::pair<QDate, QDate>> &span);
+    // Takes dates typed into From and To; false, after saying why, when one
+    // names no date.
+    bool TakeTypedDates();
 
 private:
     QGridLayout *m_layout;
     std::array<QRadioButton *, 3> m_buttons{};
     std::array<QLabel *, 3> m_labels{};
-    QDateEdit *m_from;
-    QDateEdit *m_to;
+    TTypedDateEdit *m_from;
+    TTypedDateEdit *m_to;
     QLabel *m_fromLabel;
     QLabel *m_toLabel;
 };

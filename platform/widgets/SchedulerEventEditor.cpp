@@ -2,6 +2,7 @@
 
 #include "MessageBox.h"
 #include "Scheduler.h"
+#include "TypedDateEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace korv {
 
@@ -88,6 +90,8 @@ TSchedulerEventEditor::TSchedulerEventEditor(TSchedulerStorage &storage, TSchedu
     // clock, as the schedule shows them, whatever the locale's long format.
     for (QTimeEdit *edit : {m_startTime, m_endTime})
         edit->setDisplayFormat(QStringLiteral("h:mm AP"));
+    for (QDateTimeEdit *edit : std::initializer_list<QDateTimeEdit *>{m_startDate, m_startTime, m_endDate, m_endTime})
+        SelectSectionOnClick(edit);
     m_allDay = new QCheckBox(SchedulerText(QStringLiteral("All day &event")), m_timePanel);
     m_allDay->setObjectName(QStringLiteral("cbAllDayEvent"));
     m_reminder = new QCheckBox(SchedulerText(QStringLiteral("&Reminder:")), m_timePanel);
@@ -155,6 +159,8 @@ TSchedulerEventEditor::TSchedulerEventEditor(TSchedulerStorage &storage, TSchedu
     connect(m_ok, &QPushButton::clicked, this, [this] { Apply(); });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_delete, &QPushButton::clicked, this, [this] { DeleteEvent(); });
+    connect(m_startDate, &QDateEdit::dateChanged, this, [this] { StartMoved(); });
+    connect(m_startTime, &QTimeEdit::timeChanged, this, [this] { StartMoved(); });
     connect(m_allDay, &QCheckBox::toggled, this, [this] { UpdateTimeControls(); });
     connect(m_reminder, &QCheckBox::toggled, this, [this] { UpdateTimeControls(); });
     auto changed = [this] {
@@ -185,6 +191,7 @@ void TSchedulerEventEditor::LoadValues()
     m_resourcePanel->setVisible(IsResourcePanelVisible());
     m_delete->setVisible(m_event.Id() != 0 && m_storage.FindEvent(m_event.Id()));
     UpdateTimeControls();
+    m_shownStart = QDateTime(m_startDate->date(), m_startTime->time());
     m_loading = false;
     ClearModifiedFlags();
 }
@@ -284,6 +291,17 @@ TDateTime TSchedulerEventEditor::FinishFromControls() const
     if (m_allDay->isChecked())
         return ToDate(m_endDate->date()) + 1;
     return ToDateTime(QDateTime(m_endDate->date(), m_endTime->time()));
+}
+
+void TSchedulerEventEditor::StartMoved()
+{
+    const QDateTime start(m_startDate->date(), m_startTime->time());
+    const QDateTime shown = std::exchange(m_shownStart, start);
+    if (m_loading || !shown.isValid() || !start.isValid())
+        return;
+    const QDateTime finish = QDateTime(m_endDate->date(), m_endTime->time()).addSecs(shown.secsTo(start));
+    m_endDate->setDate(finish.date());
+    m_endTime->setTime(finish.time());
 }
 
 void TSchedulerEventEditor::UpdateTimeControls()

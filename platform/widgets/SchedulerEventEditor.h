@@ -7,6 +7,7 @@
 
 #include "SchedulerStorage.h"
 
+#include <QDateTime>
 #include <QDialog>
 
 class QCheckBox;
@@ -81,6 +82,8 @@ protected:
 
 private:
     void UpdateTimeControls();
+    // Moving the start moves the end with it: the appointment keeps its length.
+    void StartMoved();
     TDateTime StartFromControls() const;
     TDateTime FinishFromControls() const;
 
@@ -89,6 +92,7 @@ private:
     bool m_posted = false;
     bool m_modified = false;
     bool m_loading = false;
+    QDateTime m_shownStart;   // the start the end last kept its length from
 
     QWidget *m_general = nullptr;
     QWidget *m_timePanel = nullptr;

@@ -233,6 +233,8 @@ void TApplyPaymentsFrame::ConnectCustomerPicker()
             } catch (...) {
                 ShowError();
             }
+        } else if (!named && !m_customerId.isEmpty()) {
+            ForgetCustomer();
         }
         UpdateApplyAction();
     });
@@ -342,6 +344,25 @@ void TApplyPaymentsFrame::CustomerPopupEditPropertiesEditValueChanged()
     m_fileYear = customer->CreditCardExpirationYear;
     ShowCustomerPaymentInfo(*customer);
     LoadOpenInvoices(m_customerName);
+}
+
+// A name that is no customer's shows nothing of the customer named before:
+// neither her invoices, balance and payments nor her method and card.
+void TApplyPaymentsFrame::ForgetCustomer()
+{
+    m_customerId.clear();
+    m_customerName.clear();
+    m_customerMethodId.clear();
+    m_fileCardNumber.clear();
+    m_fileNameOnCard.clear();
+    m_fileStreet.clear();
+    m_filePostalCode.clear();
+    m_fileMonth = 0;
+    m_fileYear = 0;
+    // The amount typed is the payment's and stays.
+    m_app.Clear();
+    ShowCustomerPaymentInfo(TQBCustomer());
+    ShowRows();
 }
 
 void TApplyPaymentsFrame::LoadOpenInvoices(const QString &customerFullName)
@@ -530,6 +551,8 @@ bool TApplyPaymentsFrame::CheckPaymentMethod()
 
 bool TApplyPaymentsFrame::CheckPaymentDate()
 {
+    if (!m_dateEdit->TakeTypedDate())
+        return false;
     if (!m_dateEdit->IsEmpty())
         return true;
     ShowMessageBox(MessageKind::Warning, QStringLiteral("You must specify a payment date to take a payment."), this);
@@ -816,6 +839,8 @@ void TApplyPaymentsFrame::RecordPayment(const TCardChargeData *card, const TSave
         if (dispatcher)
             dispatcher->Dispatch(InvoicePaymentAppliedCode, invoice, nullptr);
     }
+    if (TSchedulingData *data = SchedulingData())
+        data->RefreshCustomer(m_customerId);
     emit PaymentApplied();
 }
 

@@ -118,6 +118,7 @@ signals:
 private:
     void TakeFormWidgets();
     void ConnectCustomerPicker();
+    void ForgetCustomer();
     void ConnectPaymentFields();
     void BuildInvoiceGrid();
     void ConnectApplyAction();

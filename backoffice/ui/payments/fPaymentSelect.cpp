@@ -70,6 +70,8 @@ TPaymentSearchCriteria TPaymentSelectFrame::Criteria() const
 
 void TPaymentSelectFrame::FindActionExecute()
 {
+    if (!TakeTypedDates())
+        return;
     TPaymentsPage *page = OpenPaymentsPage();
     if (!page)
         return;

@@ -144,6 +144,8 @@ void TInstallerReportSettingsForm::CustomRadioButtonClick()
 
 void TInstallerReportSettingsForm::RunReport(bool chart, bool exportToFile)
 {
+    if (!m_span->TakeTypedDates())
+        return;
     TInstallerReportFrame frame(this);
     frame.hide();
     frame.SetResources(m_resources);

@@ -129,6 +129,7 @@ QLabel *TListReportSettingsForm::TodayLabel() const { return m_span->Label(0); }
 QLabel *TListReportSettingsForm::ThisMonthLabel() const { return m_span->Label(1); }
 QLabel *TListReportSettingsForm::CustomLabel() const { return m_span->Label(2); }
 QDateEdit *TListReportSettingsForm::FromEdit() const { return m_span->FromEdit(); }
+bool TListReportSettingsForm::TakeTypedDates() { return m_span->TakeTypedDates(); }
 QDateEdit *TListReportSettingsForm::ToEdit() const { return m_span->ToEdit(); }
 
 void TListReportSettingsForm::TodayRadioButtonClick()
@@ -208,6 +209,8 @@ TPaymentReportSettingsForm::TPaymentReportSettingsForm(QWidget *parent, const QD
 
 void TPaymentReportSettingsForm::RunReport(bool exportToFile)
 {
+    if (!TakeTypedDates())
+        return;
     const std::optional<QString> customer = ReportCustomerName();
     if (!customer)
         return;
@@ -260,6 +263,8 @@ TTransactionReportSettingsForm::TTransactionReportSettingsForm(QWidget *parent, 
 
 void TTransactionReportSettingsForm::RunReport(bool exportToFile)
 {
+    if (!TakeTypedDates())
+        return;
     const std::optional<QString> customer = ReportCustomerName();
     if (!customer)
         return;

@@ -72,6 +72,9 @@ public:
     // customer the field's text names. A text that names no customer is
     // refused with a message: none.
     std::optional<QString> ReportCustomerName();
+    // Takes the dates typed into the span; false, after saying why, when
+    // one names no date.
+    bool TakeTypedDates();
 
 protected:
     // The help context of the form that derives (none of its own here).

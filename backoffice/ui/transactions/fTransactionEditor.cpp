@@ -943,6 +943,9 @@ void TTransactionEditorForm::SaveForClose()
 
 void TTransactionEditorForm::OkActionExecute()
 {
+    // An appointment that ends before it starts is refused before anything is saved.
+    if (m_appointmentCheck->isChecked() && !DatesValid())
+        return;
     if (!CheckInstallers() || !CheckRequiredInformation() || !CheckAppointmentChanges())
         return;
     SaveForClose();
@@ -996,7 +999,8 @@ bool TTransactionEditorForm::CloseQuery(int &result)
             if (answer == mrCancel || answer == mrNone)
                 return false;
             if (answer == mrYes) {
-                if (!CheckInstallers() || !CheckRequiredInformation() || !CheckAppointmentChanges())
+                if ((m_appointmentCheck->isChecked() && !DatesValid()) || !CheckInstallers() ||
+                    !CheckRequiredInformation() || !CheckAppointmentChanges())
                     return false;
                 SaveForClose();
                 result = m_appointmentCheck->isChecked() ? mrOk : mrCancel;

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDoubleValidator>
 #include <QFormLayout>
@@ -73,13 +74,14 @@ void SetTransactionSearchTarget(TTransactionSearchTarget target)
 
 // ---- TOptionalDateEdit ----
 
-TOptionalDateEdit::TOptionalDateEdit(QWidget *parent) : QDateEdit(parent)
+TOptionalDateEdit::TOptionalDateEdit(QWidget *parent) : TTypedDateEdit(parent)
 {
     setCalendarPopup(true);
     setMinimumDate(QDate(1899, 12, 30));
     setSpecialValueText(QStringLiteral(" "));
     setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     Clear();
+    calendarWidget()->installEventFilter(this);
 }
 
 void TOptionalDateEdit::keyPressEvent(QKeyEvent *event)
@@ -88,15 +90,15 @@ void TOptionalDateEdit::keyPressEvent(QKeyEvent *event)
         Clear();
         return;
     }
-    QDateEdit::keyPressEvent(event);
+    TTypedDateEdit::keyPressEvent(event);
 }
 
-// An empty date shows no fields to tab through: Tab goes on to the next control.
-bool TOptionalDateEdit::focusNextPrevChild(bool next)
+// The empty date is the minimum, a day of 1899: the calendar shows today's month instead.
+bool TOptionalDateEdit::eventFilter(QObject *watched, QEvent *event)
 {
-    if (IsEmpty())
-        return QWidget::focusNextPrevChild(next);
-    return QDateEdit::focusNextPrevChild(next);
+    if (watched == calendarWidget() && event->type() == QEvent::Show && IsEmpty())
+        calendarWidget()->setCurrentPage(QDate::currentDate().year(), QDate::currentDate().month());
+    return TTypedDateEdit::eventFilter(watched, event);
 }
 
 // ---- TSearchCriteriaFrame ----
@@ -238,6 +240,11 @@ void TSearchCriteriaFrame::SayNoCustomerNamed()
     ShowMessageBox(MessageKind::Warning, NoCustomerNamedText(m_customerEdit->text().trimmed()), this);
 }
 
+bool TSearchCriteriaFrame::TakeTypedDates()
+{
+    return m_fromDate->TakeTypedDate() && m_toDate->TakeTypedDate();
+}
+
 bool TSearchCriteriaFrame::eventFilter(QObject *watched, QEvent *event)
 {
     const bool press = event->type() == QEvent::KeyPress;
@@ -327,6 +334,8 @@ TTransactionSearchCriteria TTransactionSelectFrame::Criteria() const
 
 void TTransactionSelectFrame::FindActionExecute()
 {
+    if (!TakeTypedDates())
+        return;
     OpenResultsPage();
     const TTransactionSearchCriteria criteria = Criteria();
     {

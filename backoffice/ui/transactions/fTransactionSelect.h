@@ -3,8 +3,7 @@
 #include "fNavigatorBase.h"
 #include "qelSettings.h"
 #include "uTransactionSearch.h"
-
-#include <QDateEdit>
+#include "widgets/TypedDateEdit.h"
 
 #include <functional>
 #include <optional>
@@ -33,8 +32,9 @@ struct TTransactionSearchTarget {
 };
 void SetTransactionSearchTarget(TTransactionSearchTarget target);
 
-// A date edit that may be empty: Delete clears it.
-class TOptionalDateEdit : public QDateEdit {
+// A typed date edit that may be empty: Delete clears it, and so does
+// typing it empty. Its calendar opens at today while it is empty.
+class TOptionalDateEdit : public TTypedDateEdit {
     Q_OBJECT
 
 public:
@@ -43,8 +43,9 @@ public:
     void Clear() { setDate(minimumDate()); }
 
 protected:
+    bool AllowsEmpty() const override { return true; }
     void keyPressEvent(QKeyEvent *event) override;
-    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 // The criteria panel of a navigation group's search: customer, date span,
@@ -90,6 +91,9 @@ protected:
     std::optional<QString> SearchedCustomerName() const;
     // Tells why a search for a name that is no customer's found nothing.
     void SayNoCustomerNamed();
+    // Takes the dates typed into the span; false, after saying why, when
+    // one names no date: then nothing is searched.
+    bool TakeTypedDates();
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -9,6 +9,13 @@
 #include "fCreateCustomer.h"
 #include "fCustomerSelect.h"
 #include "fCustomers.h"
+#include "fApplyPayments.h"
+#include "fScheduledTransaction.h"
+#include "fTransactionItems.h"
+#include "ibqComponents.h"
+#include "uQBInventoryItems.h"
+#include "uScheduledTransaction.h"
+#include "uTransactionLines.h"
 #include "fTransactionSelect.h"
 #include "uDropDownEdit.h"
 #include "uQBConnection.h"
@@ -627,6 +634,54 @@ TEST_F(CustomersTest, TheEmailLinkIsAMailtoLink)
     QDesktopServices::unsetUrlHandler(u"mailto"_s);
     ASSERT_EQ(catcher.Urls.size(), 1);
     EXPECT_EQ(catcher.Urls.first().toString(QUrl::FullyEncoded), u"mailto:dana%20o%27neil%2Bshop@baxter.example"_s);
+}
+
+// ---- balances follow saves ----
+
+// A saved invoice raises the customer's balance and a saved payment lowers
+// it on the customers page at once, also after switching letters, without
+// a refresh of the QuickBooks data.
+TEST_F(CustomersTest, TheCustomersPageFollowsASavedInvoiceAndPayment)
+{
+    const QString payne = QString::fromLatin1(demo::CustomerPayne);
+    const auto balanceInQuickBooks = [this, &payne] {
+        TibqCustomer customer;
+        customer.QBConnectionString = m_data->GetConnectionString();
+        customer.GetCustomer(payne);
+        TQBCustomer read;
+        read.LoadFromXML(customer.QBResponseAggregate());
+        return QLocale().toString(read.Balance / 100.0, 'f', 2);
+    };
+    TCustomersPage page(nullptr);
+    TCustomerSelectPage &picker = *page.CustomerSelect();
+    picker.ShowNameLetter(u"P"_s);
+    EXPECT_EQ(Cell(picker, payne, TCustomerSelectPage::BalanceColumn), u"130.00"_s);
+
+    m_data->PopulateInventoryItems();
+    TQBInventoryItemList *items = m_data->GetInventoryItems();
+    TScheduledTransactionFrame invoice(nullptr);
+    invoice.InvoiceTypeComboBox()->setCurrentIndex(int(TTransactionType::Invoice));
+    QTest::keyClicks(invoice.CustomerPopupEdit(), u"Pat Payne"_s);
+    invoice.TransactionItems()->Lines()->SetLineCount(1);
+    invoice.TransactionItems()->Lines()->AddItemToLine(
+        0, *items->GetItem(items->IndexOfListID(QString::fromLatin1(demo::ItemInstallLabor))));
+    invoice.SaveTransaction(nullptr, false);
+    const QString invoiced = balanceInQuickBooks();
+    ASSERT_NE(invoiced, u"130.00"_s);
+    EXPECT_EQ(Cell(picker, payne, TCustomerSelectPage::BalanceColumn), invoiced);
+    picker.ShowNameLetter(u"A"_s);
+    picker.ShowNameLetter(u"P"_s);
+    EXPECT_EQ(Cell(picker, payne, TCustomerSelectPage::BalanceColumn), invoiced);
+
+    TApplyPaymentsFrame payment(nullptr);
+    payment.SelectCustomer(payne, u"Pat Payne"_s);
+    payment.AmountEdit()->setText(u"25"_s);
+    emit payment.AmountEdit()->editingFinished();
+    m_answers.push_back(TaskDialogResult{mrNone, -1, -1, false});   // no receipt
+    ASSERT_TRUE(payment.ApplyActionExecute());
+    const QString paid = balanceInQuickBooks();
+    ASSERT_NE(paid, invoiced);
+    EXPECT_EQ(Cell(picker, payne, TCustomerSelectPage::BalanceColumn), paid);
 }
 
 // ---- the transaction search ----

@@ -6,6 +6,7 @@
 #include "QBDemoCompany.h"
 #include "SchedulingFixture.h"
 #include "fApplyPayments.h"
+#include "uCardNumberEdit.h"
 #include "fCustomerSelect.h"
 #include "fListReportSettings.h"
 #include "fPaymentSelect.h"
@@ -24,6 +25,8 @@
 #include "widgets/TaskDialog.h"
 #include "Exception.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -212,6 +215,51 @@ TEST_F(TypedCustomerNameTest, ReceivePaymentsAppliesToTheNamedCustomerOrNothing)
             EXPECT_EQ(CountRequests(u"ReceivePaymentAdd"_s), adds) << "nothing is saved";
         }
     }
+}
+
+// A name that is no customer's leaves nothing of the customer named before
+// on screen: neither her invoices and balance nor her card, nor an amount
+// applied to her invoices.
+TEST_F(TypedCustomerNameTest, ReceivePaymentsForgetsTheCustomerAnUnknownNameReplaces)
+{
+    TApplyPaymentsFrame frame(nullptr);
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    TDropDownEdit *box = frame.CustomerPopupEdit();
+    box->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(box, u"pat payne"_s);
+    QTest::keyClick(box, Qt::Key_Tab);
+    ASSERT_EQ(frame.CustomerListId(), QString::fromLatin1(demo::CustomerPayne));
+    ASSERT_EQ(frame.InvoiceModel()->rowCount(), 2);
+    ASSERT_EQ(frame.CustomerBalanceLabel()->text(), u"$130.00"_s);
+    ASSERT_TRUE(frame.CreditCardEdit()->text().endsWith(u"1881"_s));
+
+    box->setFocus(Qt::TabFocusReason);
+    box->selectAll();
+    QTest::keyClicks(box, u"Pat Paine"_s);
+    QTest::keyClick(box, Qt::Key_Tab);
+    frame.AmountEdit()->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(frame.AmountEdit(), u"10"_s);
+    QTest::keyClick(frame.AmountEdit(), Qt::Key_Tab);
+
+    EXPECT_EQ(frame.CustomerListId(), QString());
+    EXPECT_EQ(frame.InvoiceModel()->rowCount(), 0);
+    EXPECT_EQ(frame.CustomerBalanceLabel()->text(), u"$0.00"_s);
+    EXPECT_EQ(frame.AppliedLabel()->text(), u"$0.00"_s);
+    EXPECT_EQ(frame.CreditCardEdit()->text(), QString());
+    EXPECT_EQ(frame.MonthEdit()->text() + frame.YearEdit()->text(), QString());
+    EXPECT_EQ(frame.MethodComboBox()->currentText(), QString());
+    // The amount is the payment's, not the customer's.
+    EXPECT_EQ(frame.AmountEdit()->text(), u"10"_s);
+    EXPECT_FALSE(frame.ApplyActionExecute());
+    EXPECT_EQ(m_dialogs, QStringList{Refusal(u"Pat Paine"_s)});
+
+    // Named again, she is back.
+    box->setFocus(Qt::TabFocusReason);
+    box->selectAll();
+    QTest::keyClicks(box, u"Pat Payne"_s);
+    EXPECT_EQ(frame.InvoiceModel()->rowCount(), 2);
+    EXPECT_TRUE(frame.CreditCardEdit()->text().endsWith(u"1881"_s));
 }
 
 TEST_F(TypedCustomerNameTest, TheTransactionSearchFindsTheNamedCustomersOrNothing)

@@ -530,6 +530,29 @@ TEST_F(TransactionEditorTest, ANewWorkOrderWithItsAppointment)
     EXPECT_EQ(install->GetInstallers()->GetItems(0)->Name, technician);
 }
 
+// An appointment that would end before it starts is refused with the
+// sentence before anything reaches QuickBooks or the schedule.
+TEST_F(TransactionEditorTest, AnEndBeforeTheStartIsRefusedBeforeAnythingIsSaved)
+{
+    auto editor = NewEditor(u"Work Order"_s);
+    TScheduledTransactionFrame &frame = *editor->TransactionFrame();
+    PickCustomer(frame, qbdemo::CustomerSmith, u"S"_s);
+    AddLines(frame, {qbdemo::ItemInstallLabor});
+    editor->AppointmentCheckbox()->click();
+    editor->ResourceList()->item(0)->setCheckState(Qt::Checked);
+    AddTechnician(*editor, u"Sam Tech"_s);
+    // Picking a later start takes the end along.
+    editor->StartDateEdit()->setDate(QDate(2011, 3, 22));
+    EXPECT_EQ(editor->EndDateEdit()->date(), QDate(2011, 3, 22));
+    editor->EndDateEdit()->setDate(QDate(2011, 3, 21));
+    const int before = Storage().EventCount();
+    const auto answered = Answer({{mrOk}});
+    editor->OkActionExecute();
+    EXPECT_EQ(m_contents, QStringList{u"The end date you entered occurs before the start date."_s});
+    EXPECT_TRUE(frame.TransactionId().isEmpty()) << "no work order is written";
+    EXPECT_EQ(Storage().EventCount(), before);
+}
+
 TEST_F(TransactionEditorTest, AWorkOrderWithoutAnAppointmentIsSavedAndCancelled)
 {
     auto editor = NewEditor(u"Work Order"_s);

@@ -5,6 +5,7 @@
 #include "widgets/SchedulerReportLink.h"
 #include "widgets/TaskDialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 using namespace korv;
+using namespace Qt::Literals::StringLiterals;
 using korv::test::InView;
 
 namespace {
@@ -748,6 +750,69 @@ TEST_F(EditorFixture, RefusesAnEndBeforeTheStartAndKeepsAllDayWhole)
     EXPECT_EQ(second.EndDateEdit()->date(), Day.addDays(1));
     EXPECT_TRUE(second.DeleteButton()->isVisibleTo(&second));
     second.DeleteEvent();
+    EXPECT_EQ(storage.EventCount(), 0);
+}
+
+// Clicks the character at `index` of a date or time edit, as a user does.
+void ClickCharacter(QDateTimeEdit *edit, int index)
+{
+    QLineEdit *line = edit->findChild<QLineEdit *>();
+    int x = 0;
+    while (x < line->width() && line->cursorPositionAt(QPoint(x, line->height() / 2)) <= index)
+        ++x;
+    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x - 1, line->height() / 2));
+}
+
+// Digits typed after a click on a part of a time or date replace that part.
+TEST_F(EditorFixture, DigitsTypedIntoAClickedPartReplaceIt)
+{
+    TSchedulerEvent e = storage.NewEvent();
+    e.Start = At(Day, 14);
+    e.Finish = At(Day, 15);
+    TSchedulerEventEditor editor(storage, e);
+    editor.LoadValues();
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    QTimeEdit *start = editor.StartTimeEdit();
+    ClickCharacter(start, 0);
+    QTest::keyClick(start, Qt::Key_9);
+    EXPECT_EQ(start->time(), QTime(21, 0)) << start->text().toStdString();
+    ClickCharacter(start, 0);
+    QTest::keyClicks(start, u"10"_s);
+    EXPECT_EQ(start->time(), QTime(22, 0)) << start->text().toStdString();
+    // The minutes, clicked at their last digit.
+    ClickCharacter(start, start->text().indexOf(u':') + 2);
+    QTest::keyClicks(start, u"45"_s);
+    EXPECT_EQ(start->time(), QTime(22, 45)) << start->text().toStdString();
+
+    QDateEdit *date = editor.StartDateEdit();
+    ClickCharacter(date, date->text().indexOf(u"10"_s) + 1);
+    QTest::keyClicks(date, u"17"_s);
+    EXPECT_EQ(date->date(), Day.addDays(7)) << date->text().toStdString();
+}
+
+// The end keeps its distance from a start that moves; an end put before the
+// start is refused with a sentence.
+TEST_F(EditorFixture, TheEndMovesWithTheStartAndMayNotComeBeforeIt)
+{
+    TSchedulerEvent e = storage.NewEvent();
+    e.Start = At(Day, 9);
+    e.Finish = At(Day, 10, 30);
+    TSchedulerEventEditor editor(storage, e);
+    editor.LoadValues();
+    editor.StartDateEdit()->setDate(Day.addDays(7));
+    EXPECT_EQ(editor.EndDateEdit()->date(), Day.addDays(7));
+    EXPECT_EQ(editor.EndTimeEdit()->time(), QTime(10, 30));
+    editor.StartTimeEdit()->setTime(QTime(11, 0));
+    EXPECT_EQ(editor.EndTimeEdit()->time(), QTime(12, 30));
+    editor.StartTimeEdit()->setTime(QTime(23, 0));
+    EXPECT_EQ(editor.EndDateEdit()->date(), Day.addDays(8));
+    EXPECT_EQ(editor.EndTimeEdit()->time(), QTime(0, 30));
+
+    editor.EndDateEdit()->setDate(Day.addDays(6));
+    EXPECT_EQ(editor.StartDateEdit()->date(), Day.addDays(7)) << "the start stays where it was put";
+    EXPECT_FALSE(editor.Apply());
+    EXPECT_EQ(messages, QStringList{u"The end date you entered occurs before the start date."_s});
     EXPECT_EQ(storage.EventCount(), 0);
 }
 

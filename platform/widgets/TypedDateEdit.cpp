@@ -1,0 +1,252 @@
+#include "TypedDateEdit.h"
+
+#include "MessageBox.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace korv {
+
+namespace {
+
+// Day and month with one or two digits.
+QString WithLooseDigits(QString format)
+{
+    static const QRegularExpression days(QStringLiteral("(?<!d)dd(?!d)"));
+    static const QRegularExpression months(QStringLiteral("(?<!M)MM(?!M)"));
+    return format.replace(days, QStringLiteral("d")).replace(months, QStringLiteral("M"));
+}
+
+struct TDateFormat {
+    QString Format;
+    bool TwoDigitYear;
+};
+
+// Each format with a four-digit year first, then with a two-digit one.
+QList<TDateFormat> ReadableFormats(const QString &shown, const QLocale &locale)
+{
+    QStringList formats{shown, locale.dateFormat(QLocale::ShortFormat), locale.dateFormat(QLocale::LongFormat),
+                        QStringLiteral("d MMM yyyy"), QStringLiteral("d MMMM yyyy"), QStringLiteral("yyyy-M-d")};
+    QList<TDateFormat> readable;
+    const auto add = [&readable](const QString &format, bool twoDigits) {
+        for (const TDateFormat &known : readable)
+            if (known.Format == format)
+                return;
+        readable.append({format, twoDigits});
+    };
+    static const QRegularExpression fourDigits(QStringLiteral("y{3,4}"));
+    static const QRegularExpression twoDigits(QStringLiteral("(?<!y)yy(?!y)"));
+    for (const QString &format : formats) {
+        const QString loose = WithLooseDigits(format);
+        QString four = loose;
+        four.replace(twoDigits, QStringLiteral("yyyy"));
+        QString two = four;
+        two.replace(fourDigits, QStringLiteral("yy"));
+        add(four, false);
+        if (two != four)
+            add(two, true);
+    }
+    return readable;
+}
+
+// A two-digit year names the year of that century nearest to now: at most
+// twenty years ahead, else in the eighty years before.
+QDate InCenturyNearNow(const QDate &date)
+{
+    const int now = QDate::currentDate().year();
+    int year = now / 100 * 100 + date.year() % 100;
+    if (year > now + 20)
+        year -= 100;
+    return QDate(year, date.month(), date.day());
+}
+
+bool IsTyping(const QKeyEvent *event)
+{
+    const QString text = event->text();
+    return !text.isEmpty() && text.at(0).isPrint() &&
+           !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+}
+
+bool MovedByUser(Qt::FocusReason reason)
+{
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason ||
+           reason == Qt::ShortcutFocusReason;
+}
+
+} // namespace
+
+TTypedDateEdit::TTypedDateEdit(QWidget *parent) : QDateEdit(parent)
+{
+    // The date is taken when the typing is done, not at each key.
+    setKeyboardTracking(false);
+}
+
+QDate TTypedDateEdit::DateOfText(const QString &text) const
+{
+    const QString simple = text.simplified();
+    if (simple.isEmpty())
+        return QDate();
+    for (const TDateFormat &format : ReadableFormats(displayFormat(), locale())) {
+        QDate date = locale().toDate(simple, format.Format);
+        if (date.isValid() && format.TwoDigitYear)
+            date = InCenturyNearNow(date);
+        if (date.isValid() && date >= minimumDate() && date <= maximumDate())
+            return date;
+    }
+    return QDate();
+}
+
+bool TTypedDateEdit::IsBlank(const QString &text) const
+{
+    return text.trimmed().isEmpty() || (!specialValueText().isEmpty() && text == specialValueText());
+}
+
+bool TTypedDateEdit::IsReadable(const QString &text) const
+{
+    return IsBlank(text) ? AllowsEmpty() : DateOfText(text).isValid();
+}
+
+QString TTypedDateEdit::UnreadableText(const QString &text) const
+{
+    const QString example = locale().toString(QDate::currentDate(), displayFormat());
+    if (IsBlank(text))
+        return QStringLiteral("Type a date, such as %1.").arg(example);
+    return QStringLiteral("\"%1\" is not a date. Type a date such as %2.").arg(text.trimmed(), example);
+}
+
+void TTypedDateEdit::Refuse(const QString &text)
+{
+    m_refusing = true;
+    ShowMessageBox(MessageKind::Warning, UnreadableText(text), this);
+    m_refusing = false;
+    // The text stays to be mended.
+    lineEdit()->setText(text);
+    setFocus();
+    lineEdit()->selectAll();
+}
+
+bool TTypedDateEdit::TakeTypedDate()
+{
+    const QString text = lineEdit()->text();
+    const bool blankShown = date() == minimumDate() && !specialValueText().isEmpty();
+    // The date shown is left as it is (a two-digit year read back could move).
+    if (text == (blankShown ? specialValueText() : textFromDateTime(dateTime())))
+        return true;
+    if (!IsReadable(text)) {
+        Refuse(text);
+        return false;
+    }
+    interpretText();
+    return true;
+}
+
+QValidator::State TTypedDateEdit::validate(QString &input, int &) const
+{
+    // Anything may be typed on the way to a date; leaving says what is wrong.
+    return IsReadable(input) ? QValidator::Acceptable : QValidator::Intermediate;
+}
+
+void TTypedDateEdit::fixup(QString &) const
+{
+}
+
+QDateTime TTypedDateEdit::dateTimeFromText(const QString &text) const
+{
+    if (IsBlank(text))
+        return AllowsEmpty() ? minimumDateTime() : dateTime();
+    const QDate date = DateOfText(text);
+    return date.isValid() ? QDateTime(date, QTime(0, 0), timeSpec()) : dateTime();
+}
+
+void TTypedDateEdit::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !IsReadable(lineEdit()->text())) {
+        Refuse(lineEdit()->text());
+        event->accept();
+        return;
+    }
+    if (event == QKeySequence::SelectAll) {
+        lineEdit()->selectAll();
+        event->accept();
+        return;
+    }
+    // Typed text goes in as typed, spaces too, not section by section.
+    if (IsTyping(event)) {
+        QAbstractSpinBox::keyPressEvent(event);
+        return;
+    }
+    QDateEdit::keyPressEvent(event);
+}
+
+void TTypedDateEdit::focusInEvent(QFocusEvent *event)
+{
+    QDateEdit::focusInEvent(event);
+    // Reached by the keyboard, the whole date is typed over.
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
+        event->reason() == Qt::ShortcutFocusReason)
+        lineEdit()->selectAll();
+}
+
+void TTypedDateEdit::focusOutEvent(QFocusEvent *event)
+{
+    const QString text = lineEdit()->text();
+    QDateEdit::focusOutEvent(event);
+    if (IsReadable(text))
+        return;
+    // The edit would put the last date back: the text stays, and leaving
+    // it by keyboard or mouse is refused.
+    lineEdit()->setText(text);
+    if (!m_refusing && MovedByUser(event->reason()))
+        QTimer::singleShot(0, this, [this, text] {
+            // Not when focus came back, refused already by whoever read the date.
+            if (lineEdit()->text() == text && !m_refusing && !hasFocus())
+                Refuse(text);
+        });
+}
+
+bool TTypedDateEdit::focusNextPrevChild(bool next)
+{
+    // Tab leaves the edit, as it leaves a line edit, once the text is a date.
+    if (!TakeTypedDate())
+        return true;
+    return QWidget::focusNextPrevChild(next);
+}
+
+// ---- SelectSectionOnClick ----
+
+namespace {
+
+class TSectionClickSelector : public QObject {
+public:
+    explicit TSectionClickSelector(QDateTimeEdit *edit) : QObject(edit), m_edit(edit) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            // A drag selects what it covers; a click the part under it.
+            auto *line = qobject_cast<QLineEdit *>(watched);
+            if (line && !line->hasSelectedText() && m_edit->currentSection() != QDateTimeEdit::NoSection)
+                m_edit->setSelectedSection(m_edit->currentSection());
+        }
+        return false;
+    }
+
+private:
+    QDateTimeEdit *m_edit;
+};
+
+} // namespace
+
+void SelectSectionOnClick(QDateTimeEdit *edit)
+{
+    if (auto *line = edit->findChild<QLineEdit *>())
+        line->installEventFilter(new TSectionClickSelector(edit));
+}
+
+} // namespace korv

@@ -1,0 +1,57 @@
+#pragma once
+
+// Date and time editors that take what is typed on the keyboard.
+
+#include <QDateEdit>
+
+class QDateTimeEdit;
+
+namespace korv {
+
+// A date edit that takes a whole date typed over it, as a line edit would:
+// in the format it shows, the locale's short and long formats, "16 Dec 2026"
+// or "2026-12-16", with one or two digits for day and month and two or four
+// for the year. Tab leaves it. Text that names no date is refused with a
+// sentence and stays to be mended; it never silently becomes another date.
+class TTypedDateEdit : public QDateEdit {
+    Q_OBJECT
+
+public:
+    explicit TTypedDateEdit(QWidget *parent = nullptr);
+
+    // The date the text names, in any of the formats above; null when none.
+    QDate DateOfText(const QString &text) const;
+    // Takes typed text the edit has not taken yet (before reading date()
+    // when focus may not have left). False, after saying why and focusing
+    // the edit, when the text names no date.
+    bool TakeTypedDate();
+    // The refusal of the text.
+    QString UnreadableText(const QString &text) const;
+
+protected:
+    // Empty text stands for no date (the minimum date).
+    virtual bool AllowsEmpty() const { return false; }
+
+    QValidator::State validate(QString &input, int &pos) const override;
+    void fixup(QString &input) const override;
+    QDateTime dateTimeFromText(const QString &text) const override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    // The text as the field holds it: none for the empty field.
+    bool IsBlank(const QString &text) const;
+    bool IsReadable(const QString &text) const;
+    void Refuse(const QString &text);
+
+    bool m_refusing = false;
+};
+
+// A click into a date or time edit selects the part (hour, minute, day ...)
+// under it, so that digits typed next replace that part as in a desktop
+// time editor, instead of going in beside the digits already there.
+void SelectSectionOnClick(QDateTimeEdit *edit);
+
+} // namespace korv
