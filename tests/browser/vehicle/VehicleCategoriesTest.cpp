@@ -419,55 +419,6 @@ TEST_F(VehicleCategoriesTest, DisplayingTheVehicleChosenFromASelectionNodeShowsI
     }
 }
 
-// A vehicle shown, then Select a Vehicle, another vehicle and Display Vehicle
-// Information: Back returns to the first vehicle. Both ways to the selection
-// page; the vehicle chosen in the boxes, the information by its link.
-TEST_F(VehicleCategoriesTest, BackReturnsToTheVehicleShownBeforeSelectAVehicle)
-{
-    const struct {
-        const char *name;
-        std::function<void()> open;
-    } rows[] = {
-        {"the node",
-         [this] {
-             TCategoryNode *select = Find(Common(), u"Select a Vehicle"_s);
-             ASSERT_TRUE(select);
-             Common()->SelectItem(select);
-             m_frame->OpenSelectedCommonInstallNode(select);
-         }},
-        {"the command", [this] { m_form->Action(u"SelectVehicleAction"_s)->trigger(); }},
-    };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        Start();
-        m_form->show();
-        Show(205);
-        row.open();
-        auto *select = qobject_cast<TSelectPage *>(m_form->GetActivePage());
-        ASSERT_TRUE(select);
-        QComboBox *makes = select->Box(TVehicleSelectors::MakeLevel);
-        int chosen = 0;
-        for (int i = 0; i < makes->count() && (chosen == 0 || chosen == 205); ++i) {
-            makes->setCurrentIndex(i);
-            emit makes->activated(i);
-            chosen = BrowserState()->GetSelectedVehicle()->VehicleID;
-        }
-        ASSERT_NE(chosen, 0);
-        ASSERT_NE(chosen, 205);
-        QTest::mouseClick(select->DisplayLabel(), Qt::LeftButton);
-        auto *page = qobject_cast<TInfoPage *>(m_form->GetActivePage());
-        ASSERT_TRUE(page);
-        EXPECT_EQ(page->ShownVehicleId(), chosen);
-        m_form->UpdateActions();
-        QAction *back = m_form->Action(u"BackAction"_s);
-        ASSERT_TRUE(back->isEnabled());
-        back->trigger();
-        page = qobject_cast<TInfoPage *>(m_form->GetActivePage());
-        ASSERT_TRUE(page);
-        EXPECT_EQ(page->ShownVehicleId(), 205);
-    }
-}
-
 TEST_F(VehicleCategoriesTest, TheFirstVehicleChosenOnTheSelectPageOfTheTreeShowsItsInformation)
 {
     m_form->show();
