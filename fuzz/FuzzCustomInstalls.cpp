@@ -5,7 +5,6 @@
 // unit is a finding, and so is a project that does not list its picture or
 // a picture read beyond its bound.
 
-#include "uCategoryFrames.h"
 #include "uCustomInstalls.h"
 
 #include <QDir>
@@ -16,13 +15,6 @@
 #include <cstdlib>
 
 using namespace korv;
-
-// The installs page's year rows need the category tree's name split, which
-// comes with the catalog model; the rows are not read here.
-TVehicleFolderName korv::SplitVehicleFolderName(const QString &name)
-{
-    return {-1, name};
-}
 
 namespace {
 

@@ -13,14 +13,6 @@
 
 using namespace korv;
 
-// The model's service half (the generated forum contract and the remote
-// calls) is not linked here; the post only carries its fields.
-void TkxThread::Assign(const TkxThread *source)
-{
-    if (source)
-        *this = *source;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));

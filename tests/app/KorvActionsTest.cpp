@@ -2,52 +2,7 @@
 // them: each action it shows can be enabled, the set-up wizard opens from
 // its button, and the window answers while a slow home page loads.
 
-#include "QStringPrinter.h"
-#include "StoredSampleLogin.h"
-
-#include "ClientHomes.h"
-#include "KorvSubsystems.h"
-#include "QuickBooksStatus.h"
-#include "RegistryHive.h"
-#include "fHome.h"
-#include "fLogin.h"
-#include "fMain.h"
-#include "fNavigatorBase.h"
-#include "fTransactionSelect.h"
-#include "kxSessionManager.h"
-#include "uApplicationDataSeams.h"
-#include "qelSettings.h"
-#include "uApplicationServices.h"
-#include "uVehicleSelectors.h"
-#include "uWebBrowserEx.h"
-#include "widgets/NavigationBar.h"
-#include "widgets/PrintingSystem.h"
-#include "widgets/Ribbon.h"
-#include "widgets/RibbonApplicationMenu.h"
-#include "widgets/TaskDialog.h"
-#include "widgets/WebEngineModule.h"
-#include "widgets/WebView.h"
-
-#include <QAction>
-#include <QApplication>
-#include <QComboBox>
-#include <QDialog>
-#include <QDir>
-#include <QGuiApplication>
-#include <QMenu>
-#include <QScopeGuard>
-#include <QScreen>
-#include <QSet>
-#include <QTabBar>
-#include <QTest>
-#include <QTimer>
-#include <QToolButton>
-
-#include <gtest/gtest.h>
-#include <httplib.h>
-
-#include <memory>
-#include <thread>
+#include "KorvActionsFixture.h"
 
 namespace korv::test {
 namespace {
@@ -58,65 +13,6 @@ const QSet<QString> ActionsWithTheirOwnRule = {
     "PrintAction",     "SearchAction",      "UndoAction",   "RedoAction",    "CutAction",
     "CopyAction",      "PasteAction",       "DeleteAction", "SelectAllAction", "RefreshAction",
     "BackAction",      "ForwardAction",     "AddFavoriteAction", "TranslateAction",
-};
-
-// What the web engine needs before the application object exists, as
-// korv's main does it; the engine itself is loaded only by the test that
-// shows web pages.
-const bool g_webEnginePrepared = (PrepareWebEngine(), true);
-
-class KorvActionsTest : public ::testing::Test {
-protected:
-    KorvActionsTest()
-        : m_answerer([this](const TaskDialog &) -> std::optional<TaskDialogResult> { return TaskDialogResult{m_answer}; })
-    {
-        static const bool registered = (RegisterKorvSubsystems(), true);
-        Q_UNUSED(registered);
-        ApplicationDataSeams().CheckInternetConnection = [] { return true; };
-        MainFormSeams().ListenForVehicleRequests = false;
-        MainFormSeams().FillSelectorsAtStart = false;
-        MainFormSeams().Sleep = [](int) {};
-        PrintingSeams().InstalledPrinters = [] { return QStringList({"Office"}); };
-        TLoginForm::SetAnswerer([](TLoginForm &) {
-            ADD_FAILURE() << "the stored login works";
-            return 0;
-        });
-        StoreSampleLogin(QStringLiteral(VEHICLES_SERVER_DLL));
-    }
-    ~KorvActionsTest() override
-    {
-        m_form.reset();
-        QuickBooksStatus() = {};
-        MainFormSeams() = {};
-        PrintingSeams() = {};
-        ApplicationDataSeams() = {};
-        TLoginForm::SetAnswerer({});
-    }
-
-    // The window's actions shown and enabled with QuickBooks installed and
-    // configured, or not.
-    void SetQuickBooks(bool present)
-    {
-        QuickBooksStatus().IsQuickBooksConfigured = [present] { return present; };
-        QuickBooksStatus().IsQuickBooksInstalled = [present] { return present; };
-        m_form->ApplySettings();
-        m_form->UpdateActions();
-    }
-
-    QList<QAction *> Actions() const
-    {
-        QList<QAction *> actions;
-        // The window's own actions; pages and frames keep theirs lower down.
-        for (QAction *action : m_form->findChildren<QAction *>(Qt::FindDirectChildrenOnly))
-            if (action->objectName().endsWith(QLatin1String("Action")))
-                actions << action;
-        return actions;
-    }
-
-    // What every question is answered.
-    int m_answer = mrOk;
-    ScopedTaskDialogAnswerer m_answerer;
-    std::unique_ptr<TMainForm> m_form;
 };
 
 TEST_F(KorvActionsTest, EveryShownActionIsEnabledInSomeState)
@@ -268,42 +164,6 @@ TEST_F(KorvActionsTest, TheWindowAnswersWhileASlowHomePageLoads)
 
     EXPECT_TRUE(browser->ShowsPlaceholder()) << "the page was not held up";
     QTRY_VERIFY_WITH_TIMEOUT(!browser->ShowsPlaceholder(), 30000);
-}
-
-// Pictures of the window for a person to look at: run under a display with
-// a window manager, with --gtest_also_run_disabled_tests and
-// KORV_SCREENSHOT_DIR naming the folder that receives them.
-TEST_F(KorvActionsTest, DISABLED_Screens)
-{
-    const QString folder = qEnvironmentVariable("KORV_SCREENSHOT_DIR", QDir::tempPath());
-    const auto save = [&folder](const QString &name) {
-        QTest::qWait(400);
-        QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u'/' + name + QStringLiteral(".png"));
-    };
-    m_form = std::make_unique<TMainForm>();
-    SetQuickBooks(true);
-    m_form->showMaximized();
-    QTest::qWait(800);
-    save(QStringLiteral("window"));
-    m_form->GetRibbon()->ShowApplicationMenu();
-    save(QStringLiteral("application-menu"));
-    m_form->GetRibbon()->ApplicationMenu()->hide();
-    for (const char *name : {"SchemesSubItem", "Office2010SkinItem"}) {
-        auto *menu = m_form->findChild<QMenu *>(QString::fromLatin1(name));
-        menu->popup(QPoint(240, 60));
-        save(QString::fromLatin1(name));
-        menu->hide();
-    }
-    m_form->GetNavigationBar()->SetActiveGroup(m_form->Group("SolversGroup"));
-    save(QStringLiteral("installer-toolbox"));
-    m_form->ApplySkin(QStringLiteral("DarkSide"));
-    m_form->Action("SchedulingAction")->trigger();
-    save(QStringLiteral("dark-schedule"));
-    for (RibbonTab *tab : m_form->GetRibbon()->Tabs())
-        if (tab->FindGroup(QStringLiteral("Sales")))
-            m_form->GetRibbon()->SetCurrentTab(tab);
-    save(QStringLiteral("dark-sales"));
-    m_form->ApplySkin(QStringLiteral("Office2010Blue"));
 }
 
 } // namespace

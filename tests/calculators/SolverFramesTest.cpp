@@ -1,59 +1,7 @@
-#include "fCircuitSolvers.h"
-#include "fFilterSolvers.h"
-#include "fMeasurementSolvers.h"
-#include "fOhmsLawSolvers.h"
-#include "fResistorSolver.h"
-#include "fSolverBase.h"
-#include "fSolvers.h"
-#include "fTwoWaySolvers.h"
-#include "uImageEx.h"
-#include "widgets/GizmoHeader.h"
-
-#include <QApplication>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QTest>
-
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <vector>
+#include "SolverFramesFixture.h"
 
 namespace korv::test {
 namespace {
-
-// The frames show numbers in the program's locale; these tests use one.
-class SolverFramesTest : public ::testing::Test {
-protected:
-    SolverFramesTest() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-    ~SolverFramesTest() override { QLocale::setDefault(QLocale::system()); }
-
-    static std::unique_ptr<TSolverBase> Create(const QMetaObject *solverClass)
-    {
-        QObject *created = solverClass->newInstance(Q_ARG(QWidget *, nullptr));
-        return std::unique_ptr<TSolverBase>(qobject_cast<TSolverBase *>(created));
-    }
-    template <class T>
-    static T *Child(const QWidget *frame, const QString &name)
-    {
-        T *child = frame->findChild<T *>(name);
-        EXPECT_NE(child, nullptr) << qPrintable(name);
-        return child;
-    }
-    static QString ResultText(const QWidget *frame, const QString &name)
-    {
-        const auto *edit = Child<QLineEdit>(frame, name);
-        return edit ? edit->text() : QStringLiteral("<none>");
-    }
-    static void SetValue(const QWidget *frame, const QString &name, double value)
-    {
-        if (auto *spin = Child<TSolverSpinEdit>(frame, name))
-            spin->setValue(value);
-    }
-};
 
 // One example per calculator, through its editors and result edits.
 TEST_F(SolverFramesTest, EveryCalculatorComputesThroughItsEditors)
@@ -258,34 +206,6 @@ TEST_F(SolverFramesTest, WallsThatOverlapShowNoVolume)
     TRectangleSolver frame(nullptr);
     SetValue(&frame, QStringLiteral("ThicknessSpinEdit"), 7);
     EXPECT_EQ(ResultText(&frame, QStringLiteral("TotalEdit")), QStringLiteral("0"));
-}
-
-// KORV_SCREENSHOT_DIR=<dir> xvfb-run -a test_calculators_windows --gtest_filter=*Screenshots*
-// saves the fourth-order crossover and the resistor calculator for a look at their layout.
-TEST_F(SolverFramesTest, Screenshots)
-{
-    const QString shots = qEnvironmentVariable("KORV_SCREENSHOT_DIR");
-    if (shots.isEmpty())
-        GTEST_SKIP() << "KORV_SCREENSHOT_DIR not set";
-    for (const auto &[solverClass, file] :
-         {std::pair{&TTwoWayFourthOrderSolver::staticMetaObject, "FourthOrderCrossover.png"},
-          std::pair{&TResistorSolver::staticMetaObject, "ResistorColorCodes.png"},
-          std::pair{&TParallelSolver::staticMetaObject, "ParallelCircuit.png"}}) {
-        const std::unique_ptr<TSolverBase> frame = Create(solverClass);
-        if (auto *band = frame->findChild<QComboBox *>(QStringLiteral("Band1ColorComboBox")))
-            band->setCurrentIndex(1);
-        frame->resize(640, 560);
-        frame->show();
-        QTest::qWait(200);
-        EXPECT_TRUE(frame->grab().save(shots + u'/' + QString::fromLatin1(file)));
-        // The last panels of a long calculator, scrolled into view.
-        QScrollBar *bar = frame->ScrollBox()->verticalScrollBar();
-        if (bar->isVisible()) {
-            bar->setValue(bar->maximum());
-            QTest::qWait(100);
-            EXPECT_TRUE(frame->grab().save(shots + QStringLiteral("/End") + QString::fromLatin1(file)));
-        }
-    }
 }
 
 } // namespace

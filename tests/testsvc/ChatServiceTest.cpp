@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <thread>
 #include <vector>
 
@@ -165,40 +166,63 @@ TEST_F(ChatServiceFixture, ASecondClientCannotReadSendAsOrLogOutTheFirst)
     EXPECT_EQ(Poll(server, aliceClient).Events.size(), 1) << "the technician's message";
 }
 
-// Clients poll while the idle watch logs others out and new ones log in:
-// the log-out notices are written into the same event buffers that the polls
-// copy, so the watch must wait for the polls (a ThreadSanitizer build shows
-// a race otherwise).
+// The idle watch writes its log-out notice into the service's event buffer,
+// which it reuses in place once nobody holds the last event written there. A
+// poll copies that event out of the buffer under the server's operations
+// lock and lets go of it; so the watch must take that lock too, or it
+// overwrites the bytes with nothing ordering the poll's copy before its
+// write (a ThreadSanitizer build shows the race). The two threads hand over
+// through relaxed atomics only, which order nothing, so that nothing but
+// the service's own locking stands between the copy and the write.
 TEST_F(ChatServiceFixture, IdleLogOutsRunOneAtATimeWithPolls)
 {
-    std::atomic<bool> stop = false;
-    std::vector<std::thread> pollers;
-    std::atomic<int> polls = 0;
-    for (int i = 0; i < 3; ++i) {
-        pollers.emplace_back([&, i] {
-            ChatClient client(server);
-            const QUuid id(client.LogIn(u"Poller %1"_s.arg(i)));
-            while (!stop) {
-                Poll(server, id);
-                ++polls;
-            }
-        });
-    }
-    // Between the log-in and the log-out the pollers take the log-in notice,
-    // so that the service may write the next notice into the same buffer;
-    // having polled since, they do not count as idle themselves.
+    std::atomic<int> pollRound = -1;   // the round the reader is to poll in
+    std::atomic<int> polledRound = -1; // the last round it has polled in
+    std::atomic<int> events = 0;
+    ChatClient reader(server);
+    const QUuid readerId(reader.LogIn(u"Reader"_s));
+    std::thread poller([&] {
+        for (int round = 0;; ++round) {
+            while (pollRound.load(std::memory_order_relaxed) < round)
+                std::this_thread::yield();
+            if (pollRound.load(std::memory_order_relaxed) == INT_MAX)
+                return;
+            TROBinMessage request;
+            WritePollRequest(request, {200, readerId});
+            const TROServer::Reply reply = server.ProcessRequest(request.WriteToStream());
+            EXPECT_FALSE(reply.Fault);
+            TROBinMessage response;
+            response.ReadFromStream(reply.Stream);
+            events.fetch_add(int(ReadPollResponse(response).Events.size()), std::memory_order_relaxed);
+            polledRound.store(round, std::memory_order_relaxed);
+        }
+    });
     ChatClient idle(server);
-    for (int round = 0; round < 300; ++round) {
+    constexpr int Rounds = 20;
+    for (int round = 0; round < Rounds; ++round) {
         idle.LogIn(u"Idle %1"_s.arg(round));
         const auto loggedIn = TROEventQueue::Clock::now();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // A message to the reader alone: the last event in the buffer, which
+        // only the reader's queue holds until its poll takes it.
+        QString readerSession;
+        const std::unique_ptr<TUserInfoArray> users = idle.proxy.GetLoggedUsers();
+        for (int i = 0; i < users->Count(); ++i) {
+            if (users->GetItems(i)->UserID == u"Reader"_s)
+                readerSession = users->GetItems(i)->SessionID;
+        }
+        ASSERT_FALSE(readerSession.isEmpty());
+        idle.proxy.SendMessage(QString(4096, u'm'), readerSession);
+        pollRound.store(round, std::memory_order_relaxed);
+        while (polledRound.load(std::memory_order_relaxed) < round)
+            std::this_thread::yield();
         service->LogOutSessionsIdleSince(loggedIn);
     }
-    stop = true;
-    for (std::thread &poller : pollers)
-        poller.join();
-    EXPECT_GT(polls, 0);
-    EXPECT_GE(service->LogoutCount(), 1);
+    pollRound.store(INT_MAX, std::memory_order_relaxed);
+    poller.join();
+    // Each round the reader took the log-in notice and the message.
+    EXPECT_GE(events.load(), 2 * Rounds);
+    EXPECT_EQ(service->LogoutCount(), Rounds);
+    EXPECT_EQ(service->LoggedUserIds(), QStringList{u"Reader"_s});
 }
 
 } // namespace

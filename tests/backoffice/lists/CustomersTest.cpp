@@ -2,13 +2,7 @@
 // transaction search frame against the QuickBooks stand-in's demo company,
 // offscreen.
 
-#include "widgets/MessageBox.h"
-#include "QBDemoCompany.h"
-#include "SchedulingFixture.h"
-#include "widgets/TaskDialog.h"
-#include "fCreateCustomer.h"
-#include "fCustomerSelect.h"
-#include "fCustomers.h"
+#include "CustomersFixture.h"
 #include "fApplyPayments.h"
 #include "fScheduledTransaction.h"
 #include "fTransactionItems.h"
@@ -16,40 +10,8 @@
 #include "uQBInventoryItems.h"
 #include "uScheduledTransaction.h"
 #include "uTransactionLines.h"
-#include "fTransactionSelect.h"
-#include "uDropDownEdit.h"
-#include "uQBConnection.h"
-#include "uQBCustomers.h"
-
-#include <QAbstractSpinBox>
-#include <QAction>
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDateEdit>
-#include <QDesktopServices>
-#include <QDir>
-#include <QGuiApplication>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QScreen>
-#include <QScrollBar>
-#include <QSpinBox>
-#include <QStandardItemModel>
-#include <QTest>
-#include <QToolButton>
-#include <QHeaderView>
-#include <QTreeView>
-
-using namespace korv;
-using namespace korv::test;
-using namespace Qt::Literals::StringLiterals;
-namespace demo = korv::testsvc::qbdemo;
 
 namespace {
-
-const QString BaxterCard = u"378282246310005"_s;
 
 // Opens "mailto:" links into a list instead of a mail program.
 class TMailCatcher : public QObject {
@@ -58,120 +20,6 @@ public:
     QList<QUrl> Urls;
 public slots:
     void Open(const QUrl &url) { Urls << url; }
-};
-
-class CustomersTest : public SchedulingDataTest {
-protected:
-    void SetUp() override
-    {
-        SchedulingDataTest::SetUp();
-        m_previousAnswerer = TaskDialog::SetAnswerer([this](const TaskDialog &dialog) -> std::optional<TaskDialogResult> {
-            m_dialogs << (dialog.Instruction().isEmpty() ? dialog.Content() : dialog.Instruction() + u": "_s + dialog.Content());
-            TaskDialogResult result;
-            if (!m_answers.empty()) {
-                result = m_answers.front();
-                m_answers.pop_front();
-            } else {
-                result.modalResult = mrOk;
-            }
-            return result;
-        });
-        QObject::connect(m_context.get(), &TkxApplicationContext::RemoteCallLogged, m_context.get(),
-                         [this](const QString &method, qint64, qint64) { m_log << method; });
-    }
-    void TearDown() override
-    {
-        TCustomerSelectPage::SetFormRunner({});
-        TaskDialog::SetAnswerer(m_previousAnswerer);
-        SchedulingDataTest::TearDown();
-    }
-    // The names of the tree, each indented by its depth.
-    static QStringList Tree(const TCustomerSelectPage &picker)
-    {
-        QStringList lines;
-        std::function<void(const QStandardItem *, int)> walk = [&](const QStandardItem *parent, int depth) {
-            for (int r = 0; r < parent->rowCount(); ++r) {
-                lines << QString(depth * 2, u' ') + parent->child(r, TCustomerSelectPage::CustomerNameColumn)->text();
-                walk(parent->child(r, 0), depth + 1);
-            }
-        };
-        walk(picker.Model()->invisibleRootItem(), 0);
-        return lines;
-    }
-    static QString Cell(const TCustomerSelectPage &picker, const QString &listId, int column)
-    {
-        const QStandardItem *node = picker.FindNode(listId);
-        if (!node)
-            return u"(none)"_s;
-        const QStandardItem *parent = node->parent() ? node->parent() : picker.Model()->invisibleRootItem();
-        return parent->child(node->row(), column)->text();
-    }
-    // Every text a widget of `root` shows or tells: texts, hints, tooltips,
-    // accessible texts, combo items, tree and grid cells.
-    static QStringList Texts(QWidget *root)
-    {
-        QStringList texts;
-        QList<QWidget *> widgets = root->findChildren<QWidget *>();
-        widgets << root;
-        for (QWidget *w : widgets) {
-            texts << w->toolTip() << w->accessibleName() << w->accessibleDescription() << w->windowTitle();
-            if (auto *edit = qobject_cast<QLineEdit *>(w))
-                texts << edit->text() << edit->placeholderText() << edit->displayText();
-            if (auto *label = qobject_cast<QLabel *>(w))
-                texts << label->text();
-            if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
-                texts << memo->toPlainText();
-            if (auto *combo = qobject_cast<QComboBox *>(w))
-                for (int i = 0; i < combo->count(); ++i)
-                    texts << combo->itemText(i) << combo->itemData(i).toString();
-            if (auto *view = qobject_cast<QAbstractItemView *>(w); view && view->model()) {
-                std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
-                    for (int r = 0; r < view->model()->rowCount(parent); ++r)
-                        for (int c = 0; c < view->model()->columnCount(parent); ++c) {
-                            const QModelIndex index = view->model()->index(r, c, parent);
-                            texts << index.data(Qt::DisplayRole).toString() << index.data(Qt::ToolTipRole).toString()
-                                  << index.data(Qt::AccessibleTextRole).toString();
-                            if (c == 0)
-                                walk(index);
-                        }
-                };
-                walk(QModelIndex());
-            }
-        }
-        return texts;
-    }
-    // True when some text holds five or more digits of the card in a row.
-    static bool ShowsMoreThanLastFour(const QStringList &texts, const QString &card)
-    {
-        for (const QString &text : texts)
-            for (qsizetype k = 0; k + 5 <= card.size(); ++k)
-                if (text.contains(card.mid(k, 5)))
-                    return true;
-        return false;
-    }
-    static void Focus(QWidget *widget, bool in)
-    {
-        QFocusEvent event(in ? QEvent::FocusIn : QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(widget, &event);
-    }
-    static void Type(QLineEdit *edit, const QString &text)
-    {
-        edit->clear();
-        QTest::keyClicks(edit, text);
-    }
-    std::unique_ptr<TibqCustomer> Stored(const QString &listId)
-    {
-        auto customer = std::make_unique<TibqCustomer>();
-        customer->QBConnectionString = m_data->GetQBConnection()->ConnectionString();
-        customer->QBXMLVersion = u"6.0"_s;
-        customer->GetCustomer(listId);
-        return customer;
-    }
-
-    TaskDialog::Answerer m_previousAnswerer;
-    QStringList m_dialogs;
-    std::deque<TaskDialogResult> m_answers;
-    QStringList m_log;
 };
 
 // ---- the picker ----
@@ -741,63 +589,6 @@ TEST_F(CustomersTest, TheTransactionSearchHandsItsCriteriaOn)
     // The type is kept for the next start.
     EXPECT_EQ(SelectTransactionTypeSetting.Get(Settings()), u"Invoice"_s);
     SetTransactionSearchTarget({});
-}
-
-// ---- pictures for a person to look at: run under a display with
-// --gtest_also_run_disabled_tests and KORV_SCREENSHOT_DIR set ----
-
-TEST_F(CustomersTest, DISABLED_Screens)
-{
-    const QString folder = qEnvironmentVariable("KORV_SCREENSHOT_DIR", QDir::tempPath());
-    const auto save = [&folder](QWidget *widget, const QString &name) {
-        QTest::qWait(300);
-        widget->grab().save(folder + u'/' + name + u".png"_s);
-    };
-    TCustomersPage page(nullptr);
-    page.resize(1000, 560);
-    page.show();
-    page.CustomerSelect()->ShowNameLetter(u"B"_s);
-    page.CustomerSelect()->SetSelectedCustomerId(QString::fromLatin1(demo::JobBaxterStereo));
-    page.CustomerSelect()->FitColumns();
-    save(&page, u"customers-page"_s);
-
-    TCreateCustomerForm form(*m_data, nullptr);
-    page.CustomerSelect()->SetSelectedCustomerId(QString::fromLatin1(demo::CustomerBaxter));
-    form.LoadCustomer(*page.CustomerSelect()->GetSelectedCustomer());
-    form.resize(620, 480);
-    form.show();
-    save(&form, u"customer-form-address"_s);
-    form.PageControl()->setCurrentIndex(1);
-    save(&form, u"customer-form-payment"_s);
-    form.PageControl()->setCurrentIndex(2);
-    save(&form, u"customer-form-additional"_s);
-    form.hide();
-
-    TTransactionSelectFrame frame(nullptr);
-    frame.resize(260, 420);
-    frame.show();
-    save(&frame, u"transaction-search"_s);
-    frame.hide();
-
-    // The picker with every column shown, maximized; on a real display the
-    // whole screen is taken, window frame and all.
-    TCustomersPage every(nullptr);
-    for (int c = 0; c < TCustomerSelectPage::ColumnCount; ++c)
-        every.CustomerSelect()->CustomerTreeList()->setColumnHidden(c, false);
-    every.setWindowTitle(u"Browse Customers"_s);
-    every.showMaximized();
-    every.CustomerSelect()->ShowNameLetter(u"B"_s);
-    every.CustomerSelect()->SetSelectedCustomerId(QString::fromLatin1(demo::CustomerBaxter));
-    every.CustomerSelect()->FitColumns();
-    QTest::qWait(600);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u"/customers-every-column.png"_s);
-    // The same scrolled to its middle and its last columns.
-    QScrollBar *bar = every.CustomerSelect()->CustomerTreeList()->horizontalScrollBar();
-    for (const auto &[value, name] : {std::pair{bar->maximum() / 2, u"middle"_s}, {bar->maximum(), u"end"_s}}) {
-        bar->setValue(value);
-        QTest::qWait(300);
-        QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u"/customers-every-column-"_s + name + u".png"_s);
-    }
 }
 
 } // namespace

@@ -23,10 +23,6 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QTest>
-#include <QScreen>
-#include <QMenu>
-#include <QGuiApplication>
-#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -181,49 +177,6 @@ TEST_F(PaymentWindowsTest, ThePaymentsPageByDateCustomerOrReference)
     EXPECT_TRUE(text.contains(u"P-2"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"Customer Name"_s));
     TPaymentSelectFrame::SetPageProvider({});
-}
-
-// Run by hand under a display, with KORV_SCREENSHOT_DIR naming the folder:
-// the payments page with the card number shown, an amount filter and a
-// collapsed group; its column chooser, its filter popup and its filter bar
-// as the screen shows them, and the list printed to "payments.pdf".
-TEST_F(PaymentWindowsTest, DISABLED_GridMenusAndPrintScreens)
-{
-    const QString folder = qEnvironmentVariable("KORV_SCREENSHOT_DIR", QDir::tempPath());
-    TPaymentsPage page(nullptr);
-    TPaymentSearchCriteria criteria;
-    criteria.FromDate = QDate(2010, 3, 1);
-    criteria.ToDate = QDate(2010, 3, 31);
-    page.PopulateFromSearchCriteria(criteria);
-    DataGrid *grid = page.PaymentGrid();
-    grid->SetColumnVisible(TPaymentsPage::CardNumberColumn, true);
-    grid->SetColumnFilter({grid->ColumnName(TPaymentsPage::AmountColumn), {}, FilterCondition{FilterOperator::Greater, u"60"_s}});
-    grid->SetGroupExpanded(0, false);
-    page.setGeometry(40, 40, 900, 520);
-    page.show();
-    QTest::qWait(500);
-    const auto screen = [&](const QString &name) {
-        QTest::qWait(400);
-        QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u'/' + name);
-    };
-    screen(u"payments-page.png"_s);
-
-    QHeaderView *header = grid->View()->horizontalHeader();
-    std::unique_ptr<QMenu> chooser(grid->CreateHeaderMenu(TPaymentsPage::AmountColumn));
-    chooser->popup(header->mapToGlobal(QPoint(header->sectionViewportPosition(TPaymentsPage::AmountColumn), 20)));
-    screen(u"column-chooser.png"_s);
-    chooser->close();
-
-    QWidget *popup = grid->OpenFilterPopup(TPaymentsPage::AmountColumn);
-    screen(u"filter-popup.png"_s);
-    popup->close();
-    screen(u"filter-bar.png"_s);
-
-    const QString pdf = folder + u"/payments.pdf"_s;
-    TComponentPrinter printer;
-    page.SetReportTitle(page.TransactionBrowseLink());
-    EXPECT_EQ(printer.ExportToPdf(page.TransactionBrowseLink(), pdf), 1);
-    EXPECT_TRUE(QFile::exists(pdf));
 }
 
 } // namespace

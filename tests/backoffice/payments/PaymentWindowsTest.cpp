@@ -1,12 +1,9 @@
 // The receive payments window: the amount spread over the invoices, the
-// three ways of taking more than is due, closing with entries, and the
-// hand-run screens.
+// three ways of taking more than is due, closing with entries.
 
 #include "PaymentWindowsFixture.h"
 
 #include "QBDemoCompany.h"
-#include "WidgetTree.h"
-#include "fChargeCard.h"
 #include "fReceivePayments.h"
 #include "uCardNumberEdit.h"
 #include "uDisabledBeep.h"
@@ -16,12 +13,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStandardItemModel>
 #include <QTest>
 
@@ -194,35 +188,6 @@ TEST_F(PaymentWindowsTest, TheReceivePaymentsWindowStaysOpenWhileAsked)
     form.ApplyPayments()->CancelButton()->click();
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(PaymentsInQuickBooks().isEmpty());
-}
-
-// Run by hand under a display: the window on a demo customer and the charge
-// dialog, as the screen shows them, into KORV_SCREENSHOT_DIR (else the
-// temporary folder).
-TEST_F(PaymentWindowsTest, DISABLED_Screens)
-{
-    const QString folder = qEnvironmentVariable("KORV_SCREENSHOT_DIR", QDir::tempPath());
-    TReceivePaymentsForm form(nullptr);
-    form.show();
-    form.ApplyPayments()->SelectCustomer(QString::fromLatin1(demo::CustomerPayne), u"Pat Payne"_s);
-    EnterAmount(*form.ApplyPayments(), u"100"_s);
-    form.ApplyPayments()->MemoEdit()->setText(u"Counter payment"_s);
-    QTest::qWait(500);
-    form.grab().save(folder + u"/receive-payments.png"_s);
-    SaveWidgetTree(form, folder + u"/receive-payments.txt"_s);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u"/screen-receive.png"_s);
-
-    TChargeCardForm charge(&form);
-    charge.NameOnCardEdit()->setText(u"Pat Payne"_s);
-    charge.SetCardNumber(TestCard);
-    charge.MonthEdit()->setText(u"11"_s);
-    charge.YearEdit()->setText(u"2031"_s);
-    charge.StreetAddressEdit()->setText(u"9 Bay Rd"_s);
-    charge.ZipCodeEdit()->setText(u"97210"_s);
-    charge.show();
-    QTest::qWait(500);
-    charge.grab().save(folder + u"/charge-card.png"_s);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u"/screen-charge.png"_s);
 }
 
 } // namespace

@@ -2,113 +2,9 @@
 // grid, and the Scheduling group's month calendar, against the scheduling
 // test service and the QuickBooks stand-in, offscreen.
 
-#include "SchedulePageFixture.h"
-#include "WidgetTestSupport.h"
-#include "fCheckSchedule.h"
-#include "fSchedule.h"
-#include "fScheduleCustomerSearch.h"
-#include "fScheduleMonths.h"
-#include "fScheduleSearchBase.h"
-#include "fScheduleSearchOptions.h"
-#include "fCustomerSelect.h"
-#include "uScheduleCustomerPicker.h"
-#include "QBDemoCompany.h"
-#include "qelMiscFuncs.h"
-#include "kxScheduleCacher.h"
-#include "uScheduleSearch.h"
-#include "widgets/DataGrid.h"
-#include "widgets/Scheduler.h"
-
-#include <QAction>
-#include <QApplication>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPointer>
-#include <QRadioButton>
-#include <QSortFilterProxyModel>
-#include <QStandardItemModel>
-#include <QTableView>
-#include <QTest>
-#include <QPushButton>
-#include <QToolButton>
-#include <QTreeView>
-
-using namespace korv;
-using namespace korv::test;
-using namespace Qt::Literals::StringLiterals;
+#include "ScheduleSearchFixture.h"
 
 namespace {
-
-const QDate Anchor(2011, 3, 15);
-
-int CallCount(const QStringList &calls, const QString &name)
-{
-    return int(calls.count(name));
-}
-
-QList<int> InstallIds(kxScheduledInstall5Array &results)
-{
-    QList<int> ids;
-    for (int i = 0; i < results.Count(); ++i)
-        ids << results.GetItems(i)->InstallId;
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
-
-// A customer picker with one chosen customer, as the customers' windows
-// will provide it.
-class TFakePicker : public IScheduleCustomerPicker {
-public:
-    explicit TFakePicker(QWidget *parent) : m_widget(new QWidget(parent)) {}
-    QWidget *Widget() override { return m_widget; }
-    void ExpandAll() override { ++Expanded; }
-    bool HasSelectedCustomer() override { return !Chosen.isEmpty(); }
-    QString SelectedFullName() override { return Chosen; }
-    QString SelectCustomerNamed(const QString &text) override
-    {
-        return text.compare(Chosen, Qt::CaseInsensitive) == 0 ? Chosen : QString();
-    }
-    inline static QString Chosen;
-    inline static int Expanded = 0;
-
-private:
-    QWidget *m_widget;
-};
-
-class ScheduleSearchTest : public SchedulePageTest {
-protected:
-    void SetUp() override
-    {
-        SchedulePageTest::SetUp();
-        ResetSchedulerLabels();
-        TFakePicker::Chosen.clear();
-    }
-    void TearDown() override
-    {
-        m_page.reset();
-        SetScheduleCustomerPickerFactory({});
-        ResetSchedulerLabels();
-        SchedulePageTest::TearDown();
-    }
-    // The page on the anchor day.
-    TSchedulePage &Page()
-    {
-        const bool fresh = !m_page;
-        TSchedulePage &page = SchedulePageTest::Page();
-        if (fresh)
-            page.Scheduler()->SelectDays(Anchor, Anchor);
-        return page;
-    }
-    // Types into the page's search edit and presses Enter.
-    void SearchFor(const QString &text)
-    {
-        QLineEdit *edit = Page().GetSearchFrame()->GetSearchEdit();
-        edit->setFocus();
-        edit->setText(text);
-        QTest::keyClick(edit, Qt::Key_Return);
-    }
-    void Unconfigure() { QBFileNameSetting.Set(Settings(), QString()); }
-};
 
 // --- The frames -----------------------------------------------------------------------
 
@@ -476,48 +372,6 @@ TEST_F(ScheduleSearchTest, TheMonthsFrameDrivesThePageAndFollowsTheStartOfWeek)
     EXPECT_TRUE(january);
     EXPECT_TRUE(page.Scheduler()->isVisible());
     EXPECT_FALSE(page.SearchGrid()->isVisible());
-}
-
-// Pictures of the page with the demo week, the timeline, the result grid
-// and the conflict check for a look by eye: written only when
-// KORV_SCREENSHOT_DIR names a folder.
-TEST_F(ScheduleSearchTest, ScreenshotsWhenAsked)
-{
-    const QString folder = qEnvironmentVariable("KORV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP();
-    m_data->LoadSchedulingOptions(true);
-    m_data->ApplyOptionCaptions();
-    Settings().SetInteger(u"ScheduleSearch"_s, 3);
-    TSchedulePage &page = Page();
-    page.resize(1200, 700);
-    page.Scheduler()->SelectDays(Anchor, Anchor.addDays(2));
-    page.Scheduler()->SetFirstVisibleRow(16);
-    QTest::qWait(100);
-    page.grab().save(folder + u"/schedule-page.png"_s);
-    page.Scheduler()->SetViewType(TSchedulerViewType::Timeline);
-    QTest::qWait(100);
-    page.grab().save(folder + u"/schedule-timeline.png"_s);
-    page.Scheduler()->SetViewType(TSchedulerViewType::Day);
-    SearchFor(u"remote"_s);
-    QTest::qWait(100);
-    page.grab().save(folder + u"/schedule-results.png"_s);
-    page.AdvancedAction()->trigger();
-    QTest::qWait(100);
-    page.grab().save(folder + u"/schedule-search-options.png"_s);
-    page.AdvancedAction()->trigger();
-
-    TCheckScheduleForm form;
-    form.resize(1000, 620);
-    form.DateNavigator()->SetFirstShownMonth(QDate(2011, 3, 1));
-    form.LoadMonth(Anchor, false);
-    form.Scheduler()->SelectDays(Anchor, Anchor);
-    form.Scheduler()->SetFirstVisibleRow(16);
-    form.Scheduler()->SetSelection(ToDateTime(QDateTime(Anchor, QTime(15, 0))),
-                                   ToDateTime(QDateTime(Anchor, QTime(16, 30))), 3);
-    form.show();
-    QTest::qWait(100);
-    form.grab().save(folder + u"/conflict-check.png"_s);
 }
 
 } // namespace

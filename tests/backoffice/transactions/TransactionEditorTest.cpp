@@ -1,174 +1,9 @@
 // The transaction editor offscreen over the scheduling data module, the
 // QuickBooks stand-in and the scheduling test service.
 
-#include "SchedulingFixture.h"
-
-#include "QBDemoCompany.h"
-#include "fApplyPayments.h"
-#include "fCheckSchedule.h"
-#include "fInstallerSelect.h"
-#include "fScheduledJob.h"
-#include "fScheduledTransaction.h"
-#include "fCustomerSelect.h"
-#include "fTransactionItems.h"
-#include "ibqComponents.h"
-#include "uTransactionLines.h"
-#include "uScheduledTransaction.h"
-#include "fTransactionEditor.h"
-#include "fWorkOrderLookup.h"
-#include "fInventorySelect.h"
-#include "uDropDownEdit.h"
-#include "widgets/DataGrid.h"
-#include "uApplicationWindow.h"
-#include "kxScheduling_Intf.h"
-#include "uDisabledBeep.h"
-#include "widgets/PrintingSystem.h"
-#include "widgets/ReportLink.h"
-#include "widgets/Scheduler.h"
-#include "widgets/TaskDialog.h"
-#include "WidgetTree.h"
-
-#include <QAction>
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDir>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QTest>
-#include <QDateEdit>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QMouseEvent>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QStandardItemModel>
-#include <QTabWidget>
-#include <QTableView>
-#include <QToolButton>
-#include <QTreeView>
-#include <QTimeEdit>
-
-using namespace korv;
-using namespace korv::test;
-using namespace Qt::Literals::StringLiterals;
-namespace qbdemo = korv::testsvc::qbdemo;
+#include "TransactionEditorFixture.h"
 
 namespace {
-
-// One answer of a task dialog: the link with that result, the box as given.
-struct TAnswer {
-    int Result;
-    bool Verified = false;
-};
-
-class TransactionEditorTest : public SchedulingDataTest {
-protected:
-    void SetUp() override
-    {
-        SchedulingDataTest::SetUp();
-        LoadTwoBays();
-        m_data->LoadSchedule(false, At(2011, 3, 15));
-        m_sink.Take();
-        // A dialog nobody expected fails the test instead of waiting.
-        m_unexpected = std::make_unique<ScopedTaskDialogAnswerer>([](const TaskDialog &dialog) {
-            ADD_FAILURE() << "unexpected dialog: " << dialog.Title().toStdString() << ": "
-                          << dialog.Content().toStdString();
-            return std::optional<TaskDialogResult>(TaskDialogResult{mrCancel, -1, -1, false});
-        });
-    }
-    void TearDown() override
-    {
-        m_unexpected.reset();
-        SchedulingDataTest::TearDown();
-    }
-    TSchedulerStorage &Storage() { return m_data->SchedulerStorage(); }
-    // The editor over a new appointment on 20 March 2011, 9 to 10, set up
-    // as the launchers do before its preparation.
-    std::unique_ptr<TTransactionEditorForm> NewEditor(const QString &type = QString(),
-                                                      const std::function<void(TTransactionEditorForm &)> &setUp = {})
-    {
-        m_event = std::make_unique<TSchedulerEvent>(m_data->CreateNewEvent());
-        m_event->Start = At(2011, 3, 20);
-        m_event->Finish = At(2011, 3, 20, 10);
-        auto editor = std::make_unique<TTransactionEditorForm>(*m_data, *m_event);
-        if (!type.isEmpty()) {
-            editor->SetTransactionType(type);
-            if (type == u"Work Order"_s)
-                editor->ShowPageTabs();
-        }
-        if (setUp)
-            setUp(*editor);
-        editor->Initialize();
-        return editor;
-    }
-    // The customer picked in the frame's drop-down, as a click does.
-    void PickCustomer(TScheduledTransactionFrame &frame, const char *listId, const QString &letter)
-    {
-        frame.CustomerSelect()->ShowNameLetter(letter);
-        frame.CustomerSelect()->SetSelectedCustomerId(QString::fromLatin1(listId));
-        QTreeView *tree = frame.CustomerSelect()->CustomerTreeList();
-        emit tree->clicked(tree->currentIndex());
-    }
-    void AddLines(TScheduledTransactionFrame &frame, std::initializer_list<const char *> items)
-    {
-        TTransactionLineModel &lines = *frame.TransactionItems()->Lines();
-        int row = lines.Count();
-        lines.SetLineCount(row + int(items.size()));
-        for (const char *item : items) {
-            const TQBInventoryItem *cached = lines.CachedItem(QString::fromLatin1(item));
-            ASSERT_NE(cached, nullptr) << item;
-            lines.FillLine(row++, *cached);
-        }
-    }
-    // A typed name, or the first employee where the list is fixed; the name added.
-    QString AddTechnician(TTransactionEditorForm &editor, const QString &name)
-    {
-        TInstallerSelectFrame &installers = *editor.JobFrame()->InstallerSelect();
-        QComboBox *combo = installers.InstallerComboBox();
-        if (combo->isEditable())
-            combo->setEditText(name);
-        else
-            combo->setCurrentIndex(0);
-        installers.AddActionExecute();
-        return installers.Names().value(0);
-    }
-    // The transaction of that type and id as QuickBooks holds it.
-    template <class T> std::unique_ptr<T> Load(const QString &txnId)
-    {
-        auto transaction = std::make_unique<T>();
-        transaction->QBConnectionString = m_data->GetConnectionString();
-        transaction->Get(txnId);
-        return transaction;
-    }
-    QStringList LinkCalls() const { return m_calls.filter(u"AddLinkedTransaction"_s); }
-    // Answers the task dialogs in turn and records their titles.
-    ScopedTaskDialogAnswerer Answer(std::deque<TAnswer> answers)
-    {
-        m_answers = std::move(answers);
-        return ScopedTaskDialogAnswerer([this](const TaskDialog &dialog) -> std::optional<TaskDialogResult> {
-            m_dialogs << dialog.Title();
-            m_contents << dialog.Content();
-            if (m_answers.empty())
-                return TaskDialogResult{mrCancel, -1, -1, false};
-            const TAnswer answer = m_answers.front();
-            m_answers.pop_front();
-            return TaskDialogResult{answer.Result, 0, -1, answer.Verified};
-        });
-    }
-    int InstallCount()
-    {
-        int count = 0;
-        m_content->Content().Select("SELECT COUNT(*) FROM scheduled_installs", {}, [&](const testsvc::TSampleRow &row) { count = row.Int(0); });
-        return count;
-    }
-
-    std::unique_ptr<ScopedTaskDialogAnswerer> m_unexpected;
-    std::unique_ptr<TSchedulerEvent> m_event;
-    std::deque<TAnswer> m_answers;
-    QStringList m_dialogs;
-    QStringList m_contents;
-};
 
 // A main window reduced to its help command.
 class TWindowWithHelp : public IApplicationWindow {
@@ -491,7 +326,6 @@ TEST_F(TransactionEditorTest, RegistrationRenamesTheSchedulersWords)
     ResetSchedulerLabels();
 }
 
-
 TEST_F(TransactionEditorTest, ANewWorkOrderWithItsAppointment)
 {
     auto editor = NewEditor(u"Work Order"_s);
@@ -681,7 +515,6 @@ TEST_F(TransactionEditorTest, AnInjected810ShowsItsTextAndBelow30NothingIsWritte
     EXPECT_TRUE(editor->TransactionFrame()->TransactionId().isEmpty());
 }
 
-
 // Sample appointment 1 holds work order 2003 (10004, Smith & Sons, 150.00);
 // its invoice links are set per case.
 TEST_F(TransactionEditorTest, ThePaidInvoiceGuard)
@@ -810,8 +643,6 @@ TEST_F(TransactionEditorTest, TheRequiredInformation)
     EXPECT_EQ(RequestCount(u"EstimateAddRq"_s), estimates);
 }
 
-
-
 TEST_F(TransactionEditorTest, PrintingAChangedWorkOrderSavesItFirst)
 {
     Settings().SetInteger(u"AssociateInstallers"_s, 0);
@@ -839,7 +670,6 @@ TEST_F(TransactionEditorTest, PrintingAChangedWorkOrderSavesItFirst)
     EXPECT_EQ(previews, 1);
     PrintingSeams() = {};
 }
-
 
 TEST_F(TransactionEditorTest, PaymentsOpenOverTheInvoiceForItsCustomer)
 {
@@ -966,55 +796,6 @@ TEST_F(TransactionEditorTest, ANewInvoiceByKeysAlone)
     EXPECT_EQ(invoice->Property(u"CustomerId"_s), QString::fromLatin1(qbdemo::CustomerJones));
     EXPECT_EQ(invoice->ItemCount(), 2);
     EXPECT_EQ(invoice->Property(u"PONumber"_s), u"PO-77"_s);
-}
-
-// Pictures of the three tabs over sample appointment 2 and its work order
-// 2001 for a person to look at: run under a display with
-// --gtest_also_run_disabled_tests and KORV_SCREENSHOT_DIR set.
-TEST_F(TransactionEditorTest, DISABLED_Screens)
-{
-    const QString folder = qEnvironmentVariable("KORV_SCREENSHOT_DIR", QDir::tempPath());
-    const TSchedulerEvent *appointment = nullptr;
-    for (int i = 0; i < Storage().EventCount(); ++i)
-        if (Storage().Event(i).CustomField(u"InstallId"_s).toInt() == 2)
-            appointment = &Storage().Event(i);
-    ASSERT_NE(appointment, nullptr);
-    m_event = std::make_unique<TSchedulerEvent>(*appointment);
-    TTransactionEditorForm editor(*m_data, *m_event);
-    editor.OpenOnAppointmentPage();
-    editor.SetTransactionType(u"Work Order"_s);
-    editor.FixTransactionType();
-    editor.ShowWorkOrderSearch();
-    editor.AdaptTabsToType();
-    editor.Initialize();
-    editor.move(20, 20);
-    editor.show();
-    for (QWidget *sheet : {editor.SchedulingSheet(), editor.WorkOrderSheet(), editor.VehicleSheet()}) {
-        editor.PageControl()->setCurrentWidget(sheet);
-        QTest::qWait(300);
-        editor.grab().save(folder + u"/transaction-editor-"_s + sheet->objectName() + u".png"_s);
-        SaveWidgetTree(editor, folder + u"/transaction-editor-"_s + sheet->objectName() + u".txt"_s);
-    }
-}
-
-// A new invoice for Jill Jones saved in the editor, with the number
-// QuickBooks gave it, at the screen's size; same switches as above.
-TEST_F(TransactionEditorTest, DISABLED_ScreenOfASavedInvoice)
-{
-    const QString folder = qEnvironmentVariable("KORV_SCREENSHOT_DIR", QDir::tempPath());
-    auto editor = NewEditor(u"Invoice"_s);
-    TScheduledTransactionFrame &frame = *editor->TransactionFrame();
-    PickCustomer(frame, qbdemo::CustomerJones, u"J"_s);
-    AddLines(frame, {qbdemo::ItemX100});
-    editor->SaveAll();
-    editor->move(20, 20);
-    editor->show();
-    editor->PageControl()->setCurrentWidget(editor->WorkOrderSheet());
-    QTest::qWait(500);
-    const QSize screen = QGuiApplication::primaryScreen()->size();
-    const QString name = u"%1/saved-invoice-%2x%3"_s.arg(folder).arg(screen.width()).arg(screen.height());
-    QGuiApplication::primaryScreen()->grabWindow(0).save(name + u".png"_s);
-    SaveWidgetTree(*editor, name + u".txt"_s);
 }
 
 } // namespace

@@ -2,110 +2,9 @@
 // offscreen: both query paths, the criteria, the payment message, the double
 // click into the editor's launchers and the page's export.
 
-#include "Exception.h"
-#include "QBDemoCompany.h"
-#include "SchedulingFixture.h"
-#include "fTransactions.h"
-#include "kxMessageDispatcher.h"
-#include "qelMiscFuncs.h"
-#include "uQBReceivedPayments.h"
-#include "uReportOutput.h"
-#include "uTransactionRows.h"
-#include "widgets/DataGrid.h"
-#include "widgets/GridGroupingModel.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QHeaderView>
-#include <QScreen>
-#include <QMenu>
-#include <QGuiApplication>
-#include <QLocale>
-#include <QRegularExpression>
-#include <QStandardItemModel>
-#include <QTableView>
-#include <QTemporaryDir>
-#include <QTest>
-
-using namespace korv;
-using namespace korv::test;
-using namespace Qt::Literals::StringLiterals;
-namespace demo = korv::testsvc::qbdemo;
+#include "TransactionsFixture.h"
 
 namespace {
-
-using Page = TTransactionsPage;
-
-TTransactionSearchCriteria Criteria(const QString &customer, QDate from, QDate to)
-{
-    TTransactionSearchCriteria criteria;
-    criteria.CustomerName = customer;
-    criteria.FromDate = from.isValid() ? ToDate(from) : 0;
-    criteria.ToDate = to.isValid() ? ToDate(to) : 0;
-    return criteria;
-}
-
-class TransactionsTest : public SchedulingDataTest {
-protected:
-    void SetUp() override
-    {
-        SchedulingDataTest::SetUp();
-        m_intercept = [this](const testsvc::TQBStandInRequest &request) {
-            if (!request.Text.isEmpty())
-                m_sent << request.Version + u' ' + request.Text;
-            return QByteArray();
-        };
-        QObject::connect(m_context.get(), &TkxApplicationContext::RemoteCallLogged, m_context.get(),
-                         [this](const QString &method, qint64, qint64) { m_log << method; });
-        m_page = std::make_unique<Page>(nullptr);
-    }
-    void TearDown() override
-    {
-        m_page.reset();
-        SchedulingDataTest::TearDown();
-    }
-    // The requests of a kind sent since the last call.
-    QStringList Sent(const QString &kind)
-    {
-        QStringList found;
-        for (const QString &text : std::exchange(m_sent, {}))
-            if (text.contains(kind))
-                found << text;
-        return found;
-    }
-    QString Cell(int row, int column) const { return m_page->InvoiceModel()->item(row, column)->text(); }
-    QVariant Value(int row, int column) const
-    {
-        return m_page->InvoiceModel()->item(row, column)->data(Page::ValueRole);
-    }
-    // The reference numbers in the order the rows arrived.
-    QStringList Refs() const
-    {
-        QStringList refs;
-        for (int row = 0; row < m_page->InvoiceModel()->rowCount(); ++row)
-            refs << Cell(row, Page::RefNumberColumn);
-        return refs;
-    }
-    // What the view shows: "[customer]" for a group row, else the reference.
-    QStringList Shown() const
-    {
-        QStringList lines;
-        DataGrid *grid = m_page->InvoiceGrid();
-        QAbstractItemModel *model = grid->View()->model();
-        for (int row = 0; row < model->rowCount(); ++row) {
-            const int source = grid->SourceRow(row);
-            lines << (source < 0 ? u"[%1]"_s.arg(model->index(row, 0).data(GridGroupingModel::GroupTextRole).toString())
-                                 : Cell(source, Page::RefNumberColumn));
-        }
-        return lines;
-    }
-    int RowOf(const char *txnId) const { return m_page->FindTransactionRow(QString::fromLatin1(txnId)); }
-
-    std::unique_ptr<Page> m_page;
-    QStringList m_sent;
-    QStringList m_log;
-};
 
 TEST_F(TransactionsTest, TheViewShowsFourColumnsGroupedByCustomer)
 {
@@ -538,27 +437,6 @@ TEST_F(ExportTest, ACancelledExportWritesNothing)
     m_chosen.clear();
     EXPECT_EQ(m_page->ExportToFile(), QString());
     EXPECT_TRUE(QDir(m_folder.path()).entryList(QDir::Files).isEmpty());
-}
-
-// ---- a picture for a person to look at: run under a display with
-// --gtest_also_run_disabled_tests and KORV_SCREENSHOT_DIR set ----
-
-TEST_F(TransactionsTest, DISABLED_Screens)
-{
-    const QString folder = qEnvironmentVariable("KORV_SCREENSHOT_DIR", QDir::tempPath());
-    m_page->PopulateFromSearchCriteria(Criteria(QString(), QDate(2010, 5, 1), QDate(2010, 9, 30)));
-    m_page->resize(900, 520);
-    m_page->show();
-    QTest::qWait(300);
-    m_page->grab().save(folder + u"/transactions-page.png"_s);
-
-    // The column chooser of all the columns, as the screen shows it.
-    DataGrid *grid = m_page->InvoiceGrid();
-    QHeaderView *header = grid->View()->horizontalHeader();
-    std::unique_ptr<QMenu> chooser(grid->CreateHeaderMenu(Page::TotalColumn));
-    chooser->popup(header->mapToGlobal(QPoint(header->sectionViewportPosition(Page::TotalColumn), 20)));
-    QTest::qWait(400);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u"/transactions-chooser.png"_s);
 }
 
 } // namespace

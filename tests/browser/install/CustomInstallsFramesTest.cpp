@@ -2,59 +2,10 @@
 // Installs sheet in the main window, in a temporary installs folder, with
 // the dialogs answered through their seams.
 
-#include "VehiclePagesFixture.h"
-
-#include "fDescriptionBase.h"
-#include "fInstallCategories.h"
-#include "fInstalls.h"
-#include "fInstallsBase.h"
-#include "fInstallsInfo.h"
-#include "qelMiscFuncs.h"
-#include "uApplicationServices.h"
-#include "uBrowserFrames.h"
-#include "fCategoriesBase.h"
-#include "qelSettings.h"
-#include "uBrowserState.h"
-#include "uCustomInstalls.h"
-#include "widgets/DataGrid.h"
-#include "widgets/FlowPanel.h"
-
-#include <QDir>
-#include <QFileDialog>
-#include <QHeaderView>
-#include <QImage>
-#include <QLineEdit>
-#include <QListView>
-#include <QListWidget>
-#include <QPainter>
-#include <QPlainTextEdit>
-#include <QStackedWidget>
-#include <QStandardItemModel>
-#include <QStandardPaths>
-#include <QTableView>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTreeView>
-
-#include <deque>
+#include "CustomInstallsFramesFixture.h"
 
 namespace korv::test {
 namespace {
-
-using namespace Qt::Literals::StringLiterals;
-
-const QString VehicleTitle = u"2004 Ford F-150 Pickup XLT"_s;
-
-void WritePicture(const QString &path, const QColor &color, const char *format = "JPG")
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QImage image(160, 120, QImage::Format_RGB32);
-    image.fill(color);
-    QPainter painter(&image);
-    painter.fillRect(20, 20, 60, 40, color.darker(180));
-    painter.end();
-    ASSERT_TRUE(image.save(path, format)) << path.toStdString();
-}
 
 QByteArray ReadFile(const QString &path)
 {
@@ -77,69 +28,6 @@ QStringList PanelTitles(const TInstallsBase &frame)
         titles << panel->Title();
     return titles;
 }
-
-class CustomInstallsFramesTest : public VehiclePagesFixture {
-protected:
-    CustomInstallsFramesTest()
-        : m_questions([this](const TaskDialog &dialog) -> std::optional<TaskDialogResult> {
-              m_dialogs << dialog.Content();
-              return TaskDialogResult{m_answer};
-          })
-    {
-        TRegistry registry;
-        registry.OpenKey(QString::fromUtf16(ProgramKey), true);
-        registry.WriteString("InstallsPath", Installs());
-        TDescriptionBaseForm::SetAnswerer([this](TDescriptionBaseForm &form) {
-            if (m_answers.empty()) {
-                ADD_FAILURE() << "an unexpected description dialog";
-                return int(QDialog::Rejected);
-            }
-            auto answer = std::move(m_answers.front());
-            m_answers.pop_front();
-            return answer(form);
-        });
-        TInstallsBase::OpenDialog() = [this](const QString &start, const QString &) {
-            m_openedIn << start;
-            return m_chosenFile;
-        };
-        TInstallsBase::PreviewOpener() = [this](const QString &file) { m_previewed << file; };
-    }
-    ~CustomInstallsFramesTest() override
-    {
-        TDescriptionBaseForm::SetAnswerer({});
-        TInstallsBase::OpenDialog() = {};
-        TInstallsBase::PreviewOpener() = {};
-    }
-
-    QString Installs() const { return m_installs.path() + u'/'; }
-    QString Vehicle() const { return Installs() + VehicleTitle + u'/'; }
-    QString Camera() const { return m_installs.path() + u"-camera/"_s; }
-
-    // The next description dialog gets this name and description and OK.
-    void Answer(const QString &name, const QString &description = {})
-    {
-        m_answers.push_back([name, description](TDescriptionBaseForm &form) {
-            form.NameEdit()->setText(name);
-            form.DescriptionMemo()->setPlainText(description);
-            form.OkButtonClick();
-            return form.result();
-        });
-    }
-    void AddPicture(TInstallsBase &frame, const QString &file, const QString &name, const QString &description = {})
-    {
-        m_chosenFile = file;
-        Answer(name, description);
-        frame.AddImagePanelClick();
-    }
-
-    QTemporaryDir m_installs;
-    ScopedTaskDialogAnswerer m_questions;
-    int m_answer = mrYes;
-    std::deque<std::function<int(TDescriptionBaseForm &)>> m_answers;
-    QString m_chosenFile;
-    QStringList m_openedIn;
-    QStringList m_previewed;
-};
 
 TEST_F(CustomInstallsFramesTest, TheInstallsSheetCreatesTheFirstProjectAndStoresAPictureUnderItsTitle)
 {
@@ -446,33 +334,6 @@ TEST_F(CustomInstallsFramesTest, AVehicleTitleWithSlashesAndDotsGivesOneFolderIn
     EXPECT_EQ(folders, QStringList{u"2004 ..-AC-DC .. Pickup XLT"_s});
     EXPECT_TRUE(QFileInfo(Installs() + folders.value(0) + u"/Amp/project_description.txt"_s).isFile());
     EXPECT_EQ(QDir(m_installs.path() + u"/.."_s).entryList({u"Amp"_s}, QDir::Dirs), QStringList());
-}
-
-// A picture of the View sheet for a person to look at: run under a display
-// with --gtest_also_run_disabled_tests and KORV_SCREENSHOT_DIR set.
-TEST_F(CustomInstallsFramesTest, DISABLED_ViewSheetScreen)
-{
-    CreateForm();
-    const QString project = CreateProject(Vehicle(), u"Remote Start"_s, u"Two-way remote start with the bypass "
-                                                                          u"module behind the kick panel."_s);
-    const QColor colors[] = {Qt::darkCyan, Qt::darkRed, Qt::darkGreen, Qt::darkBlue, Qt::darkYellow, Qt::gray};
-    int n = 0;
-    for (const QColor &color : colors) {
-        const QString name = QStringLiteral("Step %1").arg(++n);
-        WritePicture(project + name + u".jpg"_s, color);
-        SaveTextFile(project + name + u".jpg.txt"_s, QStringLiteral("What step %1 looks like.").arg(n));
-    }
-    m_form->resize(1100, 720);
-    m_form->show();
-    TInstallCategoriesFrame::ShowOnPage()({TInstallsPageRequest::Kind::Project, project, -1});
-    QTest::qWait(300);
-    const QString folder = qEnvironmentVariable("KORV_SCREENSHOT_DIR", QDir::tempPath());
-    m_form->grab().save(folder + u"/custom-installs-view.png"_s);
-    CreateProject(Vehicle(), u"Amplifier"_s, u"Four channels under the rear seat, fed from the battery with a "
-                                                 u"fused 4-gauge wire."_s);
-    TInstallCategoriesFrame::ShowOnPage()({TInstallsPageRequest::Kind::VehicleFolder, Vehicle(), -1});
-    QTest::qWait(300);
-    m_form->grab().save(folder + u"/custom-installs-manage.png"_s);
 }
 
 } // namespace

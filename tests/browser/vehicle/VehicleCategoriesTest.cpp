@@ -2,58 +2,11 @@
 // services as a server library, logged in as the sample user. Vehicle 205
 // (Hilux SR5) has values in "Lighting"; vehicle 101 (F-150 XLT) has none
 // there, and two topics (one sticky, one of priority 2) name the F-150.
-#include "QStringPrinter.h"
 
-#include "BrowserUi.h"
-#include "SafePath.h"
-#include "SampleAccounts.h"
-#include "StartupChecks.h"
-#include "qelSettings.h"
-#include "uApplicationDataSeams.h"
-#include "uApplicationServices.h"
-#include "uBrowserState.h"
-#include "uServiceLocation.h"
-#include "dmDataAbstract.h"
-#include "fLogin.h"
-#include "fInfo.h"
-#include "fForumPost.h"
-#include "fMain.h"
-#include "fSelect.h"
-#include "fVehicleCategories.h"
-#include "kxAttributeStructure.h"
-#include "kxCategoryFavorites.h"
-#include "kxCommon_Intf.h"
-#include "kxForumStructure.h"
-#include "kxMessageDispatcher.h"
-#include "kxSessionManager.h"
-#include "kxApplicationContext.h"
-#include "uInstallChange.h"
-#include "uForumPost.h"
-#include "uIntf.h"
-#include "uVehicleSelectors.h"
-#include "widgets/GizmoHeader.h"
-#include "widgets/NavigationBar.h"
-
-#include <QAction>
-#include <QComboBox>
-#include <QDir>
-#include <QDropEvent>
-#include <QLineEdit>
-#include <QMimeData>
-#include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QSplitter>
-#include <QTest>
-
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
+#include "VehicleCategoriesFixture.h"
 
 namespace korv {
 namespace {
-
-using namespace Qt::Literals::StringLiterals;
 
 QString Outline(const QTreeWidgetItem *node)
 {
@@ -100,79 +53,6 @@ TCategoryNode *Find(TCategoryTree *tree, const QString &text)
     }
     return nullptr;
 }
-
-class VehicleCategoriesTest : public ::testing::Test {
-protected:
-    VehicleCategoriesTest()
-    {
-        static const bool registered = [] {
-            RegisterBrowserUi();
-            return true;
-        }();
-        (void)registered;
-        ApplicationDataSeams().CheckInternetConnection = [] { return true; };
-        StartupCheckSeams().CheckForUpdates = [] {};
-        MainFormSeams().ListenForVehicleRequests = false;
-        MainFormSeams().FillSelectorsAtStart = false;
-        MainFormSeams().Sleep = [](int) {};
-        TLoginForm::SetAnswerer([](TLoginForm &) {
-            ADD_FAILURE() << "the stored login works";
-            return 0;
-        });
-        {
-            TqelSettings settings;
-            settings.SetRootKey(HKEY_CURRENT_USER);
-            settings.SetKeyPath(QString::fromUtf16(ProgramKey));
-            settings.SetBoolean(u"DefaultService"_s, false);
-            settings.SetString(u"ServiceLoc"_s, QStringLiteral(VEHICLE_TREE_SERVER_DLL));
-            StoreLastLogin(settings, QString::fromUtf16(testsvc::SampleUserName),
-                           QString::fromUtf16(testsvc::SamplePassword));
-        }
-        Start();
-    }
-    ~VehicleCategoriesTest() override
-    {
-        m_form.reset();
-        MainFormSeams() = {};
-        ApplicationDataSeams() = {};
-        TLoginForm::SetAnswerer({});
-    }
-
-    void Start()
-    {
-        m_form.reset();
-        m_form = std::make_unique<TMainForm>();
-        m_frame = qobject_cast<TVehicleCategoriesFrame *>(m_form->VehicleCategoriesFrame());
-        ASSERT_TRUE(m_frame);
-        m_data = ApplicationServices();
-        ASSERT_TRUE(m_data->GetSessionManager()->LoggedIn());
-    }
-    void Show(int vehicleId) { BrowserState()->ShowVehicle(vehicleId); }
-    TCategoryTree *Tree() const { return m_frame->CategoryTree(); }
-    TCategoryTree *Common() const { return m_frame->CommonInstallsTree(); }
-    // The node a value designates, through a favourite of that value.
-    TCategoryNode *Designated(const QString &value)
-    {
-        TkxCategoryFavorite favorite;
-        favorite.SetCategoryPath(value);
-        return m_frame->FindFavoriteNode(&favorite);
-    }
-    // Drops the selected node of `source` on the favourites tree.
-    void DropOnFavorites(TCategoryTree *source)
-    {
-        std::unique_ptr<QMimeData> mime(source->CreateDragData());
-        QWidget *target = m_frame->FavoritesTree()->viewport();
-        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, {});
-        QCoreApplication::sendEvent(target, &enter);
-        QDropEvent drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, {});
-        QCoreApplication::sendEvent(target, &drop);
-    }
-    QString InstallsFolder() { return m_data->GetInstallsFolder() + SafeFolderName(BrowserState()->GetVehicleTitle()) + u'/'; }
-
-    std::unique_ptr<TMainForm> m_form;
-    TVehicleCategoriesFrame *m_frame = nullptr;
-    IApplicationServices *m_data = nullptr;
-};
 
 TEST_F(VehicleCategoriesTest, BeforeAVehicleOnlyTheVehicleSelectionNodes)
 {
@@ -539,55 +419,6 @@ TEST_F(VehicleCategoriesTest, DisplayingTheVehicleChosenFromASelectionNodeShowsI
     }
 }
 
-// A vehicle shown, then Select a Vehicle, another vehicle and Display Vehicle
-// Information: Back returns to the first vehicle. Both ways to the selection
-// page; the vehicle chosen in the boxes, the information by its link.
-TEST_F(VehicleCategoriesTest, BackReturnsToTheVehicleShownBeforeSelectAVehicle)
-{
-    const struct {
-        const char *name;
-        std::function<void()> open;
-    } rows[] = {
-        {"the node",
-         [this] {
-             TCategoryNode *select = Find(Common(), u"Select a Vehicle"_s);
-             ASSERT_TRUE(select);
-             Common()->SelectItem(select);
-             m_frame->OpenSelectedCommonInstallNode(select);
-         }},
-        {"the command", [this] { m_form->Action(u"SelectVehicleAction"_s)->trigger(); }},
-    };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        Start();
-        m_form->show();
-        Show(205);
-        row.open();
-        auto *select = qobject_cast<TSelectPage *>(m_form->GetActivePage());
-        ASSERT_TRUE(select);
-        QComboBox *makes = select->Box(TVehicleSelectors::MakeLevel);
-        int chosen = 0;
-        for (int i = 0; i < makes->count() && (chosen == 0 || chosen == 205); ++i) {
-            makes->setCurrentIndex(i);
-            emit makes->activated(i);
-            chosen = BrowserState()->GetSelectedVehicle()->VehicleID;
-        }
-        ASSERT_NE(chosen, 0);
-        ASSERT_NE(chosen, 205);
-        QTest::mouseClick(select->DisplayLabel(), Qt::LeftButton);
-        auto *page = qobject_cast<TInfoPage *>(m_form->GetActivePage());
-        ASSERT_TRUE(page);
-        EXPECT_EQ(page->ShownVehicleId(), chosen);
-        m_form->UpdateActions();
-        QAction *back = m_form->Action(u"BackAction"_s);
-        ASSERT_TRUE(back->isEnabled());
-        back->trigger();
-        page = qobject_cast<TInfoPage *>(m_form->GetActivePage());
-        ASSERT_TRUE(page);
-        EXPECT_EQ(page->ShownVehicleId(), 205);
-    }
-}
-
 TEST_F(VehicleCategoriesTest, TheFirstVehicleChosenOnTheSelectPageOfTheTreeShowsItsInformation)
 {
     m_form->show();
@@ -612,29 +443,6 @@ TEST_F(VehicleCategoriesTest, ShowVehicleOnTheCommandLineShowsItsTree)
     EXPECT_EQ(BrowserState()->CurrentVehicleId(), 205);
     EXPECT_EQ(m_form->GetNavigationBar()->ActiveGroup(), m_form->Group(u"VehiclesGroup"_s));
     EXPECT_EQ(Tree()->topLevelItem(0)->text(0), u"Summary"_s);
-}
-
-} // namespace
-} // namespace korv
-
-// Under Xvfb, for a look at the Vehicles group of a shown vehicle:
-//   KORV_SCREENSHOT_DIR=<dir> xvfb-run -a test_browser_vehicleframe --gtest_filter=*Screenshot*
-namespace korv {
-namespace {
-
-TEST_F(VehicleCategoriesTest, Screenshot)
-{
-    const QString dir = qEnvironmentVariable("KORV_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "KORV_SCREENSHOT_DIR not set";
-    m_form->resize(1280, 800);
-    m_form->show();
-    Show(101);
-    m_frame->SetBottomPanelHeight(330);
-    Tree()->expandAll();
-    QTest::qWait(300);
-    EXPECT_TRUE(m_form->grab().save(dir + u"/vehicles-group.png"_s));
-    EXPECT_TRUE(m_frame->grab().save(dir + u"/vehicles-frame.png"_s));
 }
 
 } // namespace

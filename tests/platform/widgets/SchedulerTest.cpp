@@ -1,90 +1,10 @@
-#include "WidgetTestSupport.h"
-#include "SchedulerTestSupport.h"
-#include "widgets/Scheduler.h"
-#include "widgets/SchedulerEventEditor.h"
-#include "widgets/SchedulerReportLink.h"
-#include "widgets/TaskDialog.h"
+#include "SchedulerFixture.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QPushButton>
-#include <QToolButton>
-#include <QDateEdit>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QMenu>
-#include <QSignalSpy>
-#include <QTest>
-#include <QTimeEdit>
-#include <gtest/gtest.h>
 
-using namespace korv;
 using namespace Qt::Literals::StringLiterals;
-using korv::test::InView;
 
 namespace {
-
-const QDate Day(2026, 3, 10);   // a Tuesday
-
-TDateTime At(const QDate &day, int hour, int minute = 0)
-{
-    return ToDateTime(QDateTime(day, QTime(hour, minute)));
-}
-
-struct SchedulerFixture : ::testing::Test {
-    TSchedulerStorage storage;
-    TScheduler scheduler;
-
-    void SetUp() override
-    {
-        ResetSchedulerTexts();
-        ResetSchedulerLabels();
-        for (int id = 1; id <= 5; ++id) {
-            TSchedulerResource bay;
-            bay.ResourceID = id;
-            bay.Name = QStringLiteral("Bay %1").arg(id);
-            storage.AddResource(bay);
-        }
-        scheduler.SetStorage(&storage);
-        scheduler.SetResourcesPerPage(3);
-        scheduler.SetSelectedDays({Day});
-        scheduler.resize(900, 700);
-        scheduler.show();
-        scheduler.SetFirstVisibleRow(16);   // 8:00 at the top
-        QCoreApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        ResetSchedulerTexts();
-        ResetSchedulerLabels();
-    }
-
-    qint64 Add(int fromHour, int toHour, QList<int> bays, const QString &caption = QStringLiteral("Stereo install"),
-               const QDate &day = Day)
-    {
-        TSchedulerEvent e = storage.NewEvent();
-        e.Caption = caption;
-        e.Start = At(day, fromHour);
-        e.Finish = At(day, toHour);
-        e.SetResourceIds(bays);
-        return storage.Append(e);
-    }
-
-    QPoint CellCenter(int bay, int hour, int minute = 0, const QDate &day = Day)
-    {
-        return scheduler.CellRect(day, bay, At(day, hour, minute)).center();
-    }
-
-    void Drag(const QPoint &from, const QPoint &to)
-    {
-        QTest::mousePress(&scheduler, Qt::LeftButton, Qt::NoModifier, from);
-        QTest::mouseMove(&scheduler, from + QPoint(0, 8));
-        QTest::mouseMove(&scheduler, to);
-        QTest::mouseRelease(&scheduler, Qt::LeftButton, Qt::NoModifier, to);
-    }
-};
 
 TEST_F(SchedulerFixture, HitTestingFindsCellsBaysAndEventEdges)
 {
@@ -888,45 +808,6 @@ TEST_F(SchedulerFixture, DoubleClickOpensThePlainEditorThroughTheFactory)
     SetSchedulerEventEditorFactory(nullptr);
     EXPECT_EQ(made, 1);
     EXPECT_EQ(storage.FindEvent(id)->Caption, QStringLiteral("Edited"));
-}
-
-} // namespace
-
-namespace {
-
-// Pictures of the views for a look by eye: written only when
-// KORV_SCREENSHOT_DIR names a folder.
-TEST_F(SchedulerFixture, ScreenshotsWhenAsked)
-{
-    const QString folder = qEnvironmentVariable("KORV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP();
-    storage.Change(Add(9, 11, {1, 3}, QStringLiteral("Fleet remote starts")), [](TSchedulerEvent &e) { e.LabelColor = 0x7AE1A3; });
-    storage.Change(Add(10, 12, {1}, QStringLiteral("Speakers - Civic")), [](TSchedulerEvent &e) {
-        e.LabelColor = 0xF0AA7A;
-        e.Location = QStringLiteral("Front doors");
-    });
-    storage.Change(Add(13, 15, {2}, QStringLiteral("Alarm check")), [](TSchedulerEvent &e) {
-        e.LabelColor = 0x8496FF;
-        e.State = esTentative;
-    });
-    TSchedulerEvent allDay = storage.NewEvent();
-    allDay.Caption = QStringLiteral("Shop inventory");
-    allDay.AllDayEvent = true;
-    allDay.Start = ToDate(Day);
-    allDay.Finish = ToDate(Day) + 1;
-    allDay.SetResourceIds({2});
-    storage.Append(allDay);
-    scheduler.SelectDays(Day, Day.addDays(1));
-    scheduler.resize(1200, 700);
-    scheduler.SetFirstVisibleRow(15);
-    scheduler.grab().save(folder + QStringLiteral("/day-view.png"));
-    scheduler.SetViewType(TSchedulerViewType::Timeline);
-    scheduler.SetWorkTimeOnly(true);
-    scheduler.grab().save(folder + QStringLiteral("/timeline-view.png"));
-    scheduler.SetViewType(TSchedulerViewType::Day);
-    TSchedulerReportLink link(QStringLiteral("ScheduleLink"), &scheduler);
-    link.RenderPage(0, 60).save(folder + QStringLiteral("/printed-day.png"));
 }
 
 } // namespace

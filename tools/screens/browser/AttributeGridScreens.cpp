@@ -1,8 +1,7 @@
-// Pictures of the attribute grid and the tabular groups for a person to
-// look at: run under a display with --gtest_also_run_disabled_tests and
-// KORV_SCREENSHOT_DIR set to the folder that receives them.
+// Pictures of the attribute grid and the tabular groups.
 
 #include "AttributeGridFixture.h"
+#include "ScreenFolder.h"
 
 #include "widgets/DataGrid.h"
 
@@ -18,12 +17,12 @@ protected:
     void Save(QWidget *widget, const QString &name)
     {
         QTest::qWait(300);
-        const QString folder = qEnvironmentVariable("KORV_SCREENSHOT_DIR", QDir::tempPath());
+        const QString folder = ScreenFolder();
         widget->grab().save(folder + u'/' + name + QStringLiteral(".png"));
     }
 };
 
-TEST_F(AttributeGridScreens, DISABLED_Sheets)
+TEST_F(AttributeGridScreens, Sheets)
 {
     UseUser(testsvc::LocalUserName, testsvc::LocalPassword);
     CreateForm();

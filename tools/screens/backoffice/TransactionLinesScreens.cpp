@@ -1,8 +1,7 @@
-// Pictures of the line-items grid and the job frame for a person to look
-// at: run under a display with --gtest_also_run_disabled_tests and
-// KORV_SCREENSHOT_DIR set to the folder that receives them.
+// Pictures of the line-items grid and the job frame.
 
 #include "LineModelFixture.h"
+#include "ScreenFolder.h"
 #include "fInstallerSelect.h"
 #include "fInventorySelect.h"
 #include "fScheduledJob.h"
@@ -27,9 +26,9 @@ namespace {
 
 using TransactionLinesScreens = LineModelTest;
 
-TEST_F(TransactionLinesScreens, DISABLED_ItemsGrid)
+TEST_F(TransactionLinesScreens, ItemsGrid)
 {
-    const QString folder = qEnvironmentVariable("KORV_SCREENSHOT_DIR", QDir::tempPath());
+    const QString folder = ScreenFolder();
     ScopedTaskDialogAnswerer answerer([](const TaskDialog &) { return std::optional<TaskDialogResult>(TaskDialogResult{}); });
     TTransactionItemsFrame frame(nullptr);
     frame.resize(900, 330);
@@ -51,9 +50,9 @@ TEST_F(TransactionLinesScreens, DISABLED_ItemsGrid)
     frame.CloseDropDown();
 }
 
-TEST_F(TransactionLinesScreens, DISABLED_JobFrame)
+TEST_F(TransactionLinesScreens, JobFrame)
 {
-    const QString folder = qEnvironmentVariable("KORV_SCREENSHOT_DIR", QDir::tempPath());
+    const QString folder = ScreenFolder();
     TkxVehicleList served;
     served.SetSessionManager(m_context->GetSessionManager());
     kxVehicle2 shown;

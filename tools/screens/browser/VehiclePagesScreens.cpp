@@ -1,7 +1,6 @@
-// Pictures of the vehicle pages for a person to look at: run under a
-// display with --gtest_also_run_disabled_tests and KORV_SCREENSHOT_DIR set
-// to the folder that receives them.
+// Pictures of the vehicle pages.
 
+#include "ScreenFolder.h"
 #include "VehiclePagesFixture.h"
 
 #include "uBrowserState.h"
@@ -27,7 +26,7 @@ protected:
     void Save(QWidget *widget, const QString &name)
     {
         QTest::qWait(200);
-        const QString folder = qEnvironmentVariable("KORV_SCREENSHOT_DIR", QDir::tempPath());
+        const QString folder = ScreenFolder();
         widget->grab().save(folder + u'/' + name + QStringLiteral(".png"));
     }
     static void Choose(QComboBox *box, const QString &caption)
@@ -38,7 +37,7 @@ protected:
     }
 };
 
-TEST_F(VehiclePagesScreens, DISABLED_Pages)
+TEST_F(VehiclePagesScreens, Pages)
 {
     CreateForm();
     m_form->resize(1100, 720);

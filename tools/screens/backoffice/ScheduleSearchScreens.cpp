@@ -1,0 +1,49 @@
+// Pictures of the schedule page and the conflict check.
+
+#include "ScheduleSearchFixture.h"
+#include "ScreenFolder.h"
+
+namespace {
+
+using ScheduleSearchScreens = ScheduleSearchTest;
+
+// Pictures of the page with the demo week, the timeline, the result grid
+// and the conflict check.
+TEST_F(ScheduleSearchScreens, PageAndConflictCheck)
+{
+    const QString folder = ScreenFolder();
+    m_data->LoadSchedulingOptions(true);
+    m_data->ApplyOptionCaptions();
+    Settings().SetInteger(u"ScheduleSearch"_s, 3);
+    TSchedulePage &page = Page();
+    page.resize(1200, 700);
+    page.Scheduler()->SelectDays(Anchor, Anchor.addDays(2));
+    page.Scheduler()->SetFirstVisibleRow(16);
+    QTest::qWait(100);
+    page.grab().save(folder + u"/schedule-page.png"_s);
+    page.Scheduler()->SetViewType(TSchedulerViewType::Timeline);
+    QTest::qWait(100);
+    page.grab().save(folder + u"/schedule-timeline.png"_s);
+    page.Scheduler()->SetViewType(TSchedulerViewType::Day);
+    SearchFor(u"remote"_s);
+    QTest::qWait(100);
+    page.grab().save(folder + u"/schedule-results.png"_s);
+    page.AdvancedAction()->trigger();
+    QTest::qWait(100);
+    page.grab().save(folder + u"/schedule-search-options.png"_s);
+    page.AdvancedAction()->trigger();
+
+    TCheckScheduleForm form;
+    form.resize(1000, 620);
+    form.DateNavigator()->SetFirstShownMonth(QDate(2011, 3, 1));
+    form.LoadMonth(Anchor, false);
+    form.Scheduler()->SelectDays(Anchor, Anchor);
+    form.Scheduler()->SetFirstVisibleRow(16);
+    form.Scheduler()->SetSelection(ToDateTime(QDateTime(Anchor, QTime(15, 0))),
+                                   ToDateTime(QDateTime(Anchor, QTime(16, 30))), 3);
+    form.show();
+    QTest::qWait(100);
+    form.grab().save(folder + u"/conflict-check.png"_s);
+}
+
+} // namespace

@@ -1,0 +1,62 @@
+// Pictures of the transaction editor.
+
+#include "TransactionEditorFixture.h"
+#include "ScreenFolder.h"
+
+#include "WidgetTree.h"
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+using TransactionEditorScreens = TransactionEditorTest;
+
+// Pictures of the three tabs over sample appointment 2 and its work order
+// 2001, with the tree of the editor's widgets beside each.
+TEST_F(TransactionEditorScreens, Tabs)
+{
+    const QString folder = ScreenFolder();
+    const TSchedulerEvent *appointment = nullptr;
+    for (int i = 0; i < Storage().EventCount(); ++i)
+        if (Storage().Event(i).CustomField(u"InstallId"_s).toInt() == 2)
+            appointment = &Storage().Event(i);
+    ASSERT_NE(appointment, nullptr);
+    m_event = std::make_unique<TSchedulerEvent>(*appointment);
+    TTransactionEditorForm editor(*m_data, *m_event);
+    editor.OpenOnAppointmentPage();
+    editor.SetTransactionType(u"Work Order"_s);
+    editor.FixTransactionType();
+    editor.ShowWorkOrderSearch();
+    editor.AdaptTabsToType();
+    editor.Initialize();
+    editor.move(20, 20);
+    editor.show();
+    for (QWidget *sheet : {editor.SchedulingSheet(), editor.WorkOrderSheet(), editor.VehicleSheet()}) {
+        editor.PageControl()->setCurrentWidget(sheet);
+        QTest::qWait(300);
+        editor.grab().save(folder + u"/transaction-editor-"_s + sheet->objectName() + u".png"_s);
+        SaveWidgetTree(editor, folder + u"/transaction-editor-"_s + sheet->objectName() + u".txt"_s);
+    }
+}
+
+// A new invoice for Jill Jones saved in the editor, with the number
+// QuickBooks gave it, as the screen shows it.
+TEST_F(TransactionEditorScreens, SavedInvoice)
+{
+    const QString folder = ScreenFolder();
+    auto editor = NewEditor(u"Invoice"_s);
+    TScheduledTransactionFrame &frame = *editor->TransactionFrame();
+    PickCustomer(frame, qbdemo::CustomerJones, u"J"_s);
+    AddLines(frame, {qbdemo::ItemX100});
+    editor->SaveAll();
+    editor->move(20, 20);
+    editor->show();
+    editor->PageControl()->setCurrentWidget(editor->WorkOrderSheet());
+    QTest::qWait(500);
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const QString name = u"%1/saved-invoice-%2x%3"_s.arg(folder).arg(screen.width()).arg(screen.height());
+    QGuiApplication::primaryScreen()->grabWindow(0).save(name + u".png"_s);
+    SaveWidgetTree(*editor, name + u".txt"_s);
+}
+
+} // namespace

@@ -1,0 +1,28 @@
+// Pictures of the Vehicles group.
+
+#include "VehicleCategoriesFixture.h"
+#include "ScreenFolder.h"
+
+#include <QTest>
+
+namespace korv {
+namespace {
+
+using VehicleCategoriesScreens = VehicleCategoriesTest;
+
+// The Vehicles group of a shown vehicle, its tree opened.
+TEST_F(VehicleCategoriesScreens, VehiclesGroup)
+{
+    const QString dir = ScreenFolder();
+    m_form->resize(1280, 800);
+    m_form->show();
+    Show(101);
+    m_frame->SetBottomPanelHeight(330);
+    Tree()->expandAll();
+    QTest::qWait(300);
+    EXPECT_TRUE(m_form->grab().save(dir + u"/vehicles-group.png"_s));
+    EXPECT_TRUE(m_frame->grab().save(dir + u"/vehicles-frame.png"_s));
+}
+
+} // namespace
+} // namespace korv
