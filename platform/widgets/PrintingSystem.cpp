@@ -166,7 +166,7 @@ void TComponentPrinter::PreparePrinter(QPrinter &printer, const TReportLink &lin
     printer.setDocName(document);
 }
 
-int TComponentPrinter::Render(TReportLink &link, QPrinter &printer, TOutputProgress *progress)
+int TComponentPrinter::Render(TReportLink &link, QPrinter &printer, TOutputProgress *progress, bool job)
 {
     // Laying out and painting take about as long as each other.
     TOutputProgressPart layout(progress, 0, 0.5);
@@ -180,7 +180,9 @@ int TComponentPrinter::Render(TReportLink &link, QPrinter &printer, TOutputProgr
     for (int page = 0; page < count; ++page) {
         if (progress && !progress->Step(0.5 + 0.5 * page / count)) {
             // No part of a cancelled report is printed, nor left in a file.
-            printer.abort();
+            // A preview's pages are the preview's own: they go with it.
+            if (job)
+                printer.abort();
             painter.end();
             if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
                 QFile::remove(printer.outputFileName());
@@ -218,7 +220,7 @@ void TComponentPrinter::Preview(TReportLink &link, QWidget *parent)
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *target) {
         try {
             TOutputProgressWindow progress(QStringLiteral("Preparing the print preview"), parent);
-            if (Render(link, *target, &progress) == 0)
+            if (Render(link, *target, &progress, false) == 0)
                 close();
         } catch (...) {
             error = std::current_exception();
@@ -259,7 +261,7 @@ bool TComponentPrinter::Print(TReportLink &link, bool showDialog, QWidget *paren
             m_currentPrinter = printer.printerName();
     }
     TOutputProgressWindow progress(QStringLiteral("Printing"), parent);
-    return Render(link, printer, &progress) > 0;
+    return Render(link, printer, &progress, true) > 0;
 }
 
 int TComponentPrinter::ExportToPdf(TReportLink &link, const QString &fileName)

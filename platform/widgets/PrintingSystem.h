@@ -92,8 +92,9 @@ public:
 
 private:
     void PreparePrinter(QPrinter &printer, const TReportLink &link) const;
-    // Lays out and paints every page; 0 when the progress was cancelled.
-    int Render(TReportLink &link, QPrinter &printer, TOutputProgress *progress = nullptr);
+    // Lays out and paints every page; 0 when the progress was cancelled. A
+    // job (not a preview) is then given up where the printer can.
+    int Render(TReportLink &link, QPrinter &printer, TOutputProgress *progress = nullptr, bool job = true);
 
     TPrintEngine *m_engine = nullptr;
     QString m_currentPrinter;

@@ -26,28 +26,35 @@ using namespace korv;
 
 namespace {
 
-// A report that takes three seconds to lay out.
+// A report that takes three seconds to lay out, or to paint its pages.
 class SlowLink : public TReportLink {
 public:
-    static constexpr int Steps = 120;
-    SlowLink() : TReportLink(QStringLiteral("Slow")) {}
+    static constexpr int Steps = 60;
+    explicit SlowLink(bool slowPaint) : TReportLink(QStringLiteral("Slow")), m_slowPaint(slowPaint) {}
     int steps = 0;
 
 protected:
     bool AcceptsComponent(QObject *) const override { return true; }
     int Paginate(QPaintDevice *, const QSizeF &) override
     {
-        for (; steps < Steps; ++steps) {
-            QThread::msleep(25);
+        for (; !m_slowPaint && steps < Steps; ++steps) {
+            QThread::msleep(50);
             if (!PaginationGoesOn(double(steps) / Steps))
                 return 0;
         }
-        return 2;
+        return Steps;
     }
     void PaintContent(QPainter &painter, int index, const QRectF &rect) override
     {
+        if (m_slowPaint) {
+            QThread::msleep(50);
+            ++steps;
+        }
         painter.drawText(rect, QString::number(index));
     }
+
+private:
+    bool m_slowPaint;
 };
 
 // Watches the windows while a print runs: when the progress window shows,
@@ -88,19 +95,21 @@ TEST(OutputProgress, ALongPrintOrPreviewShowsItsProgressAndStopsOnCancel)
         printer.setOutputFileName(pdf);
         return true;
     };
-    for (const bool preview : {false, true}) {
-        SlowLink link;
-        TComponentPrinter printer;
-        Canceller canceller;
-        if (preview)
-            printer.Preview(link);
-        else
-            EXPECT_FALSE(printer.Print(link, true));
-        EXPECT_GE(canceller.shownAfter, TOutputProgressWindow::ShowAfterMs - 100) << preview;
-        EXPECT_TRUE(canceller.modal) << preview;
-        EXPECT_LT(link.steps, SlowLink::Steps) << preview;
-        EXPECT_FALSE(canceller.previewShown);
-        EXPECT_FALSE(QFile::exists(pdf));
+    for (const bool slowPaint : {false, true}) {
+        for (const bool preview : {false, true}) {
+            SlowLink link(slowPaint);
+            TComponentPrinter printer;
+            Canceller canceller;
+            if (preview)
+                printer.Preview(link);
+            else
+                EXPECT_FALSE(printer.Print(link, true));
+            EXPECT_GE(canceller.shownAfter, TOutputProgressWindow::ShowAfterMs - 100) << preview << slowPaint;
+            EXPECT_TRUE(canceller.modal) << preview << slowPaint;
+            EXPECT_LT(link.steps, SlowLink::Steps) << preview << slowPaint;
+            EXPECT_FALSE(canceller.previewShown) << slowPaint;
+            EXPECT_FALSE(QFile::exists(pdf)) << slowPaint;
+        }
     }
     PrintingSeams().PrintDialog = {};
 }
