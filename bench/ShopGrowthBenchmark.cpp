@@ -8,7 +8,8 @@
 // korv's tests are, and the table of times is printed with each row's growth
 // from 5,000 to 20,000 customers. On one core:
 //   taskset -c 0 build/bench/bench_shop_growth [sizes...]
-// "--grow" only grows the cache.
+// "--grow" only grows the cache. A row that took more than
+// $KORV_BENCH_CAP_SECONDS (60 unless set) at one size is skipped at the next.
 #include "AccountService.h"
 #include "CatalogServices.h"
 #include "CompanyGrowth.h"
@@ -37,18 +38,23 @@
 #include "uSettingKeys.h"
 #include "uTransactionSearch.h"
 #include "widgets/DataGrid.h"
+#include "uReportOutput.h"
 #include "widgets/IconTheme.h"
+#include "widgets/ReportLink.h"
 #include "widgets/TaskDialog.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPrintPreviewDialog>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -148,7 +154,7 @@ QString BigCustomerId(const QString &file)
 
 const char *const Rows[] = {
     "Transactions page, Find over 2025",
-    "  its rows",
+    "  its rows (count)",
     "  repaint scrolled to the end",
     "Receive Payments, customer with 2,000 open invoices",
     "  Find: of it, waiting for the stand-in",
@@ -160,7 +166,107 @@ const char *const Rows[] = {
     "stand-in TransactionQuery, one year",
     "stand-in CustomerQuery, names starting with \"M\"",
     "one customer, invoice and payment added",
+    "Transaction History over 2025: rows (count)",
+    "  Report: print preview, all pages laid out",
+    "  its pages (count)",
+    "  Export to CSV",
+    "  Export to a web page",
+    "Transaction History over all dates: rows (count)",
+    "  Report: print preview, all pages laid out",
+    "  its pages (count)",
+    "  Export to CSV",
+    "  Export to a web page",
+    "Transactions page over 2025, Export to CSV",
+    "  Export to a web page",
+    "Transactions page, Find over all dates",
+    "  Export to CSV",
+    "  Export to a web page",
 };
+
+bool IsCount(int r)
+{
+    return QByteArray(Rows[r]).endsWith("(count)");
+}
+
+// The figures of the size measured before, for the cap.
+std::map<int, double> g_previous;
+
+double CapMs()
+{
+    const QByteArray set = qgetenv("KORV_BENCH_CAP_SECONDS");
+    return (set.isEmpty() ? 60.0 : set.toDouble()) * 1000;
+}
+
+// A row that took too long at the smaller size is left out (NaN) at this one.
+template <class F>
+void Timed(std::map<int, double> &row, int r, F &&f)
+{
+    const auto before = g_previous.find(r);
+    row[r] = before != g_previous.end() && !(before->second <= CapMs()) ? std::nan("") : Ms(f);
+}
+
+// The print preview as the user waits for it: the window opens once every
+// page is laid out and painted; it is closed as soon as it shows.
+void PreviewAndClose(TBasePage &page)
+{
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *preview = qobject_cast<QPrintPreviewDialog *>(window); preview && preview->isVisible())
+                preview->reject();
+    });
+    closer.start();
+    page.Print();
+}
+
+TTransactionSearchCriteria Span(const QDate &from, const QDate &to)
+{
+    TTransactionSearchCriteria criteria;
+    criteria.FromDate = ToDate(from);
+    criteria.ToDate = ToDate(to);
+    return criteria;
+}
+
+// Transaction History as its settings form runs it: a hidden black-and-white
+// transactions page, filled, then printed or exported.
+void MeasureHistory(std::map<int, double> &row, int first, const TTransactionSearchCriteria &criteria,
+                    const QString &scratch)
+{
+    const auto filled = [&] {
+        auto page = std::make_unique<TTransactionsPage>(nullptr);
+        page->hide();
+        page->SetBlackAndWhite(true);
+        page->PopulateFromSearchCriteria(criteria);
+        return page;
+    };
+    {
+        auto page = filled();
+        row[first] = page->InvoiceModel()->rowCount();
+        Timed(row, first + 1, [&] { PreviewAndClose(*page); });
+        row[first + 2] = page->TransactionBrowseLink()->PageCount();
+    }
+    const char *const suffixes[] = {"csv", "html"};
+    for (int i = 0; i < 2; ++i) {
+        auto page = filled();
+        const QString file = scratch + QStringLiteral("/history.") + QLatin1StringView(suffixes[i]);
+        SetReportExportFileChooser([&](QWidget *) { return file; });
+        Timed(row, first + 3 + i, [&] { page->ExportToFile(); });
+    }
+    SetReportExportFileChooser({});
+}
+
+// The shown transactions page's own Export.
+void MeasurePageExport(std::map<int, double> &row, int first, TTransactionsPage &page, const QString &scratch)
+{
+    const char *const suffixes[] = {"csv", "html"};
+    for (int i = 0; i < 2; ++i) {
+        const QString file = scratch + QStringLiteral("/page.") + QLatin1StringView(suffixes[i]);
+        SetReportExportFileChooser([&](QWidget *) { return file; });
+        Timed(row, first + i, [&] { page.ExportToFile(); });
+    }
+    SetReportExportFileChooser({});
+}
 
 // Each figure as it comes, for runs cut short.
 void Tell(const std::map<int, double> &row, std::set<int> &told)
@@ -227,7 +333,19 @@ std::map<int, double> Measure(const QString &cachedFile, const QString &scratch,
             view->viewport()->repaint();
             view->verticalScrollBar()->setValue(0);
         });
+        MeasurePageExport(row, 23, page, scratch);
+        Tell(row, told);
+        row[25] = Ms([&] {
+            page.PopulateFromSearchCriteria(Span(QDate(2000, 1, 1), QDate(2030, 12, 31)));
+            QApplication::processEvents();
+            page.repaint();
+        });
+        MeasurePageExport(row, 26, page, scratch);
     }
+    Tell(row, told);
+    MeasureHistory(row, 13, Span(QDate(2025, 1, 1), QDate(2025, 12, 31)), scratch);
+    Tell(row, told);
+    MeasureHistory(row, 18, Span(QDate(2000, 1, 1), QDate(2030, 12, 31)), scratch);
     Tell(row, told);
     {
         // The first frame reads the customer's letter and the lists a payment needs.
@@ -293,13 +411,20 @@ void PrintTable(const std::vector<int> &sizes, const std::map<int, std::map<int,
         std::printf("| %s |", Rows[r]);
         for (int size : sizes) {
             const double value = times.at(size).at(r);
-            if (r == 1)
+            if (std::isnan(value))
+                std::printf(" skipped |");
+            else if (IsCount(r))
                 std::printf(" %d |", int(value));
             else
                 std::printf(" %.1f ms |", value);
         }
-        if (growth)
-            std::printf(" x%.1f |", times.at(20000).at(r) / std::max(times.at(5000).at(r), 1e-3));
+        if (growth) {
+            const double ratio = times.at(20000).at(r) / std::max(times.at(5000).at(r), 1e-3);
+            if (std::isnan(ratio))
+                std::printf(" |");
+            else
+                std::printf(" x%.1f |", ratio);
+        }
         std::printf("\n");
     }
     std::fflush(stdout);
@@ -345,6 +470,7 @@ int main(int argc, char **argv)
                 continue;
             std::fprintf(stderr, "measuring %d customers\n", size);
             times[size] = Measure(file, test::Folders().root, size);
+            g_previous = times[size];
         }
         if (!growOnly)
             PrintTable(sizes, times);

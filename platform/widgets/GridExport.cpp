@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "Exception.h"
 #include "GridGroupingModel.h"
+#include "OutputProgress.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -111,7 +112,7 @@ Cell SummaryCell(const DataGrid &grid, int column, CellType columnType, const QL
 // The grid's rows through a grouping of its own with every group open, so
 // the grid's collapsed groups stay as the user left them; with the totals
 // the grid's footer shows and, when asked, each group's after its rows.
-Table ReadGrid(const DataGrid &grid, bool groupTotals)
+std::optional<Table> ReadGrid(const DataGrid &grid, bool groupTotals, TOutputProgress *progress)
 {
     Table table;
     QAbstractItemModel *source = grid.Proxy();
@@ -140,10 +141,7 @@ Table ReadGrid(const DataGrid &grid, bool groupTotals)
     rows.SetSourceModel(source);
     rows.SetValueRole(grid.ValueRole());
     rows.SetGroupColumns(grouped);
-    for (int row = 0; row < rows.rowCount(); ++row) {
-        if (rows.IsGroupRow(row) && !rows.IsExpanded(row))
-            rows.SetExpanded(row, true, true);
-    }
+    rows.SetAllExpanded(true);
     // The groups open at the current row, outermost first: level, the
     // proxy rows under it and its first data row in the table.
     struct OpenGroup {
@@ -171,6 +169,8 @@ Table ReadGrid(const DataGrid &grid, bool groupTotals)
         }
     };
     for (int row = 0; row < rows.rowCount(); ++row) {
+        if (progress && !progress->Step(double(row) / rows.rowCount()))
+            return std::nullopt;
         Row line;
         if (rows.IsGroupRow(row)) {
             const QModelIndex index = rows.index(row, 0);
@@ -250,7 +250,13 @@ QString XmlSafe(const QString &text)
     return safe;
 }
 
-QByteArray WriteExcel(const Table &table)
+// Whether the writing goes on at a row of the table.
+bool WritingGoesOn(TOutputProgress *progress, const Table &table, const Row &row)
+{
+    return !progress || progress->Step(double(&row - table.rows.data()) / double(table.rows.size()));
+}
+
+std::optional<QByteArray> WriteExcel(const Table &table, TOutputProgress *progress)
 {
     QByteArray bytes;
     QXmlStreamWriter xml(&bytes);
@@ -306,6 +312,8 @@ QByteArray WriteExcel(const Table &table)
         cell(QStringLiteral("String"), caption, QStringLiteral("Caption"), 0);
     xml.writeEndElement();
     for (const Row &row : table.rows) {
+        if (!WritingGoesOn(progress, table, row))
+            return std::nullopt;
         xml.writeStartElement(ns, QStringLiteral("Row"));
         if (row.kind == RowKind::Group) {
             cell(QStringLiteral("String"), row.groupText, QStringLiteral("Group"),
@@ -348,7 +356,7 @@ QByteArray WriteExcel(const Table &table)
     return bytes;
 }
 
-QByteArray WriteHtml(const Table &table)
+std::optional<QByteArray> WriteHtml(const Table &table, TOutputProgress *progress)
 {
     QString html = QStringLiteral("<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"></head>\n<body>\n"
                                   "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n<tr>");
@@ -356,6 +364,8 @@ QByteArray WriteHtml(const Table &table)
         html += QStringLiteral("<th>%1</th>").arg(caption.toHtmlEscaped());
     html += QStringLiteral("</tr>\n");
     for (const Row &row : table.rows) {
+        if (!WritingGoesOn(progress, table, row))
+            return std::nullopt;
         if (row.kind == RowKind::Group) {
             html += QStringLiteral("<tr><td colspan=\"%1\"><b>%2</b></td></tr>\n")
                         .arg(std::max<qsizetype>(1, table.captions.size()))
@@ -389,7 +399,7 @@ QString ElementName(const QString &caption)
     return name;
 }
 
-QByteArray WriteXml(const Table &table)
+std::optional<QByteArray> WriteXml(const Table &table, TOutputProgress *progress)
 {
     QStringList names;
     for (const QString &caption : table.captions) {
@@ -405,6 +415,8 @@ QByteArray WriteXml(const Table &table)
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("Rows"));
     for (const Row &row : table.rows) {
+        if (!WritingGoesOn(progress, table, row))
+            return std::nullopt;
         if (row.kind == RowKind::Group)
             continue;
         xml.writeStartElement(row.kind == RowKind::Data         ? QStringLiteral("Row")
@@ -431,9 +443,10 @@ QString CsvField(const QString &text)
 // Text of one line a row, CR LF after each: the captions, then the rows
 // with their fields through `field`; group rows through `group`, or left out
 // when it is empty.
-QString WriteLines(const Table &table, QChar separator, const std::function<QString(const QString &)> &field,
-                   const std::function<QString(const Cell &)> &cellText,
-                   const std::function<QString(const Row &)> &group)
+std::optional<QString> WriteLines(const Table &table, QChar separator,
+                                  const std::function<QString(const QString &)> &field,
+                                  const std::function<QString(const Cell &)> &cellText,
+                                  const std::function<QString(const Row &)> &group, TOutputProgress *progress)
 {
     QString text;
     QStringList fields;
@@ -441,6 +454,8 @@ QString WriteLines(const Table &table, QChar separator, const std::function<QStr
         fields << field(caption);
     text += fields.join(separator) + QStringLiteral("\r\n");
     for (const Row &row : table.rows) {
+        if (!WritingGoesOn(progress, table, row))
+            return std::nullopt;
         if (row.kind == RowKind::Group) {
             if (group)
                 text += group(row) + QStringLiteral("\r\n");
@@ -454,9 +469,12 @@ QString WriteLines(const Table &table, QChar separator, const std::function<QStr
     return text;
 }
 
-QByteArray WriteCsv(const Table &table)
+std::optional<QByteArray> WriteCsv(const Table &table, TOutputProgress *progress)
 {
-    return QByteArray("\xEF\xBB\xBF") + WriteLines(table, u',', CsvField, InvariantText, {}).toUtf8();
+    const std::optional<QString> text = WriteLines(table, u',', CsvField, InvariantText, {}, progress);
+    if (!text)
+        return std::nullopt;
+    return QByteArray("\xEF\xBB\xBF") + text->toUtf8();
 }
 
 // Tabs and line breaks inside a cell would split it; they become blanks.
@@ -469,11 +487,39 @@ QString TextField(QString text)
     return text;
 }
 
-QByteArray WriteText(const Table &table)
+std::optional<QByteArray> WriteText(const Table &table, TOutputProgress *progress)
 {
-    return WriteLines(table, u'\t', TextField, ShownText, [](const Row &row) {
-               return QString(row.groupLevel * 2, u' ') + TextField(row.groupText);
-           }).toUtf8();
+    const std::optional<QString> text = WriteLines(
+        table, u'\t', TextField, ShownText,
+        [](const Row &row) { return QString(row.groupLevel * 2, u' ') + TextField(row.groupText); }, progress);
+    if (!text)
+        return std::nullopt;
+    return text->toUtf8();
+}
+
+// Reading the grid takes most of the work, writing the format the rest.
+std::optional<QByteArray> ExportBytes(const DataGrid &grid, TGridExportFormat format, bool groupTotals,
+                                      TOutputProgress *progress)
+{
+    TOutputProgressPart reading(progress, 0, 0.7);
+    TOutputProgressPart writing(progress, 0.7, 1);
+    const std::optional<Table> table = ReadGrid(grid, groupTotals, progress ? &reading : nullptr);
+    if (!table)
+        return std::nullopt;
+    TOutputProgress *write = progress ? &writing : nullptr;
+    switch (format) {
+    case TGridExportFormat::Excel:
+        return WriteExcel(*table, write);
+    case TGridExportFormat::Html:
+        return WriteHtml(*table, write);
+    case TGridExportFormat::Xml:
+        return WriteXml(*table, write);
+    case TGridExportFormat::Csv:
+        return WriteCsv(*table, write);
+    case TGridExportFormat::Text:
+        break;
+    }
+    return WriteText(*table, write);
 }
 
 } // namespace
@@ -507,27 +553,22 @@ QString GridExportFileName(const QString &fileName)
 
 QByteArray ExportGrid(const DataGrid &grid, TGridExportFormat format, bool groupTotals)
 {
-    const Table table = ReadGrid(grid, groupTotals);
-    switch (format) {
-    case TGridExportFormat::Excel:
-        return WriteExcel(table);
-    case TGridExportFormat::Html:
-        return WriteHtml(table);
-    case TGridExportFormat::Xml:
-        return WriteXml(table);
-    case TGridExportFormat::Csv:
-        return WriteCsv(table);
-    case TGridExportFormat::Text:
-        break;
-    }
-    return WriteText(table);
+    return *ExportBytes(grid, format, groupTotals, nullptr);
 }
 
-QString ExportGridToFile(const DataGrid &grid, const QString &fileName, bool groupTotals)
+QString ExportGridToFile(const DataGrid &grid, const QString &fileName, bool groupTotals, TOutputProgress *progress)
 {
     const QString target = GridExportFileName(fileName);
+    std::optional<TOutputProgressWindow> window;
+    if (!progress)
+        progress = &window.emplace(QStringLiteral("Exporting the report"), &grid);
+    // The file is written whole once everything is read: a cancelled
+    // export leaves no file, and an old one as it was.
+    const std::optional<QByteArray> bytes = ExportBytes(grid, GridExportFormatOf(target), groupTotals, progress);
+    if (!bytes)
+        return QString();
     QString error;
-    if (!WriteFileAtomically(target, ExportGrid(grid, GridExportFormatOf(target), groupTotals), &error))
+    if (!WriteFileAtomically(target, *bytes, &error))
         throw Exception(QStringLiteral("The report could not be exported to \"%1\": %2").arg(target, error));
     return target;
 }

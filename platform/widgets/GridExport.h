@@ -6,6 +6,7 @@
 namespace korv {
 
 class DataGrid;
+class TOutputProgress;
 
 // The file formats a grid exports to, chosen by the file's extension.
 enum class TGridExportFormat { Excel, Html, Xml, Csv, Text };
@@ -30,7 +31,9 @@ QByteArray ExportGrid(const DataGrid &grid, TGridExportFormat format, bool group
 
 // Writes the export atomically to GridExportFileName(fileName) and answers
 // that name; raises Exception when the file cannot be written (an old file
-// stays as it was).
-QString ExportGridToFile(const DataGrid &grid, const QString &fileName, bool groupTotals = false);
+// stays as it was). A long export shows its progress (a window of its own
+// without one given); cancelled, it writes nothing and answers "".
+QString ExportGridToFile(const DataGrid &grid, const QString &fileName, bool groupTotals = false,
+                         TOutputProgress *progress = nullptr);
 
 } // namespace korv

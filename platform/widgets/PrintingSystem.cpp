@@ -1,8 +1,10 @@
 #include "PrintingSystem.h"
 
+#include "OutputProgress.h"
 #include "Registry.h"
 #include "ReportLink.h"
 
+#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -164,14 +166,28 @@ void TComponentPrinter::PreparePrinter(QPrinter &printer, const TReportLink &lin
     printer.setDocName(document);
 }
 
-int TComponentPrinter::Render(TReportLink &link, QPrinter &printer)
+int TComponentPrinter::Render(TReportLink &link, QPrinter &printer, TOutputProgress *progress, bool job)
 {
-    const int count = link.PrepareOutput(&printer);
+    // Laying out and painting take about as long as each other.
+    TOutputProgressPart layout(progress, 0, 0.5);
+    const int count = link.PrepareOutput(&printer, progress ? &layout : nullptr);
+    if (count == 0)
+        return 0;
     QPainter painter;
     if (!painter.begin(&printer))
         throw EPrintingError(QStringLiteral("The report \"%1\" could not be sent to the printer.").arg(link.Name()));
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     for (int page = 0; page < count; ++page) {
+        if (progress && !progress->Step(0.5 + 0.5 * page / count)) {
+            // No part of a cancelled report is printed, nor left in a file.
+            // A preview's pages are the preview's own: they go with it.
+            if (job)
+                printer.abort();
+            painter.end();
+            if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+                QFile::remove(printer.outputFileName());
+            return 0;
+        }
         if (page > 0)
             printer.newPage();
         link.PaintPage(painter, page);
@@ -193,15 +209,22 @@ void TComponentPrinter::Preview(TReportLink &link, QWidget *parent)
     QPrintPreviewDialog dialog(&printer, parent);
     if (m_engine && m_engine->PreviewWindowSize().isValid())
         dialog.resize(m_engine->PreviewWindowSize());
-    // The dialog asks for pages from its own event loop; an error there is
-    // kept and raised once the window is closed.
+    // The dialog asks for pages as it opens and from its own event loop; an
+    // error there is kept and raised once the window is closed. A cancelled
+    // or failed preview closes without showing.
     std::exception_ptr error;
+    const auto close = [&dialog] {
+        dialog.setAttribute(Qt::WA_DontShowOnScreen);
+        QMetaObject::invokeMethod(&dialog, &QDialog::reject, Qt::QueuedConnection);
+    };
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *target) {
         try {
-            Render(link, *target);
+            TOutputProgressWindow progress(QStringLiteral("Preparing the print preview"), parent);
+            if (Render(link, *target, &progress, false) == 0)
+                close();
         } catch (...) {
             error = std::current_exception();
-            dialog.reject();
+            close();
         }
     });
     dialog.exec();
@@ -237,8 +260,8 @@ bool TComponentPrinter::Print(TReportLink &link, bool showDialog, QWidget *paren
         if (printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty())
             m_currentPrinter = printer.printerName();
     }
-    Render(link, printer);
-    return true;
+    TOutputProgressWindow progress(QStringLiteral("Printing"), parent);
+    return Render(link, printer, &progress, true) > 0;
 }
 
 int TComponentPrinter::ExportToPdf(TReportLink &link, const QString &fileName)

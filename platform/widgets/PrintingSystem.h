@@ -13,6 +13,7 @@ class QWidget;
 
 namespace korv {
 
+class TOutputProgress;
 class TReportLink;
 
 // How the preview window presents itself: with the ribbon of the main
@@ -79,7 +80,7 @@ public:
     // The preview window, modal; the user may print from it.
     void Preview(TReportLink &link, QWidget *parent = nullptr);
     // Prints, after the print dialog when asked; false when the user
-    // cancelled it. An orientation chosen in the dialog becomes the link's
+    // cancelled the dialog or the printing. An orientation chosen in the dialog becomes the link's
     // (its current style's when it has one).
     bool Print(TReportLink &link, bool showDialog, QWidget *parent = nullptr);
     // Writes the report to a PDF file; returns the number of pages.
@@ -91,7 +92,9 @@ public:
 
 private:
     void PreparePrinter(QPrinter &printer, const TReportLink &link) const;
-    int Render(TReportLink &link, QPrinter &printer);
+    // Lays out and paints every page; 0 when the progress was cancelled. A
+    // job (not a preview) is then given up where the printer can.
+    int Render(TReportLink &link, QPrinter &printer, TOutputProgress *progress = nullptr, bool job = true);
 
     TPrintEngine *m_engine = nullptr;
     QString m_currentPrinter;

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "GridGroupingModel.h"
+#include "OutputProgress.h"
 #include "Registry.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -164,7 +165,7 @@ QRectF TReportLink::ContentRect() const
                     page.OrientedHeight() - page.MarginBottom);
 }
 
-int TReportLink::PrepareOutput(QPaintDevice *device)
+int TReportLink::PrepareOutput(QPaintDevice *device, TOutputProgress *progress)
 {
     const QString problem = EffectivePage().Problem();
     if (!problem.isEmpty())
@@ -179,8 +180,18 @@ int TReportLink::PrepareOutput(QPaintDevice *device)
     }
     QSizeF content = ContentRect().size();
     content.setHeight(std::max(1.0, content.height() - m_titleHeight));
-    m_pageCount = std::max(1, Paginate(device, content));
+    m_progress = progress;
+    m_cancelled = false;
+    const int pages = Paginate(device, content);
+    m_progress = nullptr;
+    m_pageCount = m_cancelled ? 0 : std::max(1, pages);
     return m_pageCount;
+}
+
+bool TReportLink::PaginationGoesOn(double done)
+{
+    m_cancelled = m_cancelled || (m_progress && !m_progress->Step(done));
+    return !m_cancelled;
 }
 
 void TReportLink::PaintTitle(QPainter &painter, const TPageTitle &title, const QRectF &rect, int index)
@@ -275,10 +286,7 @@ int TGridReportLink::Paginate(QPaintDevice *device, const QSizeF &contentSize)
         rows.SetSourceModel(model);
         rows.SetValueRole(grid->ValueRole());
         rows.SetGroupColumns(grid->GroupedColumns());
-        for (int row = 0; row < rows.rowCount(); ++row) {
-            if (rows.IsGroupRow(row) && !rows.IsExpanded(row))
-                rows.SetExpanded(row, true, true);
-        }
+        rows.SetAllExpanded(true);
     }
     m_columns.clear();
     m_rowCount = model ? rows.rowCount() : 0;
@@ -304,6 +312,8 @@ int TGridReportLink::Paginate(QPaintDevice *device, const QSizeF &contentSize)
         column.caption = model->headerData(logical, Qt::Horizontal).toString();
         column.width = std::max(1, header->sectionSize(logical)) * screenToDevice;
         for (int row = 0; row < m_rowCount; ++row) {
+            if (!PaginationGoesOn((double(visual) + double(row) / m_rowCount) / header->count()))
+                return 0;
             const int proxyRow = m_proxyRows[size_t(row)];
             if (proxyRow < 0) {
                 column.cells.emplace_back();
@@ -345,13 +355,21 @@ int TGridReportLink::Paginate(QPaintDevice *device, const QSizeF &contentSize)
     m_rowHeight = m_previews.empty() ? m_lineHeight : 2 * m_lineHeight;
     m_rowsPerPage = std::max(1, int(std::floor((contentSize.height() - m_lineHeight) / m_rowHeight)));
     // Every line takes a row's height; a page ends when full, or before a
-    // top-level group when each of those starts a page.
+    // top-level group when each of those starts a page. Group headings go
+    // to the page of their first row.
     m_pageStarts.assign(1, 0);
     int onPage = 0;
     for (int line = 0; line < int(m_lines.size()); ++line) {
         const Line &current = m_lines[size_t(line)];
         const bool newGroup = m_topGroupStartsPage && current.kind == LineKind::Group && current.level == 0;
-        if (onPage == m_rowsPerPage || (newGroup && onPage > 0)) {
+        bool headingsLeftAlone = false;
+        if (current.kind == LineKind::Group && (line == 0 || m_lines[size_t(line) - 1].kind != LineKind::Group)) {
+            int headings = 1;
+            while (line + headings < int(m_lines.size()) && m_lines[size_t(line + headings)].kind == LineKind::Group)
+                ++headings;
+            headingsLeftAlone = onPage + headings >= m_rowsPerPage && headings < m_rowsPerPage;
+        }
+        if (onPage == m_rowsPerPage || (newGroup && onPage > 0) || (headingsLeftAlone && onPage > 0)) {
             m_pageStarts.push_back(line);
             onPage = 0;
         }

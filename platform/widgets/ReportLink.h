@@ -22,6 +22,7 @@ namespace korv {
 
 class DataGrid;
 class TComponentPrinter;
+class TOutputProgress;
 
 // The texts that stand for the page number and the print date in page titles.
 inline constexpr char16_t PageOfPagesMacro[] = u"[Page # of Pages #]";
@@ -94,8 +95,9 @@ public:
     void LoadFromRegistry(const QString &keyPath);
 
     // Lays the content out for the device; returns the number of pages (at
-    // least 1). "[Date Printed]" becomes today's date.
-    int PrepareOutput(QPaintDevice *device);
+    // least 1), or 0 when the progress was cancelled. "[Date Printed]"
+    // becomes today's date.
+    int PrepareOutput(QPaintDevice *device, TOutputProgress *progress = nullptr);
     int PageCount() const { return m_pageCount; }
     QDate DatePrinted() const { return m_datePrinted; }
     // Paints one page (0-based) of the prepared output: background when the
@@ -117,6 +119,9 @@ protected:
     // pixels) and returns their number.
     virtual int Paginate(QPaintDevice *device, const QSizeF &contentSize) = 0;
     virtual void PaintContent(QPainter &painter, int index, const QRectF &rect) = 0;
+    // For a long Paginate: the part of it done (0 to 1); false once the
+    // output is cancelled, when Paginate gives up.
+    bool PaginationGoesOn(double done);
 
     double DotsX() const { return m_dotsX; }
     double DotsY() const { return m_dotsY; }
@@ -141,6 +146,8 @@ private:
     double m_dotsY = 0;
     int m_pageCount = 0;
     QDate m_datePrinted;
+    TOutputProgress *m_progress = nullptr;   // while PrepareOutput runs
+    bool m_cancelled = false;
 };
 
 // Prints a data grid: its visible columns in their order with their

@@ -325,12 +325,13 @@ TaskDialogResult TaskDialog::Execute(QWidget *parent)
     return m_result;
 }
 
-void TaskDialog::Show(QWidget *parent)
+void TaskDialog::Show(QWidget *parent, Qt::WindowModality modality)
 {
     m_result = TaskDialogResult();
     m_result.verificationChecked = m_verificationChecked;
     BuildWindow(parent);
     m_window->setAttribute(Qt::WA_DeleteOnClose);
+    m_window->setWindowModality(modality);
     m_window->show();
 }
 

@@ -132,7 +132,9 @@ public:
     void SetOpenLinks(bool open);
 
     TaskDialogResult Execute(QWidget *parent = nullptr);
-    void Show(QWidget *parent = nullptr);
+    // Without waiting; a modal one keeps input from the other windows while
+    // the caller works and handles events.
+    void Show(QWidget *parent = nullptr, Qt::WindowModality modality = Qt::NonModal);
     void Close();
     bool IsShowing() const;
     TaskDialogResult Result() const { return m_result; }

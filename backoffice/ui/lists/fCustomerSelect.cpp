@@ -533,7 +533,12 @@ void TCustomerSelectPage::FillNode(const QList<QStandardItem *> &row, const TQBC
         if (!column.Value)
             continue;
         QStandardItem *item = row.at(column.Id);
-        item->setText(column.Value(customer).toString());
+        // Most of a letter's many cells are empty: an item that has no text
+        // is given none, which spares a letter of a large list most of
+        // its allocations.
+        const QString text = column.Value(customer).toString();
+        if (!text.isEmpty() || item->data(Qt::DisplayRole).isValid())
+            item->setText(text);
         if (column.Alignment)
             item->setTextAlignment(column.Alignment);
     }

@@ -229,7 +229,7 @@ void TPaymentsPage::PopulateFromSearchCriteria(const TPaymentSearchCriteria &cri
     BusyCursorScope busy;
     m_grid->setUpdatesEnabled(false);
     TActiveWindowDisabled disabled;
-    // The rows are grouped once, when all are in.
+    // The rows are grouped once, when all are in, and opened in one go.
     m_grid->GroupingModel()->BeginChange();
     struct Done {
         TPaymentsPage *page;
@@ -238,6 +238,7 @@ void TPaymentsPage::PopulateFromSearchCriteria(const TPaymentSearchCriteria &cri
         {
             page->m_grid->GroupingModel()->EndChange();
             page->m_grid->setUpdatesEnabled(true);
+            page->m_grid->SetAllGroupsExpanded(true);
             FocusFirstDataRow(page->m_grid);
             if (TkxApplicationContext *context = ApplicationContext())
                 context->LogRemoteCall(ProgramBaseName() + QStringLiteral(":InvoicesPage.PopulateFromSearchCriteria"),

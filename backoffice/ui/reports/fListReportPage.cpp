@@ -91,8 +91,7 @@ bool TListReportPage::ExportToFile()
     const QString fileName = ChooseReportExportFile(window());
     if (fileName.isEmpty())
         return false;
-    ExportGridToFile(*m_grid, fileName);
-    return true;
+    return !ExportGridToFile(*m_grid, fileName).isEmpty();
 }
 
 TPaymentReportPage::TPaymentReportPage(QWidget *owner) : TListReportPage(owner, QStringLiteral("TransactionBrowseLink"))

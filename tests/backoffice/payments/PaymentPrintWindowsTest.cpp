@@ -14,6 +14,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/FixedPageReportLink.h"
 #include "widgets/GridFilter.h"
+#include "widgets/GridGroupingModel.h"
 #include "widgets/ReportLink.h"
 #include "widgets/PrintingSystem.h"
 
@@ -177,6 +178,36 @@ TEST_F(PaymentWindowsTest, ThePaymentsPageByDateCustomerOrReference)
     EXPECT_TRUE(text.contains(u"P-2"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"Customer Name"_s));
     TPaymentSelectFrame::SetPageProvider({});
+}
+
+// The payments page opens every group of its search, as the transactions page does.
+TEST_F(PaymentWindowsTest, ThePaymentsPageOpensEveryGroup)
+{
+    const auto pay = [&](const char *listId, const char *name, const char *method, const char *ref) {
+        auto frame = Frame(listId, name);
+        frame->MethodComboBox()->setCurrentText(QString::fromLatin1(method));
+        frame->DateEdit()->setDate(QDate(2010, 5, 3));
+        frame->RefNumberEdit()->setText(QString::fromLatin1(ref));
+        EnterAmount(*frame, u"10"_s);
+        ASSERT_TRUE(frame->ApplyActionExecute());
+    };
+    pay(demo::CustomerPayne, "Pat Payne", "Check", "P-1");
+    pay(demo::CustomerFleet, "Fleet Thirty", "Cash", "F-1");
+
+    TPaymentsPage page(nullptr);
+    TPaymentSearchCriteria criteria;
+    criteria.FromDate = QDate(2010, 5, 3);
+    criteria.ToDate = QDate(2010, 5, 3);
+    page.PopulateFromSearchCriteria(criteria);
+    DataGrid *grid = page.PaymentGrid();
+    QStringList groups;
+    for (int row = 0; row < grid->GroupingModel()->rowCount(); ++row) {
+        if (!grid->IsGroupRow(row))
+            continue;
+        groups << grid->GroupingModel()->index(row, 0).data(GridGroupingModel::GroupTextRole).toString();
+        EXPECT_TRUE(grid->IsGroupExpanded(row)) << groups.constLast().toStdString();
+    }
+    EXPECT_EQ(groups.size(), 2) << groups.join(u", ").toStdString();
 }
 
 } // namespace

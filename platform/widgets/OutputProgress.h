@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <memory>
+
+class QWidget;
+
+namespace korv {
+
+class TaskDialog;
+
+// How far a long output (a print, a preview, an export) has come. The
+// output calls Step as it goes, with the part of the whole work done (0 to
+// 1), and stops when Step answers false: the user cancelled.
+class TOutputProgress {
+public:
+    virtual ~TOutputProgress() = default;
+    virtual bool Step(double done) = 0;
+};
+
+// One part of a larger output: its own 0 to 1 is from..to of the whole.
+class TOutputProgressPart : public TOutputProgress {
+public:
+    TOutputProgressPart(TOutputProgress *whole, double from, double to) : m_whole(whole), m_from(from), m_to(to) {}
+    bool Step(double done) override { return !m_whole || m_whole->Step(m_from + done * (m_to - m_from)); }
+
+private:
+    TOutputProgress *m_whole;
+    double m_from;
+    double m_to;
+};
+
+// The progress of an output made on the user-interface thread. Once it has
+// run for about a second a window shows how far it has come, with Cancel
+// (Escape and the close box cancel too); the window is modal, so the
+// program keeps painting and answering while its other windows take no
+// input. Until then events are handled without user input.
+class TOutputProgressWindow : public TOutputProgress {
+public:
+    static constexpr int ShowAfterMs = 1000;
+
+    // instruction: what is being made ("Exporting the report").
+    TOutputProgressWindow(const QString &instruction, const QWidget *parent);
+    ~TOutputProgressWindow() override;
+
+    bool Step(double done) override;
+    bool Cancelled() const { return m_cancelled; }
+    // The window's dialog once it shows; null before.
+    TaskDialog *Dialog() const { return m_dialog.get(); }
+
+private:
+    QString m_instruction;
+    const QWidget *m_parent;
+    QElapsedTimer m_clock;
+    qint64 m_lastEvents = 0;
+    std::unique_ptr<TaskDialog> m_dialog;
+    bool m_cancelled = false;
+    bool m_closing = false;
+};
+
+} // namespace korv

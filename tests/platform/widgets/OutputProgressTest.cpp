@@ -1,0 +1,158 @@
+// Long prints, previews and exports: their progress window after about a
+// second, and Cancel, which leaves nothing behind.
+
+#include "TestEnvironment.h"
+#include "WidgetTestSupport.h"
+#include "widgets/DataGrid.h"
+#include "widgets/GridExport.h"
+#include "widgets/OutputProgress.h"
+#include "widgets/PrintingSystem.h"
+#include "widgets/ReportLink.h"
+#include "widgets/TaskDialog.h"
+
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace korv;
+
+namespace {
+
+// A report that takes three seconds to lay out, or to paint its pages.
+class SlowLink : public TReportLink {
+public:
+    static constexpr int Steps = 60;
+    explicit SlowLink(bool slowPaint) : TReportLink(QStringLiteral("Slow")), m_slowPaint(slowPaint) {}
+    int steps = 0;
+
+protected:
+    bool AcceptsComponent(QObject *) const override { return true; }
+    int Paginate(QPaintDevice *, const QSizeF &) override
+    {
+        for (; !m_slowPaint && steps < Steps; ++steps) {
+            QThread::msleep(50);
+            if (!PaginationGoesOn(double(steps) / Steps))
+                return 0;
+        }
+        return Steps;
+    }
+    void PaintContent(QPainter &painter, int index, const QRectF &rect) override
+    {
+        if (m_slowPaint) {
+            QThread::msleep(50);
+            ++steps;
+        }
+        painter.drawText(rect, QString::number(index));
+    }
+
+private:
+    bool m_slowPaint;
+};
+
+// Watches the windows while a print runs: when the progress window shows,
+// notes when, whether it keeps the other windows from input, and cancels it.
+struct Canceller {
+    QElapsedTimer clock;
+    qint64 shownAfter = -1;
+    bool modal = false;
+    bool previewShown = false;
+    QTimer poll;
+
+    Canceller()
+    {
+        clock.start();
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (qobject_cast<QPrintPreviewDialog *>(window) && window->isVisible())
+                    previewShown = true;
+                if (window->objectName() != QStringLiteral("OutputProgressDialog") || !window->isVisible()
+                    || shownAfter >= 0)
+                    continue;
+                shownAfter = clock.elapsed();
+                modal = window->windowModality() == Qt::ApplicationModal;
+                if (auto *box = window->findChild<QDialogButtonBox *>())
+                    box->button(QDialogButtonBox::Cancel)->click();
+            }
+        });
+        poll.start();
+    }
+};
+
+TEST(OutputProgress, ALongPrintOrPreviewShowsItsProgressAndStopsOnCancel)
+{
+    const QString pdf = test::Folders().root + QStringLiteral("/slow.pdf");
+    PrintingSeams().PrintDialog = [&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    for (const bool slowPaint : {false, true}) {
+        for (const bool preview : {false, true}) {
+            SlowLink link(slowPaint);
+            TComponentPrinter printer;
+            Canceller canceller;
+            if (preview)
+                printer.Preview(link);
+            else
+                EXPECT_FALSE(printer.Print(link, true));
+            EXPECT_GE(canceller.shownAfter, TOutputProgressWindow::ShowAfterMs - 100) << preview << slowPaint;
+            EXPECT_TRUE(canceller.modal) << preview << slowPaint;
+            EXPECT_LT(link.steps, SlowLink::Steps) << preview << slowPaint;
+            EXPECT_FALSE(canceller.previewShown) << slowPaint;
+            EXPECT_FALSE(QFile::exists(pdf)) << slowPaint;
+        }
+    }
+    PrintingSeams().PrintDialog = {};
+}
+
+// Cancels after some steps.
+struct CancelAfter : TOutputProgress {
+    int left;
+    explicit CancelAfter(int steps) : left(steps) {}
+    bool Step(double) override { return left-- > 0; }
+};
+
+TEST(OutputProgress, ACancelledExportWritesNothingAndKeepsTheOldFile)
+{
+    QStandardItemModel model(0, 2);
+    for (int row = 0; row < 50; ++row)
+        model.appendRow({new QStandardItem(QStringLiteral("C%1").arg(row % 7)), new QStandardItem(QString::number(row))});
+    DataGrid grid;
+    grid.SetModel(&model);
+    grid.GroupByColumn(0);
+    for (const char *suffix : {"csv", "html", "xls", "xml", "txt"}) {
+        for (const int steps : {0, 10, 70}) {   // reading, half read, writing
+            const QString file = test::Folders().root + QStringLiteral("/export.") + QLatin1StringView(suffix);
+            QFile::remove(file);
+            CancelAfter cancel(steps);
+            EXPECT_EQ(ExportGridToFile(grid, file, false, &cancel), QString()) << suffix << steps;
+            EXPECT_FALSE(QFile::exists(file)) << suffix << steps;
+            QFile old(file);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+            old.close();
+            CancelAfter again(steps);
+            ExportGridToFile(grid, file, false, &again);
+            ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+            EXPECT_EQ(old.readAll(), "old") << suffix << steps;
+        }
+    }
+    // Not cancelled, it writes the file.
+    CancelAfter never(1000);
+    const QString file = test::Folders().root + QStringLiteral("/export.csv");
+    EXPECT_EQ(ExportGridToFile(grid, file, false, &never), file);
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll().count('\n'), 51);
+}
+
+} // namespace
