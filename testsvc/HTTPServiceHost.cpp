@@ -3,7 +3,6 @@
 #include "BoundedHTTPServer.h"
 #include "Exception.h"
 #include "ContentServices.h"
-#include "ROLimits.h"
 #include "ROServer.h"
 #include "SampleData.h"
 
@@ -31,7 +30,8 @@ int THTTPServiceHost::Start(int port)
 {
     Stop();
     auto http = std::make_unique<TBoundedHTTPServer>(m_limits);
-    http->set_payload_max_length(size_t(MaxMessageSize));
+    // No route takes more than the remoting server does.
+    http->set_payload_max_length(size_t(m_server.MaxRequestStreamSize()));
     m_stopping = false;
     for (const auto &install : m_routes)
         install(*http);
