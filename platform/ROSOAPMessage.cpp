@@ -252,8 +252,7 @@ public:
         // The element, with the room its parent's list keeps to grow into.
         AddBytes(qint64(sizeof(Node)) * 3 / 2);
     }
-    // Text as it is appended piece by piece, with the room it grows into.
-    void AddText(qsizetype characters) { AddBytes(3 * qint64(characters)); }
+    void AddText(qsizetype characters) { AddBytes(2 * qint64(characters)); }
     // A string kept once, with its heap block.
     void AddString(qsizetype characters) { AddBytes(32 + 2 * qint64(characters)); }
 
@@ -298,15 +297,17 @@ private:
 std::shared_ptr<Node> ParseDocument(const QByteArray &stream, const TROSOAPReadLimits &limits)
 {
     QString error;
-    QString text = DecodeXmlDocument(stream, &error);
-    if (!error.isEmpty())
-        ThrowInvalidDocument(error);
-    if (error = XmlStartTagError(text); !error.isEmpty())
-        ThrowInvalidDocument(error);
+    {
+        // Checked as text, read from the bytes: the text, twice their size,
+        // is gone before the tree grows.
+        const QString text = DecodeXmlDocument(stream, &error);
+        if (!error.isEmpty())
+            ThrowInvalidDocument(error);
+        if (error = XmlStartTagError(text); !error.isEmpty())
+            ThrowInvalidDocument(error);
+    }
     auto document = std::make_shared<Node>();
-    QXmlStreamReader xml(text);
-    // The reader keeps its own copy.
-    text = QString();
+    QXmlStreamReader xml(stream);
     std::vector<Node *> open{document.get()};
     TXmlNamespaceScope namespaces;
     TreeCost cost(limits);

@@ -45,6 +45,19 @@ bool WaitForSocket(socket_t sock, short event, Clock::time_point deadline, const
     }
 }
 
+// A client still sending a refused body would get a reset at the close,
+// which may discard the answer before it reads it: stop writing, and take
+// what it sends for a moment more.
+void Linger(socket_t sock, const std::function<bool()> &stopping)
+{
+    constexpr std::chrono::seconds LingerTime{1};
+    ::shutdown(sock, SHUT_WR);
+    const auto deadline = Clock::now() + LingerTime;
+    std::array<char, 16384> discard;
+    while (WaitForSocket(sock, POLLIN, deadline, stopping) && ::recv(sock, discard.data(), discard.size(), 0) > 0) {
+    }
+}
+
 void Address(const sockaddr_storage &address, socklen_t length, std::string &ip, int &port)
 {
     std::array<char, NI_MAXHOST> host{};
@@ -292,6 +305,8 @@ bool TBoundedHTTPServer::process_and_close_socket(socket_t sock)
         });
         t_connection = nullptr;
         // A refused body was not read: the rest of the connection is its bytes.
+        if (stream.BodyRefused())
+            Linger(sock, [this] { return Stopping(); });
         if (!served || closed || stream.ReadFailed() || stream.BodyRefused())
             break;
     }

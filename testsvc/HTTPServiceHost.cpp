@@ -57,8 +57,9 @@ int THTTPServiceHost::Start(int port)
             });
     });
     http->Post(".*", [this](const httplib::Request &request, httplib::Response &response) {
+        // The body as it is, not a copy: it lasts as long as the request.
         const TROServer::Reply reply =
-            m_server.ProcessRequest(QByteArray(request.body.data(), qsizetype(request.body.size())));
+            m_server.ProcessRequest(QByteArray::fromRawData(request.body.data(), qsizetype(request.body.size())));
         response.status = reply.Fault ? 500 : 200;
         response.set_content(reply.Stream.constData(), size_t(reply.Stream.size()),
                              reply.Kind == TROServer::ReplyKind::SOAP ? "text/xml; charset=utf-8"

@@ -59,6 +59,24 @@ bool StillOpen(int fd, std::string &received, int waitMs)
     return true;
 }
 
+// Reads what the host sends until it closes the connection; false when it
+// did not close it within the wait.
+bool ClosedWithin(int fd, std::string &received, int waitMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd ready{fd, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&ready, 1, int(left.count())) <= 0)
+            return false;
+        char buffer[4096];
+        const ssize_t count = ::recv(fd, buffer, sizeof(buffer), 0);
+        if (count <= 0)
+            return true;
+        received.append(buffer, size_t(count));
+    }
+}
+
 httplib::Result NormalGet(int port)
 {
     httplib::Client client("127.0.0.1", port);
@@ -165,7 +183,7 @@ TEST(HTTPServiceHostTest, ABodyPastItsLimitIsRefusedUnread)
     ASSERT_NE(fd, -1);
     std::string received;
     ASSERT_TRUE(Send(fd, "POST /BIN HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000000\r\n\r\n"));
-    EXPECT_FALSE(StillOpen(fd, received, 2000));
+    EXPECT_TRUE(ClosedWithin(fd, received, 2000));
     EXPECT_EQ(received.rfind(refused, 0), 0u) << received;
     ::close(fd);
 
@@ -180,10 +198,9 @@ TEST(HTTPServiceHostTest, ABodyPastItsLimitIsRefusedUnread)
         open = Send(fd, chunk) && StillOpen(fd, received, 0);
         sent += chunk.size();
     }
-    if (open)
-        open = StillOpen(fd, received, 2000);
+    const bool closed = ClosedWithin(fd, received, 2000);
     ::close(fd);
-    EXPECT_FALSE(open) << "the host still reads the body after " << sent << " bytes";
+    EXPECT_TRUE(closed) << "the host still reads the body after " << sent << " bytes";
     EXPECT_EQ(received.rfind(refused, 0), 0u) << received.substr(0, 200);
 
     // At the limit: read, and answered by the server (not a message).
