@@ -60,16 +60,15 @@ public:
         const bool small = cost <= whole / 256;
         const qsizetype room = small ? whole : whole - whole / 4;
         m_cost = qMin(cost, room);
-        QMutexLocker lock(&server.m_readingMutex);
-        while (server.m_reading + m_cost > room)
-            server.m_readingDone.wait(&server.m_readingMutex);
+        std::unique_lock lock(server.m_readingMutex);
+        server.m_readingDone.wait(lock, [&] { return server.m_reading + m_cost <= room; });
         server.m_reading += m_cost;
     }
     ~TReading()
     {
-        QMutexLocker lock(&m_server.m_readingMutex);
+        std::lock_guard lock(m_server.m_readingMutex);
         m_server.m_reading -= m_cost;
-        m_server.m_readingDone.wakeAll();
+        m_server.m_readingDone.notify_all();
     }
     TReading(const TReading &) = delete;
     TReading &operator=(const TReading &) = delete;
@@ -92,7 +91,7 @@ qsizetype TROServer::MaxRequestStreamSize() const
 
 qsizetype TROServer::ReadingNow() const
 {
-    QMutexLocker lock(&m_readingMutex);
+    std::lock_guard lock(m_readingMutex);
     return m_reading;
 }
 

@@ -15,10 +15,10 @@
 #include <QByteArray>
 #include <QHash>
 #include <QMutex>
-#include <QWaitCondition>
 #include <QString>
 #include <QUuid>
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -100,8 +100,10 @@ private:
     class TReading;
 
     const TROServerLimits m_limits;
-    mutable QMutex m_readingMutex;
-    QWaitCondition m_readingDone;
+    // Standard ones: Qt's wait condition releases the mutex where a thread
+    // sanitizer cannot see it.
+    mutable std::mutex m_readingMutex;
+    std::condition_variable m_readingDone;
     qsizetype m_reading = 0;
     mutable QMutex m_mutex;
     std::vector<std::unique_ptr<TROInvoker>> m_services;
