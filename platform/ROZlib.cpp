@@ -67,6 +67,18 @@ thread_local Inflater t_inflater;
 constexpr qsizetype MaxKeptBuffer = 8 * 1024 * 1024;
 thread_local QByteArray t_inflated;
 
+// Gives inflate the next piece of the input once it used up the last.
+void FeedInput(z_stream &zs, const char *&in, qsizetype &left)
+{
+    if (zs.avail_in > 0 || left == 0)
+        return;
+    const qsizetype step = std::min(left, MaxStep);
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in));
+    zs.avail_in = uInt(step);
+    in += step;
+    left -= step;
+}
+
 void CheckInflated(int rc, qsizetype written, qsizetype maxSize, bool trailing)
 {
     if (written > maxSize)
@@ -133,13 +145,7 @@ QByteArray ZlibDecompress(QByteArrayView data, qsizetype maxSize)
     qsizetype left = data.size();
     int rc = Z_OK;
     for (;;) {
-        if (zs.avail_in == 0 && left > 0) {
-            const qsizetype step = std::min(left, MaxStep);
-            zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in));
-            zs.avail_in = uInt(step);
-            in += step;
-            left -= step;
-        }
+        FeedInput(zs, in, left);
         if (written == out.size()) {
             if (written > maxSize)
                 break;
@@ -176,13 +182,7 @@ qsizetype ZlibInflatedSize(QByteArrayView data, qsizetype maxSize)
     qsizetype left = data.size();
     int rc = Z_OK;
     do {
-        if (zs.avail_in == 0 && left > 0) {
-            const qsizetype step = std::min(left, MaxStep);
-            zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in));
-            zs.avail_in = uInt(step);
-            in += step;
-            left -= step;
-        }
+        FeedInput(zs, in, left);
         zs.next_out = reinterpret_cast<Bytef *>(scratch);
         zs.avail_out = uInt(sizeof(scratch));
         rc = inflate(&zs, Z_NO_FLUSH);
