@@ -40,18 +40,31 @@ size_t WriteBody(char *data, size_t size, size_t count, void *user)
     return size * count;
 }
 
+// The header lines an exchange may bring, trailers after a chunked body
+// included: as much as curl takes of an answer's headers. curl bounds those
+// itself, but keeps every trailer line.
+constexpr qsizetype MaxHeaderBytes = 300 * 1024;
+
 // Counts the Content-Length headers of the answer (the last one's, after
 // any interim "100 Continue"): with two, which length is true cannot be
-// told, so such an answer is refused.
+// told, so such an answer is refused. Counts the bytes of all header lines
+// too, which no status line sets back.
 struct HeaderCheck {
     int contentLengths = 0;
     bool duplicateLength = false;
+    qsizetype bytes = 0;
+    bool tooLarge = false;
 };
 
 size_t CheckHeader(char *data, size_t size, size_t count, void *user)
 {
     auto *check = static_cast<HeaderCheck *>(user);
     const QByteArrayView line(data, qsizetype(size * count));
+    check->bytes += line.size();
+    if (check->bytes > MaxHeaderBytes) {
+        check->tooLarge = true;
+        return 0;
+    }
     if (line.startsWith("HTTP/"))
         check->contentLengths = 0;
     else if (line.size() > 15 && QByteArrayView(line.first(15)).compare("Content-Length:", Qt::CaseInsensitive) == 0
@@ -63,6 +76,8 @@ size_t CheckHeader(char *data, size_t size, size_t count, void *user)
 }
 
 const QString DuplicateLengthDetail = QStringLiteral("the answer has more than one Content-Length header");
+const QString HeadersTooLargeDetail =
+    QStringLiteral("the answer's header and trailer lines take more than %1 bytes").arg(MaxHeaderBytes);
 
 } // namespace
 
@@ -118,6 +133,8 @@ TROHTTPClient::Reply TROHTTPClient::Post(const QString &url, const QByteArray &b
         QString detail;
         if (headerCheck.duplicateLength)
             detail = DuplicateLengthDetail;
+        else if (headerCheck.tooLarge)
+            detail = HeadersTooLargeDetail;
         else if (state.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
             detail = QStringLiteral("the answer is larger than the limit of %1 bytes").arg(m_maxReplySize);
         // The stall limit times out too; only the call time-out takes this long.
@@ -302,6 +319,8 @@ TROHTTPClient::DownloadReply TROHTTPClient::Download(const QString &url, QIODevi
             detail = QStringLiteral("the transfer was broken off");
         else if (headerCheck.duplicateLength)
             detail = DuplicateLengthDetail;
+        else if (headerCheck.tooLarge)
+            detail = HeadersTooLargeDetail;
         else if (state.tooSlow)
             detail = QStringLiteral("less than %1 bytes a second arrived over the last %2 seconds")
                          .arg(limits.LowSpeedBytesPerSecond)

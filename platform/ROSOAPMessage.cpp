@@ -7,6 +7,7 @@
 #include "XmlLimits.h"
 
 #include <QDate>
+#include <QSet>
 #include <QXmlStreamReader>
 
 #include <cmath>
@@ -244,16 +245,16 @@ bool ParseDateTime(QStringView text, TDateTime &value)
 class TreeCost {
 public:
     explicit TreeCost(const TROSOAPReadLimits &limits) : m_limits(limits) {}
-    void AddElement(const Node &node)
+    void AddElement()
     {
         if (++m_elements > m_limits.MaxElements)
             ThrowInvalidDocument(QStringLiteral("more than %1 elements").arg(m_limits.MaxElements));
-        // The element and the heap blocks of its strings.
-        constexpr qint64 StringOverhead = 32;
-        AddBytes(qint64(sizeof(Node)) + 3 * StringOverhead +
-                 2 * qint64(node.Name.size() + node.Namespace.size() + node.Type.size()));
+        // The element, with the room its parent's list keeps to grow into.
+        AddBytes(qint64(sizeof(Node)) * 3 / 2);
     }
     void AddText(qsizetype characters) { AddBytes(2 * qint64(characters)); }
+    // A string kept once, with its heap block.
+    void AddString(qsizetype characters) { AddBytes(32 + 2 * qint64(characters)); }
 
 private:
     void AddBytes(qint64 bytes)
@@ -267,22 +268,50 @@ private:
     qint64 m_bytes = 0;
 };
 
+// The names, namespaces and types of a tree, each kept once and shared by
+// the elements that have it: a message repeats a few of them many times.
+class TreeStrings {
+public:
+    explicit TreeStrings(TreeCost &cost) : m_cost(cost) {}
+    QString Get(QStringView text)
+    {
+        if (text.isEmpty())
+            return QString();
+        const QString key = text.toString();
+        auto found = m_strings.constFind(key);
+        if (found == m_strings.constEnd()) {
+            m_cost.AddString(key.size());
+            found = m_strings.insert(key);
+        }
+        return *found;
+    }
+
+private:
+    TreeCost &m_cost;
+    QSet<QString> m_strings;
+};
+
 // Builds the element tree of a message. No DTD is accepted (no entities to
 // expand), nesting is bounded, and so is what XmlLimits.h bounds, in time
 // linear in the size of the message; the tree is bounded as it grows.
 std::shared_ptr<Node> ParseDocument(const QByteArray &stream, const TROSOAPReadLimits &limits)
 {
     QString error;
-    const QString text = DecodeXmlDocument(stream, &error);
-    if (!error.isEmpty())
-        ThrowInvalidDocument(error);
-    if (error = XmlStartTagError(text); !error.isEmpty())
-        ThrowInvalidDocument(error);
+    {
+        // Checked as text, read from the bytes: the text, twice their size,
+        // is gone before the tree grows.
+        const QString text = DecodeXmlDocument(stream, &error);
+        if (!error.isEmpty())
+            ThrowInvalidDocument(error);
+        if (error = XmlStartTagError(text); !error.isEmpty())
+            ThrowInvalidDocument(error);
+    }
     auto document = std::make_shared<Node>();
-    QXmlStreamReader xml(text);
+    QXmlStreamReader xml(stream);
     std::vector<Node *> open{document.get()};
     TXmlNamespaceScope namespaces;
     TreeCost cost(limits);
+    TreeStrings strings(cost);
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement: {
@@ -291,9 +320,10 @@ std::shared_ptr<Node> ParseDocument(const QByteArray &stream, const TROSOAPReadL
                                          .arg(TROSOAPSerializer::MaxNestingDepth));
             if (error = namespaces.Enter(xml.namespaceDeclarations()); !error.isEmpty())
                 ThrowInvalidDocument(QStringLiteral("%1, line %2").arg(error).arg(xml.lineNumber()));
+            cost.AddElement();
             Node &node = open.back()->Children.emplace_back();
-            node.Name = xml.name().toString();
-            node.Namespace = xml.namespaceUri().toString();
+            node.Name = strings.Get(xml.name());
+            node.Namespace = strings.Get(xml.namespaceUri());
             const QXmlStreamAttributes attributes = xml.attributes();
             for (const QXmlStreamAttribute &attribute : attributes) {
                 if (attribute.namespaceUri() != QLatin1StringView(InstanceNamespace))
@@ -301,9 +331,8 @@ std::shared_ptr<Node> ParseDocument(const QByteArray &stream, const TROSOAPReadL
                 if (attribute.name() == u"nil")
                     node.Nil = attribute.value() == u"true" || attribute.value() == u"1";
                 else if (attribute.name() == u"type")
-                    node.Type = attribute.value().toString();
+                    node.Type = strings.Get(attribute.value());
             }
-            cost.AddElement(node);
             open.push_back(&node);
             break;
         }

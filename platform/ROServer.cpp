@@ -3,6 +3,7 @@
 #include "ROBinMessage.h"
 #include "ROSOAPMessage.h"
 #include "ROTransportErrors.h"
+#include "ROZlib.h"
 
 #include <optional>
 
@@ -19,6 +20,24 @@ std::unique_ptr<TROMessage> NewMessage(TROServer::ReplyKind kind)
 
 thread_local QUuid t_currentClientID;
 
+// What reading a SOAP message takes beyond its tree, in multiples of its
+// size: the stream, its decoded text and the XML reader's copy.
+constexpr qsizetype SOAPTextCost = 4;
+// A SOAP message's reading in all, tree included: an element of a few
+// bytes (an array of small numbers) costs some 13 times them.
+constexpr qsizetype SOAPReadingCost = 24;
+// A binary message, inflated, and its values (text read as UTF-16).
+constexpr qsizetype BinaryReadingCost = 4;
+// Counted for the smallest requests, whatever their size.
+constexpr qsizetype LeastReadingCost = 64 * 1024;
+// What envelopes add to a message they wrap.
+constexpr qsizetype EnvelopeRoom = 64 * 1024;
+
+[[noreturn]] void ThrowTooLarge(const QString &what, qsizetype size, qsizetype limit)
+{
+    throw EROStreamError(QStringLiteral("%1 of %2 bytes is larger than the limit of %3 bytes").arg(what).arg(size).arg(limit));
+}
+
 // Sets the current client id for the time of one operation.
 class ClientIDScope {
 public:
@@ -30,15 +49,58 @@ public:
 
 } // namespace
 
+// The memory a request being read is counted to take, from the moment it
+// fits among the others until it is answered.
+class TROServer::TReading {
+public:
+    TReading(TROServer &server, qsizetype cost) : m_server(server)
+    {
+        const qsizetype whole = qMax<qsizetype>(1, server.m_limits.ReadingMemory);
+        // Large requests leave a quarter of the memory to small ones.
+        const bool small = cost <= whole / 256;
+        const qsizetype room = small ? whole : whole - whole / 4;
+        m_cost = qMin(cost, room);
+        std::unique_lock lock(server.m_readingMutex);
+        server.m_readingDone.wait(lock, [&] { return server.m_reading + m_cost <= room; });
+        server.m_reading += m_cost;
+    }
+    ~TReading()
+    {
+        std::lock_guard lock(m_server.m_readingMutex);
+        m_server.m_reading -= m_cost;
+        m_server.m_readingDone.notify_all();
+    }
+    TReading(const TReading &) = delete;
+    TReading &operator=(const TReading &) = delete;
+
+private:
+    TROServer &m_server;
+    qsizetype m_cost = 0;
+};
+
+qsizetype TROServer::ReadingCost(qsizetype messageSize, bool soap)
+{
+    const qsizetype factor = soap ? SOAPReadingCost : BinaryReadingCost;
+    return qMax(LeastReadingCost, messageSize * factor);
+}
+
+qsizetype TROServer::MaxRequestStreamSize() const
+{
+    return m_limits.MaxRequestSize + EnvelopeRoom;
+}
+
+qsizetype TROServer::ReadingNow() const
+{
+    std::lock_guard lock(m_readingMutex);
+    return m_reading;
+}
+
 QUuid TROServer::CurrentClientID()
 {
     return t_currentClientID;
 }
 
-TROServer::TROServer(const TROServerLimits &limits)
-    : m_limits(limits), m_largeRequests(qMax(1, limits.MaxLargeRequestsAtOnce))
-{
-}
+TROServer::TROServer(const TROServerLimits &limits) : m_limits(limits) {}
 TROServer::~TROServer() = default;
 
 void TROServer::RegisterService(std::unique_ptr<TROInvoker> invoker)
@@ -81,15 +143,15 @@ TROServer::Reply TROServer::Process(const QByteArray &request)
     QByteArray stream = request;
     std::vector<TROMessageEnvelope *> opened;
     ReplyKind kind = ReplyKind::Binary;
+    // Reading takes memory many times the message: the request waits until
+    // its part fits among the requests being read, and holds it until it is
+    // answered (its message and what was read from it live as long).
+    std::optional<TReading> reading;
     std::unique_ptr<TROMessage> in;
-    // Reading a large request takes memory many times its size: only a few
-    // are read at once.
-    std::optional<QSemaphoreReleaser> largeTurn;
-    if (request.size() >= m_limits.LargeRequestSize) {
-        m_largeRequests.acquire();
-        largeTurn.emplace(m_largeRequests);
-    }
     try {
+        const qsizetype limit = m_limits.MaxRequestSize;
+        if (request.size() > MaxRequestStreamSize())
+            ThrowTooLarge(QStringLiteral("A request"), request.size(), MaxRequestStreamSize());
         while (TROMessageEnvelope::IsWrapped(stream)) {
             const QByteArray marker = TROMessageEnvelope::ReadMarker(stream);
             TROMessageEnvelope *envelope = m_envelopes.FindEnvelope(marker);
@@ -99,20 +161,38 @@ TROServer::Reply TROServer::Process(const QByteArray &request)
             stream = envelope->Unwrap(stream);
             opened.push_back(envelope);
         }
+        qsizetype messageSize = stream.size();
         if (TROSOAPMessage::IsSOAPMessage(stream)) {
             kind = ReplyKind::SOAP;
-            if (stream.size() > m_limits.MaxSOAPRequestSize)
-                throw EROStreamError(QStringLiteral("A SOAP request of %1 bytes is larger than the limit of %2 bytes")
-                                         .arg(stream.size())
-                                         .arg(m_limits.MaxSOAPRequestSize));
-        } else if (!TROBinHeader::IsBinMessage(stream))
+            if (messageSize > limit)
+                ThrowTooLarge(QStringLiteral("A SOAP request"), messageSize, limit);
+        } else if (TROBinHeader::IsBinMessage(stream)) {
+            if (messageSize > limit)
+                ThrowTooLarge(QStringLiteral("A request"), messageSize, limit);
+            // Counted before it may take the memory it inflates to.
+            if (TROBinHeader::Read(stream).Options & TROBinHeader::CompressedFlag)
+                messageSize = TROBinHeader::Size +
+                              ZlibInflatedSize(QByteArrayView(stream).sliced(TROBinHeader::Size),
+                                               limit - TROBinHeader::Size);
+        } else {
             throw EROStreamError(opened.empty()
                                      ? QStringLiteral("The request is not a message")
                                      : QStringLiteral("The request envelope did not yield a message: "
                                                       "wrong envelope password or damaged data"));
+        }
+        const qsizetype cost = ReadingCost(messageSize, kind == ReplyKind::SOAP);
+        reading.emplace(*this, cost);
         in = NewMessage(kind);
+        if (auto *soap = dynamic_cast<TROSOAPMessage *>(in.get())) {
+            TROSOAPReadLimits limits = soap->ReadLimits();
+            limits.MaxTreeBytes = qMin(limits.MaxTreeBytes, cost - SOAPTextCost * messageSize);
+            soap->SetReadLimits(limits);
+        } else {
+            static_cast<TROBinMessage &>(*in).SetMaxDecompressedSize(limit - TROBinHeader::Size);
+        }
         in->ReadFromStream(stream);
     } catch (const std::exception &error) {
+        in.reset();
         std::unique_ptr<TROMessage> fault = NewMessage(kind);
         fault->WriteException(error);
         QByteArray reply = fault->WriteToStream();
@@ -120,7 +200,6 @@ TROServer::Reply TROServer::Process(const QByteArray &request)
             reply = (*it)->Wrap(reply);
         return {reply, kind, true};
     }
-    largeTurn.reset();
 
     std::unique_ptr<TROMessage> out = NewMessage(kind);
     out->SetClientID(in->ClientID());

@@ -15,10 +15,10 @@
 #include <QByteArray>
 #include <QHash>
 #include <QMutex>
-#include <QSemaphore>
 #include <QString>
 #include <QUuid>
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -27,20 +27,36 @@ namespace korv {
 
 // What the server takes on while it reads requests side by side.
 struct TROServerLimits {
-    // A SOAP request's largest stream: room for the largest operation's
-    // parameters (a product with its picture and instructions, in base64);
-    // its element tree costs many times its size.
-    qsizetype MaxSOAPRequestSize = qsizetype(64) * 1024 * 1024;
-    // Requests at least this large are opened and read by at most
-    // MaxLargeRequestsAtOnce threads at a time; more wait their turn.
-    qsizetype LargeRequestSize = qsizetype(1) * 1024 * 1024;
-    int MaxLargeRequestsAtOnce = 2;
+    // The largest request's message, once unwrapped and inflated: room for
+    // the largest operation's parameters (a product with its picture and
+    // instructions, in base64). A request is refused before it is read when
+    // its stream, its message or the message's inflated body is larger.
+    qsizetype MaxRequestSize = qsizetype(64) * 1024 * 1024;
+    // The memory that all requests being read at once may take. Each is
+    // counted before it is read, from its message's size, at what reading
+    // takes (ReadingCost); those that do not fit wait until requests before
+    // them are answered. Requests costing more than a 256th of it take
+    // no more than three quarters, so that small calls never wait behind
+    // large ones; one that costs more than that is read alone among them.
+    qsizetype ReadingMemory = qsizetype(384) * 1024 * 1024;
 };
 
 class TROServer {
 public:
     explicit TROServer(const TROServerLimits &limits = {});
     ~TROServer();
+
+    const TROServerLimits &Limits() const { return m_limits; }
+    // The largest request stream taken: the largest message with what
+    // envelopes add to it.
+    qsizetype MaxRequestStreamSize() const;
+    // What reading a request whose message has this many bytes is counted
+    // to take: the message with what is read from it, for a SOAP message
+    // its decoded text and its element tree too. A SOAP request's tree may
+    // take no more than its part of this.
+    static qsizetype ReadingCost(qsizetype messageSize, bool soap);
+    // Memory counted for the requests being read now.
+    qsizetype ReadingNow() const;
     TROServer(const TROServer &) = delete;
     TROServer &operator=(const TROServer &) = delete;
 
@@ -81,9 +97,14 @@ public:
 
 private:
     Reply Process(const QByteArray &request);
+    class TReading;
 
     const TROServerLimits m_limits;
-    QSemaphore m_largeRequests;
+    // Standard ones: Qt's wait condition releases the mutex where a thread
+    // sanitizer cannot see it.
+    mutable std::mutex m_readingMutex;
+    std::condition_variable m_readingDone;
+    qsizetype m_reading = 0;
     mutable QMutex m_mutex;
     std::vector<std::unique_ptr<TROInvoker>> m_services;
     QHash<QString, TROInvoker *> m_byName;

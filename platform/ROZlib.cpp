@@ -67,6 +67,29 @@ thread_local Inflater t_inflater;
 constexpr qsizetype MaxKeptBuffer = 8 * 1024 * 1024;
 thread_local QByteArray t_inflated;
 
+// Gives inflate the next piece of the input once it used up the last.
+void FeedInput(z_stream &zs, const char *&in, qsizetype &left)
+{
+    if (zs.avail_in > 0 || left == 0)
+        return;
+    const qsizetype step = std::min(left, MaxStep);
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in));
+    zs.avail_in = uInt(step);
+    in += step;
+    left -= step;
+}
+
+void CheckInflated(int rc, qsizetype written, qsizetype maxSize, bool trailing)
+{
+    if (written > maxSize)
+        throw EROCompressionError(
+            QStringLiteral("Compressed message body inflates beyond the limit of %1 bytes").arg(maxSize));
+    if (rc != Z_STREAM_END)
+        throw EROCompressionError(QStringLiteral("Compressed message body is damaged or truncated"));
+    if (trailing)
+        throw EROCompressionError(QStringLiteral("Compressed message body is followed by stray bytes"));
+}
+
 } // namespace
 
 QByteArray ZlibCompress(QByteArrayView data, qsizetype bufferSize)
@@ -122,13 +145,7 @@ QByteArray ZlibDecompress(QByteArrayView data, qsizetype maxSize)
     qsizetype left = data.size();
     int rc = Z_OK;
     for (;;) {
-        if (zs.avail_in == 0 && left > 0) {
-            const qsizetype step = std::min(left, MaxStep);
-            zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in));
-            zs.avail_in = uInt(step);
-            in += step;
-            left -= step;
-        }
+        FeedInput(zs, in, left);
         if (written == out.size()) {
             if (written > maxSize)
                 break;
@@ -149,18 +166,33 @@ QByteArray ZlibDecompress(QByteArrayView data, qsizetype maxSize)
     const bool trailing = zs.avail_in > 0 || left > 0;
     zs.next_in = nullptr;
     zs.avail_in = 0;
-
-    if (written > maxSize)
-        throw EROCompressionError(
-            QStringLiteral("Compressed message body inflates beyond the limit of %1 bytes").arg(maxSize));
-    if (rc != Z_STREAM_END)
-        throw EROCompressionError(QStringLiteral("Compressed message body is damaged or truncated"));
-    if (trailing)
-        throw EROCompressionError(QStringLiteral("Compressed message body is followed by stray bytes"));
+    CheckInflated(rc, written, maxSize, trailing);
     out.resize(written);
     if (out.capacity() <= MaxKeptBuffer)
         t_inflated = out;
     return out;
+}
+
+qsizetype ZlibInflatedSize(QByteArrayView data, qsizetype maxSize)
+{
+    z_stream &zs = t_inflater.Get();
+    char scratch[64 * 1024];
+    qsizetype written = 0;
+    const char *in = data.data();
+    qsizetype left = data.size();
+    int rc = Z_OK;
+    do {
+        FeedInput(zs, in, left);
+        zs.next_out = reinterpret_cast<Bytef *>(scratch);
+        zs.avail_out = uInt(sizeof(scratch));
+        rc = inflate(&zs, Z_NO_FLUSH);
+        written += qsizetype(sizeof(scratch)) - qsizetype(zs.avail_out);
+    } while ((rc == Z_OK || (rc == Z_BUF_ERROR && (zs.avail_in > 0 || left > 0))) && written <= maxSize);
+    const bool trailing = zs.avail_in > 0 || left > 0;
+    zs.next_in = nullptr;
+    zs.avail_in = 0;
+    CheckInflated(rc, written, maxSize, trailing);
+    return written;
 }
 
 } // namespace korv

@@ -21,4 +21,9 @@ QByteArray ZlibCompress(QByteArrayView data, qsizetype bufferSize = 256 * 1024);
 // bytes (checked while inflating, so a small bomb never takes the memory).
 QByteArray ZlibDecompress(QByteArrayView data, qsizetype maxSize);
 
+// The size a whole zlib stream inflates to, found without keeping what it
+// inflates (a server counts a request before it lets it take the memory).
+// Raises as ZlibDecompress does.
+qsizetype ZlibInflatedSize(QByteArrayView data, qsizetype maxSize);
+
 } // namespace korv

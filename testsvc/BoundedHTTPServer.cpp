@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -44,6 +45,19 @@ bool WaitForSocket(socket_t sock, short event, Clock::time_point deadline, const
     }
 }
 
+// A client still sending a refused body would get a reset at the close,
+// which may discard the answer before it reads it: stop writing, and take
+// what it sends for a moment more.
+void Linger(socket_t sock, const std::function<bool()> &stopping)
+{
+    constexpr std::chrono::seconds LingerTime{1};
+    ::shutdown(sock, SHUT_WR);
+    const auto deadline = Clock::now() + LingerTime;
+    std::array<char, 16384> discard;
+    while (WaitForSocket(sock, POLLIN, deadline, stopping) && ::recv(sock, discard.data(), discard.size(), 0) > 0) {
+    }
+}
+
 void Address(const sockaddr_storage &address, socklen_t length, std::string &ip, int &port)
 {
     std::array<char, NI_MAXHOST> host{};
@@ -66,6 +80,12 @@ public:
     }
 
     void SetReadDeadline(Clock::time_point deadline) { m_readDeadline = deadline; }
+
+    // From now on, reads deliver at most this many bytes more; past them a
+    // read fails and the body counts as refused.
+    void LimitBody(size_t bytes) { m_bodyLeft = bytes; }
+    void RefuseBody() { m_bodyRefused = true; }
+    bool BodyRefused() const { return m_bodyRefused; }
 
     bool is_readable() const override
     {
@@ -98,9 +118,14 @@ public:
             m_offset = 0;
             m_size = size_t(count);
         }
-        const size_t count = std::min(size, m_size - m_offset);
+        const size_t count = std::min({size, m_size - m_offset, m_bodyLeft});
+        if (count == 0) {
+            m_bodyRefused = true;
+            return -1;
+        }
         std::copy_n(m_buffer.data() + m_offset, count, ptr);
         m_offset += count;
+        m_bodyLeft -= count;
         return ssize_t(count);
     }
 
@@ -141,8 +166,23 @@ private:
     std::array<char, 4096> m_buffer{};
     size_t m_offset = 0;
     size_t m_size = 0;
+    size_t m_bodyLeft = std::numeric_limits<size_t>::max();
+    bool m_bodyRefused = false;
     mutable bool m_readFailed = false;
 };
+
+// The connection this thread serves, for the handlers that see only the
+// request.
+thread_local TDeadlineStream *t_connection = nullptr;
+
+void RefuseBody(httplib::Response &response, size_t limit)
+{
+    response.status = 413;
+    response.set_content("The request body is larger than the limit of " + std::to_string(limit) + " bytes.",
+                         "text/plain");
+    if (t_connection)
+        t_connection->RefuseBody();
+}
 
 // Runs each connection on a thread of its own: threads are started as
 // connections need them, up to the limit, and kept for later connections.
@@ -206,6 +246,31 @@ private:
 TBoundedHTTPServer::TBoundedHTTPServer(const THTTPLimits &limits) : m_limits(limits)
 {
     new_task_queue = [limit = limits.MaxConnections] { return new TConnectionWorkers(limit); };
+    const auto announcedTooLarge = [this](const httplib::Request &request) {
+        return request.has_header("Content-Length") &&
+               request.get_header_value<uint64_t>("Content-Length") > payload_max_length_;
+    };
+    // A client that waits for "100 Continue" sends nothing of a body past the limit.
+    set_expect_100_continue_handler([this, announcedTooLarge](const httplib::Request &request,
+                                                               httplib::Response &response) {
+        if (!announcedTooLarge(request))
+            return 100;
+        RefuseBody(response, payload_max_length_);
+        return 413;
+    });
+    set_pre_routing_handler([this, announcedTooLarge](const httplib::Request &request, httplib::Response &response) {
+        if (!announcedTooLarge(request))
+            return HandlerResponse::Unhandled;
+        RefuseBody(response, payload_max_length_);
+        return HandlerResponse::Handled;
+    });
+    // A chunked body that ran past the limit failed its read ("400").
+    set_error_handler(HandlerWithResponse([this](const httplib::Request &, httplib::Response &response) {
+        if (!t_connection || !t_connection->BodyRefused() || response.status == 413)
+            return HandlerResponse::Unhandled;
+        RefuseBody(response, payload_max_length_);
+        return HandlerResponse::Handled;
+    }));
 }
 
 int TBoundedHTTPServer::Bind(const std::string &host, int port)
@@ -232,11 +297,17 @@ bool TBoundedHTTPServer::process_and_close_socket(socket_t sock)
     for (size_t left = std::max<size_t>(keep_alive_max_count_, 1); left > 0 && AwaitRequest(sock); --left) {
         TDeadlineStream stream(sock, writeTimeout, [this] { return Stopping(); });
         stream.SetReadDeadline(Clock::now() + m_limits.HeaderTimeout);
+        t_connection = &stream;
         bool closed = false;
         served = process_request(stream, left == 1, closed, [&](httplib::Request &) {
             stream.SetReadDeadline(Clock::now() + m_limits.BodyTimeout);
+            stream.LimitBody(payload_max_length_);
         });
-        if (!served || closed || stream.ReadFailed())
+        t_connection = nullptr;
+        // A refused body was not read: the rest of the connection is its bytes.
+        if (stream.BodyRefused())
+            Linger(sock, [this] { return Stopping(); });
+        if (!served || closed || stream.ReadFailed() || stream.BodyRefused())
             break;
     }
     ::shutdown(sock, SHUT_RDWR);

@@ -10,6 +10,11 @@ namespace korv::testsvc {
 // dribbles its request is cut off at the deadline, and every connection has
 // a worker of its own, so that the ones still waiting for their bytes never
 // hold back the others. Waits end early when the server stops.
+//
+// A body larger than the payload limit (set_payload_max_length) is refused
+// with 413 and the connection closed: by its Content-Length, before any of
+// it is read; sent in chunks, as soon as its bytes (chunk lines counted)
+// pass the limit.
 class TBoundedHTTPServer : public httplib::Server {
 public:
     explicit TBoundedHTTPServer(const THTTPLimits &limits = {});

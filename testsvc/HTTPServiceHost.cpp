@@ -3,7 +3,6 @@
 #include "BoundedHTTPServer.h"
 #include "Exception.h"
 #include "ContentServices.h"
-#include "ROLimits.h"
 #include "ROServer.h"
 #include "SampleData.h"
 
@@ -31,7 +30,8 @@ int THTTPServiceHost::Start(int port)
 {
     Stop();
     auto http = std::make_unique<TBoundedHTTPServer>(m_limits);
-    http->set_payload_max_length(size_t(MaxMessageSize));
+    // No route takes more than the remoting server does.
+    http->set_payload_max_length(size_t(m_server.MaxRequestStreamSize()));
     m_stopping = false;
     for (const auto &install : m_routes)
         install(*http);
@@ -57,8 +57,9 @@ int THTTPServiceHost::Start(int port)
             });
     });
     http->Post(".*", [this](const httplib::Request &request, httplib::Response &response) {
+        // The body as it is, not a copy: it lasts as long as the request.
         const TROServer::Reply reply =
-            m_server.ProcessRequest(QByteArray(request.body.data(), qsizetype(request.body.size())));
+            m_server.ProcessRequest(QByteArray::fromRawData(request.body.data(), qsizetype(request.body.size())));
         response.status = reply.Fault ? 500 : 200;
         response.set_content(reply.Stream.constData(), size_t(reply.Stream.size()),
                              reply.Kind == TROServer::ReplyKind::SOAP ? "text/xml; charset=utf-8"

@@ -81,7 +81,7 @@ int main(int argc, char **argv)
     korv::testsvc::THTTPServiceHost host(server);
     // parlochat's messages carry no envelope: the chat service has a server
     // of its own.
-    korv::TROServer chatServer;
+    korv::TROServer chatServer(korv::testsvc::ChatServerLimits());
     const std::unique_ptr<korv::testsvc::TChatService> chat = korv::testsvc::RegisterChatService(chatServer);
     korv::testsvc::THTTPServiceHost chatHost(chatServer);
     korv::testsvc::TQBMSService merchant(*store);

@@ -7,6 +7,7 @@
 #include "RORegistry.h"
 #include "ScriptedHTTPServer.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QtEndian>
@@ -15,6 +16,14 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace korv;
 using namespace korv::test;
@@ -273,6 +282,107 @@ TEST(HTTPClientTest, AnAnswerPastTheSizeLimitIsRefused)
                       .toStdString());
     }
     EXPECT_EQ(client.Post(host.URL(QStringLiteral("/test/flood?bytes=100000")), "request", {}).Body.size(), 100000);
+}
+
+namespace {
+
+// A peer on 127.0.0.1 that answers every connection with a short chunked
+// body and then trailer lines without end, until the client hangs up.
+class TrailerFloodPeer {
+public:
+    TrailerFloodPeer()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length);
+        ::listen(m_listener, 4);
+        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~TrailerFloodPeer()
+    {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_listener);
+    }
+
+    QString URL() const { return QStringLiteral("http://127.0.0.1:%1/BIN").arg(m_port); }
+    qint64 Sent() const { return m_sent; }
+
+private:
+    void Run()
+    {
+        pollfd listening{m_listener, POLLIN, 0};
+        while (!m_stop) {
+            if (::poll(&listening, 1, 100) <= 0)
+                continue;
+            const int connection = ::accept(m_listener, nullptr, nullptr);
+            Serve(connection);
+            ::close(connection);
+        }
+    }
+    void Serve(int connection)
+    {
+        // The request as far as it came at once; the answer does not wait for more.
+        char request[65536];
+        if (::recv(connection, request, sizeof(request), 0) <= 0)
+            return;
+        const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                                 "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n";
+        const std::string trailers = [] {
+            std::string lines;
+            for (int i = 0; i < 64; ++i)
+                lines += "X-Trailer: " + std::string(1000, 't') + "\r\n";
+            return lines;
+        }();
+        if (!SendAll(connection, head))
+            return;
+        while (!m_stop && SendAll(connection, trailers)) {
+        }
+    }
+    bool SendAll(int connection, const std::string &bytes)
+    {
+        pollfd writable{connection, POLLOUT, 0};
+        if (::poll(&writable, 1, 5000) <= 0)
+            return false;
+        const ssize_t sent = ::send(connection, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent <= 0)
+            return false;
+        m_sent += sent;
+        return true;
+    }
+
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_sent{0};
+    std::thread m_thread;
+};
+
+} // namespace
+
+// Trailer lines after a chunked body are bounded as the headers are: the
+// call ends at once with a clear error, whatever the time limits.
+TEST(HTTPClientTest, EndlessTrailersAreRefused)
+{
+    TrailerFloodPeer peer;
+    TROHTTPClient client;
+    client.SetCallTimeoutSeconds(20);
+    const QString expected = QStringLiteral("the answer's header and trailer lines take more than 307200 bytes");
+    EXPECT_EQ(ErrorOf([&] { client.Post(peer.URL(), "request", {}); }).toStdString(),
+              QStringLiteral("HTTP request to %1 failed: %2").arg(peer.URL(), expected).toStdString());
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
+    TROHTTPClient::DownloadLimits limits;
+    limits.DeadlineSeconds = 20;
+    EXPECT_EQ(ErrorOf([&] { client.Download(peer.URL(), file, {}, {}, limits); }).toStdString(),
+              QStringLiteral("Download of %1 failed: %2").arg(peer.URL(), expected).toStdString());
+    // The socket buffers hold a few megabytes; the peer got no further.
+    EXPECT_LT(peer.Sent(), 64 * 1024 * 1024);
 }
 
 namespace {

@@ -59,6 +59,24 @@ bool StillOpen(int fd, std::string &received, int waitMs)
     return true;
 }
 
+// Reads what the host sends until it closes the connection; false when it
+// did not close it within the wait.
+bool ClosedWithin(int fd, std::string &received, int waitMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd ready{fd, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&ready, 1, int(left.count())) <= 0)
+            return false;
+        char buffer[4096];
+        const ssize_t count = ::recv(fd, buffer, sizeof(buffer), 0);
+        if (count <= 0)
+            return true;
+        received.append(buffer, size_t(count));
+    }
+}
+
 httplib::Result NormalGet(int port)
 {
     httplib::Client client("127.0.0.1", port);
@@ -145,6 +163,53 @@ TEST(HTTPServiceHostTest, ARequestThatDoesNotArriveInTimeIsCutOff)
     const httplib::Result result = NormalGet(port);
     ASSERT_TRUE(result) << httplib::to_string(result.error());
     EXPECT_EQ(result->status, 200);
+}
+
+// A body past the route's limit is refused before it is read: announced by
+// its Content-Length, at once; sent in chunks, as soon as it passes the
+// limit. A body at the limit is still read.
+TEST(HTTPServiceHostTest, ABodyPastItsLimitIsRefusedUnread)
+{
+    TROServerLimits limits;
+    limits.MaxRequestSize = 1024 * 1024;
+    TROServer server(limits);
+    testsvc::THTTPServiceHost host(server);
+    const int port = host.Start();
+    const size_t limit = size_t(server.MaxRequestStreamSize());
+    const std::string refused = "HTTP/1.1 413";
+
+    // Announced, and not a byte of it sent.
+    int fd = Connect(port);
+    ASSERT_NE(fd, -1);
+    std::string received;
+    ASSERT_TRUE(Send(fd, "POST /BIN HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000000\r\n\r\n"));
+    EXPECT_TRUE(ClosedWithin(fd, received, 2000));
+    EXPECT_EQ(received.rfind(refused, 0), 0u) << received;
+    ::close(fd);
+
+    // In chunks of 64 KB, without end.
+    fd = Connect(port);
+    ASSERT_NE(fd, -1);
+    received.clear();
+    bool open = Send(fd, "POST /BIN HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n");
+    const std::string chunk = "10000\r\n" + std::string(0x10000, 'x') + "\r\n";
+    size_t sent = 0;
+    while (open && sent < 16 * limit) {
+        open = Send(fd, chunk) && StillOpen(fd, received, 0);
+        sent += chunk.size();
+    }
+    const bool closed = ClosedWithin(fd, received, 2000);
+    ::close(fd);
+    EXPECT_TRUE(closed) << "the host still reads the body after " << sent << " bytes";
+    EXPECT_EQ(received.rfind(refused, 0), 0u) << received.substr(0, 200);
+
+    // At the limit: read, and answered by the server (not a message).
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(10);
+    const httplib::Result result = client.Post("/BIN", std::string(limit, 'x'), "application/octet-stream");
+    ASSERT_TRUE(result) << httplib::to_string(result.error());
+    EXPECT_EQ(result->status, 500);
+    EXPECT_NE(result->body.find("The request is not a message"), std::string::npos);
 }
 
 } // namespace

@@ -330,4 +330,12 @@ std::unique_ptr<TChatService> RegisterChatService(TROServer &server, const TChat
     return service;
 }
 
+TROServerLimits ChatServerLimits(const TChatServiceLimits &limits)
+{
+    TROServerLimits server;
+    server.MaxRequestSize =
+        4 * (limits.MaxMessageLength + limits.MaxDestinationLength + 2 * limits.MaxUserIdLength) + 64 * 1024;
+    return server;
+}
+
 } // namespace korv::testsvc

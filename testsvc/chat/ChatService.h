@@ -30,6 +30,7 @@
 
 namespace korv {
 class TROServer;
+struct TROServerLimits;
 }
 
 namespace korv::testsvc {
@@ -146,5 +147,9 @@ private:
 // Registers the chat contract and a new chat service with the server. The
 // caller keeps the service until the server no longer serves.
 std::unique_ptr<TChatService> RegisterChatService(TROServer &server, const TChatServiceLimits &limits = {});
+
+// Limits for the chat service's own server: its largest request is a
+// message and its destination list at their longest, with room to spare.
+TROServerLimits ChatServerLimits(const TChatServiceLimits &limits = {});
 
 } // namespace korv::testsvc
