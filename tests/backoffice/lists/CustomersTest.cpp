@@ -13,6 +13,7 @@
 #include "uDropDownEdit.h"
 #include "uQBConnection.h"
 #include "uQBCustomers.h"
+#include "WindowWithHelp.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -358,6 +359,20 @@ TEST_F(CustomersTest, TheCardShowsOnlyItsLastFourDigits)
     EXPECT_FALSE(m_log.isEmpty());
     EXPECT_FALSE(ShowsMoreThanLastFour(m_log, BaxterCard));
     EXPECT_FALSE(ShowsMoreThanLastFour(Requests(), BaxterCard));
+}
+
+// The form's help button shows while the main window offers help and asks
+// for the form's own context.
+TEST_F(CustomersTest, TheFormsHelpButtonShowsItsContext)
+{
+    for (const bool helpShown : {false, true}) {
+        TWindowWithHelp window(helpShown);
+        TCreateCustomerForm form(*m_data, nullptr);
+        auto *help = form.findChild<QPushButton *>(u"HelpButton"_s);
+        ASSERT_NE(help, nullptr);
+        EXPECT_EQ(help->isVisibleTo(&form), helpShown);
+        EXPECT_EQ(HelpContextsAsked([help] { help->click(); }), QList<int>({66}));
+    }
 }
 
 TEST_F(CustomersTest, TwoPickersFollowAnAddedAndAChangedCustomer)

@@ -27,6 +27,7 @@
 #include "widgets/Scheduler.h"
 #include "widgets/TaskDialog.h"
 #include "WidgetTree.h"
+#include "WindowWithHelp.h"
 
 #include <QAction>
 #include <QApplication>
@@ -168,29 +169,6 @@ protected:
     std::deque<TAnswer> m_answers;
     QStringList m_dialogs;
     QStringList m_contents;
-};
-
-// A main window reduced to its help command.
-class TWindowWithHelp : public IApplicationWindow {
-public:
-    explicit TWindowWithHelp(bool helpShown)
-    {
-        Help.setObjectName(u"HelpAction"_s);
-        Help.setVisible(helpShown);
-        QObject::connect(&Help, &QAction::triggered, [this] { ++Runs; });
-        SetApplicationWindow(this);
-    }
-    ~TWindowWithHelp() override { SetApplicationWindow(nullptr); }
-    QWidget *PopupParent() override { return nullptr; }
-    void RestoreSkin() override {}
-    QString SkinName() const override { return {}; }
-    TLookAndFeelKind LookAndFeelKind() const override { return {}; }
-    bool RibbonVisible() const override { return true; }
-    QAction *Action(const QString &name) const override { return name == Help.objectName() ? &Help : nullptr; }
-    void LogRemoteCall(const QString &, qint64, qint64) override {}
-    void SetActiveNavigationGroup(const QString &) override {}
-    mutable QAction Help;
-    int Runs = 0;
 };
 
 // The editor's (and so the appointment's) help button and the work order
