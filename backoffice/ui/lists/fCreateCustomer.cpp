@@ -595,7 +595,8 @@ void TCreateCustomerForm::OpenEmail()
     const QString address = m_email->text().trimmed();
     if (address.isEmpty())
         return;
-    OpenWithDesktop(QUrl(QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(address, "@"))));
+    OpenLinkOrShowAddress(QUrl(QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(address, "@"))),
+                          this);
 }
 
 void TCreateCustomerForm::LastNameEditPropertiesValidate()

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -642,6 +643,22 @@ TEST_F(CustomersTest, TheEmailLinkIsAMailtoLink)
     QDesktopServices::unsetUrlHandler(u"mailto"_s);
     ASSERT_EQ(catcher.Urls.size(), 1);
     EXPECT_EQ(catcher.Urls.first().toString(QUrl::FullyEncoded), u"mailto:dana%20o%27neil%2Bshop@baxter.example"_s);
+}
+
+// With no mail program (none offscreen) the link says so and shows the
+// address to copy.
+TEST_F(CustomersTest, TheEmailLinkWithoutAMailProgramShowsWhatToCopy)
+{
+    QStringList texts;
+    ScopedTaskDialogAnswerer answerer([&texts](const TaskDialog &dialog) -> std::optional<TaskDialogResult> {
+        texts << dialog.Content();
+        return TaskDialogResult{mrOk};
+    });
+    TCreateCustomerForm form(*m_data, nullptr);
+    form.EmailEdit()->setText(u"dana@baxter.example"_s);
+    form.OpenEmail();
+    EXPECT_EQ(texts, QStringList(u"No e-mail program could be started. Copy this address into one: "
+                                 "dana@baxter.example"_s));
 }
 
 // ---- the transaction search ----

@@ -601,6 +601,25 @@ TEST_F(ForumPagesTest, PicturesComeFromTheCacheAfterTheFirstDownload)
     EXPECT_TRUE(source.Fetch(host.Url(u"/away"_s)).isEmpty());
 }
 
+// A post's web or mail link with no program to take it (none offscreen)
+// says so and shows the address to copy.
+TEST_F(ForumPagesTest, APostsLinkWithoutAProgramShowsWhatToCopy)
+{
+    QStringList texts;
+    ScopedTaskDialogAnswerer answerer([&texts](const TaskDialog &dialog) -> std::optional<TaskDialogResult> {
+        texts << dialog.Content();
+        return TaskDialogResult{mrOk};
+    });
+    TForumPictureSource source([this] { return m_data->GetDiskCache(); });
+    TThreadViewer viewer(&source, nullptr);
+    emit viewer.anchorClicked(QUrl(u"https://forum.example/t/12"_s));
+    emit viewer.anchorClicked(QUrl(u"mailto:tech@forum.example"_s));
+    EXPECT_EQ(texts, QStringList({u"No web browser could be started. Copy this address into one: "
+                                  "https://forum.example/t/12"_s,
+                                  u"No e-mail program could be started. Copy this address into one: "
+                                  "tech@forum.example"_s}));
+}
+
 TEST_F(ForumPagesTest, AFilePictureIsNeverRead)
 {
     QTemporaryDir folder;
