@@ -169,6 +169,34 @@ TEST_F(SchedulingOptionsTest, TheDialogShowsSixPanelsInTwoColumns)
     EXPECT_EQ(form.result(), 0) << "OK with a frame open keeps the dialog";
 }
 
+// The dialog can be resized, and keeps the size and place it has, or the
+// user gave it, while the user moves between the topics.
+TEST_F(SchedulingOptionsTest, MovingBetweenTopicsKeepsTheDialogsSizeAndPlace)
+{
+    TSchedulingOptionsForm form;
+    form.show();
+    QCoreApplication::processEvents();
+    EXPECT_NE(form.minimumSize(), form.maximumSize()) << "resizable";
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    for (const QRect kept : {form.geometry(), form.geometry().adjusted(-20, -10, 40, 60)}) {
+        form.setGeometry(kept);
+        settle();
+        ASSERT_EQ(form.geometry(), kept);
+        for (int panel = 0; panel < 6; ++panel) {
+            SCOPED_TRACE(form.Panel(panel)->Title().toStdString());
+            emit form.Panel(panel)->Clicked();
+            settle();
+            EXPECT_EQ(form.geometry(), kept);
+            form.CancelButtonClick();
+            settle();
+            EXPECT_EQ(form.geometry(), kept);
+        }
+    }
+}
+
 // Apply stays off on every frame until something in it changes, and again
 // once the change is applied.
 TEST_F(SchedulingOptionsTest, ApplyFollowsTheFrame)
