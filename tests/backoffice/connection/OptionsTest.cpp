@@ -185,6 +185,9 @@ TEST_F(SchedulingOptionsTest, MovingBetweenTopicsKeepsTheDialogsSizeAndPlace)
         form.setGeometry(kept);
         settle();
         ASSERT_EQ(form.geometry(), kept);
+        for (int panel = 0; panel < 6; ++panel)
+            EXPECT_GE(form.Panel(panel)->height(), form.Panel(panel)->heightForWidth(form.Panel(panel)->width()))
+                << "the whole text of " << form.Panel(panel)->Title().toStdString() << " at " << form.width() << "x" << form.height();
         for (int panel = 0; panel < 6; ++panel) {
             SCOPED_TRACE(form.Panel(panel)->Title().toStdString());
             emit form.Panel(panel)->Clicked();
