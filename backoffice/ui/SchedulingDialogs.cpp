@@ -2,6 +2,7 @@
 #include "SchedulingDialogs.h"
 
 #include "fMain.h"
+#include "uUnopenedLink.h"
 #include "fQuickBooksOptions.h"
 #include "fQuickBooksWizard.h"
 #include "fSchedulingOptions.h"
@@ -414,7 +415,7 @@ void TSchedulingDialogs::OpenWebPage(const QString &url)
 {
     const QUrl address(url);
     if (address.scheme() == QLatin1StringView("http") || address.scheme() == QLatin1StringView("https"))
-        OpenWithDesktop(address);
+        OpenLinkOrShowAddress(address, QApplication::activeWindow());
 }
 
 void TSchedulingDialogs::EnableActiveForm(bool enabled)

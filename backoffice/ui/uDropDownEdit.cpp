@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QStyle>
@@ -81,25 +82,39 @@ void TDropDownEdit::ShowPopup()
     emit Popup();
 }
 
+void PlacePopup(QWidget *popup, const QRect &anchor, QSize size)
+{
+    if (QLayout *layout = popup->layout())
+        layout->activate();
+    // The pop-up may not shrink below what its content needs.
+    const QSize least = popup->minimumSizeHint().expandedTo(QSize(0, 0));
+    const QScreen *screen = QGuiApplication::screenAt(anchor.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        popup->resize(size.expandedTo(least));
+        popup->move(anchor.left(), anchor.bottom() + 1);
+        return;
+    }
+    const QRect room = screen->availableGeometry();
+    const int below = room.bottom() - anchor.bottom();
+    const int above = anchor.top() - room.top();
+    size = size.boundedTo(room.size());
+    const bool up = size.height() > below && above > below;
+    size.setHeight(std::min(size.height(), up ? above : below));
+    size = size.expandedTo(least);
+    popup->resize(size);
+    size = popup->size();
+    QPoint at(anchor.left(), up ? anchor.top() - size.height() : anchor.bottom() + 1);
+    at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - size.width())));
+    at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - size.height())));
+    popup->move(at);
+}
+
 void TDropDownEdit::PlacePopup()
 {
-    QSize size(std::max(m_popupSize.width(), width()), m_popupSize.height());
-    const QScreen *screen = this->screen();
-    const QRect room = screen ? screen->availableGeometry() : QRect();
-    if (screen)
-        size = size.boundedTo(room.size());
-    // The pop-up may not shrink below what its content needs.
-    m_popup->layout()->activate();
-    m_popup->resize(size.expandedTo(m_popup->minimumSizeHint()));
-    size = m_popup->size();
-    QPoint at = mapToGlobal(QPoint(0, height()));
-    if (screen) {
-        if (at.y() + size.height() > room.bottom() + 1)
-            at.setY(mapToGlobal(QPoint(0, 0)).y() - size.height());
-        at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - size.width())));
-        at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - size.height())));
-    }
-    m_popup->move(at);
+    korv::PlacePopup(m_popup, QRect(mapToGlobal(QPoint(0, 0)), size()),
+                     QSize(std::max(m_popupSize.width(), width()), m_popupSize.height()));
 }
 
 int TDropDownEdit::PopupWidthFor(int widgetWidth) const

@@ -7,6 +7,12 @@ class QFrame;
 
 namespace korv {
 
+// Places a pop-up window of that size under the anchor (a rectangle in
+// global coordinates), within the anchor's screen: above the anchor where
+// there is more room there, and shorter where neither side has room for it
+// (not below what its content needs).
+void PlacePopup(QWidget *popup, const QRect &anchor, QSize size);
+
 // An edit with a drop-down button whose pop-up shows a widget of the
 // owner's (a picker or a select frame). The owner decides what a choice in
 // that widget puts into the edit; the edit only shows and hides the pop-up

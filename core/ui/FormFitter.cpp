@@ -140,7 +140,7 @@ bool TFormFitter::eventFilter(QObject *watched, QEvent *event)
         // Before a dialog centres itself in its own show handler.
         if (event->type() == QEvent::Show && !event->spontaneous() && !m_fitted) {
             Fit();
-        } else if (event->type() == QEvent::LayoutRequest && m_fitted && !m_growPending) {
+        } else if (event->type() == QEvent::LayoutRequest && m_fitted && m_growsWithContent && !m_growPending) {
             // Once the layout has taken the change.
             m_growPending = true;
             QMetaObject::invokeMethod(

@@ -32,6 +32,10 @@ public:
     // Grows the shown window to what its content now needs.
     void Grow();
     bool Fitted() const { return m_fitted; }
+    // Off: once fitted, the window keeps the size and place it has (or the
+    // user gives it) whatever its content later asks for; the content
+    // scrolls instead.
+    void SetGrowsWithContent(bool grows) { m_growsWithContent = grows; }
 
     // The client area the window may take: the work area of its screen
     // less the frame the window manager adds.
@@ -49,6 +53,7 @@ private:
     TFormSaver *m_keeper;
     bool m_fitted = false;
     bool m_growPending = false;
+    bool m_growsWithContent = true;
     QSize m_hint;   // what the content asked for when last looked at, wrapping aside
 };
 

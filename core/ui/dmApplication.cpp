@@ -42,6 +42,8 @@
 #include "qelStringFuncs.h"
 #include "qelVistaFuncs.h"
 #include "uApplicationWindow.h"
+#include "uUnopenedLink.h"
+#include "widgets/DesktopOpen.h"
 #include "uDataFolders.h"
 #include "uProgramTitle.h"
 #include "uPromptOverrides.h"
@@ -156,6 +158,8 @@ TApplicationData::TApplicationData()
     g_applicationData = this;
     m_context->SetLoginPrompt(this);
     connect(m_context.get(), &TkxApplicationContext::RemoteCallLogged, this, &TApplicationData::LogRemoteCall);
+    // Links of the lower layers' dialogs say so when no program takes them.
+    InstallUnopenedLinkNotice();
     BusyCursorScope busy;
     // The account contract's types, which every login reads, and those of
     // the vehicle, document, product and forum services.
@@ -580,7 +584,7 @@ void OpenWebAddress(const QString &address)
 {
     const QUrl url(address);
     if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
-        OpenWithDesktop(url);
+        OpenLinkOrShowAddress(url, ApplicationPopupParent());
 }
 
 QString GridLayoutFile(const QString &name)
@@ -636,7 +640,7 @@ void TApplicationData::ShowAlert(int item, const QString &text, const QString &c
                 // The help file is not part of every installation; topics
                 // cannot be addressed from outside, so the file opens.
                 if (const QString help = GetAppDir() + HelpFileName; QFileInfo::exists(help))
-                    OpenWithDesktop(QUrl::fromLocalFile(help));
+                    OpenWithDesktopOrNotify(QUrl::fromLocalFile(help), ApplicationPopupParent());
                 break;
             case TAlertClick::RunReport:
                 if (IApplicationWindow *window = ApplicationWindow()) {

@@ -708,8 +708,14 @@ void TMainForm::RunTableAction(const QString &name)
     if (!row)
         return;
     if (row->group) {
-        if (NavigationGroup *group = Group(QString::fromLatin1(row->group)))
-            m_ui->NavigationBar->SetActiveGroup(group);
+        if (NavigationGroup *group = Group(QString::fromLatin1(row->group))) {
+            // Making the active group active again changes nothing: its frame
+            // is told again, so that its page comes back from behind another.
+            if (m_ui->NavigationBar->ActiveGroup() == group)
+                NavigationGroupChanged(group);
+            else
+                m_ui->NavigationBar->SetActiveGroup(group);
+        }
     }
     if (row->page) {
         const QMetaObject *pageClass = FindPageClass(QString::fromLatin1(row->page));

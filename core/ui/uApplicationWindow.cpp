@@ -38,6 +38,8 @@ QAction *VisibleHelpAction()
 void SetDialogHeader(QWidget *panel, QLabel *caption, QLabel *image, const QPixmap &picture)
 {
     panel->setBackgroundRole(QPalette::Base);
+    // A dialog made larger gives the room to its content, not to the band.
+    panel->setSizePolicy(panel->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     QFont font = caption->font();
     font.setBold(true);
     caption->setFont(font);

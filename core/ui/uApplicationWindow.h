@@ -45,7 +45,8 @@ QWidget *ApplicationPopupParent();
 // Its help command while that is visible, else null: dialogs show their help
 // button only then, and the button runs it.
 QAction *VisibleHelpAction();
-// The dialogs' header band: the base colour, the caption in bold, the picture.
+// The dialogs' header band: the base colour, the caption in bold, the picture;
+// it keeps its height when the dialog grows.
 void SetDialogHeader(QWidget *panel, QLabel *caption, QLabel *image, const QPixmap &picture);
 // Every help button goes here with its help context. A handler set by
 // SetHelpHandler takes it; else the main window's help command runs, which

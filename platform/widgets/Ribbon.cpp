@@ -316,6 +316,11 @@ void RibbonTab::FitGroups()
     m_fitting = false;
 }
 
+QSize RibbonTab::minimumSizeHint() const
+{
+    return QSize(0, m_groups->minimumSize().height());
+}
+
 void RibbonTab::SetCaption(const QString &caption)
 {
     m_caption = caption;

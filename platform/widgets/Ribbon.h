@@ -94,6 +94,10 @@ public:
     // Reduces groups, the rightmost first, until the tab's width holds them;
     // runs on every resize.
     void FitGroups();
+    // The tab asks for no width of its own: on a narrow screen its groups
+    // reduce, and what still does not fit is cut at the right, rather than
+    // the window growing past the screen.
+    QSize minimumSizeHint() const override;
 
 signals:
     void CaptionChanged(const QString &caption);

@@ -387,7 +387,7 @@ void TaskDialog::OnLink(const QString &url)
     const QString scheme = target.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto")
         || scheme == QLatin1String("file"))
-        OpenWithDesktop(target);
+        OpenWithDesktopOrNotify(target, m_window.data());
 }
 
 void TaskDialog::BuildWindow(QWidget *parent)

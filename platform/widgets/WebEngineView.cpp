@@ -155,6 +155,9 @@ public:
     QUrl Url() const override { return m_page->url(); }
 
 private:
+    // Puts the style in; then a list item whose every element the style
+    // hides, with no text of its own, goes too, or its bullet would stay
+    // alone (list items it hid before are looked at again).
     static QString StyleScript(const QString &css)
     {
         QString literal = css;
@@ -162,7 +165,16 @@ private:
         return QStringLiteral("(function(){var id='%1';var s=document.getElementById(id);"
                               "if(!s){s=document.createElement('style');s.id=id;"
                               "(document.head||document.documentElement).appendChild(s);}"
-                              "s.textContent=`%2`;})();")
+                              "s.textContent=`%2`;"
+                              "var m='data-korv-emptied';"
+                              "document.querySelectorAll('li['+m+']').forEach(function(li){"
+                              "li.style.removeProperty('display');li.removeAttribute(m);});"
+                              "document.querySelectorAll('li').forEach(function(li){var any=false,shown=false;"
+                              "li.childNodes.forEach(function(n){"
+                              "if(n.nodeType===3){if(n.textContent.trim())shown=true;}"
+                              "else if(n.nodeType===1){any=true;if(getComputedStyle(n).display!=='none')shown=true;}});"
+                              "if(any&&!shown){li.style.setProperty('display','none','important');li.setAttribute(m,'');}});"
+                              "})();")
             .arg(CssScriptName, literal);
     }
 

@@ -24,7 +24,8 @@ public:
     virtual void Navigate(const QUrl &url) = 0;
     // Shows an HTML text held in memory; links resolve against `baseUrl`.
     virtual void SetHtml(const QString &html, const QUrl &baseUrl = QUrl()) = 0;
-    // A style sheet every document of the view gets; empty removes it.
+    // A style sheet every document of the view gets; empty removes it. A
+    // list item left with nothing shown goes with its bullet.
     virtual void SetUserCss(const QString &css) = 0;
     virtual void SetContextMenuEnabled(bool enabled) = 0;
     virtual void SetScrollBarsVisible(bool visible) = 0;

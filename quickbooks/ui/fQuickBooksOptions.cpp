@@ -101,6 +101,11 @@ bool TQuickBooksOptions::ApplyChanges()
     return false;
 }
 
+bool TQuickBooksOptions::IsModified() const
+{
+    return m_subFrame && m_subFrame->IsModified();
+}
+
 bool TQuickBooksOptions::CancelChanges()
 {
     if (!m_subFrame)

@@ -23,6 +23,8 @@ public:
 
     bool ApplyChanges() override;
     bool CancelChanges() override;
+    // Only an open sub-frame has anything to apply.
+    bool IsModified() const override;
 
     // "QBFileName" is set.
     static bool HasCompanyFile();

@@ -92,6 +92,17 @@ void TQuickBooksTimeOutOptions::LoadSettings()
     m_ui->SecondaryTrackBar->setValue(ListPosition(data.GetSecondaryTimeOut()));
     m_ui->ScheduleTrackBar->setValue(SchedulePosition(data.GetScheduleTimeOut()));
     UpdateHints();
+    m_appliedPositions = Positions();
+}
+
+QList<int> TQuickBooksTimeOutOptions::Positions() const
+{
+    return {m_ui->PrimaryTrackBar->value(), m_ui->SecondaryTrackBar->value(), m_ui->ScheduleTrackBar->value()};
+}
+
+bool TQuickBooksTimeOutOptions::IsModified() const
+{
+    return Positions() != m_appliedPositions;
 }
 
 bool TQuickBooksTimeOutOptions::ApplyChanges()
@@ -102,6 +113,7 @@ bool TQuickBooksTimeOutOptions::ApplyChanges()
     settings.SetCardinal(QStringLiteral("ScheduleTimeOut"), ScheduleTimeOut(m_ui->ScheduleTrackBar->value()));
     settings.Save();
     RequireQBSchedulingData().ApplyTimeOuts();
+    m_appliedPositions = Positions();
     return true;
 }
 

@@ -22,7 +22,8 @@ public:
     ~TQuickBooksTimeOutOptions() override;
 
     bool ApplyChanges() override;
-    bool IsModified() const override { return true; }
+    // A bar moved from what was loaded or last applied.
+    bool IsModified() const override;
 
     void LoadSettings();
     void UpdateHints();
@@ -35,7 +36,10 @@ public:
     static int SchedulePosition(quint32 value);
 
 private:
+    QList<int> Positions() const;
+
     std::unique_ptr<Ui::TQuickBooksTimeOutOptions> m_ui;
+    QList<int> m_appliedPositions;
 };
 
 } // namespace korv

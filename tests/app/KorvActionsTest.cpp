@@ -97,6 +97,26 @@ TEST_F(KorvActionsTest, NavigationFramesAreMadeWhenFirstNeeded)
     EXPECT_FALSE(made().contains("PaymentsGroup"));
 }
 
+// No ribbon tab widens the window past its screen: on a narrow screen the
+// groups reduce and the window keeps to the screen's width.
+TEST_F(KorvActionsTest, EveryRibbonTabKeepsTheWindowOnItsScreen)
+{
+    m_form = std::make_unique<TMainForm>();
+    SetQuickBooks(true);
+    m_form->show();
+    QCoreApplication::processEvents();
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    Ribbon *ribbon = m_form->GetRibbon();
+    for (RibbonTab *tab : ribbon->Tabs()) {
+        SCOPED_TRACE(tab->Caption().toStdString());
+        ribbon->SetCurrentTab(tab);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_LE(m_form->minimumSizeHint().width(), work.width());
+        EXPECT_LE(m_form->width(), work.width());
+    }
+}
+
 TEST_F(KorvActionsTest, TheWindowAnswersWhileASlowHomePageLoads)
 {
     ASSERT_TRUE(g_webEnginePrepared);

@@ -57,6 +57,21 @@ TEST(SchedulingDialogsTest, ChoicesCarryTheAnswerAndTheBox)
                                   u" | "_s}));
 }
 
+// The NPD firm's page with no browser to take it (none offscreen) says so
+// and shows the address to copy.
+TEST(SchedulingDialogsTest, AWebPageWithoutABrowserShowsWhatToCopy)
+{
+    QStringList texts;
+    Answers answers([&](const TaskDialog &dialog) -> std::optional<TaskDialogResult> {
+        texts << dialog.Content();
+        return TaskDialogResult{mrOk};
+    });
+    TSchedulingDialogs dialogs;
+    dialogs.OpenWebPage(u"https://npd.example/participate"_s);
+    EXPECT_EQ(texts, QStringList(u"No web browser could be started. Copy this address into one: "
+                                 "https://npd.example/participate"_s));
+}
+
 TEST(SchedulingDialogsTest, TheNPDOfferReadsAsTheShopExpects)
 {
     const auto dialog = MakeSchedulingDialog(TSchedulingDialogKind::NPDPrompt);

@@ -4,6 +4,9 @@
 // 1600 by 1000 (offscreen-*.json).
 
 #include "WindowSizesFixture.h"
+#include "uTransactionLines.h"
+#include "fInventorySelect.h"
+#include "fTransactionItems.h"
 
 namespace {
 
@@ -143,6 +146,46 @@ TEST_F(WindowSizesTest, TheCustomerDropDownShowsItsColumnsWithinTheScreen)
         }
         edit->HidePopup();
         window->close();
+    }
+}
+
+// The line grid's item drop-down shows its columns whole, as wide as the
+// screen allows, and stays on the screen: under a line near the screen's
+// bottom it opens upward or shorter.
+TEST_F(WindowSizesTest, TheItemDropDownShowsItsColumnsWithinTheScreen)
+{
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    std::unique_ptr<QWidget> editor = Editor(u"Invoice"_s);
+    editor->show();
+    QCoreApplication::processEvents();
+    auto *items = editor->findChild<TTransactionItemsFrame *>();
+    ASSERT_NE(items, nullptr);
+    // The editor's grid at the top of the screen, then near its bottom.
+    for (const int lift : {0, 1}) {
+        SCOPED_TRACE(lift ? "near the bottom" : "at the top");
+        const QPoint grid = items->mapToGlobal(QPoint(0, 0));
+        editor->move(editor->pos() + QPoint(0, lift ? work.bottom() - 60 - grid.y() : work.top() - grid.y() + 40));
+        QCoreApplication::processEvents();
+        items->FocusLine(0, TTransactionLineModel::ItemNameColumn);
+        items->OpenItemDropDown();
+        QCoreApplication::processEvents();
+        ASSERT_NE(items->DropDown(), nullptr);
+        const QWidget *popup = items->DropDown();
+        EXPECT_TRUE(work.contains(popup->geometry()))
+            << popup->x() << "," << popup->y() << " " << popup->width() << "x" << popup->height();
+        QTreeView *tree = items->InventorySelect()->InventoryTreeList();
+        const QHeaderView *header = tree->header();
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->isSectionHidden(column) || column == TInventorySelectPage::DescriptionColumn)
+                continue;
+            const std::string caption = header->model()->headerData(column, Qt::Horizontal).toString().toStdString();
+            EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << caption;
+            EXPECT_GE(header->sectionSize(column), static_cast<const QAbstractItemView *>(tree)->sizeHintForColumn(column))
+                << caption;
+        }
+        if (popup->width() < work.width())
+            EXPECT_EQ(tree->horizontalScrollBar()->maximum(), 0) << "the shown columns fit";
+        items->CloseDropDown();
     }
 }
 

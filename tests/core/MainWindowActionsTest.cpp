@@ -295,6 +295,20 @@ TEST_F(MainWindowActionsTest, RegistrationsEnableTheirActions)
     EXPECT_FALSE(Action("BrowseInvoicesAction")->isVisible());
 }
 
+// A ribbon button of a navigation group shows the group's page each time,
+// also when its group is already the active one (another page in front).
+TEST_F(MainWindowActionsTest, AGroupsButtonShowsItsPageAgain)
+{
+    RegisterNavigationGroup({700, "InstallsGroup", "My Installs", 40, &TLoggingFrame::staticMetaObject, {}});
+    CreateForm();
+    CallLog().clear();
+    Action("InstallsAction")->trigger();
+    EXPECT_EQ(m_form->GetNavigationBar()->ActiveGroup(), m_form->Group("InstallsGroup"));
+    EXPECT_EQ(CallLog().count("Frame:GroupActivated"), 1);
+    Action("InstallsAction")->trigger();
+    EXPECT_EQ(CallLog().count("Frame:GroupActivated"), 2);
+}
+
 TEST_F(MainWindowActionsTest, TheNavigationShortcutsAndTheApplicationMenu)
 {
     CreateForm();

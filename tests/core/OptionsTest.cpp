@@ -287,6 +287,24 @@ TEST_F(OptionsTest, MovingBetweenTopicsKeepsTheDialogsSizeAndPlace)
     EXPECT_EQ(form.geometry(), larger);
 }
 
+// Made larger, the dialog gives the room to its topics and pages; the
+// title band keeps its height.
+TEST_F(OptionsTest, AnEnlargedDialogKeepsItsTitleBand)
+{
+    TOptionsForm form;
+    form.show();
+    QCoreApplication::processEvents();
+    auto *band = form.findChild<QWidget *>(QStringLiteral("HeaderPanel"));
+    ASSERT_NE(band, nullptr);
+    const int height = band->height();
+    form.resize(form.width() + 200, form.height() + 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(band->height(), height);
+    Click(form, "UnitPanel");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(band->height(), height);
+}
+
 TEST_F(OptionsTest, APageThatRefusesToStoreKeepsTheUserOnIt)
 {
     TOptionsForm form;

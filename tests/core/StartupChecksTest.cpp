@@ -13,6 +13,7 @@
 #include "kxUsers_Intf.h"
 #include "qelSettings.h"
 #include "widgets/DesktopAlert.h"
+#include "widgets/DesktopOpen.h"
 #include "widgets/ScreenFacts.h"
 #include "widgets/TaskDialog.h"
 
@@ -334,6 +335,31 @@ TEST_F(StartupChecksTest, AlertClicksOpenTheForumAndRunTheReportAction)
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(catcher.urls.first().scheme(), "http");
     EXPECT_EQ(reports, 1);
+}
+
+// With no browser to take it (none offscreen), the forum alert's click says
+// so and shows the address to copy; so does a task dialog's link.
+TEST_F(StartupChecksTest, AlertAndDialogLinksWithoutABrowserShowWhatToCopy)
+{
+    TMainForm form;
+    TApplicationData *data = ApplicationData();
+    ASSERT_NE(data, nullptr);
+    QStringList texts;
+    ScopedTaskDialogAnswerer answerer([&texts](const TaskDialog &dialog) -> std::optional<TaskDialogResult> {
+        texts << dialog.Content();
+        return TaskDialogResult{mrOk};
+    });
+    data->ShowAlert(2, "A new reply in your thread.", "Forum Reply");
+    for (DesktopAlertWindow *alert : data->GetDesktopAlert()->Alerts())
+        QTest::mouseClick(alert, Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts.first().startsWith("No web browser could be started. Copy this address into one: http"))
+        << texts.first().toStdString();
+
+    texts.clear();
+    EXPECT_FALSE(OpenWithDesktopOrNotify(QUrl("https://example.invalid/offline"), &form));
+    EXPECT_EQ(texts, QStringList("No web browser could be started. Copy this address into one: "
+                                 "https://example.invalid/offline"));
 }
 
 // The first activation of the main window --------------------------------------

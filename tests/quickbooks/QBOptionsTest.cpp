@@ -135,7 +135,7 @@ TEST_F(QBWindowsTest, TimeOutsOnTheirScales)
     EXPECT_EQ(secondary->value(), 0) << "off the scale";
     EXPECT_EQ(schedule->value(), 2);
     EXPECT_EQ(schedule->toolTip(), "Every thirty minutes");
-    EXPECT_TRUE(frame.IsModified());
+    EXPECT_FALSE(frame.IsModified()) << "nothing moved yet";
     // Each bar shows its value beside the hint.
     const auto shown = [&frame](const char *label) {
         const QLabel *value = frame.findChild<QLabel *>(QString::fromLatin1(label));
@@ -145,9 +145,11 @@ TEST_F(QBWindowsTest, TimeOutsOnTheirScales)
     EXPECT_EQ(shown("SecondaryValueLabel"), "Every five minutes");
     EXPECT_EQ(shown("ScheduleValueLabel"), "Every thirty minutes");
     secondary->setValue(3);
+    EXPECT_TRUE(frame.IsModified());
     EXPECT_EQ(secondary->toolTip(), "Never (refresh must be pressed after lists are initially populated)");
     EXPECT_EQ(shown("SecondaryValueLabel"), "Never (refresh must be pressed after lists are initially populated)");
     EXPECT_TRUE(frame.ApplyChanges());
+    EXPECT_FALSE(frame.IsModified());
     EXPECT_EQ(m_data.timeOutApplies, 1);
     Settings().Clear(false);
     EXPECT_EQ(quint32(Settings().GetInteger("PrimaryTimeOut", 0)), 3600000u);

@@ -3,11 +3,13 @@
 // agreement with the QuickBooks stand-in's demo company.
 
 #include "SampleData.h"
+#include "SampleAccounts.h"
 
 #include "Exception.h"
 #include "QBStandIn.h"
 #include "XmlTree.h"
 
+#include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
 
@@ -91,4 +93,15 @@ TEST(SampleData, TheBaysDefaultTechniciansAreEmployeesOfTheDemoCompany)
                                     EXPECT_EQ(employees.value(row.Text(0)), row.Text(1)) << row.Text(1).toStdString();
                                 });
     EXPECT_GT(rows, 0);
+}
+
+// The login asks for the password once "Save Password" is off: the README
+// says which user and password the sample services know.
+TEST(SampleData, TheReadmeNamesTheSampleUsersLogin)
+{
+    QFile readme(QStringLiteral(KORV_README));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    EXPECT_TRUE(text.contains(u'`' + QString::fromUtf16(SampleUserName) + u'`'));
+    EXPECT_TRUE(text.contains(u'`' + QString::fromUtf16(SamplePassword) + u'`'));
 }

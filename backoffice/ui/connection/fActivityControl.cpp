@@ -41,13 +41,20 @@ TActivityControl::TActivityControl(QWidget *parent) : TOptionsBaseFrame(parent)
     layout->addWidget(note);
     layout->addStretch();
 
-    m_allowInvoice->setChecked(SchedulingData()->GetOptions()->InvoicePaidWorkOrders);
+    m_appliedAllowInvoice = SchedulingData()->GetOptions()->InvoicePaidWorkOrders;
+    m_allowInvoice->setChecked(m_appliedAllowInvoice);
+}
+
+bool TActivityControl::IsModified() const
+{
+    return m_allowInvoice->isChecked() != m_appliedAllowInvoice;
 }
 
 bool TActivityControl::ApplyChanges()
 {
     UpdateSchedulingOptions(
         [this](kxSchedulingOptions3 &options) { options.InvoicePaidWorkOrders = m_allowInvoice->isChecked(); });
+    m_appliedAllowInvoice = m_allowInvoice->isChecked();
     return true;
 }
 

@@ -15,12 +15,14 @@ public:
     explicit TActivityControl(QWidget *parent = nullptr);
 
     bool ApplyChanges() override;
+    bool IsModified() const override;
     int GetHelpContext() const override { return 90; }
 
     QCheckBox *AllowInvoiceCheckBox() const { return m_allowInvoice; }
 
 private:
     QCheckBox *m_allowInvoice = nullptr;
+    bool m_appliedAllowInvoice = false;
 };
 
 } // namespace korv

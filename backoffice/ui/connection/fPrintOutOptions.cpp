@@ -110,6 +110,11 @@ void TPrintOutOptions::Browse1ButtonClick()
     m_logo->setText(chosen);
 }
 
+bool TPrintOutOptions::IsModified() const
+{
+    return m_logo->text() != LogoFileNameSetting.Get(*SchedulingData()->GetSettings());
+}
+
 bool TPrintOutOptions::ApplyChanges()
 {
     LogoFileNameSetting.Set(*SchedulingData()->GetSettings(), m_logo->text());

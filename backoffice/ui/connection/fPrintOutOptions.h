@@ -18,6 +18,8 @@ public:
     explicit TPrintOutOptions(QWidget *parent = nullptr);
 
     bool ApplyChanges() override;
+    // The logo's file differs from the stored one.
+    bool IsModified() const override;
 
     QLineEdit *LogoEdit() const { return m_logo; }
     QToolButton *Browse1Button() const { return m_browse; }

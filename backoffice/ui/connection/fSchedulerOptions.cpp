@@ -107,6 +107,25 @@ TSchedulerOptions::TSchedulerOptions(QWidget *parent) : TOptionsBaseFrame(parent
     TqelSettings &settings = *SchedulingData()->GetSettings();
     m_allDayAbove->setChecked(AllDayEventsAboveSetting.Get(settings));
     m_buttons->setChecked(SchedulerNavigationButtonsSetting.Get(settings));
+    m_appliedTexts = Texts();
+}
+
+QStringList TSchedulerOptions::Texts() const
+{
+    QStringList texts;
+    for (const QComboBox *box : {m_labels, m_states}) {
+        for (int i = 0; i < box->count(); ++i)
+            texts << box->itemText(i);
+        texts << QString();   // where the labels end
+    }
+    return texts;
+}
+
+bool TSchedulerOptions::IsModified() const
+{
+    TqelSettings &settings = *SchedulingData()->GetSettings();
+    return m_allDayAbove->isChecked() != AllDayEventsAboveSetting.Get(settings)
+        || m_buttons->isChecked() != SchedulerNavigationButtonsSetting.Get(settings) || Texts() != m_appliedTexts;
 }
 
 void TSchedulerOptions::FillLabels()
@@ -156,6 +175,7 @@ bool TSchedulerOptions::ApplyChanges()
         for (int i = 0; i < 4; ++i)
             *texts[i] = m_states->itemText(i);
     });
+    m_appliedTexts = Texts();
     return true;
 }
 

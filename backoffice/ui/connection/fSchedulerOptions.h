@@ -19,6 +19,9 @@ public:
     explicit TSchedulerOptions(QWidget *parent = nullptr);
 
     bool ApplyChanges() override;
+    // A box differs from its setting, or a label's or state's text from
+    // what was loaded or last applied.
+    bool IsModified() const override;
 
     QComboBox *LabelComboBox() const { return m_labels; }
     QLineEdit *LabelEdit() const { return m_labelEdit; }
@@ -35,6 +38,7 @@ public:
 private:
     void FillLabels();
     void FillStates();
+    QStringList Texts() const;
 
     QComboBox *m_labels = nullptr;
     QLineEdit *m_labelEdit = nullptr;
@@ -44,6 +48,7 @@ private:
     QPushButton *m_defaultStates = nullptr;
     QCheckBox *m_allDayAbove = nullptr;
     QCheckBox *m_buttons = nullptr;
+    QStringList m_appliedTexts;
 };
 
 } // namespace korv

@@ -73,14 +73,17 @@ void UpdateSchedulingOptions(const std::function<void(kxSchedulingOptions3 &opti
 
 TSchedulingOptionsForm::TSchedulingOptionsForm(QWidget *parent) : QDialog(parent)
 {
-    // Opens at a size that shows its whole content.
-    FitToContent(this);
+    // Opens at a size that shows its whole content, then keeps the size and
+    // place the user gives it while the topics change; a frame that needs
+    // more room than the window has scrolls.
+    FitToContent(this)->SetGrowsWithContent(false);
     FormCreate();
 }
 
 TSchedulingOptionsForm::~TSchedulingOptionsForm()
 {
     // An open frame goes without being stored.
+    m_frameScroll->takeWidget();
     m_frame.reset();
 }
 
@@ -92,12 +95,17 @@ TSchedulingOptionsForm::Answerer TSchedulingOptionsForm::SetAnswerer(Answerer an
 void TSchedulingOptionsForm::FormCreate()
 {
     SetVistaFonts(this);
-    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     Ui::TSchedulingOptionsForm ui;
     ui.setupUi(this);
     m_header = ui.HeaderPanel;
     m_panelArea = ui.PanelArea;
     m_frameHost = ui.FrameHost;
+    m_frameScroll = new TContentScrollArea(m_frameHost);
+    m_frameScroll->setObjectName(QStringLiteral("FrameScrollArea"));
+    m_frameScroll->setFrameShape(QFrame::NoFrame);
+    m_frameScroll->setWidgetResizable(true);
+    m_frameHost->layout()->addWidget(m_frameScroll);
     m_help = ui.HelpButton;
     m_ok = ui.OkButton;
     m_cancel = ui.CancelButton;
@@ -173,8 +181,8 @@ TOptionsBaseFrame *TSchedulingOptionsForm::ShowOptionsFrame(const TFrameFactory 
         m_frame->ApplyChanges();
         FreeFrame();
     }
-    m_frame.reset(create(m_frameHost));
-    m_frameHost->layout()->addWidget(m_frame.get());
+    m_frame.reset(create(m_frameScroll));
+    m_frameScroll->setWidget(m_frame.get());
     for (FlowPanel *panel : m_panels)
         panel->hide();
     m_panelArea->hide();
@@ -188,6 +196,7 @@ TOptionsBaseFrame *TSchedulingOptionsForm::ShowOptionsFrame(const TFrameFactory 
 
 void TSchedulingOptionsForm::FreeFrame()
 {
+    m_frameScroll->takeWidget();
     m_frame.reset();
     m_frameHost->hide();
     for (FlowPanel *panel : m_panels)
@@ -247,6 +256,7 @@ void TSchedulingOptionsForm::reject()
 
 void TSchedulingOptionsForm::closeEvent(QCloseEvent *event)
 {
+    m_frameScroll->takeWidget();
     m_frame.reset();
     done(QDialog::Rejected);
     event->accept();

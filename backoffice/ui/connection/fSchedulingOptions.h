@@ -16,6 +16,7 @@ namespace korv {
 
 class FlowPanel;
 class GizmoHeader;
+class TContentScrollArea;
 class TOptionsBaseFrame;
 
 class TSchedulingOptionsForm : public QDialog {
@@ -67,6 +68,7 @@ private:
     FlowPanel *m_panels[6] = {};
     QWidget *m_panelArea = nullptr;
     QWidget *m_frameHost = nullptr;
+    TContentScrollArea *m_frameScroll = nullptr;
     QPushButton *m_help = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;

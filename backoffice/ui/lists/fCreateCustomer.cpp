@@ -14,7 +14,9 @@
 #include "qelMiscFuncs.h"
 #include "qelStringFuncs.h"
 #include "qelVistaFuncs.h"
+#include "uApplicationWindow.h"
 #include "uDropDownEdit.h"
+#include "uUnopenedLink.h"
 #include "uQBCustomerTypes.h"
 #include "uQBCustomers.h"
 #include "uQBDateDrivenTerms.h"
@@ -45,6 +47,8 @@
 namespace korv {
 
 namespace {
+
+constexpr int CreateCustomerHelpContext = 66;
 
 template <class TList> QList<TListComboBox::TEntry> EntriesOf(TList *list)
 {
@@ -204,6 +208,7 @@ TCreateCustomerForm::TCreateCustomerForm(TSchedulingData &data, QWidget *owner)
     m_okButton = ui.OkButton;
     connect(m_okButton, &QPushButton::clicked, m_okAction, &QAction::trigger);
     connect(ui.CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    SetDialogHelpButton(ui.HelpButton, CreateCustomerHelpContext);
     SetVistaFonts(this);
 
     TrackChanges();
@@ -590,7 +595,8 @@ void TCreateCustomerForm::OpenEmail()
     const QString address = m_email->text().trimmed();
     if (address.isEmpty())
         return;
-    OpenWithDesktop(QUrl(QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(address, "@"))));
+    OpenLinkOrShowAddress(QUrl(QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(address, "@"))),
+                          this);
 }
 
 void TCreateCustomerForm::LastNameEditPropertiesValidate()

@@ -198,6 +198,22 @@ void TInventorySelectPage::PopulateItems()
         m_tree->setCurrentIndex(m_model->index(0, 0));
 }
 
+int TInventorySelectPage::FitColumns()
+{
+    constexpr int WidestColumn = 320;
+    QHeaderView *header = m_tree->header();
+    int width = 0;
+    for (int column = 0; column < ColumnCount; ++column) {
+        if (m_tree->isColumnHidden(column))
+            continue;
+        m_tree->resizeColumnToContents(column);
+        if (header->sectionSize(column) > WidestColumn)
+            header->resizeSection(column, WidestColumn);
+        width += header->sectionSize(column);
+    }
+    return width + m_tree->verticalScrollBar()->sizeHint().width() + 2 * m_tree->frameWidth();
+}
+
 void TInventorySelectPage::SelectItem(const QString &listId)
 {
     SelectTreeNode(*m_tree, listId, ItemIdColumn);

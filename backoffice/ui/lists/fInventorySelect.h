@@ -45,6 +45,10 @@ public:
     Q_INVOKABLE explicit TInventorySelectPage(QWidget *owner);
     // Rebuilds the tree from the cached item list.
     void PopulateItems();
+    // The shown columns as wide as their captions and the values of the
+    // expanded rows (a long description only up to a limit); answers the
+    // width the tree needs to show them all.
+    int FitColumns();
     void SelectItem(const QString &listId);
     TQBInventoryItem *GetSelectedItem() const;
     QString GetSelectedItemName() const;

@@ -7,7 +7,9 @@
 #include "widgets/MessageBox.h"
 #include "widgets/TaskDialog.h"
 
+#include <QDate>
 #include <QFile>
+#include <QLocale>
 
 namespace korv {
 
@@ -37,10 +39,13 @@ QString RecordNowOrShow(TChargeJournal &journal, const TChargeJournalEntry &entr
     }
 }
 
+// The journal keeps QuickBooks' date; it shows as korv shows dates.
 QString Details(const TChargeJournalEntry &entry)
 {
+    const QDate date = QDate::fromString(entry.TxnDate, Qt::ISODate);
     return QStringLiteral("Customer: %1\r\nDate: %2\r\nAmount: $%3\r\nReference #: %4")
-        .arg(entry.CustomerName, entry.TxnDate, FormatQBAmount(entry.AmountCents), entry.RefNumber);
+        .arg(entry.CustomerName, date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : entry.TxnDate,
+             FormatQBAmount(entry.AmountCents), entry.RefNumber);
 }
 
 // What is known of a charge that was sent: no answer, or one that could not

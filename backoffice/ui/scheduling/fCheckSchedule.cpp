@@ -6,6 +6,7 @@
 #include "kxScheduling_Intf.h"
 #include "kxScheduleCacher.h"
 #include "qelMiscFuncs.h"
+#include "uApplicationWindow.h"
 #include "widgets/Scheduler.h"
 
 #include <QHBoxLayout>
@@ -14,6 +15,11 @@
 #include <QVBoxLayout>
 
 namespace korv {
+namespace {
+
+constexpr int CheckScheduleHelpContext = 61;
+
+} // namespace
 
 TCheckScheduleForm::TCheckScheduleForm(QWidget *owner) : QDialog(owner), m_storage(std::make_unique<TSchedulerStorage>())
 {
@@ -52,6 +58,11 @@ TCheckScheduleForm::TCheckScheduleForm(QWidget *owner) : QDialog(owner), m_stora
     main->addLayout(middle, 1);
 
     auto *buttons = new QHBoxLayout;
+    m_help = new QPushButton(QStringLiteral("Help"), this);
+    m_help->setObjectName(QStringLiteral("HelpButton"));
+    m_help->setToolTip(QStringLiteral("Display context sensitive help"));
+    SetDialogHelpButton(m_help, CheckScheduleHelpContext);
+    buttons->addWidget(m_help);
     buttons->addStretch();
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("btnOk"));

@@ -30,6 +30,7 @@ public:
     TSchedulerStorage &SchedulerStorage() const { return *m_storage; }
     QPushButton *OkButton() const { return m_ok; }
     QPushButton *CancelButton() const { return m_cancel; }
+    QPushButton *HelpButton() const { return m_help; }
 
     void ApplyScheduleSettings();
     // Refills the own storage with every month the schedule cache holds,
@@ -47,6 +48,7 @@ private:
     TSchedulerDateNavigator *m_navigator = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
+    QPushButton *m_help = nullptr;
     QList<qint64> m_events;
 };
 

@@ -12,6 +12,7 @@
 #include "uQBClasses.h"
 #include "uQBInventoryItems.h"
 #include "uQBSalesTaxCodes.h"
+#include "uDropDownEdit.h"
 #include "uSelectTree.h"
 #include "widgets/DataGrid.h"
 #include "widgets/TaskDialog.h"
@@ -87,6 +88,11 @@ private:
 };
 
 namespace {
+
+// The drop-downs' designed sizes; the item list's grows to show its columns.
+constexpr QSize ItemDropDownSize(450, 200);
+constexpr QSize TaxCodeDropDownSize(200, 100);
+constexpr QSize ClassDropDownSize(250, 150);
 
 void LogElapsed(const QString &operation, const QElapsedTimer &timer)
 {
@@ -243,9 +249,9 @@ TTransactionItemsFrame::TTransactionItemsFrame(QWidget *owner)
 
     m_inventorySelect->SetSortByName(true);
     m_inventorySelect->SetPriceInFirstBand(true);
-    m_itemDropDown = MakeDropDown(m_inventorySelect, QSize(450, 200));
-    m_taxCodeDropDown = MakeDropDown(m_taxCodeSelect, QSize(200, 100));
-    m_classDropDown = MakeDropDown(m_classSelect, QSize(250, 150));
+    m_itemDropDown = MakeDropDown(m_inventorySelect, ItemDropDownSize);
+    m_taxCodeDropDown = MakeDropDown(m_taxCodeSelect, TaxCodeDropDownSize);
+    m_classDropDown = MakeDropDown(m_classSelect, ClassDropDownSize);
 
     QTreeView *tree = m_inventorySelect->InventoryTreeList();
     tree->installEventFilter(this);
@@ -275,7 +281,7 @@ TTransactionItemsFrame::~TTransactionItemsFrame()
 
 QFrame *TTransactionItemsFrame::MakeDropDown(QWidget *content, const QSize &size)
 {
-    auto *dropDown = new QFrame(nullptr, Qt::Popup);
+    auto *dropDown = new QFrame(nullptr, Qt::Popup | Qt::FramelessWindowHint);
     dropDown->setFrameShape(QFrame::Box);
     auto *layout = new QVBoxLayout(dropDown);
     layout->setContentsMargins(1, 1, 1, 1);
@@ -379,12 +385,12 @@ void TTransactionItemsFrame::FocusLine(int row, int column)
     view->scrollTo(index);
 }
 
-void TTransactionItemsFrame::ShowDropDown(QFrame *dropDown, int column)
+void TTransactionItemsFrame::ShowDropDown(QFrame *dropDown, int column, const QSize &size)
 {
     QTableView *view = m_grid->View();
     const int row = FocusedLine();
     const QRect cell = view->visualRect(view->model()->index(row, column));
-    dropDown->move(view->viewport()->mapToGlobal(cell.bottomLeft()));
+    PlacePopup(dropDown, QRect(view->viewport()->mapToGlobal(cell.topLeft()), cell.size()), size);
     m_dropDown = dropDown;
     dropDown->show();
 }
@@ -411,6 +417,7 @@ void TTransactionItemsFrame::OpenItemDropDown()
         if (!data.GetInventoryItems()->IsFresh())
             data.PopulateInventoryItems();
         // Built once for the frame; later refills of the cache keep it.
+        const bool built = m_itemTreeBuilt;
         if (!m_itemTreeBuilt) {
             QElapsedTimer timer;
             timer.start();
@@ -419,11 +426,17 @@ void TTransactionItemsFrame::OpenItemDropDown()
             LogElapsed(QStringLiteral("InventorySelect.PopulateItems"), timer);
         }
         tree->expandAll();
+        if (!built)
+            m_itemColumnsWidth = m_inventorySelect->FitColumns();
         tree->setCurrentIndex({});
         m_inventorySelect->SelectItem(m_lines->Line(row).ItemId);
         tree->setCurrentIndex(tree->currentIndex().sibling(tree->currentIndex().row(), 0));
     }
-    ShowDropDown(m_itemDropDown, M::ItemNameColumn);
+    // As wide as the columns need, where the screen has room.
+    const QMargins frame = m_itemDropDown->contentsMargins() + m_itemDropDown->layout()->contentsMargins();
+    ShowDropDown(m_itemDropDown, M::ItemNameColumn,
+                 QSize(std::max(ItemDropDownSize.width(), m_itemColumnsWidth + frame.left() + frame.right()),
+                       ItemDropDownSize.height()));
     m_inventorySelect->InventoryTreeList()->setFocus();
 }
 
@@ -441,7 +454,7 @@ void TTransactionItemsFrame::OpenTaxCodeDropDown()
         m_taxCodesFilled = true;
     }
     m_taxCodeSelect->SelectListID(m_lines->Line(row).TaxCodeId);
-    ShowDropDown(m_taxCodeDropDown, M::TaxCodeNameColumn);
+    ShowDropDown(m_taxCodeDropDown, M::TaxCodeNameColumn, TaxCodeDropDownSize);
     m_taxCodeSelect->Grid()->View()->setFocus();
 }
 
@@ -452,7 +465,7 @@ void TTransactionItemsFrame::OpenClassDropDown()
         return;
     m_classSelect->Populate();
     m_classSelect->SelectClass(m_lines->Line(row).ClassId);
-    ShowDropDown(m_classDropDown, M::ClassNameColumn);
+    ShowDropDown(m_classDropDown, M::ClassNameColumn, ClassDropDownSize);
     m_classSelect->ClassTreeList()->setFocus();
 }
 

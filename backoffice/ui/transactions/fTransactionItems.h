@@ -81,7 +81,9 @@ private:
     void UpcNotFound() override;
 
     QFrame *MakeDropDown(QWidget *content, const QSize &size);
-    void ShowDropDown(QFrame *dropDown, int column);
+    // Opens the drop-down at that size under the focused line's cell, within
+    // the screen.
+    void ShowDropDown(QFrame *dropDown, int column, const QSize &size);
     void ChooseItem();
     void ChooseTaxCode();
     void ChooseClass();
@@ -101,6 +103,7 @@ private:
     QFrame *m_classDropDown;
     QPointer<QFrame> m_dropDown;
     bool m_itemTreeBuilt = false;
+    int m_itemColumnsWidth = 0;
     bool m_taxCodesFilled = false;
     // The line the new-item row appended, until it gets an item or is left.
     int m_newLine = -1;

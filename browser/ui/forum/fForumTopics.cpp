@@ -45,17 +45,23 @@ constexpr int TopicIconRole = Qt::UserRole + 4;
 
 const TSettingKey<bool> ForumAlertSetting{u"ForumAlert", true};
 
-// A date of the service ("m/d/yyyy" and a time) for the grid: shown as it
-// came, as the topic's and the posts' labels show it, and sorted as a date
-// (a text that is no such date sorts as text).
+// A date of the service ("m/d/yyyy" and a time) for the grid: read as a
+// date, shown and sorted as the grid shows dates; a text that is no such
+// date shows and sorts as it came.
 QStandardItem *DateItem(const QString &text)
 {
-    auto *item = new QStandardItem(text);
+    auto *item = new QStandardItem;
+    TDateTime value = 0;
     try {
-        item->setData(ParseUSDate(text), SortRole);
+        value = ParseUSDate(text);
     } catch (const std::exception &) {
+        item->setText(text);
         item->setData(text, SortRole);
+        return item;
     }
+    if (value != 0)
+        item->setData(FromDateTime(value), Qt::DisplayRole);
+    item->setData(value, SortRole);
     return item;
 }
 

@@ -12,6 +12,7 @@
 #include "uApplicationServices.h"
 #include "uForumPost.h"
 #include "uSettingKeys.h"
+#include "uUnopenedLink.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -138,9 +139,9 @@ TThreadViewer::TThreadViewer(TForumPictureSource *pictures, QWidget *parent)
     document()->setDocumentMargin(8);
     document()->setDefaultFont(QFont(QStringLiteral("Times New Roman")));
     setBackgroundRole(QPalette::Base);
-    connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl &link) {
+    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl &link) {
         if (CanOpenLink(link))
-            OpenWithDesktop(link);
+            OpenLinkOrShowAddress(link, this);
     });
 }
 

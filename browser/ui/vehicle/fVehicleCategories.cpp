@@ -550,7 +550,7 @@ void TVehicleCategoriesFrame::DeleteChildren(TCategoryNode *node)
 
 // --- refreshing ----------------------------------------------------------
 
-void TVehicleCategoriesFrame::RefreshTree(bool vehicleShown)
+void TVehicleCategoriesFrame::RefreshTree(bool vehicleShown, bool reopen)
 {
     BusyCursorScope busy;
     MainFormUpdateScope frozen;
@@ -625,7 +625,10 @@ void TVehicleCategoriesFrame::RefreshTree(bool vehicleShown)
     if (vehicleShown)
         DropActionSelection();
 
-    if (FavoritesTree()->SelectedItem()) {
+    if (!reopen) {
+        if (TCategoryNode *node = tree->SelectedNode())
+            tree->scrollToItem(node);
+    } else if (FavoritesTree()->SelectedItem()) {
         OpenFavorite(FavoritesTree()->SelectedItem());
     } else if (TCategoryNode *node = tree->SelectedNode()) {
         tree->scrollToItem(node);
@@ -767,6 +770,18 @@ bool VehiclesGroupActive()
     return group && form->GetNavigationBar()->ActiveGroup() == group;
 }
 
+// Whether the information page is the main window's active page; a frame
+// outside a main window stands alone and counts as in front.
+bool InformationPageInFront()
+{
+    TMainForm *form = MainForm();
+    if (!form)
+        return true;
+    const TBasePage *active = form->GetActivePage();
+    const QMetaObject *infoPage = FindPageClass(QStringLiteral("TInfoPage"));
+    return active && infoPage && active->metaObject()->inherits(infoPage);
+}
+
 } // namespace
 
 void TVehicleCategoriesFrame::ShowInformationPage()
@@ -889,8 +904,11 @@ void TVehicleCategoriesFrame::GroupActivated()
 
 void TVehicleCategoriesFrame::ApplySettings()
 {
+    // Settings come back from an options dialog: the tree follows them, and
+    // only the vehicle's own page, when it is in front, shows its node again;
+    // any other page stays in front.
     if (CategoryTree()->topLevelItemCount() > 0)
-        RefreshTree();
+        RefreshTree(false, InformationPageInFront());
 }
 
 // --- favourites ----------------------------------------------------------

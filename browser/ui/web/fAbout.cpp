@@ -1,6 +1,7 @@
 #include "fAbout.h"
 
 #include "fMain.h"
+#include "uUnopenedLink.h"
 #include "fSystemInfo.h"
 #include "qelMiscFuncs.h"
 #include "qelVistaFuncs.h"
@@ -150,7 +151,7 @@ void TAboutForm::WebsiteLabelClick()
     const QUrl url(m_websiteLabel->text().trimmed());
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        OpenLink(url);
+        OpenLinkOrShowAddress(url, this);
 }
 
 } // namespace korv

@@ -3,7 +3,9 @@
 
 #include "RunnableFile.h"
 #include "fMain.h"
+#include "uUnopenedLink.h"
 #include "uWebBrowserEx.h"
+#include "widgets/DesktopOpen.h"
 #include <QDir>
 
 #include <QFileInfo>
@@ -237,22 +239,27 @@ bool TPreviewPage::CanSelectAll()
 TDesktopHandover OpenWithDesktopProgram(const QString &path)
 {
     const QFileInfo file(path);
+    // Whether a program took it (the seam takes everything).
     const auto open = [](const QString &local) {
         const QUrl url = QUrl::fromLocalFile(local);
-        if (const auto &seam = TPreviewPage::OpenWithDesktop())
+        if (const auto &seam = TPreviewPage::OpenWithDesktop()) {
             seam(url);
-        else
-            OpenWithDesktop(url);
+            return true;
+        }
+        return OpenWithDesktop(url);
     };
     // Documents come from the content server: one that could run as a program
     // is left to the user to look at in its folder.
     if (const QString reason = RunnableFileReason(file.absoluteFilePath()); !reason.isEmpty()) {
-        open(file.absolutePath());
-        return {false, QStringLiteral("\"%1\" was not opened because %2, and opening it could run it. "
-                                      "It is kept in the folder \"%3\", which was opened.")
-                           .arg(file.fileName(), reason, QDir::toNativeSeparators(file.absolutePath()))};
+        const QString kept = QStringLiteral("\"%1\" was not opened because %2, and opening it could run it. "
+                                            "It is kept in the folder \"%3\"")
+                                 .arg(file.fileName(), reason, QDir::toNativeSeparators(file.absolutePath()));
+        if (!open(file.absolutePath()))
+            return {false, kept + QStringLiteral(".\n") + UnopenedLinkMessage(QUrl::fromLocalFile(file.absolutePath()))};
+        return {false, kept + QStringLiteral(", which was opened.")};
     }
-    open(file.absoluteFilePath());
+    if (!open(file.absoluteFilePath()))
+        return {false, UnopenedLinkMessage(QUrl::fromLocalFile(file.absoluteFilePath()))};
     return {true, QStringLiteral("\"%1\" was opened with the program your desktop uses for this kind of file.")
                       .arg(file.fileName())};
 }

@@ -67,7 +67,7 @@ private:
 // TPreviewPage::OpenWithDesktop when set). A file that could run as a
 // program (RunnableFileReason) is not handed over: it stays where it is and
 // its folder is opened instead. Notice is the line that tells the user which
-// happened.
+// happened, with the address to copy when no program took it.
 struct TDesktopHandover {
     bool HandedOver = false;
     QString Notice;

@@ -8,6 +8,7 @@
 #include "fBayOptions.h"
 #include "fPrintOutOptions.h"
 #include "fQuickBooksOptions.h"
+#include "fQuickBooksTimeOutOptions.h"
 #include "fSchedulerOptions.h"
 #include "fSchedulingOptions.h"
 #include "fWorkDayOptions.h"
@@ -15,12 +16,14 @@
 #include "widgets/GizmoHeader.h"
 
 #include <QCheckBox>
+#include <functional>
 #include <QComboBox>
 #include <QImage>
 #include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimeEdit>
@@ -166,23 +169,95 @@ TEST_F(SchedulingOptionsTest, TheDialogShowsSixPanelsInTwoColumns)
     EXPECT_EQ(form.result(), 0) << "OK with a frame open keeps the dialog";
 }
 
+// The dialog can be resized, and keeps the size and place it has, or the
+// user gave it, while the user moves between the topics.
+TEST_F(SchedulingOptionsTest, MovingBetweenTopicsKeepsTheDialogsSizeAndPlace)
+{
+    TSchedulingOptionsForm form;
+    form.show();
+    QCoreApplication::processEvents();
+    EXPECT_NE(form.minimumSize(), form.maximumSize()) << "resizable";
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    for (const QRect kept : {form.geometry(), form.geometry().adjusted(-20, -10, 40, 60)}) {
+        form.setGeometry(kept);
+        settle();
+        ASSERT_EQ(form.geometry(), kept);
+        for (int panel = 0; panel < 6; ++panel)
+            EXPECT_GE(form.Panel(panel)->height(), form.Panel(panel)->heightForWidth(form.Panel(panel)->width()))
+                << "the whole text of " << form.Panel(panel)->Title().toStdString() << " at " << form.width() << "x" << form.height();
+        for (int panel = 0; panel < 6; ++panel) {
+            SCOPED_TRACE(form.Panel(panel)->Title().toStdString());
+            emit form.Panel(panel)->Clicked();
+            settle();
+            EXPECT_EQ(form.geometry(), kept);
+            form.CancelButtonClick();
+            settle();
+            EXPECT_EQ(form.geometry(), kept);
+        }
+    }
+}
+
+// Apply stays off on every frame until something in it changes, and again
+// once the change is applied.
 TEST_F(SchedulingOptionsTest, ApplyFollowsTheFrame)
 {
     TSchedulingOptionsForm form;
-    // Always modified: activity, scheduler and print out.
-    for (int panel : {5, 2, 3}) {
-        emit form.Panel(panel)->Clicked();
+    const auto applyEnabled = [&form] {
         form.ApplyActionUpdate();
-        EXPECT_TRUE(form.ApplyButton()->isEnabled()) << panel;
+        return form.ApplyButton()->isEnabled();
+    };
+    const struct {
+        int panel;
+        std::function<void(TOptionsBaseFrame *)> change;
+    } cases[] = {
+        {0, nullptr},
+        {1, [](TOptionsBaseFrame *f) { static_cast<TBayOptions *>(f)->LimitCheckBox()->toggle(); }},
+        {2, [](TOptionsBaseFrame *f) { static_cast<TSchedulerOptions *>(f)->ButtonsCheckBox()->toggle(); }},
+        {3, [](TOptionsBaseFrame *f) { static_cast<TPrintOutOptions *>(f)->LogoEdit()->setText(u"logo.png"_s); }},
+        {4, [](TOptionsBaseFrame *f) { static_cast<TWorkDayOptions *>(f)->DayCheckBox(0)->toggle(); }},
+        {5, [](TOptionsBaseFrame *f) { static_cast<TActivityControl *>(f)->AllowInvoiceCheckBox()->toggle(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(form.Panel(c.panel)->Title().toStdString());
+        emit form.Panel(c.panel)->Clicked();
+        ASSERT_NE(form.Frame(), nullptr);
+        EXPECT_FALSE(applyEnabled()) << "nothing changed yet";
+        if (c.change) {
+            c.change(form.Frame());
+            EXPECT_TRUE(applyEnabled());
+        }
         form.CancelButtonClick();
+        EXPECT_EQ(form.Frame(), nullptr);
     }
-    auto *work = form.ShowOptionsFrame<TWorkDayOptions>();
-    form.ApplyActionUpdate();
-    EXPECT_FALSE(form.ApplyButton()->isEnabled());
-    work->DayCheckBox(0)->toggle();
-    form.ApplyActionUpdate();
-    EXPECT_TRUE(form.ApplyButton()->isEnabled());
+
+    // The QuickBooks frame: its time-outs, changed and applied.
+    auto *quickBooks = form.ShowOptionsFrame<TQuickBooksOptions>();
+    auto *timeOuts = quickBooks->ShowOptionsFrame<TQuickBooksTimeOutOptions>();
+    EXPECT_FALSE(applyEnabled());
+    auto *bar = timeOuts->findChild<QSlider *>(u"ScheduleTrackBar"_s);
+    ASSERT_NE(bar, nullptr);
+    bar->setValue((bar->value() + 1) % 4);
+    EXPECT_TRUE(applyEnabled());
+    timeOuts->ApplyChanges();
+    EXPECT_FALSE(applyEnabled());
+    form.CancelButtonClick();
+    form.CancelButtonClick();
+
+    // The scheduler's label texts, and Apply off again once applied.
+    auto *scheduler = form.ShowOptionsFrame<TSchedulerOptions>();
+    scheduler->LabelEdit()->setText(QString());
+    scheduler->LabelEdit()->insert(u"Stereo"_s);
+    EXPECT_TRUE(applyEnabled());
+    form.ApplyActionExecute();
+    EXPECT_FALSE(applyEnabled());
+    form.CancelButtonClick();
+
     // Cancel drops the frame unsaved.
+    auto *work = form.ShowOptionsFrame<TWorkDayOptions>();
+    work->DayCheckBox(0)->toggle();
     form.CancelButtonClick();
     EXPECT_EQ(form.Frame(), nullptr);
     m_data->LoadSchedulingOptions(false);

@@ -10,6 +10,9 @@
 #include "uQBInventoryItems.h"
 #include "uScheduledTransaction.h"
 #include "uTransactionLines.h"
+#include "WindowWithHelp.h"
+
+#include <QPushButton>
 
 namespace {
 
@@ -213,6 +216,20 @@ TEST_F(CustomersTest, TheCardShowsOnlyItsLastFourDigits)
     EXPECT_FALSE(m_log.isEmpty());
     EXPECT_FALSE(ShowsMoreThanLastFour(m_log, BaxterCard));
     EXPECT_FALSE(ShowsMoreThanLastFour(Requests(), BaxterCard));
+}
+
+// The form's help button shows while the main window offers help and asks
+// for the form's own context.
+TEST_F(CustomersTest, TheFormsHelpButtonShowsItsContext)
+{
+    for (const bool helpShown : {false, true}) {
+        TWindowWithHelp window(helpShown);
+        TCreateCustomerForm form(*m_data, nullptr);
+        auto *help = form.findChild<QPushButton *>(u"HelpButton"_s);
+        ASSERT_NE(help, nullptr);
+        EXPECT_EQ(help->isVisibleTo(&form), helpShown);
+        EXPECT_EQ(HelpContextsAsked([help] { help->click(); }), QList<int>({66}));
+    }
 }
 
 TEST_F(CustomersTest, TwoPickersFollowAnAddedAndAChangedCustomer)
@@ -530,6 +547,22 @@ TEST_F(CustomersTest, TheCustomersPageFollowsASavedInvoiceAndPayment)
     const QString paid = balanceInQuickBooks();
     ASSERT_NE(paid, invoiced);
     EXPECT_EQ(Cell(picker, payne, TCustomerSelectPage::BalanceColumn), paid);
+}
+
+// With no mail program (none offscreen) the link says so and shows the
+// address to copy.
+TEST_F(CustomersTest, TheEmailLinkWithoutAMailProgramShowsWhatToCopy)
+{
+    QStringList texts;
+    ScopedTaskDialogAnswerer answerer([&texts](const TaskDialog &dialog) -> std::optional<TaskDialogResult> {
+        texts << dialog.Content();
+        return TaskDialogResult{mrOk};
+    });
+    TCreateCustomerForm form(*m_data, nullptr);
+    form.EmailEdit()->setText(u"dana@baxter.example"_s);
+    form.OpenEmail();
+    EXPECT_EQ(texts, QStringList(u"No e-mail program could be started. Copy this address into one: "
+                                 "dana@baxter.example"_s));
 }
 
 // ---- the transaction search ----

@@ -18,8 +18,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 
 using namespace korv;
 using namespace korv::test;
@@ -189,6 +191,11 @@ TEST_F(PaymentWindowsTest, AStoppedProcesssChargeIsOfferedAtTheNextStart)
     BackOfficeStartup();
     ASSERT_EQ(m_dialogs.filter(u"A card payment is missing from QuickBooks: $80.00 was charged to the card "
                                "xxxxxxxxxxxx4242"_s).size(), 1) << m_dialogs.join(u'\n').toStdString();
+    // Its date reads as korv's dates do, not as the journal keeps it.
+    const QString details = m_expandedTexts.value(u"A card payment is missing from QuickBooks"_s);
+    EXPECT_TRUE(details.contains(u"Date: "_s + QLocale().toString(QDate(2010, 5, 3), QLocale::ShortFormat)))
+        << details.toStdString();
+    EXPECT_FALSE(details.contains(u"2010-05-03"_s)) << details.toStdString();
     EXPECT_EQ(TChargeJournal().OpenEntries().size(), 1);
     // Recorded now, at the next start: with its card transaction, the invoice of 80 paid.
     MakeData(false);

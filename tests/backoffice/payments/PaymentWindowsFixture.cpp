@@ -82,6 +82,7 @@ void PaymentWindowsTest::SetUp()
     m_previousAnswerer = TaskDialog::SetAnswerer([this](const TaskDialog &dialog) -> std::optional<TaskDialogResult> {
         m_dialogs << (dialog.Instruction().isEmpty() ? dialog.Content()
                                                       : dialog.Instruction() + u": "_s + dialog.Content());
+        m_expandedTexts[dialog.Instruction()] = dialog.ExpandedText();
         TaskDialogResult result;
         result.modalResult = mrOk;
         const auto answer = m_answers.find(dialog.Instruction());

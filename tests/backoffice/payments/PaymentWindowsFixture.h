@@ -14,6 +14,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QHash>
 #include <QStringList>
 
 #include <map>
@@ -62,6 +63,8 @@ protected:
     testsvc::TQBMSService m_merchant;
     TaskDialog::Answerer m_previousAnswerer;
     QStringList m_dialogs;
+    // The "More information" of the last dialog of each instruction.
+    QHash<QString, QString> m_expandedTexts;
     std::map<QString, int> m_answers;   // by instruction
     QStringList m_errors;
     QString m_chargeCard;               // typed into the charge dialog

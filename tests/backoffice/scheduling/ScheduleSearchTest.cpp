@@ -3,6 +3,7 @@
 // test service and the QuickBooks stand-in, offscreen.
 
 #include "ScheduleSearchFixture.h"
+#include "WindowWithHelp.h"
 
 namespace {
 
@@ -375,6 +376,20 @@ TEST_F(ScheduleSearchTest, TheMonthsFrameDrivesThePageAndFollowsTheStartOfWeek)
 }
 
 } // namespace
+
+// The conflict check's help button shows while the main window offers help
+// and asks for the form's own context.
+TEST_F(ScheduleSearchTest, TheConflictChecksHelpButtonShowsItsContext)
+{
+    for (const bool helpShown : {false, true}) {
+        TWindowWithHelp window(helpShown);
+        TCheckScheduleForm form;
+        QPushButton *help = form.findChild<QPushButton *>(u"HelpButton"_s);
+        ASSERT_NE(help, nullptr);
+        EXPECT_EQ(help->isVisibleTo(&form), helpShown);
+        EXPECT_EQ(HelpContextsAsked([help] { help->click(); }), QList<int>({61}));
+    }
+}
 
 // On the page the empty edit clears the search when it loses the focus: the
 // picker taking the focus must leave the drop-down open.

@@ -2,31 +2,9 @@
 // QuickBooks stand-in and the scheduling test service.
 
 #include "TransactionEditorFixture.h"
+#include "WindowWithHelp.h"
 
 namespace {
-
-// A main window reduced to its help command.
-class TWindowWithHelp : public IApplicationWindow {
-public:
-    explicit TWindowWithHelp(bool helpShown)
-    {
-        Help.setObjectName(u"HelpAction"_s);
-        Help.setVisible(helpShown);
-        QObject::connect(&Help, &QAction::triggered, [this] { ++Runs; });
-        SetApplicationWindow(this);
-    }
-    ~TWindowWithHelp() override { SetApplicationWindow(nullptr); }
-    QWidget *PopupParent() override { return nullptr; }
-    void RestoreSkin() override {}
-    QString SkinName() const override { return {}; }
-    TLookAndFeelKind LookAndFeelKind() const override { return {}; }
-    bool RibbonVisible() const override { return true; }
-    QAction *Action(const QString &name) const override { return name == Help.objectName() ? &Help : nullptr; }
-    void LogRemoteCall(const QString &, qint64, qint64) override {}
-    void SetActiveNavigationGroup(const QString &) override {}
-    mutable QAction Help;
-    int Runs = 0;
-};
 
 // The editor's (and so the appointment's) help button and the work order
 // lookup's show, and run the help, exactly while the main window offers

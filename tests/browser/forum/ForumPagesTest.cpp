@@ -14,6 +14,7 @@
 #include "fForumTopics.h"
 #include "fForums.h"
 #include "fThread.h"
+#include "DateTime.h"
 #include "kxCommon_Intf.h"
 #include "kxDiskCache.h"
 #include "kxForumStructure.h"
@@ -21,6 +22,7 @@
 #include "kxUsers_Intf.h"
 #include "kxSessionManager.h"
 #include "qelSettings.h"
+#include "qelStringFuncs.h"
 #include "uApplicationDataSeams.h"
 #include "uApplicationServices.h"
 #include "uBrowserState.h"
@@ -215,11 +217,17 @@ TEST_F(ForumPagesTest, ACategoryListsItsForumsAndAForumFocusesItsFirstTopic)
     EXPECT_EQ(int(frame->ThreadFrames().size()), frame->CurrentTopic()->Threads().GetCount());
     EXPECT_TRUE(frame->BottomPanel()->isVisible());
 
-    // One date format on the page: the grid's, the topic's and the post's.
+    // The grid reads the dates as dates; the topic's header and the post show
+    // them as sent.
     const QString created = frame->CurrentTopic()->CreateDate;
-    const QString shown = frame->TopicsView()->View()->model()->index(0, TForumTopicsFrame::CreatedColumn)
-                              .data(Qt::DisplayRole).toString();
-    EXPECT_EQ(shown, created);
+    const QVariant shown = frame->TopicsView()->View()->model()->index(0, TForumTopicsFrame::CreatedColumn)
+                               .data(Qt::DisplayRole);
+    EXPECT_EQ(shown.typeId(), QMetaType::QDateTime);
+    EXPECT_EQ(shown.toDateTime(), FromDateTime(ParseUSDate(created)));
+    const QString lastReply = frame->CurrentTopic()->LastPostDate;
+    if (!lastReply.isEmpty())
+        EXPECT_EQ(frame->TopicsView()->View()->model()->index(0, TForumTopicsFrame::UpdatedColumn).data().toDateTime(),
+                  FromDateTime(ParseUSDate(lastReply)));
     EXPECT_EQ(frame->findChild<QLabel *>(u"DateLabel"_s)->text(), created);
     const QString posted = frame->ThreadFrames().front()->findChild<QLabel *>(u"PostedLabel"_s)->text();
     EXPECT_EQ(posted, u"Posted on "_s + frame->CurrentTopic()->Threads().GetItem(0)->CreateDate);
@@ -599,6 +607,25 @@ TEST_F(ForumPagesTest, PicturesComeFromTheCacheAfterTheFirstDownload)
     EXPECT_TRUE(source.Fetch(host.Url(u"/text.png"_s)).isEmpty());
     EXPECT_TRUE(m_data->GetDiskCache()->Get(host.Url(u"/text.png"_s).toString()).isEmpty());
     EXPECT_TRUE(source.Fetch(host.Url(u"/away"_s)).isEmpty());
+}
+
+// A post's web or mail link with no program to take it (none offscreen)
+// says so and shows the address to copy.
+TEST_F(ForumPagesTest, APostsLinkWithoutAProgramShowsWhatToCopy)
+{
+    QStringList texts;
+    ScopedTaskDialogAnswerer answerer([&texts](const TaskDialog &dialog) -> std::optional<TaskDialogResult> {
+        texts << dialog.Content();
+        return TaskDialogResult{mrOk};
+    });
+    TForumPictureSource source([this] { return m_data->GetDiskCache(); });
+    TThreadViewer viewer(&source, nullptr);
+    emit viewer.anchorClicked(QUrl(u"https://forum.example/t/12"_s));
+    emit viewer.anchorClicked(QUrl(u"mailto:tech@forum.example"_s));
+    EXPECT_EQ(texts, QStringList({u"No web browser could be started. Copy this address into one: "
+                                  "https://forum.example/t/12"_s,
+                                  u"No e-mail program could be started. Copy this address into one: "
+                                  "tech@forum.example"_s}));
 }
 
 TEST_F(ForumPagesTest, AFilePictureIsNeverRead)

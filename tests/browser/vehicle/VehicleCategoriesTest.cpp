@@ -260,6 +260,26 @@ TEST_F(VehicleCategoriesTest, OpeningANodeShowsTheInformationPageOnThatNode)
     EXPECT_TRUE(page->SectionLabel()->text().contains(u"Audio"_s)) << page->SectionLabel()->text().toStdString();
 }
 
+// Settings applied (an options dialog's OK) refresh the tree but leave the
+// page in front as it was: the home page stays, the vehicle's page too.
+TEST_F(VehicleCategoriesTest, AppliedSettingsLeaveThePageInFront)
+{
+    Show(205);
+    ASSERT_TRUE(qobject_cast<TInfoPage *>(m_form->GetActivePage()));
+    m_form->Action(u"HomePageAction"_s)->trigger();
+    TBasePage *home = m_form->GetActivePage();
+    ASSERT_NE(home, nullptr);
+    ASSERT_FALSE(qobject_cast<TInfoPage *>(home));
+    m_form->ApplySettings();
+    EXPECT_EQ(m_form->GetActivePage(), home) << m_form->GetActivePage()->metaObject()->className();
+
+    m_frame->OpenNode(m_frame->DetailsNode());
+    TBasePage *info = m_form->GetActivePage();
+    ASSERT_TRUE(qobject_cast<TInfoPage *>(info));
+    m_form->ApplySettings();
+    EXPECT_EQ(m_form->GetActivePage(), info);
+}
+
 TEST_F(VehicleCategoriesTest, TheProductsShortcutUnfoldsTheBottomPanel)
 {
     Show(205);

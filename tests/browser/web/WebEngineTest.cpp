@@ -3,6 +3,7 @@
 // The engine comes from korv's module, loaded on the first view as in korv.
 
 #include "ClientHomes.h"
+#include "uHomePage.h"
 #include "fHome.h"
 #include "uWebBrowserEx.h"
 #include "widgets/TaskDialog.h"
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QFile>
+#include <QImage>
 #include <QLibraryInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -132,6 +134,39 @@ TEST(WebEngineHomePage, ASlowHomePageLeavesTheWindowUsable)
     }
     http.stop();
     server.join();
+}
+
+// A link the page's style hides (help without its file) takes its list item
+// along: the list looks as if the item were not there, without an empty
+// bullet.
+TEST(WebEngineHomePage, AListItemLeftEmptyGoesWithItsBullet)
+{
+    ASSERT_TRUE(HasWebViewFactory());
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    IWebView *view = CreateWebView(&window);
+    ASSERT_NE(view, nullptr);
+    layout->addWidget(view);
+    window.resize(320, 200);
+    window.show();
+    int loads = 0;
+    view->LoadFinished = [&loads](bool) { ++loads; };
+    view->SetUserCss(HiddenCommandLinksCss({QStringLiteral("HelpAction")}));
+    const QString list = QStringLiteral("<html><body style=\"margin:0;background:#fff\"><ul>%1"
+                                        "<li><a href=\"AboutAction.Execute\">About KORV</a></li></ul></body></html>");
+    const auto shown = [&](const QString &items) {
+        const int before = loads;
+        view->SetHtml(list.arg(items), QUrl(QStringLiteral("http://127.0.0.1/home/")));
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(loads > before, 20000); }();
+        QTest::qWait(500);
+        return window.grab().toImage();
+    };
+    const QImage without = shown(QString());
+    const QImage with = shown(QStringLiteral("<li><a href=\"HelpAction.Execute\">KORV help</a></li>"));
+    ASSERT_FALSE(without.isNull());
+    EXPECT_NE(without.pixel(2, 2), QColor(Qt::black).rgb()) << "the page was drawn";
+    EXPECT_EQ(with, without);
 }
 
 TEST(WebEngineModule, IsLoadedWithTheFirstViewOnly)

@@ -441,5 +441,27 @@ TEST(AboutBox, TextsAndSystemInfoClosesIt)
     EXPECT_FALSE(about.isVisible());
 }
 
+// The about box's web site, with no browser to take it (none offscreen),
+// says so and shows the address to copy.
+TEST(AboutBox, TheWebSiteWithoutABrowserShowsWhatToCopy)
+{
+    MessageRecorder messages;
+    TAboutForm about;
+    about.WebsiteLabel()->setText("https://www.quellton.example/");
+    about.WebsiteLabelClick();
+    EXPECT_EQ(messages.Texts,
+              QStringList("No web browser could be started. Copy this address into one: https://www.quellton.example/"));
+}
+
+// A document no desktop program takes (none offscreen) is not reported as
+// opened: the notice gives its path to copy.
+TEST_F(PreviewPage, ADocumentNoProgramTakesShowsItsPathToCopy)
+{
+    const QString path = Write("price list.doc", "price list");
+    const TDesktopHandover handover = OpenWithDesktopProgram(path);
+    EXPECT_FALSE(handover.HandedOver);
+    EXPECT_EQ(handover.Notice, "No program could be started. Copy this address into one: " + path);
+}
+
 } // namespace
 } // namespace korv

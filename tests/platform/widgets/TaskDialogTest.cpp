@@ -1,5 +1,6 @@
 #include "DesktopHandlerProbe.h"
 #include "WidgetTestSupport.h"
+#include "widgets/DesktopOpen.h"
 #include "widgets/MessageBox.h"
 #include "widgets/TaskDialog.h"
 
@@ -204,6 +205,33 @@ TEST(TaskDialog, OpenedLinksTakeNoDescriptorsToTheDesktop)
     dialog.Execute();
     EXPECT_EQ(desktop.Opened, QList<QUrl>({QUrl(QStringLiteral("https://example.invalid/offline"))}));
     EXPECT_TRUE(desktop.DescriptorKeptFromChildren());
+}
+
+// A link no program takes (none offscreen) is not dropped in silence: it
+// goes to the program's notice, over the dialog.
+TEST(TaskDialog, ALinkNoProgramTakesGoesToTheNotice)
+{
+    QList<QUrl> unopened;
+    QWidget *over = nullptr;
+    const UnopenedAddressNotice previous = SetUnopenedAddressNotice([&](const QUrl &url, QWidget *parent) {
+        unopened << url;
+        over = parent;
+    });
+    TaskDialog dialog;
+    dialog.SetFooter(QStringLiteral("Click <a href=\"https://example.invalid/offline\">here</a> for more."),
+                     TaskDialogIcon::Information);
+    dialog.SetCommonButtons(TaskDialogButton::Ok);
+    QWidget *window = nullptr;
+    test::OnModalDialog([&window](QWidget *shown) {
+        window = shown;
+        auto *footer = shown->findChild<QLabel *>(QStringLiteral("FooterLabel"));
+        emit footer->linkActivated(QStringLiteral("https://example.invalid/offline"));
+        shown->close();
+    });
+    dialog.Execute();
+    SetUnopenedAddressNotice(previous);
+    EXPECT_EQ(unopened, QList<QUrl>({QUrl(QStringLiteral("https://example.invalid/offline"))}));
+    EXPECT_EQ(over, window);
 }
 
 TEST(MessageBox, IsAnOkTaskDialogShowingTheTextAsItStands)
