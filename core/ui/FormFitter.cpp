@@ -164,8 +164,11 @@ TFormFitter *FitToContent(QWidget *window)
 
 // ---- TContentScrollArea ----
 
+// It holds a form: Tab goes to the form's controls, never to the area itself,
+// which shows no focus.
 TContentScrollArea::TContentScrollArea(QWidget *parent) : QScrollArea(parent)
 {
+    setFocusPolicy(Qt::NoFocus);
 }
 
 QSize TContentScrollArea::sizeHint() const

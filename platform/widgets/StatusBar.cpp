@@ -8,8 +8,17 @@
 namespace korv {
 namespace {
 
+constexpr char InsertKeyTakenProperty[] = "korvInsertKeyTaken";
 constexpr quint32 kX11LockMask = 1u << 1;
 constexpr quint32 kX11Mod2Mask = 1u << 4;
+
+bool InsertKeyTaken(const QWidget *widget)
+{
+    for (; widget; widget = widget->isWindow() ? nullptr : widget->parentWidget())
+        if (widget->property(InsertKeyTakenProperty).toBool())
+            return true;
+    return false;
+}
 
 QLabel *IndicatorLabel(const QString &text, const QString &name)
 {
@@ -76,6 +85,11 @@ void KeyboardStatePanel::SetLockState(const KeyboardLockState &state)
     Update();
 }
 
+void KeyboardStatePanel::SetInsertKeyTaken(QWidget *widget)
+{
+    widget->setProperty(InsertKeyTakenProperty, true);
+}
+
 void KeyboardStatePanel::SetOverwrite(bool overwrite)
 {
     m_overwrite = overwrite;
@@ -90,7 +104,8 @@ bool KeyboardStatePanel::eventFilter(QObject *watched, QEvent *event)
         // enough, so only the first receiver (the focus widget) counts.
         const auto *key = static_cast<QKeyEvent *>(event);
         if (watched == QApplication::focusWidget() || !QApplication::focusWidget()) {
-            if (type == QEvent::KeyPress && key->key() == Qt::Key_Insert && !key->isAutoRepeat())
+            if (type == QEvent::KeyPress && key->key() == Qt::Key_Insert && !key->isAutoRepeat()
+                && !InsertKeyTaken(static_cast<QWidget *>(watched)))
                 SetOverwrite(!m_overwrite);
             if (m_readsNative) {
                 const KeyboardLockState state = LockStateFromX11KeyEvent(

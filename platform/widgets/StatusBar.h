@@ -43,6 +43,9 @@ public:
     bool Overwrite() const { return m_overwrite; }
     // On by default only on the X11 platform.
     void SetReadsNativeModifiers(bool reads) { m_readsNative = reads; }
+    // Insert in this widget, or in an editor inside it, is a command of the
+    // widget's own (a grid adds a line) and leaves the overwrite mode alone.
+    static void SetInsertKeyTaken(QWidget *widget);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -571,13 +571,18 @@ void TaskDialog::BuildWindow(QWidget *parent)
 
     for (QPushButton *button : std::as_const(resultButtons))
         button->setAutoDefault(false);
-    // The first button or link with the default result.
+    // The first button or link with the default result, else the first one:
+    // Enter and Space answer it.
+    QPushButton *defaultButton = resultButtons.value(0);
     for (QPushButton *button : std::as_const(resultButtons)) {
         if (m_defaultResult != mrNone && button->property("modalResult").toInt() == m_defaultResult) {
-            button->setDefault(true);
-            button->setFocus();
+            defaultButton = button;
             break;
         }
+    }
+    if (defaultButton) {
+        defaultButton->setDefault(true);
+        defaultButton->setFocus();
     }
 
     UpdateWindow();

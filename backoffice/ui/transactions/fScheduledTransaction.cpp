@@ -99,6 +99,8 @@ TScheduledTransactionFrame::TScheduledTransactionFrame(QWidget *owner)
       m_txn(std::make_unique<TScheduledTransaction>(*SchedulingData()))
 {
     setObjectName(QStringLiteral("ScheduledTransactionFrame"));
+    // Its controls take the focus; the frame around them shows none.
+    setFocusPolicy(Qt::NoFocus);
     BuildControls();
     SetReadOnly(false);
     m_dateEdit->setDate(QDate::currentDate());
@@ -181,6 +183,10 @@ void TScheduledTransactionFrame::ArrangeTabOrder()
 {
     m_billingAddressMemo->setTabChangesFocus(true);
     m_contactMemo->setTabChangesFocus(true);
+    // The style draws no focus on a text box's frame: these show it in the
+    // highlight colour, as the line edits around them do.
+    for (QPlainTextEdit *memo : {m_billingAddressMemo, m_contactMemo})
+        memo->setStyleSheet(QStringLiteral("QPlainTextEdit:focus { border: 1px solid palette(highlight); }"));
     const QList<QWidget *> order = {
         m_searchEdit,         m_searchButton,   m_invoiceTypeComboBox, m_customerPopupEdit,
         m_dateEdit,           m_refNumberEdit,  m_billingAddressMemo,  m_contactMemo,
@@ -465,6 +471,10 @@ void TScheduledTransactionFrame::SetReadOnly(bool value)
     for (TDropDownEdit *edit : body->findChildren<TDropDownEdit *>())
         edit->setEnabled(true);
     m_contactMemo->setReadOnly(true);
+    // A read-only box keeps its caret, which the keys move and select with.
+    for (QPlainTextEdit *memo : body->findChildren<QPlainTextEdit *>())
+        if (memo->isReadOnly())
+            memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_memoEdit->setReadOnly(value);
     m_transactionItems->SetReadOnly(value);
     if (!value && !m_initialised)

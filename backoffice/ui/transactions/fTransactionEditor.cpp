@@ -636,6 +636,9 @@ void TTransactionEditorForm::SetTabsShown(bool shown)
 {
     m_tabsShown = shown;
     m_pages->tabBar()->setVisible(shown);
+    // The page control passes the focus to its tab bar: a hidden one would
+    // hold Tab at the page control, where nothing shows it.
+    m_pages->tabBar()->setFocusPolicy(shown ? Qt::TabFocus : Qt::NoFocus);
     m_pages->setDocumentMode(!shown);
     // Without tabs the transaction is the page.
     if (!shown && IsSheetVisible(m_workOrderSheet))

@@ -15,6 +15,7 @@
 #include "uDropDownEdit.h"
 #include "uSelectTree.h"
 #include "widgets/DataGrid.h"
+#include "widgets/StatusBar.h"
 #include "widgets/TaskDialog.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -73,6 +75,24 @@ public:
             return;
         if (!model->setData(index, edit->text()) && !m_frame->m_lines->LastError().isEmpty())
             m_frame->ShowEditError(m_frame->m_lines->LastError());
+    }
+
+    // Tab in an open editor takes its text and goes on as Tab in the grid
+    // does; the item view's own way would open the next cell's picker.
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *editor = qobject_cast<QWidget *>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+                emit commitData(editor);
+                emit closeEditor(editor, NoHint);
+                m_frame->TabFromCell(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier),
+                                     key->modifiers() & Qt::ControlModifier);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
 protected:
@@ -193,6 +213,12 @@ bool IsEnter(const QKeyEvent *key)
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
 }
 
+bool IsBlank(const TTransactionLine &line)
+{
+    return !line.IsUsed() && line.ItemName.isEmpty() && line.Description.isEmpty() && line.Quantity == 0
+           && line.Amount.value_or(0) == 0;
+}
+
 } // namespace
 
 TTransactionItemsFrame::TTransactionItemsFrame(QWidget *owner)
@@ -201,6 +227,8 @@ TTransactionItemsFrame::TTransactionItemsFrame(QWidget *owner)
       m_classSelect(new TClassSelectPage(nullptr))
 {
     setObjectName(QStringLiteral("TransactionItems"));
+    // The grid inside takes the focus; the frame around it shows none.
+    setFocusPolicy(Qt::NoFocus);
     m_lines->SetPrompts(this);
 
     m_grid->setObjectName(QStringLiteral("ItemGrid"));
@@ -220,8 +248,10 @@ TTransactionItemsFrame::TTransactionItemsFrame(QWidget *owner)
     m_grid->SetGridLines(DataGrid::GridLines::Horizontal);
     QTableView *view = m_grid->View();
     view->setItemDelegate(new TLineItemDelegate(this));
-    // Tab enters and leaves the grid as any control; the arrows move in it.
+    // Tab goes from cell to cell in the key handler below, which lets it
+    // leave the grid past the last cell.
     view->setTabKeyNavigation(false);
+    KeyboardStatePanel::SetInsertKeyTaken(view);
     view->setSelectionBehavior(QAbstractItemView::SelectItems);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setAlternatingRowColors(true);
@@ -348,9 +378,7 @@ void TTransactionItemsFrame::DropUnusedNewLine(int currentRow)
     QMetaObject::invokeMethod(this, [this, line] {
         if (line != m_lines->Count() - 1 || line == FocusedLine())
             return;
-        const TTransactionLine &left = m_lines->Line(line);
-        if (!left.IsUsed() && left.ItemName.isEmpty() && left.Description.isEmpty() && left.Quantity == 0
-            && left.Amount.value_or(0) == 0)
+        if (IsBlank(m_lines->Line(line)))
             m_lines->SetLineCount(line);
     }, Qt::QueuedConnection);
 }
@@ -512,24 +540,8 @@ bool TTransactionItemsFrame::eventFilter(QObject *watched, QEvent *event)
     QTreeView *itemTree = m_inventorySelect->InventoryTreeList();
     QTableView *taxView = m_taxCodeSelect->Grid()->View();
     QTreeView *classTree = m_classSelect->ClassTreeList();
-    if (watched == m_grid->View() && press) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        // Deleting a line asks nothing.
-        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier && !m_lines->IsReadOnly()) {
-            m_lines->DeleteLine(FocusedLine());
-            return true;
-        }
-        // Down past the last line (or in an empty grid) and Insert reach the
-        // new-item row, as a click in it does.
-        const bool pastLast = key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier
-                              && FocusedLine() >= m_lines->Count() - 1;
-        if ((pastLast || (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier))
-            && IsNewItemRowShown()) {
-            AddNewItemLine(M::ItemNameColumn);
-            return true;
-        }
-        return false;
-    }
+    if (watched == m_grid->View() && press)
+        return KeyPressedInGrid(static_cast<QKeyEvent *>(event));
     if ((watched == itemTree || watched == taxView || watched == classTree) && (press || release)) {
         auto *key = static_cast<QKeyEvent *>(event);
         // Enter and Esc are the drop-down's, never the grid's.
@@ -568,6 +580,156 @@ bool TTransactionItemsFrame::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     return TBasePage::eventFilter(watched, event);
+}
+
+bool TTransactionItemsFrame::KeyPressedInGrid(QKeyEvent *key)
+{
+    if (m_leaving)
+        return false;
+    QTableView *view = m_grid->View();
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+        TabFromCell(key->key() == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier), modifiers & Qt::ControlModifier);
+        return true;
+    }
+    if (m_lines->IsReadOnly())
+        return false;
+    // Enter never reaches the dialog's default button from here: it edits
+    // the cell, and an open editor takes it as the end of its edit.
+    if (IsEnter(key) && modifiers == Qt::NoModifier) {
+        if (!view->indexWidget(view->currentIndex()))
+            EditFocusedCell();
+        return true;
+    }
+    if ((key->key() == Qt::Key_F4 && modifiers == Qt::NoModifier)
+        || (key->key() == Qt::Key_Down && modifiers == Qt::AltModifier)) {
+        DropDownFocusedCell();
+        return true;
+    }
+    // Typing in the Item cell looks the item up in the picker.
+    const QString text = key->text();
+    if (view->currentIndex().column() == M::ItemNameColumn && !text.isEmpty() && text.at(0).isPrint()
+        && !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        OpenItemDropDown();
+        if (m_dropDown == m_itemDropDown) {
+            QKeyEvent typed(QEvent::KeyPress, key->key(), key->modifiers(), text);
+            QCoreApplication::sendEvent(m_inventorySelect->InventoryTreeList(), &typed);
+        }
+        return true;
+    }
+    // Deleting a line asks nothing.
+    if (key->key() == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
+        m_lines->DeleteLine(FocusedLine());
+        return true;
+    }
+    // Down past the last line (or in an empty grid) and Insert reach the
+    // new-item row, as a click in it does.
+    const bool pastLast = key->key() == Qt::Key_Down && modifiers == Qt::NoModifier
+                          && FocusedLine() >= m_lines->Count() - 1;
+    if ((pastLast || (key->key() == Qt::Key_Insert && modifiers == Qt::NoModifier)) && IsNewItemRowShown()) {
+        AddNewItemLine(M::ItemNameColumn);
+        return true;
+    }
+    return false;
+}
+
+void TTransactionItemsFrame::TabFromCell(bool forward, bool leaveGrid)
+{
+    if (leaveGrid || !TabThroughCells(forward))
+        LeaveGrid(forward);
+}
+
+bool TTransactionItemsFrame::TabThroughCells(bool forward)
+{
+    const QList<int> columns = TabColumns();
+    const int row = FocusedLine();
+    const int column = columns.indexOf(m_grid->View()->currentIndex().column());
+    if (columns.isEmpty() || m_lines->Count() == 0)
+        return false;
+    if (row < 0 || column < 0) {
+        FocusLine(0, columns.first());
+        return true;
+    }
+    const int cell = row * columns.size() + column + (forward ? 1 : -1);
+    if (cell < 0 || cell >= (LastTabLine() + 1) * columns.size())
+        return false;
+    FocusLine(cell / columns.size(), columns.at(cell % columns.size()));
+    return true;
+}
+
+void TTransactionItemsFrame::LeaveGrid(bool forward)
+{
+    // The view's own Tab, which goes to the next control in the tab order.
+    QKeyEvent tab(QEvent::KeyPress, forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                  forward ? Qt::NoModifier : Qt::ShiftModifier);
+    const QScopedValueRollback leaving(m_leaving, true);
+    QCoreApplication::sendEvent(m_grid->View(), &tab);
+}
+
+QList<int> TTransactionItemsFrame::TabColumns() const
+{
+    const QTableView *view = m_grid->View();
+    const QHeaderView *header = view->horizontalHeader();
+    QList<int> columns;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!view->isColumnHidden(logical))
+            columns << logical;
+    }
+    return columns;
+}
+
+int TTransactionItemsFrame::LastTabLine() const
+{
+    int last = -1;
+    for (int row = 0; row < m_lines->Count(); ++row)
+        if (!IsBlank(m_lines->Line(row)))
+            last = row;
+    return qMin(qMax(last + 1, FocusedLine()), m_lines->Count() - 1);
+}
+
+void TTransactionItemsFrame::EditFocusedCell()
+{
+    QTableView *view = m_grid->View();
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid() || m_lines->Count() == 0) {
+        if (IsNewItemRowShown())
+            AddNewItemLine(M::ItemNameColumn);
+        return;
+    }
+    switch (current.column()) {
+    case M::ItemNameColumn:
+        OpenItemDropDown();
+        break;
+    case M::TaxCodeNameColumn:
+        OpenTaxCodeDropDown();
+        break;
+    case M::ClassNameColumn:
+        OpenClassDropDown();
+        break;
+    default:
+        if (current.flags() & Qt::ItemIsEditable)
+            view->edit(current);
+    }
+}
+
+// The Tax Code and Class cells open their own lists; the Item cell, and any
+// cell of an empty line, the item picker.
+void TTransactionItemsFrame::DropDownFocusedCell()
+{
+    const int row = FocusedLine();
+    const int column = m_grid->View()->currentIndex().column();
+    if (row < 0 || m_lines->Count() == 0) {
+        if (IsNewItemRowShown())
+            AddNewItemLine(M::ItemNameColumn);
+    } else if (column == M::TaxCodeNameColumn) {
+        OpenTaxCodeDropDown();
+    } else if (column == M::ClassNameColumn) {
+        OpenClassDropDown();
+    } else if (column == M::ItemNameColumn || IsBlank(m_lines->Line(row))) {
+        FocusLine(row, M::ItemNameColumn);
+        OpenItemDropDown();
+    }
 }
 
 // --- Loading and saving -------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 class QFrame;
 class QHeaderView;
+class QKeyEvent;
 
 namespace korv {
 
@@ -66,6 +67,9 @@ public:
     QHeaderView *NewItemRowHeader() const;
     bool IsNewItemRowShown() const;
     void AddNewItemLine(int column);
+    // Tab and Shift+Tab from the focused cell: on to the next (or previous)
+    // cell, or out of the grid past its last (or first) cell or with Ctrl.
+    void TabFromCell(bool forward, bool leaveGrid);
     // Tests drive the scan detector's clock.
     void SetScanClock(std::function<std::uint32_t()> clock) { m_scan = TScanDetector(std::move(clock)); }
     // Wide enough for every shown column, so a window fitted to its content
@@ -91,6 +95,17 @@ private:
     // A message with an OK button; icon is a TaskDialogIcon.
     void ShowMessage(const QString &name, int icon, const QString &text);
     void DropUnusedNewLine(int currentRow);
+    bool KeyPressedInGrid(QKeyEvent *key);
+    bool TabThroughCells(bool forward);
+    void LeaveGrid(bool forward);
+    // The shown columns in the order they are shown.
+    QList<int> TabColumns() const;
+    // The line after the last one that holds anything, or the focused line
+    // when that is further down; Tab goes no further.
+    int LastTabLine() const;
+    // What Enter, F4 and Alt+Down do on the focused cell.
+    void EditFocusedCell();
+    void DropDownFocusedCell();
     friend class TLineItemDelegate;
 
     TTransactionLineModel *m_lines;
@@ -105,6 +120,8 @@ private:
     bool m_itemTreeBuilt = false;
     int m_itemColumnsWidth = 0;
     bool m_taxCodesFilled = false;
+    // A Tab sent to the view to leave the grid passes the view's key handling.
+    bool m_leaving = false;
     // The line the new-item row appended, until it gets an item or is left.
     int m_newLine = -1;
     TScanDetector m_scan;

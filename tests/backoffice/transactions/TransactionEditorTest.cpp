@@ -3,6 +3,10 @@
 
 #include "TransactionEditorFixture.h"
 #include "WindowWithHelp.h"
+#include "fBase.h"
+#include "widgets/StatusBar.h"
+
+#include <QHeaderView>
 
 namespace {
 
@@ -754,8 +758,10 @@ TEST_F(TransactionEditorTest, ANewInvoiceByKeysAlone)
     }
     EXPECT_EQ(frame.TransactionItems()->CountItemLines(), 2);
 
-    // On from the grid to OK and Cancel; OK stays the default on the way.
+    // Ctrl+Tab leaves the grid; on to OK and Cancel, OK the default on the way.
     visited.clear();
+    Press(Qt::Key_Tab, Qt::ControlModifier);
+    visited << QApplication::focusWidget()->objectName();
     while (QApplication::focusWidget() != editor->CancelButton() && visited.size() < 20)
         visited << TabOn()->objectName();
     EXPECT_EQ(visited.mid(0, 4), QStringList({u"TaxCodePopupEdit"_s, u"SalesTaxPopupEdit"_s,
@@ -776,4 +782,231 @@ TEST_F(TransactionEditorTest, ANewInvoiceByKeysAlone)
     EXPECT_EQ(invoice->Property(u"PONumber"_s), u"PO-77"_s);
 }
 
+// The editor shown and active with a new invoice for Jill Jones whose
+// first line holds the X100, the focus on the line grid's first cell.
+struct TKeysEditor {
+    std::unique_ptr<TTransactionEditorForm> editor;
+    TScheduledTransactionFrame *frame = nullptr;
+    TTransactionItemsFrame *items = nullptr;
+    QTableView *grid = nullptr;
+};
+
+TKeysEditor ShowForKeys(std::unique_ptr<TTransactionEditorForm> editor)
+{
+    TKeysEditor shown;
+    shown.frame = editor->TransactionFrame();
+    shown.items = shown.frame->TransactionItems();
+    shown.grid = shown.items->ItemGrid()->View();
+    editor->show();
+    QApplication::setActiveWindow(editor.get());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+    shown.grid->setFocus();
+    shown.items->FocusLine(0, TTransactionLineModel::QuantityColumn);
+    shown.editor = std::move(editor);
+    return shown;
+}
+
+QString CellName(const QTableView *grid)
+{
+    const QModelIndex cell = grid->currentIndex();
+    return u"%1:%2"_s.arg(cell.row()).arg(grid->model()->headerData(cell.column(), Qt::Horizontal).toString());
+}
+
+// Tab runs through the shown cells of the lines that hold something and
+// of the empty line below them, then on to the next box; Shift+Tab back,
+// Ctrl+Tab out at once; Tab in an open cell editor keeps what was typed.
+TEST_F(TransactionEditorTest, TabRunsThroughTheLineGridsCells)
+{
+    auto editor = NewEditor(u"Invoice"_s);
+    PickCustomer(*editor->TransactionFrame(), qbdemo::CustomerJones, u"J"_s);
+    TTransactionLineModel &lines = *editor->TransactionFrame()->TransactionItems()->Lines();
+    lines.FillLine(0, *lines.CachedItem(QString::fromLatin1(qbdemo::ItemX100)));
+    TKeysEditor keys = ShowForKeys(std::move(editor));
+    QStringList shownColumns;
+    for (int c = 0; c < keys.grid->model()->columnCount(); ++c)
+        if (!keys.grid->isColumnHidden(keys.grid->horizontalHeader()->logicalIndex(c)))
+            shownColumns << keys.grid->model()->headerData(keys.grid->horizontalHeader()->logicalIndex(c),
+                                                             Qt::Horizontal).toString();
+    ASSERT_EQ(shownColumns.first(), u"Quantity"_s);
+    QStringList expected;
+    for (int row : {0, 1})
+        for (const QString &column : shownColumns)
+            expected << u"%1:%2"_s.arg(row).arg(column);
+
+    QStringList visited{CellName(keys.grid)};
+    while (QApplication::focusWidget() == keys.grid && visited.size() < 40) {
+        Press(Qt::Key_Tab);
+        if (QApplication::focusWidget() == keys.grid)
+            visited << CellName(keys.grid);
+    }
+    EXPECT_EQ(visited, expected);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(keys.frame->TaxCodePopupEdit()));
+    EXPECT_EQ(keys.items->DropDown(), nullptr) << "passing the Item cell opens no picker";
+
+    // Shift+Tab back into the grid's last cell and on to the one before.
+    Press(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(keys.grid));
+    EXPECT_EQ(CellName(keys.grid), expected.last());
+    Press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(CellName(keys.grid), expected.at(expected.size() - 2));
+    // Ctrl+Tab and Ctrl+Shift+Tab leave at once.
+    Press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(keys.frame->TaxCodePopupEdit()));
+    Press(Qt::Key_Tab, Qt::ShiftModifier);
+    Press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(keys.frame->PONumberEdit()));
+    Press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(keys.grid));
+    // Shift+Tab from the first cell goes back to the box before the grid.
+    keys.items->FocusLine(0, TTransactionLineModel::QuantityColumn);
+    Press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(keys.frame->PONumberEdit()));
+
+    // Quantity and rate typed, Tab taking each edit on to the next cell.
+    Press(Qt::Key_Tab);
+    keys.items->FocusLine(0, TTransactionLineModel::QuantityColumn);
+    QTest::keyClicks(keys.grid, u"3"_s);
+    ASSERT_NE(keys.grid->indexWidget(keys.grid->currentIndex()), nullptr) << "typing opens the cell's editor";
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(CellName(keys.grid), u"0:Item"_s);
+    EXPECT_EQ(keys.items->DropDown(), nullptr);
+    keys.items->FocusLine(0, TTransactionLineModel::DisplayRateColumn);
+    QTest::keyClick(keys.grid, Qt::Key_2);
+    QTest::keyClicks(QApplication::focusWidget(), u"50"_s);
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(CellName(keys.grid), u"0:Amount"_s);
+    const TTransactionLine &line = keys.items->Lines()->Line(0);
+    EXPECT_EQ(line.Quantity, 3);
+    EXPECT_EQ(line.DisplayRate, u"250.00"_s);
+    EXPECT_DOUBLE_EQ(line.Amount.value_or(0), 750.0);
+}
+
+// On an empty line Alt+Down, F4 and typing open the item picker (typing
+// looks the item up); Insert adds a line and leaves the overwrite mode.
+TEST_F(TransactionEditorTest, KeysOpenTheItemPickerOnAnEmptyLine)
+{
+    KeyboardStatePanel status;
+    TKeysEditor keys = ShowForKeys(NewEditor(u"Invoice"_s));
+    QTreeView *tree = keys.items->InventorySelect()->InventoryTreeList();
+    struct Case {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int column;
+    } cases[] = {
+        {"Alt+Down in the quantity", Qt::Key_Down, Qt::AltModifier, TTransactionLineModel::QuantityColumn},
+        {"F4 in the description", Qt::Key_F4, Qt::NoModifier, TTransactionLineModel::DescriptionColumn},
+        {"F4 in the item", Qt::Key_F4, Qt::NoModifier, TTransactionLineModel::ItemNameColumn},
+        {"typing in the item", Qt::Key_X, Qt::NoModifier, TTransactionLineModel::ItemNameColumn},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        keys.items->FocusLine(1, c.column);
+        Press(c.key, c.modifiers);
+        ASSERT_NE(keys.items->DropDown(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(tree));
+        EXPECT_EQ(keys.grid->currentIndex().column(), int(TTransactionLineModel::ItemNameColumn));
+        if (c.key == Qt::Key_X)
+            EXPECT_EQ(tree->currentIndex().data().toString(), u"X100"_s);
+        Press(Qt::Key_Escape);
+        EXPECT_EQ(keys.items->DropDown(), nullptr);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(keys.grid));
+    const int lines = keys.items->Lines()->Count();
+    for (int press = 0; press < 2; ++press) {
+        Press(Qt::Key_Insert);
+        Press(Qt::Key_Escape);
+    }
+    EXPECT_EQ(keys.items->Lines()->Count(), lines + 1) << "one new line, used by the second Insert";
+    EXPECT_FALSE(status.Overwrite());
+}
+
+// Enter in the line grid edits the cell (an item picker for the Item cell)
+// and ends an edit; it never reaches OK. Elsewhere it still answers OK.
+TEST_F(TransactionEditorTest, EnterInTheLineGridEditsAndNeverSaves)
+{
+    auto editor = NewEditor(u"Invoice"_s);
+    PickCustomer(*editor->TransactionFrame(), qbdemo::CustomerJones, u"J"_s);
+    TKeysEditor keys = ShowForKeys(std::move(editor));
+    // Any dialog, "Required information is missing" among them, fails the test.
+    Press(Qt::Key_Return);
+    ASSERT_TRUE(keys.editor->isVisible());
+    ASSERT_NE(keys.grid->indexWidget(keys.grid->currentIndex()), nullptr) << "the quantity is edited";
+    QTest::keyClicks(QApplication::focusWidget(), u"2"_s);
+    Press(Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(keys.editor->isVisible());
+    EXPECT_EQ(keys.items->Lines()->Line(0).Quantity, 2);
+    EXPECT_EQ(keys.grid->indexWidget(keys.grid->currentIndex()), nullptr);
+
+    keys.items->FocusLine(0, TTransactionLineModel::ItemNameColumn);
+    Press(Qt::Key_Return);
+    QTreeView *tree = keys.items->InventorySelect()->InventoryTreeList();
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(tree));
+    DownTo(tree, u"X100"_s);
+    Press(Qt::Key_Return);
+    EXPECT_TRUE(keys.editor->isVisible());
+    EXPECT_EQ(keys.items->CountItemLines(), 1);
+    EXPECT_EQ(keys.items->Lines()->Line(0).Quantity, 2) << "the typed quantity stays";
+
+    keys.frame->MemoEdit()->setFocus();
+    Press(Qt::Key_Return);
+    EXPECT_FALSE(keys.editor->isVisible()) << "OK saved and closed";
+    EXPECT_FALSE(keys.frame->TransactionId().isEmpty());
+}
+
+// Tab from Cancel goes round to the first control, and every stop on the
+// way is a control that shows it; with the tabs hidden and shown.
+TEST_F(TransactionEditorTest, TabGoesRoundTheShownControls)
+{
+    for (const QString &type : {u"Invoice"_s, u"Work Order"_s}) {
+        SCOPED_TRACE(type.toStdString());
+        TKeysEditor keys = ShowForKeys(NewEditor(type));
+        keys.editor->CancelButton()->setFocus();
+        QStringList stops;
+        for (int i = 0; i < 60; ++i) {
+            QWidget *reached = TabOn();
+            if (reached == keys.editor->CancelButton())
+                break;
+            ASSERT_TRUE(reached->isVisible()) << reached->objectName().toStdString();
+            EXPECT_EQ(qobject_cast<QAbstractScrollArea *>(reached) && !qobject_cast<QAbstractItemView *>(reached)
+                          && !qobject_cast<QPlainTextEdit *>(reached),
+                      false)
+                << "a scroll area shows no focus: " << reached->objectName().toStdString();
+            EXPECT_FALSE(qobject_cast<TBasePage *>(reached)) << reached->objectName().toStdString();
+            // The grid is left with Ctrl+Tab, not cell by cell.
+            stops << reached->objectName();
+            if (reached == keys.grid)
+                Press(Qt::Key_Tab, Qt::ControlModifier);
+        }
+        EXPECT_EQ(QApplication::focusWidget(), keys.editor->CancelButton()) << stops.join(u' ').toStdString();
+        EXPECT_TRUE(stops.contains(u"CustomerPopupEdit"_s)) << stops.join(u' ').toStdString();
+        EXPECT_TRUE(stops.contains(u"btnOk"_s) || !keys.editor->OkButton()->isEnabled());
+    }
+}
+
+// Name/Address and Contact show the focus with a frame in the highlight
+// colour, and the read-only contact keeps a caret the keys move.
+TEST_F(TransactionEditorTest, TheAddressBoxesShowTheFocus)
+{
+    auto editor = NewEditor(u"Invoice"_s);
+    PickCustomer(*editor->TransactionFrame(), qbdemo::CustomerJones, u"J"_s);
+    TKeysEditor keys = ShowForKeys(std::move(editor));
+    for (QPlainTextEdit *memo : {keys.frame->BillingAddressMemo(), keys.frame->ContactMemo()}) {
+        SCOPED_TRACE(memo->objectName().toStdString());
+        const QColor highlight = memo->palette().color(QPalette::Active, QPalette::Highlight);
+        const auto edge = [memo] { return memo->grab().toImage().pixelColor(memo->width() / 2, 0); };
+        keys.frame->RefNumberEdit()->setFocus();
+        EXPECT_NE(edge(), highlight);
+        memo->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(memo->hasFocus());
+        EXPECT_EQ(edge(), highlight);
+    }
+    QPlainTextEdit *contact = keys.frame->ContactMemo();
+    ASSERT_FALSE(contact->toPlainText().isEmpty());
+    Press(Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_FALSE(contact->textCursor().selectedText().isEmpty()) << "the caret moves and selects";
+}
+
 } // namespace
+

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -268,4 +269,53 @@ TEST(MessageBox, IsAnOkTaskDialogShowingTheTextAsItStands)
     });
     ShowMessageBox(MessageKind::Error, QStringLiteral("<b>not bold</b>"));
     EXPECT_EQ(shown, QStringLiteral("<b>not bold</b>"));
+}
+
+// Enter and Space, pressed where the focus is when a dialog opens, answer
+// its default button or link; without a default given, its first one.
+TEST(TaskDialog, EnterAndSpaceAnswerTheDefault)
+{
+    struct Case {
+        const char *name;
+        std::function<void(TaskDialog &)> describe;
+        int answer;
+    };
+    const Case cases[] = {
+        {"message box", [](TaskDialog &d) { d.SetCommonButtons(TaskDialogButton::Ok); d.SetDefaultResult(mrOk); }, mrOk},
+        {"question defaulting to No",
+         [](TaskDialog &d) {
+             d.SetCommonButtons(TaskDialogButton::Yes | TaskDialogButton::No);
+             d.SetDefaultResult(mrNo);
+         },
+         mrNo},
+        {"command links with a default", DescribeDeleteDialog, mrNo},
+        {"one command link, no default",
+         [](TaskDialog &d) {
+             d.SetInstruction(QStringLiteral("Required information is missing"));
+             d.SetContent(QStringLiteral("It is still missing a line item."));
+             d.AddCommandLink(QStringLiteral("OK"), QStringLiteral("I will enter the missing information."), mrOk);
+         },
+         mrOk},
+        {"buttons, no default",
+         [](TaskDialog &d) { d.SetCommonButtons(TaskDialogButton::Retry | TaskDialogButton::Cancel); }, mrRetry},
+    };
+    for (const Case &c : cases) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+            SCOPED_TRACE(std::string(c.name) + (key == Qt::Key_Space ? ", Space" : ", Enter"));
+            TaskDialog dialog;
+            c.describe(dialog);
+            bool answered = false;
+            test::OnModalDialog([&](QWidget *window) {
+                ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, key);
+                answered = !window->isVisible();
+                if (!answered)
+                    static_cast<QDialog *>(window)->done(0);
+            });
+            const TaskDialogResult result = dialog.Execute();
+            EXPECT_TRUE(answered);
+            if (answered)
+                EXPECT_EQ(result.modalResult, c.answer);
+        }
+    }
 }
