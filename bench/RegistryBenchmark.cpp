@@ -112,8 +112,9 @@ qint64 PeakResidentBytes()
     return qint64(usage.ru_maxrss) * 1024;
 }
 
-// The shape of a hive that was found: a key with one short value every 52
-// bytes, up to just under the size limit (RegistryHive::MaxFileBytes).
+// The shape of a hive that was found: a key with one short value every 53
+// bytes (as the hive writes them), up to just under the size limit
+// (RegistryHive::MaxFileBytes).
 void BM_HiveAtTheSizeLimit(benchmark::State &state)
 {
     QTemporaryDir folder;
@@ -126,7 +127,7 @@ void BM_HiveAtTheSizeLimit(benchmark::State &state)
         QByteArray chunk;
         for (int i = 0; file.size() + chunk.size() < RegistryHive::MaxFileBytes - 1024; ++i) {
             chunk += "[HKEY_CURRENT_USER\\Software\\Flood\\K" + QByteArray::number(i).rightJustified(7, '0')
-                + "]\n\"v\"=\"x\"\n";
+                + "]\n\"v\"=\"x\"\n\n";
             if (chunk.size() > (1 << 20))
                 file.write(std::exchange(chunk, QByteArray()));
         }

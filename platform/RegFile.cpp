@@ -43,6 +43,15 @@ bool DecodeText(const QByteArray &contents, QString &text)
 // are the only escapes, any other backslash stands for itself.
 bool ReadQuoted(QStringView text, qsizetype &pos, QString &result)
 {
+    // Most names and strings hold no escape: taken whole.
+    const qsizetype start = pos + 1;
+    for (qsizetype end = start; end < text.size() && text.at(end) != u'\\'; ++end) {
+        if (text.at(end) == u'"') {
+            result = text.sliced(start, end - start).toString();
+            pos = end + 1;
+            return true;
+        }
+    }
     result.clear();
     for (++pos; pos < text.size(); ++pos) {
         const QChar c = text.at(pos);
