@@ -13,9 +13,7 @@
 //   bombs     compressed private messages of <length> equal characters (they
 //             inflate to <length> bytes and more);
 //   shutdown  shutdown notices of the server;
-//   reason    one shutdown notice whose reason has <length> characters;
-//   close     shutdown notices, each with a reason of its own, then the
-//             server's forced close of Pat's client after the last.
+//   reason    one shutdown notice whose reason has <length> characters.
 // --huge <characters> is short for --shape huge --length <characters>.
 
 #include "ChatLibrary_Intf.h"
@@ -80,7 +78,7 @@ int main(int argc, char *argv[])
                          : args[i] == u"--seconds" ? &seconds
                                                    : nullptr;
         if (!target) {
-            std::fprintf(stderr, "usage: chat-flood [--shape messages|huge|senders|name|bombs|shutdown|reason|close] "
+            std::fprintf(stderr, "usage: chat-flood [--shape messages|huge|senders|name|bombs|shutdown|reason] "
                                  "[--messages <n>] [--length <characters>] [--seconds <s>]\n");
             return 2;
         }
@@ -150,12 +148,6 @@ int main(int argc, char *argv[])
         once = true;
         const QString reason = RandomText(length);
         send = [&, reason](qint64) { serverEvents.OnSystemShutdown(QUuid(), 10, reason); };
-    } else if (shape == u"close") {
-        send = [&](qint64 i) {
-            serverEvents.OnSystemShutdown(QUuid(), 10, QStringLiteral("maintenance %1").arg(i));
-            if (i + 1 == messages)
-                serverEvents.OnMandatoryClose(QUuid(), pat, QStringLiteral("policy"));
-        };
     } else {
         std::fprintf(stderr, "chat-flood: no shape \"%s\"\n", qPrintable(shape));
         return 2;
