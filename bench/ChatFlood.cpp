@@ -12,7 +12,8 @@
 //   name      one private message from a sender whose name has <length> characters;
 //   bombs     compressed private messages of <length> equal characters (they
 //             inflate to <length> bytes and more);
-//   shutdown  shutdown notices of the server.
+//   shutdown  shutdown notices of the server;
+//   reason    one shutdown notice whose reason has <length> characters.
 // --huge <characters> is short for --shape huge --length <characters>.
 
 #include "ChatLibrary_Intf.h"
@@ -77,14 +78,14 @@ int main(int argc, char *argv[])
                          : args[i] == u"--seconds" ? &seconds
                                                    : nullptr;
         if (!target) {
-            std::fprintf(stderr, "usage: chat-flood [--shape messages|huge|senders|name|bombs|shutdown] "
+            std::fprintf(stderr, "usage: chat-flood [--shape messages|huge|senders|name|bombs|shutdown|reason] "
                                  "[--messages <n>] [--length <characters>] [--seconds <s>]\n");
             return 2;
         }
         *target = args[i + 1].toLongLong();
     }
     if (length < 0)
-        length = shape == u"huge" ? 15 * 1024 * 1024 : shape == u"name" ? 8 * 1024 * 1024
+        length = shape == u"huge" || shape == u"reason" ? 15 * 1024 * 1024 : shape == u"name" ? 8 * 1024 * 1024
                  : shape == u"bombs"                   ? 16'000'000
                                                        : 2000;
 
@@ -143,6 +144,10 @@ int main(int argc, char *argv[])
         send = [&](qint64) { packedEvents.OnSendMessage(QUuid(), technician, text, true); };
     } else if (shape == u"shutdown") {
         send = [&](qint64) { serverEvents.OnSystemShutdown(QUuid(), 10, QStringLiteral("maintenance")); };
+    } else if (shape == u"reason") {
+        once = true;
+        const QString reason = RandomText(length);
+        send = [&, reason](qint64) { serverEvents.OnSystemShutdown(QUuid(), 10, reason); };
     } else {
         std::fprintf(stderr, "chat-flood: no shape \"%s\"\n", qPrintable(shape));
         return 2;

@@ -1,14 +1,24 @@
 // Reading and writing large registry hives: parsing grows with the file's
 // size (20,000 values in one key, or 20,000 subkeys, at the top), lookups do
 // not grow with the number of names in a key, and a write to a hive that no
-// other program changed does not parse the file again.
+// other program changed does not parse the file again. A hive file just
+// under the size limit, of a million keys, loads and takes one write within
+// 2 s, its peak memory within 10 times the file (peak_x_file).
 //   build/bench/bench_registry
 #include "RegFile.h"
 #include "RegistryHive.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <utility>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace korv;
 
@@ -87,8 +97,64 @@ void BM_HiveWriteOneValue(benchmark::State &state)
     state.SetComplexityN(state.range(0));
 }
 
+qint64 ResidentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+qint64 PeakResidentBytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
+}
+
+// The shape of a hive that was found: a key with one short value every 53
+// bytes (as the hive writes them), up to just under the size limit
+// (RegistryHive::MaxFileBytes).
+void BM_HiveAtTheSizeLimit(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("HKEY_CURRENT_USER.reg"));
+    qint64 fileSize = 0;
+    {
+        QFile file(fileName);
+        file.open(QIODevice::WriteOnly);
+        file.write("Windows Registry Editor Version 5.00\n\n");
+        QByteArray chunk;
+        for (int i = 0; file.size() + chunk.size() < RegistryHive::MaxFileBytes - 1024; ++i) {
+            chunk += "[HKEY_CURRENT_USER\\Software\\Flood\\K" + QByteArray::number(i).rightJustified(7, '0')
+                + "]\n\"v\"=\"x\"\n\n";
+            if (chunk.size() > (1 << 20))
+                file.write(std::exchange(chunk, QByteArray()));
+        }
+        file.write(chunk);
+        fileSize = file.size();
+    }
+    const QStringList key{QStringLiteral("Software"), QStringLiteral("Flood"), QStringLiteral("K0000001")};
+    for (auto _ : state) {
+        const qint64 before = ResidentBytes();
+        QElapsedTimer clock;
+        clock.start();
+        {
+            RegistryHive hive(kRoot, fileName);
+            if (!hive.Value(key, QStringLiteral("v")))
+                state.SkipWithError("not loaded");
+            state.counters["load_seconds"] = double(clock.elapsed()) / 1000;
+            hive.SetValue(key, RegValue::FromString(QStringLiteral("v"), QStringLiteral("y")));
+            state.counters["seconds"] = double(clock.elapsed()) / 1000;
+        }
+        state.counters["file_MiB"] = double(fileSize) / (1 << 20);
+        state.counters["peak_x_file"] = double(PeakResidentBytes() - before) / double(fileSize);
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_HiveAtTheSizeLimit)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseValuesInOneKey)->RangeMultiplier(2)->Range(2500, 40000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_ParseSubkeys)->RangeMultiplier(2)->Range(2500, 40000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_FormatValuesInOneKey)->RangeMultiplier(2)->Range(2500, 40000)->Unit(benchmark::kMillisecond)->Complexity();

@@ -84,6 +84,7 @@ if [[ ${1:-} == --table ]]; then
     "huge sender name (8 MiB)|--shape name --length 8388608"
     "compressed bombs (16 MB), 5 a poll|--shape bombs --length 16000000 --messages $((polls * 5))"
     "shutdown notices, 200 a poll|--shape shutdown --messages $((polls * 200))"
+    "long shutdown reason (15 MiB)|--shape reason --length 15728640"
   )
   echo "parlochat: $parlochat, ${seconds} s of flood each"
   echo "| flood shape | peak memory | longest stall | end |"

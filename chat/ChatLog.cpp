@@ -113,7 +113,12 @@ QString TChatLog::LogFileName(const QString &userId)
 
 void TChatLog::WriteLogLine(const QString &text, const QString &userId)
 {
-    const QString path = JoinSafePath(ChatLogFolder(), LogFileName(userId));
+    AppendLine(text, LogFileName(userId));
+}
+
+void TChatLog::AppendLine(const QString &text, const QString &fileName)
+{
+    const QString path = JoinSafePath(ChatLogFolder(), fileName);
     QFile file(path);
     // Unbuffered, so that a failing write shows its reason at once.
     if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered))
@@ -147,6 +152,80 @@ void TChatLog::WriteLogLine(const QString &text, const QString &userId)
                             .arg(path));
     }
     throw Exception(QStringLiteral("Cannot write the chat log \"%1\": %2").arg(path, file.errorString()));
+}
+
+TChatLogWriter &TChatLogWriter::Instance()
+{
+    static TChatLogWriter writer;
+    return writer;
+}
+
+TChatLogWriter::~TChatLogWriter()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void TChatLogWriter::SetFailureHandler(std::function<void(const QString &)> handler)
+{
+    // Under the lock: a handler being replaced is not running any more.
+    std::lock_guard lock(m_mutex);
+    m_onFailure = std::move(handler);
+}
+
+void TChatLogWriter::Append(const QString &text, const QString &fileName)
+{
+    std::unique_lock lock(m_mutex);
+    if (!m_thread.joinable())
+        m_thread = std::thread(&TChatLogWriter::Run, this);
+    m_changed.wait(lock, [&] { return m_waitingBytes < MaxWaitingBytes; });
+    m_lines.push_back({text, fileName});
+    m_waitingBytes += text.size() * 2;
+    m_changed.notify_all();
+}
+
+void TChatLogWriter::Flush()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_lines.empty() && !m_writing; });
+}
+
+void TChatLogWriter::Run()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        // What waits is written before the thread ends.
+        m_changed.wait(lock, [&] { return !m_lines.empty() || m_stopping; });
+        if (m_lines.empty())
+            return;
+        const Line line = std::move(m_lines.front());
+        m_lines.pop_front();
+        m_writing = true;
+        lock.unlock();
+        QString failure;
+        try {
+            TChatLog::AppendLine(line.Text, line.FileName);
+        } catch (const Exception &error) {
+            failure = error.Message();
+        } catch (const std::exception &error) {
+            failure = QString::fromUtf8(error.what());
+        }
+        lock.lock();
+        m_writing = false;
+        m_waitingBytes -= line.Text.size() * 2;
+        if (!failure.isEmpty()) {
+            if (m_onFailure)
+                m_onFailure(failure);
+            else
+                qWarning("%s", qPrintable(failure));
+        }
+        m_changed.notify_all();
+    }
 }
 
 } // namespace korv::chat

@@ -15,6 +15,15 @@
 
 namespace korv {
 
+// An event as the poller hands it on: read there when its sink had an
+// invoker at activation, else the message as it came.
+struct TROPolledEvent {
+    QString Sink;
+    std::shared_ptr<TROReadEvent> Event;
+    QByteArray Message;
+    QString Error;  // why it could not be read
+};
+
 // Lives on the receiver's thread, and is deleted there: polls, and passes
 // each event on.
 class TROEventPoller : public QObject {
@@ -27,6 +36,8 @@ public:
         quint64 Generation = 0;
         qsizetype MaxReplySize = DefaultMaxPollReplySize;
         std::shared_ptr<std::atomic<int>> Undelivered;
+        // By case-folded sink name.
+        QHash<QString, TROEventInvokerFactory> Invokers;
     };
 
     explicit TROEventPoller(Settings settings) : m_settings(std::move(settings)) {}
@@ -51,7 +62,7 @@ public:
     }
 
 signals:
-    void EventArrived(quint64 generation, const QByteArray &event);
+    void EventArrived(quint64 generation, std::shared_ptr<const korv::TROPolledEvent> event);
     void Failed(const QString &message);
 
 private:
@@ -129,8 +140,30 @@ private:
         ++taken.Events;
         taken.Bytes += passed.size();
         m_settings.Undelivered->fetch_add(1);
-        emit EventArrived(m_settings.Generation, passed);
+        emit EventArrived(m_settings.Generation, Read(passed));
         return true;
+    }
+
+    std::shared_ptr<const TROPolledEvent> Read(const QByteArray &event) const
+    {
+        auto polled = std::make_shared<TROPolledEvent>();
+        try {
+            TROBinMessage message;
+            message.SetMaxDecompressedSize(m_settings.MaxReplySize);
+            message.ReadFromStream(event);
+            if (message.MessageType() != TROMessageType::Event)
+                throw EROStreamError(QStringLiteral("Stream read error: a polled message is no event"));
+            polled->Sink = message.InterfaceName();
+            if (const TROEventInvokerFactory create = m_settings.Invokers.value(polled->Sink.toCaseFolded()))
+                polled->Event = create()->Read(message);
+            else
+                polled->Message = event;
+        } catch (const Exception &error) {
+            polled->Error = error.Message();
+        } catch (const std::exception &error) {
+            polled->Error = QString::fromUtf8(error.what());
+        }
+        return polled;
     }
 
     Settings m_settings;
@@ -172,8 +205,14 @@ void TROEventReceiver::Activate()
     // it polls again.
     const auto undelivered = std::make_shared<std::atomic<int>>(0);
     m_thread = new QThread(this);
+    QHash<QString, TROEventInvokerFactory> invokers;
+    for (auto it = m_handlers.cbegin(); it != m_handlers.cend(); ++it) {
+        if (const TROEventInvokerFactory create = FindEventInvoker(it.key()))
+            invokers.insert(it.key(), create);
+    }
+    qRegisterMetaType<std::shared_ptr<const TROPolledEvent>>();
     m_poller = new TROEventPoller(
-        {m_targetURL, m_clientID, m_interval, generation, m_maxReplySize, undelivered});
+        {m_targetURL, m_clientID, m_interval, generation, m_maxReplySize, undelivered, std::move(invokers)});
     m_poller->moveToThread(m_thread);
     connect(m_thread, &QThread::started, m_poller, &TROEventPoller::Start);
     // The poller and its timer end on the thread they ran on: the thread
@@ -181,7 +220,7 @@ void TROEventReceiver::Activate()
     connect(m_thread, &QThread::finished, m_poller, &QObject::deleteLater);
     connect(
         m_poller, &TROEventPoller::EventArrived, this,
-        [this, undelivered](quint64 generation, const QByteArray &event) {
+        [this, undelivered](quint64 generation, const std::shared_ptr<const TROPolledEvent> &event) {
             m_pending.push_back({generation, event, undelivered});
             ScheduleDelivery();
         },
@@ -230,20 +269,43 @@ void TROEventReceiver::DeliverSlice()
         if (!m_pending.empty())
             ScheduleDelivery();
         next.Undelivered->fetch_sub(1);
-        Deliver(next.Generation, next.Event);
+        Deliver(next.Generation, *next.Event);
     }
 }
 
-void TROEventReceiver::Deliver(quint64 generation, const QByteArray &event)
+void TROEventReceiver::Deliver(quint64 generation, const TROPolledEvent &event)
 {
     if (generation != m_generation)
         return;
+    if (!event.Message.isEmpty()) {
+        ReadAndDeliver(event.Message);
+        return;
+    }
+    // A message that was no event is told whatever its sink.
+    IROEventSink *handler = event.Sink.isEmpty() ? nullptr : m_handlers.value(event.Sink.toCaseFolded());
+    if (!event.Error.isEmpty()) {
+        if (event.Sink.isEmpty() || handler)
+            emit EventFailed(event.Error);
+        return;
+    }
+    if (!handler)
+        return;
+    try {
+        event.Event->Call(*handler);
+    } catch (const Exception &error) {
+        emit EventFailed(error.Message());
+    } catch (const std::exception &error) {
+        emit EventFailed(QString::fromUtf8(error.what()));
+    }
+}
+
+// An event of a sink that had no handler when the polls began.
+void TROEventReceiver::ReadAndDeliver(const QByteArray &event)
+{
     try {
         TROBinMessage message;
         message.SetMaxDecompressedSize(m_maxReplySize);
         message.ReadFromStream(event);
-        if (message.MessageType() != TROMessageType::Event)
-            throw EROStreamError(QStringLiteral("Stream read error: a polled message is no event"));
         IROEventSink *handler = m_handlers.value(message.InterfaceName().toCaseFolded());
         TROEventInvokerFactory create = FindEventInvoker(message.InterfaceName());
         if (!handler || !create)

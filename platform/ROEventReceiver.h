@@ -14,7 +14,9 @@
 // MaxReplySize (whole or inflated), and no new poll while the events of the
 // last one are still on their way to the handlers. The handlers get a poll's
 // events in slices of DeliverySliceMilliseconds, with the event loop turning
-// between them, so that a flood does not freeze the window.
+// between them, so that a flood does not freeze the window. The events of
+// the sinks with a handler at activation are read on the polling thread,
+// so that a large one costs the handlers' thread only the call.
 
 #include "ROEvents.h"
 
@@ -33,6 +35,7 @@ class QThread;
 namespace korv {
 
 class TROEventPoller;
+struct TROPolledEvent;
 
 // The most events one poll takes, over its batches.
 inline constexpr int MaxEventsPerPoll = 200;
@@ -80,12 +83,13 @@ signals:
 private:
     struct Pending {
         quint64 Generation = 0;
-        QByteArray Event;
+        std::shared_ptr<const TROPolledEvent> Event;
         std::shared_ptr<std::atomic<int>> Undelivered;
     };
     void ScheduleDelivery();
     void DeliverSlice();
-    void Deliver(quint64 generation, const QByteArray &event);
+    void Deliver(quint64 generation, const TROPolledEvent &event);
+    void ReadAndDeliver(const QByteArray &event);
 
     QString m_targetURL;
     QUuid m_clientID;

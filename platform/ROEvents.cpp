@@ -32,9 +32,24 @@ void TROEventWriter::WriteEvent(const char *library, const char *sink, const TRO
 
 TROEventInvoker::~TROEventInvoker() = default;
 
+TROReadEvent::TROReadEvent(const TROOperationInfo &event, TROCallRoutine call) : m_call(call), m_args(event) {}
+
+TROReadEvent::~TROReadEvent() = default;
+
+void TROReadEvent::Call(IROEventSink &handler)
+{
+    m_call(&handler, m_args.CallArgs());
+}
+
 void TROEventInvoker::InvokeEvent(TROMessage &message, IROEventSink &handler,
                                   const TROOperationInfo *events, const TROCallRoutine *calls,
                                   int count) const
+{
+    ReadEvent(message, events, calls, count)->Call(handler);
+}
+
+std::unique_ptr<TROReadEvent> TROEventInvoker::ReadEvent(TROMessage &message, const TROOperationInfo *events,
+                                                         const TROCallRoutine *calls, int count) const
 {
     if (message.InterfaceName().compare(SinkName(), Qt::CaseInsensitive) != 0)
         throw EROException(QStringLiteral("The event message of \"%1\" is not for \"%2\"")
@@ -43,9 +58,9 @@ void TROEventInvoker::InvokeEvent(TROMessage &message, IROEventSink &handler,
     if (index < 0)
         throw EROException(QStringLiteral("Unknown event \"%1\" of \"%2\"")
                                .arg(message.MessageName(), SinkName()));
-    ro_detail::TROArguments args(events[index]);
-    ro_detail::ReadParams(message.Serializer(), events[index], args.Slots(), true);
-    calls[index](&handler, args.CallArgs());
+    auto event = std::make_unique<TROReadEvent>(events[index], calls[index]);
+    ro_detail::ReadParams(message.Serializer(), events[index], event->m_args.Slots(), true);
+    return event;
 }
 
 void ro_detail::RaiseNotImplemented(const char *interfaceName)

@@ -67,6 +67,24 @@ private:
     IROEventRepository &m_repository;
 };
 
+// An event read from its message, to be called on a handler later, on any
+// thread; what was read for it is freed with it.
+class TROReadEvent {
+public:
+    TROReadEvent(const TROOperationInfo &event, TROCallRoutine call);
+    TROReadEvent(const TROReadEvent &) = delete;
+    TROReadEvent &operator=(const TROReadEvent &) = delete;
+    ~TROReadEvent();
+    // Raises EIntfCastError when the handler does not implement the sink,
+    // and what the handler raises.
+    void Call(IROEventSink &handler);
+
+private:
+    friend class TROEventInvoker;
+    TROCallRoutine m_call;
+    ro_detail::TROArguments m_args;
+};
+
 // Base of the generated invokers.
 class TROEventInvoker {
 public:
@@ -77,6 +95,9 @@ public:
     // EIntfCastError when the handler does not implement the sink, and what
     // reading or the handler raises.
     virtual void Invoke(TROMessage &message, IROEventSink &handler) = 0;
+    // Reads the event that `message` holds, for a call later; raises as
+    // Invoke does before the call.
+    virtual std::unique_ptr<TROReadEvent> Read(TROMessage &message) = 0;
 
 protected:
     // The generic part of a generated invoker: checks the sink, finds the
@@ -85,6 +106,9 @@ protected:
     // and frees what it read.
     void InvokeEvent(TROMessage &message, IROEventSink &handler, const TROOperationInfo *events,
                      const TROCallRoutine *calls, int count) const;
+    // The same up to the call.
+    std::unique_ptr<TROReadEvent> ReadEvent(TROMessage &message, const TROOperationInfo *events,
+                                            const TROCallRoutine *calls, int count) const;
 };
 
 namespace ro_detail {

@@ -1,6 +1,8 @@
 #include "RegFile.h"
 
 #include <QStringDecoder>
+#include <QStringTokenizer>
+#include <QVarLengthArray>
 
 #include <vector>
 
@@ -20,16 +22,16 @@ bool Fail(RegFileError *error, int line, const QString &message)
 
 bool DecodeText(const QByteArray &contents, QString &text)
 {
-    QByteArray bytes = contents;
+    QByteArrayView bytes = contents;
     QStringDecoder::Encoding encoding = QStringDecoder::Utf8;
     if (bytes.startsWith("\xFF\xFE")) {
         encoding = QStringDecoder::Utf16LE;
-        bytes.remove(0, 2);
+        bytes = bytes.sliced(2);
     } else if (bytes.startsWith("\xFE\xFF")) {
         encoding = QStringDecoder::Utf16BE;
-        bytes.remove(0, 2);
+        bytes = bytes.sliced(2);
     } else if (bytes.startsWith("\xEF\xBB\xBF")) {
-        bytes.remove(0, 3);
+        bytes = bytes.sliced(3);
     }
     QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
     text = decoder.decode(bytes);
@@ -39,8 +41,17 @@ bool DecodeText(const QByteArray &contents, QString &text)
 
 // Reads a quoted name or string starting at text[pos] == '"'; "\\" and "\""
 // are the only escapes, any other backslash stands for itself.
-bool ReadQuoted(const QString &text, qsizetype &pos, QString &result)
+bool ReadQuoted(QStringView text, qsizetype &pos, QString &result)
 {
+    // Most names and strings hold no escape: taken whole.
+    const qsizetype start = pos + 1;
+    for (qsizetype end = start; end < text.size() && text.at(end) != u'\\'; ++end) {
+        if (text.at(end) == u'"') {
+            result = text.sliced(start, end - start).toString();
+            pos = end + 1;
+            return true;
+        }
+    }
     result.clear();
     for (++pos; pos < text.size(); ++pos) {
         const QChar c = text.at(pos);
@@ -163,19 +174,32 @@ bool ParseRegFile(const QByteArray &contents, const QString &rootName, RegKeyNod
     QString text;
     if (!DecodeText(contents, text))
         return Fail(error, 0, QStringLiteral("the file is not UTF-8 or UTF-16 text"));
-    const QStringList lines = text.split(u'\n');
-    if (text.trimmed().isEmpty())
+    if (QStringView(text).trimmed().isEmpty())
         return true;
+    // The lines as views of the text: a list of them would cost more than
+    // the text itself.
+    qsizetype next = 0;
+    int lineNumber = 0;
+    const auto nextLine = [&](QStringView &line) {
+        if (next > text.size())
+            return false;
+        qsizetype end = text.indexOf(u'\n', next);
+        if (end < 0)
+            end = text.size();
+        line = QStringView(text).sliced(next, end - next);
+        next = end + 1;
+        ++lineNumber;
+        return true;
+    };
 
     bool haveHeader = false;
     RegKeyNode *current = nullptr;
     bool skipping = false;   // values of a deleted key
-    for (qsizetype index = 0; index < lines.size(); ++index) {
-        const int lineNumber = int(index + 1);
-        QString line = lines[index];
+    QStringView line;
+    while (nextLine(line)) {
         if (line.endsWith(u'\r'))
             line.chop(1);
-        const QString t = line.trimmed();
+        const QStringView t = line.trimmed();
         if (t.isEmpty() || t.startsWith(u';'))
             continue;
         if (!haveHeader) {
@@ -189,34 +213,40 @@ bool ParseRegFile(const QByteArray &contents, const QString &rootName, RegKeyNod
             const qsizetype close = t.lastIndexOf(u']');
             if (close < 0 || !IsBlankOrComment(QStringView(t).mid(close + 1)))
                 return Fail(error, lineNumber, QStringLiteral("a key line lacks its closing bracket"));
-            QString inner = t.mid(1, close - 1);
+            QStringView inner = t.mid(1, close - 1);
             const bool deletion = inner.startsWith(u'-');
             if (deletion)
-                inner.remove(0, 1);
-            QStringList parts = inner.split(u'\\');
-            if (parts.first().compare(rootName, Qt::CaseInsensitive) != 0)
-                return Fail(error, lineNumber, QStringLiteral("the key \"%1\" is not under %2").arg(inner, rootName));
-            parts.removeFirst();
-            for (const QString &part : parts) {
-                if (part.isEmpty())
-                    return Fail(error, lineNumber, QStringLiteral("the key \"%1\" has an empty name in its path").arg(inner));
-                if (part.size() > RegKeyNode::MaxKeyNameLength)
+                inner = inner.sliced(1);
+            // The path's parts as views: most name keys that exist already.
+            QVarLengthArray<QStringView, 16> parts;
+            for (const QStringView part : inner.tokenize(u'\\'))
+                parts.append(part);
+            if (parts.isEmpty() || parts.first().compare(rootName, Qt::CaseInsensitive) != 0)
+                return Fail(error, lineNumber, QStringLiteral("the key \"%1\" is not under %2").arg(inner.toString(), rootName));
+            for (qsizetype i = 1; i < parts.size(); ++i) {
+                if (parts[i].isEmpty())
+                    return Fail(error, lineNumber, QStringLiteral("the key \"%1\" has an empty name in its path").arg(inner.toString()));
+                if (parts[i].size() > RegKeyNode::MaxKeyNameLength)
                     return Fail(error, lineNumber, QStringLiteral("a key name is longer than %1 characters")
                                                        .arg(RegKeyNode::MaxKeyNameLength));
             }
-            if (parts.size() > RegKeyNode::MaxDepth)
+            if (parts.size() - 1 > RegKeyNode::MaxDepth)
                 return Fail(error, lineNumber, QStringLiteral("a key lies more than %1 levels deep")
                                                    .arg(RegKeyNode::MaxDepth));
             if (deletion) {
-                if (parts.isEmpty())
+                if (parts.size() == 1)
                     return Fail(error, lineNumber, QStringLiteral("the root key cannot be deleted"));
-                const QString last = parts.takeLast();
-                if (RegKeyNode *parent = tree.Find(parts))
-                    parent->RemoveKey(last);
+                RegKeyNode *parent = &tree;
+                for (qsizetype i = 1; parent && i + 1 < parts.size(); ++i)
+                    parent = parent->FindKey(parts[i]);
+                if (parent)
+                    parent->RemoveKey(parts.last().toString());
                 current = nullptr;
                 skipping = true;
             } else {
-                current = tree.Ensure(parts);
+                current = &tree;
+                for (qsizetype i = 1; i < parts.size(); ++i)
+                    current = current->EnsureKey(parts[i]);
                 skipping = false;
             }
             continue;
@@ -239,7 +269,7 @@ bool ParseRegFile(const QByteArray &contents, const QString &rootName, RegKeyNod
         if (pos >= t.size() || t.at(pos) != u'=')
             return Fail(error, lineNumber, QStringLiteral("the value \"%1\" lacks its \"=\"").arg(name));
         ++pos;
-        QString data = t.mid(pos).trimmed();
+        const QStringView data = t.mid(pos).trimmed();
 
         RegValue value;
         value.name = name;
@@ -254,7 +284,7 @@ bool ParseRegFile(const QByteArray &contents, const QString &rootName, RegKeyNod
                 current->RemoveValue(name);
             continue;
         } else if (data.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
-            const QString digits = data.mid(6).trimmed();
+            const QStringView digits = data.mid(6).trimmed();
             bool ok = false;
             const uint number = digits.toUInt(&ok, 16);
             if (!ok || digits.isEmpty() || digits.size() > 8)
@@ -265,24 +295,26 @@ bool ParseRegFile(const QByteArray &contents, const QString &rootName, RegKeyNod
             qsizetype colon = data.indexOf(u':');
             if (colon < 0)
                 return Fail(error, lineNumber, QStringLiteral("the hex data of \"%1\" lacks its \":\"").arg(name));
-            const QString kind = data.left(colon).trimmed();
+            const QStringView kind = data.left(colon).trimmed();
             if (kind.compare(QLatin1String("hex"), Qt::CaseInsensitive) != 0) {
                 bool ok = false;
                 if (kind.size() > 5 && kind.at(3) == u'(' && kind.endsWith(u')'))
                     type = kind.mid(4, kind.size() - 5).toUInt(&ok, 16);
                 if (!ok)
-                    return Fail(error, lineNumber, QStringLiteral("the type \"%1\" of \"%2\" is not known").arg(kind, name));
+                    return Fail(error, lineNumber, QStringLiteral("the type \"%1\" of \"%2\" is not known").arg(kind.toString(), name));
             }
-            QString hex = data.mid(colon + 1).trimmed();
+            QString hex = data.mid(colon + 1).trimmed().toString();
+            const int firstLine = lineNumber;
             while (hex.endsWith(u'\\')) {
                 hex.chop(1);
-                if (++index >= lines.size())
-                    return Fail(error, lineNumber, QStringLiteral("the hex data of \"%1\" ends with a continuation").arg(name));
-                hex += lines[index].trimmed();
+                QStringView more;
+                if (!nextLine(more))
+                    return Fail(error, firstLine, QStringLiteral("the hex data of \"%1\" ends with a continuation").arg(name));
+                hex += more.trimmed();
             }
             QByteArray bytes;
             if (!ParseHexBytes(hex, bytes))
-                return Fail(error, lineNumber, QStringLiteral("the hex data of \"%1\" is not a list of bytes").arg(name));
+                return Fail(error, firstLine, QStringLiteral("the hex data of \"%1\" is not a list of bytes").arg(name));
             value.type = type;
             value.data = bytes;
         } else {
@@ -298,9 +330,17 @@ bool ParseRegFile(const QByteArray &contents, const QString &rootName, RegKeyNod
 
 QByteArray FormatRegFile(const RegKeyNode &tree, const QString &rootName)
 {
-    QString out = kHeader + QStringLiteral("\n\n");
+    // Written a section at a time: the text of a large hive as one string
+    // would cost twice the file.
+    QByteArray out = (kHeader + QStringLiteral("\n\n")).toUtf8();
+    QString section;
+    const auto appendSection = [&](const RegKeyNode &node, const QString &path) {
+        section.clear();
+        AppendSection(section, node, path);
+        out += section.toUtf8();
+    };
     if (!tree.Values().empty())
-        AppendSection(out, tree, rootName);
+        appendSection(tree, rootName);
     // Depth first with a stack of positions; path holds the current key's path.
     struct Level {
         const RegKeyNode *node;
@@ -319,10 +359,10 @@ QByteArray FormatRegFile(const RegKeyNode &tree, const QString &rootName)
         path.truncate(level.pathLength);
         path += u'\\';
         path += key.Name();
-        AppendSection(out, key, path);
+        appendSection(key, path);
         levels.push_back({&key, 0, path.size()});
     }
-    return out.toUtf8();
+    return out;
 }
 
 } // namespace korv

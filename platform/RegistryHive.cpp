@@ -83,45 +83,234 @@ qint32 RegValue::Integer() const
 
 namespace {
 
-// The index key of a name: equal for names that compare equal without case.
-QString Folded(const QString &name)
+// Keys with more names than this find them through an index.
+constexpr qsizetype IndexedFrom = 8;
+
+// A hash of the name that is equal for names that compare equal without
+// regard to case (simple case folding, a code point at a time, as
+// QString::compare does).
+quint32 FoldedHash(QStringView name)
 {
-    return name.toCaseFolded();
+    quint32 hash = 2166136261u;
+    const auto mix = [&](char32_t c) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            hash ^= (c >> shift) & 0xFF;
+            hash *= 16777619u;
+        }
+    };
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (c.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+            mix(QChar::toCaseFolded(QChar::surrogateToUcs4(c, name[i + 1])));
+            ++i;
+        } else {
+            mix(QChar::toCaseFolded(char32_t(c.unicode())));
+        }
+    }
+    return hash;
 }
+
+bool SameName(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Positions of names by their folded hash, open addressing with linear
+// probing: eight bytes a slot, at most half the slots in use.
+class NameSlots {
+public:
+    bool Empty() const { return m_slots.empty(); }
+    void Clear()
+    {
+        m_slots.clear();
+        m_used = 0;
+    }
+
+    template <class NameAt>
+    qsizetype Find(QStringView name, NameAt nameAt) const
+    {
+        if (m_slots.empty())
+            return -1;
+        const quint32 hash = FoldedHash(name);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot &slot = m_slots[i];
+            if (slot.position < 0)
+                return -1;
+            if (slot.hash == hash && SameName(nameAt(slot.position), name))
+                return slot.position;
+        }
+    }
+
+    void Insert(quint32 hash, qint32 position)
+    {
+        if ((m_used + 1) * 2 > m_slots.size())
+            Grow();
+        Place(hash, position);
+        ++m_used;
+    }
+
+    // Removes the slot of the position (found by the name's hash).
+    void Remove(const QString &name, qint32 position)
+    {
+        const size_t mask = m_slots.size() - 1;
+        size_t hole = FoldedHash(name) & mask;
+        while (m_slots[hole].position != position)
+            hole = (hole + 1) & mask;
+        // Moves back the slots that the hole would cut off from their home.
+        for (size_t next = (hole + 1) & mask; m_slots[next].position >= 0; next = (next + 1) & mask) {
+            const size_t home = m_slots[next].hash & mask;
+            if (((next - home) & mask) >= ((next - hole) & mask)) {
+                m_slots[hole] = m_slots[next];
+                hole = next;
+            }
+        }
+        m_slots[hole] = Slot();
+        --m_used;
+    }
+
+private:
+    struct Slot {
+        quint32 hash = 0;
+        qint32 position = -1;
+    };
+
+    void Place(quint32 hash, qint32 position)
+    {
+        const size_t mask = m_slots.size() - 1;
+        size_t i = hash & mask;
+        while (m_slots[i].position >= 0)
+            i = (i + 1) & mask;
+        m_slots[i] = {hash, position};
+    }
+
+    void Grow()
+    {
+        std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(std::max<size_t>(32, m_slots.size() * 2)));
+        for (const Slot &slot : old) {
+            if (slot.position >= 0)
+                Place(slot.hash, slot.position);
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_used = 0;
+};
 
 } // namespace
 
+struct RegKeyNode::Extra {
+    std::vector<bool> valueGone;   // empty while there is no gap
+    size_t valueGaps = 0;
+    size_t keyGaps = 0;
+    NameSlots valueIndex;          // empty below IndexedFrom values
+    NameSlots keyIndex;
+};
+
+RegKeyNode::RegKeyNode() = default;
+RegKeyNode::RegKeyNode(QString keyName) : m_name(std::move(keyName)) {}
+RegKeyNode::RegKeyNode(RegKeyNode &&) noexcept = default;
+
+RegKeyNode::Extra &RegKeyNode::Ext() const
+{
+    if (!m_extra)
+        m_extra = std::make_unique<Extra>();
+    return *m_extra;
+}
+
+qsizetype RegKeyNode::FindValuePosition(const QString &valueName) const
+{
+    if (m_extra && !m_extra->valueIndex.Empty())
+        return m_extra->valueIndex.Find(valueName, [this](qsizetype i) -> const QString & { return m_values[size_t(i)].name; });
+    const bool gaps = m_extra && m_extra->valueGaps > 0;
+    for (size_t i = 0; i < m_values.size(); ++i) {
+        if (!(gaps && m_extra->valueGone[i]) && SameName(m_values[i].name, valueName))
+            return qsizetype(i);
+    }
+    return -1;
+}
+
+qsizetype RegKeyNode::FindKeyPosition(QStringView keyName) const
+{
+    if (m_extra && !m_extra->keyIndex.Empty())
+        return m_extra->keyIndex.Find(keyName, [this](qsizetype i) -> const QString & { return m_keys[size_t(i)]->m_name; });
+    for (size_t i = 0; i < m_keys.size(); ++i) {
+        if (m_keys[i] && SameName(m_keys[i]->m_name, keyName))
+            return qsizetype(i);
+    }
+    return -1;
+}
+
+// Indexes the value just appended at position, or every value once there
+// are more than IndexedFrom.
+void RegKeyNode::AddValueToIndex(qsizetype position) const
+{
+    if (m_extra && !m_extra->valueIndex.Empty()) {
+        m_extra->valueIndex.Insert(FoldedHash(m_values[size_t(position)].name), qint32(position));
+        return;
+    }
+    if (qsizetype(m_values.size()) <= IndexedFrom)
+        return;
+    Extra &extra = Ext();
+    for (size_t i = 0; i < m_values.size(); ++i) {
+        if (!(extra.valueGaps > 0 && extra.valueGone[i]))
+            extra.valueIndex.Insert(FoldedHash(m_values[i].name), qint32(i));
+    }
+}
+
+void RegKeyNode::AddKeyToIndex(qsizetype position) const
+{
+    if (m_extra && !m_extra->keyIndex.Empty()) {
+        m_extra->keyIndex.Insert(FoldedHash(m_keys[size_t(position)]->m_name), qint32(position));
+        return;
+    }
+    if (qsizetype(m_keys.size()) <= IndexedFrom)
+        return;
+    Extra &extra = Ext();
+    for (size_t i = 0; i < m_keys.size(); ++i) {
+        if (m_keys[i])
+            extra.keyIndex.Insert(FoldedHash(m_keys[i]->m_name), qint32(i));
+    }
+}
+
 void RegKeyNode::CloseGaps() const
 {
-    if (m_valueGaps > 0) {
+    if (!m_extra)
+        return;
+    Extra &extra = *m_extra;
+    if (extra.valueGaps > 0) {
         size_t kept = 0;
         for (size_t i = 0; i < m_values.size(); ++i) {
-            if (m_valueGone[i])
+            if (extra.valueGone[i])
                 continue;
-            if (kept != i) {
+            if (kept != i)
                 m_values[kept] = std::move(m_values[i]);
-                m_valueIndex[Folded(m_values[kept].name)] = qsizetype(kept);
-            }
             ++kept;
         }
         m_values.resize(kept);
-        m_valueGone.clear();
-        m_valueGaps = 0;
+        extra.valueGone.clear();
+        extra.valueGaps = 0;
+        extra.valueIndex.Clear();
+        for (size_t i = 0; qsizetype(m_values.size()) > IndexedFrom && i < m_values.size(); ++i)
+            extra.valueIndex.Insert(FoldedHash(m_values[i].name), qint32(i));
     }
-    if (m_keyGaps > 0) {
+    if (extra.keyGaps > 0) {
         size_t kept = 0;
         for (size_t i = 0; i < m_keys.size(); ++i) {
             if (!m_keys[i])
                 continue;
-            if (kept != i) {
+            if (kept != i)
                 m_keys[kept] = std::move(m_keys[i]);
-                m_keyIndex[Folded(m_keys[kept]->m_name)] = qsizetype(kept);
-            }
             ++kept;
         }
         m_keys.resize(kept);
-        m_keyGaps = 0;
+        extra.keyGaps = 0;
+        extra.keyIndex.Clear();
+        for (size_t i = 0; qsizetype(m_keys.size()) > IndexedFrom && i < m_keys.size(); ++i)
+            extra.keyIndex.Insert(FoldedHash(m_keys[i]->m_name), qint32(i));
     }
+    if (extra.valueIndex.Empty() && extra.keyIndex.Empty())
+        m_extra.reset();
 }
 
 const std::vector<RegValue> &RegKeyNode::Values() const
@@ -141,8 +330,7 @@ void RegKeyNode::CopyOwnPart(const RegKeyNode &other)
     other.CloseGaps();
     m_name = other.m_name;
     m_values = other.m_values;
-    m_valueIndex = other.m_valueIndex;
-    m_keyIndex = other.m_keyIndex;
+    m_extra = other.m_extra ? std::make_unique<Extra>(*other.m_extra) : nullptr;
 }
 
 RegKeyNode::RegKeyNode(const RegKeyNode &other)
@@ -174,12 +362,8 @@ RegKeyNode &RegKeyNode::operator=(RegKeyNode &&other) noexcept
         ClearKeys();
         m_name = std::move(other.m_name);
         m_values = std::move(other.m_values);
-        m_valueGone = std::move(other.m_valueGone);
         m_keys = std::move(other.m_keys);
-        m_valueGaps = std::exchange(other.m_valueGaps, 0);
-        m_keyGaps = std::exchange(other.m_keyGaps, 0);
-        m_valueIndex = std::move(other.m_valueIndex);
-        m_keyIndex = std::move(other.m_keyIndex);
+        m_extra = std::move(other.m_extra);
     }
     return *this;
 }
@@ -195,8 +379,10 @@ void RegKeyNode::ClearKeys()
 {
     std::vector<std::unique_ptr<RegKeyNode>> pending = std::move(m_keys);
     m_keys.clear();
-    m_keyIndex.clear();
-    m_keyGaps = 0;
+    if (m_extra) {
+        m_extra->keyIndex.Clear();
+        m_extra->keyGaps = 0;
+    }
     while (!pending.empty()) {
         std::unique_ptr<RegKeyNode> node = std::move(pending.back());
         pending.pop_back();
@@ -224,10 +410,10 @@ int RegKeyNode::Height() const
     return height;
 }
 
-RegKeyNode *RegKeyNode::FindKey(const QString &keyName) const
+RegKeyNode *RegKeyNode::FindKey(QStringView keyName) const
 {
-    const auto it = m_keyIndex.constFind(Folded(keyName));
-    return it == m_keyIndex.cend() ? nullptr : m_keys[size_t(*it)].get();
+    const qsizetype position = FindKeyPosition(keyName);
+    return position < 0 ? nullptr : m_keys[size_t(position)].get();
 }
 
 RegKeyNode *RegKeyNode::Find(const QStringList &path)
@@ -241,45 +427,46 @@ RegKeyNode *RegKeyNode::Find(const QStringList &path)
     return node;
 }
 
+RegKeyNode *RegKeyNode::EnsureKey(QStringView keyName)
+{
+    if (RegKeyNode *child = FindKey(keyName))
+        return child;
+    m_keys.push_back(std::make_unique<RegKeyNode>(keyName.toString()));
+    AddKeyToIndex(qsizetype(m_keys.size()) - 1);
+    return m_keys.back().get();
+}
+
 RegKeyNode *RegKeyNode::Ensure(const QStringList &path)
 {
     RegKeyNode *node = this;
-    for (const QString &part : path) {
-        RegKeyNode *child = node->FindKey(part);
-        if (!child) {
-            node->m_keyIndex.insert(Folded(part), qsizetype(node->m_keys.size()));
-            node->m_keys.push_back(std::make_unique<RegKeyNode>(part));
-            child = node->m_keys.back().get();
-        }
-        node = child;
-    }
+    for (const QString &part : path)
+        node = node->EnsureKey(part);
     return node;
 }
 
 qsizetype RegKeyNode::IndexOfValue(const QString &valueName) const
 {
     CloseGaps();
-    return m_valueIndex.value(Folded(valueName), -1);
+    return FindValuePosition(valueName);
 }
 
 const RegValue *RegKeyNode::FindValue(const QString &valueName) const
 {
-    const auto it = m_valueIndex.constFind(Folded(valueName));
-    return it == m_valueIndex.cend() ? nullptr : &m_values[size_t(*it)];
+    const qsizetype position = FindValuePosition(valueName);
+    return position < 0 ? nullptr : &m_values[size_t(position)];
 }
 
 void RegKeyNode::SetValue(const RegValue &value)
 {
-    const QString folded = Folded(value.name);
-    const auto it = m_valueIndex.constFind(folded);
-    if (it == m_valueIndex.cend()) {
-        m_valueIndex.insert(folded, qsizetype(m_values.size()));
+    const qsizetype position = FindValuePosition(value.name);
+    if (position < 0) {
         m_values.push_back(value);
-        if (m_valueGaps > 0)
-            m_valueGone.push_back(false);
+        if (m_extra && m_extra->valueGaps > 0)
+            m_extra->valueGone.push_back(false);
+        AddValueToIndex(qsizetype(m_values.size()) - 1);
     } else {
         // The name keeps the spelling it was created with.
-        RegValue &existing = m_values[size_t(*it)];
+        RegValue &existing = m_values[size_t(position)];
         existing.type = value.type;
         existing.data = value.data;
     }
@@ -287,31 +474,35 @@ void RegKeyNode::SetValue(const RegValue &value)
 
 bool RegKeyNode::RemoveValue(const QString &valueName)
 {
-    const auto it = m_valueIndex.constFind(Folded(valueName));
-    if (it == m_valueIndex.cend())
+    const qsizetype position = FindValuePosition(valueName);
+    if (position < 0)
         return false;
-    const size_t index = size_t(*it);
-    m_valueIndex.erase(it);
-    if (m_valueGaps == 0)
-        m_valueGone.assign(m_values.size(), false);
-    m_valueGone[index] = true;
+    const size_t index = size_t(position);
+    Extra &extra = Ext();
+    if (!extra.valueIndex.Empty())
+        extra.valueIndex.Remove(m_values[index].name, qint32(index));
+    if (extra.valueGaps == 0)
+        extra.valueGone.assign(m_values.size(), false);
+    extra.valueGone[index] = true;
     m_values[index] = RegValue();
     // Closing the gaps once they are half the entries keeps removal constant
     // in the mean.
-    if (++m_valueGaps > m_values.size() / 2)
+    if (++extra.valueGaps > m_values.size() / 2)
         CloseGaps();
     return true;
 }
 
 bool RegKeyNode::RemoveKey(const QString &keyName)
 {
-    const auto it = m_keyIndex.constFind(Folded(keyName));
-    if (it == m_keyIndex.cend())
+    const qsizetype position = FindKeyPosition(keyName);
+    if (position < 0)
         return false;
-    const size_t index = size_t(*it);
-    m_keyIndex.erase(it);
+    const size_t index = size_t(position);
+    Extra &extra = Ext();
+    if (!extra.keyIndex.Empty())
+        extra.keyIndex.Remove(m_keys[index]->m_name, qint32(index));
     m_keys[index].reset();
-    if (++m_keyGaps > m_keys.size() / 2)
+    if (++extra.keyGaps > m_keys.size() / 2)
         CloseGaps();
     return true;
 }
@@ -485,7 +676,7 @@ bool RegistryHive::ReadFile(RegKeyNode &tree, bool allowSetAside)
     if (OpenUserFile(file, m_fileName, &unreadable)) {
         struct stat st;
         stamp = ::fstat(file.handle(), &st) == 0 ? StampOf(st) : QByteArray();
-        ReadUserFileContents(file, &contents, &unreadable);
+        ReadUserFileContents(file, &contents, &unreadable, MaxFileBytes);
         file.close();
     }
     if (!unreadable.isEmpty()) {
@@ -545,7 +736,8 @@ bool RegistryHive::UnchangedSinceRead() const
     if (m_fileStamp == "missing")
         return m_fileSum == m_fileStamp;
     QByteArray contents;
-    return ReadUserFile(m_fileName, &contents) == UserFileRead::Read && SumOf(contents) == m_fileSum;
+    return ReadUserFile(m_fileName, &contents, nullptr, MaxFileBytes) == UserFileRead::Read
+        && SumOf(contents) == m_fileSum;
 }
 
 void RegistryHive::Refresh()
@@ -631,7 +823,13 @@ void RegistryHive::FlushLocked()
             } else {
                 const bool ownerOnly = m_rootName == RootName(HKEY_CURRENT_USER);
                 const QByteArray contents = FormatRegFile(m_tree, m_rootName);
-                if (WriteFileAtomically(m_fileName, contents, &failure, ownerOnly)) {
+                // A file past the limit could not be read back.
+                if (contents.size() > MaxFileBytes) {
+                    failure = QStringLiteral("The registry file \"%1\" would hold more than %2 MiB, the most it may "
+                                             "hold: the change is not written.")
+                                  .arg(m_fileName)
+                                  .arg(MaxFileBytes / (1024 * 1024));
+                } else if (WriteFileAtomically(m_fileName, contents, &failure, ownerOnly)) {
                     m_journal.clear();
                     // What is written cannot be taken back by a batch.
                     std::fill(m_batchMarks.begin(), m_batchMarks.end(), 0);

@@ -61,12 +61,14 @@ struct RegValue {
 };
 
 // One key of a hive: values and subkeys in the order they were created;
-// names are compared without regard to case, through an index per key, so
-// that lookups, additions and removals do not grow with the number of names
-// (a removal leaves a gap that is closed when the key is next listed).
-// Copying, destruction and every walk over the tree use no recursion, so a
-// tree of any depth cannot overflow the stack. Not safe for concurrent use,
-// even of const members.
+// names are compared without regard to case, through an index per key once
+// it has more than a few names, so that lookups, additions and removals do
+// not grow with the number of names (a removal leaves a gap that is closed
+// when the key is next listed). A key without many names, gaps or index
+// carries none of their bookkeeping: hives of a million keys stay a few
+// times the size of their file. Copying, destruction and every walk over
+// the tree use no recursion, so a tree of any depth cannot overflow the
+// stack. Not safe for concurrent use, even of const members.
 class RegKeyNode {
 public:
     // Windows' limits: a key lies at most 512 levels below its root and a
@@ -75,11 +77,11 @@ public:
     static constexpr int MaxDepth = 512;
     static constexpr int MaxKeyNameLength = 255;
 
-    RegKeyNode() = default;
-    explicit RegKeyNode(QString keyName) : m_name(std::move(keyName)) {}
+    RegKeyNode();
+    explicit RegKeyNode(QString keyName);
     RegKeyNode(const RegKeyNode &other);
     RegKeyNode &operator=(const RegKeyNode &other);
-    RegKeyNode(RegKeyNode &&) noexcept = default;
+    RegKeyNode(RegKeyNode &&) noexcept;
     RegKeyNode &operator=(RegKeyNode &&) noexcept;
     ~RegKeyNode();
 
@@ -89,7 +91,8 @@ public:
     // Levels of keys below this one (0 without subkeys).
     int Height() const;
 
-    RegKeyNode *FindKey(const QString &keyName) const;
+    RegKeyNode *FindKey(QStringView keyName) const;
+    RegKeyNode *EnsureKey(QStringView keyName);     // creates it when missing
     RegKeyNode *Find(const QStringList &path);      // nullptr when a part is missing
     RegKeyNode *Ensure(const QStringList &path);    // creates the missing parts
     qsizetype IndexOfValue(const QString &valueName) const;   // position in Values(), or -1
@@ -101,21 +104,23 @@ public:
     void Merge(const RegKeyNode &source);
 
 private:
+    struct Extra;
+    Extra &Ext() const;
+    qsizetype FindValuePosition(const QString &valueName) const;
+    qsizetype FindKeyPosition(QStringView keyName) const;
+    void AddValueToIndex(qsizetype position) const;
+    void AddKeyToIndex(qsizetype position) const;
     void CloseGaps() const;
     void CopyOwnPart(const RegKeyNode &other);
     void ClearKeys();
 
     QString m_name;
-    // Removed entries stay as gaps until CloseGaps: a value marked in
-    // m_valueGone (empty while there is no gap), a null key.
+    // Removed entries stay as gaps until CloseGaps: a value marked gone in
+    // the extra part, a null key.
     mutable std::vector<RegValue> m_values;
-    mutable std::vector<bool> m_valueGone;
     mutable std::vector<std::unique_ptr<RegKeyNode>> m_keys;
-    mutable size_t m_valueGaps = 0;
-    mutable size_t m_keyGaps = 0;
-    // Case-folded name -> position in m_values / m_keys.
-    mutable QHash<QString, qsizetype> m_valueIndex;
-    mutable QHash<QString, qsizetype> m_keyIndex;
+    // Gaps and name indexes; null while the key needs none.
+    mutable std::unique_ptr<Extra> m_extra;
 };
 
 // One hive persisted as a .reg file. Every read first picks up what other
@@ -133,6 +138,11 @@ private:
 // safe.
 class RegistryHive {
 public:
+    // The largest hive file read or written. Settings are short texts and
+    // numbers: a real hive is a few kilobytes, and one of this size already
+    // holds a quarter of a million keys.
+    static constexpr qint64 MaxFileBytes = qint64(16) * 1024 * 1024;
+
     RegistryHive(QString rootName, QString fileName);
     ~RegistryHive();
     RegistryHive(const RegistryHive &) = delete;

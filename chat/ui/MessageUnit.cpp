@@ -89,6 +89,12 @@ TMessageFrame::~TMessageFrame()
         m_remote->Deactivate();
 }
 
+void TMessageFrame::SetPeerName(const QString &name)
+{
+    m_peer = name;
+    m_logFileName = TChatLog::LogFileName(name);
+}
+
 void TMessageFrame::SetClientForm(TClientForm *form)
 {
     m_form = form;
@@ -134,7 +140,9 @@ bool TMessageFrame::AddChatLine(const QString &name, const QString &text, bool o
                       .arg(ShownName(name))
                       .arg(text.size())
                       .arg(shown));
-    WriteLogLine(text, PeerName());
+    if (m_logFileName.isEmpty())
+        m_logFileName = TChatLog::LogFileName(m_peer);
+    TChatLogWriter::Instance().Append(text, m_logFileName);
     return true;
 }
 
@@ -164,7 +172,7 @@ void TMessageFrame::AddLine(const QString &head, const QTextCharFormat &headForm
 
 void TMessageFrame::WriteLogLine(const QString &text, const QString &userId)
 {
-    TChatLog::WriteLogLine(text, userId);
+    TChatLogWriter::Instance().Append(text, TChatLog::LogFileName(userId));
 }
 
 void TMessageFrame::SendButtonClick()

@@ -51,7 +51,7 @@ public:
 
     void SetClientForm(TClientForm *form);
     // The peer, by its whole user id (the tab shows it cut).
-    void SetPeerName(const QString &name) { m_peer = name; }
+    void SetPeerName(const QString &name);
     QString PeerName() const { return m_peer; }
 
     // "[MM/DD/YYYY HH:MM] name: " in blue (outgoing) or green (incoming),
@@ -60,6 +60,7 @@ public:
     bool AddChatLine(const QString &name, const QString &text, bool outgoing);
     // A notice in the conversation that goes to no log.
     void AddNotice(const QString &text);
+    // Hands the line to the log writer (TChatLogWriter).
     static void WriteLogLine(const QString &text, const QString &userId);
 
     void SendButtonClick();
@@ -84,6 +85,7 @@ private:
 
     QPointer<TClientForm> m_form;
     QString m_peer;
+    QString m_logFileName;  // of the peer's log, worked out once
     std::unique_ptr<IRemoteControl> m_remote;
     bool m_hasLines = false;
 };

@@ -122,7 +122,7 @@ void TSFRichEdit::DropOldestLines(int maxLines, int maxCharacters)
     cursor.removeSelectedText();
 }
 
-QString TSFRichEdit::WithLineBreaks(const QString &text)
+QString TSFRichEdit::WithLineBreaks(const QString &text, qsizetype longWord)
 {
     QString broken;
     qsizetype run = 0;
@@ -130,7 +130,7 @@ QString TSFRichEdit::WithLineBreaks(const QString &text)
         const QChar c = text.at(i);
         run = c.isSpace() ? 0 : run + 1;
         // Never between the halves of a surrogate pair.
-        if (run > LongWordLength && !c.isLowSurrogate()) {
+        if (run > longWord && !c.isLowSurrogate()) {
             if (broken.isEmpty())
                 broken = text.left(i);
             broken += BreakOpportunity;

@@ -21,10 +21,10 @@ public:
     // stays): a drop lays the text out again, so it is done seldom.
     void DropOldestLines(int maxLines, int maxCharacters);
 
-    // The text with an invisible break opportunity every LongWordLength
+    // The text with an invisible break opportunity every `longWord`
     // characters of a longer run without a space: Qt's layout takes about a
     // second for a line that cannot wrap. Copies and links leave them out.
-    static QString WithLineBreaks(const QString &text);
+    static QString WithLineBreaks(const QString &text, qsizetype longWord = LongWordLength);
     static constexpr qsizetype LongWordLength = 100;
 
     // Opens a link with the desktop; tests replace it.

@@ -94,6 +94,21 @@ QListWidget *NewListView(const QString &name, QWidget *parent)
 
 } // namespace
 
+QString ShownReason(const QString &reason)
+{
+    qsizetype end = std::min(reason.size(), MaxShownReasonLength);
+    for (qsizetype i = 0, lines = 1; i < end; ++i) {
+        if (reason.at(i) == u'\n' && ++lines > MaxShownReasonLines)
+            end = i;
+    }
+    if (end == reason.size())
+        return TSFRichEdit::WithLineBreaks(reason, ReasonWordLength);
+    // A cut between the halves of a surrogate pair would leave half a character.
+    if (reason.at(end - 1).isHighSurrogate())
+        --end;
+    return TSFRichEdit::WithLineBreaks(reason.left(end), ReasonWordLength) + QChar(0x2026);
+}
+
 TClientForm::NicknameAsker TClientForm::SetNicknameAsker(NicknameAsker asker)
 {
     NicknameAsker previous = std::move(CurrentNicknameAsker());
@@ -164,6 +179,11 @@ TClientForm::TClientForm(QWidget *parent) : QMainWindow(parent), m_session(std::
     connect(MainPageControl, &QTabWidget::tabCloseRequested, this, &TClientForm::MainPageControlCanClose);
     connect(&m_session->Receiver(), &TROEventReceiver::EventFailed, this,
             [this](const QString &message) { ShowEventBox(MessageKind::Error, message); });
+    // A log line that could not be written is told here, like a failed event.
+    TChatLogWriter::Instance().SetFailureHandler([this](const QString &message) {
+        QMetaObject::invokeMethod(
+            this, [this, message] { ShowEventBox(MessageKind::Error, message); }, Qt::QueuedConnection);
+    });
 
     if (TrayAvailable()) {
         SysTrayIcon = new QSystemTrayIcon(ChatImage(0), this);
@@ -178,6 +198,8 @@ TClientForm::TClientForm(QWidget *parent) : QMainWindow(parent), m_session(std::
 
 TClientForm::~TClientForm()
 {
+    TChatLogWriter::Instance().SetFailureHandler(nullptr);
+    TChatLogWriter::Instance().Flush();
     // The conversations go before the session they talk through.
     while (MainPageControl->count() > 3) {
         QWidget *page = MainPageControl->widget(3);
@@ -276,6 +298,10 @@ void TClientForm::ShowEventBox(MessageKind kind, const QString &text, bool close
     if (m_eventBox) {
         if (same(*m_eventBox) || std::any_of(m_eventBoxes.begin(), m_eventBoxes.end(), same))
             return;
+        // The window closes after it: the notices still waiting would be
+        // dropped then in any case.
+        if (closeAfter)
+            m_eventBoxes.clear();
         if (qsizetype(m_eventBoxes.size()) >= MaxWaitingEventBoxes) {
             qWarning("parlochat: %d messages wait to be shown; one more is dropped: %s", MaxWaitingEventBoxes,
                      qPrintable(text.left(200)));
@@ -390,6 +416,8 @@ void TClientForm::closeEvent(QCloseEvent *event)
 {
     if (LoggedIn())
         LogOutFromServer();
+    // The conversations' logs are whole when the window is gone.
+    TChatLogWriter::Instance().Flush();
     QMainWindow::closeEvent(event);
     m_closed = event->isAccepted();
 }
@@ -644,14 +672,16 @@ void TClientForm::OnSendMessage(const QString &aSenderUserID, const QString &aMe
 void TClientForm::OnSystemShutdown(qint32 aShutdownDelay, const QString &aReason)
 {
     ShowEventBox(MessageKind::Warning,
-                 QStringLiteral("The server will be shut down in %1 minutes.\nReason: %2").arg(aShutdownDelay).arg(aReason));
+                 QStringLiteral("The server will be shut down in %1 minutes.\nReason: %2")
+                     .arg(aShutdownDelay)
+                     .arg(ShownReason(aReason)));
 }
 
 void TClientForm::OnMandatoryClose(const QString &aClientID, const QString &aReason)
 {
     if (aClientID != m_session->ClientID().toString(QUuid::WithBraces).toUpper())
         return;
-    ShowEventBox(MessageKind::Warning, QStringLiteral("You've been disconnected from the server.\nReason: ") + aReason,
+    ShowEventBox(MessageKind::Warning, QStringLiteral("You've been disconnected from the server.\nReason: ") + ShownReason(aReason),
                  true);
 }
 

@@ -30,8 +30,20 @@ namespace korv::chat {
 // new sender's message goes to the "System Messages" panel.
 inline constexpr int MaxOpenConversations = 100;
 // The most boxes that the server's events ask for which wait while one is
-// open (the same message waits once); more are dropped, with a log line.
+// open (the same message waits once); more notices are dropped, with a log
+// line. A forced close is never dropped: it takes the place of the notices
+// that wait.
 inline constexpr int MaxWaitingEventBoxes = 20;
+// The most of a server's reason that a box shows: characters, and lines.
+inline constexpr qsizetype MaxShownReasonLength = 500;
+inline constexpr int MaxShownReasonLines = 10;
+// The longest run without a space that a box's line holds.
+inline constexpr qsizetype ReasonWordLength = 40;
+
+// The reason as a box shows it: cut past MaxShownReasonLength characters or
+// MaxShownReasonLines lines, with an ellipsis, and breakable where it has
+// long runs without a space, so that the box stays within the screen.
+QString ShownReason(const QString &reason);
 
 class IRemoteControl;
 class TChatSession;

@@ -21,6 +21,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,10 +33,19 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace korv;
 using namespace korv::chat;
@@ -394,6 +406,7 @@ TEST_F(ClientFormTest, AWindowClosedDuringItsFirstActivationStaysLoggedOut)
 // for a chat server that sends what it likes.
 QStringList TechnicianLog()
 {
+    TChatLogWriter::Instance().Flush();
     QFile log(TChatLog::ChatLogFolder() + TChatLog::LogFileName(Tech));
     if (!log.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
@@ -412,6 +425,47 @@ TEST_F(ClientFormTest, AHugeMessageIsShownCutAndTheLogKeepsItWhole)
     EXPECT_TRUE(shown.contains(u"The message of %1 had 200003 characters: only the first 65536 are shown."_s.arg(Tech)))
         << shown.right(300).toStdString();
     EXPECT_EQ(TechnicianLog().value(TechnicianLog().size() - 1), huge);
+}
+
+// A log that takes its time (here a pipe that nobody reads yet) does not
+// hold up the window: the message is shown at once, and the log gets it
+// whole when the pipe is read.
+TEST_F(ClientFormTest, ASlowLogDoesNotHoldUpTheWindow)
+{
+    const QByteArray path = QFile::encodeName(TChatLog::ChatLogFolder() + TChatLog::LogFileName(u"Slow"_s));
+    ::unlink(path.constData());
+    ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
+    const QString text(1 << 20, u's');
+    std::atomic<bool> shown{false};
+    bool shownBeforeRead = false;
+    QByteArray logged;
+    std::thread reader([&] {
+        // Today's code writes on the window's thread: give up waiting after a while.
+        const QDeadlineTimer patience(10000);
+        while (!shown && !patience.hasExpired())
+            QThread::msleep(10);
+        shownBeforeRead = shown;
+        const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK);
+        const QDeadlineTimer deadline(30000);
+        char buffer[65536];
+        while (fd >= 0 && logged.size() <= text.size() && !deadline.hasExpired()) {
+            pollfd wait{fd, POLLIN, 0};
+            ::poll(&wait, 1, 100);
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got > 0)
+                logged.append(buffer, got);
+        }
+        if (fd >= 0)
+            ::close(fd);
+    });
+    form->ReceiveMessage(0, u"Slow"_s, true, text);
+    shown = true;
+    reader.join();
+    TChatLogWriter::Instance().Flush();
+    ::unlink(path.constData());
+    EXPECT_TRUE(shownBeforeRead) << "the window waited for the log";
+    EXPECT_TRUE(Conversation(u"Slow"_s).contains(u"Slow: sss"_s));
+    EXPECT_EQ(logged, text.toUtf8() + '\n');
 }
 
 // A chat service that keeps more for a client than the test service does.
@@ -526,6 +580,73 @@ TEST_F(ClientFormTest, AFloodOfServerNoticesOpensOneBoxAtATime)
     EXPECT_EQ(shown[0], u"The server will be shut down in 10 minutes.\nReason: update"_s);
     EXPECT_TRUE(shown[1].startsWith(u"Stream read error"_s)) << shown[1].toStdString();
     EXPECT_TRUE(form->LoggedIn());
+}
+
+// A forced close that arrives while a notice is open, behind more notices
+// than may wait, is not dropped: it goes ahead of them and the window closes
+// after its box.
+TEST_F(ClientFormTest, AForcedCloseBehindAFullQueueOfNoticesStillCloses)
+{
+    ASSERT_TRUE(form->LogInToServer());
+    form->show();
+    QStringList shown;
+    ScopedTaskDialogAnswerer away{[&](const TaskDialog &dialog) -> std::optional<TaskDialogResult> {
+        shown << dialog.Content();
+        if (shown.size() == 1) {
+            for (int i = 1; i <= MaxWaitingEventBoxes + 5; ++i)
+                form->OnSystemShutdown(10, u"update %1"_s.arg(i));
+            form->OnMandatoryClose(ClientId(), u"policy"_s);
+        }
+        TaskDialogResult result;
+        result.modalResult = mrOk;
+        return result;
+    }};
+    form->OnSystemShutdown(10, u"update 0"_s);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->LoggedIn());
+    ASSERT_EQ(shown.size(), 2) << shown.join(u" | "_s).toStdString();
+    EXPECT_EQ(shown[1], u"You've been disconnected from the server.\nReason: policy"_s);
+}
+
+// A server's reason of a megabyte without a space, or of a thousand lines:
+// the real box shows its start, cut, and stays within the screen.
+TEST_F(ClientFormTest, AnOverlongReasonIsShownCutInABoxWithinTheScreen)
+{
+    ASSERT_TRUE(form->LogInToServer());
+    form->show();
+    ScopedTaskDialogAnswerer windows{[](const TaskDialog &) -> std::optional<TaskDialogResult> { return std::nullopt; }};
+    struct Box {
+        QRect Frame;
+        QRect Screen;
+        QString Text;
+    };
+    std::vector<Box> boxes;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        auto *content = box ? box->findChild<QLabel *>(u"ContentLabel"_s) : nullptr;
+        auto *buttons = box ? box->findChild<QDialogButtonBox *>() : nullptr;
+        if (!content || !buttons || !buttons->button(QDialogButtonBox::Ok))
+            return;
+        boxes.push_back({box->frameGeometry(), box->screen()->availableGeometry(), content->text()});
+        buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    look.start();
+    const QString word = u"start"_s + QString(1 << 20, u'w');
+    const QString lines = u"start\n"_s + u"line\n"_s.repeated(1000);
+    form->OnSystemShutdown(10, word);
+    form->OnSystemShutdown(10, lines);
+    form->OnMandatoryClose(ClientId(), word);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_FALSE(form->isVisible());
+    for (const Box &box : boxes) {
+        EXPECT_TRUE(box.Text.contains(u"Reason: start"_s)) << box.Text.left(100).toStdString();
+        EXPECT_TRUE(box.Text.endsWith(QChar(0x2026))) << box.Text.right(100).toStdString();
+        EXPECT_LE(box.Text.size(), MaxShownReasonLength + 100);
+        EXPECT_LE(box.Frame.width(), box.Screen.width());
+        EXPECT_LE(box.Frame.height(), box.Screen.height());
+    }
 }
 
 // Each new sender opens a conversation up to a bound; past it, a new

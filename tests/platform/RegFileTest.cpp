@@ -241,6 +241,40 @@ TEST(RegKeyNode, TreesOfAnyDepthCopyAndFreeWithoutRecursion)
     delete thread;
 }
 
+// Keys of a few names find them without an index, larger ones with it:
+// every name is found, without regard to case, while a key grows past the
+// index's threshold and while its names are removed in a scattered order.
+TEST(RegKeyNode, NamesAreFoundAsAKeyGrowsAndShrinks)
+{
+    RegKeyNode key(kRoot);
+    const int count = 60;
+    const auto name = [](int i) { return QStringLiteral("Name%1").arg(i); };
+    for (int i = 0; i < count; ++i) {
+        key.SetValue(RegValue::FromInteger(name(i), i));
+        key.Ensure({name(i)});
+        for (int j = 0; j <= i; ++j) {
+            ASSERT_EQ(key.IndexOfValue(name(j).toUpper()), j) << i;
+            ASSERT_NE(key.FindKey(name(j).toLower()), nullptr) << i;
+        }
+    }
+    std::vector<bool> removed(count, false);
+    for (int step = 0; step < count; ++step) {
+        const int gone = (step * 37) % count;
+        ASSERT_TRUE(key.RemoveValue(name(gone)));
+        ASSERT_TRUE(key.RemoveKey(name(gone).toUpper()));
+        removed[size_t(gone)] = true;
+        for (int j = 0; j < count; ++j) {
+            ASSERT_EQ(key.FindValue(name(j)) != nullptr, !removed[size_t(j)]) << step << " " << j;
+            ASSERT_EQ(key.FindKey(name(j)) != nullptr, !removed[size_t(j)]) << step << " " << j;
+            if (!removed[size_t(j)]) {
+                ASSERT_EQ(key.FindValue(name(j))->Integer(), j);
+            }
+        }
+    }
+    EXPECT_TRUE(key.Values().empty());
+    EXPECT_TRUE(key.Keys().empty());
+}
+
 // The per-key index: lookups ignore case (beyond ASCII too), insertion order
 // holds, and positions follow removals.
 TEST(RegKeyNode, LookupTableFollowsCaseOrderAndRemoval)

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -290,6 +291,40 @@ TEST(RegistryHive, FailedWriteRaisesAndLeavesNothingBehind)
     EXPECT_TRUE(hive.Value(key, QStringLiteral("a")).has_value());   // pending, seen by this process
     EXPECT_THROW(hive.EndBatch(), ERegistryException);
     EXPECT_FALSE(hive.Value(key, QStringLiteral("a")).has_value());
+}
+
+// A hive is read and written up to its size limit: a change that would take
+// the file past it is refused with the reason, and the file keeps what it
+// held (a larger file would not be read back). A larger file is not read.
+TEST(RegistryHive, TheFileStaysWithinItsSizeLimit)
+{
+    const QString fileName = QDir(test::Folders().registry).filePath(QStringLiteral("Limit.reg"));
+    QFile::remove(fileName);
+    const QStringList key{QStringLiteral("Software"), QStringLiteral("Big")};
+    // A third of the limit as UTF-8 text in the file.
+    const QString third(RegistryHive::MaxFileBytes / 3, u'x');
+    {
+        RegistryHive hive(QStringLiteral("HKEY_CURRENT_USER"), fileName);
+        hive.SetValue(key, RegValue::FromString(QStringLiteral("a"), third));
+        hive.SetValue(key, RegValue::FromString(QStringLiteral("b"), third));
+        try {
+            hive.SetValue(key, RegValue::FromString(QStringLiteral("c"), third + u'x'));
+            ADD_FAILURE() << "a change past the limit was written";
+        } catch (const ERegistryException &error) {
+            EXPECT_TRUE(error.Message().contains(QStringLiteral("would hold more than"))) << error.Message().toStdString();
+        }
+        EXPECT_FALSE(hive.Value(key, QStringLiteral("c")).has_value());
+    }
+    EXPECT_LE(QFileInfo(fileName).size(), RegistryHive::MaxFileBytes);
+    RegistryHive again(QStringLiteral("HKEY_CURRENT_USER"), fileName);
+    EXPECT_EQ(again.Value(key, QStringLiteral("b")).value_or(RegValue()).Text().size(), third.size());
+    EXPECT_TRUE(again.LoadError().isEmpty()) << again.LoadError().toStdString();
+
+    WriteAll(fileName, "Windows Registry Editor Version 5.00\n\n" + QByteArray(RegistryHive::MaxFileBytes, ';'));
+    RegistryHive tooLarge(QStringLiteral("HKEY_CURRENT_USER"), fileName);
+    EXPECT_FALSE(tooLarge.KeyExists({QStringLiteral("Software")}));
+    EXPECT_TRUE(tooLarge.LoadError().contains(QStringLiteral("the most such a file may hold"))) << tooLarge.LoadError().toStdString();
+    QFile::remove(fileName);
 }
 
 // A real full disk: a tiny file system of its own for the helper process,

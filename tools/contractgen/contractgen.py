@@ -1124,7 +1124,8 @@ class Emitter:
                     '// Reads an event of %s and calls it on the handler.' % name,
                     'class T%s_Invoker : public TROEventInvoker {' % name, 'public:',
                     '    QString SinkName() const override { return QStringLiteral("%s"); }' % name,
-                    '    void Invoke(TROMessage &message, IROEventSink &handler) override;', '};', '']
+                    '    void Invoke(TROMessage &message, IROEventSink &handler) override;',
+                    '    std::unique_ptr<TROReadEvent> Read(TROMessage &message) override;', '};', '']
 
     def sink_code(self, s):
         name, events = s.name, s.events()
@@ -1148,10 +1149,11 @@ class Emitter:
                 out.append('    void *ro_args[] = {%s};' % ', '.join(args))
             out += ['    WriteEvent("%s", "%s", %s[%d], ro_sender, %s);'
                     % (self.unit.library, name, table, i, 'ro_args' if args else 'nullptr'), '}', '']
+        tables = (table if events else 'nullptr', '%s_Calls' % name if events else 'nullptr', len(events))
         out += ['void T%s_Invoker::Invoke(TROMessage &message, IROEventSink &handler)' % name, '{',
-                '    InvokeEvent(message, handler, %s, %s, %d);'
-                % (table if events else 'nullptr', '%s_Calls' % name if events else 'nullptr', len(events)),
-                '}', '']
+                '    InvokeEvent(message, handler, %s, %s, %d);' % tables, '}', '',
+                'std::unique_ptr<TROReadEvent> T%s_Invoker::Read(TROMessage &message)' % name, '{',
+                '    return ReadEvent(message, %s, %s, %d);' % tables, '}', '']
         return out
 
     # -- registration ---------------------------------------------------
