@@ -183,8 +183,9 @@ TEST_F(WindowSizesTest, TheItemDropDownShowsItsColumnsWithinTheScreen)
             EXPECT_GE(header->sectionSize(column), static_cast<const QAbstractItemView *>(tree)->sizeHintForColumn(column))
                 << caption;
         }
-        if (popup->width() < work.width())
+        if (popup->width() < work.width()) {
             EXPECT_EQ(tree->horizontalScrollBar()->maximum(), 0) << "the shown columns fit";
+        }
         items->CloseDropDown();
     }
 }

@@ -906,8 +906,9 @@ TEST_F(TransactionEditorTest, KeysOpenTheItemPickerOnAnEmptyLine)
         ASSERT_NE(keys.items->DropDown(), nullptr);
         EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(tree));
         EXPECT_EQ(keys.grid->currentIndex().column(), int(TTransactionLineModel::ItemNameColumn));
-        if (c.key == Qt::Key_X)
+        if (c.key == Qt::Key_X) {
             EXPECT_EQ(tree->currentIndex().data().toString(), u"X100"_s);
+        }
         Press(Qt::Key_Escape);
         EXPECT_EQ(keys.items->DropDown(), nullptr);
     }

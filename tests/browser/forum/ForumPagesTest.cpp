@@ -225,9 +225,10 @@ TEST_F(ForumPagesTest, ACategoryListsItsForumsAndAForumFocusesItsFirstTopic)
     EXPECT_EQ(shown.typeId(), QMetaType::QDateTime);
     EXPECT_EQ(shown.toDateTime(), FromDateTime(ParseUSDate(created)));
     const QString lastReply = frame->CurrentTopic()->LastPostDate;
-    if (!lastReply.isEmpty())
+    if (!lastReply.isEmpty()) {
         EXPECT_EQ(frame->TopicsView()->View()->model()->index(0, TForumTopicsFrame::UpdatedColumn).data().toDateTime(),
                   FromDateTime(ParseUSDate(lastReply)));
+    }
     EXPECT_EQ(frame->findChild<QLabel *>(u"DateLabel"_s)->text(), created);
     const QString posted = frame->ThreadFrames().front()->findChild<QLabel *>(u"PostedLabel"_s)->text();
     EXPECT_EQ(posted, u"Posted on "_s + frame->CurrentTopic()->Threads().GetItem(0)->CreateDate);
