@@ -187,13 +187,7 @@ TEST_F(ChatServiceFixture, IdleLogOutsRunOneAtATimeWithPolls)
                 std::this_thread::yield();
             if (pollRound.load(std::memory_order_relaxed) == INT_MAX)
                 return;
-            TROBinMessage request;
-            WritePollRequest(request, {200, readerId});
-            const TROServer::Reply reply = server.ProcessRequest(request.WriteToStream());
-            EXPECT_FALSE(reply.Fault);
-            TROBinMessage response;
-            response.ReadFromStream(reply.Stream);
-            events.fetch_add(int(ReadPollResponse(response).Events.size()), std::memory_order_relaxed);
+            events.fetch_add(int(Poll(server, readerId).Events.size()), std::memory_order_relaxed);
             polledRound.store(round, std::memory_order_relaxed);
         }
     });
