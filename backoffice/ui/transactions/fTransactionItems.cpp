@@ -141,10 +141,10 @@ private:
 };
 
 // The column headers with the new-item row below them: one grid row high,
-// its text in the grey of disabled text, a click in it reported by column.
+// its text in the grey of disabled text.
 class TNewItemRowHeader : public QHeaderView {
 public:
-    TNewItemRowHeader(QTableView *view, std::function<void(int)> clicked)
+    TNewItemRowHeader(QTableView *view, std::function<void()> clicked)
         : QHeaderView(Qt::Horizontal, view), m_view(view), m_clicked(std::move(clicked))
     {
         setSectionsClickable(true);
@@ -195,7 +195,7 @@ protected:
         const QPoint at = event->position().toPoint();
         if (m_shown && RowRect().contains(at)) {
             if (event->button() == Qt::LeftButton)
-                m_clicked(logicalIndexAt(at.x()));
+                m_clicked();
             event->accept();
             return;
         }
@@ -204,7 +204,7 @@ protected:
 
 private:
     QTableView *m_view;
-    std::function<void(int)> m_clicked;
+    std::function<void()> m_clicked;
     bool m_shown = true;
 };
 
@@ -233,7 +233,7 @@ TTransactionItemsFrame::TTransactionItemsFrame(QWidget *owner)
 
     m_grid->setObjectName(QStringLiteral("ItemGrid"));
     m_grid->View()->setObjectName(QStringLiteral("ItemView"));
-    auto *header = new TNewItemRowHeader(m_grid->View(), [this](int column) { AddNewItemLine(column); });
+    auto *header = new TNewItemRowHeader(m_grid->View(), [this] { AddNewItemLine(); });
     header->setObjectName(QStringLiteral("NewItemRow"));
     // Grouping, filtering and customizing stay off here, so the grid's own
     // header (its group-by drag and its menu) is not missed.
@@ -342,7 +342,23 @@ bool TTransactionItemsFrame::IsNewItemRowShown() const
     return static_cast<TNewItemRowHeader *>(NewItemRowHeader())->IsRowShown();
 }
 
-void TTransactionItemsFrame::AddNewItemLine(int column)
+void TTransactionItemsFrame::AddNewItemLine()
+{
+    if (m_lines->IsReadOnly())
+        return;
+    // The row offers a new item, whichever column the click lands in; the
+    // item goes on the first empty line rather than below the empty ones.
+    int lastFilled = -1;
+    for (int row = 0; row < m_lines->Count(); ++row)
+        if (!IsBlank(m_lines->Line(row)))
+            lastFilled = row;
+    if (lastFilled + 1 < m_lines->Count())
+        OpenItemPickerOnLine(lastFilled + 1);
+    else
+        AppendNewItemLine();
+}
+
+void TTransactionItemsFrame::AppendNewItemLine()
 {
     if (m_lines->IsReadOnly())
         return;
@@ -351,21 +367,14 @@ void TTransactionItemsFrame::AddNewItemLine(int column)
         m_newLine = m_lines->Count();
         m_lines->SetLineCount(m_newLine + 1);
     }
-    if (column < 0 || m_grid->View()->isColumnHidden(column)
-        || !(m_lines->flags(m_lines->index(m_newLine, column)) & Qt::ItemIsEditable))
-        column = M::ItemNameColumn;
-    const int line = m_newLine;
-    FocusLine(line, column);
+    OpenItemPickerOnLine(m_newLine);
+}
+
+void TTransactionItemsFrame::OpenItemPickerOnLine(int line)
+{
+    FocusLine(line, M::ItemNameColumn);
     m_grid->View()->setFocus();
-    // The pickers' cells open their drop-downs; the others get an editor.
-    if (column == M::ItemNameColumn)
-        OpenItemDropDown();
-    else if (column == M::TaxCodeNameColumn)
-        OpenTaxCodeDropDown();
-    else if (column == M::ClassNameColumn)
-        OpenClassDropDown();
-    else if (const QModelIndex cell = m_grid->View()->model()->index(line, column); !m_grid->View()->indexWidget(cell))
-        m_grid->View()->edit(cell);
+    OpenItemDropDown();
 }
 
 void TTransactionItemsFrame::DropUnusedNewLine(int currentRow)
@@ -622,12 +631,16 @@ bool TTransactionItemsFrame::KeyPressedInGrid(QKeyEvent *key)
         m_lines->DeleteLine(FocusedLine());
         return true;
     }
-    // Down past the last line (or in an empty grid) and Insert reach the
-    // new-item row, as a click in it does.
+    // Down past the last line (or in an empty grid) appends a line for a new
+    // item; Insert does what a click in the new-item row does.
     const bool pastLast = key->key() == Qt::Key_Down && modifiers == Qt::NoModifier
                           && FocusedLine() >= m_lines->Count() - 1;
-    if ((pastLast || (key->key() == Qt::Key_Insert && modifiers == Qt::NoModifier)) && IsNewItemRowShown()) {
-        AddNewItemLine(M::ItemNameColumn);
+    if (pastLast && IsNewItemRowShown()) {
+        AppendNewItemLine();
+        return true;
+    }
+    if (key->key() == Qt::Key_Insert && modifiers == Qt::NoModifier && IsNewItemRowShown()) {
+        AddNewItemLine();
         return true;
     }
     return false;
@@ -694,7 +707,7 @@ void TTransactionItemsFrame::EditFocusedCell()
     const QModelIndex current = view->currentIndex();
     if (!current.isValid() || m_lines->Count() == 0) {
         if (IsNewItemRowShown())
-            AddNewItemLine(M::ItemNameColumn);
+            AddNewItemLine();
         return;
     }
     switch (current.column()) {
@@ -721,7 +734,7 @@ void TTransactionItemsFrame::DropDownFocusedCell()
     const int column = m_grid->View()->currentIndex().column();
     if (row < 0 || m_lines->Count() == 0) {
         if (IsNewItemRowShown())
-            AddNewItemLine(M::ItemNameColumn);
+            AddNewItemLine();
     } else if (column == M::TaxCodeNameColumn) {
         OpenTaxCodeDropDown();
     } else if (column == M::ClassNameColumn) {

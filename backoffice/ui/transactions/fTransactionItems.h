@@ -61,12 +61,12 @@ public:
     // The open drop-down's window, else nullptr.
     QFrame *DropDown() const { return m_dropDown; }
     void CloseDropDown();
-    // The row under the column headers that adds a line at the end: clicking
-    // it in a column edits that cell of the new line.
+    // The row under the column headers: a click anywhere in it opens the
+    // item picker on the first empty line below the ones in use.
     static QString NewItemRowText();
     QHeaderView *NewItemRowHeader() const;
     bool IsNewItemRowShown() const;
-    void AddNewItemLine(int column);
+    void AddNewItemLine();
     // Tab and Shift+Tab from the focused cell: on to the next (or previous)
     // cell, or out of the grid past its last (or first) cell or with Ctrl.
     void TabFromCell(bool forward, bool leaveGrid);
@@ -94,6 +94,9 @@ private:
     void ShowEditError(const QString &text);
     // A message with an OK button; icon is a TaskDialogIcon.
     void ShowMessage(const QString &name, int icon, const QString &text);
+    // Appends an empty line for the item picker (Down past the last line).
+    void AppendNewItemLine();
+    void OpenItemPickerOnLine(int line);
     void DropUnusedNewLine(int currentRow);
     bool KeyPressedInGrid(QKeyEvent *key);
     bool TabThroughCells(bool forward);
@@ -122,7 +125,7 @@ private:
     bool m_taxCodesFilled = false;
     // A Tab sent to the view to leave the grid passes the view's key handling.
     bool m_leaving = false;
-    // The line the new-item row appended, until it gets an item or is left.
+    // The line appended for the picker, until it gets an item or is left.
     int m_newLine = -1;
     TScanDetector m_scan;
 };

@@ -742,15 +742,11 @@ TEST_F(TransactionEditorTest, ANewInvoiceByKeysAlone)
     EXPECT_FALSE(frame.BillingAddressMemo()->toPlainText().contains(u'\t'));
     EXPECT_EQ(frame.PONumberEdit()->text(), u"PO-77"_s);
 
-    // Two lines through the new-item row: Insert, then Down past the last line.
+    // Two lines through the new-item row's key, Insert.
     QTreeView *items = frame.TransactionItems()->InventorySelect()->InventoryTreeList();
     for (const QString &item : {u"X100"_s, u"Install Labor"_s}) {
         SCOPED_TRACE(item.toStdString());
-        if (item == u"X100"_s)
-            Press(Qt::Key_Insert);
-        // Down over the blank line the grid keeps at its end, and on into the new-item row.
-        for (int i = 0; i < 3 && QApplication::focusWidget() != items; ++i)
-            Press(Qt::Key_Down);
+        Press(Qt::Key_Insert);
         ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(items));
         DownTo(items, item);
         Press(Qt::Key_Return);
@@ -916,9 +912,10 @@ TEST_F(TransactionEditorTest, KeysOpenTheItemPickerOnAnEmptyLine)
     const int lines = keys.items->Lines()->Count();
     for (int press = 0; press < 2; ++press) {
         Press(Qt::Key_Insert);
+        EXPECT_EQ(keys.items->FocusedLine(), 0) << "the first empty line takes the new item";
         Press(Qt::Key_Escape);
     }
-    EXPECT_EQ(keys.items->Lines()->Count(), lines + 1) << "one new line, used by the second Insert";
+    EXPECT_EQ(keys.items->Lines()->Count(), lines) << "no line added below the empty ones";
     EXPECT_FALSE(status.Overwrite());
 }
 

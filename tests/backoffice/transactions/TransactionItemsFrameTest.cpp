@@ -122,7 +122,7 @@ TEST_F(TransactionItemsFrameTest, AClickInTheItemTreeFillsTheLineAndAGroupPushes
     EXPECT_TRUE(Dialogs.isEmpty());
 }
 
-TEST_F(TransactionItemsFrameTest, TheNewItemRowAddsALineAtTheEnd)
+TEST_F(TransactionItemsFrameTest, TheNewItemRowOpensTheItemPickerOnTheFirstEmptyLine)
 {
     QHeaderView *header = Frame().NewItemRowHeader();
     EXPECT_EQ(TTransactionItemsFrame::NewItemRowText(), u"Click here to add a new inventory item"_s);
@@ -133,38 +133,50 @@ TEST_F(TransactionItemsFrameTest, TheNewItemRowAddsALineAtTheEnd)
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
         QCoreApplication::processEvents();
     };
+    auto pick = [&](const QString &name) {
+        const QModelIndex node = Node(name);
+        Tree()->scrollTo(node);
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualRect(node).center());
+    };
     // The headers keep their own height above the row.
     EXPECT_GE(header->height(), rowHeight + QHeaderView(Qt::Horizontal).sizeHint().height());
 
-    // A click under "Item" appends a line and opens the item tree on it.
-    clickRow(M::ItemNameColumn);
-    EXPECT_EQ(Frame().Lines()->Count(), 9);
-    EXPECT_EQ(Frame().FocusedLine(), 8);
-    ASSERT_NE(Frame().DropDown(), nullptr);
-    const QModelIndex node = Node(u"Wire Kit"_s);
-    Tree()->scrollTo(node);
-    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualRect(node).center());
-    EXPECT_EQ(Line(8).ItemName, u"Wire Kit"_s);
-    EXPECT_EQ(Frame().Lines()->Count(), 10) << "an empty line below";
-    EXPECT_EQ(Frame().CountItemLines(), 1);
+    // The row's text runs over several columns: wherever it is clicked, the
+    // item picker opens on the first empty line, not below the empty ones.
+    const int columns[] = {M::QuantityColumn, M::ItemNameColumn, M::DescriptionColumn, M::AmountColumn};
+    int line = 0;
+    for (const int column : columns) {
+        clickRow(column);
+        ASSERT_NE(Frame().DropDown(), nullptr) << "column " << column;
+        EXPECT_TRUE(Tree()->isVisible()) << "column " << column;
+        EXPECT_EQ(Frame().FocusedLine(), line) << "column " << column;
+        pick(column == M::QuantityColumn ? u"Wire Kit"_s : u"Bench Test"_s);
+        EXPECT_EQ(Frame().DropDown(), nullptr);
+        EXPECT_FALSE(Line(line).ItemName.isEmpty()) << "column " << column;
+        ++line;
+    }
+    EXPECT_EQ(Frame().CountItemLines(), 4);
+    EXPECT_EQ(Line(0).ItemName, u"Wire Kit"_s);
 
-    // A click under "Quantity" edits the new line's quantity; clicking again
-    // uses the same line, and leaving it empty takes it away.
-    clickRow(M::QuantityColumn);
-    clickRow(M::QuantityColumn);
-    EXPECT_EQ(Frame().Lines()->Count(), 11);
-    EXPECT_EQ(Frame().FocusedLine(), 10);
-    EXPECT_NE(Frame().ItemGrid()->View()->indexWidget(Frame().ItemGrid()->View()->currentIndex()), nullptr)
-        << "the quantity editor is open";
+    // With every line in use, Down past the last one appends a line for the
+    // picker; leaving it empty takes it away.
+    Frame().Lines()->SetLineCount(4);
+    Frame().FocusLine(3, M::QuantityColumn);
+    Frame().ItemGrid()->View()->setFocus();
+    QTest::keyClick(Frame().ItemGrid()->View(), Qt::Key_Down);
+    EXPECT_EQ(Frame().Lines()->Count(), 5);
+    EXPECT_EQ(Frame().FocusedLine(), 4);
+    ASSERT_NE(Frame().DropDown(), nullptr);
+    Frame().CloseDropDown();
     Frame().FocusLine(0, M::QuantityColumn);
     QCoreApplication::processEvents();
-    EXPECT_EQ(Frame().Lines()->Count(), 10);
+    EXPECT_EQ(Frame().Lines()->Count(), 4);
 
     // A read-only transaction has no new-item row.
     Frame().SetReadOnly(true);
     EXPECT_FALSE(Frame().IsNewItemRowShown());
-    Frame().AddNewItemLine(M::ItemNameColumn);
-    EXPECT_EQ(Frame().Lines()->Count(), 10);
+    Frame().AddNewItemLine();
+    EXPECT_EQ(Frame().Lines()->Count(), 4);
     Frame().SetReadOnly(false);
     EXPECT_TRUE(Frame().IsNewItemRowShown());
     EXPECT_TRUE(Dialogs.isEmpty());

@@ -314,8 +314,9 @@ TEST(TaskDialog, EnterAndSpaceAnswerTheDefault)
             });
             const TaskDialogResult result = dialog.Execute();
             EXPECT_TRUE(answered);
-            if (answered)
+            if (answered) {
                 EXPECT_EQ(result.modalResult, c.answer);
+            }
         }
     }
 }
