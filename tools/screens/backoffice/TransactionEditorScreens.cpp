@@ -4,8 +4,12 @@
 #include "ScreenFolder.h"
 
 #include "WidgetTree.h"
+#include "fSchedulingOptions.h"
+#include "widgets/FlowPanel.h"
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
+#include <QTimeEdit>
 
 namespace {
 
@@ -57,6 +61,55 @@ TEST_F(TransactionEditorScreens, SavedInvoice)
     const QString name = u"%1/saved-invoice-%2x%3"_s.arg(folder).arg(screen.width()).arg(screen.height());
     QGuiApplication::primaryScreen()->grabWindow(0).save(name + u".png"_s);
     SaveWidgetTree(*editor, name + u".txt"_s);
+}
+
+// Clicks just before the character at index, as a user clicking into that
+// part of a time does.
+void ClickCharacter(QDateTimeEdit *edit, int index)
+{
+    QLineEdit *line = edit->findChild<QLineEdit *>();
+    int x = 0;
+    while (x < line->width() && line->cursorPositionAt(QPoint(x, line->height() / 2)) <= index)
+        ++x;
+    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x - 1, line->height() / 2));
+}
+
+// A new appointment with its times typed: 9 into the start's hour, then
+// 10 and 30 into the end's hour and minutes.
+TEST_F(TransactionEditorScreens, AppointmentWithTypedTimes)
+{
+    const QString folder = ScreenFolder();
+    auto editor = NewEditor({}, [](TTransactionEditorForm &form) { form.OpenOnAppointmentPage(); });
+    editor->move(20, 20);
+    editor->show();
+    QApplication::setActiveWindow(editor.get());
+    QTest::qWait(300);
+    ClickCharacter(editor->StartTimeEdit(), 0);
+    QTest::keyClick(editor->StartTimeEdit(), Qt::Key_9);
+    ClickCharacter(editor->EndTimeEdit(), 0);
+    QTest::keyClicks(editor->EndTimeEdit(), u"10"_s);
+    ClickCharacter(editor->EndTimeEdit(), editor->EndTimeEdit()->text().indexOf(u':') + 2);
+    QTest::keyClicks(editor->EndTimeEdit(), u"30"_s);
+    QTest::qWait(300);
+    editor->grab().save(folder + u"/appointment-typed-times.png"_s);
+}
+
+// Sales & Scheduling Options on each of its six topics, in turn, at the
+// size it opened with.
+TEST_F(TransactionEditorScreens, SchedulingOptionsTopics)
+{
+    const QString folder = ScreenFolder();
+    TSchedulingOptionsForm form;
+    form.show();
+    QTest::qWait(300);
+    form.grab().save(folder + u"/scheduling-options.png"_s);
+    for (int panel = 0; panel < 6; ++panel) {
+        emit form.Panel(panel)->Clicked();
+        QTest::qWait(300);
+        form.grab().save(folder + u"/scheduling-options-topic-%1.png"_s.arg(panel + 1));
+        form.CancelButtonClick();
+        QTest::qWait(100);
+    }
 }
 
 } // namespace
