@@ -2,44 +2,25 @@
 // the data module's session on the test product service (a server library).
 
 #include "MainWindowTestPages.h"
-#include "QStringPrinter.h"
+#include "ProductOptionsFixture.h"
 
-#include "MachineSettings.h"
-#include "Registry.h"
 #include "RegistryHive.h"
-#include "SampleAccounts.h"
-#include "dmApplication.h"
 #include "fBase.h"
 #include "fMain.h"
-#include "fOptions.h"
-#include "fProductOptions.h"
 #include "kxApplicationContext.h"
 #include "kxProductStructure.h"
-#include "kxSessionManager.h"
-#include "qelROFuncs.h"
-#include "qelRegFuncs.h"
 #include "qelSettings.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QCommandLinkButton>
-#include <QDir>
 #include <QListWidget>
-#include <QPixmap>
-#include <QPushButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
-
-#include <memory>
-#include <stdexcept>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace korv::test {
 namespace {
-
-const QString RankKey = u'\\' + QString::fromUtf16(ProgramKey) + QStringLiteral("Rank\\");
 
 // A page that shows products by the ranking.
 class TRankedTestPage : public TBasePage {
@@ -64,15 +45,6 @@ QStringList RankValues()
     return values;
 }
 
-void WriteRankValues(const QList<std::pair<QString, int>> &values)
-{
-    TRegistry reg;
-    ASSERT_TRUE(reg.OpenKey(RankKey, true));
-    DeleteRegValues(reg);
-    for (const auto &[name, value] : values)
-        reg.WriteInteger(name, value);
-}
-
 QStringList Names(const QListWidget &list)
 {
     QStringList names;
@@ -80,56 +52,6 @@ QStringList Names(const QListWidget &list)
         names << list.item(i)->text() + (list.item(i)->checkState() == Qt::Checked ? QString() : QStringLiteral(" (off)"));
     return names;
 }
-
-class ProductOptionsTest : public ::testing::Test {
-protected:
-    ProductOptionsTest()
-    {
-        // The sample ranking korv-setup --sample-user writes, a hidden
-        // manufacturer and a stale entry of one no longer listed.
-        WriteRankValues({{u"Ranked"_s, 1}, {u"1"_s, 1}, {u"1chk"_s, 1}, {u"3"_s, 2}, {u"3chk"_s, 1},
-                         {u"2"_s, 3}, {u"2chk"_s, 0}, {u"99"_s, 0}, {u"99chk"_s, 0}});
-        TRegistry reg;
-        EXPECT_TRUE(reg.OpenKey(u'\\' + QString::fromUtf16(ProgramKey), true));
-        reg.WriteBool(u"UniversalProducts"_s, false);
-        m_data = std::make_unique<TApplicationData>();
-        TkxSessionManager *session = m_data->GetSessionManager();
-        session->SetLocation(QStringLiteral(CATALOG_SERVER_DLL));
-        EXPECT_TRUE(session->Login(GetApplicationId(), QString::fromUtf16(testsvc::SampleUserName),
-                                   QString::fromUtf16(testsvc::SamplePassword)));
-    }
-    ~ProductOptionsTest() override
-    {
-        m_data.reset();
-        FreeRemoteObjects();
-    }
-
-    TProductOptionsFrame *OpenPage(TOptionsForm &form)
-    {
-        auto *panel = form.findChild<QCommandLinkButton *>(QStringLiteral("ProductPanel"));
-        EXPECT_TRUE(panel && panel->isEnabled());
-        if (panel)
-            panel->click();
-        auto *page = dynamic_cast<TProductOptionsFrame *>(form.Frame());
-        EXPECT_NE(page, nullptr);
-        return page;
-    }
-    template <class T>
-    static T &Find(QWidget &parent, const char *name)
-    {
-        T *control = parent.findChild<T *>(QString::fromLatin1(name));
-        if (!control)
-            throw std::runtime_error(name);
-        return *control;
-    }
-    static bool ApplyEnabled(TOptionsForm &form)
-    {
-        form.ApplyActionUpdate();
-        return Find<QPushButton>(form, "ApplyButton").isEnabled();
-    }
-
-    std::unique_ptr<TApplicationData> m_data;
-};
 
 } // namespace
 
@@ -148,15 +70,6 @@ TEST_F(ProductOptionsTest, ThePageListsTheVisibleManufacturersInRankOrder)
     EXPECT_TRUE(Find<QToolButton>(*page, "DefaultsButton").isEnabled()) << "ranking is on";
     EXPECT_FALSE(Find<QCheckBox>(*page, "UniversalCheckBox").isChecked());
     EXPECT_FALSE(ApplyEnabled(form));
-
-    // KORV_SCREENSHOT_DIR=<dir> xvfb-run -a test_product_options --gtest_filter=*RankOrder
-    // saves the dialog with the page, for a look at its layout.
-    const QString shots = qEnvironmentVariable("KORV_SCREENSHOT_DIR");
-    if (!shots.isEmpty()) {
-        form.show();
-        QApplication::processEvents();
-        form.grab().save(QDir(shots).filePath(QStringLiteral("ProductOptions.png")));
-    }
 
     // The list is loaded once: what other pages add later shows up without
     // another call.

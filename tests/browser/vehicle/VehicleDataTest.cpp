@@ -1,40 +1,30 @@
 // The browser state's structures cache, vehicle values, vehicles shown,
 // history, recent vehicles and favourites, and the statistics and
 // add-favourite dialogs, against the test services as a server library.
-#include "QStringPrinter.h"
-#include "ServerLibraryControl.h"
+#include "VehicleDataFixture.h"
 
-#include "BrowserUi.h"
 #include "dmDataAbstract.h"
 #include "Exception.h"
 #include "Registry.h"
-#include "SampleAccounts.h"
-#include "TestApplicationData.h"
-#include "uBrowserState.h"
-#include "uDataFolders.h"
 #include "WindowsFacts.h"
 #include "fAddFavorite.h"
 #include "fUpdatedData.h"
 #include "kxAttributeStructure.h"
 #include "kxCommon_Intf.h"
-#include "MachineSettings.h"
-#include "kxUsers_Intf.h"
 #include "kxDiskCache.h"
 #include "kxDocumentStructure.h"
 #include "kxForumStructure.h"
 #include "kxMessageDispatcher.h"
 #include "kxProductStructure.h"
-#include "kxSessionManager.h"
 #include "kxVehicleFavorites.h"
 #include "qelHistory.h"
-#include "qelSettings.h"
-#include "uServiceLocation.h"
 #include "widgets/TaskDialog.h"
 
 #include <QBarSeries>
 #include <QBarSet>
 #include <QBarCategoryAxis>
 #include <QChart>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,7 +32,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTimer>
-#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -55,7 +44,6 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-const QString ServerLibrary = QStringLiteral(VEHICLE_DATA_SERVER_DLL);
 const QString AllStructureFlags =
     u"AttributeCategories AttributeGroups Attributes AttributeTypes DocumentCategories ProductCategories "
     "ProductCategoryManufacturers ProductCategoryNonUniversalManufacturers"_s;
@@ -139,61 +127,6 @@ public:
     int MsxmlLibraries() const override { return 0; }
 };
 
-class VehicleDataTest : public ::testing::Test {
-protected:
-    VehicleDataTest() : m_control(VEHICLE_DATA_SERVER_DLL, "VehicleDataTestControl")
-    {
-        ApplicationDataSeams() = {};
-        ApplicationDataSeams().CheckInternetConnection = [] { return true; };
-        RegisterBrowserStateUi();
-        StoreLogin(QString::fromUtf16(testsvc::SampleUserName), QString::fromUtf16(testsvc::SamplePassword));
-        QDir(StructureFolder()).removeRecursively();
-        // The services start with their first request; the hooks need them.
-        kxUsers_Intf_Initialize();
-        TkxSessionManager session;
-        session.SetLocation(ServerLibrary);
-        EXPECT_TRUE(session.Login(GetApplicationId(), QString::fromUtf16(testsvc::SampleUserName),
-                                  QString::fromUtf16(testsvc::SamplePassword)));
-        session.Logout();
-        m_control(u"reset"_s);
-    }
-    ~VehicleDataTest() override
-    {
-        m_data.reset();
-        ApplicationDataSeams() = {};
-    }
-
-    static void StoreLogin(const QString &user, const QString &password)
-    {
-        TqelSettings settings;
-        settings.SetRootKey(HKEY_CURRENT_USER);
-        settings.SetKeyPath(u"Software\\Quellton, Inc.\\KORV\\"_s);
-        settings.SetBoolean(u"DefaultService"_s, false);
-        settings.SetString(u"ServiceLoc"_s, ServerLibrary);
-        StoreLastLogin(settings, user, password);
-    }
-    // A new run: the old data module goes (saving what it saves), a new one
-    // logs in.
-    TBrowserState &Start()
-    {
-        m_data.reset();
-        m_data = MakeApplicationData();
-        EXPECT_TRUE(TryLogin(*m_data));
-        return State();
-    }
-    static TBrowserState &State() { return *BrowserState(); }
-    // The flags of the last structure request and the number of requests.
-    std::pair<QString, int> LastStructureRequest()
-    {
-        const QStringList parts = m_control(u"structures"_s).split(u'|');
-        return {parts.value(0), parts.value(1).toInt()};
-    }
-    QString Setting(const QString &name) { return m_data->GetSettings()->GetString(name, u"(none)"_s); }
-    static QString FileOf(const QString &name) { return StructureFolder() + name + u".xml"_s; }
-
-    ServerLibraryControl m_control;
-    std::unique_ptr<IApplicationServices> m_data;
-};
 
 TEST_F(VehicleDataTest, StructuresAreFetchedOnceCachedAndFetchedAgainWhenStale)
 {
@@ -661,10 +594,6 @@ TEST_F(VehicleDataTest, AddingAFavourite)
             auto *edit = form->findChild<QLineEdit *>(u"NameEdit"_s);
             EXPECT_EQ(edit->text(), u"2004 Ford F-150 Pickup XLT"_s);
             edit->setText(name);
-            if (const QString shots = qEnvironmentVariable("KORV_SCREENSHOT_DIR"); !shots.isEmpty()) {
-                QTest::qWait(200);
-                form->grab().save(shots + u"/AddFavoriteForm.png"_s);
-            }
             form->findChild<QPushButton *>(QString::fromLatin1(button))->click();
         });
     };
@@ -754,12 +683,6 @@ TEST_F(VehicleDataTest, StatisticsDialogChartsTheServiceCounts)
     ASSERT_NE(axis, nullptr);
     EXPECT_EQ(axis->categories(), QStringList{u"12/31/25 - 3/31/26"_s});
     EXPECT_EQ(form.windowTitle(), u"Updated Data Statistics"_s);
-    // KORV_SCREENSHOT_DIR=<dir> xvfb-run -a test_core_vehicledata --gtest_filter=*Statistics*:*Favourite*
-    if (const QString shots = qEnvironmentVariable("KORV_SCREENSHOT_DIR"); !shots.isEmpty()) {
-        form.show();
-        QTest::qWait(300);
-        form.grab().save(shots + u"/UpdatedDataForm.png"_s);
-    }
     QLocale::setDefault(previous);
     TUpdatedDataForm::Clock() = {};
 }
