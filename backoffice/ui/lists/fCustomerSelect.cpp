@@ -43,7 +43,8 @@ const QList<int> HiddenBands{ShippingBand, CardAddressBand, CardBand};
 // Money as the tree shows it: two decimals with thousands separators.
 QString Money(qint64 cents)
 {
-    return QLocale(QLocale::English).toString(double(cents) / 100, 'f', 2);
+    static const QLocale english(QLocale::English);
+    return english.toString(double(cents) / 100, 'f', 2);
 }
 
 QString PositiveNumber(int number)
@@ -53,6 +54,8 @@ QString PositiveNumber(int number)
 
 QString CardAddressLine(const TQBCustomer &customer, int line)
 {
+    if (customer.CreditCardAddress.isEmpty())
+        return QString();
     return customer.CreditCardAddress.split(u'\n').value(line).trimmed();
 }
 
@@ -503,13 +506,17 @@ void TCustomerSelectPage::BuildNodes()
     }
 }
 
+// Most of a letter's cells are empty, and making and freeing an item for
+// each took most of a letter's time: a cell without text gets no item (the
+// model answers it as empty). The node's cell, which holds the jobs, and
+// the name's always have one.
 QList<QStandardItem *> TCustomerSelectPage::CustomerRow(const TQBCustomer &customer)
 {
-    QList<QStandardItem *> row;
-    row.reserve(ColumnCount);
-    for (int c = 0; c < ColumnCount; ++c)
-        row << new QStandardItem;
-    FillNode(row, customer);
+    QList<QStandardItem *> row(ColumnCount, nullptr);
+    row[CustomerIdColumn] = new QStandardItem;
+    row[CustomerNameColumn] = new QStandardItem;
+    FillNode(customer, [&row](int column) { return row.at(column); },
+             [&row](int column) { return row[column] = new QStandardItem; });
     return row;
 }
 
@@ -527,18 +534,19 @@ void TCustomerSelectPage::AddCustomerNode(QStandardItem *parent, const TQBCustom
         m_tree->expand(parent->index());
 }
 
-void TCustomerSelectPage::FillNode(const QList<QStandardItem *> &row, const TQBCustomer &customer)
+void TCustomerSelectPage::FillNode(const TQBCustomer &customer, const std::function<QStandardItem *(int)> &itemAt,
+                                   const std::function<QStandardItem *(int)> &newItemAt)
 {
     for (const C &column : Columns) {
         if (!column.Value)
             continue;
-        QStandardItem *item = row.at(column.Id);
-        // Most of a letter's many cells are empty: an item that has no text
-        // is given none, which spares a letter of a large list most of
-        // its allocations.
+        QStandardItem *item = itemAt(column.Id);
         const QString text = column.Value(customer).toString();
-        if (!text.isEmpty() || item->data(Qt::DisplayRole).isValid())
-            item->setText(text);
+        if (text.isEmpty() && (!item || !item->data(Qt::DisplayRole).isValid()))
+            continue;
+        if (!item)
+            item = newItemAt(column.Id);
+        item->setText(text);
         if (column.Alignment)
             item->setTextAlignment(column.Alignment);
     }
@@ -741,10 +749,13 @@ void TCustomerSelectPage::Receive(int code, const std::any &object)
             AddCustomerNode(parent, customer);
     } else if (QStandardItem *node = FindNode(customer.ListID)) {
         QStandardItem *parent = node->parent() ? node->parent() : m_model->invisibleRootItem();
-        QList<QStandardItem *> row;
-        for (int c = 0; c < ColumnCount; ++c)
-            row << parent->child(node->row(), c);
-        FillNode(row, customer);
+        const int row = node->row();
+        FillNode(customer, [parent, row](int column) { return parent->child(row, column); },
+                 [parent, row](int column) {
+                     auto *item = new QStandardItem;
+                     parent->setChild(row, column, item);
+                     return item;
+                 });
     }
     UpdateEditAction();
 }

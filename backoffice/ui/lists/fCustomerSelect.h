@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -158,7 +159,10 @@ private:
     void BuildNodes();
     QList<QStandardItem *> CustomerRow(const TQBCustomer &customer);
     void AddCustomerNode(QStandardItem *parent, const TQBCustomer &customer);
-    void FillNode(const QList<QStandardItem *> &row, const TQBCustomer &customer);
+    // Sets the texts of a customer's row: itemAt answers a cell's item, or
+    // nullptr, and newItemAt makes one for a cell that gets text.
+    void FillNode(const TQBCustomer &customer, const std::function<QStandardItem *(int)> &itemAt,
+                  const std::function<QStandardItem *(int)> &newItemAt);
     void SelectNode(QStandardItem *node);
     void UpdateEditAction();
     void ScrollToPressedButton();

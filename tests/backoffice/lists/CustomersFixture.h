@@ -89,7 +89,9 @@ protected:
         if (!node)
             return u"(none)"_s;
         const QStandardItem *parent = node->parent() ? node->parent() : picker.Model()->invisibleRootItem();
-        return parent->child(node->row(), column)->text();
+        // An empty cell has no item.
+        const QStandardItem *cell = parent->child(node->row(), column);
+        return cell ? cell->text() : QString();
     }
     // Every text a widget of `root` shows or tells: texts, hints, tooltips,
     // accessible texts, combo items, tree and grid cells.

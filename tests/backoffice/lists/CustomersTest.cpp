@@ -257,13 +257,19 @@ TEST_F(CustomersTest, TwoPickersFollowAnAddedAndAChangedCustomer)
     TCustomerSelectPage::SetFormRunner([](TCreateCustomerForm &form) {
         EXPECT_FALSE(form.OkAction()->isEnabled());
         Type(form.PhoneEdit(), u"5035550111"_s);
+        Type(form.EmailEdit(), u"kim@example.com"_s);
         EXPECT_TRUE(form.OkAction()->isEnabled());
         form.OkAction()->trigger();
         return form.result();
     });
+    EXPECT_TRUE(Cell(second, kim, TCustomerSelectPage::EmailColumn).isEmpty());
     first.EditActionExecute();
     EXPECT_EQ(Cell(second, kim, TCustomerSelectPage::PhoneColumn), u"503-555-0111"_s);
     EXPECT_EQ(Cell(first, kim, TCustomerSelectPage::PhoneColumn), u"503-555-0111"_s);
+    // A cell empty before the change shows its new text.
+    EXPECT_EQ(Cell(second, kim, TCustomerSelectPage::EmailColumn), u"kim@example.com"_s);
+    EXPECT_EQ(second.Model()->data(second.FindNode(kim)->index().siblingAtColumn(TCustomerSelectPage::EmailColumn)),
+              u"kim@example.com"_s);
 }
 
 // ---- the customers page ----
