@@ -284,7 +284,8 @@ void TTransactionsPage::AddRow(TTransactionRow &&row)
     m_model->appendRow(ColumnItems(TColumnTable<TTransactionRow>(Columns), row, ValueRole));
 }
 
-void TTransactionsPage::PopulateFromSearchCriteria(const TTransactionSearchCriteria &criteria)
+bool TTransactionsPage::PopulateFromSearchCriteria(const TTransactionSearchCriteria &criteria,
+                                                   TOutputProgress *progress)
 {
     QElapsedTimer elapsed;
     elapsed.start();
@@ -306,8 +307,12 @@ void TTransactionsPage::PopulateFromSearchCriteria(const TTransactionSearchCrite
     TSchedulingData *data = SchedulingData();
     if (!data)
         throw Exception(QStringLiteral("The scheduling data module is not available."));
-    SearchTransactions(*data, criteria, [this](TTransactionRow &&row) { AddRow(std::move(row)); });
+    if (!SearchTransactions(*data, criteria, [this](TTransactionRow &&row) { AddRow(std::move(row)); }, progress)) {
+        m_model->removeRows(0, m_model->rowCount());
+        return false;
+    }
     m_criteria = criteria;
+    return true;
 }
 
 void TTransactionsPage::PaymentApplied(const QString &txnId, Currency amount)

@@ -14,6 +14,7 @@ namespace korv {
 
 class DataGrid;
 class TGridReportLink;
+class TOutputProgress;
 class TkxMessageReceiver;
 
 // "Browse Transactions": the QuickBooks estimates, work orders and invoices
@@ -46,7 +47,8 @@ public:
     // Replaces the rows by the transactions that match and remembers the
     // criteria for Refresh. QuickBooks errors pass on once the view, the
     // cursor and the active window are restored; rows found before stay.
-    void PopulateFromSearchCriteria(const TTransactionSearchCriteria &criteria);
+    // With a progress, a cancelled search leaves no rows: false.
+    bool PopulateFromSearchCriteria(const TTransactionSearchCriteria &criteria, TOutputProgress *progress = nullptr);
     const TTransactionSearchCriteria &SearchCriteria() const { return m_criteria; }
     // Black-and-white styles for printed and exported reports.
     void SetBlackAndWhite(bool on);
