@@ -281,7 +281,16 @@ TTransactionsPage::~TTransactionsPage()
 
 void TTransactionsPage::AddRow(TTransactionRow &&row)
 {
-    m_model->appendRow(ColumnItems(TColumnTable<TTransactionRow>(Columns), row, ValueRole));
+    m_model->appendRow(ColumnItems(TColumnTable<TTransactionRow>(Columns), row, ValueRole,
+                                   m_printedColumns.isEmpty() ? nullptr : &m_printedColumns));
+}
+
+void TTransactionsPage::KeepPrintedCellsOnly()
+{
+    const QList<int> grouped = m_grid->GroupedColumns();
+    m_printedColumns.clear();
+    for (int column = 0; column < ColumnCount; ++column)
+        m_printedColumns << (m_grid->IsColumnVisible(column) || grouped.contains(column));
 }
 
 bool TTransactionsPage::PopulateFromSearchCriteria(const TTransactionSearchCriteria &criteria,
@@ -332,7 +341,7 @@ void TTransactionsPage::PaymentApplied(const QString &txnId, Currency amount)
 int TTransactionsPage::FindTransactionRow(const QString &txnId) const
 {
     for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (m_model->item(row, TransactionIdColumn)->text().compare(txnId, Qt::CaseInsensitive) == 0)
+        if (m_model->index(row, TransactionIdColumn).data().toString().compare(txnId, Qt::CaseInsensitive) == 0)
             return row;
     }
     return -1;

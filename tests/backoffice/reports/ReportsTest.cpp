@@ -267,6 +267,31 @@ TEST_F(ReportsTest, ThePaymentReportGroupsByMethodAndExports)
     EXPECT_EQ(m_shown.previews, 1);
 }
 
+// A report's rows keep only the cells it prints, the shown columns and the
+// customer it groups by: a few items a row, not one per column of the page.
+TEST_F(ReportsTest, TheTransactionReportKeepsOnlyThePrintedCellsOfARow)
+{
+    int rows = 0, items = 0;
+    PrintingSeams().Preview = [&](TReportLink &link, TPreviewWindowStyle) {
+        const QAbstractItemModel *model = static_cast<TGridReportLink &>(link).Grid()->Model();
+        rows = model->rowCount();
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < model->columnCount(); ++column)
+                items += static_cast<const QStandardItemModel *>(model)->item(row, column) != nullptr;
+        Capture(link);
+    };
+    TTransactionReportSettingsForm form(nullptr, QDate(2010, 3, 20));
+    form.ThisMonthRadioButton()->click();
+    form.ReportButton()->click();
+    ASSERT_GT(rows, 1);
+    EXPECT_EQ(items, rows * 5);   // date, number, total, type and the customer
+    // The rows print whole under their four customers, above the footer.
+    ASSERT_EQ(m_shown.pages.size(), 1);
+    const QStringList &lines = m_shown.pages[0];
+    EXPECT_EQ(lines.size(), rows + 4 + 1) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines.filter(QRegularExpression(u"\t1001\t112.50\tEstimate$"_s)).size(), 1);
+}
+
 // A search that takes over a second shows its progress window before the
 // report; Cancel there stops it: no preview, no file, the settings as they were.
 TEST_F(ReportsTest, ALongSearchBeforeAReportShowsItsProgressAndStopsOnCancel)
