@@ -121,11 +121,6 @@ bool AmountInRange(const TTransactionSearchCriteria &criteria, Currency amount)
     return !criteria.ToAmount || amount <= CurrencyOf(*criteria.ToAmount);
 }
 
-bool GoesOn(TOutputProgress *progress, double done)
-{
-    return !progress || progress->Step(done);
-}
-
 // One object search of a kind; a search without results (702) is empty.
 // False when the progress was cancelled.
 bool SearchObjects(TSchedulingData &data, const TTransactionSearchCriteria &criteria, TKind kind,
@@ -164,7 +159,7 @@ bool SearchObjects(TSchedulingData &data, const TTransactionSearchCriteria &crit
     }
     TibqAddress address;
     for (int i = 0; i < search.ResultCount(); ++i) {
-        if (!GoesOn(progress, double(i) / search.ResultCount()))
+        if (!OutputGoesOn(progress, double(i) / search.ResultCount()))
             return false;
         txn->SetQBResponseAggregate(search.Result(i));
         const Currency total =
@@ -202,7 +197,7 @@ bool SearchTransactions(TSchedulingData &data, const TTransactionSearchCriteria 
 {
     if (criteria.CustomerUnknown)
         return true;
-    if (!GoesOn(progress, 0))
+    if (!OutputGoesOn(progress, 0))
         return false;
     if (!data.GetQBConnection()->SupportsVersion41()) {
         if (criteria.Type >= 1 && criteria.Type <= 3)
@@ -223,7 +218,7 @@ bool SearchTransactions(TSchedulingData &data, const TTransactionSearchCriteria 
                    criteria.FromAmount ? QVariant(*criteria.FromAmount) : QVariant(),
                    criteria.ToAmount ? QVariant(*criteria.ToAmount) : QVariant());
     for (int i = 0; i < list->Count(); ++i) {
-        if (!GoesOn(progress, double(i) / list->Count()))
+        if (!OutputGoesOn(progress, double(i) / list->Count()))
             return false;
         const uQBTransactions::TQBTransaction &txn = *list->GetItem(i);
         // A search by number shows whatever the query returned.

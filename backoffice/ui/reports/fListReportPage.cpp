@@ -107,14 +107,13 @@ bool TPaymentReportPage::PopulateFromSearchCriteria(const TPaymentSearchCriteria
     if (!data)
         return true;
     const BusyCursorScope busy;
-    const auto goesOn = [progress](double done) { return !progress || progress->Step(done); };
-    if (!goesOn(0))
+    if (!OutputGoesOn(progress, 0))
         return false;
     TQBReceivedPaymentList &payments = *data->GetReceivedPayments();
     const auto day = [](const QDate &date) { return date.isValid() ? ToDate(date) : 0.0; };
     payments.Populate(PaymentQueryName(criteria), criteria.RefNumber, day(criteria.FromDate), day(criteria.ToDate));
     for (int i = 0; i < payments.Count(); ++i) {
-        if (!goesOn(double(i) / payments.Count())) {
+        if (!OutputGoesOn(progress, double(i) / payments.Count())) {
             Model()->removeRows(0, Model()->rowCount());
             return false;
         }
