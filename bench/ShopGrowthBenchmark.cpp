@@ -181,6 +181,8 @@ const char *const Rows[] = {
     "Transactions page, Find over all dates",
     "  Export to CSV",
     "  Export to a web page",
+    "Transaction History over 2025: the search before the report",
+    "Transaction History over all dates: the search before the report",
 };
 
 bool IsCount(int r)
@@ -230,18 +232,22 @@ TTransactionSearchCriteria Span(const QDate &from, const QDate &to)
 
 // Transaction History as its settings form runs it: a hidden black-and-white
 // transactions page, filled, then printed or exported.
-void MeasureHistory(std::map<int, double> &row, int first, const TTransactionSearchCriteria &criteria,
+void MeasureHistory(std::map<int, double> &row, int first, int search, const TTransactionSearchCriteria &criteria,
                     const QString &scratch)
 {
     const auto filled = [&] {
         auto page = std::make_unique<TTransactionsPage>(nullptr);
         page->hide();
         page->SetBlackAndWhite(true);
+        page->KeepPrintedCellsOnly();
         page->PopulateFromSearchCriteria(criteria);
         return page;
     };
     {
-        auto page = filled();
+        std::unique_ptr<TTransactionsPage> page;
+        Timed(row, search, [&] { page = filled(); });
+        if (!page)
+            page = filled();
         row[first] = page->InvoiceModel()->rowCount();
         Timed(row, first + 1, [&] { PreviewAndClose(*page); });
         row[first + 2] = page->TransactionBrowseLink()->PageCount();
@@ -343,9 +349,9 @@ std::map<int, double> Measure(const QString &cachedFile, const QString &scratch,
         MeasurePageExport(row, 26, page, scratch);
     }
     Tell(row, told);
-    MeasureHistory(row, 13, Span(QDate(2025, 1, 1), QDate(2025, 12, 31)), scratch);
+    MeasureHistory(row, 13, 28, Span(QDate(2025, 1, 1), QDate(2025, 12, 31)), scratch);
     Tell(row, told);
-    MeasureHistory(row, 18, Span(QDate(2000, 1, 1), QDate(2030, 12, 31)), scratch);
+    MeasureHistory(row, 18, 29, Span(QDate(2000, 1, 1), QDate(2030, 12, 31)), scratch);
     Tell(row, told);
     {
         // The first frame reads the customer's letter and the lists a payment needs.

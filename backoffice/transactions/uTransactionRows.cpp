@@ -5,6 +5,7 @@
 #include "qelStringFuncs.h"
 #include "uQBConnection.h"
 #include "uQBTransactions.h"
+#include "widgets/OutputProgress.h"
 
 #include <cmath>
 #include <memory>
@@ -121,8 +122,9 @@ bool AmountInRange(const TTransactionSearchCriteria &criteria, Currency amount)
 }
 
 // One object search of a kind; a search without results (702) is empty.
-void SearchObjects(TSchedulingData &data, const TTransactionSearchCriteria &criteria, TKind kind,
-                   const std::function<void(TTransactionRow &&row)> &add)
+// False when the progress was cancelled.
+bool SearchObjects(TSchedulingData &data, const TTransactionSearchCriteria &criteria, TKind kind,
+                   const std::function<void(TTransactionRow &&row)> &add, TOutputProgress *progress)
 {
     static const int queryTypes[] = {TibqObjSearch::qtEstimates, TibqObjSearch::qtSalesOrders,
                                      TibqObjSearch::qtInvoices};
@@ -147,7 +149,7 @@ void SearchObjects(TSchedulingData &data, const TTransactionSearchCriteria &crit
     } catch (const EibqObjSearch &error) {
         if (error.Code() != ibq::ErrNotFound)
             throw;
-        return;
+        return true;
     }
     std::unique_ptr<TibqTransaction> txn;
     switch (kind) {
@@ -157,6 +159,8 @@ void SearchObjects(TSchedulingData &data, const TTransactionSearchCriteria &crit
     }
     TibqAddress address;
     for (int i = 0; i < search.ResultCount(); ++i) {
+        if (!OutputGoesOn(progress, double(i) / search.ResultCount()))
+            return false;
         txn->SetQBResponseAggregate(search.Result(i));
         const Currency total =
             CurrencyFromCents(txn->Cents(QStringLiteral("Subtotal")) + txn->Cents(QStringLiteral("SalesTaxTotal")));
@@ -164,6 +168,7 @@ void SearchObjects(TSchedulingData &data, const TTransactionSearchCriteria &crit
             continue;
         add(RowOf(kind, *txn, address));
     }
+    return true;
 }
 
 } // namespace
@@ -187,19 +192,24 @@ bool TransactionMatches(const TTransactionSearchCriteria &criteria, const QStrin
     return criteria.ToDate == 0 || DatePart(criteria.ToDate) >= txnDate;
 }
 
-void SearchTransactions(TSchedulingData &data, const TTransactionSearchCriteria &criteria,
-                        const std::function<void(TTransactionRow &&row)> &add)
+bool SearchTransactions(TSchedulingData &data, const TTransactionSearchCriteria &criteria,
+                        const std::function<void(TTransactionRow &&row)> &add, TOutputProgress *progress)
 {
     if (criteria.CustomerUnknown)
-        return;
+        return true;
+    if (!OutputGoesOn(progress, 0))
+        return false;
     if (!data.GetQBConnection()->SupportsVersion41()) {
-        if (criteria.Type >= 1 && criteria.Type <= 3) {
-            SearchObjects(data, criteria, TKind(criteria.Type - 1), add);
-        } else {
-            for (TKind kind : {TKind::Estimate, TKind::WorkOrder, TKind::Invoice})
-                SearchObjects(data, criteria, kind, add);
+        if (criteria.Type >= 1 && criteria.Type <= 3)
+            return SearchObjects(data, criteria, TKind(criteria.Type - 1), add, progress);
+        int done = 0;
+        for (TKind kind : {TKind::Estimate, TKind::WorkOrder, TKind::Invoice}) {
+            TOutputProgressPart part(progress, done / 3.0, (done + 1) / 3.0);
+            if (!SearchObjects(data, criteria, kind, add, progress ? &part : nullptr))
+                return false;
+            ++done;
         }
-        return;
+        return true;
     }
     const QString name =
         TransactionQuerySendsCustomer(criteria.FromDate, criteria.ToDate) ? criteria.CustomerName : QString();
@@ -208,12 +218,15 @@ void SearchTransactions(TSchedulingData &data, const TTransactionSearchCriteria 
                    criteria.FromAmount ? QVariant(*criteria.FromAmount) : QVariant(),
                    criteria.ToAmount ? QVariant(*criteria.ToAmount) : QVariant());
     for (int i = 0; i < list->Count(); ++i) {
+        if (!OutputGoesOn(progress, double(i) / list->Count()))
+            return false;
         const uQBTransactions::TQBTransaction &txn = *list->GetItem(i);
         // A search by number shows whatever the query returned.
         if (criteria.RefNumber.isEmpty() && !TransactionMatches(criteria, txn.EntityName, txn.TxnDate, txn.Amount))
             continue;
         add(RowOf(txn));
     }
+    return true;
 }
 
 } // namespace korv

@@ -16,6 +16,7 @@
 
 namespace korv {
 
+class TOutputProgress;
 class TSchedulingData;
 
 struct TTransactionAddress {
@@ -61,7 +62,9 @@ bool TransactionMatches(const TTransactionSearchCriteria &criteria, const QStrin
 // invoices). A search by reference number shows every transaction the query
 // returns. QuickBooks errors pass on; rows handed over before stay. A
 // search for an unknown customer finds nothing and asks QuickBooks nothing.
-void SearchTransactions(TSchedulingData &data, const TTransactionSearchCriteria &criteria,
-                        const std::function<void(TTransactionRow &&row)> &add);
+// With a progress, each row handed over is a step; false when it was
+// cancelled, and no row is handed over after that.
+bool SearchTransactions(TSchedulingData &data, const TTransactionSearchCriteria &criteria,
+                        const std::function<void(TTransactionRow &&row)> &add, TOutputProgress *progress = nullptr);
 
 } // namespace korv

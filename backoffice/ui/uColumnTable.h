@@ -148,12 +148,19 @@ template <class TRecord> void SetColumnWidths(DataGrid &grid, TColumnTable<TReco
 // A read-only row of items showing the record. An empty value leaves its
 // cell without data (nor alignment); a check column's value is the cell's
 // check state. With a value role, each cell with a value keeps its typed
-// value in that role too.
+// value in that role too. With `kept`, a column it marks false gets no item:
+// its cell stays empty.
 template <class TRecord>
-QList<QStandardItem *> ColumnItems(TColumnTable<TRecord> columns, const TRecord &record, int valueRole = -1)
+QList<QStandardItem *> ColumnItems(TColumnTable<TRecord> columns, const TRecord &record, int valueRole = -1,
+                                   const QList<bool> *kept = nullptr)
 {
     QList<QStandardItem *> row;
+    row.reserve(qsizetype(columns.size()));
     for (const TListColumn<TRecord> &column : columns) {
+        if (kept && !kept->value(column.Id, true)) {
+            row << nullptr;
+            continue;
+        }
         auto *item = new QStandardItem;
         item->setEditable(false);
         if (const QVariant value = column.Value ? column.Value(record) : QVariant(); value.isValid()) {

@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace korv {
@@ -458,6 +459,10 @@ DataGrid::DataGrid(QWidget *parent)
     connect(m_proxy, &QAbstractItemModel::dataChanged, this, &DataGrid::ScheduleSummaries);
     connect(m_proxy, &QAbstractItemModel::columnsInserted, this, &DataGrid::ScheduleSummaries);
     connect(m_proxy, &QAbstractItemModel::columnsRemoved, this, &DataGrid::ScheduleSummaries);
+    connect(m_grouping, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (std::exchange(m_summariesHeld, false))
+            ScheduleSummaries();
+    });
 }
 
 void DataGrid::SetModel(QAbstractItemModel *model)
@@ -1009,6 +1014,12 @@ void DataGrid::ScheduleSummaries()
 void DataGrid::UpdateSummaries()
 {
     m_summariesPending = false;
+    // Rows added in one change (a search that lets events through as it
+    // fills the grid) are summed once, when the change ends.
+    if (m_grouping->IsChanging()) {
+        m_summariesHeld = true;
+        return;
+    }
     m_footer->ClearTexts();
     for (auto it = m_summaries.cbegin(); it != m_summaries.cend(); ++it)
         m_footer->SetCellText(it.key(), SummaryText(it.key()));

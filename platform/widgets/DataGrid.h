@@ -274,6 +274,7 @@ private:
     bool m_autoWidth = false;
     bool m_customization = true;
     bool m_summariesPending = false;
+    bool m_summariesHeld = false;   // asked for while the grouping held a change
     QHash<int, int> m_designWidths;
     std::optional<QJsonObject> m_defaultLayout;
 };

@@ -54,6 +54,7 @@ public:
     // Source changes while the caller batches them rebuild the rows once.
     void BeginChange();
     void EndChange();
+    bool IsChanging() const { return m_changeDepth > 0; }
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &child) const override;

@@ -20,6 +20,12 @@ public:
     virtual bool Step(double done) = 0;
 };
 
+// Steps the progress, where there is one; false once it was cancelled.
+inline bool OutputGoesOn(TOutputProgress *progress, double done)
+{
+    return !progress || progress->Step(done);
+}
+
 // One part of a larger output: its own 0 to 1 is from..to of the whole.
 class TOutputProgressPart : public TOutputProgress {
 public:

@@ -7,6 +7,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/GridExport.h"
 #include "widgets/GridGroupingModel.h"
+#include "widgets/OutputProgress.h"
 #include "widgets/ReportLink.h"
 
 #include <QLocale>
@@ -100,22 +101,29 @@ TPaymentReportPage::TPaymentReportPage(QWidget *owner) : TListReportPage(owner, 
     SetColumns(TColumnTable<TQBReceivedPayment>(PaymentColumns));
 }
 
-void TPaymentReportPage::PopulateFromSearchCriteria(const TPaymentSearchCriteria &criteria)
+bool TPaymentReportPage::PopulateFromSearchCriteria(const TPaymentSearchCriteria &criteria, TOutputProgress *progress)
 {
     TSchedulingData *data = SchedulingData();
     if (!data)
-        return;
+        return true;
     const BusyCursorScope busy;
+    if (!OutputGoesOn(progress, 0))
+        return false;
     TQBReceivedPaymentList &payments = *data->GetReceivedPayments();
     const auto day = [](const QDate &date) { return date.isValid() ? ToDate(date) : 0.0; };
     payments.Populate(PaymentQueryName(criteria), criteria.RefNumber, day(criteria.FromDate), day(criteria.ToDate));
     for (int i = 0; i < payments.Count(); ++i) {
+        if (!OutputGoesOn(progress, double(i) / payments.Count())) {
+            Model()->removeRows(0, Model()->rowCount());
+            return false;
+        }
         const TQBReceivedPayment &payment = *payments.GetItem(i);
         if (!PaymentPassesSearch(payment, criteria))
             continue;
         AppendRecord(TColumnTable<TQBReceivedPayment>(PaymentColumns), payment);
     }
     Finish(MethodColumn, TransactionDateColumn);
+    return true;
 }
 
 } // namespace korv

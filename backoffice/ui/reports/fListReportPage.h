@@ -14,6 +14,7 @@
 namespace korv {
 
 class TGridReportLink;
+class TOutputProgress;
 
 class TListReportPage : public QFrame {
     Q_OBJECT
@@ -63,7 +64,8 @@ class TPaymentReportPage : public TListReportPage {
 public:
     enum Column { CustomerNameColumn, TransactionDateColumn, RefNumberColumn, AmountColumn, MethodColumn, ColumnCount };
     explicit TPaymentReportPage(QWidget *owner = nullptr);
-    void PopulateFromSearchCriteria(const TPaymentSearchCriteria &criteria);
+    // With a progress, a cancelled search leaves no rows: false.
+    bool PopulateFromSearchCriteria(const TPaymentSearchCriteria &criteria, TOutputProgress *progress = nullptr);
 };
 
 } // namespace korv

@@ -15,6 +15,7 @@
 #include "uReportOutput.h"
 #include "widgets/GizmoHeader.h"
 #include "widgets/MessageBox.h"
+#include "widgets/OutputProgress.h"
 #include "uApplicationWindow.h"
 
 #include <QAction>
@@ -31,6 +32,19 @@
 #include <cmath>
 
 namespace korv {
+
+namespace {
+
+// The search a report runs before it prints or exports, under a progress
+// window of its own once it has taken about a second; false when cancelled.
+template <class TPage, class TCriteria>
+bool Searched(const TCriteria &criteria, TPage &page, const QString &instruction, QWidget *form)
+{
+    TOutputProgressWindow progress(instruction, form);
+    return page.PopulateFromSearchCriteria(criteria, &progress);
+}
+
+} // namespace
 
 TListReportSettingsForm::TListReportSettingsForm(QWidget *parent, const QDate &today)
     : QDialog(parent), m_todayDate(today)
@@ -227,7 +241,8 @@ void TPaymentReportSettingsForm::RunReport(bool exportToFile)
     };
     criteria.FromAmount = cents(AmountOf(FromBalanceEdit()));
     criteria.ToAmount = cents(AmountOf(ToBalanceEdit()));
-    page.PopulateFromSearchCriteria(criteria);
+    if (!Searched(criteria, page, QStringLiteral("Searching for the payments"), this))
+        return;
     if (exportToFile)
         page.ExportToFile();
     else
@@ -271,6 +286,7 @@ void TTransactionReportSettingsForm::RunReport(bool exportToFile)
     TTransactionsPage page(this);
     page.hide();
     page.SetBlackAndWhite(true);
+    page.KeepPrintedCellsOnly();
     TTransactionSearchCriteria criteria;
     criteria.Type = m_typeCombo->currentIndex();
     criteria.CustomerName = *customer;
@@ -278,7 +294,8 @@ void TTransactionReportSettingsForm::RunReport(bool exportToFile)
     criteria.ToDate = ToDate(ToEdit()->date());
     criteria.FromAmount = AmountOf(FromBalanceEdit());
     criteria.ToAmount = AmountOf(ToBalanceEdit());
-    page.PopulateFromSearchCriteria(criteria);
+    if (!Searched(criteria, page, QStringLiteral("Searching for the transactions"), this))
+        return;
     if (exportToFile)
         page.ExportToFile();
     else

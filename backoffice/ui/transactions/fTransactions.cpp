@@ -281,10 +281,20 @@ TTransactionsPage::~TTransactionsPage()
 
 void TTransactionsPage::AddRow(TTransactionRow &&row)
 {
-    m_model->appendRow(ColumnItems(TColumnTable<TTransactionRow>(Columns), row, ValueRole));
+    m_model->appendRow(ColumnItems(TColumnTable<TTransactionRow>(Columns), row, ValueRole,
+                                   m_printedColumns.isEmpty() ? nullptr : &m_printedColumns));
 }
 
-void TTransactionsPage::PopulateFromSearchCriteria(const TTransactionSearchCriteria &criteria)
+void TTransactionsPage::KeepPrintedCellsOnly()
+{
+    const QList<int> grouped = m_grid->GroupedColumns();
+    m_printedColumns.clear();
+    for (int column = 0; column < ColumnCount; ++column)
+        m_printedColumns << (m_grid->IsColumnVisible(column) || grouped.contains(column));
+}
+
+bool TTransactionsPage::PopulateFromSearchCriteria(const TTransactionSearchCriteria &criteria,
+                                                   TOutputProgress *progress)
 {
     QElapsedTimer elapsed;
     elapsed.start();
@@ -306,8 +316,12 @@ void TTransactionsPage::PopulateFromSearchCriteria(const TTransactionSearchCrite
     TSchedulingData *data = SchedulingData();
     if (!data)
         throw Exception(QStringLiteral("The scheduling data module is not available."));
-    SearchTransactions(*data, criteria, [this](TTransactionRow &&row) { AddRow(std::move(row)); });
+    if (!SearchTransactions(*data, criteria, [this](TTransactionRow &&row) { AddRow(std::move(row)); }, progress)) {
+        m_model->removeRows(0, m_model->rowCount());
+        return false;
+    }
     m_criteria = criteria;
+    return true;
 }
 
 void TTransactionsPage::PaymentApplied(const QString &txnId, Currency amount)
@@ -327,7 +341,7 @@ void TTransactionsPage::PaymentApplied(const QString &txnId, Currency amount)
 int TTransactionsPage::FindTransactionRow(const QString &txnId) const
 {
     for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (m_model->item(row, TransactionIdColumn)->text().compare(txnId, Qt::CaseInsensitive) == 0)
+        if (m_model->index(row, TransactionIdColumn).data().toString().compare(txnId, Qt::CaseInsensitive) == 0)
             return row;
     }
     return -1;

@@ -14,6 +14,7 @@ namespace korv {
 
 class DataGrid;
 class TGridReportLink;
+class TOutputProgress;
 class TkxMessageReceiver;
 
 // "Browse Transactions": the QuickBooks estimates, work orders and invoices
@@ -46,11 +47,16 @@ public:
     // Replaces the rows by the transactions that match and remembers the
     // criteria for Refresh. QuickBooks errors pass on once the view, the
     // cursor and the active window are restored; rows found before stay.
-    void PopulateFromSearchCriteria(const TTransactionSearchCriteria &criteria);
+    // With a progress, a cancelled search leaves no rows: false.
+    bool PopulateFromSearchCriteria(const TTransactionSearchCriteria &criteria, TOutputProgress *progress = nullptr);
     const TTransactionSearchCriteria &SearchCriteria() const { return m_criteria; }
     // Black-and-white styles for printed and exported reports.
     void SetBlackAndWhite(bool on);
     bool IsBlackAndWhite() const { return m_blackAndWhite; }
+    // A page filled only to be printed or exported keeps the cells of its
+    // shown and grouped columns alone: a row of a grown company's report then
+    // costs a few items, not one per column.
+    void KeepPrintedCellsOnly();
     // Asks for a file ("Export report to file") and writes the grid to it by
     // its extension; answers the file written, empty when cancelled.
     QString ExportToFile();
@@ -92,6 +98,7 @@ private:
     std::unique_ptr<TkxMessageReceiver> m_receiver;
     TTransactionSearchCriteria m_criteria;
     bool m_blackAndWhite = false;
+    QList<bool> m_printedColumns;   // empty: every column is kept
 };
 
 // Registers the page, the "Transactions" navigation group with the

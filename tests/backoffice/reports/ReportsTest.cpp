@@ -5,6 +5,11 @@
 
 #include "ReportsFixture.h"
 
+#include "widgets/OutputProgress.h"
+
+#include <QDialogButtonBox>
+#include <QThread>
+
 namespace korv::test {
 namespace {
 
@@ -260,6 +265,79 @@ TEST_F(ReportsTest, ThePaymentReportGroupsByMethodAndExports)
     m_exportFile.clear();
     form.ExportButton()->click();
     EXPECT_EQ(m_shown.previews, 1);
+}
+
+// A report's rows keep only the cells it prints, the shown columns and the
+// customer it groups by: a few items a row, not one per column of the page.
+TEST_F(ReportsTest, TheTransactionReportKeepsOnlyThePrintedCellsOfARow)
+{
+    int rows = 0, items = 0;
+    PrintingSeams().Preview = [&](TReportLink &link, TPreviewWindowStyle) {
+        const QAbstractItemModel *model = static_cast<TGridReportLink &>(link).Grid()->Model();
+        rows = model->rowCount();
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < model->columnCount(); ++column)
+                items += static_cast<const QStandardItemModel *>(model)->item(row, column) != nullptr;
+        Capture(link);
+    };
+    TTransactionReportSettingsForm form(nullptr, QDate(2010, 3, 20));
+    form.ThisMonthRadioButton()->click();
+    form.ReportButton()->click();
+    ASSERT_GT(rows, 1);
+    EXPECT_EQ(items, rows * 5);   // date, number, total, type and the customer
+    // The rows print whole under their four customers, above the footer.
+    ASSERT_EQ(m_shown.pages.size(), 1);
+    const QStringList &lines = m_shown.pages[0];
+    EXPECT_EQ(lines.size(), rows + 4 + 1) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines.filter(QRegularExpression(u"\t1001\t112.50\tEstimate$"_s)).size(), 1);
+}
+
+// A search that takes over a second shows its progress window before the
+// report; Cancel there stops it: no preview, no file, the settings as they were.
+TEST_F(ReportsTest, ALongSearchBeforeAReportShowsItsProgressAndStopsOnCancel)
+{
+    m_intercept = [](const testsvc::TQBStandInRequest &request) {
+        if (request.Text.contains(u"TransactionQueryRq"_s) || request.Text.contains(u"ReceivePaymentQueryRq"_s))
+            QThread::msleep(TOutputProgressWindow::ShowAfterMs + 100);
+        return QByteArray();
+    };
+    // Cancels the progress window as soon as it shows.
+    int shown = 0;
+    QTimer canceller;
+    canceller.setInterval(10);
+    QObject::connect(&canceller, &QTimer::timeout, [&shown] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->objectName() == u"OutputProgressDialog"_s && window->isVisible()) {
+                ++shown;
+                window->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+            }
+    });
+    canceller.start();
+    QTemporaryDir folder;
+    m_exportFile = folder.filePath(u"history.csv"_s);
+    TTransactionReportSettingsForm transaction(nullptr, QDate(2010, 3, 20));
+    TPaymentReportSettingsForm payment(nullptr, QDate(2010, 3, 20));
+    const std::pair<TListReportSettingsForm *, QPushButton *> forms[] = {{&transaction, transaction.ExportButton()},
+                                                                         {&payment, payment.ExportButton()}};
+    for (const auto &[form, exportButton] : forms) {
+        form->show();
+        form->ThisMonthRadioButton()->click();
+        for (QPushButton *button : {form->ReportButton(), exportButton}) {
+            SCOPED_TRACE((form->objectName() + u' ' + button->text()).toStdString());
+            const int before = shown;
+            button->click();
+            EXPECT_EQ(shown, before + 1);
+            EXPECT_EQ(m_shown.previews, 0);
+            EXPECT_FALSE(QFile::exists(m_exportFile));
+            EXPECT_TRUE(form->isVisible() && form->isEnabled());
+            EXPECT_TRUE(form->ThisMonthRadioButton()->isChecked());
+        }
+    }
+    // Answered at once, the same settings report as ever.
+    m_intercept = {};
+    transaction.ReportButton()->click();
+    EXPECT_EQ(m_shown.previews, 1);
+    EXPECT_EQ(shown, 4);
 }
 
 // Tab goes from the amounts through the date span to Report and Cancel.

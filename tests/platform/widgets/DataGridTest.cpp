@@ -3,6 +3,7 @@
 #include "WidgetTestSupport.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridFooter.h"
+#include "widgets/GridGroupingModel.h"
 #include "widgets/ReportLink.h"
 
 #include <QContextMenuEvent>
@@ -96,6 +97,31 @@ TEST(DataGrid, FooterSummariesFollowTheRows)
     EXPECT_FALSE(log.grid.SummaryValue(1).has_value());
     EXPECT_EQ(log.grid.Footer()->CellText(1), QString());
     EXPECT_EQ(log.grid.EmptyText(), QStringLiteral("There are no items to show in this view."));
+}
+
+// Rows added in one change, with events let through as they come (a long
+// search showing its progress), are summed once when the change ends, not
+// again at every pass of the event loop.
+TEST(DataGrid, RowsAddedInOneChangeAreSummedOnceItEnds)
+{
+    LogGrid log;
+    int summed = 0;
+    log.grid.SetSummaryFormatter([&summed](int, SummaryKind, double value) {
+        ++summed;
+        return QString::number(value);
+    });
+    QCoreApplication::processEvents();
+    log.grid.GroupingModel()->BeginChange();
+    summed = 0;
+    for (int pass = 0; pass < 20; ++pass) {
+        log.AddRow(QStringLiteral("kxUserServices:Ping"), 100, 1);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(summed, 0);
+    log.grid.GroupingModel()->EndChange();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(summed, 3);   // once for each summed column
+    EXPECT_EQ(log.grid.Footer()->CellText(2), QStringLiteral("1055"));
 }
 
 TEST(DataGrid, FooterCellsLineUpWithTheirColumns)
