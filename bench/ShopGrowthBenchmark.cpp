@@ -199,12 +199,13 @@ double CapMs()
     return (set.isEmpty() ? 60.0 : set.toDouble()) * 1000;
 }
 
-// A row that took too long at the smaller size is left out (NaN) at this one.
+// A row that took too long at the smaller size is left out (NaN) at this one;
+// one that can be repeated is the best of a few runs.
 template <class F>
-void Timed(std::map<int, double> &row, int r, F &&f)
+void Timed(std::map<int, double> &row, int r, F &&f, int runs = 1)
 {
     const auto before = g_previous.find(r);
-    row[r] = before != g_previous.end() && !(before->second <= CapMs()) ? std::nan("") : Ms(f);
+    row[r] = before != g_previous.end() && !(before->second <= CapMs()) ? std::nan("") : BestMs(runs, f);
 }
 
 // The print preview as the user waits for it: the window opens once every
@@ -257,7 +258,7 @@ void MeasureHistory(std::map<int, double> &row, int first, int search, const TTr
         auto page = filled();
         const QString file = scratch + QStringLiteral("/history.") + QLatin1StringView(suffixes[i]);
         SetReportExportFileChooser([&](QWidget *) { return file; });
-        Timed(row, first + 3 + i, [&] { page->ExportToFile(); });
+        Timed(row, first + 3 + i, [&] { page->ExportToFile(); }, 3);
     }
     SetReportExportFileChooser({});
 }
@@ -269,7 +270,7 @@ void MeasurePageExport(std::map<int, double> &row, int first, TTransactionsPage 
     for (int i = 0; i < 2; ++i) {
         const QString file = scratch + QStringLiteral("/page.") + QLatin1StringView(suffixes[i]);
         SetReportExportFileChooser([&](QWidget *) { return file; });
-        Timed(row, first + i, [&] { page.ExportToFile(); });
+        Timed(row, first + i, [&] { page.ExportToFile(); }, 3);
     }
     SetReportExportFileChooser({});
 }
