@@ -183,6 +183,7 @@ const char *const Rows[] = {
     "  Export to a web page",
     "Transaction History over 2025: the search before the report",
     "Transaction History over all dates: the search before the report",
+    "customer picker, letter M: of it, waiting for the stand-in",
 };
 
 bool IsCount(int r)
@@ -388,7 +389,9 @@ std::map<int, double> Measure(const QString &cachedFile, const QString &scratch,
                 picker.repaint();
             });
         };
+        g_standInMs = 0;
         row[6] = letter("M");
+        row[30] = g_standInMs;
         letter("S");
         row[7] = letter("M");
     }
