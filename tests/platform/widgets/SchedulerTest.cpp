@@ -1,5 +1,7 @@
 #include "SchedulerFixture.h"
 
+#include "ClickCharacter.h"
+
 #include <QApplication>
 
 using namespace Qt::Literals::StringLiterals;
@@ -673,15 +675,7 @@ TEST_F(EditorFixture, RefusesAnEndBeforeTheStartAndKeepsAllDayWhole)
     EXPECT_EQ(storage.EventCount(), 0);
 }
 
-// Clicks the character at `index` of a date or time edit, as a user does.
-void ClickCharacter(QDateTimeEdit *edit, int index)
-{
-    QLineEdit *line = edit->findChild<QLineEdit *>();
-    int x = 0;
-    while (x < line->width() && line->cursorPositionAt(QPoint(x, line->height() / 2)) <= index)
-        ++x;
-    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x - 1, line->height() / 2));
-}
+using korv::test::ClickCharacter;
 
 // Digits typed after a click on a part of a time or date replace that part.
 TEST_F(EditorFixture, DigitsTypedIntoAClickedPartReplaceIt)

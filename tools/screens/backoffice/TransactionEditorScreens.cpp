@@ -3,11 +3,11 @@
 #include "TransactionEditorFixture.h"
 #include "ScreenFolder.h"
 
+#include "ClickCharacter.h"
 #include "WidgetTree.h"
 #include "fSchedulingOptions.h"
 #include "widgets/FlowPanel.h"
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QScreen>
 #include <QTimeEdit>
 
@@ -63,16 +63,7 @@ TEST_F(TransactionEditorScreens, SavedInvoice)
     SaveWidgetTree(*editor, name + u".txt"_s);
 }
 
-// Clicks just before the character at index, as a user clicking into that
-// part of a time does.
-void ClickCharacter(QDateTimeEdit *edit, int index)
-{
-    QLineEdit *line = edit->findChild<QLineEdit *>();
-    int x = 0;
-    while (x < line->width() && line->cursorPositionAt(QPoint(x, line->height() / 2)) <= index)
-        ++x;
-    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x - 1, line->height() / 2));
-}
+using korv::test::ClickCharacter;
 
 // A new appointment with its times typed: 9 into the start's hour, then
 // 10 and 30 into the end's hour and minutes.
