@@ -919,6 +919,22 @@ TEST_F(TransactionEditorTest, KeysOpenTheItemPickerOnAnEmptyLine)
     EXPECT_FALSE(status.Overwrite());
 }
 
+// Opening the item picker and leaving it with Escape changes nothing, so
+// closing the editor asks nothing.
+TEST_F(TransactionEditorTest, AnItemPickerLeftWithEscapeChangesNothing)
+{
+    TKeysEditor keys = ShowForKeys(NewEditor(u"Invoice"_s));
+    ASSERT_FALSE(keys.editor->Modified());
+    for (const Qt::Key key : {Qt::Key_F4, Qt::Key_Insert}) {
+        keys.items->FocusLine(0, TTransactionLineModel::ItemNameColumn);
+        Press(key);
+        ASSERT_NE(keys.items->DropDown(), nullptr);
+        Press(Qt::Key_Escape);
+        EXPECT_EQ(keys.items->DropDown(), nullptr);
+        EXPECT_FALSE(keys.editor->Modified()) << "after " << QKeySequence(key).toString().toStdString();
+    }
+}
+
 // Enter in the line grid edits the cell (an item picker for the Item cell)
 // and ends an edit; it never reaches OK. Elsewhere it still answers OK.
 TEST_F(TransactionEditorTest, EnterInTheLineGridEditsAndNeverSaves)
