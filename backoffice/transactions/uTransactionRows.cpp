@@ -205,7 +205,7 @@ bool SearchTransactions(TSchedulingData &data, const TTransactionSearchCriteria 
         int done = 0;
         for (TKind kind : {TKind::Estimate, TKind::WorkOrder, TKind::Invoice}) {
             TOutputProgressPart part(progress, done / 3.0, (done + 1) / 3.0);
-            if (!SearchObjects(data, criteria, kind, add, progress ? &part : nullptr))
+            if (!SearchObjects(data, criteria, kind, add, &part))
                 return false;
             ++done;
         }

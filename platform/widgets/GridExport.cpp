@@ -169,7 +169,7 @@ std::optional<Table> ReadGrid(const DataGrid &grid, bool groupTotals, TOutputPro
         }
     };
     for (int row = 0; row < rows.rowCount(); ++row) {
-        if (progress && !progress->Step(double(row) / rows.rowCount()))
+        if (!OutputGoesOn(progress, double(row) / rows.rowCount()))
             return std::nullopt;
         Row line;
         if (rows.IsGroupRow(row)) {
@@ -253,7 +253,7 @@ QString XmlSafe(const QString &text)
 // Whether the writing goes on at a row of the table.
 bool WritingGoesOn(TOutputProgress *progress, const Table &table, const Row &row)
 {
-    return !progress || progress->Step(double(&row - table.rows.data()) / double(table.rows.size()));
+    return OutputGoesOn(progress, double(&row - table.rows.data()) / double(table.rows.size()));
 }
 
 std::optional<QByteArray> WriteExcel(const Table &table, TOutputProgress *progress)

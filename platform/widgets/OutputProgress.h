@@ -30,7 +30,7 @@ inline bool OutputGoesOn(TOutputProgress *progress, double done)
 class TOutputProgressPart : public TOutputProgress {
 public:
     TOutputProgressPart(TOutputProgress *whole, double from, double to) : m_whole(whole), m_from(from), m_to(to) {}
-    bool Step(double done) override { return !m_whole || m_whole->Step(m_from + done * (m_to - m_from)); }
+    bool Step(double done) override { return OutputGoesOn(m_whole, m_from + done * (m_to - m_from)); }
 
 private:
     TOutputProgress *m_whole;

@@ -178,7 +178,7 @@ int TComponentPrinter::Render(TReportLink &link, QPrinter &printer, TOutputProgr
         throw EPrintingError(QStringLiteral("The report \"%1\" could not be sent to the printer.").arg(link.Name()));
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     for (int page = 0; page < count; ++page) {
-        if (progress && !progress->Step(0.5 + 0.5 * page / count)) {
+        if (!OutputGoesOn(progress, 0.5 + 0.5 * page / count)) {
             // No part of a cancelled report is printed, nor left in a file.
             // A preview's pages are the preview's own: they go with it.
             if (job)

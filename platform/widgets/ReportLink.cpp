@@ -190,7 +190,7 @@ int TReportLink::PrepareOutput(QPaintDevice *device, TOutputProgress *progress)
 
 bool TReportLink::PaginationGoesOn(double done)
 {
-    m_cancelled = m_cancelled || (m_progress && !m_progress->Step(done));
+    m_cancelled = m_cancelled || !OutputGoesOn(m_progress, done);
     return !m_cancelled;
 }
 

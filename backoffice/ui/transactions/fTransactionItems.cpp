@@ -348,10 +348,7 @@ void TTransactionItemsFrame::AddNewItemLine()
         return;
     // The row offers a new item, whichever column the click lands in; the
     // item goes on the first empty line rather than below the empty ones.
-    int lastFilled = -1;
-    for (int row = 0; row < m_lines->Count(); ++row)
-        if (!IsBlank(m_lines->Line(row)))
-            lastFilled = row;
+    const int lastFilled = LastFilledLine();
     if (lastFilled + 1 < m_lines->Count())
         OpenItemPickerOnLine(lastFilled + 1);
     else
@@ -692,13 +689,17 @@ QList<int> TTransactionItemsFrame::TabColumns() const
     return columns;
 }
 
+int TTransactionItemsFrame::LastFilledLine() const
+{
+    for (int row = m_lines->Count() - 1; row >= 0; --row)
+        if (!IsBlank(m_lines->Line(row)))
+            return row;
+    return -1;
+}
+
 int TTransactionItemsFrame::LastTabLine() const
 {
-    int last = -1;
-    for (int row = 0; row < m_lines->Count(); ++row)
-        if (!IsBlank(m_lines->Line(row)))
-            last = row;
-    return qMin(qMax(last + 1, FocusedLine()), m_lines->Count() - 1);
+    return qMin(qMax(LastFilledLine() + 1, FocusedLine()), m_lines->Count() - 1);
 }
 
 void TTransactionItemsFrame::EditFocusedCell()

@@ -103,6 +103,8 @@ private:
     void LeaveGrid(bool forward);
     // The shown columns in the order they are shown.
     QList<int> TabColumns() const;
+    // The last line that holds anything, -1 when none does.
+    int LastFilledLine() const;
     // The line after the last one that holds anything, or the focused line
     // when that is further down; Tab goes no further.
     int LastTabLine() const;
