@@ -2,6 +2,7 @@
 
 #include <netdb.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -175,13 +176,43 @@ private:
 // request.
 thread_local TDeadlineStream *t_connection = nullptr;
 
-void RefuseBody(httplib::Response &response, size_t limit)
+// Answers a request whose body is not read; the connection closes after it.
+void RefuseBody(httplib::Response &response, int status, const std::string &reason)
 {
-    response.status = 413;
-    response.set_content("The request body is larger than the limit of " + std::to_string(limit) + " bytes.",
-                         "text/plain");
+    response.status = status;
+    response.set_content(reason, "text/plain");
     if (t_connection)
         t_connection->RefuseBody();
+}
+
+void RefuseBody(httplib::Response &response, size_t limit)
+{
+    RefuseBody(response, 413, "The request body is larger than the limit of " + std::to_string(limit) + " bytes.");
+}
+
+// The library would inflate an encoded body past every limit on its bytes,
+// and no client of these services encodes one (messages carry their own
+// compression): any coding but "identity" is refused.
+bool RefusedEncoding(const httplib::Request &request, httplib::Response &response)
+{
+    for (size_t i = 0; i < request.get_header_value_count("Content-Encoding"); ++i) {
+        const std::string coding = request.get_header_value("Content-Encoding", i);
+        if (coding.empty() || strcasecmp(coding.c_str(), "identity") == 0)
+            continue;
+        RefuseBody(response, 415, "A request body with Content-Encoding \"" + coding.substr(0, 64) +
+                                      "\" is not accepted: send it as it is.");
+        return true;
+    }
+    return false;
+}
+
+// Several ranges would be answered as one multipart body built in memory,
+// a copy of the file for each range: a request is answered with one range
+// or, asking for more, with the whole file.
+void KeepOneRange(httplib::Request &request)
+{
+    if (request.ranges.size() > 1)
+        request.ranges.clear();
 }
 
 // Runs each connection on a thread of its own: threads are started as
@@ -250,23 +281,28 @@ TBoundedHTTPServer::TBoundedHTTPServer(const THTTPLimits &limits) : m_limits(lim
         return request.has_header("Content-Length") &&
                request.get_header_value<uint64_t>("Content-Length") > payload_max_length_;
     };
-    // A client that waits for "100 Continue" sends nothing of a body past the limit.
+        // A client that waits for "100 Continue" sends nothing of a refused body.
     set_expect_100_continue_handler([this, announcedTooLarge](const httplib::Request &request,
                                                                httplib::Response &response) {
+        if (RefusedEncoding(request, response))
+            return response.status;
         if (!announcedTooLarge(request))
             return 100;
         RefuseBody(response, payload_max_length_);
         return 413;
     });
     set_pre_routing_handler([this, announcedTooLarge](const httplib::Request &request, httplib::Response &response) {
+        if (RefusedEncoding(request, response))
+            return HandlerResponse::Handled;
         if (!announcedTooLarge(request))
             return HandlerResponse::Unhandled;
         RefuseBody(response, payload_max_length_);
         return HandlerResponse::Handled;
     });
-    // A chunked body that ran past the limit failed its read ("400").
+    // A chunked body that ran past the limit failed its read ("400"); the
+    // refusals above have their answer already.
     set_error_handler(HandlerWithResponse([this](const httplib::Request &, httplib::Response &response) {
-        if (!t_connection || !t_connection->BodyRefused() || response.status == 413)
+        if (!t_connection || !t_connection->BodyRefused() || response.status == 413 || response.status == 415)
             return HandlerResponse::Unhandled;
         RefuseBody(response, payload_max_length_);
         return HandlerResponse::Handled;
@@ -299,7 +335,8 @@ bool TBoundedHTTPServer::process_and_close_socket(socket_t sock)
         stream.SetReadDeadline(Clock::now() + m_limits.HeaderTimeout);
         t_connection = &stream;
         bool closed = false;
-        served = process_request(stream, left == 1, closed, [&](httplib::Request &) {
+        served = process_request(stream, left == 1, closed, [&](httplib::Request &request) {
+            KeepOneRange(request);
             stream.SetReadDeadline(Clock::now() + m_limits.BodyTimeout);
             stream.LimitBody(payload_max_length_);
         });

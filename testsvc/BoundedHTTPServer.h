@@ -14,7 +14,8 @@ namespace korv::testsvc {
 // A body larger than the payload limit (set_payload_max_length) is refused
 // with 413 and the connection closed: by its Content-Length, before any of
 // it is read; sent in chunks, as soon as its bytes (chunk lines counted)
-// pass the limit.
+// pass the limit. A body with a Content-Encoding is refused unread with
+// 415. A request for several ranges is answered with the whole content.
 class TBoundedHTTPServer : public httplib::Server {
 public:
     explicit TBoundedHTTPServer(const THTTPLimits &limits = {});

@@ -1,8 +1,12 @@
 // Clients that send their requests a little at a time, or nothing at all:
 // the HTTP host keeps answering everyone else, and cuts off a request that
-// does not arrive in time.
+// does not arrive in time. Requests whose answer would cost far more than
+// their bytes (bodies past the limit, encoded bodies, many ranges) are
+// answered without it.
+#include "ChatService.h"
 #include "HTTPServiceHost.h"
 #include "ROServer.h"
+#include "ROZlib.h"
 
 #include <httplib.h>
 #include <gtest/gtest.h>
@@ -210,6 +214,61 @@ TEST(HTTPServiceHostTest, ABodyPastItsLimitIsRefusedUnread)
     ASSERT_TRUE(result) << httplib::to_string(result.error());
     EXPECT_EQ(result->status, 500);
     EXPECT_NE(result->body.find("The request is not a message"), std::string::npos);
+}
+
+// A body with a Content-Encoding is refused before the library inflates
+// it: on the remoting route and on the chat service's, each with bodies
+// that inflate past its limit.
+TEST(HTTPServiceHostTest, AnEncodedBodyIsRefusedUninflated)
+{
+    TROServer main;
+    TROServer chat(testsvc::ChatServerLimits());
+    for (TROServer *server : {&main, &chat}) {
+        testsvc::THTTPServiceHost host(*server);
+        const int port = host.Start();
+        // Small on the wire, past the route's limit once inflated.
+        const QByteArray body = ZlibCompress(QByteArray(server->MaxRequestStreamSize() + 1024 * 1024, '\0'));
+        ASSERT_LT(body.size(), server->MaxRequestStreamSize());
+        for (const char *coding : {"gzip", "deflate"}) {
+            httplib::Client client("127.0.0.1", port);
+            client.set_read_timeout(10);
+            const httplib::Result result = client.Post("/BIN", {{"Content-Encoding", coding}},
+                                                       body.constData(), size_t(body.size()),
+                                                       "application/octet-stream");
+            const std::string what = std::string(coding) + " to a route of " +
+                                     std::to_string(server->MaxRequestStreamSize()) + " bytes";
+            ASSERT_TRUE(result) << what << ": " << httplib::to_string(result.error());
+            EXPECT_EQ(result->status, 415) << what << ": " << result->body.substr(0, 200);
+            EXPECT_NE(result->body.find("Content-Encoding"), std::string::npos) << what << ": " << result->body;
+        }
+    }
+}
+
+// A request for many ranges of a download gets the file once, whole; one
+// range gets that range.
+TEST(HTTPServiceHostTest, ManyRangesAreAnsweredWithTheWholeFileAndOneWithItsRange)
+{
+    TROServer server;
+    testsvc::THTTPServiceHost host(server);
+    const int port = host.Start();
+    const QByteArray setup = testsvc::THTTPServiceHost::SampleSetup();
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(10);
+
+    std::string ranges = "bytes=0-";
+    for (int i = 0; i < 50; ++i)
+        ranges += ",0-";
+    httplib::Result result = client.Get("/updates/Setup.bin", {{"Range", ranges}});
+    ASSERT_TRUE(result) << httplib::to_string(result.error());
+    EXPECT_EQ(result->status, 200);
+    EXPECT_EQ(result->body.size(), size_t(setup.size()));
+    EXPECT_FALSE(result->has_header("Content-Range"));
+
+    result = client.Get("/updates/Setup.bin", {{"Range", "bytes=1000-1999"}});
+    ASSERT_TRUE(result) << httplib::to_string(result.error());
+    EXPECT_EQ(result->status, 206);
+    EXPECT_EQ(result->get_header_value("Content-Range"), "bytes 1000-1999/" + std::to_string(setup.size()));
+    EXPECT_EQ(result->body, setup.sliced(1000, 1000).toStdString());
 }
 
 } // namespace
