@@ -50,32 +50,59 @@ public:
 } // namespace
 
 // The memory a request being read is counted to take, from the moment it
-// fits among the others until it is answered.
+// is let in until it is answered. Each size class lets its requests in in
+// the order they came, so that a large request is never overtaken by later
+// ones however many keep coming.
 class TROServer::TReading {
 public:
     TReading(TROServer &server, qsizetype cost) : m_server(server)
     {
         const qsizetype whole = qMax<qsizetype>(1, server.m_limits.ReadingMemory);
         // Large requests leave a quarter of the memory to small ones.
-        const bool small = cost <= whole / 256;
-        const qsizetype room = small ? whole : whole - whole / 4;
-        m_cost = qMin(cost, room);
+        const qsizetype room = whole - whole / 4;
+        m_large = cost > whole / 256;
+        m_cost = qMin(cost, m_large ? room : whole);
+        TReadingQueue &queue = m_large ? server.m_largeReading : server.m_smallReading;
         std::unique_lock lock(server.m_readingMutex);
-        server.m_readingDone.wait(lock, [&] { return server.m_reading + m_cost <= room; });
+        const quint64 place = queue.Next++;
+        server.m_readingDone.wait(lock, [&] { return place == queue.Admitted && Fits(whole, room); });
+        ++queue.Admitted;
+        queue.Reading += m_cost;
         server.m_reading += m_cost;
+        // The next in the queue may fit too.
+        server.m_readingDone.notify_all();
     }
     ~TReading()
     {
         std::lock_guard lock(m_server.m_readingMutex);
+        (m_large ? m_server.m_largeReading : m_server.m_smallReading).Reading -= m_cost;
         m_server.m_reading -= m_cost;
         m_server.m_readingDone.notify_all();
     }
     TReading(const TReading &) = delete;
     TReading &operator=(const TReading &) = delete;
 
+    // What the request is counted at: its cost, or the part a large one is
+    // capped at.
+    qsizetype Counted() const { return m_cost; }
+
 private:
+    bool Fits(qsizetype whole, qsizetype room) const
+    {
+        const TROServer &server = m_server;
+        if (server.m_reading + m_cost > whole)
+            return false;
+        if (m_large)
+            return server.m_largeReading.Reading + m_cost <= room;
+        // While a large request waits, small ones keep to the quarter it
+        // cannot take, so that they never hold it back.
+        const bool largeWaiting = server.m_largeReading.Next != server.m_largeReading.Admitted;
+        return !largeWaiting || server.m_smallReading.Reading + m_cost <= whole - room;
+    }
+
     TROServer &m_server;
     qsizetype m_cost = 0;
+    bool m_large = false;
 };
 
 qsizetype TROServer::ReadingCost(qsizetype messageSize, bool soap)
@@ -93,6 +120,12 @@ qsizetype TROServer::ReadingNow() const
 {
     std::lock_guard lock(m_readingMutex);
     return m_reading;
+}
+
+qsizetype TROServer::ReadingWaiting() const
+{
+    std::lock_guard lock(m_readingMutex);
+    return qsizetype(m_smallReading.Next - m_smallReading.Admitted + m_largeReading.Next - m_largeReading.Admitted);
 }
 
 QUuid TROServer::CurrentClientID()
@@ -184,8 +217,11 @@ TROServer::Reply TROServer::Process(const QByteArray &request)
         reading.emplace(*this, cost);
         in = NewMessage(kind);
         if (auto *soap = dynamic_cast<TROSOAPMessage *>(in.get())) {
+            // The tree's share of what the request is counted at: of its
+            // cost, or of the part it is capped at.
             TROSOAPReadLimits limits = soap->ReadLimits();
-            limits.MaxTreeBytes = qMin(limits.MaxTreeBytes, cost - SOAPTextCost * messageSize);
+            const qsizetype treeShare = cost - SOAPTextCost * messageSize;
+            limits.MaxTreeBytes = qMin(limits.MaxTreeBytes, reading->Counted() * treeShare / cost);
             soap->SetReadLimits(limits);
         } else {
             static_cast<TROBinMessage &>(*in).SetMaxDecompressedSize(limit - TROBinHeader::Size);

@@ -35,9 +35,11 @@ struct TROServerLimits {
     // The memory that all requests being read at once may take. Each is
     // counted before it is read, from its message's size, at what reading
     // takes (ReadingCost); those that do not fit wait until requests before
-    // them are answered. Requests costing more than a 256th of it take
-    // no more than three quarters, so that small calls never wait behind
-    // large ones; one that costs more than that is read alone among them.
+    // them are answered, and are let in in the order they came. Requests
+    // costing more than a 256th of it take no more than three quarters, so
+    // that small calls never wait behind large ones; one that costs more
+    // than that is counted at three quarters and read alone among them,
+    // its SOAP tree bound by that part.
     qsizetype ReadingMemory = qsizetype(384) * 1024 * 1024;
 };
 
@@ -57,6 +59,8 @@ public:
     static qsizetype ReadingCost(qsizetype messageSize, bool soap);
     // Memory counted for the requests being read now.
     qsizetype ReadingNow() const;
+    // Requests waiting for their part of the reading memory.
+    qsizetype ReadingWaiting() const;
     TROServer(const TROServer &) = delete;
     TROServer &operator=(const TROServer &) = delete;
 
@@ -105,6 +109,14 @@ private:
     mutable std::mutex m_readingMutex;
     std::condition_variable m_readingDone;
     qsizetype m_reading = 0;
+    // Requests of one size class, let in by their place in the queue.
+    struct TReadingQueue {
+        quint64 Next = 0;     // the place the next to come gets
+        quint64 Admitted = 0; // the places let in so far
+        qsizetype Reading = 0;
+    };
+    TReadingQueue m_smallReading;
+    TReadingQueue m_largeReading;
     mutable QMutex m_mutex;
     std::vector<std::unique_ptr<TROInvoker>> m_services;
     QHash<QString, TROInvoker *> m_byName;

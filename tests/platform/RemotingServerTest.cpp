@@ -6,10 +6,14 @@
 #include "ROSOAPMessage.h"
 #include "ROServer.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 #include <vector>
@@ -18,7 +22,8 @@ using namespace korv;
 
 namespace {
 
-// A service whose one operation runs until the test lets it finish.
+// A service whose operations run until the test lets them finish; it notes
+// the operations in the order they ran.
 class TGateService : public TROInvoker {
 public:
     QString InterfaceName() const override { return QStringLiteral("Gate"); }
@@ -27,6 +32,8 @@ public:
         if (!m_started.exchange(true))
             Running.set_value();
         Open.wait();
+        // Operations run one at a time.
+        Calls.push_back(request.MessageName());
         response.InitializeResponseMessage(nullptr, QStringLiteral("L"), InterfaceName(), request.MessageName());
         response.Serializer().WriteInteger(u"Result", 1);
         response.Finalize();
@@ -34,18 +41,36 @@ public:
 
     std::promise<void> Running; // set by the first call
     std::shared_future<void> Open;
+    QStringList Calls;
 
 private:
     std::atomic<bool> m_started = false;
 };
 
-QByteArray GateRequest(const QByteArray &attributes = QByteArray())
+QByteArray GateRequest(const QByteArray &attributes = QByteArray(), const QString &operation = QStringLiteral("Wait"))
 {
     TROSOAPMessage request;
-    request.InitializeRequestMessage(nullptr, QStringLiteral("L"), QStringLiteral("Gate"), QStringLiteral("Wait"));
+    request.InitializeRequestMessage(nullptr, QStringLiteral("L"), QStringLiteral("Gate"), operation);
     request.Finalize();
     QByteArray stream = request.WriteToStream();
-    return stream.replace("<ns:Wait ", "<ns:Wait" + attributes + ' ');
+    const QByteArray element = "<ns:" + operation.toLatin1();
+    return stream.replace(element + ' ', element + attributes + ' ');
+}
+
+// A request of about this many bytes, most of them in an attribute.
+QByteArray PaddedGateRequest(qsizetype size, const QString &operation = QStringLiteral("Wait"))
+{
+    return GateRequest(" a=\"" + QByteArray(size, 'x') + '"', operation);
+}
+
+// Waits until the state holds; the time allowed only ends a test whose
+// state never comes.
+bool Await(const std::function<bool()> &state)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!state() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return state();
 }
 
 } // namespace
@@ -60,43 +85,104 @@ TEST(RemotingServer, RequestsAreReadWithinTheReadingMemory)
     auto gate = std::make_unique<TGateService>();
     std::promise<void> open;
     gate->Open = open.get_future().share();
-    std::future<void> running = gate->Running.get_future();
     server.RegisterService(std::move(gate));
 
     // Each counts 24 times its 400 KB: two fit in the three quarters of the
-    // memory that large requests may take, a third does not.
-    const QByteArray large = GateRequest(" a=\"" + QByteArray(400 * 1024, 'x') + '"');
+    // memory that large requests may take, a third does not, and all four
+    // would pass the whole of it.
+    const QByteArray large = PaddedGateRequest(400 * 1024);
     const qsizetype largeCost = TROServer::ReadingCost(large.size(), true);
+    ASSERT_GT(4 * largeCost, limits.ReadingMemory);
     std::vector<std::future<TROServer::Reply>> replies;
-    std::atomic<qsizetype> most = 0;
-    std::atomic<bool> done = false;
-    std::thread watch([&] {
-        while (!done) {
-            most = std::max<qsizetype>(most, server.ReadingNow());
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    });
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         replies.push_back(std::async(std::launch::async, [&] { return server.ProcessRequest(large); }));
-    running.wait();
-    const auto settled = [&](qsizetype expected) {
-        for (int i = 0; i < 500 && server.ReadingNow() != expected; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        return server.ReadingNow();
-    };
-    EXPECT_EQ(settled(2 * largeCost), 2 * largeCost);
+    // Until all four have come: counted, or waiting for their part. The
+    // counted ones stay until the gate opens.
+    EXPECT_TRUE(Await([&] { return server.ReadingNow() / largeCost + server.ReadingWaiting() == 4; }))
+        << server.ReadingNow() << " bytes counted, " << server.ReadingWaiting() << " waiting";
+    EXPECT_LE(server.ReadingNow(), limits.ReadingMemory);
+    EXPECT_EQ(server.ReadingNow(), 2 * largeCost);
+    EXPECT_EQ(server.ReadingWaiting(), 2);
+
+    const qsizetype smallCost = TROServer::ReadingCost(GateRequest().size(), true);
     auto small = std::async(std::launch::async, [&] { return server.ProcessRequest(GateRequest()); });
-    EXPECT_EQ(settled(2 * largeCost + TROServer::ReadingCost(GateRequest().size(), true)),
-              2 * largeCost + TROServer::ReadingCost(GateRequest().size(), true));
+    EXPECT_TRUE(Await([&] { return server.ReadingNow() == 2 * largeCost + smallCost; }))
+        << server.ReadingNow() << " bytes counted, " << server.ReadingWaiting() << " waiting";
     open.set_value();
     for (auto &reply : replies)
         EXPECT_FALSE(reply.get().Fault);
     EXPECT_FALSE(small.get().Fault);
-    done = true;
-    watch.join();
     EXPECT_EQ(server.ReadingNow(), 0);
-    EXPECT_LE(most, limits.ReadingMemory);
+    EXPECT_EQ(server.ReadingWaiting(), 0);
+}
+
+// A large request waiting for its part is let in before requests that came
+// after it, however many keep coming: it does not wait for a moment when
+// none is read.
+TEST(RemotingServer, AWaitingRequestIsNotOvertakenByLaterOnes)
+{
+    TROServerLimits limits;
+    limits.ReadingMemory = 32 * 1024 * 1024;
+    TROServer server(limits);
+    auto gate = std::make_unique<TGateService>();
+    TGateService &calls = *gate;
+    std::promise<void> open;
+    gate->Open = open.get_future().share();
+    server.RegisterService(std::move(gate));
+
+    // Mid-size requests count 24 times 400 KB, two at a time; the large one
+    // counts all that large requests may take, so it is read alone.
+    const QByteArray mid = PaddedGateRequest(400 * 1024, QStringLiteral("Mid"));
+    const QByteArray large = PaddedGateRequest(1536 * 1024, QStringLiteral("Large"));
+    const qsizetype midCost = TROServer::ReadingCost(mid.size(), true);
+    const auto send = [&](const QByteArray &request) {
+        return std::async(std::launch::async, [&server, &request] { return server.ProcessRequest(request); });
+    };
+    std::vector<std::future<TROServer::Reply>> replies;
+    replies.push_back(send(mid));
+    replies.push_back(send(mid));
+    ASSERT_TRUE(Await([&] { return server.ReadingNow() == 2 * midCost; })) << server.ReadingNow();
+    replies.push_back(send(large));
+    ASSERT_TRUE(Await([&] { return server.ReadingWaiting() == 1; }));
+    replies.push_back(send(mid));
+    ASSERT_TRUE(Await([&] { return server.ReadingWaiting() == 2; }));
+
+    open.set_value();
+    for (auto &reply : replies)
+        EXPECT_FALSE(reply.get().Fault);
+    EXPECT_EQ(calls.Calls.join(u' ').toStdString(), "Mid Mid Large Mid");
+}
+
+// A request that costs more than large requests may take is counted at
+// that part, and its SOAP tree may take no more than its share of the
+// part; a request of the same size with a tree within it is read.
+TEST(RemotingServer, ACappedRequestsTreeIsBoundByItsCountedPart)
+{
+    TROServerLimits limits;
+    limits.ReadingMemory = 32 * 1024 * 1024;
+    const qsizetype counted = limits.ReadingMemory - limits.ReadingMemory / 4;
+    TROServer server(limits);
+    auto gate = std::make_unique<TGateService>();
+    std::promise<void> open;
+    open.set_value();
+    gate->Open = open.get_future().share();
+    server.RegisterService(std::move(gate));
+    const auto request = [](const QByteArray &content) {
+        return PaddedGateRequest(4 * 1024 * 1024 - content.size()).replace("</ns:Wait>", content + "</ns:Wait>");
+    };
+    ASSERT_GT(TROServer::ReadingCost(request("").size(), true), counted);
+
+    // 200,000 empty elements: a tree of some 40 MB.
+    const TROServer::Reply refused = server.ProcessRequest(request(QByteArray("<a/>").repeated(200 * 1000)));
+    EXPECT_TRUE(refused.Fault);
+    const QRegularExpressionMatch limit =
+        QRegularExpression(QStringLiteral("its elements take more than (\\d+) bytes")).match(QString::fromUtf8(refused.Stream));
+    ASSERT_TRUE(limit.hasMatch()) << refused.Stream.left(2000).data();
+    EXPECT_LE(limit.captured(1).toLongLong(), counted);
+
+    // 3 MB of text: a tree of 6 MB.
+    const TROServer::Reply read = server.ProcessRequest(request("<b>" + QByteArray(3 * 1024 * 1024, 'y') + "</b>"));
+    EXPECT_FALSE(read.Fault) << read.Stream.left(2000).data();
 }
 
 // A compressed request is counted as it inflates, against the request
