@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The test services' peak memory while hostile remoting requests arrive at once.
+"""The test services' peak memory while hostile requests arrive at once.
 
     bench/hostile-requests.py <build folder> [--counts 1,4,16] [--shapes compressed,soap]
+                              [--starve 2,6,16] [--ports 0,0]
 
 For each shape and count, starts korv-testsvc afresh, sends that many requests
 of the shape at the same time and, while they are read, a normal call beside
@@ -13,6 +14,18 @@ Shapes:
   soap        a SOAP request just under 1 MB of empty elements
   elements    a SOAP request of 4 MB: 999,000 empty elements
   amp         a SOAP request of 50 MB of "&amp;"
+  gzip        1 MB sent with "Content-Encoding: gzip" that inflates to 1 GiB
+  deflate     611 KB to the chat port with "Content-Encoding: deflate" that
+              inflates to 600 MiB
+  ranges      GET /updates/Setup.bin with 2,700 ranges "0-"
+  docranges   the same on a vehicle document and a vehicle image, in turn
+
+--starve N,...: for each N, N clients post 1 MB SOAP requests back to back
+(--starve-shape: "soap" as above, or "text", one base64 text) and, once they
+run, one honest 50 MB SOAP request (one base64 text) is sent; prints how long
+it took to be answered (at most --starve-cap seconds) and the peak memory.
+
+--ports P,Q: the main and chat ports to serve on (0: any free one).
 """
 
 import argparse
@@ -45,11 +58,43 @@ def soap(content):
             b'</ns:Echo></SOAP-ENV:Body></SOAP-ENV:Envelope>')
 
 
+def encoded(size, wbits):
+    """Zeros of this size in the coding of the window bits (31 gzip, 15 zlib)."""
+    compressor = zlib.compressobj(9, zlib.DEFLATED, wbits)
+    block = bytes(1 << 20)
+    parts = [compressor.compress(block) for _ in range(size >> 20)]
+    return b"".join(parts) + compressor.flush()
+
+
+def many_ranges(count):
+    return "bytes=0-" + ",0-" * (count - 1)
+
+
+class Shape:
+    """A request: its method, path, headers and body, to the main or chat port."""
+
+    def __init__(self, body, content_type="text/xml", method="POST", paths=("/BIN",), headers=None, chat=False):
+        self.body = body
+        self.content_type = content_type
+        self.method = method
+        self.paths = paths
+        self.headers = headers or {}
+        self.chat = chat
+
+
 SHAPES = {
-    "compressed": compressed_bomb,
-    "soap": lambda: soap(b"<a/>" * ((1000 * 1000 - 300) // 4)),
-    "elements": lambda: soap(b"<a/>" * 999000),
-    "amp": lambda: soap(b"<a>" + b"&amp;" * (10 * 1000 * 1000) + b"</a>"),
+    "compressed": lambda: Shape(compressed_bomb(), "application/octet-stream"),
+    "soap": lambda: Shape(soap(b"<a/>" * ((1000 * 1000 - 300) // 4))),
+    "elements": lambda: Shape(soap(b"<a/>" * 999000)),
+    "amp": lambda: Shape(soap(b"<a>" + b"&amp;" * (10 * 1000 * 1000) + b"</a>")),
+    "gzip": lambda: Shape(encoded(1 << 30, 31), "application/octet-stream", headers={"Content-Encoding": "gzip"}),
+    "deflate": lambda: Shape(encoded(600 << 20, 15), "application/octet-stream",
+                             headers={"Content-Encoding": "deflate"}, chat=True),
+    "ranges": lambda: Shape(None, method="GET", paths=("/updates/Setup.bin",),
+                            headers={"Range": many_ranges(2700)}),
+    "docranges": lambda: Shape(None, method="GET",
+                               paths=("/Documents/Vehicle/Hilux-Wiring-Overview.pdf", "/Images/Vehicle/F150-Dash.png"),
+                               headers={"Range": many_ranges(2700)}),
 }
 
 # A call that is read and answered in full (a fault for an interface the
@@ -57,14 +102,14 @@ SHAPES = {
 NORMAL = binary_request(name(b"Nobody") + name(b"Ping"), False)
 
 
-def post(port, body, content_type, timeout=300):
+def post(port, body, content_type, timeout=300, method="POST", path="/BIN", headers=None):
     connection = http.client.HTTPConnection("127.0.0.1", port, timeout=timeout)
     try:
-        connection.request("POST", "/BIN", body, {"Content-Type": content_type})
+        connection.request(method, path, body, {"Content-Type": content_type, **(headers or {})})
         response = connection.getresponse()
         data = response.read()
         return response.status, data
-    except OSError as error:
+    except (OSError, http.client.HTTPException) as error:
         return 0, str(error).encode()
     finally:
         connection.close()
@@ -80,21 +125,34 @@ def peak_kib(pid):
 
 def verdict(status, data):
     text = data.decode("utf-8", "replace")
-    match = re.search(r"(larger than|more than|beyond|inflates|busy|Unknown interface)[^<\x00]{0,60}", text)
-    return f"{status} {match.group(0) if match else text[:60]!r}"
+    match = re.search(r"(larger than|more than|beyond|inflates|busy|Unknown interface|Content-Encoding)[^<\x00]{0,60}",
+                      text)
+    return f"{status} {len(data)} bytes {match.group(0) if match else text[:60]!r}"
 
 
-def run(build, shape, body, count):
-    server = subprocess.Popen([f"{build}/testsvc/korv-testsvc", "--port", "0"], stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL, text=True)
+def start(build, ports):
+    server = subprocess.Popen([f"{build}/testsvc/korv-testsvc", "--port", str(ports[0]), "--chat-port", str(ports[1])],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    port = int(re.search(r":(\d+)/", server.stdout.readline()).group(1))
+    chat_port = int(re.search(r":(\d+)/", server.stdout.readline()).group(1))
+    return server, port, chat_port
+
+
+def stop(server):
+    server.terminate()
+    server.wait()
+
+
+def run(build, ports, shape, count):
+    server, port, chat_port = start(build, ports)
     try:
-        port = int(re.search(r":(\d+)/", server.stdout.readline()).group(1))
-        content_type = "text/xml" if shape != "compressed" else "application/octet-stream"
         results = [None] * count
         def send(i):
-            results[i] = post(port, body, content_type)
+            path = shape.paths[i % len(shape.paths)]
+            results[i] = post(chat_port if shape.chat else port, shape.body, shape.content_type,
+                              method=shape.method, path=path, headers=shape.headers)
         threads = [threading.Thread(target=send, args=(i,)) for i in range(count)]
-        start = time.monotonic()
+        begin = time.monotonic()
         for thread in threads:
             thread.start()
         slowest = 0.0
@@ -108,11 +166,49 @@ def run(build, shape, body, count):
             time.sleep(0.05)
         for thread in threads:
             thread.join()
-        took = time.monotonic() - start
+        took = time.monotonic() - begin
         return peak_kib(server.pid) // 1024, took, slowest, verdict(*results[0])
     finally:
-        server.terminate()
-        server.wait()
+        stop(server)
+
+
+def honest_soap(size):
+    """A SOAP request of about this size, mostly one base64 text, as a large parameter travels."""
+    return soap(b"<Data>" + b"QUJD" * (size // 4) + b"</Data>")
+
+
+def starve(build, ports, clients, cap, mid):
+    server, port, _ = start(build, ports)
+    done = threading.Event()
+    try:
+        counts = [0] * clients
+        def hammer(i):
+            while not done.is_set():
+                post(port, mid, "text/xml", timeout=cap + 60)
+                counts[i] += 1
+        threads = [threading.Thread(target=hammer, args=(i,)) for i in range(clients)]
+        for thread in threads:
+            thread.start()
+        time.sleep(1.0)
+        large = honest_soap(50 * 1000 * 1000)
+        result = [None]
+        def send():
+            result[0] = post(port, large, "text/xml", timeout=cap + 60)
+        sender = threading.Thread(target=send)
+        begin = time.monotonic()
+        sender.start()
+        sender.join(cap)
+        took = time.monotonic() - begin
+        answered = not sender.is_alive()
+        done.set()
+        peak = peak_kib(server.pid) // 1024
+    finally:
+        stop(server)
+    for thread in threads:
+        thread.join()
+    sender.join()
+    answer = verdict(*result[0]) if answered else "not answered"
+    return took, answered, peak, sum(counts), answer
 
 
 def main():
@@ -120,13 +216,26 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--counts", default="1,4,16")
     parser.add_argument("--shapes", default="compressed,soap")
+    parser.add_argument("--starve", default="")
+    parser.add_argument("--starve-cap", type=float, default=60.0)
+    parser.add_argument("--starve-shape", default="soap", choices=["soap", "text"])
+    parser.add_argument("--ports", default="0,0")
     args = parser.parse_args()
+    ports = [int(p) for p in args.ports.split(",")]
+    if args.starve:
+        print(f"{'clients':>7} {'50 MB took s':>13} {'peak MB':>8} {'1 MB answered':>14}  answer")
+        for clients in (int(c) for c in args.starve.split(",")):
+            mid = SHAPES["soap"]().body if args.starve_shape == "soap" else honest_soap(1000 * 1000)
+            took, answered, peak, count, answer = starve(args.build, ports, clients, args.starve_cap, mid)
+            shown = f"{took:.2f}" if answered else f"> {args.starve_cap:.0f}"
+            print(f"{clients:>7} {shown:>13} {peak:>8} {count:>14}  {answer}", flush=True)
+        return
     print(f"{'shape':<11} {'at once':>7} {'peak MB':>8} {'took s':>7} {'slowest normal call s':>22}  answer")
-    for shape in args.shapes.split(","):
-        body = SHAPES[shape]()
+    for name in args.shapes.split(","):
+        shape = SHAPES[name]()
         for count in (int(c) for c in args.counts.split(",")):
-            peak, took, slowest, answer = run(args.build, shape, body, count)
-            print(f"{shape:<11} {count:>7} {peak:>8} {took:>7.2f} {slowest:>22.3f}  {answer}", flush=True)
+            peak, took, slowest, answer = run(args.build, ports, shape, count)
+            print(f"{name:<11} {count:>7} {peak:>8} {took:>7.2f} {slowest:>22.3f}  {answer}", flush=True)
 
 
 if __name__ == "__main__":

@@ -125,7 +125,8 @@ qsizetype TROServer::ReadingNow() const
 qsizetype TROServer::ReadingWaiting() const
 {
     std::lock_guard lock(m_readingMutex);
-    return qsizetype(m_smallReading.Next - m_smallReading.Admitted + m_largeReading.Next - m_largeReading.Admitted);
+    const auto waiting = [](const TReadingQueue &queue) { return qsizetype(queue.Next - queue.Admitted); };
+    return waiting(m_smallReading) + waiting(m_largeReading);
 }
 
 QUuid TROServer::CurrentClientID()

@@ -281,7 +281,7 @@ TBoundedHTTPServer::TBoundedHTTPServer(const THTTPLimits &limits) : m_limits(lim
         return request.has_header("Content-Length") &&
                request.get_header_value<uint64_t>("Content-Length") > payload_max_length_;
     };
-        // A client that waits for "100 Continue" sends nothing of a refused body.
+    // A client that waits for "100 Continue" sends nothing of a refused body.
     set_expect_100_continue_handler([this, announcedTooLarge](const httplib::Request &request,
                                                                httplib::Response &response) {
         if (RefusedEncoding(request, response))

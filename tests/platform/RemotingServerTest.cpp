@@ -175,8 +175,8 @@ TEST(RemotingServer, ACappedRequestsTreeIsBoundByItsCountedPart)
     // 200,000 empty elements: a tree of some 40 MB.
     const TROServer::Reply refused = server.ProcessRequest(request(QByteArray("<a/>").repeated(200 * 1000)));
     EXPECT_TRUE(refused.Fault);
-    const QRegularExpressionMatch limit =
-        QRegularExpression(QStringLiteral("its elements take more than (\\d+) bytes")).match(QString::fromUtf8(refused.Stream));
+    const QRegularExpression said(QStringLiteral("its elements take more than (\\d+) bytes"));
+    const QRegularExpressionMatch limit = said.match(QString::fromUtf8(refused.Stream));
     ASSERT_TRUE(limit.hasMatch()) << refused.Stream.left(2000).data();
     EXPECT_LE(limit.captured(1).toLongLong(), counted);
 
