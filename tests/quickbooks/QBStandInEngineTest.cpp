@@ -308,7 +308,40 @@ TEST_F(QBStandInEngineTest, AmountsQuantitiesAndRatesArePlainDecimalsQuickBooksT
     EXPECT_EQ(Balances(demo::CustomerNopay), u"9999999999.99 9999999999.99"_s);
     const auto plain = Send(invoice(line(u"<Quantity>+2.</Quantity><Rate>.255</Rate>"_s)));
     ASSERT_EQ(plain->Attribute(u"statusCode"_s), u"0"_s) << m_raw.toStdString();
-    EXPECT_EQ(plain->FirstChild(u"InvoiceRet"_s)->ChildText(u"Subtotal"_s), u"0.52"_s);
+    EXPECT_EQ(plain->FirstChild(u"InvoiceRet"_s)->ChildText(u"Subtotal"_s), u"0.51"_s);
+}
+
+// The amounts korv's editor shows for the same lines: the exact product,
+// rounded once to cents, halves away from zero.
+TEST_F(QBStandInEngineTest, ALinesAmountIsItsQuantityTimesItsRateRoundedOnceToCents)
+{
+    const struct {
+        const char16_t *quantity;
+        const char16_t *rate;
+        const char16_t *amount; // given with the line
+        const char16_t *stored;
+    } cases[] = {
+        {u"0.333", u"300", u"", u"99.90"},
+        {u"1000", u"0.125", u"", u"125.00"},
+        {u"3", u"33.333", u"", u"100.00"},
+        {u"1", u"0.005", u"", u"0.01"},
+        {u"1.00001", u"100000", u"", u"100001.00"},
+        {u"0.333", u"300", u"99.95", u"99.95"},
+    };
+    for (const auto &c : cases) {
+        const QString amount = *c.amount ? u"<Amount>%1</Amount>"_s.arg(QString::fromUtf16(c.amount)) : QString();
+        const auto rs = Send(u"<InvoiceAddRq><InvoiceAdd><CustomerRef><ListID>%1</ListID></CustomerRef>"
+                             "<TxnDate>2011-04-01</TxnDate><InvoiceLineAdd><ItemRef><ListID>%2</ListID></ItemRef>"
+                             "<Quantity>%3</Quantity><Rate>%4</Rate>%5</InvoiceLineAdd></InvoiceAdd></InvoiceAddRq>"_s
+                                 .arg(QLatin1StringView(demo::CustomerNopay), QLatin1StringView(demo::ItemInstallLabor),
+                                      QString::fromUtf16(c.quantity), QString::fromUtf16(c.rate), amount));
+        const QString what = QString::fromUtf16(c.quantity) + u" x "_s + QString::fromUtf16(c.rate);
+        ASSERT_EQ(rs->Attribute(u"statusCode"_s), u"0"_s) << what.toStdString() << ": " << m_raw.toStdString();
+        const TXmlNode *ret = rs->FirstChild(u"InvoiceRet"_s);
+        const std::string stored = QString::fromUtf16(c.stored).toStdString();
+        EXPECT_EQ(ret->FirstChild(u"InvoiceLineRet"_s)->ChildText(u"Amount"_s).toStdString(), stored) << what.toStdString();
+        EXPECT_EQ(ret->ChildText(u"TotalAmount"_s).toStdString(), stored) << what.toStdString();
+    }
 }
 
 TEST_F(QBStandInEngineTest, APaymentAppliesOnlyToItsCustomersInvoicesAndUpToTheirBalance)

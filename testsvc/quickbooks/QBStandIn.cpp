@@ -53,7 +53,8 @@ struct EStatus {
 
 // ---- amounts: whole hundredths from decimal text ----
 
-qint64 Hundredths(const QString &text)
+// A decimal in whole units of its last kept decimal, halves away from zero.
+qint64 ScaledDecimal(const QString &text, int decimals)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
@@ -63,11 +64,24 @@ qint64 Hundredths(const QString &text)
     const qsizetype dot = digits.indexOf(u'.');
     const QString whole = dot < 0 ? digits : digits.left(dot);
     QString fraction = dot < 0 ? QString() : digits.mid(dot + 1);
-    qint64 value = whole.toLongLong() * 100 + (fraction + QStringLiteral("00")).left(2).toLongLong();
-    if (fraction.size() > 2 && fraction.at(2) >= u'5')
+    qint64 value = whole.toLongLong();
+    for (int i = 0; i < decimals; ++i)
+        value *= 10;
+    value += (fraction + QString(decimals, u'0')).left(decimals).toLongLong();
+    if (fraction.size() > decimals && fraction.at(decimals) >= u'5')
         ++value;
     return negative ? -value : value;
 }
+
+qint64 Hundredths(const QString &text)
+{
+    return ScaledDecimal(text, 2);
+}
+
+// QuickBooks keeps a line's quantity and rate to five decimals, and works
+// out its amount from them exactly, rounded once to cents.
+constexpr int FactorDecimals = 5;
+constexpr qint64 FactorUnitsPerCent = 100'000'000; // 10^5 * 10^5 / 10^2
 
 // The largest amount, quantity or rate taken, in hundredths: QuickBooks'
 // money fields hold up to 9,999,999,999.99, and so does every line, total
@@ -1144,9 +1158,10 @@ void TEngine::ComputeTotals(TXmlNode &body, const QString &kind)
             continue;
         if (line->ChildText(QStringLiteral("Amount")).trimmed().isEmpty()) {
             line->RemoveChildren(QStringLiteral("Amount"));
-            const qint64 amount = CheckedResult(QStringLiteral("Amount"),
-                                                MulRound(Hundredths(line->ChildText(QStringLiteral("Quantity"))),
-                                                         Hundredths(line->ChildText(QStringLiteral("Rate"))), 100));
+            const qint64 amount = CheckedResult(
+                QStringLiteral("Amount"),
+                MulRound(ScaledDecimal(line->ChildText(QStringLiteral("Quantity")), FactorDecimals),
+                         ScaledDecimal(line->ChildText(QStringLiteral("Rate")), FactorDecimals), FactorUnitsPerCent));
             line->AddChild(QStringLiteral("Amount"), Decimal(amount));
         }
         const qint64 amount = Hundredths(line->ChildText(QStringLiteral("Amount")));
