@@ -344,6 +344,59 @@ TEST_F(QBStandInEngineTest, ALinesAmountIsItsQuantityTimesItsRateRoundedOnceToCe
     }
 }
 
+// A payment brings money in and pays no more than it brings; an invoice may
+// give a discount on a line but not come to less than nothing. What is
+// refused stores nothing.
+TEST_F(QBStandInEngineTest, PaymentsAndInvoicesThatTakeMoneyBackAreRefused)
+{
+    const QString invoice = AddInvoice(demo::CustomerNopay, u"150.00"_s);
+    const QString large = AddInvoice(demo::CustomerNopay, u"650.00"_s);
+    const auto invoiceAdd = [](const QString &amounts) {
+        QString lines;
+        for (const QString &amount : amounts.split(u' '))
+            lines += u"<InvoiceLineAdd><ItemRef><ListID>%1</ListID></ItemRef><Amount>%2</Amount></InvoiceLineAdd>"_s.arg(
+                QLatin1StringView(demo::ItemInstallLabor), amount);
+        return u"<InvoiceAddRq><InvoiceAdd><CustomerRef><ListID>%1</ListID></CustomerRef><TxnDate>2011-04-01</TxnDate>"
+               "%2</InvoiceAdd></InvoiceAddRq>"_s.arg(QLatin1StringView(demo::CustomerNopay), lines);
+    };
+    const QString before = Contents();
+    const QString balances = Balances(demo::CustomerNopay);
+    const struct {
+        const char *what;
+        QString request;
+    } cases[] = {
+        {"a negative amount applied", PaymentAdd(demo::CustomerNopay, u"100.00"_s, {{invoice, u"-500.00"_s}})},
+        {"more applied than the payment brings", PaymentAdd(demo::CustomerNopay, u"0.01"_s, {{large, u"650.00"_s}})},
+        {"applied in two parts beyond the payment",
+         PaymentAdd(demo::CustomerNopay, u"200.00"_s, {{invoice, u"150.00"_s}, {large, u"50.01"_s}})},
+        {"a payment applied without a total", PaymentAdd(demo::CustomerNopay, u""_s, {{invoice, u"10.00"_s}})},
+        {"a negative payment", PaymentAdd(demo::CustomerNopay, u"-100.00"_s, {})},
+        {"an invoice below zero", invoiceAdd(u"-50.00"_s)},
+        {"an invoice whose discount is larger than its sale", invoiceAdd(u"20.00 -20.01"_s)},
+    };
+    for (const auto &c : cases) {
+        const auto rs = Send(c.request);
+        EXPECT_EQ(rs->Attribute(u"statusCode"_s).toStdString(), "3210") << c.what << ": " << m_raw.toStdString();
+        EXPECT_FALSE(rs->Attribute(u"statusMessage"_s).isEmpty()) << c.what;
+        EXPECT_EQ(Contents().toStdString(), before.toStdString()) << c.what;
+    }
+    EXPECT_EQ(Remaining(invoice).toStdString(), "150.00");
+    EXPECT_EQ(Remaining(large).toStdString(), "650.00");
+    EXPECT_EQ(Balances(demo::CustomerNopay).toStdString(), balances.toStdString());
+
+    // A discount line stays allowed, and so does an invoice of nothing; a
+    // payment may bring more than it applies.
+    const auto discounted = Send(invoiceAdd(u"100.00 -10.00"_s));
+    ASSERT_EQ(discounted->Attribute(u"statusCode"_s), u"0"_s) << m_raw.toStdString();
+    EXPECT_EQ(discounted->FirstChild(u"InvoiceRet"_s)->ChildText(u"TotalAmount"_s), u"90.00"_s);
+    EXPECT_EQ(Send(invoiceAdd(u"10.00 -10.00"_s))->Attribute(u"statusCode"_s), u"0"_s) << m_raw.toStdString();
+    const QString discountedId = discounted->FirstChild(u"InvoiceRet"_s)->ChildText(u"TxnID"_s);
+    Pay(demo::CustomerNopay, u"100.00"_s, discountedId, u"90.00"_s);
+    EXPECT_EQ(Remaining(discountedId), u"0.00"_s);
+    Pay(demo::CustomerNopay, u"650.00"_s, large, u"650.00"_s);
+    EXPECT_EQ(Balances(demo::CustomerNopay), u"140.00 140.00"_s);
+}
+
 TEST_F(QBStandInEngineTest, APaymentAppliesOnlyToItsCustomersInvoicesAndUpToTheirBalance)
 {
     const QString invoice = AddInvoice(demo::CustomerNopay, u"100.00"_s);
