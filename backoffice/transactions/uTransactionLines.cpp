@@ -409,7 +409,8 @@ bool TTransactionLineModel::EditRate(int row, const QString &text)
         line.RatePercent = 0;
     }
     RefreshDisplayRate(line);
-    RecalculateLineAmount(row, percent ? FormatPercent(*number) : FormatRate(*number));
+    // A price counts as typed; only its display is rounded to cents.
+    RecalculateLineAmount(row, percent ? FormatPercent(*number) : value);
     RecalculatePercentageLines();
     return true;
 }

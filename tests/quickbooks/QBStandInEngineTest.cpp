@@ -308,7 +308,93 @@ TEST_F(QBStandInEngineTest, AmountsQuantitiesAndRatesArePlainDecimalsQuickBooksT
     EXPECT_EQ(Balances(demo::CustomerNopay), u"9999999999.99 9999999999.99"_s);
     const auto plain = Send(invoice(line(u"<Quantity>+2.</Quantity><Rate>.255</Rate>"_s)));
     ASSERT_EQ(plain->Attribute(u"statusCode"_s), u"0"_s) << m_raw.toStdString();
-    EXPECT_EQ(plain->FirstChild(u"InvoiceRet"_s)->ChildText(u"Subtotal"_s), u"0.52"_s);
+    EXPECT_EQ(plain->FirstChild(u"InvoiceRet"_s)->ChildText(u"Subtotal"_s), u"0.51"_s);
+}
+
+// The amounts korv's editor shows for the same lines: the exact product,
+// rounded once to cents, halves away from zero.
+TEST_F(QBStandInEngineTest, ALinesAmountIsItsQuantityTimesItsRateRoundedOnceToCents)
+{
+    const struct {
+        const char16_t *quantity;
+        const char16_t *rate;
+        const char16_t *amount; // given with the line
+        const char16_t *stored;
+    } cases[] = {
+        {u"0.333", u"300", u"", u"99.90"},
+        {u"1000", u"0.125", u"", u"125.00"},
+        {u"3", u"33.333", u"", u"100.00"},
+        {u"1", u"0.005", u"", u"0.01"},
+        {u"1.00001", u"100000", u"", u"100001.00"},
+        {u"0.333", u"300", u"99.95", u"99.95"},
+    };
+    for (const auto &c : cases) {
+        const QString amount = *c.amount ? u"<Amount>%1</Amount>"_s.arg(QString::fromUtf16(c.amount)) : QString();
+        const auto rs = Send(u"<InvoiceAddRq><InvoiceAdd><CustomerRef><ListID>%1</ListID></CustomerRef>"
+                             "<TxnDate>2011-04-01</TxnDate><InvoiceLineAdd><ItemRef><ListID>%2</ListID></ItemRef>"
+                             "<Quantity>%3</Quantity><Rate>%4</Rate>%5</InvoiceLineAdd></InvoiceAdd></InvoiceAddRq>"_s
+                                 .arg(QLatin1StringView(demo::CustomerNopay), QLatin1StringView(demo::ItemInstallLabor),
+                                      QString::fromUtf16(c.quantity), QString::fromUtf16(c.rate), amount));
+        const QString what = QString::fromUtf16(c.quantity) + u" x "_s + QString::fromUtf16(c.rate);
+        ASSERT_EQ(rs->Attribute(u"statusCode"_s), u"0"_s) << what.toStdString() << ": " << m_raw.toStdString();
+        const TXmlNode *ret = rs->FirstChild(u"InvoiceRet"_s);
+        const std::string stored = QString::fromUtf16(c.stored).toStdString();
+        EXPECT_EQ(ret->FirstChild(u"InvoiceLineRet"_s)->ChildText(u"Amount"_s).toStdString(), stored) << what.toStdString();
+        EXPECT_EQ(ret->ChildText(u"TotalAmount"_s).toStdString(), stored) << what.toStdString();
+    }
+}
+
+// A payment brings money in and pays no more than it brings; an invoice may
+// give a discount on a line but not come to less than nothing. What is
+// refused stores nothing.
+TEST_F(QBStandInEngineTest, PaymentsAndInvoicesThatTakeMoneyBackAreRefused)
+{
+    const QString invoice = AddInvoice(demo::CustomerNopay, u"150.00"_s);
+    const QString large = AddInvoice(demo::CustomerNopay, u"650.00"_s);
+    const auto invoiceAdd = [](const QString &amounts) {
+        QString lines;
+        for (const QString &amount : amounts.split(u' '))
+            lines += u"<InvoiceLineAdd><ItemRef><ListID>%1</ListID></ItemRef><Amount>%2</Amount></InvoiceLineAdd>"_s.arg(
+                QLatin1StringView(demo::ItemInstallLabor), amount);
+        return u"<InvoiceAddRq><InvoiceAdd><CustomerRef><ListID>%1</ListID></CustomerRef><TxnDate>2011-04-01</TxnDate>"
+               "%2</InvoiceAdd></InvoiceAddRq>"_s.arg(QLatin1StringView(demo::CustomerNopay), lines);
+    };
+    const QString before = Contents();
+    const QString balances = Balances(demo::CustomerNopay);
+    const struct {
+        const char *what;
+        QString request;
+    } cases[] = {
+        {"a negative amount applied", PaymentAdd(demo::CustomerNopay, u"100.00"_s, {{invoice, u"-500.00"_s}})},
+        {"more applied than the payment brings", PaymentAdd(demo::CustomerNopay, u"0.01"_s, {{large, u"650.00"_s}})},
+        {"applied in two parts beyond the payment",
+         PaymentAdd(demo::CustomerNopay, u"200.00"_s, {{invoice, u"150.00"_s}, {large, u"50.01"_s}})},
+        {"a payment applied without a total", PaymentAdd(demo::CustomerNopay, u""_s, {{invoice, u"10.00"_s}})},
+        {"a negative payment", PaymentAdd(demo::CustomerNopay, u"-100.00"_s, {})},
+        {"an invoice below zero", invoiceAdd(u"-50.00"_s)},
+        {"an invoice whose discount is larger than its sale", invoiceAdd(u"20.00 -20.01"_s)},
+    };
+    for (const auto &c : cases) {
+        const auto rs = Send(c.request);
+        EXPECT_EQ(rs->Attribute(u"statusCode"_s).toStdString(), "3210") << c.what << ": " << m_raw.toStdString();
+        EXPECT_FALSE(rs->Attribute(u"statusMessage"_s).isEmpty()) << c.what;
+        EXPECT_EQ(Contents().toStdString(), before.toStdString()) << c.what;
+    }
+    EXPECT_EQ(Remaining(invoice).toStdString(), "150.00");
+    EXPECT_EQ(Remaining(large).toStdString(), "650.00");
+    EXPECT_EQ(Balances(demo::CustomerNopay).toStdString(), balances.toStdString());
+
+    // A discount line stays allowed, and so does an invoice of nothing; a
+    // payment may bring more than it applies.
+    const auto discounted = Send(invoiceAdd(u"100.00 -10.00"_s));
+    ASSERT_EQ(discounted->Attribute(u"statusCode"_s), u"0"_s) << m_raw.toStdString();
+    EXPECT_EQ(discounted->FirstChild(u"InvoiceRet"_s)->ChildText(u"TotalAmount"_s), u"90.00"_s);
+    EXPECT_EQ(Send(invoiceAdd(u"10.00 -10.00"_s))->Attribute(u"statusCode"_s), u"0"_s) << m_raw.toStdString();
+    const QString discountedId = discounted->FirstChild(u"InvoiceRet"_s)->ChildText(u"TxnID"_s);
+    Pay(demo::CustomerNopay, u"100.00"_s, discountedId, u"90.00"_s);
+    EXPECT_EQ(Remaining(discountedId), u"0.00"_s);
+    Pay(demo::CustomerNopay, u"650.00"_s, large, u"650.00"_s);
+    EXPECT_EQ(Balances(demo::CustomerNopay), u"140.00 140.00"_s);
 }
 
 TEST_F(QBStandInEngineTest, APaymentAppliesOnlyToItsCustomersInvoicesAndUpToTheirBalance)

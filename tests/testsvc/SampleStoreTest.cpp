@@ -162,6 +162,49 @@ TEST_F(SampleStoreTest, AMerchantConnectionTicketSurvivesARestart)
     EXPECT_TRUE(merchant.Process(charge(ticket + u"x"_s)).contains(u"statusCode=\"2000\""_s));
 }
 
+// Every view of the sign-up page issues a ticket; only the ones an account
+// signed on with are kept for good, the unused ones give way to newer ones.
+TEST_F(SampleStoreTest, ViewsOfTheSignUpPageDoNotFillTheDataFile)
+{
+    const auto charge = [](TQBMSService &merchant, const QString &ticket) {
+        const QString answer = merchant.Process(
+            u"<?xml version=\"1.0\" ?><?qbmsxml version=\"4.1\"?><QBMSXML><SignonMsgsRq><SignonDesktopRq>"
+            "<ConnectionTicket>%1</ConnectionTicket></SignonDesktopRq></SignonMsgsRq><QBMSXMLMsgsRq>"
+            "<CustomerCreditCardChargeRq><CreditCardNumber>4111111111111111</CreditCardNumber><ExpirationMonth>12"
+            "</ExpirationMonth><ExpirationYear>2030</ExpirationYear><Amount>10.00</Amount>"
+            "</CustomerCreditCardChargeRq></QBMSXMLMsgsRq></QBMSXML>"_s.arg(ticket));
+        const qsizetype at = answer.indexOf(u"statusCode=\""_s);
+        return (at < 0 ? answer : answer.mid(at + 12, answer.indexOf(u'"', at + 12) - at - 12)).toStdString();
+    };
+    const auto tickets = [](TSampleDatabase &store) {
+        int count = 0;
+        store.Select("SELECT count(*) FROM merchant_tickets", {}, [&](const TSampleRow &row) { count = row.Int(0); });
+        return count;
+    };
+    // A ticket of a data file from before the service told used tickets from
+    // waiting ones may be in korv's settings: it is kept.
+    const QString older = u"TGT-0-older"_s;
+    QString account, firstView, lastView;
+    {
+        TRun run;
+        run.content.Content().Execute("CREATE TABLE merchant_tickets (ticket TEXT PRIMARY KEY)");
+        run.content.Content().Execute("INSERT INTO merchant_tickets (ticket) VALUES (?1)", {older});
+        TQBMSService merchant(run.content.Content());
+        account = merchant.IssueConnectionTicket();
+        ASSERT_EQ(charge(merchant, account), "0");
+        firstView = merchant.IssueConnectionTicket();
+        for (int i = 0; i < 1999; ++i)
+            lastView = merchant.IssueConnectionTicket();
+        EXPECT_EQ(tickets(run.content.Content()), 2 + TQBMSService::MaxWaitingTickets);
+    }
+    TRun again;
+    TQBMSService merchant(again.content.Content());
+    EXPECT_EQ(charge(merchant, older), "0");
+    EXPECT_EQ(charge(merchant, account), "0");
+    EXPECT_EQ(charge(merchant, firstView), "2000");
+    EXPECT_EQ(charge(merchant, lastView), "0");
+}
+
 // Each failing insert below stands for a crash between the statements of a
 // request: the bays and their technicians stay as they were, and no topic is
 // left without its first post.

@@ -73,26 +73,52 @@ std::string Page(const QString &title, const QString &what, const QString &ticke
 
 TQBMSService::TQBMSService(TSampleDatabase &store) : m_store(&store)
 {
-    // A data file made before the service kept its tickets gains the table.
-    m_store->Execute("CREATE TABLE IF NOT EXISTS merchant_tickets (ticket TEXT PRIMARY KEY)");
+    // A data file made before the service kept its tickets gains the table;
+    // one made before it told used tickets from waiting ones counts every
+    // ticket it holds as used, as korv may have stored any of them.
+    QMutexLocker lock(&m_store->Lock());
+    m_store->Execute("CREATE TABLE IF NOT EXISTS merchant_tickets (ticket TEXT PRIMARY KEY, "
+                     "signed_on INTEGER NOT NULL DEFAULT 1)");
+    if (m_store->Select("SELECT 1 FROM pragma_table_info('merchant_tickets') WHERE name = 'signed_on'", {},
+                        [](const TSampleRow &) {}) == 0)
+        m_store->Execute("ALTER TABLE merchant_tickets ADD COLUMN signed_on INTEGER NOT NULL DEFAULT 1");
 }
 
 QString TQBMSService::IssueConnectionTicket()
 {
     std::lock_guard lock(m_mutex);
     const QString ticket = QStringLiteral("TGT-%1-%2").arg(++m_ticketNumber).arg(RandomText(22));
-    if (m_store)
-        m_store->Execute("INSERT INTO merchant_tickets (ticket) VALUES (?1)", {ticket});
-    else
-        m_connectionTickets << ticket;
+    if (!m_store) {
+        m_waitingTickets << ticket;
+        if (m_waitingTickets.size() > MaxWaitingTickets)
+            m_waitingTickets.removeFirst();
+        return ticket;
+    }
+    QMutexLocker storeLock(&m_store->Lock());
+    TSampleWrite write(*m_store);
+    m_store->Execute("INSERT INTO merchant_tickets (ticket, signed_on) VALUES (?1, 0)", {ticket});
+    m_store->Execute("DELETE FROM merchant_tickets WHERE signed_on = 0 AND rowid NOT IN "
+                     "(SELECT rowid FROM merchant_tickets WHERE signed_on = 0 ORDER BY rowid DESC LIMIT ?1)",
+                     {MaxWaitingTickets});
+    write.Commit();
     return ticket;
 }
 
 bool TQBMSService::KnowsConnectionTicket(const QString &ticket) const
 {
     if (!m_store)
-        return m_connectionTickets.contains(ticket);
+        return m_connectionTickets.contains(ticket) || m_waitingTickets.contains(ticket);
     return m_store->Select("SELECT 1 FROM merchant_tickets WHERE ticket = ?1", {ticket}, [](const TSampleRow &) {}) > 0;
+}
+
+void TQBMSService::KeepConnectionTicket(const QString &ticket)
+{
+    if (!m_store) {
+        if (m_waitingTickets.removeOne(ticket))
+            m_connectionTickets << ticket;
+        return;
+    }
+    m_store->Execute("UPDATE merchant_tickets SET signed_on = 1 WHERE ticket = ?1 AND signed_on = 0", {ticket});
 }
 
 QString TQBMSService::IssueSessionTicket()
@@ -171,6 +197,7 @@ QString TQBMSService::Process(const QString &request)
     };
     if (!KnowsConnectionTicket(charge.ConnectionTicket))
         return refuse(2000, QStringLiteral("The connection ticket is not valid for this merchant account."));
+    KeepConnectionTicket(charge.ConnectionTicket);
     if (!charge.SessionTicket.isEmpty() && !m_sessionTickets.contains(charge.SessionTicket))
         return refuse(651, QStringLiteral("The session ticket has expired or is not valid."));
     if (m_requireSession && charge.SessionTicket.isEmpty())

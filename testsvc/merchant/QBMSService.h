@@ -28,6 +28,11 @@ public:
     // tickets expire with the service either way.
     explicit TQBMSService(TSampleDatabase &store);
 
+    // A connection ticket that has signed on once is the account's and is
+    // kept. Of those issued and not used yet only the newest few stay valid,
+    // so that views of the pages do not fill the data file.
+    static constexpr int MaxWaitingTickets = 16;
+
     // A charge as the gateway received it.
     struct TCharge {
         QString ConnectionTicket;
@@ -70,10 +75,12 @@ public:
 
 private:
     bool KnowsConnectionTicket(const QString &ticket) const;
+    void KeepConnectionTicket(const QString &ticket);
 
     mutable std::mutex m_mutex;
     TSampleDatabase *m_store = nullptr;
-    QStringList m_connectionTickets;  // without a store
+    QStringList m_connectionTickets;  // without a store: signed on
+    QStringList m_waitingTickets;     // without a store: not used yet, oldest first
     QStringList m_sessionTickets;
     bool m_requireSession = false;
     int m_ticketNumber = 0;

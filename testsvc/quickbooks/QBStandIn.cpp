@@ -39,6 +39,7 @@ constexpr int StatusEditSequence = 3200;   // edited since it was read
 constexpr int StatusNotAllowed = 3250;     // access to the data refused
 constexpr int StatusBadRequest = 3000;     // a request the stand-in does not know
 constexpr int StatusBadAmount = 3040;      // an amount, quantity or rate that cannot be taken
+constexpr int StatusInvalidValue = 3210;   // a value the transaction cannot hold (a negative payment)
 
 using TRets = std::vector<std::unique_ptr<TXmlNode>>;
 
@@ -53,7 +54,8 @@ struct EStatus {
 
 // ---- amounts: whole hundredths from decimal text ----
 
-qint64 Hundredths(const QString &text)
+// A decimal in whole units of its last kept decimal, halves away from zero.
+qint64 ScaledDecimal(const QString &text, int decimals)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
@@ -63,11 +65,24 @@ qint64 Hundredths(const QString &text)
     const qsizetype dot = digits.indexOf(u'.');
     const QString whole = dot < 0 ? digits : digits.left(dot);
     QString fraction = dot < 0 ? QString() : digits.mid(dot + 1);
-    qint64 value = whole.toLongLong() * 100 + (fraction + QStringLiteral("00")).left(2).toLongLong();
-    if (fraction.size() > 2 && fraction.at(2) >= u'5')
+    qint64 value = whole.toLongLong();
+    for (int i = 0; i < decimals; ++i)
+        value *= 10;
+    value += (fraction + QString(decimals, u'0')).left(decimals).toLongLong();
+    if (fraction.size() > decimals && fraction.at(decimals) >= u'5')
         ++value;
     return negative ? -value : value;
 }
+
+qint64 Hundredths(const QString &text)
+{
+    return ScaledDecimal(text, 2);
+}
+
+// QuickBooks keeps a line's quantity and rate to five decimals, and works
+// out its amount from them exactly, rounded once to cents.
+constexpr int FactorDecimals = 5;
+constexpr qint64 FactorUnitsPerCent = 100'000'000; // 10^5 * 10^5 / 10^2
 
 // The largest amount, quantity or rate taken, in hundredths: QuickBooks'
 // money fields hold up to 9,999,999,999.99, and so does every line, total
@@ -149,6 +164,26 @@ QString Decimal(qint64 hundredths)
     const QString sign = hundredths < 0 ? QStringLiteral("-") : QString();
     const qint64 a = hundredths < 0 ? -hundredths : hundredths;
     return QStringLiteral("%1%2.%3").arg(sign).arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0'));
+}
+
+// A payment brings money in: its total is not negative, and what it applies
+// to invoices is in all no more than that total (the stand-in keeps no
+// credits a payment could use besides).
+void CheckPaymentCovers(const TXmlNode &payment)
+{
+    const QString totalText = payment.ChildText(QStringLiteral("TotalAmount"));
+    const qint64 total = Hundredths(totalText);
+    if (total < 0)
+        throw EStatus{StatusInvalidValue, QStringLiteral("The \"TotalAmount\" field has an invalid value \"%1\": a "
+                                                         "payment cannot be negative.").arg(Shown(totalText.trimmed()))};
+    __int128 applied = 0;
+    for (int i = 0; i < payment.ChildCount(); ++i)
+        if (payment.Child(i)->Name() == QStringLiteral("AppliedToTxnRet"))
+            applied += Hundredths(payment.Child(i)->ChildText(QStringLiteral("Amount")));
+    if (applied > total)
+        throw EStatus{StatusInvalidValue,
+                      QStringLiteral("The payment applies %1 in all to invoices, more than its total amount of %2.")
+                          .arg(Decimal(CheckedResult(QStringLiteral("PaymentAmount"), applied)), Decimal(total))};
 }
 
 // a * b / divisor, rounded half away from zero; the product is exact.
@@ -1144,9 +1179,10 @@ void TEngine::ComputeTotals(TXmlNode &body, const QString &kind)
             continue;
         if (line->ChildText(QStringLiteral("Amount")).trimmed().isEmpty()) {
             line->RemoveChildren(QStringLiteral("Amount"));
-            const qint64 amount = CheckedResult(QStringLiteral("Amount"),
-                                                MulRound(Hundredths(line->ChildText(QStringLiteral("Quantity"))),
-                                                         Hundredths(line->ChildText(QStringLiteral("Rate"))), 100));
+            const qint64 amount = CheckedResult(
+                QStringLiteral("Amount"),
+                MulRound(ScaledDecimal(line->ChildText(QStringLiteral("Quantity")), FactorDecimals),
+                         ScaledDecimal(line->ChildText(QStringLiteral("Rate")), FactorDecimals), FactorUnitsPerCent));
             line->AddChild(QStringLiteral("Amount"), Decimal(amount));
         }
         const qint64 amount = Hundredths(line->ChildText(QStringLiteral("Amount")));
@@ -1289,6 +1325,10 @@ QString TEngine::TxnAddMod(const TXmlNode &rq, const QString &kind, bool add)
                                                              "in the request.").arg(invoiceId)};
             auto invoice = ParseXmlTree(QStringLiteral("<b>") + invoices.first()[0] + QStringLiteral("</b>"));
             const qint64 amount = Hundredths(applied->ChildText(QStringLiteral("PaymentAmount")));
+            if (amount < 0)
+                throw EStatus{StatusInvalidValue, QStringLiteral("The \"AppliedToTxnAdd PaymentAmount\" field has an "
+                                                                 "invalid value \"%1\": a payment cannot apply a "
+                                                                 "negative amount.").arg(Decimal(amount))};
             const qint64 open = Hundredths(invoice->ChildText(QStringLiteral("BalanceRemaining")));
             if (amount > open)
                 throw EStatus{StatusBadRequest, QStringLiteral("The payment amount %1 applied to invoice \"%2\" is more "
@@ -1308,8 +1348,13 @@ QString TEngine::TxnAddMod(const TXmlNode &rq, const QString &kind, bool add)
             ret->AddChild(QStringLiteral("BalanceRemaining"), invoice->ChildText(QStringLiteral("BalanceRemaining")));
             ret->AddChild(QStringLiteral("Amount"), Decimal(amount));
         }
+        CheckPaymentCovers(*stored);
     }
     ComputeTotals(*stored, kind);
+    if (kind == QStringLiteral("Invoice") && Hundredths(stored->ChildText(QStringLiteral("TotalAmount"))) < 0)
+        throw EStatus{StatusInvalidValue, QStringLiteral("The \"TotalAmount\" field has an invalid value \"%1\": "
+                                                         "an invoice's total cannot be below zero.")
+                                              .arg(stored->ChildText(QStringLiteral("TotalAmount")))};
     if (!stored->FirstChild(QStringLiteral("TxnDate")))
         stored->AddChild(QStringLiteral("TxnDate"), QDate::currentDate().toString(Qt::ISODate));
     if (add && stored->ChildText(QStringLiteral("RefNumber")).trimmed().isEmpty() &&

@@ -10,6 +10,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 using namespace korv;
 using namespace korv::test;
 using namespace Qt::Literals::StringLiterals;
@@ -280,6 +282,37 @@ TEST_F(LineModelTest, ScannedCodesFindTheItemByNameOrByTheServicesUpc)
     EXPECT_EQ(Lines().ScanUpc(u"999999999999"_s, 2), -1);
     EXPECT_EQ(m_linePrompts.UpcsNotFound, 1);
     EXPECT_FALSE(Line(2).IsUsed());
+}
+
+// The amount the editor shows and saves is the exact product of what was
+// typed, rounded to cents as the company file works it out, whichever of
+// quantity and rate is typed first.
+TEST_F(LineModelTest, ALinesAmountIsTheExactProductOfItsQuantityAndRate)
+{
+    using M = TTransactionLineModel;
+    const struct {
+        const char16_t *quantity;
+        const char16_t *rate;
+        qint64 cents;
+    } cases[] = {{u"0.333", u"300", 9990}, {u"1000", u"0.125", 12500}, {u"3", u"33.333", 10000}};
+    for (const bool rateFirst : {false, true}) {
+        TTransactionLineModel lines(*m_data);
+        int row = 0;
+        for (const auto &c : cases) {
+            lines.FillLine(row, Item(demo::ItemInstallLabor));
+            const QModelIndex quantity = lines.index(row, M::QuantityColumn), rate = lines.index(row, M::DisplayRateColumn);
+            for (const QModelIndex &cell : rateFirst ? QList{rate, quantity} : QList{quantity, rate})
+                ASSERT_TRUE(lines.setData(cell, QString::fromUtf16(cell == rate ? c.rate : c.quantity)));
+            EXPECT_EQ(std::llround(*lines.Line(row).Amount * 100), c.cents)
+                << QString::fromUtf16(c.quantity).toStdString() << " x " << QString::fromUtf16(c.rate).toStdString()
+                << (rateFirst ? ", rate first" : ", quantity first");
+            ++row;
+        }
+        TibqInvoice invoice;
+        lines.Save(invoice, TTransactionKind::Invoice);
+        for (int i = 0; i < row; ++i)
+            EXPECT_EQ(invoice.ItemCents(i, u"ItemAmount"_s), cases[i].cents) << i << (rateFirst ? ", rate first" : "");
+    }
 }
 
 TEST_F(LineModelTest, LinesCrossTheIntegratorWithDecimalsAndAPointWhateverTheLocale)
