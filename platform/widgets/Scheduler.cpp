@@ -907,6 +907,9 @@ public:
     const TScheduler::Layout &layout;
     const TScheduler::Geometry &g;
     QPainter &p;
+    // The shown previous and next appointment buttons: an event's text
+    // keeps beside them rather than under them.
+    QList<QRectF> covered;
 };
 
 namespace {
@@ -938,7 +941,17 @@ void TSchedulerPainter::PaintEvent(const TSchedulerEvent &e, const QRectF &r, bo
     p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
     if (r.width() < 14 || r.height() < 10)
         return;
-    const QRectF text = r.adjusted(bar.width() + 2, 1, -2, -1);
+    QRectF text = r.adjusted(bar.width() + 2, 1, -2, -1);
+    for (const QRectF &button : std::as_const(covered)) {
+        if (!button.intersects(text))
+            continue;
+        if (button.center().x() < text.center().x())
+            text.setLeft(std::max(text.left(), button.right() + 2));
+        else
+            text.setRight(std::min(text.right(), button.left() - 2));
+    }
+    if (text.width() < 8)
+        return;
     QString line;
     if (!IsWholeDay(e))
         line = FromDateTime(e.Start).time().toString(QStringLiteral("h:mm")) + QLatin1Char('-')
@@ -1253,6 +1266,9 @@ void TScheduler::paintEvent(QPaintEvent *)
     const Geometry g = MakeGeometry(ContentArea(), m_scroll->value(), m_rowHeight);
     painter.fillRect(rect(), palette().window());
     TSchedulerPainter painterHelper(*this, layout, g, painter);
+    for (const QToolButton *button : {m_prevEventButton, m_nextEventButton})
+        if (button->isVisibleTo(this))
+            painterHelper.covered.append(QRectF(button->geometry()));
     if (m_viewType == TSchedulerViewType::Day)
         painterHelper.PaintDay(false);
     else
