@@ -942,8 +942,23 @@ void TSchedulerPainter::PaintEvent(const TSchedulerEvent &e, const QRectF &r, bo
     if (r.width() < 14 || r.height() < 10)
         return;
     QRectF text = r.adjusted(bar.width() + 2, 1, -2, -1);
+    QString line;
+    if (!IsWholeDay(e))
+        line = FromDateTime(e.Start).time().toString(QStringLiteral("h:mm")) + QLatin1Char('-')
+               + FromDateTime(e.Finish).time().toString(QStringLiteral("h:mm")) + QLatin1Char(' ');
+    line += e.Caption;
+    if (!e.Location.isEmpty())
+        line += QStringLiteral(" (") + e.Location + QLatin1Char(')');
+    const QFontMetrics metrics = p.fontMetrics();
+    const bool wrap = text.height() >= 2 * metrics.height();
+    // Where the text runs: a button over it moves its start to the button's
+    // right, or its end to the button's left.
+    const QRectF used =
+        wrap ? QRectF(metrics.boundingRect(text.toRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, line))
+             : QRectF(text.left(), text.center().y() - metrics.height() / 2.0,
+                      std::min<qreal>(text.width(), metrics.horizontalAdvance(line)), metrics.height());
     for (const QRectF &button : std::as_const(covered)) {
-        if (!button.intersects(text))
+        if (!button.intersects(used))
             continue;
         if (button.center().x() < text.center().x())
             text.setLeft(std::max(text.left(), button.right() + 2));
@@ -952,16 +967,8 @@ void TSchedulerPainter::PaintEvent(const TSchedulerEvent &e, const QRectF &r, bo
     }
     if (text.width() < 8)
         return;
-    QString line;
-    if (!IsWholeDay(e))
-        line = FromDateTime(e.Start).time().toString(QStringLiteral("h:mm")) + QLatin1Char('-')
-               + FromDateTime(e.Finish).time().toString(QStringLiteral("h:mm")) + QLatin1Char(' ');
-    line += e.Caption;
-    if (!e.Location.isEmpty())
-        line += QStringLiteral(" (") + e.Location + QLatin1Char(')');
     p.setPen(Qt::black);
-    const int lineHeight = p.fontMetrics().height();
-    if (text.height() >= 2 * lineHeight) {
+    if (wrap) {
         p.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, line);
     } else {
         p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
