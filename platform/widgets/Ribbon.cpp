@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace korv {
 namespace {
 
@@ -43,6 +45,23 @@ QString ElideWords(const QString &text, const QFontMetrics &metrics, int width)
             return candidate;
     }
     return metrics.elidedText(text, Qt::ElideRight, width);
+}
+
+// A large button's caption on two lines, broken at the space that makes the
+// longer line shortest, as a ribbon's large buttons show theirs; a single
+// word stays on one line.
+QString TwoLineCaption(const QString &text, const QFontMetrics &metrics)
+{
+    QString best = text;
+    int bestWidth = metrics.horizontalAdvance(text);
+    for (qsizetype at = text.indexOf(QLatin1Char(' ')); at >= 0; at = text.indexOf(QLatin1Char(' '), at + 1)) {
+        const int width = std::max(metrics.horizontalAdvance(text.left(at)), metrics.horizontalAdvance(text.mid(at + 1)));
+        if (width < bestWidth) {
+            bestWidth = width;
+            best = text.left(at) + QLatin1Char('\n') + text.mid(at + 1);
+        }
+    }
+    return best;
 }
 
 // A group caption: as wide as its text when there is room, shortened by
@@ -130,10 +149,14 @@ QToolButton *RibbonGroup::MakeButton(QAction *action, bool large)
         button->setPopupMode(QToolButton::MenuButtonPopup);
     if (!action->objectName().isEmpty())
         button->setObjectName(action->objectName() + QStringLiteral("Button"));
-    if (large)
+    if (large) {
         ShapeLarge(button, m_reduced);
-    else
+        // The button takes the action's caption again on each change of it.
+        connect(action, &QAction::changed, button, [this, button] { ShapeLarge(button, m_reduced); });
+    } else {
+        button->setToolButtonStyle(SmallStyle());
         button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
     m_buttons << button;
     ++m_itemCount;
     return button;
@@ -141,8 +164,10 @@ QToolButton *RibbonGroup::MakeButton(QAction *action, bool large)
 
 void RibbonGroup::ShapeLarge(QToolButton *button, bool reduced)
 {
+    const QString caption = button->text().replace(QLatin1Char('\n'), QLatin1Char(' '));
+    button->setText(reduced ? caption : TwoLineCaption(caption, button->fontMetrics()));
     if (reduced) {
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setToolButtonStyle(SmallStyle());
         button->setIconSize(QSize(m_smallIconSize, m_smallIconSize));
         button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         button->setMinimumWidth(0);
@@ -218,6 +243,31 @@ void RibbonGroup::SetReduced(bool reduced)
         }
     }
     // The group's hint changes at once, before the posted relayout.
+    layout()->invalidate();
+    updateGeometry();
+}
+
+Qt::ToolButtonStyle RibbonGroup::SmallStyle() const
+{
+    return m_compact ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon;
+}
+
+void RibbonGroup::SetCompact(bool compact)
+{
+    if (m_compact == compact)
+        return;
+    m_compact = compact;
+    for (QToolButton *button : std::as_const(m_buttons)) {
+        if (button->toolButtonStyle() != Qt::ToolButtonTextUnderIcon)
+            button->setToolButtonStyle(SmallStyle());
+    }
+    // The group's hint changes at once: the columns measure their buttons
+    // again now, not at the posted relayout.
+    for (int i = 0; i < m_items->count(); ++i) {
+        if (QLayout *column = m_items->itemAt(i)->layout())
+            column->invalidate();
+    }
+    m_items->invalidate();
     layout()->invalidate();
     updateGeometry();
 }
@@ -299,9 +349,21 @@ void RibbonTab::FitGroups()
         m_groups->invalidate();
         return m_groups->sizeHint().width() <= width();
     };
-    // Give back full size, leftmost reduced group first, while it fits.
+    // Give back what was taken, in the reverse order, while it fits: the
+    // captions of the leftmost compact group first, then full size.
+    bool compact = false;
     for (RibbonGroup *group : groups) {
-        if (!group->Reduced())
+        if (!group->Compact())
+            continue;
+        group->SetCompact(false);
+        if (!fits()) {
+            group->SetCompact(true);
+            compact = true;
+            break;
+        }
+    }
+    for (RibbonGroup *group : groups) {
+        if (compact || !group->Reduced())
             continue;
         group->SetReduced(false);
         if (!fits()) {
@@ -309,9 +371,21 @@ void RibbonTab::FitGroups()
             break;
         }
     }
-    // Reduce, rightmost first, until it fits.
+    // Reduce, rightmost first, until it fits; a group whose large buttons
+    // stand alone is no narrower reduced and keeps its full size.
+    for (auto it = groups.crbegin(); it != groups.crend() && !fits(); ++it) {
+        RibbonGroup *group = *it;
+        if (group->Reduced())
+            continue;
+        const int full = group->sizeHint().width();
+        group->SetReduced(true);
+        if (group->sizeHint().width() >= full)
+            group->SetReduced(false);
+    }
+    // Then small buttons show their images only, rightmost group first,
+    // rather than cut their captions.
     for (auto it = groups.crbegin(); it != groups.crend() && !fits(); ++it)
-        (*it)->SetReduced(true);
+        (*it)->SetCompact(true);
     m_groups->invalidate();
     m_fitting = false;
 }

@@ -19,11 +19,13 @@ namespace korv {
 
 class RibbonApplicationMenu;
 
-// One group of a ribbon tab: large buttons (image above the caption) and
-// small buttons stacked three to a column, each bound to an action, with the
-// group's caption along the bottom. A reduced group shows its large buttons
-// as small ones, stacked like them, to take less width; a caption that still
-// does not fit is shortened by whole words.
+// One group of a ribbon tab: large buttons (image above a caption of up to
+// two lines) and small buttons stacked three to a column, each bound to an
+// action, with the group's caption along the bottom. A reduced group shows
+// its large buttons as small ones, stacked like them, to take less width; a
+// compact group shows its small buttons by their images alone (the caption
+// stays their tip). A group caption that still does not fit is shortened by
+// whole words.
 class RibbonGroup : public QFrame {
     Q_OBJECT
 
@@ -49,6 +51,8 @@ public:
 
     bool Reduced() const { return m_reduced; }
     void SetReduced(bool reduced);
+    bool Compact() const { return m_compact; }
+    void SetCompact(bool compact);
 
 private:
     enum class ItemKind { Large, Stacked, Separator };
@@ -61,6 +65,7 @@ private:
     void AddStacked(QWidget *widget);
     void PlaceLarge(QToolButton *button);
     void ShapeLarge(QToolButton *button, bool reduced);
+    Qt::ToolButtonStyle SmallStyle() const;
 
     QHBoxLayout *m_items;
     QVBoxLayout *m_column = nullptr;  // the small-item column being filled
@@ -72,6 +77,7 @@ private:
     int m_smallIconSize = 16;
     QList<Item> m_placed;  // every item in order, for re-placing
     bool m_reduced = false;
+    bool m_compact = false;
 };
 
 // One tab of the ribbon: its groups from left to right.
@@ -91,8 +97,8 @@ public:
     RibbonGroup *Group(int index) const;
     RibbonGroup *FindGroup(const QString &caption) const;
 
-    // Reduces groups, the rightmost first, until the tab's width holds them;
-    // runs on every resize.
+    // Reduces groups, the rightmost first, until the tab's width holds them,
+    // then makes them compact the same way; runs on every resize.
     void FitGroups();
     // The tab asks for no width of its own: on a narrow screen its groups
     // reduce, and what still does not fit is cut at the right, rather than

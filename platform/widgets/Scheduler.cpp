@@ -907,6 +907,9 @@ public:
     const TScheduler::Layout &layout;
     const TScheduler::Geometry &g;
     QPainter &p;
+    // The shown previous and next appointment buttons: an event's text
+    // keeps beside them rather than under them.
+    QList<QRectF> covered;
 };
 
 namespace {
@@ -938,7 +941,7 @@ void TSchedulerPainter::PaintEvent(const TSchedulerEvent &e, const QRectF &r, bo
     p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
     if (r.width() < 14 || r.height() < 10)
         return;
-    const QRectF text = r.adjusted(bar.width() + 2, 1, -2, -1);
+    QRectF text = r.adjusted(bar.width() + 2, 1, -2, -1);
     QString line;
     if (!IsWholeDay(e))
         line = FromDateTime(e.Start).time().toString(QStringLiteral("h:mm")) + QLatin1Char('-')
@@ -946,9 +949,26 @@ void TSchedulerPainter::PaintEvent(const TSchedulerEvent &e, const QRectF &r, bo
     line += e.Caption;
     if (!e.Location.isEmpty())
         line += QStringLiteral(" (") + e.Location + QLatin1Char(')');
+    const QFontMetrics metrics = p.fontMetrics();
+    const bool wrap = text.height() >= 2 * metrics.height();
+    // Where the text runs: a button over it moves its start to the button's
+    // right, or its end to the button's left.
+    const QRectF used =
+        wrap ? QRectF(metrics.boundingRect(text.toRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, line))
+             : QRectF(text.left(), text.center().y() - metrics.height() / 2.0,
+                      std::min<qreal>(text.width(), metrics.horizontalAdvance(line)), metrics.height());
+    for (const QRectF &button : std::as_const(covered)) {
+        if (!button.intersects(used))
+            continue;
+        if (button.center().x() < text.center().x())
+            text.setLeft(std::max(text.left(), button.right() + 2));
+        else
+            text.setRight(std::min(text.right(), button.left() - 2));
+    }
+    if (text.width() < 8)
+        return;
     p.setPen(Qt::black);
-    const int lineHeight = p.fontMetrics().height();
-    if (text.height() >= 2 * lineHeight) {
+    if (wrap) {
         p.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, line);
     } else {
         p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
@@ -1253,6 +1273,9 @@ void TScheduler::paintEvent(QPaintEvent *)
     const Geometry g = MakeGeometry(ContentArea(), m_scroll->value(), m_rowHeight);
     painter.fillRect(rect(), palette().window());
     TSchedulerPainter painterHelper(*this, layout, g, painter);
+    for (const QToolButton *button : {m_prevEventButton, m_nextEventButton})
+        if (button->isVisibleTo(this))
+            painterHelper.covered.append(QRectF(button->geometry()));
     if (m_viewType == TSchedulerViewType::Day)
         painterHelper.PaintDay(false);
     else

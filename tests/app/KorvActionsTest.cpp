@@ -117,6 +117,34 @@ TEST_F(KorvActionsTest, EveryRibbonTabKeepsTheWindowOnItsScreen)
     }
 }
 
+// In the maximized window every ribbon button shows its caption whole, on
+// every tab: a tab short of room gives its buttons two-line captions or
+// smaller shapes rather than cutting their text.
+TEST_F(KorvActionsTest, EveryRibbonButtonShowsItsCaptionWhole)
+{
+    m_form = std::make_unique<TMainForm>();
+    SetQuickBooks(true);
+    m_form->showMaximized();
+    QCoreApplication::processEvents();
+    Ribbon *ribbon = m_form->GetRibbon();
+    for (RibbonTab *tab : ribbon->Tabs()) {
+        SCOPED_TRACE(tab->Caption().toStdString());
+        ribbon->SetCurrentTab(tab);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        for (RibbonGroup *group : tab->Groups()) {
+            for (QToolButton *button : group->Buttons()) {
+                if (!button->isVisible() || button->toolButtonStyle() == Qt::ToolButtonIconOnly)
+                    continue;
+                // A tool button narrower than its size hint elides its text.
+                EXPECT_GE(button->width(), button->sizeHint().width())
+                    << group->Caption().toStdString() << ": " << button->text().toStdString() << " in "
+                    << ribbon->width();
+            }
+        }
+    }
+}
+
 TEST_F(KorvActionsTest, TheWindowAnswersWhileASlowHomePageLoads)
 {
     ASSERT_TRUE(g_webEnginePrepared);

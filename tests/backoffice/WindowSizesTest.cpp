@@ -1,12 +1,13 @@
 // Every window of the back office opens at a size that shows its controls
 // and captions whole, within the screen's work area. CTest runs this on
-// the offscreen screen (800 by 600) and on screens of 1280 by 800 and
-// 1600 by 1000 (offscreen-*.json).
+// the offscreen screen (800 by 600) and on screens of 1024 by 768, 1280 by
+// 800 and 1600 by 1000 (offscreen-*.json).
 
 #include "WindowSizesFixture.h"
 #include "uTransactionLines.h"
 #include "fInventorySelect.h"
 #include "fTransactionItems.h"
+#include "widgets/FlowPanel.h"
 
 namespace {
 
@@ -88,6 +89,33 @@ TEST_F(WindowSizesTest, EveryWindowShowsItsContentWholeWithinTheWorkArea)
         }
         window->close();
     }
+}
+
+// The options dialog opened at its default size and then turned, by its
+// panels, to the company file options (the company file in a deep folder)
+// shows them whole: no scroll bar, every sentence and control within it.
+TEST_F(WindowSizesTest, TheCompanyFileOptionsFitTheOptionsDialogAsItOpened)
+{
+    TSchedulingOptionsForm form;
+    form.show();
+    QCoreApplication::processEvents();
+    const QSize opened = form.size();
+    for (const char *panel : {"QuickBooksPanel", "GeneralPanel"}) {
+        auto *button = form.findChild<FlowPanel *>(QString::fromLatin1(panel));
+        ASSERT_NE(button, nullptr) << panel;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_NE(form.findChild<TQuickBooksGeneralOptions *>(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.size(), opened);
+    auto *scroll = form.findChild<QScrollArea *>(u"FrameScrollArea"_s);
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0)
+        << "the frame asks for " << scroll->widget()->minimumSizeHint().width() << " of "
+        << scroll->viewport()->width();
+    const QStringList cut = CutParts(&form);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u"\n"_s).toStdString() << "\nat " << form.width() << "x" << form.height();
 }
 
 // The customer drop-down of a transaction and of Receive Payments opens as

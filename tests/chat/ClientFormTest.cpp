@@ -440,7 +440,9 @@ TEST_F(ClientFormTest, ASlowLogDoesNotHoldUpTheWindow)
     bool shownBeforeRead = false;
     QByteArray logged;
     std::thread reader([&] {
-        // Today's code writes on the window's thread: give up waiting after a while.
+        // A log written on the window's thread would hold the window until
+        // this reads: give up waiting after a while, so that such a log
+        // fails the test rather than hanging it.
         const QDeadlineTimer patience(10000);
         while (!shown && !patience.hasExpired())
             QThread::msleep(10);

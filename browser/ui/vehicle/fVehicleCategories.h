@@ -55,7 +55,8 @@ public:
     // the selected node (or favourite) again. For a vehicle just shown a
     // selected action node (select or browse vehicles, a shortcut) gives
     // way to the vehicle's information.
-    // Without `reopen` the selected node is not opened again (step 11).
+    // Without `reopen` the selected node is not opened again, so that the
+    // page in front stays there.
     Q_INVOKABLE void RefreshTree(bool vehicleShown = false, bool reopen = true);
     void OpenCommonInstallNode(TCategoryNode *node);
     // Clears the other selections and opens a common-installs node (null:

@@ -190,3 +190,49 @@ TEST_F(RibbonFixture, NarrowTabsReduceTheirRightmostGroupsFirst)
     EXPECT_FALSE(favorites->Reduced());
     EXPECT_EQ(organizeButton->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
 }
+
+// A large button shows a caption of several words on two lines. A tab too
+// narrow for its reduced groups shows the small buttons of its rightmost
+// groups by their images alone, captions as their tips, and cuts no caption;
+// given the room back, the captions return.
+TEST_F(RibbonFixture, LargeCaptionsTakeTwoLinesAndCrampedGroupsShowImagesOnly)
+{
+    RibbonTab *tab = ribbon.Tab(0);
+    RibbonGroup *navigation = tab->Group(0);
+    QToolButton *homeButton = navigation->ButtonOf(&home);
+    EXPECT_EQ(homeButton->text(), QStringLiteral("Home\nPage"));
+    QAction organize{QStringLiteral("Organize Favorites")};
+    QAction add{QStringLiteral("Add Favorite Vehicle")};
+    QAction recent{QStringLiteral("Recent Vehicles")};
+    RibbonGroup *favorites = tab->AddGroup(QStringLiteral("Favorite Vehicles"));
+    favorites->AddSmallButton(&recent);
+    favorites->AddLargeButton(&organize);
+    favorites->AddLargeButton(&add);
+    QCoreApplication::processEvents();
+    const auto setTabWidth = [&](int width) {
+        ribbon.resize(ribbon.width() - tab->width() + width, ribbon.height());
+        QCoreApplication::processEvents();
+    };
+    const auto captionsWhole = [&] {
+        for (RibbonGroup *group : tab->Groups()) {
+            for (QToolButton *button : group->Buttons()) {
+                if (button->isVisible() && button->toolButtonStyle() != Qt::ToolButtonIconOnly) {
+                    EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+                }
+            }
+        }
+    };
+    const int needed = tab->sizeHint().width();
+    setTabWidth(needed / 2);
+    EXPECT_TRUE(favorites->Compact());
+    EXPECT_EQ(favorites->ButtonOf(&recent)->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_EQ(favorites->ButtonOf(&organize)->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    captionsWhole();
+
+    setTabWidth(needed + 50);
+    EXPECT_FALSE(favorites->Compact());
+    EXPECT_FALSE(favorites->Reduced());
+    EXPECT_EQ(favorites->ButtonOf(&recent)->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    EXPECT_EQ(favorites->ButtonOf(&organize)->text(), QStringLiteral("Organize\nFavorites"));
+    captionsWhole();
+}

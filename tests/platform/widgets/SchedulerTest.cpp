@@ -483,6 +483,59 @@ TEST_F(SchedulerFixture, PreviousAndNextAppointmentGoToTheNearestEventOutsideThe
     EXPECT_EQ(scheduler.SelectedDays().first(), Day);
 }
 
+// The previous appointment button sits over the first bay's column: the text
+// of an appointment beside it starts to its right instead of under it, and
+// the text under the next appointment button at the right ends before it.
+TEST_F(SchedulerFixture, AppointmentTextKeepsClearOfTheNavigationButtons)
+{
+    Add(9, 10, {1}, QStringLiteral("Before"), Day.addDays(-5));
+    Add(9, 10, {1}, QStringLiteral("After"), Day.addDays(5));
+    scheduler.SetResourcesPerPage(1);
+    QCoreApplication::processEvents();
+    auto *previous = scheduler.findChild<QToolButton *>(QStringLiteral("PreviousAppointmentButton"));
+    ASSERT_NE(previous, nullptr);
+    // Two hours from the half hour where the button starts: the first line
+    // of text runs across the button.
+    int hour = 0, minute = 0;
+    for (int m = 0; m < 23 * 60; m += 30) {
+        if (scheduler.CellRect(Day, 1, At(Day, m / 60, m % 60)).bottom() >= previous->geometry().top()) {
+            hour = m / 60;
+            minute = m % 60;
+            break;
+        }
+    }
+    TSchedulerEvent e = storage.NewEvent();
+    e.Caption = QStringLiteral("Stereo install (Alarm) with a caption long enough to reach the far side of the bay");
+    e.Start = At(Day, hour, minute);
+    e.Finish = At(Day, hour + 2, minute);
+    e.SetResourceIds({1});
+    const qint64 id = storage.Append(e);
+    QCoreApplication::processEvents();
+    const QRect event = scheduler.EventRects(id).first();
+    // The widget's own painting, without the buttons drawn over it.
+    QImage image(scheduler.size(), QImage::Format_RGB32);
+    scheduler.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    const auto inkIn = [&](const QRect &area) {
+        int ink = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                ink += qGray(image.pixel(x, y)) < 128;
+        return ink;
+    };
+    // The event's inside, less its border and state bar: white but for text.
+    const QRect inside = event.adjusted(7, 2, -2, -2);
+    ASSERT_GT(inkIn(inside), 0) << "the event shows its text";
+    for (const char *name : {"PreviousAppointmentButton", "NextAppointmentButton"}) {
+        SCOPED_TRACE(name);
+        auto *button = scheduler.findChild<QToolButton *>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible());
+        const QRect under = button->geometry() & inside;
+        ASSERT_FALSE(under.isEmpty()) << "the button lies over the event";
+        EXPECT_EQ(inkIn(under), 0) << "text under the button";
+    }
+}
+
 TEST_F(SchedulerFixture, WorkDaysOnlyDropsOtherDaysAndWorkTimeOnlyTheOtherRows)
 {
     const QDate saturday(2026, 3, 14), sunday(2026, 3, 15), monday(2026, 3, 16);

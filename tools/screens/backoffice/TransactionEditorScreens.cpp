@@ -98,6 +98,17 @@ TEST_F(TransactionEditorScreens, SchedulingOptionsTopics)
         emit form.Panel(panel)->Clicked();
         QTest::qWait(300);
         form.grab().save(folder + u"/scheduling-options-topic-%1.png"_s.arg(panel + 1));
+        // The QuickBooks topic's own topics, in the dialog as it opened.
+        for (const char *sub : {"GeneralPanel", "TimeOutsPanel", "AdvancedPanel"}) {
+            auto *subPanel = panel == 0 ? form.findChild<FlowPanel *>(QString::fromLatin1(sub)) : nullptr;
+            if (!subPanel)
+                continue;
+            emit subPanel->Clicked();
+            QTest::qWait(300);
+            form.grab().save(folder + u"/scheduling-options-topic-1-%1.png"_s.arg(QString::fromLatin1(sub)));
+            form.CancelButtonClick();
+            QTest::qWait(100);
+        }
         form.CancelButtonClick();
         QTest::qWait(100);
     }
