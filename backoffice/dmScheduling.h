@@ -111,6 +111,9 @@ public:
     TibqCompany *GetCompany();
 
     void RecycleQBData();
+    // Changes with each RecycleQBData: a bucket, list or entry read under
+    // another count is gone, so holders keep ids and look them up again.
+    int QBDataRecycleCount() const { return m_lists->RecycleCount(); }
     TQBCustomerCache *PopulateCustomers(const QString &name);
     TQBCustomerCache *PopulateCustomerRange(const QString &fromName, const QString &toName);
     void PopulateInventoryItems();

@@ -515,14 +515,7 @@ TEST_F(CustomersTest, TheEmailLinkIsAMailtoLink)
 TEST_F(CustomersTest, TheCustomersPageFollowsASavedInvoiceAndPayment)
 {
     const QString payne = QString::fromLatin1(demo::CustomerPayne);
-    const auto balanceInQuickBooks = [this, &payne] {
-        TibqCustomer customer;
-        customer.QBConnectionString = m_data->GetConnectionString();
-        customer.GetCustomer(payne);
-        TQBCustomer read;
-        read.LoadFromXML(customer.QBResponseAggregate());
-        return QLocale().toString(read.Balance / 100.0, 'f', 2);
-    };
+    const auto balanceInQuickBooks = [this, &payne] { return BalanceInQuickBooks(payne); };
     TCustomersPage page(nullptr);
     TCustomerSelectPage &picker = *page.CustomerSelect();
     picker.ShowNameLetter(u"P"_s);
@@ -553,6 +546,30 @@ TEST_F(CustomersTest, TheCustomersPageFollowsASavedInvoiceAndPayment)
     const QString paid = balanceInQuickBooks();
     ASSERT_NE(paid, invoiced);
     EXPECT_EQ(Cell(picker, payne, TCustomerSelectPage::BalanceColumn), paid);
+}
+
+// The customers page keeps following saves after a refresh of the
+// QuickBooks data has thrown the customer cache away.
+TEST_F(CustomersTest, TheCustomersPageFollowsAPaymentSavedAfterARefresh)
+{
+    const QString payne = QString::fromLatin1(demo::CustomerPayne);
+    TCustomersPage page(nullptr);
+    TCustomerSelectPage &picker = *page.CustomerSelect();
+    picker.ShowNameLetter(u"P"_s);
+    ASSERT_EQ(Cell(picker, payne, TCustomerSelectPage::BalanceColumn), u"130.00"_s);
+    m_data->RecycleQBData();
+    EXPECT_EQ(Cell(picker, payne, TCustomerSelectPage::BalanceColumn), u"130.00"_s) << "the page shows what it showed";
+
+    TApplyPaymentsFrame payment(nullptr);
+    payment.SelectCustomer(payne, u"Pat Payne"_s);
+    payment.AmountEdit()->setText(u"37.50"_s);
+    emit payment.AmountEdit()->editingFinished();
+    m_answers.push_back(TaskDialogResult{mrNone, -1, -1, false});   // no receipt
+    ASSERT_TRUE(payment.ApplyActionExecute());
+    ASSERT_EQ(BalanceInQuickBooks(payne), u"92.50"_s);
+    EXPECT_EQ(Cell(picker, payne, TCustomerSelectPage::BalanceColumn), u"92.50"_s);
+    picker.ShowNameLetter(u"P"_s);
+    EXPECT_EQ(Cell(picker, payne, TCustomerSelectPage::BalanceColumn), u"92.50"_s);
 }
 
 // With no mail program (none offscreen) the link says so and shows the
