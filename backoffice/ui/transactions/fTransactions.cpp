@@ -6,6 +6,7 @@
 #include "fCustomerSelect.h"
 #include "fMain.h"
 #include "fTransactionSelect.h"
+#include "ibqComponents.h"
 #include "kxApplicationContext.h"
 #include "kxMessageDispatcher.h"
 #include "MainFormTables.h"
@@ -264,6 +265,11 @@ TTransactionsPage::TTransactionsPage(QWidget *owner)
     m_link->SetPrintFooter(true);
 
     m_receiver->OnMessage = [this](int code, const std::any &object, TkxMessageReceiver *) {
+        if (code == TransactionSavedCode) {
+            if (const auto *transaction = MessageObject<const TibqTransaction>(code, object))
+                TransactionSaved(*transaction);
+            return;
+        }
         if (code != InvoicePaymentAppliedCode)
             return;
         if (const auto *payment = MessageObject<const TQBInvoicePayment>(code, object))
@@ -336,6 +342,43 @@ void TTransactionsPage::PaymentApplied(const QString &txnId, Currency amount)
     const double left = value.toDouble() - double(amount) / 10000.0;
     balance->setText(MoneyText(ShownMoney(left)));
     balance->setData(left, ValueRole);
+}
+
+void TTransactionsPage::TransactionSaved(const TibqTransaction &transaction)
+{
+    const TTransactionRow saved = TransactionRowOf(transaction);
+    const int row = FindTransactionRow(saved.TxnID);
+    if (row < 0)
+        return;
+    const auto shown = [this, row] {
+        for (int viewRow = 0; viewRow < m_grid->View()->model()->rowCount(); ++viewRow)
+            if (m_grid->SourceRow(viewRow) == row)
+                return true;
+        return false;
+    };
+    const bool wasShown = shown();
+    // A search by number lists whatever it found, as Find does.
+    const bool kept = !m_criteria.RefNumber.isEmpty() ||
+                      TransactionMatches(m_criteria, saved.CustomerName, saved.TxnDate, saved.Total.value_or(0));
+    {
+        // The row leaves its customer's group and joins the other in one go.
+        m_grid->GroupingModel()->BeginChange();
+        const auto end = qScopeGuard([this] { m_grid->GroupingModel()->EndChange(); });
+        m_model->removeRow(row);
+        if (kept)
+            m_model->insertRow(row, ColumnItems(TColumnTable<TTransactionRow>(Columns), saved, ValueRole,
+                                                m_printedColumns.isEmpty() ? nullptr : &m_printedColumns));
+    }
+    // A customer new to the page gets its group open, as after Find.
+    if (!wasShown || !kept)
+        return;
+    for (int viewRow = 0; viewRow < m_grid->View()->model()->rowCount() && !shown(); ++viewRow) {
+        if (m_grid->SourceRow(viewRow) >= 0 || m_grid->IsGroupExpanded(viewRow))
+            continue;
+        m_grid->SetGroupExpanded(viewRow, true);
+        if (!shown())
+            m_grid->SetGroupExpanded(viewRow, false);
+    }
 }
 
 int TTransactionsPage::FindTransactionRow(const QString &txnId) const

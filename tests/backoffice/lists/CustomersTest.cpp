@@ -6,6 +6,7 @@
 #include "fApplyPayments.h"
 #include "fScheduledTransaction.h"
 #include "fTransactionItems.h"
+#include "fTransactions.h"
 #include "ibqComponents.h"
 #include "uQBInventoryItems.h"
 #include "uScheduledTransaction.h"
@@ -570,6 +571,55 @@ TEST_F(CustomersTest, TheCustomersPageFollowsAPaymentSavedAfterARefresh)
     EXPECT_EQ(Cell(picker, payne, TCustomerSelectPage::BalanceColumn), u"92.50"_s);
     picker.ShowNameLetter(u"P"_s);
     EXPECT_EQ(Cell(picker, payne, TCustomerSelectPage::BalanceColumn), u"92.50"_s);
+}
+
+// A saved invoice moved to another customer leaves both customers' balances
+// as QuickBooks holds them on the customer lists, and the open transaction
+// lists show it under its new customer, or no longer where their criteria
+// name the old one.
+TEST_F(CustomersTest, AnInvoiceMovedToAnotherCustomerMovesOnEveryList)
+{
+    const QString payne = QString::fromLatin1(demo::CustomerPayne);
+    const QString rivera = QString::fromLatin1(demo::CustomerRivera);
+    const QString invoiceId = QString::fromLatin1(demo::InvoicePayne80);
+    TCustomersPage page(nullptr);
+    TCustomerSelectPage &pickerP = *page.CustomerSelect();
+    pickerP.ShowNameLetter(u"P"_s);
+    TCustomerSelectPage pickerQ(nullptr);
+    pickerQ.ShowNameLetter(u"Q"_s);
+    const QString riveraBefore = BalanceInQuickBooks(rivera);
+    ASSERT_EQ(Cell(pickerP, payne, TCustomerSelectPage::BalanceColumn), u"130.00"_s);
+    ASSERT_EQ(Cell(pickerQ, rivera, TCustomerSelectPage::BalanceColumn), riveraBefore);
+
+    TTransactionsPage everyone(nullptr);
+    everyone.PopulateFromSearchCriteria(TTransactionSearchCriteria());
+    TTransactionSearchCriteria payneOnly;
+    payneOnly.CustomerName = u"Pat Payne"_s;
+    TTransactionsPage payneList(nullptr);
+    payneList.PopulateFromSearchCriteria(payneOnly);
+    ASSERT_GE(everyone.FindTransactionRow(invoiceId), 0);
+    ASSERT_GE(payneList.FindTransactionRow(invoiceId), 0);
+    const int payneRows = payneList.InvoiceModel()->rowCount();
+
+    TScheduledTransactionFrame invoice(nullptr);
+    invoice.PopulateFromInvoiceId(invoiceId);
+    ASSERT_EQ(invoice.CustomerPopupEdit()->text(), u"Pat Payne"_s);
+    invoice.CustomerPopupEdit()->selectAll();
+    QTest::keyClicks(invoice.CustomerPopupEdit(), u"Quinn Rivera"_s);
+    invoice.SaveTransaction(nullptr, false);
+
+    ASSERT_EQ(BalanceInQuickBooks(payne), u"50.00"_s);
+    const QString riveraAfter = BalanceInQuickBooks(rivera);
+    ASSERT_NE(riveraAfter, riveraBefore);
+    EXPECT_EQ(Cell(pickerP, payne, TCustomerSelectPage::BalanceColumn), u"50.00"_s);
+    EXPECT_EQ(Cell(pickerQ, rivera, TCustomerSelectPage::BalanceColumn), riveraAfter);
+
+    const int row = everyone.FindTransactionRow(invoiceId);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(everyone.InvoiceModel()->item(row, TTransactionsPage::CustomerNameColumn)->text(), u"Quinn Rivera"_s);
+    EXPECT_EQ(everyone.InvoiceModel()->item(row, TTransactionsPage::CustomerIdColumn)->text(), rivera);
+    EXPECT_EQ(payneList.FindTransactionRow(invoiceId), -1);
+    EXPECT_EQ(payneList.InvoiceModel()->rowCount(), payneRows - 1);
 }
 
 // With no mail program (none offscreen) the link says so and shows the
