@@ -346,37 +346,38 @@ void TTransactionsPage::PaymentApplied(const QString &txnId, Currency amount)
 
 void TTransactionsPage::TransactionSaved(const TibqTransaction &transaction)
 {
-    const TTransactionRow saved = TransactionRowOf(transaction);
+    TTransactionRow saved = TransactionRowOf(transaction);
     const int row = FindTransactionRow(saved.TxnID);
     if (row < 0)
         return;
-    const auto shown = [this, row] {
+    const auto shown = [this](int sourceRow) {
         for (int viewRow = 0; viewRow < m_grid->View()->model()->rowCount(); ++viewRow)
-            if (m_grid->SourceRow(viewRow) == row)
+            if (m_grid->SourceRow(viewRow) == sourceRow)
                 return true;
         return false;
     };
-    const bool wasShown = shown();
+    const bool wasShown = shown(row);
     // A search by number lists whatever it found, as Find does.
     const bool kept = !m_criteria.RefNumber.isEmpty() ||
                       TransactionMatches(m_criteria, saved.CustomerName, saved.TxnDate, saved.Total.value_or(0));
     {
-        // The row leaves its customer's group and joins the other in one go.
+        // The row leaves its customer's group and joins its new one in one go;
+        // the view sorts and groups, so it may join at the end.
         m_grid->GroupingModel()->BeginChange();
         const auto end = qScopeGuard([this] { m_grid->GroupingModel()->EndChange(); });
         m_model->removeRow(row);
         if (kept)
-            m_model->insertRow(row, ColumnItems(TColumnTable<TTransactionRow>(Columns), saved, ValueRole,
-                                                m_printedColumns.isEmpty() ? nullptr : &m_printedColumns));
+            AddRow(std::move(saved));
     }
     // A customer new to the page gets its group open, as after Find.
+    const int added = m_model->rowCount() - 1;
     if (!wasShown || !kept)
         return;
-    for (int viewRow = 0; viewRow < m_grid->View()->model()->rowCount() && !shown(); ++viewRow) {
+    for (int viewRow = 0; viewRow < m_grid->View()->model()->rowCount() && !shown(added); ++viewRow) {
         if (m_grid->SourceRow(viewRow) >= 0 || m_grid->IsGroupExpanded(viewRow))
             continue;
         m_grid->SetGroupExpanded(viewRow, true);
-        if (!shown())
+        if (!shown(added))
             m_grid->SetGroupExpanded(viewRow, false);
     }
 }

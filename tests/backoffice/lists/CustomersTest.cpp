@@ -12,8 +12,11 @@
 #include "uScheduledTransaction.h"
 #include "uTransactionLines.h"
 #include "WindowWithHelp.h"
+#include "widgets/DataGrid.h"
+#include "widgets/GridGroupingModel.h"
 
 #include <QPushButton>
+#include <QTableView>
 
 namespace {
 
@@ -575,21 +578,20 @@ TEST_F(CustomersTest, TheCustomersPageFollowsAPaymentSavedAfterARefresh)
 
 // A saved invoice moved to another customer leaves both customers' balances
 // as QuickBooks holds them on the customer lists, and the open transaction
-// lists show it under its new customer, or no longer where their criteria
-// name the old one.
+// lists show it under its new customer, its group open, or no longer where
+// their criteria name the old one.
 TEST_F(CustomersTest, AnInvoiceMovedToAnotherCustomerMovesOnEveryList)
 {
     const QString payne = QString::fromLatin1(demo::CustomerPayne);
-    const QString rivera = QString::fromLatin1(demo::CustomerRivera);
+    const QString nopay = QString::fromLatin1(demo::CustomerNopay);
     const QString invoiceId = QString::fromLatin1(demo::InvoicePayne80);
     TCustomersPage page(nullptr);
     TCustomerSelectPage &pickerP = *page.CustomerSelect();
     pickerP.ShowNameLetter(u"P"_s);
-    TCustomerSelectPage pickerQ(nullptr);
-    pickerQ.ShowNameLetter(u"Q"_s);
-    const QString riveraBefore = BalanceInQuickBooks(rivera);
+    TCustomerSelectPage pickerN(nullptr);
+    pickerN.ShowNameLetter(u"N"_s);
     ASSERT_EQ(Cell(pickerP, payne, TCustomerSelectPage::BalanceColumn), u"130.00"_s);
-    ASSERT_EQ(Cell(pickerQ, rivera, TCustomerSelectPage::BalanceColumn), riveraBefore);
+    ASSERT_EQ(Cell(pickerN, nopay, TCustomerSelectPage::BalanceColumn), u"0.00"_s);
 
     TTransactionsPage everyone(nullptr);
     everyone.PopulateFromSearchCriteria(TTransactionSearchCriteria());
@@ -605,19 +607,26 @@ TEST_F(CustomersTest, AnInvoiceMovedToAnotherCustomerMovesOnEveryList)
     invoice.PopulateFromInvoiceId(invoiceId);
     ASSERT_EQ(invoice.CustomerPopupEdit()->text(), u"Pat Payne"_s);
     invoice.CustomerPopupEdit()->selectAll();
-    QTest::keyClicks(invoice.CustomerPopupEdit(), u"Quinn Rivera"_s);
+    QTest::keyClicks(invoice.CustomerPopupEdit(), u"Nora Nopay"_s);
     invoice.SaveTransaction(nullptr, false);
 
     ASSERT_EQ(BalanceInQuickBooks(payne), u"50.00"_s);
-    const QString riveraAfter = BalanceInQuickBooks(rivera);
-    ASSERT_NE(riveraAfter, riveraBefore);
+    ASSERT_EQ(BalanceInQuickBooks(nopay), u"80.00"_s);
     EXPECT_EQ(Cell(pickerP, payne, TCustomerSelectPage::BalanceColumn), u"50.00"_s);
-    EXPECT_EQ(Cell(pickerQ, rivera, TCustomerSelectPage::BalanceColumn), riveraAfter);
+    EXPECT_EQ(Cell(pickerN, nopay, TCustomerSelectPage::BalanceColumn), u"80.00"_s);
 
     const int row = everyone.FindTransactionRow(invoiceId);
     ASSERT_GE(row, 0);
-    EXPECT_EQ(everyone.InvoiceModel()->item(row, TTransactionsPage::CustomerNameColumn)->text(), u"Quinn Rivera"_s);
-    EXPECT_EQ(everyone.InvoiceModel()->item(row, TTransactionsPage::CustomerIdColumn)->text(), rivera);
+    EXPECT_EQ(everyone.InvoiceModel()->item(row, TTransactionsPage::CustomerNameColumn)->text(), u"Nora Nopay"_s);
+    EXPECT_EQ(everyone.InvoiceModel()->item(row, TTransactionsPage::CustomerIdColumn)->text(), nopay);
+    QAbstractItemModel *shown = everyone.InvoiceGrid()->View()->model();
+    int shownAt = -1;
+    for (int r = 0; r < shown->rowCount(); ++r)
+        if (everyone.InvoiceGrid()->SourceRow(r) == row)
+            shownAt = r;
+    ASSERT_GT(shownAt, 0) << "her new group is open";
+    EXPECT_EQ(shown->index(shownAt - 1, 0).data(GridGroupingModel::GroupTextRole).toString(),
+              u"Customer: Nora Nopay (1)"_s);
     EXPECT_EQ(payneList.FindTransactionRow(invoiceId), -1);
     EXPECT_EQ(payneList.InvoiceModel()->rowCount(), payneRows - 1);
 }
