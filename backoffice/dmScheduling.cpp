@@ -402,6 +402,10 @@ void TSchedulingData::RefreshCustomer(const QString &customerListId)
     }
     m_context.GetMessageDispatcher()->Dispatch(CustomerChangedCode, &customer, nullptr);
 }
+void TSchedulingData::TransactionSaved(const TibqTransaction &transaction)
+{
+    m_context.GetMessageDispatcher()->Dispatch(TransactionSavedCode, &transaction, nullptr);
+}
 TQBInventoryGroup *TSchedulingData::FindItemGroup(const QString &listId)
 {
     return m_lists->FindItemGroup(listId);

@@ -33,6 +33,7 @@ class TkxSessionManager;
 class TqelSettings;
 using uQBTransactions::TQBTransactionList;
 class TibqCompany;
+class TibqTransaction;
 class TNPDSubmissions;
 class TProductUpcLookup;
 class TAppointmentChecks;
@@ -48,6 +49,10 @@ class kxLinkedTransaction;
 class kxSchedulingOptions3;
 class kxScheduledInstall5;
 class kxScheduledVehicle3;
+
+// A saved estimate, work order or invoice; the object is the saved
+// TibqTransaction, holding QuickBooks' answer to the save.
+inline constexpr int TransactionSavedCode = 1028;
 
 class TSchedulingData : public QObject, public IQBSchedulingData {
     Q_OBJECT
@@ -111,6 +116,9 @@ public:
     TibqCompany *GetCompany();
 
     void RecycleQBData();
+    // Changes with each RecycleQBData: a bucket, list or entry read under
+    // another count is gone, so holders keep ids and look them up again.
+    int QBDataRecycleCount() const { return m_lists->RecycleCount(); }
     TQBCustomerCache *PopulateCustomers(const QString &name);
     TQBCustomerCache *PopulateCustomerRange(const QString &fromName, const QString &toName);
     void PopulateInventoryItems();
@@ -134,6 +142,9 @@ public:
     // the cache holds is read again and the pages showing it are told
     // (customer changed). Nothing is asked for a customer not cached.
     void RefreshCustomer(const QString &customerListId);
+    // An estimate, work order or invoice was saved: the pages listing it are
+    // told (TransactionSavedCode).
+    void TransactionSaved(const TibqTransaction &transaction);
     // The group of that ListID (the callers hold ListIDs).
     TQBInventoryGroup *FindItemGroup(const QString &listId);
 

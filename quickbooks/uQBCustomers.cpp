@@ -203,12 +203,20 @@ void TQBCustomerCacheList::SetRefreshInterval(int milliseconds)
         bucket->Customers->SetRefreshInterval(milliseconds);
 }
 
-TQBCustomerCache *TQBCustomerCacheList::Bucket(const QString &key, const QString &fromName, const QString &toName)
+TQBCustomerCache *TQBCustomerCacheList::FindBucket(const QString &key, const QString &fromName,
+                                                   const QString &toName) const
 {
     for (const auto &c : m_caches)
         if (CompareTextAscii(c->Key, key) == 0 && CompareTextAscii(c->FromName, fromName) == 0 &&
             CompareTextAscii(c->ToName, toName) == 0)
             return c.get();
+    return nullptr;
+}
+
+TQBCustomerCache *TQBCustomerCacheList::Bucket(const QString &key, const QString &fromName, const QString &toName)
+{
+    if (TQBCustomerCache *found = FindBucket(key, fromName, toName))
+        return found;
     TQBCustomerCache *bucket = AddNew();
     bucket->Key = key;
     bucket->FromName = fromName;

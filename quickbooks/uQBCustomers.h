@@ -84,6 +84,9 @@ public:
     // The bucket of the names between the two, filled anew on every call.
     TQBCustomerCache *GetRangeCache(const QString &fromName, const QString &toName);
     TQBCustomer *FindByListID(const QString &listId) const;
+    // The bucket of exactly these names as the cache holds it, neither made
+    // nor filled; nothing when the cache has none.
+    TQBCustomerCache *FindBucket(const QString &key, const QString &fromName, const QString &toName) const;
     // The bucket a new customer of that name belongs in (a new, stale one
     // when none fits); nothing for an empty name.
     TQBCustomerCache *FindCacheForName(const QString &name);

@@ -224,6 +224,7 @@ void TQBLists::RecycleQBData()
 {
     const Busy busy;
     FreeQBLists();
+    ++m_recycleCount;
 }
 
 void TQBLists::LogElapsed(const QString &label, std::uint32_t start)

@@ -75,7 +75,11 @@ public:
 
     // The refresh intervals from the time-out settings.
     void ApplyTimeOuts();
+    // Throws every cached list away; each is made and read again at its next use.
     void RecycleQBData();
+    // How many times RecycleQBData threw the lists away: whatever was read
+    // from them under another count is gone.
+    int RecycleCount() const { return m_recycleCount; }
     TQBCustomerCache *PopulateCustomers(const QString &name);
     TQBCustomerCache *PopulateCustomerRange(const QString &fromName, const QString &toName);
     void PopulateInventoryItems();
@@ -130,6 +134,7 @@ private:
     std::unique_ptr<uQBTransactions::TQBTransactionList> m_transactions;
     std::unique_ptr<TQBReceivedPaymentList> m_receivedPayments;
     std::unique_ptr<TQBCCAuthorize> m_cardAuthorizer;
+    int m_recycleCount = 0;
 };
 
 } // namespace korv

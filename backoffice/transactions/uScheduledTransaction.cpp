@@ -188,8 +188,12 @@ std::unique_ptr<TibqTransaction> TScheduledTransaction::Save(const TTransactionV
         CreateLinkedInvoice(values.CustomerFullName);
     auto transaction = NewComponent(Type);
     transaction->QBConnectionString = m_data.GetConnectionString();
-    if (!TransactionId.isEmpty())
+    // The customer the transaction is saved away from, if any.
+    QString previousCustomerId;
+    if (!TransactionId.isEmpty()) {
         transaction->Get(TransactionId);
+        previousCustomerId = transaction->Property(QStringLiteral("CustomerId"));
+    }
     Fill(*transaction, values, lines);
     if (TransactionId.isEmpty())
         transaction->Add();
@@ -201,9 +205,14 @@ std::unique_ptr<TibqTransaction> TScheduledTransaction::Save(const TTransactionV
         m_rememberedOrder->SetQBResponseAggregate(transaction->QBResponseAggregate());
     if (Type != TTransactionType::Estimate)
         RecordLink(Type);
-    // Of the three, only an invoice moves the customer's balance.
-    if (Type == TTransactionType::Invoice)
+    // Of the three, only an invoice moves the customer's balance; moved to
+    // another customer, it moves the previous one's too.
+    if (Type == TTransactionType::Invoice) {
         m_data.RefreshCustomer(values.CustomerId);
+        if (!previousCustomerId.isEmpty() && previousCustomerId.compare(values.CustomerId, Qt::CaseInsensitive) != 0)
+            m_data.RefreshCustomer(previousCustomerId);
+    }
+    m_data.TransactionSaved(*transaction);
     return transaction;
 }
 

@@ -173,6 +173,15 @@ bool SearchObjects(TSchedulingData &data, const TTransactionSearchCriteria &crit
 
 } // namespace
 
+TTransactionRow TransactionRowOf(const TibqTransaction &transaction)
+{
+    const TKind kind = dynamic_cast<const TibqEstimate *>(&transaction)     ? TKind::Estimate
+                       : dynamic_cast<const TibqSalesOrder *>(&transaction) ? TKind::WorkOrder
+                                                                           : TKind::Invoice;
+    TibqAddress address;
+    return RowOf(kind, transaction, address);
+}
+
 bool TransactionQuerySendsCustomer(TDateTime fromDate, TDateTime toDate)
 {
     if (fromDate <= 0 || toDate <= 0)

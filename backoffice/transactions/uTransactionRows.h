@@ -18,6 +18,7 @@ namespace korv {
 
 class TOutputProgress;
 class TSchedulingData;
+class TibqTransaction;
 
 struct TTransactionAddress {
     QString Line1, Line2;   // the aggregate's Addr2 and Addr3 (Addr1 holds the name)
@@ -46,6 +47,10 @@ struct TTransactionRow {
     TDateTime TxnDate = 0;
     std::optional<Currency> OpenBalance;
 };
+
+// The row of an estimate, sales order or invoice that the integrator read
+// or saved.
+TTransactionRow TransactionRowOf(const TibqTransaction &transaction);
 
 // Whether the transaction query is sent the customer's name: only for a date
 // span of more than two whole months (of 30.4375 days), or an open one, so

@@ -402,12 +402,31 @@ void TCustomerSelectPage::ShowNameLetter(const QString &text)
 void TCustomerSelectPage::ShowBucket(const QString &caption)
 {
     TSchedulingData *data = SchedulingData();
-    m_bucket = caption == OtherLetterCaption ? data->PopulateCustomerRange(QString(), QStringLiteral("A"))
-                                             : data->PopulateCustomers(caption);
+    if (caption == OtherLetterCaption)
+        data->PopulateCustomerRange(QString(), QStringLiteral("A"));
+    else
+        data->PopulateCustomers(caption);
     m_bucketCaption = caption;
+    m_bucketRecycleCount = data->QBDataRecycleCount();
     PopulateCustomers();
     PressLetter(caption);
     emit LetterShown();
+}
+
+TQBCustomerCache *TCustomerSelectPage::CurrentBucket() const
+{
+    TSchedulingData *data = SchedulingData();
+    if (m_bucketCaption.isEmpty() || !data)
+        return nullptr;
+    TQBCustomerCacheList *cache = data->GetCustomerCache();
+    return m_bucketCaption == OtherLetterCaption ? cache->FindBucket(QString(), QString(), QStringLiteral("A"))
+                                                 : cache->FindBucket(m_bucketCaption, QString(), QString());
+}
+
+bool TCustomerSelectPage::ShowsCurrentLists() const
+{
+    TSchedulingData *data = SchedulingData();
+    return !m_bucketCaption.isEmpty() && data && m_bucketRecycleCount == data->QBDataRecycleCount();
 }
 
 TQBCustomer *TCustomerSelectPage::SelectCustomerNamed(const QString &text)
@@ -416,12 +435,14 @@ TQBCustomer *TCustomerSelectPage::SelectCustomerNamed(const QString &text)
     QStandardItem *node = nullptr;
     if (!name.isEmpty() && SchedulingData()) {
         const QString caption = LetterCaptionOf(name);
-        if (!m_bucket || caption != m_bucketCaption)
+        if (caption != m_bucketCaption || !ShowsCurrentLists() || !CurrentBucket())
             ShowBucket(caption);
-        for (int i = 0; i < m_bucket->Customers->Count() && !node; ++i) {
-            const TQBCustomer *customer = m_bucket->Customers->GetItem(i);
-            if (customer->FullName.compare(name, Qt::CaseInsensitive) == 0)
-                node = FindNode(customer->ListID);
+        if (const TQBCustomerCache *bucket = CurrentBucket()) {
+            for (int i = 0; i < bucket->Customers->Count() && !node; ++i) {
+                const TQBCustomer *customer = bucket->Customers->GetItem(i);
+                if (customer->FullName.compare(name, Qt::CaseInsensitive) == 0)
+                    node = FindNode(customer->ListID);
+            }
         }
     }
     m_pendingId.clear();
@@ -453,8 +474,8 @@ void TCustomerSelectPage::PopulateCustomers()
     m_tree->selectionModel()->clear();
     m_tree->setCurrentIndex(QModelIndex());
     m_model->removeRows(0, m_model->rowCount());
-    if (m_bucket)
-        BuildNodes();
+    if (const TQBCustomerCache *bucket = CurrentBucket())
+        BuildNodes(*bucket);
     // Nodes never collapse: all expanded at once.
     m_tree->expandAll();
     m_tree->setUpdatesEnabled(true);
@@ -476,11 +497,11 @@ void TCustomerSelectPage::PopulateCustomers()
 // case; a customer whose parent the bucket does not hold is not shown. The
 // rows are made before they join the model and join it in order, so the
 // model never moves a row it holds.
-void TCustomerSelectPage::BuildNodes()
+void TCustomerSelectPage::BuildNodes(const TQBCustomerCache &bucket)
 {
     QHash<QString, QList<const TQBCustomer *>> childrenOf;
-    for (int i = 0; i < m_bucket->Customers->Count(); ++i) {
-        const TQBCustomer *customer = m_bucket->Customers->GetItem(i);
+    for (int i = 0; i < bucket.Customers->Count(); ++i) {
+        const TQBCustomer *customer = bucket.Customers->GetItem(i);
         childrenOf[customer->ParentListID.toUpper()] << customer;
     }
     const auto sortedChildren = [&childrenOf](const QString &listId) {
@@ -716,15 +737,19 @@ void TCustomerSelectPage::EditActionExecute()
         EditSelectedCustomer();
 }
 
+// Also after a refresh, before the letter is read again: the tree's nodes
+// then still stand for the customers of its letter.
 bool TCustomerSelectPage::ShowsBucketOf(TibqCustomer &customer) const
 {
     TSchedulingData *data = SchedulingData();
-    if (!m_bucket || !data)
+    if (m_bucketCaption.isEmpty() || !data)
         return false;
     QString name = customer.Property(QStringLiteral("FullName"));
     if (name.isEmpty())
         name = customer.Property(QStringLiteral("CustomerName"));
-    return data->GetCustomerCache()->FindCacheForName(name) == m_bucket;
+    // Looked up first: it may make the bucket that the letter then finds.
+    const TQBCustomerCache *bucket = data->GetCustomerCache()->FindCacheForName(name);
+    return bucket && bucket == CurrentBucket();
 }
 
 void TCustomerSelectPage::Receive(int code, const std::any &object)

@@ -127,7 +127,9 @@ public:
     TLetterButton *LetterButton(const QString &caption) const;
     // The caption of the pressed button, empty when none.
     QString PressedLetter() const;
-    TQBCustomerCache *CurrentBucket() const { return m_bucket; }
+    // The cache's bucket of the letter shown, looked up and never read from
+    // QuickBooks; nothing when no letter is shown or the cache has none.
+    TQBCustomerCache *CurrentBucket() const;
     // The node of that ListID, or nullptr.
     QStandardItem *FindNode(const QString &listId) const;
     void FitColumns();
@@ -156,7 +158,10 @@ private:
     void LetterClick(TLetterButton *button);
     void PressLetter(const QString &caption);
     void ShowBucket(const QString &caption);
-    void BuildNodes();
+    // Whether the tree was read from the QuickBooks lists as they are, not
+    // from lists a refresh has thrown away since.
+    bool ShowsCurrentLists() const;
+    void BuildNodes(const TQBCustomerCache &bucket);
     QList<QStandardItem *> CustomerRow(const TQBCustomer &customer);
     void AddCustomerNode(QStandardItem *parent, const TQBCustomer &customer);
     // Sets the texts of a customer's row: itemAt answers a cell's item, or
@@ -178,9 +183,12 @@ private:
     QToolButton *m_editButton;
     QAction *m_editAction;
     QList<TLetterButton *> m_letters;
-    TQBCustomerCache *m_bucket = nullptr;
     // The letter button's caption of the bucket shown; empty when none is.
+    // The bucket itself belongs to the customer cache, which a refresh of
+    // the QuickBooks data frees: it is looked up by this caption each time.
     QString m_bucketCaption;
+    // The lists' recycle count when the bucket was read.
+    int m_bucketRecycleCount = 0;
     // The shown columns' widths as FitColumns sized them.
     int m_fittedColumnsWidth = 0;
     QString m_pendingId;

@@ -638,7 +638,7 @@ void TScheduledTransactionFrame::PopulateHeader(TibqTransaction &transaction, TT
     ShowComboEntry(*m_termsComboBox, transaction.Property(QStringLiteral("TermsName")), header.TermsId);
     m_customerPopupEdit->setText(header.CustomerName);
     m_customerSelect->SetSelectedCustomerId(header.CustomerId);
-    m_selectedCustomer = nullptr;
+    m_selectedCustomerId.clear();
     m_salesRepPopupEdit->setText(transaction.Property(QStringLiteral("SalesRepName")));
     m_salesRepSelect->SelectListID(header.SalesRepId);
     m_taxCodePopupEdit->setText(transaction.Property(QStringLiteral("CustomerSalesTaxName")));
@@ -719,8 +719,8 @@ void TScheduledTransactionFrame::LoadAddressMemo(const TQBAddressFields &address
 void TScheduledTransactionFrame::CustomerChanged()
 {
     BusyCursorScope busy;
-    m_selectedCustomer = m_customerSelect->GetSelectedCustomer();
-    const TQBCustomer *customer = m_selectedCustomer;
+    const TQBCustomer *customer = m_customerSelect->GetSelectedCustomer();
+    m_selectedCustomerId = customer ? customer->ListID : QString();
     if (!customer)
         return;
     TSchedulingData *data = SchedulingData();
@@ -912,11 +912,20 @@ void TScheduledTransactionFrame::RecalcTotals()
 
 // ---- saving ----
 
+TQBCustomer *TScheduledTransactionFrame::SelectedCustomer() const
+{
+    TSchedulingData *data = SchedulingData();
+    if (m_selectedCustomerId.isEmpty() || !data)
+        return nullptr;
+    return data->GetCustomerCache()->FindByListID(m_selectedCustomerId);
+}
+
 QString TScheduledTransactionFrame::ResolveTermsId() const
 {
     if (m_termsModified)
         return m_termsComboBox->currentIndex() < 0 ? QString() : m_termsComboBox->currentData().toString();
-    return m_selectedCustomer ? m_selectedCustomer->TermsListID : m_txn->Header.TermsId;
+    const TQBCustomer *selected = SelectedCustomer();
+    return selected ? selected->TermsListID : m_txn->Header.TermsId;
 }
 
 QString TScheduledTransactionFrame::ResolveCustomerMessageId() const
@@ -930,7 +939,6 @@ QString TScheduledTransactionFrame::ResolveCustomerMessageId() const
 TTransactionValues TScheduledTransactionFrame::CollectValues()
 {
     const TQBTransaction &header = m_txn->Header;
-    const TQBCustomer *picked = m_selectedCustomer;
     TTransactionValues values;
     if (m_customerPopupEdit->IsEditModified()) {
         const TQBCustomer *customer = m_customerSelect->SelectCustomerNamed(m_customerPopupEdit->text());
@@ -940,6 +948,8 @@ TTransactionValues TScheduledTransactionFrame::CollectValues()
         values.CustomerId = header.CustomerId;
         values.CustomerFullName = header.CustomerName;
     }
+    // Looked up after the name: naming a customer may read its letter again.
+    const TQBCustomer *picked = SelectedCustomer();
     if (m_classPopupEdit->IsEditModified())
         values.ClassId = m_classPopupEdit->text().isEmpty() ? QString() : m_classSelect->GetSelectedListID();
     else

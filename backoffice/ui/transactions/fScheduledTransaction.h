@@ -86,7 +86,9 @@ public:
     TibqSalesOrder &RememberedOrder() const;
     TScheduledTransaction &Transaction() const { return *m_txn; }
     TSchedulerEvent *Event() const { return m_event; }
-    TQBCustomer *SelectedCustomer() const { return m_selectedCustomer; }
+    // The customer the box last chose, as the customer cache holds it now;
+    // none when it holds that customer no longer.
+    TQBCustomer *SelectedCustomer() const;
 
     // --- Configuration -----------------------------------------------------
     void SetReadOnly(bool value);
@@ -231,7 +233,8 @@ private:
     bool m_searchHasText = false;
     bool m_filling = false;
     TSchedulerEvent *m_event = nullptr;
-    TQBCustomer *m_selectedCustomer = nullptr;
+    // A ListID: the cache's entries go with a refill or a refresh.
+    QString m_selectedCustomerId;
     std::unique_ptr<TibqCustomer> m_customer;
     bool m_termsModified = false;
     bool m_messageModified = false;

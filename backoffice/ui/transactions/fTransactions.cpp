@@ -6,6 +6,7 @@
 #include "fCustomerSelect.h"
 #include "fMain.h"
 #include "fTransactionSelect.h"
+#include "ibqComponents.h"
 #include "kxApplicationContext.h"
 #include "kxMessageDispatcher.h"
 #include "MainFormTables.h"
@@ -264,6 +265,11 @@ TTransactionsPage::TTransactionsPage(QWidget *owner)
     m_link->SetPrintFooter(true);
 
     m_receiver->OnMessage = [this](int code, const std::any &object, TkxMessageReceiver *) {
+        if (code == TransactionSavedCode) {
+            if (const auto *transaction = MessageObject<const TibqTransaction>(code, object))
+                TransactionSaved(*transaction);
+            return;
+        }
         if (code != InvoicePaymentAppliedCode)
             return;
         if (const auto *payment = MessageObject<const TQBInvoicePayment>(code, object))
@@ -336,6 +342,44 @@ void TTransactionsPage::PaymentApplied(const QString &txnId, Currency amount)
     const double left = value.toDouble() - double(amount) / 10000.0;
     balance->setText(MoneyText(ShownMoney(left)));
     balance->setData(left, ValueRole);
+}
+
+void TTransactionsPage::TransactionSaved(const TibqTransaction &transaction)
+{
+    TTransactionRow saved = TransactionRowOf(transaction);
+    const int row = FindTransactionRow(saved.TxnID);
+    if (row < 0)
+        return;
+    const auto shown = [this](int sourceRow) {
+        for (int viewRow = 0; viewRow < m_grid->View()->model()->rowCount(); ++viewRow)
+            if (m_grid->SourceRow(viewRow) == sourceRow)
+                return true;
+        return false;
+    };
+    const bool wasShown = shown(row);
+    // A search by number lists whatever it found, as Find does.
+    const bool kept = !m_criteria.RefNumber.isEmpty() ||
+                      TransactionMatches(m_criteria, saved.CustomerName, saved.TxnDate, saved.Total.value_or(0));
+    {
+        // The row leaves its customer's group and joins its new one in one go;
+        // the view sorts and groups, so it may join at the end.
+        m_grid->GroupingModel()->BeginChange();
+        const auto end = qScopeGuard([this] { m_grid->GroupingModel()->EndChange(); });
+        m_model->removeRow(row);
+        if (kept)
+            AddRow(std::move(saved));
+    }
+    // A customer new to the page gets its group open, as after Find.
+    const int added = m_model->rowCount() - 1;
+    if (!wasShown || !kept)
+        return;
+    for (int viewRow = 0; viewRow < m_grid->View()->model()->rowCount() && !shown(added); ++viewRow) {
+        if (m_grid->SourceRow(viewRow) >= 0 || m_grid->IsGroupExpanded(viewRow))
+            continue;
+        m_grid->SetGroupExpanded(viewRow, true);
+        if (!shown(added))
+            m_grid->SetGroupExpanded(viewRow, false);
+    }
 }
 
 int TTransactionsPage::FindTransactionRow(const QString &txnId) const

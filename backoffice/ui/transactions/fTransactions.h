@@ -16,6 +16,7 @@ class DataGrid;
 class TGridReportLink;
 class TOutputProgress;
 class TkxMessageReceiver;
+class TibqTransaction;
 
 // "Browse Transactions": the QuickBooks estimates, work orders and invoices
 // that the transaction search finds, grouped by customer with totals. A
@@ -66,6 +67,9 @@ public:
     void InvoiceViewCellDblClick();
     // InvoicePaymentAppliedCode: lowers the listed invoice's open balance by the applied amount.
     void PaymentApplied(const QString &txnId, Currency amount);
+    // TransactionSavedCode: the listed transaction's row shows it as saved,
+    // or goes when the page's criteria no longer find it (a customer moved).
+    void TransactionSaved(const TibqTransaction &transaction);
 
     void PageActivated() override;
     void ApplySettings() override;

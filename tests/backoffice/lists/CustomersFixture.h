@@ -155,6 +155,17 @@ protected:
         return customer;
     }
 
+    // The customer's balance in the company file, as the picker shows it.
+    QString BalanceInQuickBooks(const QString &listId)
+    {
+        TibqCustomer customer;
+        customer.QBConnectionString = m_data->GetConnectionString();
+        customer.GetCustomer(listId);
+        TQBCustomer read;
+        read.LoadFromXML(customer.QBResponseAggregate());
+        return QLocale().toString(read.Balance / 100.0, 'f', 2);
+    }
+
     TaskDialog::Answerer m_previousAnswerer;
     QStringList m_dialogs;
     std::deque<TaskDialogResult> m_answers;

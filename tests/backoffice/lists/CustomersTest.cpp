@@ -6,13 +6,17 @@
 #include "fApplyPayments.h"
 #include "fScheduledTransaction.h"
 #include "fTransactionItems.h"
+#include "fTransactions.h"
 #include "ibqComponents.h"
 #include "uQBInventoryItems.h"
 #include "uScheduledTransaction.h"
 #include "uTransactionLines.h"
 #include "WindowWithHelp.h"
+#include "widgets/DataGrid.h"
+#include "widgets/GridGroupingModel.h"
 
 #include <QPushButton>
+#include <QTableView>
 
 namespace {
 
@@ -515,14 +519,7 @@ TEST_F(CustomersTest, TheEmailLinkIsAMailtoLink)
 TEST_F(CustomersTest, TheCustomersPageFollowsASavedInvoiceAndPayment)
 {
     const QString payne = QString::fromLatin1(demo::CustomerPayne);
-    const auto balanceInQuickBooks = [this, &payne] {
-        TibqCustomer customer;
-        customer.QBConnectionString = m_data->GetConnectionString();
-        customer.GetCustomer(payne);
-        TQBCustomer read;
-        read.LoadFromXML(customer.QBResponseAggregate());
-        return QLocale().toString(read.Balance / 100.0, 'f', 2);
-    };
+    const auto balanceInQuickBooks = [this, &payne] { return BalanceInQuickBooks(payne); };
     TCustomersPage page(nullptr);
     TCustomerSelectPage &picker = *page.CustomerSelect();
     picker.ShowNameLetter(u"P"_s);
@@ -553,6 +550,85 @@ TEST_F(CustomersTest, TheCustomersPageFollowsASavedInvoiceAndPayment)
     const QString paid = balanceInQuickBooks();
     ASSERT_NE(paid, invoiced);
     EXPECT_EQ(Cell(picker, payne, TCustomerSelectPage::BalanceColumn), paid);
+}
+
+// The customers page keeps following saves after a refresh of the
+// QuickBooks data has thrown the customer cache away.
+TEST_F(CustomersTest, TheCustomersPageFollowsAPaymentSavedAfterARefresh)
+{
+    const QString payne = QString::fromLatin1(demo::CustomerPayne);
+    TCustomersPage page(nullptr);
+    TCustomerSelectPage &picker = *page.CustomerSelect();
+    picker.ShowNameLetter(u"P"_s);
+    ASSERT_EQ(Cell(picker, payne, TCustomerSelectPage::BalanceColumn), u"130.00"_s);
+    m_data->RecycleQBData();
+    EXPECT_EQ(Cell(picker, payne, TCustomerSelectPage::BalanceColumn), u"130.00"_s) << "the page shows what it showed";
+
+    TApplyPaymentsFrame payment(nullptr);
+    payment.SelectCustomer(payne, u"Pat Payne"_s);
+    payment.AmountEdit()->setText(u"37.50"_s);
+    emit payment.AmountEdit()->editingFinished();
+    m_answers.push_back(TaskDialogResult{mrNone, -1, -1, false});   // no receipt
+    ASSERT_TRUE(payment.ApplyActionExecute());
+    ASSERT_EQ(BalanceInQuickBooks(payne), u"92.50"_s);
+    EXPECT_EQ(Cell(picker, payne, TCustomerSelectPage::BalanceColumn), u"92.50"_s);
+    picker.ShowNameLetter(u"P"_s);
+    EXPECT_EQ(Cell(picker, payne, TCustomerSelectPage::BalanceColumn), u"92.50"_s);
+}
+
+// A saved invoice moved to another customer leaves both customers' balances
+// as QuickBooks holds them on the customer lists, and the open transaction
+// lists show it under its new customer, its group open, or no longer where
+// their criteria name the old one.
+TEST_F(CustomersTest, AnInvoiceMovedToAnotherCustomerMovesOnEveryList)
+{
+    const QString payne = QString::fromLatin1(demo::CustomerPayne);
+    const QString nopay = QString::fromLatin1(demo::CustomerNopay);
+    const QString invoiceId = QString::fromLatin1(demo::InvoicePayne80);
+    TCustomersPage page(nullptr);
+    TCustomerSelectPage &pickerP = *page.CustomerSelect();
+    pickerP.ShowNameLetter(u"P"_s);
+    TCustomerSelectPage pickerN(nullptr);
+    pickerN.ShowNameLetter(u"N"_s);
+    ASSERT_EQ(Cell(pickerP, payne, TCustomerSelectPage::BalanceColumn), u"130.00"_s);
+    ASSERT_EQ(Cell(pickerN, nopay, TCustomerSelectPage::BalanceColumn), u"0.00"_s);
+
+    TTransactionsPage everyone(nullptr);
+    everyone.PopulateFromSearchCriteria(TTransactionSearchCriteria());
+    TTransactionSearchCriteria payneOnly;
+    payneOnly.CustomerName = u"Pat Payne"_s;
+    TTransactionsPage payneList(nullptr);
+    payneList.PopulateFromSearchCriteria(payneOnly);
+    ASSERT_GE(everyone.FindTransactionRow(invoiceId), 0);
+    ASSERT_GE(payneList.FindTransactionRow(invoiceId), 0);
+    const int payneRows = payneList.InvoiceModel()->rowCount();
+
+    TScheduledTransactionFrame invoice(nullptr);
+    invoice.PopulateFromInvoiceId(invoiceId);
+    ASSERT_EQ(invoice.CustomerPopupEdit()->text(), u"Pat Payne"_s);
+    invoice.CustomerPopupEdit()->selectAll();
+    QTest::keyClicks(invoice.CustomerPopupEdit(), u"Nora Nopay"_s);
+    invoice.SaveTransaction(nullptr, false);
+
+    ASSERT_EQ(BalanceInQuickBooks(payne), u"50.00"_s);
+    ASSERT_EQ(BalanceInQuickBooks(nopay), u"80.00"_s);
+    EXPECT_EQ(Cell(pickerP, payne, TCustomerSelectPage::BalanceColumn), u"50.00"_s);
+    EXPECT_EQ(Cell(pickerN, nopay, TCustomerSelectPage::BalanceColumn), u"80.00"_s);
+
+    const int row = everyone.FindTransactionRow(invoiceId);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(everyone.InvoiceModel()->item(row, TTransactionsPage::CustomerNameColumn)->text(), u"Nora Nopay"_s);
+    EXPECT_EQ(everyone.InvoiceModel()->item(row, TTransactionsPage::CustomerIdColumn)->text(), nopay);
+    QAbstractItemModel *shown = everyone.InvoiceGrid()->View()->model();
+    int shownAt = -1;
+    for (int r = 0; r < shown->rowCount(); ++r)
+        if (everyone.InvoiceGrid()->SourceRow(r) == row)
+            shownAt = r;
+    ASSERT_GT(shownAt, 0) << "her new group is open";
+    EXPECT_EQ(shown->index(shownAt - 1, 0).data(GridGroupingModel::GroupTextRole).toString(),
+              u"Customer: Nora Nopay (1)"_s);
+    EXPECT_EQ(payneList.FindTransactionRow(invoiceId), -1);
+    EXPECT_EQ(payneList.InvoiceModel()->rowCount(), payneRows - 1);
 }
 
 // With no mail program (none offscreen) the link says so and shows the

@@ -339,6 +339,61 @@ TEST_F(TypedCustomerNameTest, TheScheduleSearchFindsTheNamedCustomersOrNothing)
     SetScheduleCustomerPickerFactory({});
 }
 
+// Refreshing the QuickBooks data throws the customer cache away: each box
+// still names the customer typed into it afterwards, its picker reading
+// that customer's letter again rather than the buckets thrown away.
+TEST_F(TypedCustomerNameTest, EveryBoxNamesTheTypedCustomerAfterARefresh)
+{
+    TTransactionSelectFrame transactionSearch(nullptr);
+    TPaymentSelectFrame paymentSearch(nullptr);
+    TScheduledTransactionFrame header(nullptr);
+    TApplyPaymentsFrame payments(nullptr);
+    TTransactionReportSettingsForm report(nullptr);
+    const struct {
+        const char *Label;
+        TDropDownEdit *Edit;
+        TCustomerSelectPage *Picker;
+    } boxes[] = {
+        {"transaction search", transactionSearch.CustomerPopupEdit(), transactionSearch.CustomerSelect()},
+        {"payment search", paymentSearch.CustomerPopupEdit(), paymentSearch.CustomerSelect()},
+        {"transaction header", header.CustomerPopupEdit(), header.CustomerSelect()},
+        {"receive payments", payments.CustomerPopupEdit(), payments.CustomerSelect()},
+        {"report settings", report.CustomerPopupEdit(), report.CustomerSelect()},
+    };
+    RegisterScheduleCustomerPicker();
+    TScheduleCustomerSearchFrame scheduleSearch(nullptr);
+    auto *schedulePicker = dynamic_cast<TScheduleCustomerPicker *>(scheduleSearch.CustomerSelect());
+    ASSERT_NE(schedulePicker, nullptr);
+
+    for (const char *when : {"first", "after a refresh", "after a second refresh"}) {
+        SCOPED_TRACE(when);
+        for (const auto &box : boxes) {
+            SCOPED_TRACE(box.Label);
+            box.Edit->selectAll();
+            QTest::keyClicks(box.Edit, u"Quinn Rivera"_s);
+            EXPECT_EQ(box.Picker->GetSelectedFullName(), u"Quinn Rivera"_s);
+            EXPECT_EQ(box.Picker->GetSelectedCustomerId(), QString::fromLatin1(demo::CustomerRivera));
+        }
+        QLineEdit *edit = scheduleSearch.GetSearchEdit();
+        edit->clear();
+        QTest::keyClicks(edit, u"Smith & Sons"_s);
+        EXPECT_EQ(schedulePicker->Page()->GetSelectedFullName(), u"Smith & Sons"_s) << "schedule search";
+        m_data->RecycleQBData();
+    }
+    // The search finds the typed customer's transactions.
+    TTransactionsPage page(nullptr);
+    SetTransactionSearchTarget({[] {}, [&page](const TTransactionSearchCriteria &criteria) {
+                                    page.PopulateFromSearchCriteria(criteria);
+                                }});
+    transactionSearch.ResetActionExecute();
+    QTest::keyClicks(transactionSearch.CustomerPopupEdit(), u"Quinn Rivera"_s);
+    transactionSearch.FindActionExecute();
+    EXPECT_EQ(Column(*page.InvoiceModel(), TTransactionsPage::CustomerNameColumn), QStringList{u"Quinn Rivera"_s});
+    EXPECT_TRUE(m_dialogs.isEmpty()) << m_dialogs.join(u'|').toStdString();
+    SetTransactionSearchTarget({});
+    SetScheduleCustomerPickerFactory({});
+}
+
 TEST_F(TypedCustomerNameTest, AReportIsMadeForTheNamedCustomerOrRefused)
 {
     for (const TNameCase &c : NameCases(u"Jill Jones:Truck Remote Start"_s, u"Jill Jones:Van"_s)) {
