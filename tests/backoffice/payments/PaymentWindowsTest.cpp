@@ -4,9 +4,11 @@
 #include "PaymentWindowsFixture.h"
 
 #include "QBDemoCompany.h"
+#include "fCustomerSelect.h"
 #include "fReceivePayments.h"
 #include "uCardNumberEdit.h"
 #include "uDisabledBeep.h"
+#include "uDropDownEdit.h"
 #include "uQBReceivedPayments.h"
 #include "widgets/DataGrid.h"
 
@@ -198,6 +200,46 @@ void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
     ASSERT_NE(target, nullptr);
     QTest::keyClick(target, key, modifiers);
+}
+
+void Type(const QString &text)
+{
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClicks(target, text);
+}
+
+// A known customer's name, typed or picked from the list, loads her invoices,
+// and one Tab goes on to the amount: the amount typed next is the amount.
+TEST_F(PaymentWindowsTest, OneTabAfterAKnownNameGoesOnToTheAmount)
+{
+    for (const bool picked : {false, true}) {
+        SCOPED_TRACE(picked ? "picked from the list" : "typed");
+        TReceivePaymentsForm form(nullptr);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        TApplyPaymentsFrame &frame = *form.ApplyPayments();
+        frame.CustomerPopupEdit()->setFocus(Qt::TabFocusReason);
+        if (picked) {
+            Type(u"p"_s);
+            Press(Qt::Key_Down, Qt::AltModifier);
+            ASSERT_TRUE(frame.CustomerPopupEdit()->IsPopupVisible());
+            frame.CustomerSelect()->SetSelectedCustomerId(QString::fromLatin1(demo::CustomerPayne));
+            Press(Qt::Key_Return);
+        } else {
+            Type(u"pat payne"_s);
+        }
+        ASSERT_EQ(frame.CustomerBalanceLabel()->text(), "$130.00");
+        Press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), frame.AmountEdit());
+        Type(u"50"_s);
+        Press(Qt::Key_Tab);
+        EXPECT_EQ(frame.AmountEdit()->text(), "50");
+        EXPECT_EQ(frame.CustomerPopupEdit()->text(), picked ? u"Pat Payne"_s : u"pat payne"_s);
+        EXPECT_EQ(frame.CustomerBalanceLabel()->text(), "$130.00");
+        EXPECT_EQ(Payments(frame), "+50.00 -0.00");
+        form.hide();
+    }
 }
 
 // The invoice grid is one stop of the Tab walk: Tab past the last row's
