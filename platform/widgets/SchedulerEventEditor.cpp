@@ -92,6 +92,8 @@ TSchedulerEventEditor::TSchedulerEventEditor(TSchedulerStorage &storage, TSchedu
         edit->setDisplayFormat(QStringLiteral("h:mm AP"));
     for (QDateTimeEdit *edit : std::initializer_list<QDateTimeEdit *>{m_startDate, m_startTime, m_endDate, m_endTime})
         SelectSectionOnClick(edit);
+    for (QDateEdit *edit : {m_startDate, m_endDate})
+        OpenCalendarByKeys(edit);
     m_allDay = new QCheckBox(SchedulerText(QStringLiteral("All day &event")), m_timePanel);
     m_allDay->setObjectName(QStringLiteral("cbAllDayEvent"));
     m_reminder = new QCheckBox(SchedulerText(QStringLiteral("&Reminder:")), m_timePanel);

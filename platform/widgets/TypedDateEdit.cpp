@@ -2,11 +2,15 @@
 
 #include "MessageBox.h"
 
+#include <QCalendarWidget>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 
 namespace korv {
@@ -83,6 +87,7 @@ TTypedDateEdit::TTypedDateEdit(QWidget *parent) : QDateEdit(parent)
 {
     // The date is taken when the typing is done, not at each key.
     setKeyboardTracking(false);
+    OpenCalendarByKeys(this);
 }
 
 QDate TTypedDateEdit::DateOfText(const QString &text) const
@@ -215,6 +220,57 @@ bool TTypedDateEdit::focusNextPrevChild(bool next)
     if (!TakeTypedDate())
         return true;
     return QWidget::focusNextPrevChild(next);
+}
+
+// ---- OpenCalendarByKeys ----
+
+namespace {
+
+class TCalendarKeys : public QObject {
+public:
+    explicit TCalendarKeys(QDateTimeEdit *edit) : QObject(edit), m_edit(edit) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_edit || event->type() != QEvent::KeyPress || !OpensCalendar(static_cast<QKeyEvent *>(event)))
+            return false;
+        if (m_edit->calendarPopup() && !m_edit->isReadOnly() && !m_edit->calendarWidget()->isVisible())
+            PressArrow();
+        event->accept();
+        return true;
+    }
+
+private:
+    static bool OpensCalendar(const QKeyEvent *key)
+    {
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (key->key() == Qt::Key_F4)
+            return modifiers == Qt::NoModifier;
+        return (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) && modifiers == Qt::AltModifier;
+    }
+
+    // The edit opens its calendar on a press on its arrow, and only there.
+    void PressArrow()
+    {
+        QStyleOptionComboBox option;
+        option.initFrom(m_edit);
+        option.editable = true;
+        option.subControls = QStyle::SC_All;
+        const QPoint arrow =
+            m_edit->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, m_edit).center();
+        QMouseEvent press(QEvent::MouseButtonPress, arrow, m_edit->mapToGlobal(arrow), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(m_edit, &press);
+    }
+
+    QDateTimeEdit *m_edit;
+};
+
+} // namespace
+
+void OpenCalendarByKeys(QDateTimeEdit *edit)
+{
+    edit->installEventFilter(new TCalendarKeys(edit));
 }
 
 // ---- SelectSectionOnClick ----

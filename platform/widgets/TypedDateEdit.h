@@ -49,6 +49,10 @@ private:
     bool m_refusing = false;
 };
 
+// Alt+Down, Alt+Up and F4 open a date edit's calendar, as they open a
+// drop-down list; they never step its date. Without a calendar they do nothing.
+void OpenCalendarByKeys(QDateTimeEdit *edit);
+
 // A click into a date or time edit selects the part (hour, minute, day ...)
 // under it, so that digits typed next replace that part as in a desktop
 // time editor, instead of going in beside the digits already there.
