@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTimeEdit>
 #include <QTimer>
 
 namespace korv {
@@ -271,6 +272,61 @@ private:
 void OpenCalendarByKeys(QDateTimeEdit *edit)
 {
     edit->installEventFilter(new TCalendarKeys(edit));
+}
+
+// ---- TakeTypedHalfOfDay ----
+
+namespace {
+
+class THalfOfDayKeys : public QObject {
+public:
+    explicit THalfOfDayKeys(QTimeEdit *edit) : QObject(edit), m_edit(edit) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_edit || event->type() != QEvent::KeyPress ||
+            !(m_edit->displayedSections() & QDateTimeEdit::AmPmSection))
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QString letter = key->text().toLower();
+        if ((letter != u"a" && letter != u"p") || (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)))
+            return false;
+        TakeHalf(letter == u"p");
+        event->accept();
+        return true;
+    }
+
+private:
+    // The edit's own parser keeps a lone letter as an unfinished "A" that
+    // leaving turns into either half: the time typed so far is read with
+    // the half named instead.
+    void TakeHalf(bool pm)
+    {
+        static const QRegularExpression half(QStringLiteral("\\s*([AaPp][Mm]?)?\\s*$"));
+        const QLocale locale = m_edit->locale();
+        const QString format = m_edit->displayFormat();
+        QString suffix = pm ? locale.pmText() : locale.amText();
+        suffix = format.contains(QLatin1String("ap")) ? suffix.toLower() : suffix.toUpper();
+        QString text = m_edit->findChild<QLineEdit *>()->text();
+        text.remove(half);
+        QTime time = locale.toTime(text + u' ' + suffix, format);
+        if (!time.isValid()) {
+            time = m_edit->time();
+            if (pm != (time.hour() >= 12))
+                time = time.addSecs(pm ? 12 * 3600 : -12 * 3600);
+        }
+        m_edit->setTime(time);
+        m_edit->setSelectedSection(QDateTimeEdit::AmPmSection);
+    }
+
+    QTimeEdit *m_edit;
+};
+
+} // namespace
+
+void TakeTypedHalfOfDay(QTimeEdit *edit)
+{
+    edit->installEventFilter(new THalfOfDayKeys(edit));
 }
 
 // ---- SelectSectionOnClick ----
