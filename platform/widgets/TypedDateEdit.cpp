@@ -223,6 +223,14 @@ bool TTypedDateEdit::focusNextPrevChild(bool next)
     return QWidget::focusNextPrevChild(next);
 }
 
+bool TakeTypedDates(const QWidget *root)
+{
+    for (TTypedDateEdit *edit : root->findChildren<TTypedDateEdit *>())
+        if (!edit->TakeTypedDate())
+            return false;
+    return true;
+}
+
 // ---- OpenCalendarByKeys ----
 
 namespace {

@@ -50,6 +50,11 @@ private:
     bool m_refusing = false;
 };
 
+// Has every typed date edit under root take its typed text (TakeTypedDate)
+// before a window reads them: false, after the refusal, at the first whose
+// text names no date.
+bool TakeTypedDates(const QWidget *root);
+
 // Alt+Down, Alt+Up and F4 open a date edit's calendar, as they open a
 // drop-down list; they never step its date. Without a calendar they do nothing.
 void OpenCalendarByKeys(QDateTimeEdit *edit);

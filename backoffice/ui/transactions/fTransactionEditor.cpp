@@ -28,6 +28,7 @@
 #include "widgets/MessageBox.h"
 #include "widgets/Scheduler.h"
 #include "widgets/TaskDialog.h"
+#include "widgets/TypedDateEdit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -944,8 +945,12 @@ void TTransactionEditorForm::SaveForClose()
     }
 }
 
+// A date typed and not yet left (the buttons that print take no focus) is
+// taken before anything reads the fields or asks whether they changed.
 void TTransactionEditorForm::OkActionExecute()
 {
+    if (!TakeTypedDates(this))
+        return;
     // An appointment that ends before it starts is refused before anything is saved.
     if (m_appointmentCheck->isChecked() && !DatesValid())
         return;
@@ -957,7 +962,7 @@ void TTransactionEditorForm::OkActionExecute()
 
 void TTransactionEditorForm::done(int result)
 {
-    if (m_closing)
+    if (m_closing || !TakeTypedDates(this))
         return;
     if (result == QDialog::Rejected)
         result = mrCancel;
@@ -1259,7 +1264,8 @@ void TTransactionEditorForm::CreateWorkOrderFromInvoice()
 
 void TTransactionEditorForm::CreateInvoiceActionExecute()
 {
-    if (!m_frame || !CheckPaidInvoice() || !CheckExistingInvoice() || !CheckAppointmentChanges())
+    if (!m_frame || !TakeTypedDates(this) || !CheckPaidInvoice() || !CheckExistingInvoice() ||
+        !CheckAppointmentChanges())
         return;
     if (TransactionType() == EstimateType) {
         CreateInvoiceFromEstimate();
@@ -1274,7 +1280,7 @@ void TTransactionEditorForm::CreateInvoiceActionExecute()
 
 void TTransactionEditorForm::CreateWorkOrderActionExecute()
 {
-    if (!m_frame)
+    if (!m_frame || !TakeTypedDates(this))
         return;
     if (TransactionType() == EstimateType)
         CreateWorkOrderFromEstimate();
@@ -1309,7 +1315,7 @@ bool TTransactionEditorForm::ConfirmSaveForPrint()
 
 void TTransactionEditorForm::PrintActionExecute(bool preview)
 {
-    if (!m_frame || (Modified() && !ConfirmSaveForPrint()))
+    if (!m_frame || !TakeTypedDates(this) || (Modified() && !ConfirmSaveForPrint()))
         return;
     const QString type = TransactionType();
     const QString txnId = FrameTransactionId(m_frame);
@@ -1353,7 +1359,7 @@ void TTransactionEditorForm::ShowApplyPayments(bool shown)
 
 void TTransactionEditorForm::PaymentsActionExecute()
 {
-    if (!m_frame)
+    if (!m_frame || !TakeTypedDates(this))
         return;
     if (Modified() && !ConfirmSaveForPayments())
         return;
