@@ -945,11 +945,19 @@ void TTransactionEditorForm::SaveForClose()
     }
 }
 
-// A date typed and not yet left (the buttons that print take no focus) is
-// taken before anything reads the fields or asks whether they changed.
+// What is typed and not yet taken, a date or an open cell of the lines, is
+// taken before anything reads the form or asks whether it changed: the
+// buttons that print take no focus, so nothing has left the field.
+bool TTransactionEditorForm::TakeTypedEntries()
+{
+    if (m_frame)
+        m_frame->TransactionItems()->TakeOpenCell();
+    return TakeTypedDates(this);
+}
+
 void TTransactionEditorForm::OkActionExecute()
 {
-    if (!TakeTypedDates(this))
+    if (!TakeTypedEntries())
         return;
     // An appointment that ends before it starts is refused before anything is saved.
     if (m_appointmentCheck->isChecked() && !DatesValid())
@@ -962,7 +970,7 @@ void TTransactionEditorForm::OkActionExecute()
 
 void TTransactionEditorForm::done(int result)
 {
-    if (m_closing || !TakeTypedDates(this))
+    if (m_closing || !TakeTypedEntries())
         return;
     if (result == QDialog::Rejected)
         result = mrCancel;
@@ -1264,7 +1272,7 @@ void TTransactionEditorForm::CreateWorkOrderFromInvoice()
 
 void TTransactionEditorForm::CreateInvoiceActionExecute()
 {
-    if (!m_frame || !TakeTypedDates(this) || !CheckPaidInvoice() || !CheckExistingInvoice() ||
+    if (!m_frame || !TakeTypedEntries() || !CheckPaidInvoice() || !CheckExistingInvoice() ||
         !CheckAppointmentChanges())
         return;
     if (TransactionType() == EstimateType) {
@@ -1280,7 +1288,7 @@ void TTransactionEditorForm::CreateInvoiceActionExecute()
 
 void TTransactionEditorForm::CreateWorkOrderActionExecute()
 {
-    if (!m_frame || !TakeTypedDates(this))
+    if (!m_frame || !TakeTypedEntries())
         return;
     if (TransactionType() == EstimateType)
         CreateWorkOrderFromEstimate();
@@ -1315,7 +1323,7 @@ bool TTransactionEditorForm::ConfirmSaveForPrint()
 
 void TTransactionEditorForm::PrintActionExecute(bool preview)
 {
-    if (!m_frame || !TakeTypedDates(this) || (Modified() && !ConfirmSaveForPrint()))
+    if (!m_frame || !TakeTypedEntries() || (Modified() && !ConfirmSaveForPrint()))
         return;
     const QString type = TransactionType();
     const QString txnId = FrameTransactionId(m_frame);
@@ -1359,7 +1367,7 @@ void TTransactionEditorForm::ShowApplyPayments(bool shown)
 
 void TTransactionEditorForm::PaymentsActionExecute()
 {
-    if (!m_frame || !TakeTypedDates(this))
+    if (!m_frame || !TakeTypedEntries())
         return;
     if (Modified() && !ConfirmSaveForPayments())
         return;

@@ -758,6 +758,38 @@ TEST_F(TransactionEditorTest, ATypedShipDateIsTakenBeforePrintOrEscape)
     PrintingSeams() = {};
 }
 
+// A quantity typed into a cell of the lines that is still open is the
+// line's before Print reads the invoice: Print asks to save it, and the
+// invoice saved and printed has it.
+TEST_F(TransactionEditorTest, AnOpenCellOfTheLinesIsTakenBeforePrint)
+{
+    int previews = 0;
+    PrintingSeams().Preview = [&](TReportLink &, TPreviewWindowStyle) { ++previews; };
+    auto editor = NewEditor(u"Invoice"_s, [](TTransactionEditorForm &e) {
+        e.PopulateFromInvoiceId(u"10006-1262304000"_s);
+        e.FixTransactionType();
+    });
+    editor->show();
+    QApplication::setActiveWindow(editor.get());
+    TTransactionItemsFrame *items = editor->TransactionFrame()->TransactionItems();
+    QTableView *grid = items->ItemGrid()->View();
+    ASSERT_FALSE(editor->Modified());
+    const double before = items->Lines()->Line(0).Quantity;
+    items->FocusLine(0, TTransactionLineModel::QuantityColumn);
+    QTest::keyClicks(grid, u"7"_s);
+    ASSERT_NE(grid->indexWidget(grid->currentIndex()), nullptr) << "the cell is open";
+    ASSERT_NE(before, 7);
+    {
+        const auto answers = Answer({{mrYes}, {mrYes}});
+        QTest::mouseClick(editor->PrintButton(), Qt::LeftButton);
+        EXPECT_EQ(m_dialogs, QStringList({u"Save Invoice"_s, u"Print invoice"_s}));
+    }
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(items->Lines()->Line(0).Quantity, 7);
+    EXPECT_FALSE(editor->Modified()) << "saved with it";
+    PrintingSeams() = {};
+}
+
 // A new invoice made with the keyboard alone: the customer box has the
 // focus, Tab runs down the form through the line grid to OK and Cancel and
 // out of the address boxes, the keys reach the new-item row twice, Ctrl+Tab
