@@ -1,7 +1,9 @@
 #pragma once
 
 // A window that is disabled while a busy operation runs answers a mouse
-// press anywhere on it with a beep, and the press goes nowhere.
+// press anywhere on it with a beep, and the press goes nowhere. Enabled
+// again, it gives the focus back to the control that had it, so that the
+// next key goes on from there.
 
 #include <QObject>
 #include <QPointer>
@@ -27,7 +29,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void FocusChanged(QWidget *old, QWidget *now);
+
     QPointer<QWidget> m_window;
+    // The control that lost the focus when the window was disabled.
+    QPointer<QWidget> m_focus;
 };
 
 } // namespace korv

@@ -4,6 +4,7 @@
 #include "fClientForm.h"
 #include "ui_SettingsUnit.h"
 #include "widgets/MessageBox.h"
+#include "widgets/TypedDateEdit.h"
 
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
@@ -18,6 +19,7 @@ TSettingsFrame::TSettingsFrame(TClientForm *form) : QWidget(form), ui(std::make_
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral(R"(\d+)")), ui->RemotePortEdit));
     // Without a tray host there is nothing to hide to.
     ui->HideToTrayCheckBox->setEnabled(form->TrayAvailable());
+    TakeTypedHalfOfDay(ui->LogOutTimeEdit);
     connect(ui->cxButton1, &QPushButton::clicked, this, &TSettingsFrame::cxButton1Click);
     connect(ui->cxButton2, &QPushButton::clicked, this, &TSettingsFrame::cxButton2Click);
 }

@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -245,8 +246,59 @@ protected:
         QTableView::mouseDoubleClickEvent(event);
     }
 
+    // Tab goes from cell to cell and, past the last cell (Shift+Tab before
+    // the first), on to the next control: the grid never keeps the focus.
+    bool focusNextPrevChild(bool next) override
+    {
+        if (tabKeyNavigation() && TabWraps(next))
+            return QWidget::focusNextPrevChild(next);
+        return QTableView::focusNextPrevChild(next);
+    }
+
+    // An editor closed by Tab in the last cell leaves the grid too.
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        const bool tab = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+        const bool next = hint == QAbstractItemDelegate::EditNextItem;
+        if (!tab || !tabKeyNavigation() || !TabWraps(next)) {
+            QTableView::closeEditor(editor, hint);
+            return;
+        }
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        QWidget::focusNextPrevChild(next);
+    }
+
+    // Ctrl+Tab in an editor takes its text and leaves the grid.
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override
+    {
+        if (!QTableView::edit(index, trigger, event))
+            return false;
+        if (QWidget *editor = indexWidget(index))
+            editor->installEventFilter(this);
+        return true;
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *editor = qobject_cast<QWidget *>(watched);
+        if (editor && event->type() == QEvent::KeyPress && tabKeyNavigation() && editor->parentWidget() == viewport()
+            && IsCtrlTab(static_cast<QKeyEvent *>(event))) {
+            const bool next = static_cast<QKeyEvent *>(event)->key() == Qt::Key_Tab;
+            commitData(editor);
+            QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+            QWidget::focusNextPrevChild(next);
+            return true;
+        }
+        return QTableView::eventFilter(watched, event);
+    }
+
     void keyPressEvent(QKeyEvent *event) override
     {
+        // Ctrl+Tab leaves the grid from any cell, Ctrl+Shift+Tab backwards.
+        if (IsCtrlTab(event)) {
+            QWidget::focusNextPrevChild(event->key() == Qt::Key_Tab);
+            return;
+        }
         GridGroupingModel *grouping = Grouping();
         const int row = currentIndex().row();
         if (grouping && grouping->IsGroupRow(row)) {
@@ -271,6 +323,28 @@ protected:
     }
 
 private:
+    static bool IsCtrlTab(const QKeyEvent *key)
+    {
+        return (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && (key->modifiers() & Qt::ControlModifier);
+    }
+
+    // Whether Tab (Shift+Tab) from the current cell would go round to the
+    // grid's other end, or nowhere.
+    bool TabWraps(bool next)
+    {
+        const QModelIndex current = currentIndex();
+        if (!current.isValid())
+            return false;
+        const QModelIndex to = moveCursor(next ? MoveNext : MovePrevious, Qt::NoModifier);
+        if (!to.isValid() || to == current)
+            return true;
+        const auto place = [this](const QModelIndex &index) {
+            return std::pair(verticalHeader()->visualIndex(index.row()),
+                             horizontalHeader()->visualIndex(index.column()));
+        };
+        return next ? place(to) <= place(current) : place(to) >= place(current);
+    }
+
     CellsAbovePreviewDelegate *cellsAbovePreview;
     bool painting = false;
 };

@@ -1,6 +1,7 @@
 #include "Scheduler.h"
 
 #include "SchedulerEventEditor.h"
+#include "TypedDateEdit.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -1963,6 +1964,7 @@ void TScheduler::GoToDateDialog()
     auto *layout = new QVBoxLayout(&dialog);
     auto *edit = new QDateEdit(m_days.isEmpty() ? QDate::currentDate() : m_days.first(), &dialog);
     edit->setCalendarPopup(true);
+    OpenCalendarByKeys(edit);
     layout->addWidget(edit);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);

@@ -88,10 +88,14 @@ TSchedulerEventEditor::TSchedulerEventEditor(TSchedulerStorage &storage, TSchedu
     m_endTime->setObjectName(QStringLiteral("teEnd"));
     // Appointments are made to the minute: hours and minutes on the 12-hour
     // clock, as the schedule shows them, whatever the locale's long format.
-    for (QTimeEdit *edit : {m_startTime, m_endTime})
+    for (QTimeEdit *edit : {m_startTime, m_endTime}) {
         edit->setDisplayFormat(QStringLiteral("h:mm AP"));
+        TakeTypedHalfOfDay(edit);
+    }
     for (QDateTimeEdit *edit : std::initializer_list<QDateTimeEdit *>{m_startDate, m_startTime, m_endDate, m_endTime})
         SelectSectionOnClick(edit);
+    for (QDateEdit *edit : {m_startDate, m_endDate})
+        OpenCalendarByKeys(edit);
     m_allDay = new QCheckBox(SchedulerText(QStringLiteral("All day &event")), m_timePanel);
     m_allDay->setObjectName(QStringLiteral("cbAllDayEvent"));
     m_reminder = new QCheckBox(SchedulerText(QStringLiteral("&Reminder:")), m_timePanel);

@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -133,6 +134,7 @@ public:
     }
 
     QPointer<TaskDialog> m_owner;
+    QPointer<QPushButton> defaultButton;
     QLabel *header = nullptr;
     QLabel *instruction = nullptr;
     QLabel *content = nullptr;
@@ -144,6 +146,19 @@ public:
     QLabel *footerIcon = nullptr;
     QLabel *footer = nullptr;
     QWidget *footerArea = nullptr;
+
+protected:
+    // Space answers the default button as Enter does, wherever the focus is
+    // on nothing that takes Space itself: a text that Tab reached, or none.
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Space && !(event->modifiers() & ~Qt::KeypadModifier) && defaultButton &&
+            defaultButton->isEnabled() && defaultButton->isVisible()) {
+            defaultButton->click();
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
 };
 
 TaskDialog::TaskDialog(QObject *parent)
@@ -584,6 +599,7 @@ void TaskDialog::BuildWindow(QWidget *parent)
         defaultButton->setDefault(true);
         defaultButton->setFocus();
     }
+    window->defaultButton = defaultButton;
 
     UpdateWindow();
     window->layout()->activate();

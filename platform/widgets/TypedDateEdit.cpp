@@ -2,11 +2,16 @@
 
 #include "MessageBox.h"
 
+#include <QCalendarWidget>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTimeEdit>
 #include <QTimer>
 
 namespace korv {
@@ -83,6 +88,7 @@ TTypedDateEdit::TTypedDateEdit(QWidget *parent) : QDateEdit(parent)
 {
     // The date is taken when the typing is done, not at each key.
     setKeyboardTracking(false);
+    OpenCalendarByKeys(this);
 }
 
 QDate TTypedDateEdit::DateOfText(const QString &text) const
@@ -215,6 +221,120 @@ bool TTypedDateEdit::focusNextPrevChild(bool next)
     if (!TakeTypedDate())
         return true;
     return QWidget::focusNextPrevChild(next);
+}
+
+bool TakeTypedDates(const QWidget *root)
+{
+    for (TTypedDateEdit *edit : root->findChildren<TTypedDateEdit *>())
+        if (!edit->TakeTypedDate())
+            return false;
+    return true;
+}
+
+// ---- OpenCalendarByKeys ----
+
+namespace {
+
+class TCalendarKeys : public QObject {
+public:
+    explicit TCalendarKeys(QDateTimeEdit *edit) : QObject(edit), m_edit(edit) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_edit || event->type() != QEvent::KeyPress || !OpensCalendar(static_cast<QKeyEvent *>(event)))
+            return false;
+        if (m_edit->calendarPopup() && !m_edit->isReadOnly() && !m_edit->calendarWidget()->isVisible())
+            PressArrow();
+        event->accept();
+        return true;
+    }
+
+private:
+    static bool OpensCalendar(const QKeyEvent *key)
+    {
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (key->key() == Qt::Key_F4)
+            return modifiers == Qt::NoModifier;
+        return (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) && modifiers == Qt::AltModifier;
+    }
+
+    // The edit opens its calendar on a press on its arrow, and only there.
+    void PressArrow()
+    {
+        QStyleOptionComboBox option;
+        option.initFrom(m_edit);
+        option.editable = true;
+        option.subControls = QStyle::SC_All;
+        const QPoint arrow =
+            m_edit->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, m_edit).center();
+        QMouseEvent press(QEvent::MouseButtonPress, arrow, m_edit->mapToGlobal(arrow), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(m_edit, &press);
+    }
+
+    QDateTimeEdit *m_edit;
+};
+
+} // namespace
+
+void OpenCalendarByKeys(QDateTimeEdit *edit)
+{
+    edit->installEventFilter(new TCalendarKeys(edit));
+}
+
+// ---- TakeTypedHalfOfDay ----
+
+namespace {
+
+class THalfOfDayKeys : public QObject {
+public:
+    explicit THalfOfDayKeys(QTimeEdit *edit) : QObject(edit), m_edit(edit) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_edit || event->type() != QEvent::KeyPress ||
+            !(m_edit->displayedSections() & QDateTimeEdit::AmPmSection))
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QString letter = key->text().toLower();
+        if ((letter != u"a" && letter != u"p") || (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)))
+            return false;
+        TakeHalf(letter == u"p");
+        event->accept();
+        return true;
+    }
+
+private:
+    // The edit's own parser keeps a lone letter as an unfinished "A" that
+    // leaving turns into either half: the time typed so far is read with
+    // the half named instead.
+    void TakeHalf(bool pm)
+    {
+        static const QRegularExpression half(QStringLiteral("\\s*([AaPp][Mm]?)?\\s*$"));
+        const QLocale locale = m_edit->locale();
+        const QString format = m_edit->displayFormat();
+        QString suffix = pm ? locale.pmText() : locale.amText();
+        suffix = format.contains(QLatin1String("ap")) ? suffix.toLower() : suffix.toUpper();
+        QString text = m_edit->findChild<QLineEdit *>()->text();
+        text.remove(half);
+        QTime time = locale.toTime(text + u' ' + suffix, format);
+        if (!time.isValid()) {
+            time = m_edit->time();
+            if (pm != (time.hour() >= 12))
+                time = time.addSecs(pm ? 12 * 3600 : -12 * 3600);
+        }
+        m_edit->setTime(time);
+        m_edit->setSelectedSection(QDateTimeEdit::AmPmSection);
+    }
+
+    QTimeEdit *m_edit;
+};
+
+} // namespace
+
+void TakeTypedHalfOfDay(QTimeEdit *edit)
+{
+    edit->installEventFilter(new THalfOfDayKeys(edit));
 }
 
 // ---- SelectSectionOnClick ----

@@ -5,6 +5,7 @@
 #include <QDateEdit>
 
 class QDateTimeEdit;
+class QTimeEdit;
 
 namespace korv {
 
@@ -48,6 +49,19 @@ private:
 
     bool m_refusing = false;
 };
+
+// Has every typed date edit under root take its typed text (TakeTypedDate)
+// before a window reads them: false, after the refusal, at the first whose
+// text names no date.
+bool TakeTypedDates(const QWidget *root);
+
+// Alt+Down, Alt+Up and F4 open a date edit's calendar, as they open a
+// drop-down list; they never step its date. Without a calendar they do nothing.
+void OpenCalendarByKeys(QDateTimeEdit *edit);
+
+// In a time edit on the 12-hour clock, "a" or "p" typed anywhere in it
+// takes the time typed so far into that half of the day: "930a" is 9:30 AM.
+void TakeTypedHalfOfDay(QTimeEdit *edit);
 
 // A click into a date or time edit selects the part (hour, minute, day ...)
 // under it, so that digits typed next replace that part as in a desktop

@@ -5,6 +5,7 @@
 #include "dmScheduling.h"
 #include "kxScheduling_Intf.h"
 #include "uSettingKeys.h"
+#include "widgets/TypedDateEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,6 +57,7 @@ TWorkDayOptions::TWorkDayOptions(QWidget *parent) : TOptionsBaseFrame(parent)
         auto *edit = new QTimeEdit(this);
         edit->setObjectName(QLatin1StringView(name));
         edit->setDisplayFormat(QStringLiteral("h:mm AP"));
+        TakeTypedHalfOfDay(edit);
         return edit;
     };
     m_start = timeEdit("StartTimeEdit");

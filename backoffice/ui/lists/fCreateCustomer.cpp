@@ -6,6 +6,7 @@
 #include "widgets/ImageManifest.h"
 #include "widgets/MessageBox.h"
 #include "widgets/TaskDialog.h"
+#include "widgets/TypedDateEdit.h"
 #include "dmScheduling.h"
 #include "fSalesRepSelect.h"
 #include "fSalesTaxSelect.h"
@@ -283,6 +284,7 @@ void TCreateCustomerForm::SetUpPaymentTab()
     m_openingBalance = ui.OpeningBalanceEdit;
     m_asOfDate = ui.AsOfDateEdit;
     m_asOfDate->setDate(QDate::currentDate());
+    OpenCalendarByKeys(m_asOfDate);
     m_accountNumber = ui.AccountNumEdit;
     m_creditLimit = ui.CreditLimitEdit;
     for (QLineEdit *money : {m_openingBalance, m_creditLimit}) {

@@ -377,6 +377,7 @@ void TScheduledTransactionFrame::ConnectChangeReports()
                 emit Changed();
         });
     }
+    OpenCalendarByKeys(m_dateEdit);
     connect(m_invoiceTypeComboBox, &QComboBox::currentIndexChanged, this, [this] {
         InvoiceTypeComboBoxPropertiesEditValueChanged();
         emit TypeChanged();

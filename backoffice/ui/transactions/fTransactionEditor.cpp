@@ -28,6 +28,7 @@
 #include "widgets/MessageBox.h"
 #include "widgets/Scheduler.h"
 #include "widgets/TaskDialog.h"
+#include "widgets/TypedDateEdit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -944,8 +945,20 @@ void TTransactionEditorForm::SaveForClose()
     }
 }
 
+// What is typed and not yet taken, a date or an open cell of the lines, is
+// taken before anything reads the form or asks whether it changed: the
+// buttons that print take no focus, so nothing has left the field.
+bool TTransactionEditorForm::TakeTypedEntries()
+{
+    if (m_frame)
+        m_frame->TransactionItems()->TakeOpenCell();
+    return TakeTypedDates(this);
+}
+
 void TTransactionEditorForm::OkActionExecute()
 {
+    if (!TakeTypedEntries())
+        return;
     // An appointment that ends before it starts is refused before anything is saved.
     if (m_appointmentCheck->isChecked() && !DatesValid())
         return;
@@ -957,7 +970,7 @@ void TTransactionEditorForm::OkActionExecute()
 
 void TTransactionEditorForm::done(int result)
 {
-    if (m_closing)
+    if (m_closing || !TakeTypedEntries())
         return;
     if (result == QDialog::Rejected)
         result = mrCancel;
@@ -1259,7 +1272,8 @@ void TTransactionEditorForm::CreateWorkOrderFromInvoice()
 
 void TTransactionEditorForm::CreateInvoiceActionExecute()
 {
-    if (!m_frame || !CheckPaidInvoice() || !CheckExistingInvoice() || !CheckAppointmentChanges())
+    if (!m_frame || !TakeTypedEntries() || !CheckPaidInvoice() || !CheckExistingInvoice() ||
+        !CheckAppointmentChanges())
         return;
     if (TransactionType() == EstimateType) {
         CreateInvoiceFromEstimate();
@@ -1274,7 +1288,7 @@ void TTransactionEditorForm::CreateInvoiceActionExecute()
 
 void TTransactionEditorForm::CreateWorkOrderActionExecute()
 {
-    if (!m_frame)
+    if (!m_frame || !TakeTypedEntries())
         return;
     if (TransactionType() == EstimateType)
         CreateWorkOrderFromEstimate();
@@ -1309,7 +1323,7 @@ bool TTransactionEditorForm::ConfirmSaveForPrint()
 
 void TTransactionEditorForm::PrintActionExecute(bool preview)
 {
-    if (!m_frame || (Modified() && !ConfirmSaveForPrint()))
+    if (!m_frame || !TakeTypedEntries() || (Modified() && !ConfirmSaveForPrint()))
         return;
     const QString type = TransactionType();
     const QString txnId = FrameTransactionId(m_frame);
@@ -1353,7 +1367,7 @@ void TTransactionEditorForm::ShowApplyPayments(bool shown)
 
 void TTransactionEditorForm::PaymentsActionExecute()
 {
-    if (!m_frame)
+    if (!m_frame || !TakeTypedEntries())
         return;
     if (Modified() && !ConfirmSaveForPayments())
         return;

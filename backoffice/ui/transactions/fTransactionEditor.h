@@ -189,6 +189,9 @@ private:
     void ShowApplyPayments(bool shown);
     int ConfirmCreateTransaction(const QString &source, const QString &target);
     void Convert(bool toInvoice, bool saveAllFirst);
+    // Takes a typed date or an open cell of the lines before the form is
+    // read; false after the date's refusal.
+    bool TakeTypedEntries();
     void CreateInvoiceFromEstimate();
     void CreateInvoiceFromWorkOrder();
     void CreateWorkOrderFromEstimate();

@@ -643,6 +643,17 @@ bool TTransactionItemsFrame::KeyPressedInGrid(QKeyEvent *key)
     return false;
 }
 
+void TTransactionItemsFrame::TakeOpenCell()
+{
+    QTableView *view = m_grid->View();
+    QWidget *editor = view->indexWidget(view->currentIndex());
+    if (!editor)
+        return;
+    QAbstractItemDelegate *delegate = view->itemDelegateForIndex(view->currentIndex());
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void TTransactionItemsFrame::TabFromCell(bool forward, bool leaveGrid)
 {
     if (leaveGrid || !TabThroughCells(forward))

@@ -70,6 +70,9 @@ public:
     // Tab and Shift+Tab from the focused cell: on to the next (or previous)
     // cell, or out of the grid past its last (or first) cell or with Ctrl.
     void TabFromCell(bool forward, bool leaveGrid);
+    // The text typed into an open cell goes into its line, as leaving the
+    // cell does: for what reads the lines while the cell is still open.
+    void TakeOpenCell();
     // Tests drive the scan detector's clock.
     void SetScanClock(std::function<std::uint32_t()> clock) { m_scan = TScanDetector(std::move(clock)); }
     // Wide enough for every shown column, so a window fitted to its content

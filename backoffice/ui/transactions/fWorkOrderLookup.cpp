@@ -14,6 +14,7 @@
 #include "uQBSalesOrders.h"
 #include "widgets/DataGrid.h"
 #include "widgets/TaskDialog.h"
+#include "widgets/TypedDateEdit.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -141,6 +142,8 @@ TWorkOrderLookupForm::TWorkOrderLookupForm(QWidget *owner)
     const Ui::TWorkOrderLookupForm &ui = *m_ui;
     m_fromDate = ui.FromDateEdit;
     m_toDate = ui.ToDateEdit;
+    for (QDateEdit *edit : {m_fromDate, m_toDate})
+        OpenCalendarByKeys(edit);
     m_grid = ui.SalesOrderGrid;
     m_okButton = ui.OkButton;
     connect(ui.RefreshButton, &QPushButton::clicked, m_refreshAction, &QAction::trigger);

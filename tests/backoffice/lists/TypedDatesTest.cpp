@@ -3,8 +3,10 @@
 // real widgets, driven by keys.
 
 #include "SchedulingFixture.h"
+#include "fApplyPayments.h"
 #include "fListReportSettings.h"
 #include "fPaymentSelect.h"
+#include "fScheduledTransaction.h"
 #include "fTransactionSelect.h"
 #include "qelMiscFuncs.h"
 #include "widgets/TaskDialog.h"
@@ -152,6 +154,44 @@ TEST_F(TypedDatesTest, AnEmptyFieldsCalendarOpensAtToday)
     EXPECT_EQ(calendar->monthShown(), QDate::currentDate().month());
     QTest::keyClick(calendar, Qt::Key_Escape);
     EXPECT_TRUE(from->IsEmpty()) << "looking is no choice";
+}
+
+// Alt+Down and F4 open a date field's calendar wherever the cursor is in
+// it, as they open a drop-down list; no key that opens a calendar steps the
+// date, and Escape closes the calendar leaving the date as it was.
+TEST_F(TypedDatesTest, CalendarKeysOpenTheCalendarAndChangeNoDate)
+{
+    TApplyPaymentsFrame payments(nullptr);
+    TTransactionSelectFrame transactions(nullptr);
+    TScheduledTransactionFrame invoice(nullptr);
+    const std::pair<QWidget *, QDateEdit *> fields[] = {
+        {&payments, payments.DateEdit()}, {&transactions, transactions.ToDateEdit()}, {&invoice, invoice.DateEdit()}};
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_Down, Qt::AltModifier}, {Qt::Key_F4, Qt::NoModifier}, {Qt::Key_Up, Qt::AltModifier}};
+    for (const auto &[window, edit] : fields) {
+        for (const Qt::Key cursor : {Qt::Key_Home, Qt::Key_End}) {
+            for (const auto &[key, modifiers] : keys) {
+                SCOPED_TRACE(QStringLiteral("%1 %2 key %3 %4")
+                                 .arg(window->objectName(), edit->objectName())
+                                 .arg(int(cursor), 0, 16)
+                                 .arg(int(key), 0, 16)
+                                 .toStdString());
+                edit->setDate(QDate(2026, 12, 16));
+                Enter(window, edit);
+                QTest::keyClick(edit, cursor);
+                QTest::keyClick(edit, key, modifiers);
+                EXPECT_EQ(edit->date(), QDate(2026, 12, 16));
+                QCalendarWidget *calendar = edit->calendarWidget();
+                EXPECT_TRUE(calendar->isVisible());
+                if (calendar->isVisible())
+                    QTest::keyClick(calendar, Qt::Key_Escape);
+                EXPECT_FALSE(calendar->isVisible());
+                EXPECT_EQ(edit->date(), QDate(2026, 12, 16));
+                window->hide();
+            }
+        }
+    }
+    EXPECT_TRUE(m_said.isEmpty()) << m_said.join(u'\n').toStdString();
 }
 
 // A report's custom span takes the dates typed over it.

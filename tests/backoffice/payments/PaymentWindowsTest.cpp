@@ -4,9 +4,11 @@
 #include "PaymentWindowsFixture.h"
 
 #include "QBDemoCompany.h"
+#include "fCustomerSelect.h"
 #include "fReceivePayments.h"
 #include "uCardNumberEdit.h"
 #include "uDisabledBeep.h"
+#include "uDropDownEdit.h"
 #include "uQBReceivedPayments.h"
 #include "widgets/DataGrid.h"
 
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QTest>
 
 using namespace korv;
@@ -188,6 +191,97 @@ TEST_F(PaymentWindowsTest, TheReceivePaymentsWindowStaysOpenWhileAsked)
     form.ApplyPayments()->CancelButton()->click();
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(PaymentsInQuickBooks().isEmpty());
+}
+
+// A key goes where the keyboard sends it: to the focused control, else to
+// the active window.
+void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, key, modifiers);
+}
+
+void Type(const QString &text)
+{
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClicks(target, text);
+}
+
+// A known customer's name, typed or picked from the list, loads her invoices,
+// and one Tab goes on to the amount: the amount typed next is the amount.
+TEST_F(PaymentWindowsTest, OneTabAfterAKnownNameGoesOnToTheAmount)
+{
+    for (const bool picked : {false, true}) {
+        SCOPED_TRACE(picked ? "picked from the list" : "typed");
+        TReceivePaymentsForm form(nullptr);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        TApplyPaymentsFrame &frame = *form.ApplyPayments();
+        frame.CustomerPopupEdit()->setFocus(Qt::TabFocusReason);
+        if (picked) {
+            Type(u"p"_s);
+            Press(Qt::Key_Down, Qt::AltModifier);
+            ASSERT_TRUE(frame.CustomerPopupEdit()->IsPopupVisible());
+            frame.CustomerSelect()->SetSelectedCustomerId(QString::fromLatin1(demo::CustomerPayne));
+            Press(Qt::Key_Return);
+        } else {
+            Type(u"pat payne"_s);
+        }
+        ASSERT_EQ(frame.CustomerBalanceLabel()->text(), "$130.00");
+        Press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), frame.AmountEdit());
+        Type(u"50"_s);
+        Press(Qt::Key_Tab);
+        EXPECT_EQ(frame.AmountEdit()->text(), "50");
+        EXPECT_EQ(frame.CustomerPopupEdit()->text(), picked ? u"Pat Payne"_s : u"pat payne"_s);
+        EXPECT_EQ(frame.CustomerBalanceLabel()->text(), "$130.00");
+        EXPECT_EQ(Payments(frame), "+50.00 -0.00");
+        form.hide();
+    }
+}
+
+// The invoice grid is one stop of the Tab walk: Tab past the last row's
+// Payment goes on to "Keep overpayment", Apply and Done, Shift+Tab from the
+// first row's Pay back to the box before the grid, and Ctrl+Tab leaves it
+// from any cell.
+TEST_F(PaymentWindowsTest, TabAndCtrlTabLeaveTheInvoiceGrid)
+{
+    TReceivePaymentsForm form(nullptr);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    TApplyPaymentsFrame &frame = *form.ApplyPayments();
+    frame.SelectCustomer(QString::fromLatin1(demo::CustomerPayne), u"Pat Payne"_s);
+    EnterAmount(frame, u"100"_s);
+    QTableView *view = frame.InvoiceGrid()->View();
+    QAbstractItemModel *model = view->model();
+    ASSERT_EQ(model->rowCount(), 2);
+    const auto focusCell = [&](int row, int column) {
+        view->setFocus(Qt::TabFocusReason);
+        view->setCurrentIndex(model->index(row, column));
+    };
+
+    focusCell(1, TApplyPaymentsFrame::PaymentColumn);
+    QList<QWidget *> reached;
+    for (int i = 0; i < 8 && QApplication::focusWidget() != frame.CancelButton(); ++i) {
+        Press(Qt::Key_Tab);
+        reached << QApplication::focusWidget();
+    }
+    EXPECT_EQ(reached.value(0), frame.CreditCheckBox());
+    EXPECT_TRUE(reached.contains(frame.OkButton()));
+    EXPECT_TRUE(reached.contains(frame.CancelButton()));
+    EXPECT_FALSE(reached.contains(view));
+
+    focusCell(0, TApplyPaymentsFrame::PayColumn);
+    Press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_NE(QApplication::focusWidget(), view);
+    EXPECT_FALSE(frame.InvoiceGrid()->isAncestorOf(QApplication::focusWidget()));
+
+    focusCell(0, TApplyPaymentsFrame::NumberColumn);
+    Press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), frame.CreditCheckBox());
+    EXPECT_EQ(PaymentsInQuickBooks(), QStringList());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "fInstallerSelect.h"
 #include "fScheduledJob.h"
 #include "fScheduledTransaction.h"
+#include "fTransactionSelect.h"
 #include "fCustomerSelect.h"
 #include "fTransactionItems.h"
 #include "ibqComponents.h"

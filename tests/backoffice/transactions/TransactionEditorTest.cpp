@@ -700,6 +700,96 @@ void DownTo(QAbstractItemView *view, const QString &text)
     ASSERT_EQ(view->currentIndex().data().toString(), text);
 }
 
+// A ship date typed and not left is the invoice's before Print (a button
+// that takes no focus) or Escape reads the form: Print asks to save it and
+// prints it, Escape asks whether to save it, and text that names no date
+// stops both with its sentence instead of saving and printing the old date.
+TEST_F(TransactionEditorTest, ATypedShipDateIsTakenBeforePrintOrEscape)
+{
+    int previews = 0;
+    PrintingSeams().Preview = [&](TReportLink &, TPreviewWindowStyle) { ++previews; };
+    const QString invoiceId = u"10006-1262304000"_s;
+    auto editor = NewEditor(u"Invoice"_s, [&](TTransactionEditorForm &e) {
+        e.PopulateFromInvoiceId(invoiceId);
+        e.FixTransactionType();
+    });
+    editor->show();
+    QApplication::setActiveWindow(editor.get());
+    TOptionalDateEdit *ship = editor->TransactionFrame()->ShipDateEdit();
+    ASSERT_FALSE(editor->Modified());
+    const auto typeShipDate = [&](const QString &text) {
+        ship->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(ship, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(ship, text);
+    };
+    const auto dated = [ship](int day) { return ship->locale().toString(QDate(2011, 3, day), ship->displayFormat()); };
+
+    typeShipDate(dated(25));
+    {
+        const auto answers = Answer({{mrYes}, {mrYes}});
+        QTest::mouseClick(editor->PrintButton(), Qt::LeftButton);
+        EXPECT_EQ(m_dialogs, QStringList({u"Save Invoice"_s, u"Print invoice"_s}));
+    }
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(Load<TibqInvoice>(invoiceId)->Property(u"ShipDate"_s), u"2011-03-25"_s);
+
+    m_dialogs.clear();
+    typeShipDate(dated(26));
+    {
+        const auto answers = Answer({{mrCancel}});
+        Press(Qt::Key_Escape);
+        EXPECT_EQ(m_dialogs, QStringList{u"Save Changes"_s});
+        EXPECT_TRUE(editor->isVisible());
+    }
+
+    typeShipDate(u"Mar 27"_s);
+    for (const std::function<void()> &read : std::initializer_list<std::function<void()>>{
+             [&] { QTest::mouseClick(editor->PrintButton(), Qt::LeftButton); }, [&] { Press(Qt::Key_Escape); }}) {
+        const auto answers = Answer({{mrYes}, {mrYes}});
+        m_contents.clear();
+        read();
+        EXPECT_EQ(m_contents, QStringList{ship->UnreadableText(u"Mar 27"_s)});
+        EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(ship));
+        EXPECT_TRUE(editor->isVisible());
+    }
+    EXPECT_EQ(previews, 1) << "nothing printed with the old date";
+    EXPECT_EQ(ship->findChild<QLineEdit *>()->text(), u"Mar 27"_s);
+    EXPECT_EQ(Load<TibqInvoice>(invoiceId)->Property(u"ShipDate"_s), u"2011-03-25"_s) << "nothing saved either";
+    PrintingSeams() = {};
+}
+
+// A quantity typed into a cell of the lines that is still open is the
+// line's before Print reads the invoice: Print asks to save it, and the
+// invoice saved and printed has it.
+TEST_F(TransactionEditorTest, AnOpenCellOfTheLinesIsTakenBeforePrint)
+{
+    int previews = 0;
+    PrintingSeams().Preview = [&](TReportLink &, TPreviewWindowStyle) { ++previews; };
+    auto editor = NewEditor(u"Invoice"_s, [](TTransactionEditorForm &e) {
+        e.PopulateFromInvoiceId(u"10006-1262304000"_s);
+        e.FixTransactionType();
+    });
+    editor->show();
+    QApplication::setActiveWindow(editor.get());
+    TTransactionItemsFrame *items = editor->TransactionFrame()->TransactionItems();
+    QTableView *grid = items->ItemGrid()->View();
+    ASSERT_FALSE(editor->Modified());
+    const double before = items->Lines()->Line(0).Quantity;
+    items->FocusLine(0, TTransactionLineModel::QuantityColumn);
+    QTest::keyClicks(grid, u"7"_s);
+    ASSERT_NE(grid->indexWidget(grid->currentIndex()), nullptr) << "the cell is open";
+    ASSERT_NE(before, 7);
+    {
+        const auto answers = Answer({{mrYes}, {mrYes}});
+        QTest::mouseClick(editor->PrintButton(), Qt::LeftButton);
+        EXPECT_EQ(m_dialogs, QStringList({u"Save Invoice"_s, u"Print invoice"_s}));
+    }
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(items->Lines()->Line(0).Quantity, 7);
+    EXPECT_FALSE(editor->Modified()) << "saved with it";
+    PrintingSeams() = {};
+}
+
 // A new invoice made with the keyboard alone: the customer box has the
 // focus, Tab runs down the form through the line grid to OK and Cancel and
 // out of the address boxes, the keys reach the new-item row twice, Ctrl+Tab

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
@@ -17,6 +18,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -469,3 +471,80 @@ TEST(DataGrid, TheGridLinkPrintsThePreviewLineUnderEachRow)
 }
 
 } // namespace
+
+// Tab runs through the cells and on out of the grid past its last cell
+// (Shift+Tab before its first), from a cell or from an open editor; Ctrl+Tab
+// and Ctrl+Shift+Tab leave it from any cell. It never goes round to the
+// grid's other end.
+TEST(DataGrid, TabLeavesTheGridPastItsLastCellAndCtrlTabFromAnyCell)
+{
+    struct Case {
+        const char *name;
+        QPoint from;   // row, column
+        bool editing;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char *focused;   // the control's name, or "grid" with the cell
+        QPoint to;
+    };
+    const Case cases[] = {
+        {"Tab in a row", {0, 0}, false, Qt::Key_Tab, Qt::NoModifier, "grid", {0, 1}},
+        {"Tab at a row's end", {0, 2}, false, Qt::Key_Tab, Qt::NoModifier, "grid", {1, 0}},
+        {"Tab past the last cell", {1, 2}, false, Qt::Key_Tab, Qt::NoModifier, "after", {}},
+        {"Shift+Tab before the first cell", {0, 0}, false, Qt::Key_Backtab, Qt::ShiftModifier, "before", {}},
+        {"Shift+Tab back a row", {1, 0}, false, Qt::Key_Backtab, Qt::ShiftModifier, "grid", {0, 2}},
+        {"Ctrl+Tab", {0, 1}, false, Qt::Key_Tab, Qt::ControlModifier, "after", {}},
+        {"Ctrl+Shift+Tab", {1, 1}, false, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "before", {}},
+        {"Tab in the last cell's editor", {1, 2}, true, Qt::Key_Tab, Qt::NoModifier, "after", {}},
+        {"Tab in an editor", {0, 2}, true, Qt::Key_Tab, Qt::NoModifier, "grid", {1, 0}},
+        {"Ctrl+Tab in an editor", {0, 2}, true, Qt::Key_Tab, Qt::ControlModifier, "after", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *before = new QLineEdit;
+        before->setObjectName(QStringLiteral("before"));
+        QStandardItemModel model(2, 3);
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 3; ++column) {
+                auto *item = new QStandardItem(QStringLiteral("%1.%2").arg(row).arg(column));
+                item->setEditable(column == 2);
+                model.setItem(row, column, item);
+            }
+        auto *grid = new DataGrid;
+        grid->SetModel(&model);
+        grid->SetEditable(true);
+        auto *after = new QLineEdit;
+        after->setObjectName(QStringLiteral("after"));
+        layout->addWidget(before);
+        layout->addWidget(grid);
+        layout->addWidget(after);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QTableView *view = grid->View();
+        view->setFocus(Qt::TabFocusReason);
+        view->setCurrentIndex(view->model()->index(c.from.x(), c.from.y()));
+        QWidget *target = view;
+        if (c.editing) {
+            view->edit(view->currentIndex());
+            target = view->indexWidget(view->currentIndex());
+            ASSERT_NE(target, nullptr);
+            QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(target, QStringLiteral("typed"));
+        }
+        QTest::keyClick(target, c.key, c.modifiers);
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        if (QString::fromLatin1(c.focused) == u"grid") {
+            EXPECT_EQ(focus, view);
+            EXPECT_EQ(view->currentIndex().row(), c.to.x());
+            EXPECT_EQ(view->currentIndex().column(), c.to.y());
+        } else {
+            EXPECT_EQ(focus->objectName(), QString::fromLatin1(c.focused));
+        }
+        if (c.editing) {
+            EXPECT_EQ(model.item(c.from.x(), c.from.y())->text(), QStringLiteral("typed")) << "the editor's text is taken";
+        }
+    }
+}

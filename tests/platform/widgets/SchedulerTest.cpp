@@ -758,6 +758,42 @@ TEST_F(EditorFixture, DigitsTypedIntoAClickedPartReplaceIt)
     EXPECT_EQ(date->date(), Day.addDays(7)) << date->text().toStdString();
 }
 
+// A time typed with "a" or "p" takes that half of the day, whichever half
+// the time was in before; Tab leaves it so.
+TEST_F(EditorFixture, ATimeTypedWithAOrPTakesThatHalfOfTheDay)
+{
+    struct Case {
+        const char *typed;
+        QTime before;
+        QTime after;
+    };
+    const Case cases[] = {
+        {"930a", QTime(14, 0), QTime(9, 30)},  {"930A", QTime(14, 0), QTime(9, 30)},
+        {"930p", QTime(8, 0), QTime(21, 30)},  {"1015a", QTime(23, 0), QTime(10, 15)},
+        {"1245p", QTime(9, 0), QTime(12, 45)}, {"1205a", QTime(13, 0), QTime(0, 5)},
+        {"930 a", QTime(14, 0), QTime(9, 30)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        TSchedulerEvent e = storage.NewEvent();
+        e.Start = At(Day, c.before.hour(), c.before.minute());
+        e.Finish = At(Day, 23, 59);
+        TSchedulerEventEditor editor(storage, e);
+        editor.LoadValues();
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        QTimeEdit *start = editor.StartTimeEdit();
+        ClickCharacter(start, 0);
+        QTest::keyClicks(start, QString::fromLatin1(c.typed));
+        EXPECT_EQ(start->time(), c.after) << start->text().toStdString();
+        EXPECT_TRUE(start->text().endsWith(c.after.hour() < 12 ? u"AM"_s : u"PM"_s)) << start->text().toStdString();
+        for (int i = 0; i < 4 && QApplication::focusWidget() == start; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), start);
+        EXPECT_EQ(start->time(), c.after) << start->text().toStdString();
+    }
+}
+
 // The end keeps its distance from a start that moves; an end put before the
 // start is refused with a sentence.
 TEST_F(EditorFixture, TheEndMovesWithTheStartAndMayNotComeBeforeIt)

@@ -320,3 +320,48 @@ TEST(TaskDialog, EnterAndSpaceAnswerTheDefault)
         }
     }
 }
+
+// A message box with a remembered answer, as the line grid's notice of
+// changed tax codes: Tab from its one button reaches its texts, and Enter or
+// Space there answers the button, the box left as it was; on the check box
+// Space ticks it and Enter still answers.
+TEST(TaskDialog, EnterAndSpaceWhereTabLeftTheFocusAnswerTheDefault)
+{
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        for (const int tabs : {1, 2, 3}) {
+            SCOPED_TRACE(std::to_string(tabs) + (key == Qt::Key_Space ? " Tab, Space" : " Tab, Enter"));
+            TaskDialog dialog;
+            dialog.SetTitle(QStringLiteral("Sales Tax Codes"));
+            dialog.SetInstruction(QStringLiteral("Changing Customer Tax Codes"));
+            dialog.SetMainIcon(TaskDialogIcon::Information);
+            dialog.SetCommonButtons(TaskDialogButton::Ok);
+            dialog.SetContent(QStringLiteral("Switching between customers may alter assigned tax codes."),
+                              Qt::PlainText);
+            dialog.SetVerificationText(QStringLiteral("Do not display this message in the future"));
+            QString focused;
+            bool answered = false;
+            test::OnModalDialog([&](QWidget *window) {
+                ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+                const auto target = [window] {
+                    return QApplication::focusWidget() ? QApplication::focusWidget() : window;
+                };
+                for (int i = 0; i < tabs; ++i)
+                    QTest::keyClick(target(), Qt::Key_Tab);
+                focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+                QTest::keyClick(target(), key);
+                answered = !window->isVisible();
+                if (!answered)
+                    static_cast<QDialog *>(window)->done(0);
+            });
+            const TaskDialogResult result = dialog.Execute();
+            if (focused == QStringLiteral("VerificationCheckBox") && key == Qt::Key_Space) {
+                EXPECT_FALSE(answered);
+                EXPECT_TRUE(dialog.VerificationChecked());
+            } else {
+                EXPECT_TRUE(answered) << focused.toStdString();
+                EXPECT_EQ(result.modalResult, mrOk);
+                EXPECT_FALSE(result.verificationChecked);
+            }
+        }
+    }
+}
