@@ -239,7 +239,6 @@ bool TPaymentsPage::PopulateFromSearchCriteria(const TPaymentSearchCriteria &cri
     QElapsedTimer timer;
     timer.start();
     BusyCursorScope busy;
-    m_grid->setUpdatesEnabled(false);
     TActiveWindowDisabled disabled;
     // The rows found replace the shown ones in one insertion once the search
     // ends; a cancelled search leaves the shown rows.
@@ -250,14 +249,16 @@ bool TPaymentsPage::PopulateFromSearchCriteria(const TPaymentSearchCriteria &cri
             for (const QList<QStandardItem *> &row : std::as_const(found))
                 qDeleteAll(row);
         } else {
-            // The rows are grouped once, when all are in, and opened in one go.
+            // The rows are grouped once, when all are in, and opened in one go;
+            // until then the grid shows the rows it had.
+            m_grid->setUpdatesEnabled(false);
             m_grid->GroupingModel()->BeginChange();
             m_model->setRowCount(0);
             m_model->AppendRows(std::move(found));
             m_grid->GroupingModel()->EndChange();
         }
-        m_grid->setUpdatesEnabled(true);
         if (!cancelled) {
+            m_grid->setUpdatesEnabled(true);
             m_grid->SetAllGroupsExpanded(true);
             FocusFirstDataRow(m_grid);
         }
