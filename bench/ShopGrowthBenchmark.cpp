@@ -29,12 +29,15 @@
 #include "fApplyPayments.h"
 #include "fCustomerSelect.h"
 #include "fCustomers.h"
+#include "fListReportPage.h"
+#include "fPayments.h"
 #include "fTransactions.h"
 #include "ibqTransport.h"
 #include "kxApplicationContext.h"
 #include "kxScheduling_Intf.h"
 #include "kxSessionManager.h"
 #include "qelROFuncs.h"
+#include "uPaymentApplication.h"
 #include "uSettingKeys.h"
 #include "uTransactionSearch.h"
 #include "widgets/DataGrid.h"
@@ -44,9 +47,11 @@
 #include "widgets/TaskDialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -115,6 +120,8 @@ public:
                            QString::fromUtf16(testsvc::SamplePassword)))
             throw Exception(QStringLiteral("The sample user cannot log in."));
         QBFileNameSetting.Set(*m_context->GetSettings(), m_file);
+        // A saved payment prints no receipt.
+        PrintPaymentSetting.Set(*m_context->GetSettings(), 2);
         SetMainWindowTarget(&m_sink);
         m_data = std::make_unique<TSchedulingData>(*m_context, TSchedulingData::TOptions{});
         m_data->SetPrompts(&m_prompts);
@@ -184,6 +191,16 @@ const char *const Rows[] = {
     "Transaction History over 2025: the search before the report",
     "Transaction History over all dates: the search before the report",
     "customer picker, letter M: of it, waiting for the stand-in",
+    "Payments page, Find over all dates",
+    "  its rows (count)",
+    "  of it, waiting for the stand-in",
+    "Transactions page, Find over all dates: of it, waiting for the stand-in",
+    "Payment History over all dates: the search before the report",
+    "  its rows (count)",
+    "  Report: print preview, all pages laid out",
+    "  Export to CSV",
+    "Receive Payments, saving a payment applied to 2,000 invoices (Transactions page open over all dates)",
+    "  of it, waiting for the stand-in",
 };
 
 bool IsCount(int r)
@@ -211,7 +228,8 @@ void Timed(std::map<int, double> &row, int r, F &&f, int runs = 1)
 
 // The print preview as the user waits for it: the window opens once every
 // page is laid out and painted; it is closed as soon as it shows.
-void PreviewAndClose(TBasePage &page)
+template <class F>
+void PreviewAndClose(F &&print)
 {
     QTimer closer;
     closer.setInterval(5);
@@ -221,7 +239,7 @@ void PreviewAndClose(TBasePage &page)
                 preview->reject();
     });
     closer.start();
-    page.Print();
+    print();
 }
 
 TTransactionSearchCriteria Span(const QDate &from, const QDate &to)
@@ -251,7 +269,7 @@ void MeasureHistory(std::map<int, double> &row, int first, int search, const TTr
         if (!page)
             page = filled();
         row[first] = page->InvoiceModel()->rowCount();
-        Timed(row, first + 1, [&] { PreviewAndClose(*page); });
+        Timed(row, first + 1, [&] { PreviewAndClose([&] { page->Print(); }); });
         row[first + 2] = page->TransactionBrowseLink()->PageCount();
     }
     const char *const suffixes[] = {"csv", "html"};
@@ -274,6 +292,83 @@ void MeasurePageExport(std::map<int, double> &row, int first, TTransactionsPage 
         Timed(row, first + i, [&] { page.ExportToFile(); }, 3);
     }
     SetReportExportFileChooser({});
+}
+
+// The payments page's Find over all dates, then Payment History over all
+// dates as its settings form runs it: its hidden page searched, then
+// previewed or exported.
+void MeasurePayments(std::map<int, double> &row, const QString &scratch)
+{
+    TPaymentSearchCriteria all;
+    all.FromDate = QDate(2000, 1, 1);
+    all.ToDate = QDate(2030, 12, 31);
+    {
+        TPaymentsPage page(nullptr);
+        page.resize(1280, 800);
+        page.show();
+        QApplication::processEvents();
+        g_standInMs = 0;
+        row[31] = Ms([&] {
+            page.PopulateFromSearchCriteria(all);
+            QApplication::processEvents();
+            page.repaint();
+        });
+        row[33] = g_standInMs;
+        row[32] = page.Model()->rowCount();
+    }
+    const auto filled = [&] {
+        auto page = std::make_unique<TPaymentReportPage>(nullptr);
+        page->hide();
+        page->PopulateFromSearchCriteria(all);
+        return page;
+    };
+    std::unique_ptr<TPaymentReportPage> page;
+    Timed(row, 35, [&] { page = filled(); });
+    if (!page)
+        page = filled();
+    row[36] = page->Model()->rowCount();
+    Timed(row, 37, [&] { PreviewAndClose([&] { page->Print(QStringLiteral("Payment List")); }); });
+    const QString file = scratch + QStringLiteral("/payments.csv");
+    SetReportExportFileChooser([&](QWidget *) { return file; });
+    Timed(row, 38, [&] { page->ExportToFile(); }, 3);
+    SetReportExportFileChooser({});
+}
+
+// A payment of the big customer's 2,000 open invoices saved while the
+// transactions page lists every transaction, each paid invoice announced to it.
+void MeasureSavedPayment(std::map<int, double> &row, const QString &bigId, const QString &bigName)
+{
+    TTransactionsPage listed(nullptr);
+    listed.resize(1280, 800);
+    listed.show();
+    listed.PopulateFromSearchCriteria(Span(QDate(2000, 1, 1), QDate(2030, 12, 31)));
+    QApplication::processEvents();
+    TApplyPaymentsFrame frame(nullptr);
+    frame.resize(1000, 700);
+    frame.show();
+    QApplication::processEvents();
+    frame.SelectCustomer(bigId, bigName);
+    QApplication::processEvents();
+    Currency due = 0;
+    for (const TOpenInvoiceRow &invoice : frame.Application().Rows)
+        due += invoice.AmountDue;
+    frame.MethodComboBox()->setCurrentText(QStringLiteral("Check"));
+    frame.AmountEdit()->setText(QString::number(double(due) / 10000.0, 'f', 2));
+    emit frame.AmountEdit()->editingFinished();
+    int paid = 0;
+    for (const TOpenInvoiceRow &invoice : frame.Application().Rows)
+        paid += invoice.Payment > 0;
+    if (paid < bench::BigCustomerInvoices)
+        throw Exception(QStringLiteral("The payment is applied to %1 invoices.").arg(paid));
+    g_standInMs = 0;
+    bool saved = false;
+    row[39] = Ms([&] {
+        saved = frame.ApplyActionExecute();
+        QApplication::processEvents();
+    });
+    row[40] = g_standInMs;
+    if (!saved)
+        throw Exception(QStringLiteral("The payment of 2,000 invoices was not saved."));
 }
 
 // Each figure as it comes, for runs cut short.
@@ -343,11 +438,13 @@ std::map<int, double> Measure(const QString &cachedFile, const QString &scratch,
         });
         MeasurePageExport(row, 23, page, scratch);
         Tell(row, told);
+        g_standInMs = 0;
         row[25] = Ms([&] {
             page.PopulateFromSearchCriteria(Span(QDate(2000, 1, 1), QDate(2030, 12, 31)));
             QApplication::processEvents();
             page.repaint();
         });
+        row[34] = g_standInMs;
         MeasurePageExport(row, 26, page, scratch);
     }
     Tell(row, told);
@@ -375,6 +472,10 @@ std::map<int, double> Measure(const QString &cachedFile, const QString &scratch,
         if (frame.Application().Rows.size() < std::size_t(bench::BigCustomerInvoices))
             throw Exception(QStringLiteral("Receive Payments shows %1 invoices.").arg(frame.Application().Rows.size()));
     }
+    Tell(row, told);
+    MeasurePayments(row, scratch);
+    Tell(row, told);
+    MeasureSavedPayment(row, bigId, bigName);
     Tell(row, told);
     {
         TCustomerSelectPage picker(nullptr);

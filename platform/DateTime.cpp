@@ -1,6 +1,7 @@
 #include "DateTime.h"
 
 #include <cmath>
+#include <utility>
 
 namespace korv {
 namespace {
@@ -27,7 +28,11 @@ TDateTime ToDateTime(const QDateTime &value)
     return days >= 0 ? days + fraction : days - fraction;
 }
 
-QDateTime FromDateTime(TDateTime value)
+namespace {
+
+// The date and the time of day of a value. Only a QDateTime of local time
+// consults the time zone, so callers that need neither build none.
+std::pair<QDate, QTime> Split(TDateTime value)
 {
     const double whole = std::trunc(value);
     const double fraction = std::fabs(value - whole);
@@ -37,12 +42,25 @@ QDateTime FromDateTime(TDateTime value)
         ms -= static_cast<qint64>(kMsPerDay);
         date = date.addDays(value >= 0 ? 1 : -1);
     }
-    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+    return {date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms))};
+}
+
+} // namespace
+
+QDateTime FromDateTime(TDateTime value)
+{
+    const auto [date, time] = Split(value);
+    return QDateTime(date, time);
 }
 
 QDate DateOf(TDateTime value)
 {
-    return FromDateTime(value).date();
+    return Split(value).first;
+}
+
+QTime TimeOfDay(TDateTime value)
+{
+    return Split(value).second;
 }
 
 TDateTime Now()

@@ -14,6 +14,7 @@ QDateTime FromDateTime(TDateTime value);
 
 TDateTime ToDate(const QDate &value);
 QDate DateOf(TDateTime value);
+QTime TimeOfDay(TDateTime value);
 
 TDateTime Now();
 

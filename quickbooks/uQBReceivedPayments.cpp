@@ -68,24 +68,25 @@ void TQBReceivedPaymentList::Read(const TXmlNode &ret)
     TQBReceivedPayment *payment = AddNew();
     for (int i = 0; i < ret.ChildCount(); ++i) {
         const TXmlNode &child = *ret.Child(i);
-        const QString name = child.Name().toLower();
-        if (name == u"txnid") {
+        const QString &name = child.Name();
+        const auto is = [&name](QStringView tag) { return name.compare(tag, Qt::CaseInsensitive) == 0; };
+        if (is(u"txnid")) {
             payment->TxnID = child.Text();
-        } else if (name == u"txndate") {
+        } else if (is(u"txndate")) {
             payment->TxnDate = ParseIsoDateTime(child.Text());
-        } else if (name == u"refnumber") {
+        } else if (is(u"refnumber")) {
             payment->RefNumber = child.Text();
-        } else if (name == u"totalamount") {
+        } else if (is(u"totalamount")) {
             payment->TotalAmount = CurrencyFromQBAmount(child.Text());
-        } else if (name == u"memo") {
+        } else if (is(u"memo")) {
             payment->Memo = child.Text();
-        } else if (name == u"customerref") {
+        } else if (is(u"customerref")) {
             payment->CustomerListID = child.ChildText(QStringLiteral("ListID"));
             payment->CustomerName = child.ChildText(QStringLiteral("FullName"));
-        } else if (name == u"paymentmethodref") {
+        } else if (is(u"paymentmethodref")) {
             payment->PaymentMethodListID = child.ChildText(QStringLiteral("ListID"));
             payment->PaymentMethodName = child.ChildText(QStringLiteral("FullName"));
-        } else if (name == u"creditcardtxninfo") {
+        } else if (is(u"creditcardtxninfo")) {
             TQBCCCharge &charge = *payment->Charge;
             charge.SetAmount(payment->TotalAmount);
             for (int j = 0; j < child.ChildCount(); ++j) {
@@ -99,7 +100,7 @@ void TQBReceivedPaymentList::Read(const TXmlNode &ret)
                 charge.SetStreetAddress(input.ChildText(QStringLiteral("CreditCardAddress")));
                 charge.SetPostalCode(input.ChildText(QStringLiteral("CreditCardPostalCode")));
             }
-        } else if (name == u"appliedtotxnret") {
+        } else if (is(u"appliedtotxnret")) {
             TQBInvoicePayment *invoice = payment->InvoicePayments->AddNew();
             invoice->TxnID = child.ChildText(QStringLiteral("TxnID"));
             invoice->TxnDate = ParseIsoDateTime(child.ChildText(QStringLiteral("TxnDate")));

@@ -9,6 +9,7 @@
 #include "widgets/DataGrid.h"
 
 #include <QAbstractTableModel>
+#include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QStringList>
 #include <QVariant>
@@ -145,6 +146,11 @@ template <class TRecord> void SetColumnWidths(DataGrid &grid, TColumnTable<TReco
             grid.SetColumnWidth(column.Id, column.Width);
 }
 
+// Whether a cell without a value gets an item of its own. A page of many
+// rows leaves its empty cells without one: read its cells through the
+// model's data, not through items.
+enum class EmptyCells { WithItem, WithoutItem };
+
 // A read-only row of items showing the record. An empty value leaves its
 // cell without data (nor alignment); a check column's value is the cell's
 // check state. With a value role, each cell with a value keeps its typed
@@ -152,7 +158,7 @@ template <class TRecord> void SetColumnWidths(DataGrid &grid, TColumnTable<TReco
 // its cell stays empty.
 template <class TRecord>
 QList<QStandardItem *> ColumnItems(TColumnTable<TRecord> columns, const TRecord &record, int valueRole = -1,
-                                   const QList<bool> *kept = nullptr)
+                                   const QList<bool> *kept = nullptr, EmptyCells empty = EmptyCells::WithItem)
 {
     QList<QStandardItem *> row;
     row.reserve(qsizetype(columns.size()));
@@ -161,9 +167,14 @@ QList<QStandardItem *> ColumnItems(TColumnTable<TRecord> columns, const TRecord 
             row << nullptr;
             continue;
         }
+        const QVariant value = column.Value ? column.Value(record) : QVariant();
+        if (!value.isValid() && empty == EmptyCells::WithoutItem) {
+            row << nullptr;
+            continue;
+        }
         auto *item = new QStandardItem;
         item->setEditable(false);
-        if (const QVariant value = column.Value ? column.Value(record) : QVariant(); value.isValid()) {
+        if (value.isValid()) {
             if (column.Check)
                 item->setCheckState(value.toBool() ? Qt::Checked : Qt::Unchecked);
             else
@@ -177,6 +188,30 @@ QList<QStandardItem *> ColumnItems(TColumnTable<TRecord> columns, const TRecord 
     }
     return row;
 }
+
+// Rows of items that a page appends many at a time. A grid's sort proxy
+// answers each insertion by remapping all its rows: it hears of one
+// insertion for all the rows, not of one per row.
+class TItemRowsModel : public QStandardItemModel {
+public:
+    using QStandardItemModel::QStandardItemModel;
+
+    void AppendRows(QList<QList<QStandardItem *>> rows)
+    {
+        if (rows.isEmpty())
+            return;
+        const int first = rowCount();
+        beginInsertRows({}, first, first + int(rows.size()) - 1);
+        {
+            // Each append announces its own row; the insertion around them
+            // speaks for all.
+            const QSignalBlocker quiet(this);
+            for (const QList<QStandardItem *> &row : std::as_const(rows))
+                appendRow(row);
+        }
+        endInsertRows();
+    }
+};
 
 // Read-only rows of records, one column per row of the table.
 template <class TRecord> class TColumnTableModel : public QAbstractTableModel {

@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QSet>
+#include <QStringEncoder>
 #include <QVersionNumber>
 
 #include <sqlite3.h>
@@ -1828,8 +1829,13 @@ TQBStandInReply ServeFile(TDatabase &db, const TQBStandInRequest &request)
                                {LostReplyPrefix + kind});
     if (!lost.isEmpty())
         return Refuse(lost.first()[0].toInt(), lost.first()[1]);
-    return {0, QStringLiteral("<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs>") + answers +
-                   QStringLiteral("</QBXMLMsgsRs></QBXML>")};
+    // A query's answer runs to megabytes: it is wrapped in place, not copied.
+    static const QString head = QStringLiteral("<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs>");
+    static const QString tail = QStringLiteral("</QBXMLMsgsRs></QBXML>");
+    TQBStandInReply reply{0, QString()};
+    reply.Text.reserve(head.size() + answers.size() + tail.size());
+    reply.Text.append(head).append(answers).append(tail);
+    return reply;
 }
 
 // The files SQLite keeps beside a database while it writes.
@@ -2026,9 +2032,15 @@ TQBStandInRequest TQBStandIn::DecodeRequest(const QByteArray &frame)
 
 QByteArray TQBStandIn::EncodeReply(const TQBStandInReply &reply)
 {
-    return (reply.Error == 0 ? QStringLiteral("OK\n") + reply.Text
-                             : QStringLiteral("ERROR %1\n%2").arg(reply.Error).arg(reply.Text))
-        .toUtf8();
+    if (reply.Error != 0)
+        return QStringLiteral("ERROR %1\n%2").arg(reply.Error).arg(reply.Text).toUtf8();
+    // The answer is encoded once, straight behind its first line.
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    QByteArray frame("OK\n");
+    frame.resize(3 + encoder.requiredSpace(reply.Text.size()));
+    char *end = encoder.appendToBuffer(frame.data() + 3, reply.Text);
+    frame.truncate(end - frame.constData());
+    return frame;
 }
 
 void TQBStandIn::ResetKeptConnection()

@@ -79,7 +79,7 @@ void TPaymentSelectFrame::FindActionExecute()
     {
         BusyCursorScope busy;
         TActiveWindowDisabled disabled;
-        page->PopulateFromSearchCriteria(criteria);
+        page->Find(criteria);
     }
     if (criteria.CustomerUnknown)
         SayNoCustomerNamed();

@@ -26,6 +26,7 @@
 #include "widgets/GridGroupingModel.h"
 #include "widgets/MessageBox.h"
 #include "widgets/NavigationBar.h"
+#include "widgets/OutputProgress.h"
 #include "widgets/ReportLink.h"
 
 #include <QElapsedTimer>
@@ -95,7 +96,7 @@ static_assert(std::size(Columns) == P::ColumnCount && ColumnsInOrder(Columns));
 } // namespace
 
 TPaymentsPage::TPaymentsPage(QWidget *owner)
-    : TBasePage(owner), m_model(new QStandardItemModel(0, ColumnCount, this)), m_grid(new DataGrid),
+    : TBasePage(owner), m_model(new TItemRowsModel(0, ColumnCount, this)), m_grid(new DataGrid),
       m_link(std::make_unique<TGridReportLink>(QStringLiteral("TransactionBrowseLink"), m_grid))
 {
     setObjectName(QStringLiteral("PaymentsPage"));
@@ -141,6 +142,17 @@ TPaymentsPage::TPaymentsPage(QWidget *owner)
 }
 
 TPaymentsPage::~TPaymentsPage() = default;
+
+bool TPaymentsPage::Find(const TPaymentSearchCriteria &criteria)
+{
+    TOutputProgressWindow progress(QStringLiteral("Searching for the payments"), this);
+    return PopulateFromSearchCriteria(criteria, &progress);
+}
+
+QStandardItemModel *TPaymentsPage::Model() const
+{
+    return m_model;
+}
 
 bool TPaymentsPage::eventFilter(QObject *watched, QEvent *event)
 {
@@ -222,33 +234,45 @@ bool TPaymentsPage::CanCopy()
     return m_grid->View()->hasFocus() || TBasePage::CanCopy();
 }
 
-void TPaymentsPage::PopulateFromSearchCriteria(const TPaymentSearchCriteria &criteria)
+bool TPaymentsPage::PopulateFromSearchCriteria(const TPaymentSearchCriteria &criteria, TOutputProgress *progress)
 {
     QElapsedTimer timer;
     timer.start();
     BusyCursorScope busy;
-    m_grid->setUpdatesEnabled(false);
     TActiveWindowDisabled disabled;
-    // The rows are grouped once, when all are in, and opened in one go.
-    m_grid->GroupingModel()->BeginChange();
-    struct Done {
-        TPaymentsPage *page;
-        QElapsedTimer &timer;
-        ~Done()
-        {
-            page->m_grid->GroupingModel()->EndChange();
-            page->m_grid->setUpdatesEnabled(true);
-            page->m_grid->SetAllGroupsExpanded(true);
-            FocusFirstDataRow(page->m_grid);
-            if (TkxApplicationContext *context = ApplicationContext())
-                context->LogRemoteCall(ProgramBaseName() + QStringLiteral(":InvoicesPage.PopulateFromSearchCriteria"),
-                                       -1, timer.elapsed());
+    // The rows found replace the shown ones in one insertion once the search
+    // ends; a cancelled search leaves the shown rows.
+    QList<QList<QStandardItem *>> found;
+    bool cancelled = false;
+    const auto finish = qScopeGuard([this, &timer, &found, &cancelled] {
+        if (cancelled) {
+            for (const QList<QStandardItem *> &row : std::as_const(found))
+                qDeleteAll(row);
+        } else {
+            // The rows are grouped once, when all are in, and opened in one go;
+            // until then the grid shows the rows it had.
+            m_grid->setUpdatesEnabled(false);
+            m_grid->GroupingModel()->BeginChange();
+            m_model->setRowCount(0);
+            m_model->AppendRows(std::move(found));
+            m_grid->GroupingModel()->EndChange();
         }
-    } done{this, timer};
-    m_model->setRowCount(0);
+        if (!cancelled) {
+            m_grid->setUpdatesEnabled(true);
+            m_grid->SetAllGroupsExpanded(true);
+            FocusFirstDataRow(m_grid);
+        }
+        if (TkxApplicationContext *context = ApplicationContext())
+            context->LogRemoteCall(ProgramBaseName() + QStringLiteral(":InvoicesPage.PopulateFromSearchCriteria"), -1,
+                                   timer.elapsed());
+    });
     TSchedulingData *data = SchedulingData();
     if (!data || criteria.CustomerUnknown)
-        return;
+        return true;
+    if (!OutputGoesOn(progress, 0)) {
+        cancelled = true;
+        return false;
+    }
     TQBReceivedPaymentList *list = data->GetReceivedPayments();
     const auto date = [](const QDate &value) { return value.isValid() ? ToDate(value) : TDateTime(0); };
     const auto amount = [](const std::optional<Currency> &value) {
@@ -256,15 +280,17 @@ void TPaymentsPage::PopulateFromSearchCriteria(const TPaymentSearchCriteria &cri
     };
     list->Populate(PaymentQueryName(criteria), criteria.RefNumber, date(criteria.FromDate), date(criteria.ToDate),
                    amount(criteria.FromAmount), amount(criteria.ToAmount));
-    for (int i = 0; i < list->Count(); ++i)
+    for (int i = 0; i < list->Count(); ++i) {
+        if (!OutputGoesOn(progress, double(i) / list->Count())) {
+            cancelled = true;
+            return false;
+        }
         if (PaymentPassesSearch(*list->GetItem(i), criteria))
-            AddPaymentRow(*list->GetItem(i));
+            found << ColumnItems(TColumnTable<TQBReceivedPayment>(Columns), *list->GetItem(i), -1, nullptr,
+                                 EmptyCells::WithoutItem);
+    }
     m_criteria = criteria;
-}
-
-void TPaymentsPage::AddPaymentRow(const TQBReceivedPayment &payment)
-{
-    m_model->appendRow(ColumnItems(TColumnTable<TQBReceivedPayment>(Columns), payment));
+    return true;
 }
 
 TQBReceivedPayment *TPaymentsPage::GetSelectedPayment() const
@@ -273,7 +299,7 @@ TQBReceivedPayment *TPaymentsPage::GetSelectedPayment() const
     TSchedulingData *data = SchedulingData();
     if (row < 0 || !data)
         return nullptr;
-    const QString id = m_model->item(row, PaymentIdColumn)->text();
+    const QString id = m_model->index(row, PaymentIdColumn).data().toString();
     TQBReceivedPaymentList *list = data->GetReceivedPayments();
     for (int i = 0; i < list->Count(); ++i)
         if (list->GetItem(i)->TxnID.compare(id, Qt::CaseInsensitive) == 0)

@@ -10,6 +10,8 @@ class QStandardItemModel;
 namespace korv {
 
 class DataGrid;
+class TItemRowsModel;
+class TOutputProgress;
 class TGridReportLink;
 class TQBReceivedPayment;
 
@@ -39,7 +41,12 @@ public:
     void CopySelection() override;
     bool CanCopy() override;
 
-    void PopulateFromSearchCriteria(const TPaymentSearchCriteria &criteria);
+    // Replaces the rows by the payments found. With a progress, a cancelled
+    // search leaves the rows and the criteria as they were: false.
+    bool PopulateFromSearchCriteria(const TPaymentSearchCriteria &criteria, TOutputProgress *progress = nullptr);
+    // The search frame's Find: a search that takes long shows its progress,
+    // and Cancel there keeps the rows shown; false when cancelled.
+    bool Find(const TPaymentSearchCriteria &criteria);
     const TPaymentSearchCriteria &Criteria() const { return m_criteria; }
     // Asks for a file, then exports by its extension.
     void ExportToFile();
@@ -53,16 +60,14 @@ public:
     void PaymentViewCellDblClick();
 
     DataGrid *PaymentGrid() const { return m_grid; }
-    QStandardItemModel *Model() const { return m_model; }
+    QStandardItemModel *Model() const;
     TGridReportLink &TransactionBrowseLink() const { return *m_link; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void AddPaymentRow(const TQBReceivedPayment &payment);
-
-    QStandardItemModel *m_model;
+    TItemRowsModel *m_model;
     DataGrid *m_grid;
     std::unique_ptr<TGridReportLink> m_link;
     TPaymentSearchCriteria m_criteria;

@@ -21,6 +21,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/GridExport.h"
 #include "widgets/GridGroupingModel.h"
+#include "widgets/OutputProgress.h"
 #include "widgets/ReportLink.h"
 
 #include <QApplication>
@@ -55,13 +56,13 @@ double ShownMoney(double value)
     return std::round(value * 100.0) / 100.0;
 }
 
-// A date without its time of midnight; none for 0.
+// A date without its time of midnight; none for 0. A plain date makes no
+// QDateTime, whose local time would read the time zone for every row.
 QVariant DateValue(TDateTime value)
 {
     if (value == 0)
         return {};
-    const QDateTime moment = FromDateTime(value);
-    return moment.time() == QTime(0, 0) ? QVariant(moment.date()) : QVariant(moment);
+    return TimeOfDay(value) == QTime(0, 0) ? QVariant(DateOf(value)) : QVariant(FromDateTime(value));
 }
 
 QVariant DateText(TDateTime value)
@@ -220,7 +221,7 @@ private:
 } // namespace
 
 TTransactionsPage::TTransactionsPage(QWidget *owner)
-    : TBasePage(owner), m_grid(new DataGrid), m_model(new QStandardItemModel(0, ColumnCount, this)),
+    : TBasePage(owner), m_grid(new DataGrid), m_model(new TItemRowsModel(0, ColumnCount, this)),
       m_receiver(std::make_unique<TkxMessageReceiver>())
 {
     setObjectName(QStringLiteral("TransactionsPage"));
@@ -264,6 +265,19 @@ TTransactionsPage::TTransactionsPage(QWidget *owner)
     // The list prints with the totals of its footer.
     m_link->SetPrintFooter(true);
 
+    // Any change of the rows or of their transaction ids outdates the index.
+    const auto outdated = [this] { m_rowIndexCurrent = false; };
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, outdated);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, outdated);
+    connect(m_model, &QAbstractItemModel::rowsMoved, this, outdated);
+    connect(m_model, &QAbstractItemModel::modelReset, this, outdated);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, outdated);
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                if (topLeft.column() <= TransactionIdColumn && TransactionIdColumn <= bottomRight.column())
+                    m_rowIndexCurrent = false;
+            });
+
     m_receiver->OnMessage = [this](int code, const std::any &object, TkxMessageReceiver *) {
         if (code == TransactionSavedCode) {
             if (const auto *transaction = MessageObject<const TibqTransaction>(code, object))
@@ -285,10 +299,10 @@ TTransactionsPage::~TTransactionsPage()
     m_receiver.reset();
 }
 
-void TTransactionsPage::AddRow(TTransactionRow &&row)
+
+QStandardItemModel *TTransactionsPage::InvoiceModel() const
 {
-    m_model->appendRow(ColumnItems(TColumnTable<TTransactionRow>(Columns), row, ValueRole,
-                                   m_printedColumns.isEmpty() ? nullptr : &m_printedColumns));
+    return m_model;
 }
 
 void TTransactionsPage::KeepPrintedCellsOnly()
@@ -305,29 +319,52 @@ bool TTransactionsPage::PopulateFromSearchCriteria(const TTransactionSearchCrite
     QElapsedTimer elapsed;
     elapsed.start();
     BusyCursorScope busy;
-    m_grid->setUpdatesEnabled(false);
     TActiveWindowDisabled disabled;
-    // The rows are grouped once, when all are in, and opened in one go.
-    m_grid->GroupingModel()->BeginChange();
-    const auto finish = qScopeGuard([this, &elapsed] {
-        m_grid->GroupingModel()->EndChange();
-        m_grid->setUpdatesEnabled(true);
-        m_grid->SetAllGroupsExpanded(true);
-        FocusFirstDataRow(m_grid);
+    // The rows found replace the shown ones in one insertion once the search
+    // ends, also when it fails; a cancelled search leaves the shown rows.
+    QList<QList<QStandardItem *>> found;
+    bool cancelled = false;
+    const auto finish = qScopeGuard([this, &elapsed, &found, &cancelled] {
+        if (cancelled) {
+            for (const QList<QStandardItem *> &row : std::as_const(found))
+                qDeleteAll(row);
+        } else {
+            // The rows are grouped once, when all are in, and opened in one go;
+            // until then the grid shows the rows it had.
+            m_grid->setUpdatesEnabled(false);
+            m_grid->GroupingModel()->BeginChange();
+            m_model->removeRows(0, m_model->rowCount());
+            m_model->AppendRows(std::move(found));
+            m_grid->GroupingModel()->EndChange();
+        }
+        if (!cancelled) {
+            m_grid->setUpdatesEnabled(true);
+            m_grid->SetAllGroupsExpanded(true);
+            FocusFirstDataRow(m_grid);
+        }
         if (TkxApplicationContext *context = ApplicationContext())
             context->LogRemoteCall(ProgramBaseName() + QStringLiteral(":InvoicesPage.PopulateFromSearchCriteria"),
                                    -1, elapsed.elapsed());
     });
-    m_model->removeRows(0, m_model->rowCount());
     TSchedulingData *data = SchedulingData();
     if (!data)
         throw Exception(QStringLiteral("The scheduling data module is not available."));
-    if (!SearchTransactions(*data, criteria, [this](TTransactionRow &&row) { AddRow(std::move(row)); }, progress)) {
-        m_model->removeRows(0, m_model->rowCount());
+    const QList<bool> *kept = m_printedColumns.isEmpty() ? nullptr : &m_printedColumns;
+    const auto add = [&found, kept](TTransactionRow &&row) {
+        found << ColumnItems(TColumnTable<TTransactionRow>(Columns), row, ValueRole, kept, EmptyCells::WithoutItem);
+    };
+    if (!SearchTransactions(*data, criteria, add, progress)) {
+        cancelled = true;
         return false;
     }
     m_criteria = criteria;
     return true;
+}
+
+bool TTransactionsPage::Find(const TTransactionSearchCriteria &criteria)
+{
+    TOutputProgressWindow progress(QStringLiteral("Searching for the transactions"), this);
+    return PopulateFromSearchCriteria(criteria, &progress);
 }
 
 void TTransactionsPage::PaymentApplied(const QString &txnId, Currency amount)
@@ -336,7 +373,7 @@ void TTransactionsPage::PaymentApplied(const QString &txnId, Currency amount)
     if (row < 0)
         return;
     QStandardItem *balance = m_model->item(row, BalanceColumn);
-    const QVariant value = balance->data(ValueRole);
+    const QVariant value = balance ? balance->data(ValueRole) : QVariant();
     if (!value.isValid())
         return;
     const double left = value.toDouble() - double(amount) / 10000.0;
@@ -384,11 +421,17 @@ void TTransactionsPage::TransactionSaved(const TibqTransaction &transaction)
 
 int TTransactionsPage::FindTransactionRow(const QString &txnId) const
 {
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (m_model->index(row, TransactionIdColumn).data().toString().compare(txnId, Qt::CaseInsensitive) == 0)
-            return row;
+    // Every applied invoice of a saved payment asks: the rows are indexed
+    // by transaction id, case folded (of rows with one id, the first) and the
+    // index is made again only after the rows changed.
+    if (!m_rowIndexCurrent) {
+        m_rowOfTransaction.clear();
+        m_rowOfTransaction.reserve(m_model->rowCount());
+        for (int row = m_model->rowCount() - 1; row >= 0; --row)
+            m_rowOfTransaction.insert(m_model->index(row, TransactionIdColumn).data().toString().toCaseFolded(), row);
+        m_rowIndexCurrent = true;
     }
-    return -1;
+    return m_rowOfTransaction.value(txnId.toCaseFolded(), -1);
 }
 
 void TTransactionsPage::InvoiceViewCellDblClick()
@@ -400,8 +443,8 @@ void TTransactionsPage::InvoiceViewCellDblClick()
     BusyCursorScope busy;
     MainFormUpdateScope frozen;
     TActiveWindowDisabled disabled;
-    const QString txnId = m_model->item(row, SalesOrderNumberColumn)->text();
-    const QString type = m_model->item(row, TransactionTypeColumn)->text();
+    const QString txnId = m_model->index(row, SalesOrderNumberColumn).data().toString();
+    const QString type = m_model->index(row, TransactionTypeColumn).data().toString();
     TSchedulingData *data = SchedulingData();
     const auto is = [&type](const char *name) { return type.compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0; };
     if (!is("Estimate") && !is("Work Order") && !is("Invoice"))
@@ -532,7 +575,7 @@ void RegisterTransactionsUi()
                                                             form->FindPage(&TTransactionsPage::staticMetaObject))
                                                       : nullptr;
                                     if (page)
-                                        page->PopulateFromSearchCriteria(criteria);
+                                        page->Find(criteria);
                                 }});
 }
 

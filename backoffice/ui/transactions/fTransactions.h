@@ -4,6 +4,7 @@
 #include "uTransactionRows.h"
 
 #include <QColor>
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -14,6 +15,7 @@ namespace korv {
 
 class DataGrid;
 class TGridReportLink;
+class TItemRowsModel;
 class TOutputProgress;
 class TkxMessageReceiver;
 class TibqTransaction;
@@ -48,8 +50,12 @@ public:
     // Replaces the rows by the transactions that match and remembers the
     // criteria for Refresh. QuickBooks errors pass on once the view, the
     // cursor and the active window are restored; rows found before stay.
-    // With a progress, a cancelled search leaves no rows: false.
+    // With a progress, a cancelled search leaves the rows and the criteria
+    // as they were: false.
     bool PopulateFromSearchCriteria(const TTransactionSearchCriteria &criteria, TOutputProgress *progress = nullptr);
+    // The search frame's Find: a search that takes long shows its progress,
+    // and Cancel there keeps the rows shown; false when cancelled.
+    bool Find(const TTransactionSearchCriteria &criteria);
     const TTransactionSearchCriteria &SearchCriteria() const { return m_criteria; }
     // Black-and-white styles for printed and exported reports.
     void SetBlackAndWhite(bool on);
@@ -83,7 +89,7 @@ public:
     bool CanCopy() override;
 
     DataGrid *InvoiceGrid() const { return m_grid; }
-    QStandardItemModel *InvoiceModel() const { return m_model; }
+    QStandardItemModel *InvoiceModel() const;
     TGridReportLink *TransactionBrowseLink() const { return m_link.get(); }
     // The row of the model that holds the transaction, -1 when none.
     int FindTransactionRow(const QString &txnId) const;
@@ -92,17 +98,18 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void AddRow(TTransactionRow &&row);
     void UpdateWatermark();
     void ApplyRowStyles();
 
     DataGrid *m_grid;
-    QStandardItemModel *m_model;
+    TItemRowsModel *m_model;
     std::unique_ptr<TGridReportLink> m_link;
     std::unique_ptr<TkxMessageReceiver> m_receiver;
     TTransactionSearchCriteria m_criteria;
     bool m_blackAndWhite = false;
     QList<bool> m_printedColumns;   // empty: every column is kept
+    mutable QHash<QString, int> m_rowOfTransaction;
+    mutable bool m_rowIndexCurrent = false;
 };
 
 // Registers the page, the "Transactions" navigation group with the

@@ -15,6 +15,7 @@
 #include "widgets/FixedPageReportLink.h"
 #include "widgets/GridFilter.h"
 #include "widgets/GridGroupingModel.h"
+#include "widgets/OutputProgress.h"
 #include "widgets/ReportLink.h"
 #include "widgets/PrintingSystem.h"
 
@@ -31,6 +32,10 @@
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QThread>
+#include <QTimer>
+
+#include <tuple>
 
 using namespace korv;
 using namespace korv::test;
@@ -208,6 +213,69 @@ TEST_F(PaymentWindowsTest, ThePaymentsPageOpensEveryGroup)
         EXPECT_TRUE(grid->IsGroupExpanded(row)) << groups.constLast().toStdString();
     }
     EXPECT_EQ(groups.size(), 2) << groups.join(u", ").toStdString();
+}
+
+// A Find that takes over a second shows its progress; Escape there stops
+// it, and the payments and the criteria shown before stay.
+TEST_F(PaymentWindowsTest, ALongFindOfPaymentsShowsItsProgressAndEscapeKeepsTheRowsBefore)
+{
+    for (const auto &[listId, name, ref] : {std::tuple(demo::CustomerPayne, "Pat Payne", "P-1"),
+                                            std::tuple(demo::CustomerFleet, "Fleet Thirty", "F-1")}) {
+        auto frame = Frame(listId, name);
+        frame->MethodComboBox()->setCurrentText(u"Check"_s);
+        frame->DateEdit()->setDate(QDate(2010, 5, 3));
+        frame->RefNumberEdit()->setText(QString::fromLatin1(ref));
+        EnterAmount(*frame, u"10"_s);
+        ASSERT_TRUE(frame->ApplyActionExecute());
+    }
+    TPaymentsPage page(nullptr);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    TPaymentSelectFrame::SetPageProvider([&page] { return &page; });
+    TPaymentSelectFrame select(nullptr);
+    const auto refs = [&page] {
+        QStringList found;
+        for (int r = 0; r < page.Model()->rowCount(); ++r)
+            found << page.Model()->index(r, TPaymentsPage::RefNumberColumn).data().toString();
+        found.sort();
+        return found;
+    };
+    select.ResetActionExecute();
+    select.CustomerPopupEdit()->setText(u"Pat Payne"_s);
+    select.FindAction()->trigger();
+    ASSERT_EQ(refs(), QStringList({u"P-1"_s}));
+
+    m_intercept = [](const testsvc::TQBStandInRequest &request) {
+        if (request.Text.contains(u"ReceivePaymentQueryRq"_s))
+            QThread::msleep(TOutputProgressWindow::ShowAfterMs + 100);
+        return QByteArray();
+    };
+    int shown = 0;
+    QTimer escaper;
+    escaper.setInterval(10);
+    QObject::connect(&escaper, &QTimer::timeout, [&shown] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->objectName() == u"OutputProgressDialog"_s && window->isVisible()) {
+                ++shown;
+                QTest::keyClick(window, Qt::Key_Escape);
+            }
+    });
+    escaper.start();
+    select.ResetActionExecute();
+    select.FindAction()->trigger();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(refs(), QStringList({u"P-1"_s}));
+    EXPECT_EQ(page.Criteria().CustomerName, u"Pat Payne"_s);
+    EXPECT_TRUE(page.isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // Answered at once, the same Find shows no window and every payment.
+    m_intercept = {};
+    select.FindAction()->trigger();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(refs().contains(u"F-1"_s) && refs().contains(u"P-1"_s)) << refs().join(u' ').toStdString();
+    TPaymentSelectFrame::SetPageProvider({});
 }
 
 } // namespace

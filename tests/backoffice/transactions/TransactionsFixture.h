@@ -72,10 +72,11 @@ protected:
                 found << text;
         return found;
     }
-    QString Cell(int row, int column) const { return m_page->InvoiceModel()->item(row, column)->text(); }
+    // Read through the model: an empty cell has no item.
+    QString Cell(int row, int column) const { return m_page->InvoiceModel()->index(row, column).data().toString(); }
     QVariant Value(int row, int column) const
     {
-        return m_page->InvoiceModel()->item(row, column)->data(Page::ValueRole);
+        return m_page->InvoiceModel()->index(row, column).data(Page::ValueRole);
     }
     // The reference numbers in the order the rows arrived.
     QStringList Refs() const

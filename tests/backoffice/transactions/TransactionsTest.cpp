@@ -4,6 +4,27 @@
 
 #include "TransactionsFixture.h"
 
+#include "widgets/OutputProgress.h"
+
+#include <QSortFilterProxyModel>
+#include <QThread>
+#include <QTimer>
+
+#include <dlfcn.h>
+#include <ctime>
+
+namespace {
+// Local time is worked out through mktime, which reads the time zone.
+int g_zoneReads = 0;
+} // namespace
+
+extern "C" time_t mktime(struct tm *moment)
+{
+    static const auto next = reinterpret_cast<time_t (*)(struct tm *)>(dlsym(RTLD_NEXT, "mktime"));
+    ++g_zoneReads;
+    return next(moment);
+}
+
 namespace {
 
 TEST_F(TransactionsTest, TheViewShowsFourColumnsGroupedByCustomer)
@@ -256,6 +277,108 @@ TEST_F(TransactionsTest, AFindGroupsItsRowsOnceAndOpensEveryGroup)
                      [](const QString &a, const QString &b) { return QString::localeAwareCompare(a, b) < 0; });
     EXPECT_EQ(customers, sorted);
     EXPECT_GT(customers.size(), 5);
+}
+
+// A Find hands the grid its rows in one insertion: the sort proxy would
+// remap every row it holds for each row inserted on its own. Nor does a
+// row's date read the time zone.
+TEST_F(TransactionsTest, AFindInsertsItsRowsAtOnceWithoutReadingTheTimeZonePerRow)
+{
+    int insertions = 0;
+    QObject::connect(m_page->InvoiceGrid()->Proxy(), &QAbstractItemModel::rowsInserted, [&insertions] { ++insertions; });
+    for (int find = 1; find <= 2; ++find) {
+        const int zoneReadsBefore = g_zoneReads;
+        m_page->PopulateFromSearchCriteria(Criteria(QString(), QDate(), QDate()));
+        ASSERT_GT(Refs().size(), 20);
+        EXPECT_EQ(insertions, find);
+        EXPECT_LT(g_zoneReads - zoneReadsBefore, 3) << "for " << Refs().size() << " rows";
+    }
+    EXPECT_EQ(Value(0, Page::TransactionDateColumn).typeId(), QMetaType::QDate);
+}
+
+// A saved payment announces every invoice it paid: the page finds each one's
+// row without reading through the rows before it.
+TEST_F(TransactionsTest, APaidInvoiceIsFoundWithoutReadingEveryRow)
+{
+    m_page->PopulateFromSearchCriteria(Criteria(QString(), QDate(), QDate()));
+    QStandardItemModel *model = m_page->InvoiceModel();
+    const int rows = model->rowCount();
+    ASSERT_GT(rows, 20);
+    // Each transaction id is read through an item that counts its reads.
+    int reads = 0;
+    class TCountedItem : public QStandardItem {
+    public:
+        TCountedItem(const QString &text, int &reads) : QStandardItem(text), m_reads(reads) {}
+        QVariant data(int role) const override
+        {
+            m_reads += role == Qt::DisplayRole;
+            return QStandardItem::data(role);
+        }
+
+    private:
+        int &m_reads;
+    };
+    QStringList ids;
+    for (int row = 0; row < rows; ++row) {
+        ids << model->index(row, Page::TransactionIdColumn).data().toString();
+        model->setItem(row, Page::TransactionIdColumn, new TCountedItem(ids.last(), reads));
+    }
+    reads = 0;
+    for (int round = 0; round < 3; ++round)
+        for (int row = rows - 1; row >= 0; --row)
+            ASSERT_EQ(RowOf(qPrintable(round == 1 ? ids[row].toLower() : ids[row])), ids.indexOf(ids[row]));
+    EXPECT_LE(reads, 2 * rows) << "for " << 3 * rows << " finds among " << rows << " rows";
+    EXPECT_EQ(RowOf("no such transaction"), -1);
+
+    // Another Find, other rows: each is found where it is now, the others not.
+    m_page->PopulateFromSearchCriteria(Criteria(u"Chris Carter"_s, QDate(), QDate()));
+    QStringList carter;
+    for (int row = 0; row < model->rowCount(); ++row)
+        carter << model->index(row, Page::TransactionIdColumn).data().toString();
+    ASSERT_LT(carter.size(), rows);
+    for (const QString &id : ids)
+        EXPECT_EQ(RowOf(qPrintable(id)), carter.indexOf(id)) << id.toStdString();
+}
+
+// A Find that takes over a second shows its progress; Escape there stops
+// it, and the rows and the criteria shown before stay.
+TEST_F(TransactionsTest, ALongFindShowsItsProgressAndEscapeKeepsTheRowsBefore)
+{
+    m_page->show();
+    m_page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_page.get()));
+    m_page->Find(Criteria(u"Chris Carter"_s, QDate(), QDate()));
+    const QStringList before = Refs();
+    ASSERT_FALSE(before.isEmpty());
+    m_intercept = [](const testsvc::TQBStandInRequest &request) {
+        if (request.Text.contains(u"TransactionQueryRq"_s))
+            QThread::msleep(TOutputProgressWindow::ShowAfterMs + 100);
+        return QByteArray();
+    };
+    int shown = 0;
+    QTimer escaper;
+    escaper.setInterval(10);
+    QObject::connect(&escaper, &QTimer::timeout, [&shown] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->objectName() == u"OutputProgressDialog"_s && window->isVisible()) {
+                ++shown;
+                QTest::keyClick(window, Qt::Key_Escape);
+            }
+    });
+    escaper.start();
+    EXPECT_FALSE(m_page->Find(Criteria(QString(), QDate(), QDate())));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(Refs(), before);
+    EXPECT_EQ(Shown().size(), before.size() + 1) << "grouped as before";
+    EXPECT_EQ(m_page->SearchCriteria().CustomerName, u"Chris Carter"_s);
+    EXPECT_TRUE(m_page->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // Answered at once, a Find shows no window and replaces the rows.
+    m_intercept = {};
+    EXPECT_TRUE(m_page->Find(Criteria(QString(), QDate(), QDate())));
+    EXPECT_EQ(shown, 1);
+    EXPECT_GT(Refs().size(), 20);
 }
 
 // ---- payments and the double click ----
