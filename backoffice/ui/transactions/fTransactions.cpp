@@ -305,6 +305,12 @@ QStandardItemModel *TTransactionsPage::InvoiceModel() const
     return m_model;
 }
 
+QList<QStandardItem *> TTransactionsPage::RowItems(const TTransactionRow &row) const
+{
+    return ColumnItems(TColumnTable<TTransactionRow>(Columns), row, ValueRole,
+                       m_printedColumns.isEmpty() ? nullptr : &m_printedColumns, EmptyCells::WithoutItem);
+}
+
 void TTransactionsPage::KeepPrintedCellsOnly()
 {
     const QList<int> grouped = m_grid->GroupedColumns();
@@ -349,10 +355,7 @@ bool TTransactionsPage::PopulateFromSearchCriteria(const TTransactionSearchCrite
     TSchedulingData *data = SchedulingData();
     if (!data)
         throw Exception(QStringLiteral("The scheduling data module is not available."));
-    const QList<bool> *kept = m_printedColumns.isEmpty() ? nullptr : &m_printedColumns;
-    const auto add = [&found, kept](TTransactionRow &&row) {
-        found << ColumnItems(TColumnTable<TTransactionRow>(Columns), row, ValueRole, kept, EmptyCells::WithoutItem);
-    };
+    const auto add = [this, &found](TTransactionRow &&row) { found << RowItems(row); };
     if (!SearchTransactions(*data, criteria, add, progress)) {
         cancelled = true;
         return false;
@@ -404,7 +407,7 @@ void TTransactionsPage::TransactionSaved(const TibqTransaction &transaction)
         const auto end = qScopeGuard([this] { m_grid->GroupingModel()->EndChange(); });
         m_model->removeRow(row);
         if (kept)
-            AddRow(std::move(saved));
+            m_model->appendRow(RowItems(saved));
     }
     // A customer new to the page gets its group open, as after Find.
     const int added = m_model->rowCount() - 1;

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QStandardItem;
 class QStandardItemModel;
 
 namespace korv {
@@ -98,6 +99,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A row's items: the printed cells only when the page keeps those, and
+    // none for an empty cell.
+    QList<QStandardItem *> RowItems(const TTransactionRow &row) const;
     void UpdateWatermark();
     void ApplyRowStyles();
 
