@@ -251,6 +251,31 @@ TEST_F(ClientFormTest, ANicknameTheRegistryCannotKeepStillLogsInAndSaysWhy)
     EXPECT_EQ(dialogs.Seen.size(), 1) << dialogs.Seen.join(u'\n').toStdString();
 }
 
+// A registry file refused as it is read (keys nested hundreds to a line)
+// takes no nickname; the box names the file's fault, and the window logs in.
+TEST_F(ClientFormTest, ANicknameThatCannotBeKeptNamesTheRegistryFilesFault)
+{
+    const QString hive = RegistryHive::HiveFileName(HKEY_CURRENT_USER);
+    struct Restore {
+        QString file;
+        ~Restore() { QFile::remove(file); }
+    } restore{hive};
+    {
+        QFile file(hive);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("Windows Registry Editor Version 5.00\n\n");
+        for (int i = 0; i < 50; ++i)
+            file.write("[HKEY_CURRENT_USER\\xyz" + QByteArray::number(i) + QByteArray("\\a").repeated(510) + "]\n");
+    }
+    const TClientForm::NicknameAsker asker =
+        TClientForm::SetNicknameAsker([](QWidget *) -> std::optional<QString> { return u"Pat"_s; });
+    const bool loggedIn = form->LogInToServer();
+    TClientForm::SetNicknameAsker(asker);
+    EXPECT_TRUE(loggedIn);
+    ASSERT_EQ(dialogs.Seen.size(), 1) << dialogs.Seen.join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs.Seen[0].contains(u"keys nested many to a line"_s)) << dialogs.Seen[0].toStdString();
+}
+
 TEST_F(ClientFormTest, ViewHistoryTakesNoDescriptorsToTheDesktop)
 {
     test::DesktopHandlerProbe desktop({u"file"_s});
