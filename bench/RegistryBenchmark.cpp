@@ -3,7 +3,8 @@
 // not grow with the number of names in a key, and a write to a hive that no
 // other program changed does not parse the file again. A hive file just
 // under the size limit, of a million keys, loads and takes one write within
-// 2 s, its peak memory within 10 times the file (peak_x_file).
+// 2 s, its peak memory within 10 times the file (peak_x_file); so does, or
+// is refused, one of keys nested hundreds to a line.
 //   build/bench/bench_registry
 #include "RegFile.h"
 #include "RegistryHive.h"
@@ -152,8 +153,53 @@ void BM_HiveAtTheSizeLimit(benchmark::State &state)
     }
 }
 
+// A hive file found in the wild: lines of keys nested 511 levels deep, each
+// line a new chain (8.2 million keys in 16 MiB, two bytes of file a key).
+// Loaded (or refused) within 2 s and 10 times the file, its peak counted
+// as at the size limit; run it alone (--benchmark_filter=ChainedKeys), as
+// the peak is the process's.
+void BM_HiveOfChainedKeys(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("HKEY_CURRENT_USER.reg"));
+    constexpr qint64 FileSize = 16775863;
+    {
+        QByteArray text = "Windows Registry Editor Version 5.00\n\n";
+        text.reserve(FileSize);
+        const QByteArray chain = QByteArray("\\a").repeated(RegKeyNode::MaxDepth - 2) + "]\n";
+        for (int i = 0;; ++i) {
+            const QByteArray line = "[HKEY_CURRENT_USER\\xyz" + QByteArray::number(i) + chain;
+            if (text.size() + line.size() > FileSize)
+                break;
+            text += line;
+        }
+        text.append(FileSize - text.size(), '\n');
+        QFile file(fileName);
+        file.open(QIODevice::WriteOnly);
+        file.write(text);
+    }
+    for (auto _ : state) {
+        const qint64 before = ResidentBytes();
+        QElapsedTimer clock;
+        clock.start();
+        {
+            RegistryHive hive(kRoot, fileName);
+            state.counters["loaded"] = hive.KeyExists({QStringLiteral("xyz0")}) ? 1 : 0;
+            state.counters["load_seconds"] = double(clock.elapsed()) / 1000;
+            state.counters["kept_x_file"] = double(ResidentBytes() - before) / double(FileSize);
+            try {
+                hive.SetValue({QStringLiteral("Software")}, RegValue::FromString(QStringLiteral("USERID"), QStringLiteral("Pat")));
+            } catch (const ERegistryException &) {
+            }
+            state.counters["seconds"] = double(clock.elapsed()) / 1000;
+        }
+        state.counters["peak_x_file"] = double(PeakResidentBytes() - before) / double(FileSize);
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_HiveOfChainedKeys)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HiveAtTheSizeLimit)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseValuesInOneKey)->RangeMultiplier(2)->Range(2500, 40000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_ParseSubkeys)->RangeMultiplier(2)->Range(2500, 40000)->Unit(benchmark::kMillisecond)->Complexity();

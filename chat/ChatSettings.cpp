@@ -63,8 +63,13 @@ bool TChatSettings::ReadBool(const QString &section, const QString &name, bool d
 void TChatSettings::WriteString(const QString &section, const QString &name, const QString &value)
 {
     TRegistry reg(HKEY_CURRENT_USER);
-    if (!reg.OpenKey(SectionKey(section), true))
-        throw ERegistryException(QStringLiteral("Failed to create key %1").arg(SectionKey(section)));
+    if (!reg.OpenKey(SectionKey(section), true)) {
+        // A hive file that could not be read takes no key: its reason says why.
+        const RegistryHive *hive = RegistryHive::ForRoot(HKEY_CURRENT_USER);
+        const QString why = hive ? hive->LoadError() : QString();
+        throw ERegistryException(QStringLiteral("Failed to create key %1").arg(SectionKey(section))
+                                 + (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+    }
     reg.WriteString(name, value);
 }
 

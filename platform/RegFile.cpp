@@ -171,6 +171,16 @@ bool ParseRegFile(const QByteArray &contents, const QString &rootName, RegKeyNod
                   RegFileError *error)
 {
     tree = RegKeyNode(rootName);
+    // A key in memory takes a hundred bytes or more, many times the line
+    // that names it; a file that nests many new keys in each line would take
+    // hundreds of times its size. The keys made so far may be at most one
+    // for each of the shortest lines that name a key ("[", the root, a
+    // backslash, a name of one character, "]" and the line's end) that the
+    // text read so far could hold, and the keys of one path of the greatest
+    // depth: the hive's own files, a key a section, stay within it. Deleting
+    // keys gives none back.
+    const qsizetype shortestKeyLine = rootName.size() + 5;
+    qsizetype keysMade = 0;
     QString text;
     if (!DecodeText(contents, text))
         return Fail(error, 0, QStringLiteral("the file is not UTF-8 or UTF-16 text"));
@@ -245,8 +255,22 @@ bool ParseRegFile(const QByteArray &contents, const QString &rootName, RegKeyNod
                 skipping = true;
             } else {
                 current = &tree;
-                for (qsizetype i = 1; i < parts.size(); ++i)
-                    current = current->EnsureKey(parts[i]);
+                for (qsizetype i = 1; i < parts.size(); ++i) {
+                    RegKeyNode *key = current->FindKey(parts[i]);
+                    if (!key && ++keysMade > next / shortestKeyLine + RegKeyNode::MaxDepth) {
+                        Fail(error, lineNumber, QStringLiteral("the file makes %1 keys in its first %2 lines, more "
+                                                               "than one for each line of a key they could hold; keys "
+                                                               "nested many to a line take many times the file's size "
+                                                               "in memory")
+                                                    .arg(keysMade)
+                                                    .arg(lineNumber));
+                        if (error)
+                            error->tooManyKeys = true;
+                        tree = RegKeyNode(rootName);
+                        return false;
+                    }
+                    current = key ? key : current->EnsureKey(parts[i]);
+                }
                 skipping = false;
             }
             continue;
@@ -328,19 +352,21 @@ bool ParseRegFile(const QByteArray &contents, const QString &rootName, RegKeyNod
     return true;
 }
 
-QByteArray FormatRegFile(const RegKeyNode &tree, const QString &rootName)
+QByteArray FormatRegFile(const RegKeyNode &tree, const QString &rootName, qint64 maxBytes)
 {
     // Written a section at a time: the text of a large hive as one string
     // would cost twice the file.
     QByteArray out = (kHeader + QStringLiteral("\n\n")).toUtf8();
     QString section;
+    // False once the text is past maxBytes.
     const auto appendSection = [&](const RegKeyNode &node, const QString &path) {
         section.clear();
         AppendSection(section, node, path);
         out += section.toUtf8();
+        return maxBytes < 0 || out.size() <= maxBytes;
     };
-    if (!tree.Values().empty())
-        appendSection(tree, rootName);
+    if (!tree.Values().empty() && !appendSection(tree, rootName))
+        return out;
     // Depth first with a stack of positions; path holds the current key's path.
     struct Level {
         const RegKeyNode *node;
@@ -359,7 +385,8 @@ QByteArray FormatRegFile(const RegKeyNode &tree, const QString &rootName)
         path.truncate(level.pathLength);
         path += u'\\';
         path += key.Name();
-        appendSection(key, path);
+        if (!appendSection(key, path))
+            return out;
         levels.push_back({&key, 0, path.size()});
     }
     return out;

@@ -663,6 +663,7 @@ bool RegistryHive::ReadFile(RegKeyNode &tree, bool allowSetAside)
 {
     tree = RegKeyNode(m_rootName);
     m_fileSum.clear();
+    m_keptInPlace = false;
     QFile file(m_fileName);
     if (!file.exists()) {
         m_fileStamp = QByteArrayLiteral("missing");
@@ -682,6 +683,7 @@ bool RegistryHive::ReadFile(RegKeyNode &tree, bool allowSetAside)
     if (!unreadable.isEmpty()) {
         m_fileStamp = StampOfPath(m_fileName);
         m_damaged = true;
+        m_keptInPlace = true;
         m_loadError = QStringLiteral("The registry file \"%1\" cannot be read: %2").arg(m_fileName, unreadable);
         qWarning("%s", qPrintable(m_loadError));
         return false;
@@ -696,6 +698,16 @@ bool RegistryHive::ReadFile(RegKeyNode &tree, bool allowSetAside)
     tree = RegKeyNode(m_rootName);
     const QString reason = error.line > 0 ? QStringLiteral("line %1: %2").arg(error.line).arg(error.message)
                                           : error.message;
+    if (error.tooManyKeys) {
+        // Sound text, but more than a hive holds, as a file past the size
+        // limit: it stays where it is, unused, and nothing is written to it.
+        m_fileStamp = stamp;
+        m_damaged = true;
+        m_keptInPlace = true;
+        m_loadError = QStringLiteral("The registry file \"%1\" cannot be read: %2").arg(m_fileName, reason);
+        qWarning("%s", qPrintable(m_loadError));
+        return false;
+    }
     if (!allowSetAside) {
         m_fileStamp = stamp;
         m_damaged = true;
@@ -745,7 +757,7 @@ void RegistryHive::Refresh()
     if (StampOfPath(m_fileName) == m_fileStamp && !m_fileStamp.isEmpty())
         return;
     RegKeyNode tree;
-    if (!ReadFile(tree, false) && m_damaged && QFile::exists(m_fileName)) {
+    if (!ReadFile(tree, false) && m_damaged && !m_keptInPlace && QFile::exists(m_fileName)) {
         // Move the damaged file aside under the lock, so that a file another
         // process has just written in its place is not taken with it.
         QDir().mkpath(QFileInfo(m_fileName).absolutePath());
@@ -822,7 +834,7 @@ void RegistryHive::FlushLocked()
                 failure = m_loadError;
             } else {
                 const bool ownerOnly = m_rootName == RootName(HKEY_CURRENT_USER);
-                const QByteArray contents = FormatRegFile(m_tree, m_rootName);
+                const QByteArray contents = FormatRegFile(m_tree, m_rootName, MaxFileBytes);
                 // A file past the limit could not be read back.
                 if (contents.size() > MaxFileBytes) {
                     failure = QStringLiteral("The registry file \"%1\" would hold more than %2 MiB, the most it may "
@@ -904,6 +916,14 @@ void RegistryHive::SetValue(const QStringList &path, const RegValue &value)
     CheckPath(path);
     CheckName(value.name, false);
     QMutexLocker locker(&m_mutex);
+    // A value written as it stands changes nothing, so nothing is written:
+    // the write could only fail (a full disk, a file at its limit).
+    Refresh();
+    if (const RegKeyNode *node = m_tree.Find(path); node && !m_damaged) {
+        const RegValue *old = node->FindValue(value.name);
+        if (old && old->type == value.type && old->data == value.data)
+            return;
+    }
     Record({Change::SetValue, path, value, nullptr});
 }
 

@@ -131,7 +131,9 @@ private:
 // atomically, so that processes sharing a hive keep
 // each other's changes and deletions. Changes are flushed at once unless a
 // batch is open. A file that cannot be parsed is moved aside and reported;
-// it is never overwritten. The current user's hive file is readable by its
+// it is never overwritten. One past the size limit, or whose lines nest far
+// more new keys than there are lines, is reported and left where it is,
+// unused and unwritten. The current user's hive file is readable by its
 // owner only.
 //
 // Key paths are lists of key names below the root. All members are thread
@@ -177,6 +179,8 @@ public:
 
     // Changes. Each raises ERegistryException when it cannot be written (the
     // change is then dropped and the hive shows the file's contents again).
+    // One that leaves the hive as it stands (a value set to what it holds, a
+    // key created that exists) writes nothing.
     void SetValue(const QStringList &path, const RegValue &value);
     bool DeleteValue(const QStringList &path, const QString &name);  // false when missing
     void CreateKey(const QStringList &path);
@@ -212,6 +216,7 @@ private:
     QString m_loadError;
     QString m_keptAside;
     bool m_damaged = false;            // a damaged file could not be moved aside
+    bool m_keptInPlace = false;        // the file is unused where it is: unreadable, or too large
     std::vector<std::size_t> m_batchMarks; // journal size at each open batch's start
 };
 

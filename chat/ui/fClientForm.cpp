@@ -363,10 +363,17 @@ bool TClientForm::LogInToServer()
             SetStatusButtonAway(false);
         }
     }
-    RebuildUserLists();
-    if (!done)
-        ShowError(failure);
-    return done;
+    if (done) {
+        RebuildUserLists();
+        return true;
+    }
+    // The failure is told first: the prompt about no technician being
+    // listed, which a failed log-in also brings, comes after it.
+    FillUserLists();
+    ShowError(failure);
+    if (TechsListView->count() == 0)
+        ShowAfterHoursPrompt();
+    return false;
 }
 
 bool TClientForm::LogOutFromServer()
@@ -429,7 +436,13 @@ QString TClientForm::GetNickname()
         const NicknameAsker &ask = CurrentNicknameAsker();
         nickname = ask ? ask(this).value_or(QString()) : QString();
     }
-    TChatSettings::SetUserID(nickname);
+    // A write the registry refuses leaves the nickname in use for this
+    // session; the user learns why it was not kept.
+    try {
+        TChatSettings::SetUserID(nickname);
+    } catch (const std::exception &error) {
+        ShowError(ErrorText(error));
+    }
     return nickname;
 }
 
@@ -448,6 +461,13 @@ QString TClientForm::GetUserType()
 
 void TClientForm::RebuildUserLists()
 {
+    FillUserLists();
+    if (TechsListView->count() == 0)
+        ShowAfterHoursPrompt();
+}
+
+void TClientForm::FillUserLists()
+{
     {
         WaitCursor wait;
         TechsListView->clear();
@@ -461,8 +481,6 @@ void TClientForm::RebuildUserLists()
             (tech ? TechsListView : UsersListView)->addItem(item);
         }
     }
-    if (TechsListView->count() == 0)
-        ShowAfterHoursPrompt();
 }
 
 bool TClientForm::IsTechnician(const QString &name) const

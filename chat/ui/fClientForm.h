@@ -132,6 +132,8 @@ private:
     void CreateActions();
     void FormActivate();
     void ShowError(const QString &message);
+    // The two lists from the list of logged users, without the prompt.
+    void FillUserLists();
     // A box that the server's events ask for: one at a time, however many
     // events arrive while it is open; `closeAfter` closes the window after it.
     void ShowEventBox(MessageKind kind, const QString &text, bool closeAfter = false);

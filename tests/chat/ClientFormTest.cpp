@@ -11,6 +11,7 @@
 #include "EmailUnit.h"
 #include "MessageUnit.h"
 #include "ROBinMessage.h"
+#include "RegistryHive.h"
 #include "RemoteControl.h"
 #include "SFRichEdit.h"
 #include "SettingsUnit.h"
@@ -25,6 +26,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -175,6 +177,103 @@ TEST_F(ClientFormTest, AFailedLogInSaysDisconnectedAndTheStatusButtonOffersTheLo
     EXPECT_EQ(form->StatusPanel->text(), u"Disconnected"_s);
     EXPECT_EQ(form->StatusBarButton->text(), u"Set Status Back"_s);
     EXPECT_EQ(dialogs.Count(u"Technicians Unavailable"_s), 1);
+}
+
+// Another parlochat is online under the nickname in other capitals: the
+// log-in is refused and the window says why before it offers the e-mail;
+// an impostor of the technician is refused too, and once the other has
+// logged out, Pat's private lines reach the technician.
+TEST_F(ClientFormTest, ALogInUnderANicknameOnlineIsRefusedAndSaysWhyFirst)
+{
+    TClientForm other;
+    other.Session().LogIn(host.URL(), u"pAT"_s, {});
+    EXPECT_FALSE(form->LogInToServer());
+    EXPECT_EQ(form->StatusPanel->text(), u"Disconnected"_s);
+    ASSERT_EQ(dialogs.Seen.size(), 2) << dialogs.Seen.join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs.Seen[0].contains(u"The nickname \"Pat\" is already logged in to the chat service."_s))
+        << dialogs.Seen[0].toStdString();
+    EXPECT_TRUE(dialogs.Seen[1].startsWith(u"Technicians Unavailable"_s));
+
+    TClientForm impostor;
+    EXPECT_THROW(impostor.Session().LogIn(host.URL(), Tech.toUpper(), u"TECH"_s), std::exception);
+    other.Session().LogOut();
+    ASSERT_TRUE(form->LogInToServer());
+    // One who claims the technician's type is listed as a user.
+    impostor.Session().LogIn(host.URL(), u"Mallory"_s, u"TECH"_s);
+    ASSERT_TRUE(test::WaitFor([&] { return form->UsersListView->count() == 1; }));
+    ASSERT_EQ(form->TechsListView->count(), 1);
+    EXPECT_EQ(form->TechsListView->item(0)->text(), Tech);
+    form->TechsListView->itemDoubleClicked(form->TechsListView->item(0));
+    TMessageFrame *frame = form->ConversationOf(Tech);
+    ASSERT_NE(frame, nullptr);
+    frame->MessageRichEdit->setPlainText(u"Are you there?"_s);
+    frame->SendButtonClick();
+    ASSERT_TRUE(test::WaitFor([&] { return Conversation(Tech).contains(u"I have your message: \"Are you there?\""_s); }));
+    EXPECT_EQ(host.Service().Received().back().Destination, QString::fromUtf16(testsvc::SampleTechnicianSession));
+    impostor.Session().LogOut();
+}
+
+// A registry file that is at its limit as written by hand: the hive would
+// write it back larger than the limit. parlochat writes back the nickname
+// at each log-in: a nickname it has to ask for cannot be kept, yet the
+// window logs in under it and says why; one already stored is written as
+// it stands, which writes nothing and so cannot fail.
+TEST_F(ClientFormTest, ANicknameTheRegistryCannotKeepStillLogsInAndSaysWhy)
+{
+    const QString hive = RegistryHive::HiveFileName(HKEY_CURRENT_USER);
+    const auto writeHive = [&](const QByteArray &nickname) {
+        QByteArray text = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\"
+            + QString::fromUtf16(ChatSettingsKey).toUtf8() + "GENERAL]\n\"USERID\"=\"" + nickname + "\"\n\n";
+        text.reserve(RegistryHive::MaxFileBytes);
+        for (int i = 0; text.size() + 27 < RegistryHive::MaxFileBytes; ++i)
+            text += "[HKEY_CURRENT_USER\\K" + QByteArray::number(i, 36).rightJustified(5, '0') + "]\n";
+        QFile file(hive);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    };
+    struct Restore {
+        QString file;
+        ~Restore() { QFile::remove(file); }
+    } restore{hive};
+    writeHive("User");
+    const TClientForm::NicknameAsker asker =
+        TClientForm::SetNicknameAsker([](QWidget *) -> std::optional<QString> { return u"Pat"_s; });
+    const bool loggedIn = form->LogInToServer();
+    TClientForm::SetNicknameAsker(asker);
+    EXPECT_TRUE(loggedIn);
+    EXPECT_EQ(form->StatusPanel->text(), u"Connected - Nickname: Pat"_s);
+    ASSERT_EQ(dialogs.Seen.size(), 1) << dialogs.Seen.join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs.Seen[0].contains(u"Failed to set data for 'USERID'"_s)) << dialogs.Seen[0].toStdString();
+    form->LogOutFromServer();
+
+    writeHive("Pat");
+    EXPECT_TRUE(form->LogInToServer());
+    EXPECT_EQ(dialogs.Seen.size(), 1) << dialogs.Seen.join(u'\n').toStdString();
+}
+
+// A registry file refused as it is read (keys nested hundreds to a line)
+// takes no nickname; the box names the file's fault, and the window logs in.
+TEST_F(ClientFormTest, ANicknameThatCannotBeKeptNamesTheRegistryFilesFault)
+{
+    const QString hive = RegistryHive::HiveFileName(HKEY_CURRENT_USER);
+    struct Restore {
+        QString file;
+        ~Restore() { QFile::remove(file); }
+    } restore{hive};
+    {
+        QFile file(hive);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("Windows Registry Editor Version 5.00\n\n");
+        for (int i = 0; i < 50; ++i)
+            file.write("[HKEY_CURRENT_USER\\xyz" + QByteArray::number(i) + QByteArray("\\a").repeated(510) + "]\n");
+    }
+    const TClientForm::NicknameAsker asker =
+        TClientForm::SetNicknameAsker([](QWidget *) -> std::optional<QString> { return u"Pat"_s; });
+    const bool loggedIn = form->LogInToServer();
+    TClientForm::SetNicknameAsker(asker);
+    EXPECT_TRUE(loggedIn);
+    ASSERT_EQ(dialogs.Seen.size(), 1) << dialogs.Seen.join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs.Seen[0].contains(u"keys nested many to a line"_s)) << dialogs.Seen[0].toStdString();
 }
 
 TEST_F(ClientFormTest, ViewHistoryTakesNoDescriptorsToTheDesktop)

@@ -49,6 +49,17 @@ RegKeyNode SampleTree()
     return tree;
 }
 
+// Lines of a new chain of keys each, nested 511 levels: a key for every two
+// bytes of the file.
+QByteArray ChainedKeys(int lines)
+{
+    QByteArray text = "Windows Registry Editor Version 5.00\n\n";
+    const QByteArray chain = QByteArray("\\a").repeated(RegKeyNode::MaxDepth - 2) + "]\n";
+    for (int i = 0; i < lines; ++i)
+        text += "[HKEY_CURRENT_USER\\xyz" + QByteArray::number(i) + chain;
+    return text;
+}
+
 } // namespace
 
 TEST(RegFile, WritesTheRegeditFormat)
@@ -212,6 +223,28 @@ TEST(RegFile, RefusesKeysBeyondWindowsLimits)
     const QByteArray text = FormatRegFile(deepest, kRoot);
     EXPECT_EQ(FormatRegFile(Parse(text), kRoot), text);
     EXPECT_EQ(Parse(DeepHive(3, longName)).Height(), 3);
+}
+
+// A key in memory takes a hundred bytes or more, where a line that nests
+// hundreds of new keys gives each two bytes of the file: such a file is
+// refused once it has made a key for each line of a key it could hold, long
+// before its end. The same keys as the hive writes them, a line each, read.
+TEST(RegFile, RefusesKeysNestedManyToALine)
+{
+    constexpr int Lines = 2000;
+    RegKeyNode tree;
+    RegFileError error;
+    EXPECT_FALSE(ParseRegFile(ChainedKeys(Lines), kRoot, tree, &error));
+    EXPECT_TRUE(error.message.contains(QLatin1String("keys nested many to a line"))) << error.message.toStdString();
+    EXPECT_LT(error.line, Lines / 5) << "it stops where its keys outnumber what its size allows";
+    EXPECT_TRUE(tree.Keys().empty());
+
+    RegKeyNode chains(kRoot);
+    for (const QString &top : {QStringLiteral("xyz0"), QStringLiteral("xyz1"), QStringLiteral("xyz2")})
+        chains.Ensure(QStringList(top) + QStringList(RegKeyNode::MaxDepth - 2, QStringLiteral("a")));
+    const RegKeyNode read = Parse(FormatRegFile(chains, kRoot));
+    ASSERT_EQ(read.Keys().size(), 3u);
+    EXPECT_EQ(read.Height(), RegKeyNode::MaxDepth - 1);
 }
 
 TEST(RegKeyNode, TreesOfAnyDepthCopyAndFreeWithoutRecursion)

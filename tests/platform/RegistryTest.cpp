@@ -12,6 +12,10 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
+#include <sys/stat.h>
+
 using namespace korv;
 
 namespace {
@@ -324,6 +328,57 @@ TEST(RegistryHive, TheFileStaysWithinItsSizeLimit)
     RegistryHive tooLarge(QStringLiteral("HKEY_CURRENT_USER"), fileName);
     EXPECT_FALSE(tooLarge.KeyExists({QStringLiteral("Software")}));
     EXPECT_TRUE(tooLarge.LoadError().contains(QStringLiteral("the most such a file may hold"))) << tooLarge.LoadError().toStdString();
+    QFile::remove(fileName);
+}
+
+// A value set to what it holds changes nothing and writes nothing, so a
+// write that could only fail (a full disk, a file at its limit) is not
+// tried; the file keeps its inode, time and text. A value that changes, if
+// only in its type, is written.
+TEST(RegistryHive, AValueSetToWhatItHoldsWritesNothing)
+{
+    const QString fileName = QDir(test::Folders().registry).filePath(QStringLiteral("Unchanged.reg"));
+    QFile::remove(fileName);
+    const QStringList key{QStringLiteral("Software"), QStringLiteral("Chat")};
+    const auto stamp = [&] {
+        struct stat st {};
+        ::stat(QFile::encodeName(fileName).constData(), &st);
+        return std::tuple(st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    };
+    RegistryHive hive(QStringLiteral("HKEY_CURRENT_USER"), fileName);
+    hive.SetValue(key, RegValue::FromString(QStringLiteral("USERID"), QStringLiteral("Pat")));
+    const auto written = stamp();
+    const QByteArray text = ReadAll(fileName);
+    hive.SetValue(key, RegValue::FromString(QStringLiteral("userid"), QStringLiteral("Pat")));
+    RegistryHive(QStringLiteral("HKEY_CURRENT_USER"), fileName)
+        .SetValue(key, RegValue::FromString(QStringLiteral("USERID"), QStringLiteral("Pat")));
+    EXPECT_EQ(stamp(), written);
+    EXPECT_EQ(ReadAll(fileName), text);
+
+    hive.SetValue(key, RegValue::FromString(QStringLiteral("USERID"), QStringLiteral("Pat"), RegValueType::ExpandString));
+    EXPECT_NE(stamp(), written);
+    EXPECT_EQ(RegistryHive(QStringLiteral("HKEY_CURRENT_USER"), fileName).Value(key, QStringLiteral("USERID"))->type,
+              quint32(RegValueType::ExpandString));
+    QFile::remove(fileName);
+}
+
+// A hive file of keys nested many to a line, far more keys than its size
+// allows, is refused as a file past the size limit is: it stays where it
+// is, unused, and nothing is written to it.
+TEST(RegistryHive, AFileOfKeysNestedManyToALineIsLeftUnused)
+{
+    const QString fileName = QDir(test::Folders().registry).filePath(QStringLiteral("Chained.reg"));
+    QByteArray text = "Windows Registry Editor Version 5.00\n\n";
+    for (int i = 0; i < 500; ++i)
+        text += "[HKEY_CURRENT_USER\\xyz" + QByteArray::number(i) + QByteArray("\\a").repeated(510) + "]\n";
+    WriteAll(fileName, text);
+    RegistryHive hive(QStringLiteral("HKEY_CURRENT_USER"), fileName);
+    EXPECT_FALSE(hive.KeyExists({QStringLiteral("xyz0")}));
+    EXPECT_TRUE(hive.LoadError().contains(QStringLiteral("cannot be read")) && hive.LoadError().contains(QStringLiteral("keys nested many to a line")))
+        << hive.LoadError().toStdString();
+    EXPECT_TRUE(hive.KeptAsideAs().isEmpty());
+    EXPECT_THROW(hive.SetValue({QStringLiteral("Software")}, RegValue::FromInteger(QStringLiteral("a"), 1)), ERegistryException);
+    EXPECT_EQ(ReadAll(fileName), text);
     QFile::remove(fileName);
 }
 

@@ -166,6 +166,62 @@ TEST_F(ChatServiceFixture, ASecondClientCannotReadSendAsOrLogOutTheFirst)
     EXPECT_EQ(Poll(server, aliceClient).Events.size(), 1) << "the technician's message";
 }
 
+// Every client keeps one entry per user id, so a second session under an id
+// would take the first one's place in every list: a user id is logged in
+// once, whatever its capitals, and only the service's own technician is
+// one. The id is free again once its session has ended, by a log-out or
+// for being idle.
+TEST_F(ChatServiceFixture, AUserIdLogsInOnceAndOnlyTheServicesTechnicianIsOne)
+{
+    const QString tech = QString::fromUtf16(testsvc::SampleTechnicianName);
+    const auto refusal = [this](const QString &userId, const QString &userType) {
+        ChatClient client(server);
+        try {
+            client.LogIn(userId, userType);
+        } catch (const Exception &error) {
+            return error.Message();
+        }
+        return QString();
+    };
+    ChatClient alice(server);
+    alice.LogIn(u"Alice"_s);
+    const struct {
+        QString userId;
+        QString userType;
+        QString sentence;
+    } refused[] = {
+        {u"Alice"_s, u"USER"_s, u"The nickname \"Alice\" is already logged in to the chat service."_s},
+        {u"aLICE"_s, {}, u"The nickname \"aLICE\" is already logged in to the chat service."_s},
+        {u"ALICE"_s, u"TECH"_s, u"The nickname \"ALICE\" is already logged in to the chat service."_s},
+        {tech, u"TECH"_s, u"The nickname \"Sam (Support)\" belongs to a technician of the chat service."_s},
+        {u"SAM (support)"_s, {}, u"The nickname \"SAM (support)\" belongs to a technician of the chat service."_s},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.userId.toStdString());
+        EXPECT_TRUE(refusal(c.userId, c.userType).contains(c.sentence)) << refusal(c.userId, c.userType).toStdString();
+    }
+    EXPECT_TRUE(refusal(u"Alice"_s, {}).contains(u"after 3 minutes"_s)) << "when a session cut off ends";
+    EXPECT_EQ(service->LoggedUserIds(), QStringList{u"Alice"_s});
+
+    // A client that claims to be a technician is listed as a user.
+    ChatClient mallory(server);
+    mallory.LogIn(u"Mallory"_s, u"Tech"_s);
+    const std::unique_ptr<TUserInfoArray> users = alice.proxy.GetLoggedUsers();
+    QStringList technicians;
+    for (int i = 0; i < users->Count(); ++i) {
+        if (users->GetItems(i)->UserType.compare(u"TECH"_s, Qt::CaseInsensitive) == 0)
+            technicians << users->GetItems(i)->UserID;
+    }
+    EXPECT_EQ(technicians, QStringList{tech});
+    EXPECT_EQ(users->Count(), 2);
+
+    alice.proxy.Logout();
+    EXPECT_EQ(refusal(u"ALICE"_s, {}), QString()) << "after a log-out";
+    service->LogOutSessionsIdleSince(TROEventQueue::Clock::now() + std::chrono::seconds(1));
+    EXPECT_TRUE(service->LoggedUserIds().isEmpty());
+    EXPECT_EQ(refusal(u"alice"_s, {}), QString()) << "after an idle log-out";
+}
+
 // The idle watch writes its log-out notice into the service's event buffer,
 // which it reuses in place once nobody holds the last event written there. A
 // poll copies that event out of the buffer under the server's operations

@@ -40,6 +40,33 @@ QByteArray LogText(const QString &value)
     return value.left(MaxLoggedCharacters).toUtf8() + "... (" + QByteArray::number(value.size()) + " characters)";
 }
 
+// User ids are one user's without regard to case.
+QString NameKey(const QString &userId)
+{
+    return userId.toCaseFolded();
+}
+
+// A user id as a sentence for the user quotes it: a long one is cut.
+QString QuotedName(const QString &userId)
+{
+    constexpr qsizetype MaxQuotedCharacters = 80;
+    if (userId.size() <= MaxQuotedCharacters)
+        return u'"' + userId + u'"';
+    const qsizetype end = userId.at(MaxQuotedCharacters - 1).isHighSurrogate() ? MaxQuotedCharacters - 1
+                                                                                 : MaxQuotedCharacters;
+    return u'"' + userId.left(end) + QChar(0x2026) + u'"';
+}
+
+// A time as a sentence says it, rounded up.
+QString Duration(std::chrono::milliseconds time)
+{
+    const qint64 seconds = std::max<qint64>(1, (time.count() + 999) / 1000);
+    if (seconds < 60)
+        return seconds == 1 ? QStringLiteral("a second") : QStringLiteral("%1 seconds").arg(seconds);
+    const qint64 minutes = (seconds + 59) / 60;
+    return minutes == 1 ? QStringLiteral("a minute") : QStringLiteral("%1 minutes").arg(minutes);
+}
+
 } // namespace
 
 struct TChatService::OutsideRequestLock {
@@ -97,6 +124,8 @@ void TChatService::EndSession(const QUuid &id)
 {
     const Session session = m_sessions.take(id);
     const QString userId = session.UserID;
+    if (const auto name = m_names.constFind(NameKey(userId)); name != m_names.constEnd() && *name == id)
+        m_names.erase(name);
     m_order.erase(session.Order);
     m_clients.remove(session.PublicID);
     m_server.EventQueue().RemoveSession(id);
@@ -126,6 +155,21 @@ void TChatService::CheckFailure(const QString &operation)
     }
 }
 
+QString TChatService::LoginRefusal(const QString &userId) const
+{
+    const QString key = NameKey(userId);
+    if (key == NameKey(Text(SampleTechnicianName)))
+        return QStringLiteral("The nickname %1 belongs to a technician of the chat service. Choose another "
+                              "nickname in the settings.")
+            .arg(QuotedName(userId));
+    if (m_names.contains(key))
+        return QStringLiteral("The nickname %1 is already logged in to the chat service. Choose another nickname "
+                              "in the settings, or, if that session is your own and was cut off, log in again "
+                              "after %2, when the service has logged it out.")
+            .arg(QuotedName(userId), Duration(m_limits.IdleLogout));
+    return QString();
+}
+
 const TChatService::Session &TChatService::Caller() const
 {
     const auto it = m_sessions.constFind(TROServer::CurrentClientID());
@@ -143,13 +187,23 @@ QString TChatService::Login(const QString &aUserID, const QString &aUserType)
     if (aUserID.size() > m_limits.MaxUserIdLength || aUserType.size() > m_limits.MaxUserIdLength)
         throw EROException(QStringLiteral("The chat service takes user ids and types of up to %1 characters")
                                .arg(m_limits.MaxUserIdLength));
+    // Another session under the name would take its place in every
+    // client's list, which keeps one entry per user id.
+    if (const QString refusal = LoginRefusal(aUserID); !refusal.isEmpty()) {
+        std::fprintf(stderr, "chat service: a log-in as %s is refused: the user id is taken\n",
+                     LogText(aUserID).constData());
+        throw EROException(refusal);
+    }
+    // Only the service's own technician is one: a client that claims the
+    // type logs in as an ordinary user.
+    const QString userType = aUserType.trimmed().compare(u"TECH", Qt::CaseInsensitive) == 0 ? QString() : aUserType;
     const QUuid id = QUuid::createUuid();
-    const Session &session = AddSession(id, aUserID, aUserType);
+    const Session &session = AddSession(id, aUserID, userType);
     m_server.EventQueue().AddSession(id);
     TChatEvents_Writer writer(m_eventMessage, m_server.EventQueue());
     writer.ExcludeSender = true;
     writer.ExcludeSessionList = true;
-    writer.OnLogin(id, UserInfo(aUserID, SessionText(session.PublicID), aUserType).get());
+    writer.OnLogin(id, UserInfo(aUserID, SessionText(session.PublicID), userType).get());
     return SessionText(id);
 }
 
@@ -160,6 +214,8 @@ const TChatService::Session &TChatService::AddSession(const QUuid &id, const QSt
     const QUuid publicId = QUuid::createUuid();
     m_clients.insert(publicId, id);
     m_order.emplace(order, id);
+    if (const QString key = NameKey(userId); !m_names.contains(key))
+        m_names.insert(key, id);
     return *m_sessions.insert(id, {userId, userType, publicId, order});
 }
 

@@ -4,8 +4,10 @@
 // client learns and by which the service knows its calls, and a session id
 // of its own, by which the others see and address it; messages go to their
 // session ids as OnSendMessage events, log-ins and log-outs to the other
-// users. One sample technician is always online (unless a test takes
-// him away) and answers each private message he receives. Hooks let tests
+// users. A user id is logged in once at a time (compared without regard to
+// case); only the service's own sample technician, always online unless a
+// test takes him away, is of the technician's type, and he answers each
+// private message he receives. Hooks let tests
 // make an operation fail and send the server's own events. What it keeps is
 // bounded (TChatServiceLimits): a client that stops polling loses its oldest
 // events and is logged out after a while, as if it had logged out itself.
@@ -120,6 +122,8 @@ private:
     void WatchIdleSessions();
     const Session &Caller() const;
     QString TechnicianSession() const;
+    // Why a client may not log in under the user id; empty when it may.
+    QString LoginRefusal(const QString &userId) const;
 
     TROServer &m_server;
     mutable QMutex m_mutex;
@@ -129,6 +133,7 @@ private:
 
     QHash<QUuid, Session> m_sessions;  // by client id
     QHash<QUuid, QUuid> m_clients;     // client ids by session id
+    QHash<QString, QUuid> m_names;     // client ids by case-folded user id
     std::map<quint64, QUuid> m_order;  // sessions in log-in order
     quint64 m_nextOrder = 0;
     bool m_technicianOnline = true;

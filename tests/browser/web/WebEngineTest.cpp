@@ -138,7 +138,8 @@ TEST(WebEngineHomePage, ASlowHomePageLeavesTheWindowUsable)
 
 // A link the page's style hides (help without its file) takes its list item
 // along: the list looks as if the item were not there, without an empty
-// bullet.
+// bullet. Each page carries a mark of its own colour in a corner, so that
+// a picture is compared only once the engine has drawn that page.
 TEST(WebEngineHomePage, AListItemLeftEmptyGoesWithItsBullet)
 {
     ASSERT_TRUE(HasWebViewFactory());
@@ -154,19 +155,31 @@ TEST(WebEngineHomePage, AListItemLeftEmptyGoesWithItsBullet)
     view->LoadFinished = [&loads](bool) { ++loads; };
     view->SetUserCss(HiddenCommandLinksCss({QStringLiteral("HelpAction")}));
     const QString list = QStringLiteral("<html><body style=\"margin:0;background:#fff\"><ul>%1"
-                                        "<li><a href=\"AboutAction.Execute\">About KORV</a></li></ul></body></html>");
-    const auto shown = [&](const QString &items) {
+                                        "<li><a href=\"AboutAction.Execute\">About KORV</a></li></ul>"
+                                        "<div style=\"position:fixed;right:0;bottom:0;width:8px;height:8px;"
+                                        "background:%2\"></div></body></html>");
+    constexpr int Mark = 8;
+    const auto markAt = [&] { return view->mapTo(&window, view->contentsRect().bottomRight() - QPoint(Mark / 2, Mark / 2)); };
+    // The list without the mark's corner.
+    const auto listOf = [&](const QImage &picture) { return picture.copy(0, 0, picture.width(), markAt().y() - Mark); };
+    const auto shown = [&](const QString &items, QColor mark) {
         const int before = loads;
-        view->SetHtml(list.arg(items), QUrl(QStringLiteral("http://127.0.0.1/home/")));
+        view->SetHtml(list.arg(items, mark.name()), QUrl(QStringLiteral("http://127.0.0.1/home/")));
         [&] { QTRY_VERIFY_WITH_TIMEOUT(loads > before, 20000); }();
-        QTest::qWait(500);
-        return window.grab().toImage();
+        QImage picture;
+        [&] {
+            QTRY_VERIFY_WITH_TIMEOUT((picture = window.grab().toImage()).pixelColor(markAt()) == mark, 20000);
+        }();
+        return picture;
     };
-    const QImage without = shown(QString());
-    const QImage with = shown(QStringLiteral("<li><a href=\"HelpAction.Execute\">KORV help</a></li>"));
-    ASSERT_FALSE(without.isNull());
-    EXPECT_NE(without.pixel(2, 2), QColor(Qt::black).rgb()) << "the page was drawn";
-    EXPECT_EQ(with, without);
+    const QImage without = shown(QString(), Qt::red);
+    ASSERT_EQ(without.pixelColor(markAt()), QColor(Qt::red)) << "the first page was drawn";
+    QImage with = shown(QStringLiteral("<li><a href=\"HelpAction.Execute\">KORV help</a></li>"), Qt::blue);
+    ASSERT_EQ(with.pixelColor(markAt()), QColor(Qt::blue)) << "the second page was drawn";
+    // The item goes once the page's style is in, which may follow its first
+    // drawing by a frame.
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(listOf(with = window.grab().toImage()) == listOf(without), 5000); }();
+    EXPECT_TRUE(listOf(with) == listOf(without)) << "the hidden item left its bullet";
 }
 
 TEST(WebEngineModule, IsLoadedWithTheFirstViewOnly)
