@@ -15,6 +15,7 @@ namespace korv {
 class DataGrid;
 class TGridReportLink;
 class TOutputProgress;
+class TOutputProgressWindow;
 class TkxMessageReceiver;
 
 // "Browse Transactions": the QuickBooks estimates, work orders and invoices
@@ -72,6 +73,9 @@ public:
     void LoadLayout() override;
     void SaveLayout() override;
     void Print() override;
+    // The same preview, prepared under the progress window of the search
+    // before it (a report's).
+    void Print(TOutputProgressWindow *progress);
     bool CanPrint() override;
     void RefreshPage() override;
     bool CanRefresh() override { return true; }

@@ -10,6 +10,7 @@
 #include "widgets/ReportLink.h"
 #include "widgets/TaskDialog.h"
 
+#include <QAction>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -112,6 +113,93 @@ TEST(OutputProgress, ALongPrintOrPreviewShowsItsProgressAndStopsOnCancel)
         }
     }
     PrintingSeams().PrintDialog = {};
+}
+
+// A report that previews at once and paints slowly once it is printed.
+class PrintedSlowlyLink : public TReportLink {
+public:
+    static constexpr int Pages = 60;
+    PrintedSlowlyLink() : TReportLink(QStringLiteral("PrintedSlowly")) {}
+    bool printing = false;
+    int printed = 0;
+
+protected:
+    bool AcceptsComponent(QObject *) const override { return true; }
+    int Paginate(QPaintDevice *, const QSizeF &) override { return Pages; }
+    void PaintContent(QPainter &painter, int index, const QRectF &rect) override
+    {
+        if (printing) {
+            QThread::msleep(50);
+            ++printed;
+        }
+        painter.drawText(rect, QString::number(index));
+    }
+};
+
+// Print from the preview window, to a PDF file, cancelled while it prints:
+// the job is given up, so no page reaches the file, and the file that was
+// there stays as it was, while the pages are painted and after.
+TEST(OutputProgress, PrintingFromThePreviewStopsOnCancelAndWritesNothing)
+{
+    const QString pdf = test::Folders().root + QStringLiteral("/from-preview.pdf");
+    const auto contents = [&pdf] {
+        QFile file(pdf);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+    };
+    {
+        QFile old(pdf);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    const auto toPdf = [&pdf](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+    };
+    PrintingSeams().PrintDialog = [&toPdf](QPrinter &printer) {
+        toPdf(printer);
+        return true;
+    };
+    PrintedSlowlyLink link;
+    bool printAsked = false, cancelled = false;
+    QByteArray whilePrinting;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            if (auto *preview = qobject_cast<QPrintPreviewDialog *>(window)) {
+                if (cancelled) {
+                    preview->reject();
+                } else if (!printAsked) {
+                    printAsked = true;
+                    toPdf(*preview->printer());
+                    link.printing = true;
+                    for (QAction *action : preview->findChildren<QAction *>())
+                        if (action->text() == QStringLiteral("Print"))
+                            QTimer::singleShot(0, action, &QAction::trigger);
+                }
+            } else if (auto *dialog = qobject_cast<QDialog *>(window);
+                       dialog && dialog->inherits("QPrintDialog")) {
+                dialog->accept();   // the system's own print dialog, as it stands
+            } else if (window->objectName() == QStringLiteral("OutputProgressDialog") && link.printing && !cancelled) {
+                whilePrinting = contents();
+                cancelled = true;
+                window->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+            }
+        }
+    });
+    poll.start();
+    TComponentPrinter printer;
+    printer.Preview(link);
+    PrintingSeams().PrintDialog = {};
+    ASSERT_TRUE(printAsked);
+    EXPECT_TRUE(cancelled);
+    EXPECT_GT(link.printed, 0);
+    EXPECT_LT(link.printed, PrintedSlowlyLink::Pages);
+    EXPECT_EQ(whilePrinting, QByteArray("old"));
+    EXPECT_EQ(contents(), QByteArray("old"));
+    QFile::remove(pdf);
 }
 
 // Cancels after some steps.
