@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -50,6 +51,29 @@ void OpenForWrite(TRegistry &reg, const QString &keyPath, const QString &what)
     if (!reg.OpenKey(keyPath, true))
         throw EPrintingError(QStringLiteral("The %1 cannot be saved to the registry.").arg(what));
 }
+
+// Runs an action when an object receives an event of a type (before the
+// object handles it).
+class TEventHook : public QObject {
+public:
+    TEventHook(QObject *watched, QEvent::Type type, std::function<void()> action)
+        : m_type(type), m_action(std::move(action))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            m_action();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_action;
+};
 
 } // namespace
 
@@ -249,22 +273,29 @@ void TComponentPrinter::Preview(TReportLink &link, QWidget *parent, TOutputProgr
         dialog.setAttribute(Qt::WA_DontShowOnScreen);
         QMetaObject::invokeMethod(&dialog, &QDialog::reject, Qt::QueuedConnection);
     };
+    // The first pages are prepared under the window of the work before,
+    // when there is one. It stays until the preview shows (the dialog lays
+    // its pages out after they are painted), and a Cancel up to then shows
+    // none.
+    TOutputProgressWindow *carried = progress;
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *target) {
         try {
-            // The first pages are prepared under the window of the work
-            // before, when there is one; it goes as the preview shows.
             std::optional<TOutputProgressWindow> own;
             TOutputProgressWindow *window = std::exchange(progress, nullptr);
             if (window)
                 window->SetInstruction(QStringLiteral("Preparing the print preview"));
             else
                 window = &own.emplace(QStringLiteral("Preparing the print preview"), parent);
-            if (Render(link, *target, window, false) == 0 || !window->Finish())
+            if (Render(link, *target, window, false) == 0 || (own && !own->Finish()))
                 close();
         } catch (...) {
             error = std::current_exception();
             close();
         }
+    });
+    TEventHook shown(&dialog, QEvent::Show, [&] {
+        if (carried && !std::exchange(carried, nullptr)->Finish())
+            close();
     });
     // Print in the preview prints the report as Print does: a job, which
     // Cancel gives up.

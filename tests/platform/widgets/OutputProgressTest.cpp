@@ -14,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -200,6 +201,68 @@ TEST(OutputProgress, PrintingFromThePreviewStopsOnCancelAndWritesNothing)
     EXPECT_EQ(whilePrinting, QByteArray("old"));
     EXPECT_EQ(contents(), QByteArray("old"));
     QFile::remove(pdf);
+}
+
+// Sees every window that is about to show, before the window itself does.
+struct ShowWatch : QObject {
+    std::function<void(QWidget *)> act;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType())
+            act(static_cast<QWidget *>(watched));
+        return false;
+    }
+};
+
+// A preview prepared under the window of the work before it (a report's
+// search): the same window stays up until the preview shows, and a Cancel
+// clicked up to that moment shows no preview.
+TEST(OutputProgress, APreviewCarriesOnTheWindowOfTheWorkBeforeIt)
+{
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel);
+        PrintedSlowlyLink link;
+        TOutputProgressWindow search(QStringLiteral("Searching"), nullptr, 0);
+        ASSERT_TRUE(search.Step(0));
+        QWidget *window = search.Dialog() ? search.Dialog()->Window() : nullptr;
+        ASSERT_TRUE(window && window->isVisible());
+        bool upAtShow = false, previewOnScreen = false;
+        ShowWatch watch;
+        watch.act = [&](QWidget *shown) {
+            if (!qobject_cast<QPrintPreviewDialog *>(shown))
+                return;
+            upAtShow = window->isVisible();
+            if (!cancel)
+                return;
+            // The click comes as the preview is about to show.
+            QPushButton *button = window->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel);
+            const QPointF at = QRectF(button->rect()).center();
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(button, new QMouseEvent(type, at, button->mapToGlobal(at), Qt::LeftButton,
+                                                                    type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                                     : Qt::NoButton,
+                                                                    Qt::NoModifier));
+        };
+        qApp->installEventFilter(&watch);
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *preview = qobject_cast<QPrintPreviewDialog *>(top);
+                    preview && preview->isVisible() && !preview->testAttribute(Qt::WA_DontShowOnScreen)) {
+                    previewOnScreen = true;
+                    preview->reject();
+                }
+        });
+        poll.start();
+        TComponentPrinter printer;
+        printer.Preview(link, nullptr, &search);
+        qApp->removeEventFilter(&watch);
+        EXPECT_TRUE(upAtShow);
+        EXPECT_EQ(previewOnScreen, !cancel);
+        EXPECT_EQ(search.Cancelled(), cancel);
+        EXPECT_FALSE(search.Dialog() && search.Dialog()->IsShowing());
+    }
 }
 
 // Cancels after some steps.
