@@ -99,12 +99,18 @@ void TOutputProgressWindow::SetInstruction(const QString &instruction)
     }
 }
 
-bool TOutputProgressWindow::Finish()
+bool TOutputProgressWindow::TakeInput()
 {
     if (!m_cancelled && m_dialog && m_dialog->IsShowing())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-    Close();
     return !m_cancelled;
+}
+
+bool TOutputProgressWindow::Finish()
+{
+    const bool goesOn = TakeInput();
+    Close();
+    return goesOn;
 }
 
 } // namespace korv

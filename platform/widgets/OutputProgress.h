@@ -57,8 +57,11 @@ public:
     bool Cancelled() const { return m_cancelled; }
     // The same window goes on with the next part of the work, in its words.
     void SetInstruction(const QString &instruction);
-    // The work is done: takes a Cancel the user gave since the last step
-    // and closes the window. False when the work was cancelled.
+    // Takes a Cancel the user gave since the last step, however recent it
+    // is; false once the work was cancelled.
+    bool TakeInput();
+    // The work is done: takes the user's input, then closes the window.
+    // False when the work was cancelled.
     bool Finish();
     // The window's dialog once it shows; null before.
     TaskDialog *Dialog() const { return m_dialog.get(); }

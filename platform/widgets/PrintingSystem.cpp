@@ -274,9 +274,9 @@ void TComponentPrinter::Preview(TReportLink &link, QWidget *parent, TOutputProgr
         QMetaObject::invokeMethod(&dialog, &QDialog::reject, Qt::QueuedConnection);
     };
     // The first pages are prepared under the window of the work before,
-    // when there is one. It stays until the preview shows (the dialog lays
-    // its pages out after they are painted), and a Cancel up to then shows
-    // none.
+    // when there is one. It stays until the preview is painted on screen
+    // (the dialog lays its pages out after they are painted, then shows),
+    // and a Cancel up to its showing shows none.
     TOutputProgressWindow *carried = progress;
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *target) {
         try {
@@ -294,8 +294,14 @@ void TComponentPrinter::Preview(TReportLink &link, QWidget *parent, TOutputProgr
         }
     });
     TEventHook shown(&dialog, QEvent::Show, [&] {
-        if (carried && !std::exchange(carried, nullptr)->Finish())
+        if (carried && !carried->TakeInput()) {
+            std::exchange(carried, nullptr)->Finish();
             close();
+        }
+    });
+    TEventHook painted(&dialog, QEvent::Paint, [&] {
+        if (carried)
+            std::exchange(carried, nullptr)->Finish();
     });
     // Print in the preview prints the report as Print does: a job, which
     // Cancel gives up.
