@@ -300,8 +300,8 @@ void TComponentPrinter::Preview(TReportLink &link, QWidget *parent, TOutputProgr
         }
     });
     TEventHook painted(&dialog, QEvent::Paint, [&] {
-        if (carried)
-            std::exchange(carried, nullptr)->Finish();
+        if (carried && !std::exchange(carried, nullptr)->Finish())
+            close();
     });
     // Print in the preview prints the report as Print does: a job, which
     // Cancel gives up.
