@@ -229,6 +229,9 @@ int TComponentPrinter::Render(TReportLink &link, QPrinter &printer, TOutputProgr
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     for (int page = 0; page < count; ++page) {
         if (!OutputGoesOn(progress, 0.5 + 0.5 * page / count)) {
+            // No part of a cancelled job is printed: the printer gives it
+            // up where it can, and the pages of a PDF go with the file
+            // beside it.
             if (job)
                 printer.abort();
             painter.end();
