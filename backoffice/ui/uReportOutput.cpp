@@ -91,14 +91,15 @@ QString ChooseReportExportFile(QWidget *parent)
     return fileName;
 }
 
-void PreviewReportLink(TReportLink &link, QWidget *parent, bool withHeaderFooter, bool withBackground)
+void PreviewReportLink(TReportLink &link, QWidget *parent, bool withHeaderFooter, bool withBackground,
+                       TOutputProgressWindow *progress)
 {
     if (IApplicationServices *app = ApplicationServices()) {
-        app->PreviewReport(&link, withHeaderFooter, withBackground);
+        app->PreviewReport(&link, withHeaderFooter, withBackground, progress);
         return;
     }
     TComponentPrinter printer;
-    printer.Preview(link, parent);
+    printer.Preview(link, parent, progress);
 }
 
 void PreviewOrPrintPlainReportLink(TReportLink &link, bool preview, QWidget *parent)

@@ -20,6 +20,7 @@ class QWidget;
 
 namespace korv {
 
+class TOutputProgressWindow;
 class TReportLink;
 struct TPrinterPage;
 
@@ -34,8 +35,10 @@ void SetReportExportFileChooser(TReportExportFileChooser chooser);
 
 // The print preview of the program (by default with its page header, footer
 // and background picture), or of a plain component printer while the
-// program's data module is not there.
-void PreviewReportLink(TReportLink &link, QWidget *parent, bool withHeaderFooter = true, bool withBackground = true);
+// program's data module is not there; prepared under the progress window of
+// the work before it, when given.
+void PreviewReportLink(TReportLink &link, QWidget *parent, bool withHeaderFooter = true, bool withBackground = true,
+                       TOutputProgressWindow *progress = nullptr);
 // The preview, or printing without one, without page texts or background
 // picture (a plain component printer's without the data module).
 void PreviewOrPrintPlainReportLink(TReportLink &link, bool preview, QWidget *parent);

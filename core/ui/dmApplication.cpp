@@ -967,9 +967,10 @@ void TApplicationData::SavePrintingSettings()
     GetSettings()->SetString(QStringLiteral("PrinterRevision"), PrinterRevision);
 }
 
-void TApplicationData::PreviewReport(TReportLink *link, bool withHeaderFooter, bool withBackground)
+void TApplicationData::PreviewReport(TReportLink *link, bool withHeaderFooter, bool withBackground,
+                                     TOutputProgressWindow *progress)
 {
-    OutputReport(link, true, withBackground, withHeaderFooter);
+    OutputReport(link, true, withBackground, withHeaderFooter, progress);
 }
 
 void TApplicationData::PrintReport(TReportLink *link, bool withHeaderFooter, bool withBackground)
@@ -977,7 +978,8 @@ void TApplicationData::PrintReport(TReportLink *link, bool withHeaderFooter, boo
     OutputReport(link, false, withBackground, withHeaderFooter);
 }
 
-void TApplicationData::OutputReport(TReportLink *link, bool preview, bool withBackground, bool withHeaderFooter)
+void TApplicationData::OutputReport(TReportLink *link, bool preview, bool withBackground, bool withHeaderFooter,
+                                    TOutputProgressWindow *progress)
 {
     QObject *component = link->Component();
     try {
@@ -1004,7 +1006,7 @@ void TApplicationData::OutputReport(TReportLink *link, bool preview, bool withBa
     }
     link->SetComponent(component);
     if (preview)
-        GetComponentPrinter()->Preview(*link, ApplicationPopupParent());
+        GetComponentPrinter()->Preview(*link, ApplicationPopupParent(), progress);
     else
         GetComponentPrinter()->Print(*link, true, ApplicationPopupParent());
     SaveReportLinkSettings(link);

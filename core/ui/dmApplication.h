@@ -185,9 +185,11 @@ public:
     // Output a report with the default print style, with or without the
     // page header and footer (page number, date, disclaimer) and the
     // background picture.
-    void PreviewReport(TReportLink *link, bool withHeaderFooter, bool withBackground) override;
+    void PreviewReport(TReportLink *link, bool withHeaderFooter, bool withBackground,
+                       TOutputProgressWindow *progress = nullptr) override;
     void PrintReport(TReportLink *link, bool withHeaderFooter, bool withBackground) override;
-    void OutputReport(TReportLink *link, bool preview, bool withBackground, bool withHeaderFooter);
+    void OutputReport(TReportLink *link, bool preview, bool withBackground, bool withHeaderFooter,
+                      TOutputProgressWindow *progress = nullptr);
     void ApplyReportLinkStyle(TReportLink *link);
     // The link's page set-up and the printer and orientation last used.
     void LoadReportLinkSettings(TReportLink *link);

@@ -15,6 +15,7 @@
 namespace korv {
 
 class DataGrid;
+class TOutputProgressWindow;
 class TReportLink;
 class TkxApplicationContext;
 class TkxDiskCache;
@@ -79,8 +80,10 @@ public:
                                 const QString &revisionSetting) = 0;
 
     // Output a report with the default print style, with or without the
-    // page header and footer and the background picture.
-    virtual void PreviewReport(TReportLink *link, bool withHeaderFooter, bool withBackground) = 0;
+    // page header and footer and the background picture. The preview may be
+    // prepared under the progress window of the work before it.
+    virtual void PreviewReport(TReportLink *link, bool withHeaderFooter, bool withBackground,
+                               TOutputProgressWindow *progress = nullptr) = 0;
     virtual void PrintReport(TReportLink *link, bool withHeaderFooter, bool withBackground) = 0;
 
     // Shows desktop alert `item` (2 to 9) with its caption, picture and

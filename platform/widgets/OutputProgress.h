@@ -47,18 +47,32 @@ class TOutputProgressWindow : public TOutputProgress {
 public:
     static constexpr int ShowAfterMs = 1000;
 
-    // instruction: what is being made ("Exporting the report").
-    TOutputProgressWindow(const QString &instruction, const QWidget *parent);
+    // instruction: what is being made ("Exporting the report"). With
+    // showAfterMs 0 the window shows at the first step, painted before the
+    // work goes on: for work that blocks (a query) before it can step again.
+    TOutputProgressWindow(const QString &instruction, const QWidget *parent, int showAfterMs = ShowAfterMs);
     ~TOutputProgressWindow() override;
 
     bool Step(double done) override;
     bool Cancelled() const { return m_cancelled; }
+    // The same window goes on with the next part of the work, in its words.
+    void SetInstruction(const QString &instruction);
+    // Takes a Cancel the user gave since the last step, however recent it
+    // is; false once the work was cancelled.
+    bool TakeInput();
+    // The work is done: takes the user's input, then closes the window.
+    // False when the work was cancelled.
+    bool Finish();
     // The window's dialog once it shows; null before.
     TaskDialog *Dialog() const { return m_dialog.get(); }
 
 private:
+    void ShowWindow();
+    void Close();
+
     QString m_instruction;
     const QWidget *m_parent;
+    int m_showAfterMs;
     QElapsedTimer m_clock;
     qint64 m_lastEvents = 0;
     std::unique_ptr<TaskDialog> m_dialog;

@@ -4,6 +4,8 @@
 #include "Registry.h"
 #include "ReportLink.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
@@ -12,9 +14,16 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScopeGuard>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <exception>
+#include <functional>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <utility>
 
 namespace korv {
 namespace {
@@ -42,6 +51,29 @@ void OpenForWrite(TRegistry &reg, const QString &keyPath, const QString &what)
     if (!reg.OpenKey(keyPath, true))
         throw EPrintingError(QStringLiteral("The %1 cannot be saved to the registry.").arg(what));
 }
+
+// Runs an action when an object receives an event of a type (before the
+// object handles it).
+class TEventHook : public QObject {
+public:
+    TEventHook(QObject *watched, QEvent::Type type, std::function<void()> action)
+        : m_type(type), m_action(std::move(action))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            m_action();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_action;
+};
 
 } // namespace
 
@@ -173,19 +205,36 @@ int TComponentPrinter::Render(TReportLink &link, QPrinter &printer, TOutputProgr
     const int count = link.PrepareOutput(&printer, progress ? &layout : nullptr);
     if (count == 0)
         return 0;
+    // A PDF file takes the printed pages only once all are painted: they go
+    // to a file beside it first, so a cancelled job leaves an old file as it
+    // was. A preview's pages are the preview's own.
+    const QString target = job && printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+    std::optional<QTemporaryFile> pages;
+    if (!target.isEmpty()) {
+        pages.emplace(target + QStringLiteral(".XXXXXX"));
+        if (!pages->open())
+            throw EPrintingError(QStringLiteral("The report \"%1\" could not be written to \"%2\": %3")
+                                     .arg(link.Name(), target, pages->errorString()));
+        pages->close();
+        pages->setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        printer.setOutputFileName(pages->fileName());
+    }
+    const auto restoreTarget = qScopeGuard([&] {
+        if (!target.isEmpty())
+            printer.setOutputFileName(target);
+    });
     QPainter painter;
     if (!painter.begin(&printer))
         throw EPrintingError(QStringLiteral("The report \"%1\" could not be sent to the printer.").arg(link.Name()));
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     for (int page = 0; page < count; ++page) {
         if (!OutputGoesOn(progress, 0.5 + 0.5 * page / count)) {
-            // No part of a cancelled report is printed, nor left in a file.
-            // A preview's pages are the preview's own: they go with it.
+            // No part of a cancelled job is printed: the printer gives it
+            // up where it can, and the pages of a PDF go with the file
+            // beside it.
             if (job)
                 printer.abort();
             painter.end();
-            if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-                QFile::remove(printer.outputFileName());
             return 0;
         }
         if (page > 0)
@@ -194,13 +243,23 @@ int TComponentPrinter::Render(TReportLink &link, QPrinter &printer, TOutputProgr
     }
     if (!painter.end())
         throw EPrintingError(QStringLiteral("The report \"%1\" could not be finished.").arg(link.Name()));
+    if (pages) {
+        std::error_code error;
+        std::filesystem::rename(pages->fileName().toStdU16String(), target.toStdU16String(), error);
+        if (error)
+            throw EPrintingError(QStringLiteral("The report \"%1\" could not be written to \"%2\": %3")
+                                     .arg(link.Name(), target, QString::fromStdString(error.message())));
+        pages->setAutoRemove(false);
+    }
     return count;
 }
 
-void TComponentPrinter::Preview(TReportLink &link, QWidget *parent)
+void TComponentPrinter::Preview(TReportLink &link, QWidget *parent, TOutputProgressWindow *progress)
 {
     const TPreviewWindowStyle style = m_engine ? m_engine->PreviewWindowStyle() : TPreviewWindowStyle::Advanced;
     if (const auto &seam = PrintingSeams().Preview) {
+        if (progress && !progress->Finish())
+            return;
         seam(link, style);
         return;
     }
@@ -217,16 +276,53 @@ void TComponentPrinter::Preview(TReportLink &link, QWidget *parent)
         dialog.setAttribute(Qt::WA_DontShowOnScreen);
         QMetaObject::invokeMethod(&dialog, &QDialog::reject, Qt::QueuedConnection);
     };
+    // The first pages are prepared under the window of the work before,
+    // when there is one. It stays until the preview is painted on screen
+    // (the dialog lays its pages out after they are painted, then shows),
+    // and a Cancel up to its showing shows none.
+    TOutputProgressWindow *carried = progress;
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *target) {
         try {
-            TOutputProgressWindow progress(QStringLiteral("Preparing the print preview"), parent);
-            if (Render(link, *target, &progress, false) == 0)
+            std::optional<TOutputProgressWindow> own;
+            TOutputProgressWindow *window = std::exchange(progress, nullptr);
+            if (window)
+                window->SetInstruction(QStringLiteral("Preparing the print preview"));
+            else
+                window = &own.emplace(QStringLiteral("Preparing the print preview"), parent);
+            if (Render(link, *target, window, false) == 0 || (own && !own->Finish()))
                 close();
         } catch (...) {
             error = std::current_exception();
             close();
         }
     });
+    TEventHook shown(&dialog, QEvent::Show, [&] {
+        if (carried && !carried->TakeInput()) {
+            std::exchange(carried, nullptr)->Finish();
+            close();
+        }
+    });
+    TEventHook painted(&dialog, QEvent::Paint, [&] {
+        if (carried && !std::exchange(carried, nullptr)->Finish())
+            close();
+    });
+    // Print in the preview prints the report as Print does: a job, which
+    // Cancel gives up.
+    const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    for (QAction *action : dialog.findChildren<QAction *>()) {
+        if (action->text() != print)
+            continue;
+        QObject::disconnect(action, &QAction::triggered, &dialog, nullptr);
+        QObject::connect(action, &QAction::triggered, &dialog, [&] {
+            try {
+                if (PrintOn(printer, link, true, &dialog))
+                    dialog.accept();
+            } catch (...) {
+                error = std::current_exception();
+                dialog.reject();
+            }
+        });
+    }
     dialog.exec();
     if (m_engine)
         m_engine->StorePreviewWindowSize(dialog.size());
@@ -238,6 +334,11 @@ bool TComponentPrinter::Print(TReportLink &link, bool showDialog, QWidget *paren
 {
     QPrinter printer(QPrinter::HighResolution);
     PreparePrinter(printer, link);
+    return PrintOn(printer, link, showDialog, parent);
+}
+
+bool TComponentPrinter::PrintOn(QPrinter &printer, TReportLink &link, bool showDialog, QWidget *parent)
+{
     if (showDialog) {
         bool accepted;
         if (const auto &seam = PrintingSeams().PrintDialog) {

@@ -14,6 +14,7 @@ class QWidget;
 namespace korv {
 
 class TOutputProgress;
+class TOutputProgressWindow;
 class TReportLink;
 
 // How the preview window presents itself: with the ribbon of the main
@@ -77,8 +78,10 @@ public:
     void SaveToRegistry(const QString &keyPath) const;
     void LoadFromRegistry(const QString &keyPath);
 
-    // The preview window, modal; the user may print from it.
-    void Preview(TReportLink &link, QWidget *parent = nullptr);
+    // The preview window, modal; the user may print from it. With a
+    // progress window of the work before it (a search), the preview is
+    // prepared under that window, and a Cancel there shows no preview.
+    void Preview(TReportLink &link, QWidget *parent = nullptr, TOutputProgressWindow *progress = nullptr);
     // Prints, after the print dialog when asked; false when the user
     // cancelled the dialog or the printing. An orientation chosen in the dialog becomes the link's
     // (its current style's when it has one).
@@ -92,8 +95,11 @@ public:
 
 private:
     void PreparePrinter(QPrinter &printer, const TReportLink &link) const;
+    // Print on a printer already prepared (the preview's, say).
+    bool PrintOn(QPrinter &printer, TReportLink &link, bool showDialog, QWidget *parent);
     // Lays out and paints every page; 0 when the progress was cancelled. A
-    // job (not a preview) is then given up where the printer can.
+    // job (not a preview) is then given up where the printer can, and a PDF
+    // file is written whole or not at all.
     int Render(TReportLink &link, QPrinter &printer, TOutputProgress *progress = nullptr, bool job = true);
 
     TPrintEngine *m_engine = nullptr;

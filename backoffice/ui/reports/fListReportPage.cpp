@@ -11,6 +11,7 @@
 #include "widgets/ReportLink.h"
 
 #include <QLocale>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
@@ -81,10 +82,10 @@ void TListReportPage::Finish(int groupColumn, int sortColumn)
     m_grid->SetAllGroupsExpanded(true);
 }
 
-void TListReportPage::Print(const QString &title)
+void TListReportPage::Print(const QString &title, TOutputProgressWindow *progress)
 {
     m_link->SetReportTitle(title);
-    PreviewReportLink(*m_link, window());
+    PreviewReportLink(*m_link, window(), true, true, progress);
 }
 
 bool TListReportPage::ExportToFile()
@@ -107,6 +108,10 @@ bool TPaymentReportPage::PopulateFromSearchCriteria(const TPaymentSearchCriteria
     if (!data)
         return true;
     const BusyCursorScope busy;
+    // The rows are summed and grouped once, when all are in, not at every
+    // pass of the events the progress lets through.
+    Grid()->GroupingModel()->BeginChange();
+    auto change = qScopeGuard([this] { Grid()->GroupingModel()->EndChange(); });
     if (!OutputGoesOn(progress, 0))
         return false;
     TQBReceivedPaymentList &payments = *data->GetReceivedPayments();
@@ -122,6 +127,8 @@ bool TPaymentReportPage::PopulateFromSearchCriteria(const TPaymentSearchCriteria
             continue;
         AppendRecord(TColumnTable<TQBReceivedPayment>(PaymentColumns), payment);
     }
+    change.dismiss();
+    Grid()->GroupingModel()->EndChange();
     Finish(MethodColumn, TransactionDateColumn);
     return true;
 }

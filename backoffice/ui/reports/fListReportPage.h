@@ -15,6 +15,7 @@ namespace korv {
 
 class TGridReportLink;
 class TOutputProgress;
+class TOutputProgressWindow;
 
 class TListReportPage : public QFrame {
     Q_OBJECT
@@ -31,8 +32,9 @@ public:
     QStandardItemModel *Model() const { return m_model; }
     TGridReportLink *ReportLink() const { return m_link.get(); }
 
-    // The print preview under the report title.
-    void Print(const QString &title);
+    // The print preview under the report title, prepared under the progress
+    // window of the search before it when given.
+    void Print(const QString &title, TOutputProgressWindow *progress = nullptr);
     // Asks for a file and writes the grid to it; false when cancelled.
     bool ExportToFile();
 

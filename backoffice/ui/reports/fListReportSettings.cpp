@@ -35,13 +35,21 @@ namespace korv {
 
 namespace {
 
-// The search a report runs before it prints or exports, under a progress
-// window of its own once it has taken about a second; false when cancelled.
-template <class TPage, class TCriteria>
-bool Searched(const TCriteria &criteria, TPage &page, const QString &instruction, QWidget *form)
+// The search a report runs before it prints or exports, then the preview or
+// the export. One progress window goes from the search to the preview: it
+// shows at once, since the query blocks before the search can step, and a
+// Cancel at any moment there leaves no preview and no file.
+template <class TPage, class TCriteria, class TPrint>
+void SearchAndOutput(TPage &page, const TCriteria &criteria, const QString &instruction, QWidget *form,
+                     bool exportToFile, TPrint print)
 {
-    TOutputProgressWindow progress(instruction, form);
-    return page.PopulateFromSearchCriteria(criteria, &progress);
+    TOutputProgressWindow progress(instruction, form, 0);
+    if (!page.PopulateFromSearchCriteria(criteria, &progress))
+        return;
+    if (!exportToFile)
+        print(&progress);
+    else if (progress.Finish())
+        page.ExportToFile();
 }
 
 } // namespace
@@ -241,12 +249,8 @@ void TPaymentReportSettingsForm::RunReport(bool exportToFile)
     };
     criteria.FromAmount = cents(AmountOf(FromBalanceEdit()));
     criteria.ToAmount = cents(AmountOf(ToBalanceEdit()));
-    if (!Searched(criteria, page, QStringLiteral("Searching for the payments"), this))
-        return;
-    if (exportToFile)
-        page.ExportToFile();
-    else
-        page.Print(QStringLiteral("Payment List"));
+    SearchAndOutput(page, criteria, QStringLiteral("Searching for the payments"), this, exportToFile,
+                    [&page](TOutputProgressWindow *progress) { page.Print(QStringLiteral("Payment List"), progress); });
 }
 
 void TPaymentReportSettingsForm::PngBitBtn1Click()
@@ -294,12 +298,8 @@ void TTransactionReportSettingsForm::RunReport(bool exportToFile)
     criteria.ToDate = ToDate(ToEdit()->date());
     criteria.FromAmount = AmountOf(FromBalanceEdit());
     criteria.ToAmount = AmountOf(ToBalanceEdit());
-    if (!Searched(criteria, page, QStringLiteral("Searching for the transactions"), this))
-        return;
-    if (exportToFile)
-        page.ExportToFile();
-    else
-        page.Print();
+    SearchAndOutput(page, criteria, QStringLiteral("Searching for the transactions"), this, exportToFile,
+                    [&page](TOutputProgressWindow *progress) { page.Print(progress); });
 }
 
 void TTransactionReportSettingsForm::PngBitBtn1Click()

@@ -527,9 +527,14 @@ void TTransactionsPage::SaveLayout()
 
 void TTransactionsPage::Print()
 {
+    Print(nullptr);
+}
+
+void TTransactionsPage::Print(TOutputProgressWindow *progress)
+{
     TBasePage::Print();
     m_link->SetReportTitle(QStringLiteral("Transaction List"));
-    PreviewReportLink(*m_link, window(), false, false);
+    PreviewReportLink(*m_link, window(), false, false, progress);
 }
 
 bool TTransactionsPage::CanPrint()

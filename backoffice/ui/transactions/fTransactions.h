@@ -18,6 +18,7 @@ class DataGrid;
 class TGridReportLink;
 class TItemRowsModel;
 class TOutputProgress;
+class TOutputProgressWindow;
 class TkxMessageReceiver;
 class TibqTransaction;
 
@@ -83,6 +84,9 @@ public:
     void LoadLayout() override;
     void SaveLayout() override;
     void Print() override;
+    // The same preview, prepared under the progress window of the search
+    // before it (a report's).
+    void Print(TOutputProgressWindow *progress);
     bool CanPrint() override;
     void RefreshPage() override;
     bool CanRefresh() override { return true; }

@@ -5,9 +5,13 @@
 
 #include "ReportsFixture.h"
 
+#include "widgets/GridFooter.h"
+#include "widgets/GridGroupingModel.h"
 #include "widgets/OutputProgress.h"
 
 #include <QDialogButtonBox>
+#include <QMouseEvent>
+#include <QSet>
 #include <QThread>
 
 namespace korv::test {
@@ -292,52 +296,135 @@ TEST_F(ReportsTest, TheTransactionReportKeepsOnlyThePrintedCellsOfARow)
     EXPECT_EQ(lines.filter(QRegularExpression(u"\t1001\t112.50\tEstimate$"_s)).size(), 1);
 }
 
-// A search that takes over a second shows its progress window before the
-// report; Cancel there stops it: no preview, no file, the settings as they were.
-TEST_F(ReportsTest, ALongSearchBeforeAReportShowsItsProgressAndStopsOnCancel)
+// The progress window of a report: one window from the click to the preview
+// (or the file dialog), up before the query is sent; a click on Cancel, taken
+// whenever the window next handles the user's input, stops the report at any
+// moment: while the query runs, at the first row, at the last one. Nothing is
+// previewed or written and the settings stay as they were.
+TEST_F(ReportsTest, OneProgressWindowRunsFromTheClickToThePreviewAndCancelStopsItAtAnyMoment)
 {
-    m_intercept = [](const testsvc::TQBStandInRequest &request) {
-        if (request.Text.contains(u"TransactionQueryRq"_s) || request.Text.contains(u"ReceivePaymentQueryRq"_s))
-            QThread::msleep(TOutputProgressWindow::ShowAfterMs + 100);
+    const auto progressWindow = []() -> QWidget * {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->objectName() == u"OutputProgressDialog"_s && window->isVisible())
+                return window;
+        return nullptr;
+    };
+    QSet<QWidget *> windows;
+    const auto track = [&] {
+        if (QWidget *window = progressWindow())
+            windows.insert(window);
+    };
+    // As a user's click comes: queued until the window takes its input.
+    const auto clickCancel = [&] {
+        QWidget *window = progressWindow();
+        ASSERT_NE(window, nullptr);
+        QPushButton *cancel = window->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel);
+        const QPointF at = QRectF(cancel->rect()).center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(cancel, new QMouseEvent(type, at, cancel->mapToGlobal(at), Qt::LeftButton,
+                                                                type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                                 : Qt::NoButton,
+                                                                Qt::NoModifier));
+    };
+    enum Moment { Never, WhileTheQueryRuns, AtTheFirstRow, AtTheLastRow };
+    Moment cancelAt = Never;
+    int rows = 0, lastRow = 0, queries = 0, queriesWithAWindow = 0;
+    QDialog *form = nullptr;
+    m_intercept = [&](const testsvc::TQBStandInRequest &request) {
+        if (!request.Text.contains(u"TransactionQueryRq"_s) && !request.Text.contains(u"ReceivePaymentQueryRq"_s)
+            && !request.Text.contains(u"EstimateQueryRq"_s) && !request.Text.contains(u"InvoiceQueryRq"_s)
+            && !request.Text.contains(u"SalesOrderQueryRq"_s))
+            return QByteArray();
+        ++queries;
+        track();
+        queriesWithAWindow += progressWindow() != nullptr;
+        if (queries == 1) {
+            DataGrid *grid = form->findChild<DataGrid *>();
+            QObject::connect(grid->Model(), &QAbstractItemModel::rowsInserted, grid, [&, grid] {
+                rows = grid->Model()->rowCount();
+                track();
+                if ((cancelAt == AtTheFirstRow && rows == 1) || (cancelAt == AtTheLastRow && rows == lastRow))
+                    clickCancel();
+            });
+        }
+        if (cancelAt == WhileTheQueryRuns && queries == 1)
+            clickCancel();
         return QByteArray();
     };
-    // Cancels the progress window as soon as it shows.
-    int shown = 0;
-    QTimer canceller;
-    canceller.setInterval(10);
-    QObject::connect(&canceller, &QTimer::timeout, [&shown] {
-        for (QWidget *window : QApplication::topLevelWidgets())
-            if (window->objectName() == u"OutputProgressDialog"_s && window->isVisible()) {
-                ++shown;
-                window->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
-            }
-    });
-    canceller.start();
     QTemporaryDir folder;
     m_exportFile = folder.filePath(u"history.csv"_s);
     TTransactionReportSettingsForm transaction(nullptr, QDate(2010, 3, 20));
     TPaymentReportSettingsForm payment(nullptr, QDate(2010, 3, 20));
     const std::pair<TListReportSettingsForm *, QPushButton *> forms[] = {{&transaction, transaction.ExportButton()},
                                                                          {&payment, payment.ExportButton()}};
-    for (const auto &[form, exportButton] : forms) {
-        form->show();
-        form->ThisMonthRadioButton()->click();
-        for (QPushButton *button : {form->ReportButton(), exportButton}) {
-            SCOPED_TRACE((form->objectName() + u' ' + button->text()).toStdString());
-            const int before = shown;
-            button->click();
-            EXPECT_EQ(shown, before + 1);
-            EXPECT_EQ(m_shown.previews, 0);
-            EXPECT_FALSE(QFile::exists(m_exportFile));
-            EXPECT_TRUE(form->isVisible() && form->isEnabled());
-            EXPECT_TRUE(form->ThisMonthRadioButton()->isChecked());
+    for (const auto &[settings, exportButton] : forms) {
+        form = settings;
+        settings->show();
+        settings->ThisMonthRadioButton()->click();
+        for (QPushButton *button : {settings->ReportButton(), exportButton}) {
+            for (const Moment moment : {Never, WhileTheQueryRuns, AtTheFirstRow, AtTheLastRow}) {
+                SCOPED_TRACE((settings->objectName() + u' ' + button->text() + u" cancelled at %1"_s.arg(moment))
+                                 .toStdString());
+                cancelAt = moment;
+                windows.clear();
+                rows = queries = queriesWithAWindow = 0;
+                const int previews = m_shown.previews;
+                button->click();
+                EXPECT_GT(queries, 0);
+                EXPECT_EQ(queriesWithAWindow, queries);
+                EXPECT_EQ(windows.size(), 1);
+                EXPECT_EQ(progressWindow(), nullptr);
+                if (moment == Never) {
+                    ASSERT_GT(rows, 1);
+                    lastRow = rows;
+                    EXPECT_EQ(m_shown.previews, previews + (button == exportButton ? 0 : 1));
+                    EXPECT_EQ(QFile::exists(m_exportFile), button == exportButton);
+                    QFile::remove(m_exportFile);
+                    continue;
+                }
+                EXPECT_EQ(m_shown.previews, previews);
+                EXPECT_FALSE(QFile::exists(m_exportFile));
+                EXPECT_TRUE(settings->isVisible() && settings->isEnabled());
+                EXPECT_TRUE(settings->ThisMonthRadioButton()->isChecked());
+            }
         }
     }
-    // Answered at once, the same settings report as ever.
-    m_intercept = {};
-    transaction.ReportButton()->click();
-    EXPECT_EQ(m_shown.previews, 1);
-    EXPECT_EQ(shown, 4);
+}
+
+// Payment History's search lets events through at every step (its
+// progress); the footer is summed once all rows are in, not at every pass.
+TEST_F(ReportsTest, PaymentHistorySumsItsFooterOnceItsRowsAreIn)
+{
+    TPaymentReportPage page;
+    int summed = 0;
+    page.Grid()->SetSummaryFormatter([&summed](int, SummaryKind, double value) {
+        ++summed;
+        return QString::number(value, 'f', 2);
+    });
+    struct EveryStep : TOutputProgress {
+        int steps = 0;
+        bool Step(double) override
+        {
+            ++steps;
+            QCoreApplication::processEvents();
+            return true;
+        }
+    } progress;
+    QCoreApplication::processEvents();
+    summed = 0;
+    TPaymentSearchCriteria criteria;
+    criteria.FromDate = QDate(2010, 1, 1);
+    criteria.ToDate = QDate(2010, 12, 31);
+    ASSERT_TRUE(page.PopulateFromSearchCriteria(criteria, &progress));
+    const int rows = page.Model()->rowCount();
+    ASSERT_GT(rows, 1);
+    EXPECT_EQ(summed, 0) << "summed during a fill of " << rows << " rows in " << progress.steps << " steps";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(summed, 1);   // the one summed column
+    double total = 0;
+    for (int row = 0; row < rows; ++row)
+        total += page.Model()->index(row, TPaymentReportPage::AmountColumn).data(TListReportPage::ValueRole).toDouble();
+    EXPECT_EQ(page.Grid()->Footer()->CellText(TPaymentReportPage::AmountColumn), QString::number(total, 'f', 2));
 }
 
 // Tab goes from the amounts through the date span to Report and Cancel.

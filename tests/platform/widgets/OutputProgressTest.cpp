@@ -10,9 +10,11 @@
 #include "widgets/ReportLink.h"
 #include "widgets/TaskDialog.h"
 
+#include <QAction>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -112,6 +114,155 @@ TEST(OutputProgress, ALongPrintOrPreviewShowsItsProgressAndStopsOnCancel)
         }
     }
     PrintingSeams().PrintDialog = {};
+}
+
+// A report that previews at once and paints slowly once it is printed.
+class PrintedSlowlyLink : public TReportLink {
+public:
+    static constexpr int Pages = 60;
+    PrintedSlowlyLink() : TReportLink(QStringLiteral("PrintedSlowly")) {}
+    bool printing = false;
+    int printed = 0;
+
+protected:
+    bool AcceptsComponent(QObject *) const override { return true; }
+    int Paginate(QPaintDevice *, const QSizeF &) override { return Pages; }
+    void PaintContent(QPainter &painter, int index, const QRectF &rect) override
+    {
+        if (printing) {
+            QThread::msleep(50);
+            ++printed;
+        }
+        painter.drawText(rect, QString::number(index));
+    }
+};
+
+// Print from the preview window, to a PDF file, cancelled while it prints:
+// the job is given up, so no page reaches the file, and the file that was
+// there stays as it was, while the pages are painted and after.
+TEST(OutputProgress, PrintingFromThePreviewStopsOnCancelAndWritesNothing)
+{
+    const QString pdf = test::Folders().root + QStringLiteral("/from-preview.pdf");
+    const auto contents = [&pdf] {
+        QFile file(pdf);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+    };
+    {
+        QFile old(pdf);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    const auto toPdf = [&pdf](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+    };
+    PrintingSeams().PrintDialog = [&toPdf](QPrinter &printer) {
+        toPdf(printer);
+        return true;
+    };
+    PrintedSlowlyLink link;
+    bool printAsked = false, cancelled = false;
+    QByteArray whilePrinting;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            if (auto *preview = qobject_cast<QPrintPreviewDialog *>(window)) {
+                if (cancelled) {
+                    preview->reject();
+                } else if (!printAsked) {
+                    printAsked = true;
+                    toPdf(*preview->printer());
+                    link.printing = true;
+                    for (QAction *action : preview->findChildren<QAction *>())
+                        if (action->text() == QStringLiteral("Print"))
+                            QTimer::singleShot(0, action, &QAction::trigger);
+                }
+            } else if (auto *dialog = qobject_cast<QDialog *>(window);
+                       dialog && dialog->inherits("QPrintDialog")) {
+                dialog->accept();   // the system's own print dialog, as it stands
+            } else if (window->objectName() == QStringLiteral("OutputProgressDialog") && link.printing && !cancelled) {
+                whilePrinting = contents();
+                cancelled = true;
+                window->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+            }
+        }
+    });
+    poll.start();
+    TComponentPrinter printer;
+    printer.Preview(link);
+    PrintingSeams().PrintDialog = {};
+    ASSERT_TRUE(printAsked);
+    EXPECT_TRUE(cancelled);
+    EXPECT_GT(link.printed, 0);
+    EXPECT_LT(link.printed, PrintedSlowlyLink::Pages);
+    EXPECT_EQ(whilePrinting, QByteArray("old"));
+    EXPECT_EQ(contents(), QByteArray("old"));
+    QFile::remove(pdf);
+}
+
+// Sees every window that is about to show, before the window itself does.
+struct ShowWatch : QObject {
+    std::function<void(QWidget *)> act;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType())
+            act(static_cast<QWidget *>(watched));
+        return false;
+    }
+};
+
+// A preview prepared under the window of the work before it (a report's
+// search): the same window stays up until the preview shows, and a Cancel
+// clicked up to that moment shows no preview.
+TEST(OutputProgress, APreviewCarriesOnTheWindowOfTheWorkBeforeIt)
+{
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel);
+        PrintedSlowlyLink link;
+        TOutputProgressWindow search(QStringLiteral("Searching"), nullptr, 0);
+        ASSERT_TRUE(search.Step(0));
+        QWidget *window = search.Dialog() ? search.Dialog()->Window() : nullptr;
+        ASSERT_TRUE(window && window->isVisible());
+        bool upAtShow = false, previewOnScreen = false;
+        ShowWatch watch;
+        watch.act = [&](QWidget *shown) {
+            if (!qobject_cast<QPrintPreviewDialog *>(shown))
+                return;
+            upAtShow = window->isVisible();
+            if (!cancel)
+                return;
+            // The click comes as the preview is about to show.
+            QPushButton *button = window->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel);
+            const QPointF at = QRectF(button->rect()).center();
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(button, new QMouseEvent(type, at, button->mapToGlobal(at), Qt::LeftButton,
+                                                                    type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                                     : Qt::NoButton,
+                                                                    Qt::NoModifier));
+        };
+        qApp->installEventFilter(&watch);
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *preview = qobject_cast<QPrintPreviewDialog *>(top);
+                    preview && preview->isVisible() && !preview->testAttribute(Qt::WA_DontShowOnScreen)) {
+                    previewOnScreen = true;
+                    preview->reject();
+                }
+        });
+        poll.start();
+        TComponentPrinter printer;
+        printer.Preview(link, nullptr, &search);
+        qApp->removeEventFilter(&watch);
+        EXPECT_TRUE(upAtShow);
+        EXPECT_EQ(previewOnScreen, !cancel);
+        EXPECT_EQ(search.Cancelled(), cancel);
+        EXPECT_FALSE(search.Dialog() && search.Dialog()->IsShowing());
+    }
 }
 
 // Cancels after some steps.
