@@ -46,6 +46,8 @@ private:
 class TOutputProgressWindow : public TOutputProgress {
 public:
     static constexpr int ShowAfterMs = 1000;
+    // A search the user waits on shows sooner than an output.
+    static constexpr int SearchShowsAfterMs = 500;
 
     // instruction: what is being made ("Exporting the report"). With
     // showAfterMs 0 the window shows at the first step, painted before the

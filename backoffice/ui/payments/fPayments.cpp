@@ -145,7 +145,8 @@ TPaymentsPage::~TPaymentsPage() = default;
 
 bool TPaymentsPage::Find(const TPaymentSearchCriteria &criteria)
 {
-    TOutputProgressWindow progress(QStringLiteral("Searching for the payments"), this);
+    TOutputProgressWindow progress(QStringLiteral("Searching for the payments"), this,
+                                   TOutputProgressWindow::SearchShowsAfterMs);
     return PopulateFromSearchCriteria(criteria, &progress);
 }
 

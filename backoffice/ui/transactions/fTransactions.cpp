@@ -366,7 +366,8 @@ bool TTransactionsPage::PopulateFromSearchCriteria(const TTransactionSearchCrite
 
 bool TTransactionsPage::Find(const TTransactionSearchCriteria &criteria)
 {
-    TOutputProgressWindow progress(QStringLiteral("Searching for the transactions"), this);
+    TOutputProgressWindow progress(QStringLiteral("Searching for the transactions"), this,
+                                   TOutputProgressWindow::SearchShowsAfterMs);
     return PopulateFromSearchCriteria(criteria, &progress);
 }
 
