@@ -7,6 +7,7 @@
 // its rows as items.
 
 #include "widgets/DataGrid.h"
+#include "widgets/GridGroupingModel.h"
 
 #include <QAbstractTableModel>
 #include <QSignalBlocker>
@@ -212,6 +213,24 @@ public:
         endInsertRows();
     }
 };
+
+// The rows a search found take the place of the grid's rows in one insertion,
+// grouped once when all are in; until then the grid shows the rows it had.
+// The rows of a cancelled search are freed and the shown rows stay.
+inline void TakeFoundRows(DataGrid *grid, TItemRowsModel *model, QList<QList<QStandardItem *>> found, bool cancelled)
+{
+    if (cancelled) {
+        for (const QList<QStandardItem *> &row : std::as_const(found))
+            qDeleteAll(row);
+        return;
+    }
+    grid->setUpdatesEnabled(false);
+    grid->GroupingModel()->BeginChange();
+    model->removeRows(0, model->rowCount());
+    model->AppendRows(std::move(found));
+    grid->GroupingModel()->EndChange();
+    grid->setUpdatesEnabled(true);
+}
 
 // Read-only rows of records, one column per row of the table.
 template <class TRecord> class TColumnTableModel : public QAbstractTableModel {

@@ -331,20 +331,8 @@ bool TTransactionsPage::PopulateFromSearchCriteria(const TTransactionSearchCrite
     QList<QList<QStandardItem *>> found;
     bool cancelled = false;
     const auto finish = qScopeGuard([this, &elapsed, &found, &cancelled] {
-        if (cancelled) {
-            for (const QList<QStandardItem *> &row : std::as_const(found))
-                qDeleteAll(row);
-        } else {
-            // The rows are grouped once, when all are in, and opened in one go;
-            // until then the grid shows the rows it had.
-            m_grid->setUpdatesEnabled(false);
-            m_grid->GroupingModel()->BeginChange();
-            m_model->removeRows(0, m_model->rowCount());
-            m_model->AppendRows(std::move(found));
-            m_grid->GroupingModel()->EndChange();
-        }
+        TakeFoundRows(m_grid, m_model, std::move(found), cancelled);
         if (!cancelled) {
-            m_grid->setUpdatesEnabled(true);
             m_grid->SetAllGroupsExpanded(true);
             FocusFirstDataRow(m_grid);
         }
