@@ -5,12 +5,13 @@
 
 #include "ReportsFixture.h"
 
+#include "PostClick.h"
+
 #include "widgets/GridFooter.h"
 #include "widgets/GridGroupingModel.h"
 #include "widgets/OutputProgress.h"
 
 #include <QDialogButtonBox>
-#include <QMouseEvent>
 #include <QSet>
 #include <QThread>
 
@@ -319,12 +320,7 @@ TEST_F(ReportsTest, OneProgressWindowRunsFromTheClickToThePreviewAndCancelStopsI
         QWidget *window = progressWindow();
         ASSERT_NE(window, nullptr);
         QPushButton *cancel = window->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel);
-        const QPointF at = QRectF(cancel->rect()).center();
-        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-            QCoreApplication::postEvent(cancel, new QMouseEvent(type, at, cancel->mapToGlobal(at), Qt::LeftButton,
-                                                                type == QEvent::MouseButtonPress ? Qt::LeftButton
-                                                                                                 : Qt::NoButton,
-                                                                Qt::NoModifier));
+        test::PostClick(cancel);
     };
     enum Moment { Never, WhileTheQueryRuns, AtTheFirstRow, AtTheLastRow };
     Moment cancelAt = Never;

@@ -1,6 +1,7 @@
 // Long prints, previews and exports: their progress window after about a
 // second, and Cancel, which leaves nothing behind.
 
+#include "PostClick.h"
 #include "TestEnvironment.h"
 #include "WidgetTestSupport.h"
 #include "widgets/DataGrid.h"
@@ -14,7 +15,6 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -236,12 +236,7 @@ TEST(OutputProgress, APreviewCarriesOnTheWindowOfTheWorkBeforeIt)
                 return;
             // The click comes as the preview is about to show.
             QPushButton *button = window->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel);
-            const QPointF at = QRectF(button->rect()).center();
-            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-                QCoreApplication::postEvent(button, new QMouseEvent(type, at, button->mapToGlobal(at), Qt::LeftButton,
-                                                                    type == QEvent::MouseButtonPress ? Qt::LeftButton
-                                                                                                     : Qt::NoButton,
-                                                                    Qt::NoModifier));
+            test::PostClick(button);
         };
         qApp->installEventFilter(&watch);
         QTimer poll;
