@@ -15,6 +15,7 @@
 #include "widgets/FixedPageReportLink.h"
 #include "widgets/GridFilter.h"
 #include "widgets/GridGroupingModel.h"
+#include "ProgressWindowEscaper.h"
 #include "widgets/OutputProgress.h"
 #include "widgets/ReportLink.h"
 #include "widgets/PrintingSystem.h"
@@ -251,20 +252,10 @@ TEST_F(PaymentWindowsTest, ALongFindOfPaymentsShowsItsProgressAndEscapeKeepsTheR
             QThread::msleep(TOutputProgressWindow::ShowAfterMs + 100);
         return QByteArray();
     };
-    int shown = 0;
-    QTimer escaper;
-    escaper.setInterval(10);
-    QObject::connect(&escaper, &QTimer::timeout, [&shown] {
-        for (QWidget *window : QApplication::topLevelWidgets())
-            if (window->objectName() == u"OutputProgressDialog"_s && window->isVisible()) {
-                ++shown;
-                QTest::keyClick(window, Qt::Key_Escape);
-            }
-    });
-    escaper.start();
+    korv::test::TProgressWindowEscaper escaper;
     select.ResetActionExecute();
     select.FindAction()->trigger();
-    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(escaper.Shown(), 1);
     EXPECT_EQ(refs(), QStringList({u"P-1"_s}));
     EXPECT_EQ(page.Criteria().CustomerName, u"Pat Payne"_s);
     EXPECT_TRUE(page.isEnabled());
@@ -273,7 +264,7 @@ TEST_F(PaymentWindowsTest, ALongFindOfPaymentsShowsItsProgressAndEscapeKeepsTheR
     // Answered at once, the same Find shows no window and every payment.
     m_intercept = {};
     select.FindAction()->trigger();
-    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(escaper.Shown(), 1);
     EXPECT_TRUE(refs().contains(u"F-1"_s) && refs().contains(u"P-1"_s)) << refs().join(u' ').toStdString();
     TPaymentSelectFrame::SetPageProvider({});
 }

@@ -4,6 +4,7 @@
 
 #include "TransactionsFixture.h"
 
+#include "ProgressWindowEscaper.h"
 #include "widgets/OutputProgress.h"
 
 #include <QSortFilterProxyModel>
@@ -355,19 +356,9 @@ TEST_F(TransactionsTest, ALongFindShowsItsProgressAndEscapeKeepsTheRowsBefore)
             QThread::msleep(TOutputProgressWindow::ShowAfterMs + 100);
         return QByteArray();
     };
-    int shown = 0;
-    QTimer escaper;
-    escaper.setInterval(10);
-    QObject::connect(&escaper, &QTimer::timeout, [&shown] {
-        for (QWidget *window : QApplication::topLevelWidgets())
-            if (window->objectName() == u"OutputProgressDialog"_s && window->isVisible()) {
-                ++shown;
-                QTest::keyClick(window, Qt::Key_Escape);
-            }
-    });
-    escaper.start();
+    korv::test::TProgressWindowEscaper escaper;
     EXPECT_FALSE(m_page->Find(Criteria(QString(), QDate(), QDate())));
-    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(escaper.Shown(), 1);
     EXPECT_EQ(Refs(), before);
     EXPECT_EQ(Shown().size(), before.size() + 1) << "grouped as before";
     EXPECT_EQ(m_page->SearchCriteria().CustomerName, u"Chris Carter"_s);
@@ -377,7 +368,7 @@ TEST_F(TransactionsTest, ALongFindShowsItsProgressAndEscapeKeepsTheRowsBefore)
     // Answered at once, a Find shows no window and replaces the rows.
     m_intercept = {};
     EXPECT_TRUE(m_page->Find(Criteria(QString(), QDate(), QDate())));
-    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(escaper.Shown(), 1);
     EXPECT_GT(Refs().size(), 20);
 }
 
