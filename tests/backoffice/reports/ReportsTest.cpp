@@ -337,9 +337,11 @@ TEST_F(ReportsTest, OneProgressWindowRunsFromTheClickToThePreviewAndCancelStopsI
         if (queries == 1) {
             DataGrid *grid = form->findChild<DataGrid *>();
             QObject::connect(grid->Model(), &QAbstractItemModel::rowsInserted, grid, [&, grid] {
+                // A page may take its rows one by one or all at once.
+                const bool first = rows == 0;
                 rows = grid->Model()->rowCount();
                 track();
-                if ((cancelAt == AtTheFirstRow && rows == 1) || (cancelAt == AtTheLastRow && rows == lastRow))
+                if ((cancelAt == AtTheFirstRow && first) || (cancelAt == AtTheLastRow && rows >= lastRow))
                     clickCancel();
             });
         }
