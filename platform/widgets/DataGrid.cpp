@@ -557,6 +557,12 @@ int DataGrid::SourceRow(int viewRow) const
     return m_proxy->mapToSource(m_proxy->index(proxyRow, 0)).row();
 }
 
+int DataGrid::ViewRow(int sourceRow) const
+{
+    const QModelIndex proxied = m_proxy->mapFromSource(m_proxy->sourceModel()->index(sourceRow, 0));
+    return proxied.isValid() ? m_grouping->RowOfSource(proxied.row()) : -1;
+}
+
 void DataGrid::SetValueRole(int role)
 {
     m_valueRole = role;

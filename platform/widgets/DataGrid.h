@@ -72,6 +72,8 @@ public:
     GridGroupingModel *GroupingModel() const { return m_grouping; }
     // The source row of a row of the view; -1 for a group row.
     int SourceRow(int viewRow) const;
+    // The row of the view that shows a source row; -1 while its group is closed.
+    int ViewRow(int sourceRow) const;
 
     // The role whose values are sorted and summed (display unless set).
     void SetValueRole(int role);

@@ -51,6 +51,17 @@ protected:
     QTemporaryDir m_folder;
 };
 
+// The merchant gateway's charge of 10.00 on the test card, signed on with
+// the connection ticket.
+QString ChargeRequest(const QString &ticket)
+{
+    return u"<?xml version=\"1.0\" ?><?qbmsxml version=\"4.1\"?><QBMSXML><SignonMsgsRq><SignonDesktopRq>"
+           "<ConnectionTicket>%1</ConnectionTicket></SignonDesktopRq></SignonMsgsRq><QBMSXMLMsgsRq>"
+           "<CustomerCreditCardChargeRq><CreditCardNumber>4111111111111111</CreditCardNumber><ExpirationMonth>12"
+           "</ExpirationMonth><ExpirationYear>2030</ExpirationYear><Amount>10.00</Amount>"
+           "</CustomerCreditCardChargeRq></QBMSXMLMsgsRq></QBMSXML>"_s.arg(ticket);
+}
+
 } // namespace
 
 TEST_F(SampleStoreTest, AnAppointmentAReplyAndASubmissionSurviveARestart)
@@ -142,13 +153,6 @@ TEST_F(SampleStoreTest, WithoutAFileEachStartIsFresh)
 // after the services start again on the same file.
 TEST_F(SampleStoreTest, AMerchantConnectionTicketSurvivesARestart)
 {
-    const auto charge = [](const QString &ticket) {
-        return u"<?xml version=\"1.0\" ?><?qbmsxml version=\"4.1\"?><QBMSXML><SignonMsgsRq><SignonDesktopRq>"
-               "<ConnectionTicket>%1</ConnectionTicket></SignonDesktopRq></SignonMsgsRq><QBMSXMLMsgsRq>"
-               "<CustomerCreditCardChargeRq><CreditCardNumber>4111111111111111</CreditCardNumber><ExpirationMonth>12"
-               "</ExpirationMonth><ExpirationYear>2030</ExpirationYear><Amount>10.00</Amount>"
-               "</CustomerCreditCardChargeRq></QBMSXMLMsgsRq></QBMSXML>"_s.arg(ticket);
-    };
     QString ticket;
     {
         TRun run;
@@ -157,9 +161,9 @@ TEST_F(SampleStoreTest, AMerchantConnectionTicketSurvivesARestart)
     }
     TRun again;
     TQBMSService merchant(again.content.Content());
-    const QString answer = merchant.Process(charge(ticket));
+    const QString answer = merchant.Process(ChargeRequest(ticket));
     EXPECT_TRUE(answer.contains(u"<CustomerCreditCardChargeRs statusCode=\"0\""_s)) << answer.toStdString();
-    EXPECT_TRUE(merchant.Process(charge(ticket + u"x"_s)).contains(u"statusCode=\"2000\""_s));
+    EXPECT_TRUE(merchant.Process(ChargeRequest(ticket + u"x"_s)).contains(u"statusCode=\"2000\""_s));
 }
 
 // Every view of the sign-up page issues a ticket; only the ones an account
@@ -167,12 +171,7 @@ TEST_F(SampleStoreTest, AMerchantConnectionTicketSurvivesARestart)
 TEST_F(SampleStoreTest, ViewsOfTheSignUpPageDoNotFillTheDataFile)
 {
     const auto charge = [](TQBMSService &merchant, const QString &ticket) {
-        const QString answer = merchant.Process(
-            u"<?xml version=\"1.0\" ?><?qbmsxml version=\"4.1\"?><QBMSXML><SignonMsgsRq><SignonDesktopRq>"
-            "<ConnectionTicket>%1</ConnectionTicket></SignonDesktopRq></SignonMsgsRq><QBMSXMLMsgsRq>"
-            "<CustomerCreditCardChargeRq><CreditCardNumber>4111111111111111</CreditCardNumber><ExpirationMonth>12"
-            "</ExpirationMonth><ExpirationYear>2030</ExpirationYear><Amount>10.00</Amount>"
-            "</CustomerCreditCardChargeRq></QBMSXMLMsgsRq></QBMSXML>"_s.arg(ticket));
+        const QString answer = merchant.Process(ChargeRequest(ticket));
         const qsizetype at = answer.indexOf(u"statusCode=\""_s);
         return (at < 0 ? answer : answer.mid(at + 12, answer.indexOf(u'"', at + 12) - at - 12)).toStdString();
     };

@@ -108,27 +108,27 @@ bool TPaymentReportPage::PopulateFromSearchCriteria(const TPaymentSearchCriteria
     if (!data)
         return true;
     const BusyCursorScope busy;
-    // The rows are summed and grouped once, when all are in, not at every
-    // pass of the events the progress lets through.
-    Grid()->GroupingModel()->BeginChange();
-    auto change = qScopeGuard([this] { Grid()->GroupingModel()->EndChange(); });
-    if (!OutputGoesOn(progress, 0))
-        return false;
-    TQBReceivedPaymentList &payments = *data->GetReceivedPayments();
-    const auto day = [](const QDate &date) { return date.isValid() ? ToDate(date) : 0.0; };
-    payments.Populate(PaymentQueryName(criteria), criteria.RefNumber, day(criteria.FromDate), day(criteria.ToDate));
-    for (int i = 0; i < payments.Count(); ++i) {
-        if (!OutputGoesOn(progress, double(i) / payments.Count())) {
-            Model()->removeRows(0, Model()->rowCount());
+    {
+        // The rows are summed and grouped once, when all are in, not at every
+        // pass of the events the progress lets through.
+        Grid()->GroupingModel()->BeginChange();
+        const auto change = qScopeGuard([this] { Grid()->GroupingModel()->EndChange(); });
+        if (!OutputGoesOn(progress, 0))
             return false;
+        TQBReceivedPaymentList &payments = *data->GetReceivedPayments();
+        const auto day = [](const QDate &date) { return date.isValid() ? ToDate(date) : 0.0; };
+        payments.Populate(PaymentQueryName(criteria), criteria.RefNumber, day(criteria.FromDate), day(criteria.ToDate));
+        for (int i = 0; i < payments.Count(); ++i) {
+            if (!OutputGoesOn(progress, double(i) / payments.Count())) {
+                Model()->removeRows(0, Model()->rowCount());
+                return false;
+            }
+            const TQBReceivedPayment &payment = *payments.GetItem(i);
+            if (!PaymentPassesSearch(payment, criteria))
+                continue;
+            AppendRecord(TColumnTable<TQBReceivedPayment>(PaymentColumns), payment);
         }
-        const TQBReceivedPayment &payment = *payments.GetItem(i);
-        if (!PaymentPassesSearch(payment, criteria))
-            continue;
-        AppendRecord(TColumnTable<TQBReceivedPayment>(PaymentColumns), payment);
     }
-    change.dismiss();
-    Grid()->GroupingModel()->EndChange();
     Finish(MethodColumn, TransactionDateColumn);
     return true;
 }

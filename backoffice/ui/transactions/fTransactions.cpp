@@ -299,7 +299,6 @@ TTransactionsPage::~TTransactionsPage()
     m_receiver.reset();
 }
 
-
 QStandardItemModel *TTransactionsPage::InvoiceModel() const
 {
     return m_model;
@@ -379,12 +378,7 @@ void TTransactionsPage::TransactionSaved(const TibqTransaction &transaction)
     const int row = FindTransactionRow(saved.TxnID);
     if (row < 0)
         return;
-    const auto shown = [this](int sourceRow) {
-        for (int viewRow = 0; viewRow < m_grid->View()->model()->rowCount(); ++viewRow)
-            if (m_grid->SourceRow(viewRow) == sourceRow)
-                return true;
-        return false;
-    };
+    const auto shown = [this](int sourceRow) { return m_grid->ViewRow(sourceRow) >= 0; };
     const bool wasShown = shown(row);
     // A search by number lists whatever it found, as Find does.
     const bool kept = !m_criteria.RefNumber.isEmpty() ||
