@@ -43,6 +43,7 @@
 #include "widgets/DataGrid.h"
 #include "uReportOutput.h"
 #include "widgets/IconTheme.h"
+#include "widgets/OutputProgress.h"
 #include "widgets/ReportLink.h"
 #include "widgets/TaskDialog.h"
 
@@ -201,6 +202,9 @@ const char *const Rows[] = {
     "  Export to CSV",
     "Receive Payments, saving a payment applied to 2,000 invoices (Transactions page open over all dates)",
     "  of it, waiting for the stand-in",
+    "Transactions page, Find over all dates: longest stretch without a progress step",
+    "Payments page, Find over all dates: longest stretch without a progress step",
+    "Payment History over all dates: longest stretch without a progress step",
 };
 
 bool IsCount(int r)
@@ -240,6 +244,29 @@ void PreviewAndClose(F &&print)
     });
     closer.start();
     print();
+}
+
+// The longest stretch in which a search steps no progress, from its start to
+// its end: its window can show no sooner and take no Cancel meanwhile.
+template <class F>
+double LongestWithoutAStep(F &&search)
+{
+    struct Steps : TOutputProgress {
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 longest = 0;
+        bool Step(double) override
+        {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+            return true;
+        }
+    } steps;
+    steps.clock.start();
+    search(&steps);
+    steps.Step(1);
+    return double(steps.longest) / 1e6;
 }
 
 TTransactionSearchCriteria Span(const QDate &from, const QDate &to)
@@ -315,6 +342,7 @@ void MeasurePayments(std::map<int, double> &row, const QString &scratch)
         });
         row[33] = g_standInMs;
         row[32] = page.Model()->rowCount();
+        row[42] = LongestWithoutAStep([&](TOutputProgress *steps) { page.PopulateFromSearchCriteria(all, steps); });
     }
     const auto filled = [&] {
         auto page = std::make_unique<TPaymentReportPage>(nullptr);
@@ -327,6 +355,11 @@ void MeasurePayments(std::map<int, double> &row, const QString &scratch)
     if (!page)
         page = filled();
     row[36] = page->Model()->rowCount();
+    row[43] = LongestWithoutAStep([&](TOutputProgress *steps) {
+        TPaymentReportPage searched(nullptr);
+        searched.hide();
+        searched.PopulateFromSearchCriteria(all, steps);
+    });
     Timed(row, 37, [&] { PreviewAndClose([&] { page->Print(QStringLiteral("Payment List")); }); });
     const QString file = scratch + QStringLiteral("/payments.csv");
     SetReportExportFileChooser([&](QWidget *) { return file; });
@@ -446,6 +479,9 @@ std::map<int, double> Measure(const QString &cachedFile, const QString &scratch,
         });
         row[34] = g_standInMs;
         MeasurePageExport(row, 26, page, scratch);
+        row[41] = LongestWithoutAStep([&](TOutputProgress *steps) {
+            page.PopulateFromSearchCriteria(Span(QDate(2000, 1, 1), QDate(2030, 12, 31)), steps);
+        });
     }
     Tell(row, told);
     MeasureHistory(row, 13, 28, Span(QDate(2025, 1, 1), QDate(2025, 12, 31)), scratch);

@@ -1,5 +1,6 @@
 #include "ibqTransport.h"
 
+#include "BlockingCall.h"
 #include "MachineSettings.h"
 #include "RODLLLibrary.h"
 #include "ROHTTPClient.h"
@@ -10,6 +11,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <mutex>
 
 namespace korv {
 
@@ -116,16 +118,34 @@ TLocalServer &LocalServer()
     return server;
 }
 
+// One exchange at a time, as the integrator's session takes them: an exchange
+// may run on a thread of its own while the calling thread handles events, and
+// a request made from those events waits for it; one made inside an exchange,
+// on its own thread, goes through.
+template <class F>
+auto Exchange(F &&exchange)
+{
+    return RunBlockingCall([&exchange] {
+        static std::recursive_mutex one;
+        const std::lock_guard lock(one);
+        return exchange();
+    });
+}
+
 QString SendLocal(const TibqConnectionString &connection, const QString &version, const QString &action,
                   const QString &text)
 {
-    if (LocalServer())
-        return Unframe(LocalServer()(Frame(connection, version, action, text)));
+    const QByteArray frame = Frame(connection, version, action, text);
+    if (const TLocalServer server = LocalServer())
+        return Unframe(Exchange([&server, &frame] { return server(frame); }));
     // One library per process, loaded once and kept, as a library location is.
     static TRODLLLibrary library;
-    library.SetFileName(StandInLibrary());
+    const QString file = StandInLibrary();
     try {
-        return Unframe(library.Call(Frame(connection, version, action, text)));
+        return Unframe(Exchange([&file, &frame] {
+            library.SetFileName(file);
+            return library.Call(frame);
+        }));
     } catch (const EROTransportError &e) {
         throw EIBizQB(ibq::ErrNoQuickBooks, QStringLiteral("QuickBooks could not be reached: %1").arg(e.Message()));
     }
@@ -158,8 +178,11 @@ QString SendRemote(const TibqConnectionString &connection, const QString &versio
                                        .toBase64();
     TROHTTPClient::Reply reply;
     try {
-        reply = client.Post(url.toString(), Frame(connection, version, QString(), text),
-                            {{"Content-Type", "text/plain; charset=utf-8"}, {"Authorization", "Basic " + credentials}});
+        const QByteArray frame = Frame(connection, version, QString(), text);
+        reply = Exchange([&] {
+            return client.Post(url.toString(), frame,
+                               {{"Content-Type", "text/plain; charset=utf-8"}, {"Authorization", "Basic " + credentials}});
+        });
     } catch (const EROTransportError &e) {
         throw EIBizQB(ibq::ErrNoQuickBooks, QStringLiteral("The remote connector could not be reached: %1").arg(e.Message()));
     }

@@ -1,4 +1,5 @@
 #include "uQBRequest.h"
+#include "BlockingCall.h"
 
 #include "Exception.h"
 #include "XmlTree.h"
@@ -59,7 +60,9 @@ void QBWalkResponse(const QString &response, const QString &queryRs,
                     const std::function<bool(const QString &)> &accept,
                     const std::function<void(const TXmlNode &)> &visit)
 {
-    const auto document = ParseXmlTree(response);
+    // Reading a long answer blocks as its query does: with a waiter installed
+    // it runs off this thread too.
+    const auto document = RunBlockingCall([&response] { return ParseXmlTree(response); });
     const TXmlNode *messages = document->FirstChild(QStringLiteral("QBXMLMsgsRs"));
     const TXmlNode *rs = messages ? messages->FirstChild(queryRs) : nullptr;
     if (!rs)

@@ -145,6 +145,7 @@ bool SearchObjects(TSchedulingData &data, const TTransactionSearchCriteria &crit
     search.QBXMLVersion = QStringLiteral("2.1");
     search.QueryType = queryTypes[int(kind)];
     try {
+        const TProgressWhileBlocked waiting(progress, 0);
         search.Search();
     } catch (const EibqObjSearch &error) {
         if (error.Code() != ibq::ErrNotFound)
@@ -223,9 +224,12 @@ bool SearchTransactions(TSchedulingData &data, const TTransactionSearchCriteria 
     const QString name =
         TransactionQuerySendsCustomer(criteria.FromDate, criteria.ToDate) ? criteria.CustomerName : QString();
     TQBTransactionList *list = data.GetTransactions();
-    list->Populate(criteria.Type, name, DatePart(criteria.FromDate), DatePart(criteria.ToDate), criteria.RefNumber,
-                   criteria.FromAmount ? QVariant(*criteria.FromAmount) : QVariant(),
-                   criteria.ToAmount ? QVariant(*criteria.ToAmount) : QVariant());
+    {
+        const TProgressWhileBlocked waiting(progress, 0);
+        list->Populate(criteria.Type, name, DatePart(criteria.FromDate), DatePart(criteria.ToDate), criteria.RefNumber,
+                       criteria.FromAmount ? QVariant(*criteria.FromAmount) : QVariant(),
+                       criteria.ToAmount ? QVariant(*criteria.ToAmount) : QVariant());
+    }
     for (int i = 0; i < list->Count(); ++i) {
         if (!OutputGoesOn(progress, double(i) / list->Count()))
             return false;

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "BlockingCall.h"
+
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -25,6 +29,24 @@ inline bool OutputGoesOn(TOutputProgress *progress, double done)
 {
     return !progress || progress->Step(done);
 }
+
+// While a call this thread waits for runs elsewhere (RunBlockingCall), the
+// progress is stepped where it stands, so that its window shows on time and
+// takes Cancel; once cancelled, the wait goes on painting until the call ends.
+class TProgressWhileBlocked {
+public:
+    TProgressWhileBlocked(TOutputProgress *progress, double done)
+    {
+        if (progress)
+            m_waiter.emplace([progress, done] {
+                if (!progress->Step(done))
+                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            });
+    }
+
+private:
+    std::optional<TBlockingCallWaiter> m_waiter;
+};
 
 // One part of a larger output: its own 0 to 1 is from..to of the whole.
 class TOutputProgressPart : public TOutputProgress {

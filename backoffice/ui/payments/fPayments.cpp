@@ -267,8 +267,11 @@ bool TPaymentsPage::PopulateFromSearchCriteria(const TPaymentSearchCriteria &cri
     const auto amount = [](const std::optional<Currency> &value) {
         return value ? QVariant(double(*value) / 10000.0) : QVariant();
     };
-    list->Populate(PaymentQueryName(criteria), criteria.RefNumber, date(criteria.FromDate), date(criteria.ToDate),
-                   amount(criteria.FromAmount), amount(criteria.ToAmount));
+    {
+        const TProgressWhileBlocked waiting(progress, 0);
+        list->Populate(PaymentQueryName(criteria), criteria.RefNumber, date(criteria.FromDate), date(criteria.ToDate),
+                       amount(criteria.FromAmount), amount(criteria.ToAmount));
+    }
     for (int i = 0; i < list->Count(); ++i) {
         if (!OutputGoesOn(progress, double(i) / list->Count())) {
             cancelled = true;

@@ -36,6 +36,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <tuple>
 
 using namespace korv;
@@ -247,15 +248,22 @@ TEST_F(PaymentWindowsTest, ALongFindOfPaymentsShowsItsProgressAndEscapeKeepsTheR
     select.FindAction()->trigger();
     ASSERT_EQ(refs(), QStringList({u"P-1"_s}));
 
-    m_intercept = [](const testsvc::TQBStandInRequest &request) {
-        if (request.Text.contains(u"ReceivePaymentQueryRq"_s))
+    // The query itself takes long: the window shows while it runs.
+    std::atomic<bool> answering = false;
+    m_intercept = [&answering](const testsvc::TQBStandInRequest &request) {
+        if (request.Text.contains(u"ReceivePaymentQueryRq"_s)) {
+            answering = true;
             QThread::msleep(TOutputProgressWindow::ShowAfterMs + 100);
+            answering = false;
+        }
         return QByteArray();
     };
-    korv::test::TProgressWindowEscaper escaper;
+    bool shownWhileAnswering = false;
+    korv::test::TProgressWindowEscaper escaper([&] { shownWhileAnswering = answering; });
     select.ResetActionExecute();
     select.FindAction()->trigger();
     EXPECT_EQ(escaper.Shown(), 1);
+    EXPECT_TRUE(shownWhileAnswering);
     EXPECT_EQ(refs(), QStringList({u"P-1"_s}));
     EXPECT_EQ(page.Criteria().CustomerName, u"Pat Payne"_s);
     EXPECT_TRUE(page.isEnabled());

@@ -11,8 +11,9 @@
 #include <QThread>
 #include <QTimer>
 
-#include <dlfcn.h>
+#include <atomic>
 #include <ctime>
+#include <dlfcn.h>
 
 namespace {
 // Local time is worked out through mktime, which reads the time zone.
@@ -351,14 +352,21 @@ TEST_F(TransactionsTest, ALongFindShowsItsProgressAndEscapeKeepsTheRowsBefore)
     m_page->Find(Criteria(u"Chris Carter"_s, QDate(), QDate()));
     const QStringList before = Refs();
     ASSERT_FALSE(before.isEmpty());
-    m_intercept = [](const testsvc::TQBStandInRequest &request) {
-        if (request.Text.contains(u"TransactionQueryRq"_s))
+    // The query itself takes long: the window shows while it runs.
+    std::atomic<bool> answering = false;
+    m_intercept = [&answering](const testsvc::TQBStandInRequest &request) {
+        if (request.Text.contains(u"TransactionQueryRq"_s)) {
+            answering = true;
             QThread::msleep(TOutputProgressWindow::ShowAfterMs + 100);
+            answering = false;
+        }
         return QByteArray();
     };
-    korv::test::TProgressWindowEscaper escaper;
+    bool shownWhileAnswering = false;
+    korv::test::TProgressWindowEscaper escaper([&] { shownWhileAnswering = answering; });
     EXPECT_FALSE(m_page->Find(Criteria(QString(), QDate(), QDate())));
     EXPECT_EQ(escaper.Shown(), 1);
+    EXPECT_TRUE(shownWhileAnswering);
     EXPECT_EQ(Refs(), before);
     EXPECT_EQ(Shown().size(), before.size() + 1) << "grouped as before";
     EXPECT_EQ(m_page->SearchCriteria().CustomerName, u"Chris Carter"_s);

@@ -1,6 +1,7 @@
 // Long prints, previews and exports: their progress window after about a
-// second, and Cancel, which leaves nothing behind.
+// second, and Cancel, which leaves nothing behind. Calls that block under it.
 
+#include "Exception.h"
 #include "PostClick.h"
 #include "TestEnvironment.h"
 #include "WidgetTestSupport.h"
@@ -20,9 +21,12 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using namespace korv;
 
@@ -302,3 +306,64 @@ TEST(OutputProgress, ACancelledExportWritesNothingAndKeepsTheOldFile)
 }
 
 } // namespace
+
+// A call that blocks (a query another program answers) under a progress
+// window: the window shows on time while the call runs elsewhere and takes
+// Escape then; the call's result and its failure come back as if it ran here.
+TEST(OutputProgress, AWindowShowsAndTakesCancelWhileABlockingCallRuns)
+{
+    const auto callThread = QThread::currentThread();
+    std::atomic<bool> calling = false;
+    const auto slowCall = [&calling](int ms) {
+        calling = true;
+        QThread::msleep(ms);
+        calling = false;
+        return QThread::currentThread();
+    };
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel);
+        TOutputProgressWindow progress(QStringLiteral("Searching"), nullptr, TOutputProgressWindow::SearchShowsAfterMs);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 shownAt = -1;
+        bool shownWhileCalling = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (shownAt >= 0 || !progress.Dialog() || !progress.Dialog()->IsShowing())
+                return;
+            shownAt = clock.elapsed();
+            shownWhileCalling = calling;
+            if (cancel)
+                QTest::keyClick(progress.Dialog()->Window(), Qt::Key_Escape);
+        });
+        poll.start();
+        QThread *ranOn = nullptr;
+        {
+            const TProgressWhileBlocked waiting(&progress, 0);
+            ranOn = RunBlockingCall([&] { return slowCall(TOutputProgressWindow::SearchShowsAfterMs + 700); });
+        }
+        EXPECT_NE(ranOn, callThread);
+        EXPECT_TRUE(shownWhileCalling) << "shown at " << shownAt << " ms";
+        EXPECT_LT(shownAt, TOutputProgressWindow::SearchShowsAfterMs + 300);
+        EXPECT_EQ(progress.Cancelled(), cancel);
+        EXPECT_EQ(progress.Step(1), !cancel);
+    }
+
+    // A failure is thrown where the call was made; a call made from inside
+    // the wait (an event it handles) and any call without a waiter run here.
+    TOutputProgressWindow progress(QStringLiteral("Searching"), nullptr, 0);
+    const TProgressWhileBlocked waiting(&progress, 0);
+    EXPECT_THROW(RunBlockingCall([]() -> int { throw Exception(QStringLiteral("refused")); }), Exception);
+    QThread *nestedOn = nullptr;
+    QTimer::singleShot(0, [&] { nestedOn = RunBlockingCall([] { return QThread::currentThread(); }); });
+    EXPECT_NE(RunBlockingCall([&] { return slowCall(200); }), callThread);
+    EXPECT_EQ(nestedOn, callThread);
+}
+
+TEST(OutputProgress, ABlockingCallWithoutAWaiterRunsWhereItIsMade)
+{
+    EXPECT_EQ(RunBlockingCall([] { return QThread::currentThread(); }), QThread::currentThread());
+    const TProgressWhileBlocked waiting(nullptr, 0);
+    EXPECT_EQ(RunBlockingCall([] { return QThread::currentThread(); }), QThread::currentThread());
+}
