@@ -205,6 +205,8 @@ const char *const Rows[] = {
     "Transactions page, Find over all dates: longest stretch without a progress step",
     "Payments page, Find over all dates: longest stretch without a progress step",
     "Payment History over all dates: longest stretch without a progress step",
+    "Transactions page, Find over all dates: its progress window could show at",
+    "Payments page, Find over all dates: its progress window could show at",
 };
 
 bool IsCount(int r)
@@ -246,27 +248,45 @@ void PreviewAndClose(F &&print)
     print();
 }
 
-// The longest stretch in which a search steps no progress, from its start to
-// its end: its window can show no sooner and take no Cancel meanwhile.
+// How a search steps its progress: the longest stretch in which it steps
+// none, from its start to its end (it can take no Cancel meanwhile), and its
+// first step from half a second on, when a search's window shows.
+struct StepTimes {
+    double longestMs = 0;
+    double windowMs = 0;
+};
+
 template <class F>
-double LongestWithoutAStep(F &&search)
+StepTimes TimeSteps(F &&search)
 {
     struct Steps : TOutputProgress {
         QElapsedTimer clock;
         qint64 last = 0;
         qint64 longest = 0;
+        qint64 window = -1;
         bool Step(double) override
         {
             const qint64 now = clock.nsecsElapsed();
             longest = std::max(longest, now - last);
             last = now;
+            if (window < 0 && now >= qint64(TOutputProgressWindow::SearchShowsAfterMs) * 1000000)
+                window = now;
             return true;
         }
     } steps;
     steps.clock.start();
     search(&steps);
     steps.Step(1);
-    return double(steps.longest) / 1e6;
+    return {double(steps.longest) / 1e6, double(steps.window < 0 ? steps.last : steps.window) / 1e6};
+}
+
+// Records a search's step times in its two rows.
+template <class F>
+void MeasureSteps(std::map<int, double> &row, int longest, int window, F &&search)
+{
+    const StepTimes times = TimeSteps(search);
+    row[longest] = times.longestMs;
+    row[window] = times.windowMs;
 }
 
 TTransactionSearchCriteria Span(const QDate &from, const QDate &to)
@@ -342,7 +362,7 @@ void MeasurePayments(std::map<int, double> &row, const QString &scratch)
         });
         row[33] = g_standInMs;
         row[32] = page.Model()->rowCount();
-        row[42] = LongestWithoutAStep([&](TOutputProgress *steps) { page.PopulateFromSearchCriteria(all, steps); });
+        MeasureSteps(row, 42, 45, [&](TOutputProgress *steps) { page.PopulateFromSearchCriteria(all, steps); });
     }
     const auto filled = [&] {
         auto page = std::make_unique<TPaymentReportPage>(nullptr);
@@ -355,11 +375,11 @@ void MeasurePayments(std::map<int, double> &row, const QString &scratch)
     if (!page)
         page = filled();
     row[36] = page->Model()->rowCount();
-    row[43] = LongestWithoutAStep([&](TOutputProgress *steps) {
-        TPaymentReportPage searched(nullptr);
-        searched.hide();
-        searched.PopulateFromSearchCriteria(all, steps);
-    });
+    row[43] = TimeSteps([&](TOutputProgress *steps) {
+                  TPaymentReportPage searched(nullptr);
+                  searched.hide();
+                  searched.PopulateFromSearchCriteria(all, steps);
+              }).longestMs;
     Timed(row, 37, [&] { PreviewAndClose([&] { page->Print(QStringLiteral("Payment List")); }); });
     const QString file = scratch + QStringLiteral("/payments.csv");
     SetReportExportFileChooser([&](QWidget *) { return file; });
@@ -479,7 +499,7 @@ std::map<int, double> Measure(const QString &cachedFile, const QString &scratch,
         });
         row[34] = g_standInMs;
         MeasurePageExport(row, 26, page, scratch);
-        row[41] = LongestWithoutAStep([&](TOutputProgress *steps) {
+        MeasureSteps(row, 41, 44, [&](TOutputProgress *steps) {
             page.PopulateFromSearchCriteria(Span(QDate(2000, 1, 1), QDate(2030, 12, 31)), steps);
         });
     }
