@@ -1,3 +1,4 @@
+#include "BlockingCall.h"
 #include "MachineSettings.h"
 #include "QBConnector.h"
 #include "QBStandInFixture.h"
@@ -112,6 +113,23 @@ TEST_F(QBConnectorTest, HttpWithTheRightPasswordOnly)
         EXPECT_FALSE(e.Message().contains("wrong"));
     }
     EXPECT_EQ(Log().size(), 1) << "a refused login reaches no company file";
+}
+
+// While the caller waits with a waiter installed (a search's progress), the
+// exchange runs on a thread of its own and answers as it does in place.
+TEST_F(QBConnectorTest, ItAnswersAlikeWhileTheCallerWaits)
+{
+    TQBConnector connector({m_file, QStringLiteral("clerk"), QStringLiteral("pw"), {}, {}});
+    const int port = connector.Start();
+    const korv::TBlockingCallWaiter waiting([] {});
+    EXPECT_EQ(CompanyName(Remote(port, QStringLiteral("pw"))), "Harbor Mobile Electronics");
+    try {
+        CompanyName(Remote(port, QStringLiteral("wrong")));
+        FAIL();
+    } catch (const EibqCompany &e) {
+        EXPECT_EQ(e.Code(), 601);
+    }
+    EXPECT_EQ(CompanyName(Connection()), "Harbor Mobile Electronics") << "the local form";
 }
 
 TEST_F(QBConnectorTest, HttpsTrustsOnlyThePinnedCertificate)
