@@ -7,6 +7,8 @@
 
 #include <QProcess>
 
+#include <optional>
+
 using namespace korv;
 using korv::testsvc::TQBConnector;
 
@@ -61,24 +63,34 @@ protected:
     }
 };
 
+// Also while the caller waits with a waiter installed (a search's progress):
+// the exchange then runs on a thread of its own and answers alike.
 TEST_F(QBLibraryTest, TheLocalFormIsServedByTheLibraryTheSettingNames)
 {
-    SetStandInSetting(QString());
-    try {
-        CompanyName(Connection());
-        FAIL();
-    } catch (const EibqCompany &e) {
-        EXPECT_EQ(e.Message(), "600: QuickBooks is not installed on this computer.");
-    }
-    SetStandInSetting(QStringLiteral(QB_STANDIN_DLL));
-    EXPECT_EQ(CompanyName(Connection()), "Harbor Mobile Electronics");
-    EXPECT_EQ(Log(), QStringList({"CompanyQueryRq 2.0 2.0"}));
-    korv::testsvc::TQBStandIn::SetHighestVersion(m_file, QStringLiteral("1.0"));
-    try {
-        CompanyName(Connection());
-        FAIL();
-    } catch (const EibqCompany &e) {
-        EXPECT_EQ(e.Code(), 751);
+    for (const bool waiting : {false, true}) {
+        SCOPED_TRACE(waiting);
+        std::optional<korv::TBlockingCallWaiter> waiter;
+        if (waiting)
+            waiter.emplace([] {});
+        SetStandInSetting(QString());
+        try {
+            CompanyName(Connection());
+            FAIL();
+        } catch (const EibqCompany &e) {
+            EXPECT_EQ(e.Message(), "600: QuickBooks is not installed on this computer.");
+        }
+        SetStandInSetting(QStringLiteral(QB_STANDIN_DLL));
+        korv::testsvc::TQBStandIn::SetHighestVersion(m_file, QStringLiteral("13.0"));
+        EXPECT_EQ(CompanyName(Connection()), "Harbor Mobile Electronics");
+        EXPECT_EQ(Log().size(), waiting ? 3 : 1) << "the refusal for want of the library reached nothing";
+        EXPECT_EQ(Log().last(), "CompanyQueryRq 2.0 2.0");
+        korv::testsvc::TQBStandIn::SetHighestVersion(m_file, QStringLiteral("1.0"));
+        try {
+            CompanyName(Connection());
+            FAIL();
+        } catch (const EibqCompany &e) {
+            EXPECT_EQ(e.Code(), 751);
+        }
     }
 }
 
@@ -104,32 +116,22 @@ TEST_F(QBConnectorTest, HttpWithTheRightPasswordOnly)
 {
     TQBConnector connector({m_file, QStringLiteral("clerk"), QStringLiteral("s'cret"), {}, {}});
     const int port = connector.Start();
-    EXPECT_EQ(CompanyName(Remote(port, QStringLiteral("s''cret"))), "Harbor Mobile Electronics");
-    try {
-        CompanyName(Remote(port, QStringLiteral("wrong")));
-        FAIL();
-    } catch (const EibqCompany &e) {
-        EXPECT_EQ(e.Code(), 601);
-        EXPECT_FALSE(e.Message().contains("wrong"));
+    // In place, then while the caller waits (the exchange on a thread of its own).
+    for (const bool waiting : {false, true}) {
+        SCOPED_TRACE(waiting);
+        std::optional<korv::TBlockingCallWaiter> waiter;
+        if (waiting)
+            waiter.emplace([] {});
+        EXPECT_EQ(CompanyName(Remote(port, QStringLiteral("s''cret"))), "Harbor Mobile Electronics");
+        try {
+            CompanyName(Remote(port, QStringLiteral("wrong")));
+            FAIL();
+        } catch (const EibqCompany &e) {
+            EXPECT_EQ(e.Code(), 601);
+            EXPECT_FALSE(e.Message().contains("wrong"));
+        }
+        EXPECT_EQ(Log().size(), waiting ? 2 : 1) << "a refused login reaches no company file";
     }
-    EXPECT_EQ(Log().size(), 1) << "a refused login reaches no company file";
-}
-
-// While the caller waits with a waiter installed (a search's progress), the
-// exchange runs on a thread of its own and answers as it does in place.
-TEST_F(QBConnectorTest, ItAnswersAlikeWhileTheCallerWaits)
-{
-    TQBConnector connector({m_file, QStringLiteral("clerk"), QStringLiteral("pw"), {}, {}});
-    const int port = connector.Start();
-    const korv::TBlockingCallWaiter waiting([] {});
-    EXPECT_EQ(CompanyName(Remote(port, QStringLiteral("pw"))), "Harbor Mobile Electronics");
-    try {
-        CompanyName(Remote(port, QStringLiteral("wrong")));
-        FAIL();
-    } catch (const EibqCompany &e) {
-        EXPECT_EQ(e.Code(), 601);
-    }
-    EXPECT_EQ(CompanyName(Connection()), "Harbor Mobile Electronics") << "the local form";
 }
 
 TEST_F(QBConnectorTest, HttpsTrustsOnlyThePinnedCertificate)
