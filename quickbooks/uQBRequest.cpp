@@ -1,6 +1,6 @@
 #include "uQBRequest.h"
-#include "BlockingCall.h"
 
+#include "BlockingCall.h"
 #include "Exception.h"
 #include "XmlTree.h"
 #include "qelStringFuncs.h"
