@@ -47,7 +47,7 @@ std::invoke_result_t<F &> RunBlockingCall(F &&call)
         std::thread worker;
         ~GiveBack()
         {
-            // A waiter that throws still waits for the call, which uses this frame.
+            // Also when the waiter throws: the call uses this frame till it ends.
             if (worker.joinable())
                 worker.join();
             BlockingCall::GiveBackWaiter(wait);
@@ -58,7 +58,6 @@ std::invoke_result_t<F &> RunBlockingCall(F &&call)
     giveBack.worker = std::thread(std::move(task));
     while (result.wait_for(BlockingCall::WaitInterval) != std::future_status::ready)
         (*wait)();
-    giveBack.worker.join();
     return result.get();
 }
 

@@ -24,12 +24,15 @@
 #include "qelROFuncs.h"
 #include "qelSettings.h"
 #include "uSettingKeys.h"
+#include "widgets/OutputProgress.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
 
 namespace korv::test {
@@ -221,6 +224,20 @@ protected:
         for (const QString &line : Requests())
             count += line.startsWith(kind + u' ');
         return count;
+    }
+
+    // Holds each request of a kind past a search's window delay, as a slow
+    // QuickBooks does; answering is true while one is held.
+    void HoldRequests(const QString &kind, std::atomic<bool> &answering)
+    {
+        m_intercept = [kind, &answering](const testsvc::TQBStandInRequest &request) {
+            if (request.Text.contains(kind)) {
+                answering = true;
+                QThread::msleep(TOutputProgressWindow::ShowAfterMs + 100);
+                answering = false;
+            }
+            return QByteArray();
+        };
     }
 
     TROServer m_server;

@@ -36,7 +36,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <atomic>
 #include <tuple>
 
 using namespace korv;
@@ -250,14 +249,7 @@ TEST_F(PaymentWindowsTest, ALongFindOfPaymentsShowsItsProgressAndEscapeKeepsTheR
 
     // The query itself takes long: the window shows while it runs.
     std::atomic<bool> answering = false;
-    m_intercept = [&answering](const testsvc::TQBStandInRequest &request) {
-        if (request.Text.contains(u"ReceivePaymentQueryRq"_s)) {
-            answering = true;
-            QThread::msleep(TOutputProgressWindow::ShowAfterMs + 100);
-            answering = false;
-        }
-        return QByteArray();
-    };
+    HoldRequests(u"ReceivePaymentQueryRq"_s, answering);
     bool shownWhileAnswering = false;
     korv::test::TProgressWindowEscaper escaper([&] { shownWhileAnswering = answering; });
     select.ResetActionExecute();

@@ -11,7 +11,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <atomic>
 #include <ctime>
 #include <dlfcn.h>
 
@@ -354,14 +353,7 @@ TEST_F(TransactionsTest, ALongFindShowsItsProgressAndEscapeKeepsTheRowsBefore)
     ASSERT_FALSE(before.isEmpty());
     // The query itself takes long: the window shows while it runs.
     std::atomic<bool> answering = false;
-    m_intercept = [&answering](const testsvc::TQBStandInRequest &request) {
-        if (request.Text.contains(u"TransactionQueryRq"_s)) {
-            answering = true;
-            QThread::msleep(TOutputProgressWindow::ShowAfterMs + 100);
-            answering = false;
-        }
-        return QByteArray();
-    };
+    HoldRequests(u"TransactionQueryRq"_s, answering);
     bool shownWhileAnswering = false;
     korv::test::TProgressWindowEscaper escaper([&] { shownWhileAnswering = answering; });
     EXPECT_FALSE(m_page->Find(Criteria(QString(), QDate(), QDate())));
