@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
@@ -29,6 +30,23 @@ namespace korv {
 namespace {
 
 constexpr int MaxCopies = 999;
+
+// QDialog::exec() misses a close handled before its loop starts (by events
+// processed while the dialog shows) and then waits on a hidden window for
+// ever; this loop ends whenever the dialog finishes, before or after.
+void RunModal(QDialog &dialog)
+{
+    bool finished = false;
+    QEventLoop loop;
+    QObject::connect(&dialog, &QDialog::finished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    if (!finished)
+        loop.exec(QEventLoop::DialogExec);
+}
 
 // Reads the values through read() into copies of the options, so that a
 // failure changes nothing; answers false when the key does not exist.
@@ -323,7 +341,7 @@ void TComponentPrinter::Preview(TReportLink &link, QWidget *parent, TOutputProgr
             }
         });
     }
-    dialog.exec();
+    RunModal(dialog);
     if (m_engine)
         m_engine->StorePreviewWindowSize(dialog.size());
     if (error)

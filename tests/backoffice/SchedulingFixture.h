@@ -27,12 +27,14 @@
 #include "widgets/OutputProgress.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QThread>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 
 namespace korv::test {
@@ -226,15 +228,21 @@ protected:
         return count;
     }
 
-    // Holds each request of a kind past a search's window delay, as a slow
-    // QuickBooks does; answering is true while one is held.
-    void HoldRequests(const QString &kind, std::atomic<bool> &answering)
+    // A request held as a slow QuickBooks holds it: answering while held,
+    // until released (a deadline only ends a test that would hang).
+    struct THeldRequests {
+        std::atomic<bool> answering = false;
+        std::atomic<bool> released = false;
+    };
+    void HoldRequests(const QString &kind, THeldRequests &held)
     {
-        m_intercept = [kind, &answering](const testsvc::TQBStandInRequest &request) {
+        m_intercept = [kind, &held](const testsvc::TQBStandInRequest &request) {
             if (request.Text.contains(kind)) {
-                answering = true;
-                QThread::msleep(TOutputProgressWindow::ShowAfterMs + 100);
-                answering = false;
+                held.answering = true;
+                QDeadlineTimer deadline(std::chrono::seconds(60));
+                while (!held.released && !deadline.hasExpired())
+                    QThread::msleep(5);
+                held.answering = false;
             }
             return QByteArray();
         };

@@ -5,6 +5,7 @@
 
 #include "ReportsFixture.h"
 
+#include "OnGuiThread.h"
 #include "PostClick.h"
 
 #include "widgets/GridFooter.h"
@@ -331,22 +332,24 @@ TEST_F(ReportsTest, OneProgressWindowRunsFromTheClickToThePreviewAndCancelStopsI
             && !request.Text.contains(u"EstimateQueryRq"_s) && !request.Text.contains(u"InvoiceQueryRq"_s)
             && !request.Text.contains(u"SalesOrderQueryRq"_s))
             return QByteArray();
-        ++queries;
-        track();
-        queriesWithAWindow += progressWindow() != nullptr;
-        if (queries == 1) {
-            DataGrid *grid = form->findChild<DataGrid *>();
-            QObject::connect(grid->Model(), &QAbstractItemModel::rowsInserted, grid, [&, grid] {
-                // A page may take its rows one by one or all at once.
-                const bool first = rows == 0;
-                rows = grid->Model()->rowCount();
-                track();
-                if ((cancelAt == AtTheFirstRow && first) || (cancelAt == AtTheLastRow && rows >= lastRow))
-                    clickCancel();
-            });
-        }
-        if (cancelAt == WhileTheQueryRuns && queries == 1)
-            clickCancel();
+        test::OnGuiThread([&] {
+            ++queries;
+            track();
+            queriesWithAWindow += progressWindow() != nullptr;
+            if (queries == 1) {
+                DataGrid *grid = form->findChild<DataGrid *>();
+                QObject::connect(grid->Model(), &QAbstractItemModel::rowsInserted, grid, [&, grid] {
+                    // A page may take its rows one by one or all at once.
+                    const bool first = rows == 0;
+                    rows = grid->Model()->rowCount();
+                    track();
+                    if ((cancelAt == AtTheFirstRow && first) || (cancelAt == AtTheLastRow && rows >= lastRow))
+                        clickCancel();
+                });
+            }
+            if (cancelAt == WhileTheQueryRuns && queries == 1)
+                clickCancel();
+        });
         return QByteArray();
     };
     QTemporaryDir folder;

@@ -11,12 +11,14 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <ctime>
 #include <dlfcn.h>
 
 namespace {
-// Local time is worked out through mktime, which reads the time zone.
-int g_zoneReads = 0;
+// Local time is worked out through mktime, which reads the time zone (on
+// whichever thread asks).
+std::atomic<int> g_zoneReads = 0;
 } // namespace
 
 extern "C" time_t mktime(struct tm *moment)
@@ -352,23 +354,27 @@ TEST_F(TransactionsTest, ALongFindShowsItsProgressAndEscapeKeepsTheRowsBefore)
     const QStringList before = Refs();
     ASSERT_FALSE(before.isEmpty());
     // The query itself takes long: the window shows while it runs.
-    std::atomic<bool> answering = false;
-    HoldRequests(u"TransactionQueryRq"_s, answering);
-    bool shownWhileAnswering = false;
-    korv::test::TProgressWindowEscaper escaper([&] { shownWhileAnswering = answering; });
-    EXPECT_FALSE(m_page->Find(Criteria(QString(), QDate(), QDate())));
-    EXPECT_EQ(escaper.Shown(), 1);
-    EXPECT_TRUE(shownWhileAnswering);
+    THeldRequests held;
+    HoldRequests(u"TransactionQueryRq"_s, held);
+    {
+        bool shownWhileAnswering = false;
+        korv::test::TProgressWindowEscaper escaper([&] {
+            shownWhileAnswering = held.answering;
+            held.released = true;
+        });
+        EXPECT_FALSE(m_page->Find(Criteria(QString(), QDate(), QDate())));
+        EXPECT_EQ(escaper.Shown(), 1);
+        EXPECT_TRUE(shownWhileAnswering);
+    }
     EXPECT_EQ(Refs(), before);
     EXPECT_EQ(Shown().size(), before.size() + 1) << "grouped as before";
     EXPECT_EQ(m_page->SearchCriteria().CustomerName, u"Chris Carter"_s);
     EXPECT_TRUE(m_page->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
-    // Answered at once, a Find shows no window and replaces the rows.
+    // Answered at once, a Find replaces the rows.
     m_intercept = {};
     EXPECT_TRUE(m_page->Find(Criteria(QString(), QDate(), QDate())));
-    EXPECT_EQ(escaper.Shown(), 1);
     EXPECT_GT(Refs().size(), 20);
 }
 

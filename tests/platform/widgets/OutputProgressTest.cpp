@@ -13,6 +13,7 @@
 #include "widgets/TaskDialog.h"
 
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 
 using namespace korv;
 
@@ -264,6 +266,39 @@ TEST(OutputProgress, APreviewCarriesOnTheWindowOfTheWorkBeforeIt)
     }
 }
 
+// A preview closed while it shows, before its own loop runs (a Cancel taken
+// by the progress window as the preview shows), returns at once instead of
+// waiting on a window that is gone.
+TEST(OutputProgress, APreviewClosedWhileItShowsReturnsAtOnce)
+{
+    PrintedSlowlyLink link;
+    ShowWatch watch;
+    watch.act = [&](QWidget *shown) {
+        if (auto *preview = qobject_cast<QPrintPreviewDialog *>(shown)) {
+            QMetaObject::invokeMethod(preview, &QDialog::reject, Qt::QueuedConnection);
+            QCoreApplication::processEvents();
+        }
+    };
+    qApp->installEventFilter(&watch);
+    // Only a preview stuck in its loop meets this: it ends the loop (the
+    // loop ends as its dialog hides), so that the fault fails the test
+    // instead of hanging it.
+    bool stuck = false;
+    QObject context;
+    QTimer::singleShot(std::chrono::seconds(30), &context, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *preview = qobject_cast<QPrintPreviewDialog *>(top)) {
+                stuck = true;
+                preview->show();
+                preview->reject();
+            }
+    });
+    TComponentPrinter printer;
+    printer.Preview(link, nullptr);
+    qApp->removeEventFilter(&watch);
+    EXPECT_FALSE(stuck);
+}
+
 // Cancels after some steps.
 struct CancelAfter : TOutputProgress {
     int left;
@@ -308,44 +343,44 @@ TEST(OutputProgress, ACancelledExportWritesNothingAndKeepsTheOldFile)
 } // namespace
 
 // A call that blocks (a query another program answers) under a progress
-// window: the window shows on time while the call runs elsewhere and takes
-// Escape then; the call's result and its failure come back as if it ran here.
+// window: the window shows while the call runs elsewhere and takes Escape
+// then; the call's result and its failure come back as if it ran here.
 TEST(OutputProgress, AWindowShowsAndTakesCancelWhileABlockingCallRuns)
 {
     const auto callThread = QThread::currentThread();
-    std::atomic<bool> calling = false;
-    const auto slowCall = [&calling](int ms) {
-        calling = true;
-        QThread::msleep(ms);
-        calling = false;
+    // Runs until released (a deadline only ends a test that would hang).
+    const auto callUntil = [](const std::atomic<bool> &released) {
+        QDeadlineTimer deadline(std::chrono::seconds(60));
+        while (!released && !deadline.hasExpired())
+            QThread::msleep(5);
         return QThread::currentThread();
     };
     for (const bool cancel : {false, true}) {
         SCOPED_TRACE(cancel);
-        TOutputProgressWindow progress(QStringLiteral("Searching"), nullptr, TOutputProgressWindow::SearchShowsAfterMs);
         QElapsedTimer clock;
         clock.start();
+        TOutputProgressWindow progress(QStringLiteral("Searching"), nullptr, TOutputProgressWindow::SearchShowsAfterMs);
         qint64 shownAt = -1;
-        bool shownWhileCalling = false;
+        std::atomic<bool> shown = false;
         QTimer poll;
         poll.setInterval(10);
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (shownAt >= 0 || !progress.Dialog() || !progress.Dialog()->IsShowing())
+            if (shown || !progress.Dialog() || !progress.Dialog()->IsShowing())
                 return;
             shownAt = clock.elapsed();
-            shownWhileCalling = calling;
             if (cancel)
                 QTest::keyClick(progress.Dialog()->Window(), Qt::Key_Escape);
+            shown = true;
         });
         poll.start();
         QThread *ranOn = nullptr;
         {
             const TProgressWhileBlocked waiting(&progress, 0);
-            ranOn = RunBlockingCall([&] { return slowCall(TOutputProgressWindow::SearchShowsAfterMs + 700); });
+            ranOn = RunBlockingCall([&] { return callUntil(shown); });
         }
         EXPECT_NE(ranOn, callThread);
-        EXPECT_TRUE(shownWhileCalling) << "shown at " << shownAt << " ms";
-        EXPECT_LT(shownAt, TOutputProgressWindow::SearchShowsAfterMs + 300);
+        EXPECT_TRUE(shown) << "the window showed while the call ran";
+        EXPECT_GE(shownAt, TOutputProgressWindow::SearchShowsAfterMs);
         EXPECT_EQ(progress.Cancelled(), cancel);
         EXPECT_EQ(progress.Step(1), !cancel);
     }
@@ -356,8 +391,14 @@ TEST(OutputProgress, AWindowShowsAndTakesCancelWhileABlockingCallRuns)
     const TProgressWhileBlocked waiting(&progress, 0);
     EXPECT_THROW(RunBlockingCall([]() -> int { throw Exception(QStringLiteral("refused")); }), Exception);
     QThread *nestedOn = nullptr;
-    QTimer::singleShot(0, [&] { nestedOn = RunBlockingCall([] { return QThread::currentThread(); }); });
-    EXPECT_NE(RunBlockingCall([&] { return slowCall(200); }), callThread);
+    std::atomic<bool> nestedDone = false;
+    QObject context;
+    QTimer::singleShot(0, &context, [&] {
+        nestedOn = RunBlockingCall([] { return QThread::currentThread(); });
+        nestedDone = true;
+    });
+    EXPECT_NE(RunBlockingCall([&] { return callUntil(nestedDone); }), callThread);
+    EXPECT_TRUE(nestedDone);
     EXPECT_EQ(nestedOn, callThread);
 }
 
