@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QVarLengthArray>
 #include <QtEndian>
 #include <QtGlobal>
 
@@ -86,28 +87,27 @@ namespace {
 // Keys with more names than this find them through an index.
 constexpr qsizetype IndexedFrom = 8;
 
+// Slots the name indexes of this thread have looked at.
+thread_local quint64 t_indexProbes = 0;
+
 // A hash of the name that is equal for names that compare equal without
 // regard to case (simple case folding, a code point at a time, as
-// QString::compare does).
+// QString::compare does). It is keyed with the process's random seed: with
+// a fixed hash a file of names chosen to share one would make every lookup
+// walk all of them.
 quint32 FoldedHash(QStringView name)
 {
-    quint32 hash = 2166136261u;
-    const auto mix = [&](char32_t c) {
-        for (int shift = 0; shift < 32; shift += 8) {
-            hash ^= (c >> shift) & 0xFF;
-            hash *= 16777619u;
-        }
-    };
+    QVarLengthArray<char32_t, 128> folded;
     for (qsizetype i = 0; i < name.size(); ++i) {
         const QChar c = name[i];
         if (c.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
-            mix(QChar::toCaseFolded(QChar::surrogateToUcs4(c, name[i + 1])));
+            folded.append(QChar::toCaseFolded(QChar::surrogateToUcs4(c, name[i + 1])));
             ++i;
         } else {
-            mix(QChar::toCaseFolded(char32_t(c.unicode())));
+            folded.append(QChar::toCaseFolded(char32_t(c.unicode())));
         }
     }
-    return hash;
+    return quint32(qHashBits(folded.constData(), size_t(folded.size()) * sizeof(char32_t), QHashSeed::globalSeed()));
 }
 
 bool SameName(QStringView a, QStringView b)
@@ -134,6 +134,7 @@ public:
         const quint32 hash = FoldedHash(name);
         const size_t mask = m_slots.size() - 1;
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            ++t_indexProbes;
             const Slot &slot = m_slots[i];
             if (slot.position < 0)
                 return -1;
@@ -155,8 +156,11 @@ public:
     {
         const size_t mask = m_slots.size() - 1;
         size_t hole = FoldedHash(name) & mask;
-        while (m_slots[hole].position != position)
+        ++t_indexProbes;
+        while (m_slots[hole].position != position) {
+            ++t_indexProbes;
             hole = (hole + 1) & mask;
+        }
         // Moves back the slots that the hole would cut off from their home.
         for (size_t next = (hole + 1) & mask; m_slots[next].position >= 0; next = (next + 1) & mask) {
             const size_t home = m_slots[next].hash & mask;
@@ -179,8 +183,11 @@ private:
     {
         const size_t mask = m_slots.size() - 1;
         size_t i = hash & mask;
-        while (m_slots[i].position >= 0)
+        ++t_indexProbes;
+        while (m_slots[i].position >= 0) {
+            ++t_indexProbes;
             i = (i + 1) & mask;
+        }
         m_slots[i] = {hash, position};
     }
 
@@ -206,6 +213,11 @@ struct RegKeyNode::Extra {
     NameSlots valueIndex;          // empty below IndexedFrom values
     NameSlots keyIndex;
 };
+
+quint64 RegKeyNode::IndexProbes()
+{
+    return t_indexProbes;
+}
 
 RegKeyNode::RegKeyNode() = default;
 RegKeyNode::RegKeyNode(QString keyName) : m_name(std::move(keyName)) {}

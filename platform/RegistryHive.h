@@ -103,6 +103,10 @@ public:
     // Adds the values and subkeys of source, replacing values of the same name.
     void Merge(const RegKeyNode &source);
 
+    // Index slots looked at by this thread so far, for tests that check
+    // that the work of a load grows with its names alone.
+    static quint64 IndexProbes();
+
 private:
     struct Extra;
     Extra &Ext() const;

@@ -17,8 +17,21 @@
 
 namespace korv::chat {
 
-QString ShownName(const QString &name)
+QString OneLineName(const QString &name)
 {
+    QString shown = name;
+    for (QChar &c : shown) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line
+            || category == QChar::Separator_Paragraph)
+            c = QChar::ReplacementCharacter;
+    }
+    return shown;
+}
+
+QString ShownName(const QString &fullName)
+{
+    const QString name = OneLineName(fullName);
     if (name.size() <= MaxShownNameLength)
         return name;
     // A cut between the halves of a surrogate pair would leave half a character.

@@ -22,7 +22,10 @@ inline constexpr int MaxConversationCharacters = 2 * 1024 * 1024;
 // caption); a longer one is cut, with an ellipsis.
 inline constexpr qsizetype MaxShownNameLength = 64;
 
-// The name as shown: cut past MaxShownNameLength.
+// A peer's name with each control character or line break shown as U+FFFD:
+// a name can neither break a line nor start one of its own.
+QString OneLineName(const QString &name);
+// The name as shown: on one line, cut past MaxShownNameLength.
 QString ShownName(const QString &name);
 
 class IRemoteControl;

@@ -43,6 +43,9 @@ namespace korv::chat {
 
 namespace {
 
+// A user list item's user id as the server sent it; its text is the id as shown.
+constexpr int UserIdRole = Qt::UserRole + 1;
+
 TClientForm::NicknameAsker &CurrentNicknameAsker()
 {
     static TClientForm::NicknameAsker asker = [](QWidget *parent) -> std::optional<QString> {
@@ -476,8 +479,9 @@ void TClientForm::FillUserLists()
         for (int i = 0; users && i < users->Count(); ++i) {
             const TUserInfo *user = users->GetItems(i);
             const bool tech = TChatSettings::IsTechnicianType(user->UserType);
-            auto *item = new QListWidgetItem(ChatImage(tech ? 0 : 1), user->UserID);
+            auto *item = new QListWidgetItem(ChatImage(tech ? 0 : 1), OneLineName(user->UserID));
             item->setData(Qt::UserRole, user->SessionID);
+            item->setData(UserIdRole, user->UserID);
             (tech ? TechsListView : UsersListView)->addItem(item);
         }
     }
@@ -599,7 +603,7 @@ bool TClientForm::SendMessage(const QString &userName, const QString &text)
     bool matched = false;
     for (QListWidget *list : {UsersListView, TechsListView}) {
         for (int i = 0; !matched && i < list->count(); ++i) {
-            if (list->item(i)->text() == userName) {
+            if (list->item(i)->data(UserIdRole).toString() == userName) {
                 destination = list->item(i)->data(Qt::UserRole).toString();
                 matched = true;
             }
@@ -629,14 +633,14 @@ void TClientForm::TechsListViewDblClick(QListWidgetItem *item)
     bool matched = false;
     for (int i = 3; i < MainPageControl->count(); ++i) {
         auto *frame = qobject_cast<TMessageFrame *>(MainPageControl->widget(i));
-        if (frame && frame->PeerName() == item->text()) {
+        if (frame && frame->PeerName() == item->data(UserIdRole).toString()) {
             MainPageControl->setCurrentIndex(i);
             frame->MessageRichEdit->setFocus();
             matched = true;
         }
     }
     if (!matched)
-        OpenConversation(item->text());
+        OpenConversation(item->data(UserIdRole).toString());
 }
 
 void TClientForm::MainPageControlCanClose(int index)
@@ -670,14 +674,14 @@ void TClientForm::OnLogin(TUserInfo *aUserInfo)
 {
     if (!aUserInfo)
         return;
-    ReceiveMessage(1, QString(), false, QStringLiteral("User ") + aUserInfo->UserID + QStringLiteral(" just logged in"));
+    ReceiveMessage(1, QString(), false, QStringLiteral("User ") + OneLineName(aUserInfo->UserID) + QStringLiteral(" just logged in"));
     m_session->AddUser(*aUserInfo);
     RebuildUserLists();
 }
 
 void TClientForm::OnLogout(const QString &aUserID)
 {
-    ReceiveMessage(1, QString(), false, QStringLiteral("User ") + aUserID + QStringLiteral(" logged out"));
+    ReceiveMessage(1, QString(), false, QStringLiteral("User ") + OneLineName(aUserID) + QStringLiteral(" logged out"));
     if (m_session->RemoveUser(aUserID))
         RebuildUserLists();
 }

@@ -791,6 +791,34 @@ TEST_F(ClientFormTest, AnOverlongSenderNameIsShownCut)
     EXPECT_LT(shown.size(), MaxShownMessageLength + 2000);
 }
 
+// A peer's name with a line break would start a line of its own in what Pat
+// reads, one that looks like another sender's: the user list, the system
+// messages, the tab and the conversation show each name on one line, and a
+// reply still reaches the peer under the name the server gave.
+TEST_F(ClientFormTest, ANameWithALineBreakIsShownOnOneLine)
+{
+    const QString forged = u"Kim\r\n[12/17/2026 04:40] Sam (Support)"_s;
+    const QString shown = u"Kim\ufffd\ufffd[12/17/2026 04:40] Sam (Support)"_s;
+    ASSERT_TRUE(form->LogInToServer());
+    const QString session = host.Service().AddUser(forged, u"USER"_s);
+    ASSERT_TRUE(test::WaitFor([&] { return form->UsersListView->count() == 1; }));
+    EXPECT_EQ(form->UsersListView->item(0)->text(), shown);
+    EXPECT_EQ(form->ChatRzRichEdit->toPlainText().split(u'\n').constLast(), u"SYSTEM: User "_s + shown + u" just logged in"_s);
+
+    form->ReceiveMessage(0, forged, true, u"Your card was declined"_s);
+    TMessageFrame *frame = form->ConversationOf(forged);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(form->MainPageControl->tabText(form->MainPageControl->indexOf(frame)), shown);
+    EXPECT_EQ(frame->ChatRichEdit->document()->blockCount(), 1);
+    EXPECT_EQ(Conversation(forged), u"[03/05/2024 10:30] "_s + shown + u": Your card was declined"_s);
+
+    form->SendMessage(forged, u"Which card?"_s);
+    const auto received = host.Service().Received();
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received[0].Destination, session);
+    EXPECT_TRUE(Conversation(forged).endsWith(u"] Pat: Which card?"_s));
+}
+
 // A word too long for a line gets invisible break opportunities, which a
 // copy and a link leave out.
 TEST(SFRichEditTest, LongWordsGetBreakOpportunitiesThatCopiesLeaveOut)

@@ -12,7 +12,9 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <tuple>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -55,6 +57,45 @@ void Finish(QProcess *process)
     EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process->exitCode(), 0);
     delete process;
+}
+
+// Value names that share the low 16 bits of an unseeded 32-bit FNV-1a over
+// their case-folded code points, four bytes each: a "v", six digits and one
+// ideograph picked, by running the hash backwards from the shared bits, to
+// lead there. An index of names under such a hash holds them all in one run
+// of slots, so each one added or looked up walks past all the others.
+QStringList NamesSharingAnUnseededHash(int count)
+{
+    constexpr quint32 Prime = 16777619u;
+    constexpr quint32 Shared = 0x4b1d;
+    quint32 inverse = Prime;  // Newton's steps to the inverse modulo 2^32
+    for (int i = 0; i < 5; ++i)
+        inverse *= 2 - Prime * inverse;
+    const auto mix = [](quint32 hash, char32_t c) {
+        for (int shift = 0; shift < 32; shift += 8)
+            hash = (hash ^ ((c >> shift) & 0xFF)) * Prime;
+        return hash;
+    };
+    const auto unmix = [inverse](quint32 hash, char32_t c) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            hash = (hash * inverse) ^ ((c >> shift) & 0xFF);
+        return hash;
+    };
+    std::vector<std::vector<char16_t>> leadingThere(0x10000);
+    for (char16_t c = 0x4E00; c <= 0x9FFF; ++c)
+        leadingThere[unmix(Shared, c) & 0xFFFF].push_back(c);
+    QStringList names;
+    for (int i = 0; names.size() < count; ++i) {
+        const QString prefix = QStringLiteral("v%1").arg(i, 6, 10, QLatin1Char('0'));
+        quint32 hash = 2166136261u;
+        for (const QChar c : prefix)
+            hash = mix(hash, c.unicode());
+        for (const char16_t c : leadingThere[hash & 0xFFFF]) {
+            if (names.size() < count && (mix(hash, c) & 0xFFFF) == Shared)
+                names << prefix + QChar(c);
+        }
+    }
+    return names;
 }
 
 } // namespace
@@ -379,6 +420,35 @@ TEST(RegistryHive, AFileOfKeysNestedManyToALineIsLeftUnused)
     EXPECT_TRUE(hive.KeptAsideAs().isEmpty());
     EXPECT_THROW(hive.SetValue({QStringLiteral("Software")}, RegValue::FromInteger(QStringLiteral("a"), 1)), ERegistryException);
     EXPECT_EQ(ReadAll(fileName), text);
+    QFile::remove(fileName);
+}
+
+// A settings file of value names chosen to share a hash loads, and finds
+// each name, with work that grows with the names alone (counted in index
+// slots looked at, which a keyed hash keeps near one a name); they keep
+// their order and are found without regard to case.
+TEST(RegistryHive, NamesChosenToShareAHashLoadInWorkInProportionToThem)
+{
+    constexpr int Count = 4096;
+    const QStringList names = NamesSharingAnUnseededHash(Count);
+    ASSERT_EQ(names.size(), Count);
+    const QString fileName = QDir(test::Folders().registry).filePath(QStringLiteral("Crowded.reg"));
+    QByteArray text = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Crowded]\n";
+    for (int i = 0; i < Count; ++i)
+        text += '"' + names[i].toUtf8() + "\"=dword:" + QByteArray::number(i, 16).rightJustified(8, '0') + '\n';
+    WriteAll(fileName, text);
+
+    const quint64 before = RegKeyNode::IndexProbes();
+    RegistryHive hive(QStringLiteral("HKEY_CURRENT_USER"), fileName);
+    const QStringList key{QStringLiteral("Software"), QStringLiteral("Crowded")};
+    EXPECT_EQ(hive.ValueNames(key), names);
+    for (int i = 0; i < Count; ++i) {
+        const std::optional<RegValue> value = hive.Value(key, names[i].toUpper());
+        ASSERT_TRUE(value) << i;
+        EXPECT_EQ(value->Integer(), i);
+    }
+    const quint64 probes = RegKeyNode::IndexProbes() - before;
+    EXPECT_LT(probes, quint64(16) * Count) << "index slots looked at for " << Count << " names";
     QFile::remove(fileName);
 }
 

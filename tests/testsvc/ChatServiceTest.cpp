@@ -222,6 +222,66 @@ TEST_F(ChatServiceFixture, AUserIdLogsInOnceAndOnlyTheServicesTechnicianIsOne)
     EXPECT_EQ(refusal(u"alice"_s, {}), QString()) << "after an idle log-out";
 }
 
+// A user id reads as another's when they differ only in capitals or white
+// space (at the ends, a run for one space, a no-break or other Unicode
+// space): it is taken as that user's, online or the technician's. One with
+// a control character or a line break could start a forged line wherever
+// clients show it, and is refused; names that merely look alike in other
+// ways are different users. The names are given to the service itself: the
+// wire carries them in Windows-1252, which holds the no-break space and the
+// control characters but not the other spaces.
+TEST_F(ChatServiceFixture, NamesThatReadAsAnothersAreTakenAndControlCharactersRefused)
+{
+    const auto refusal = [this](const QString &userId) {
+        try {
+            service->Login(userId, u"USER"_s);
+        } catch (const Exception &error) {
+            return error.Message();
+        }
+        return QString();
+    };
+    ChatClient pat(server);
+    pat.LogIn(u"Pat Payne"_s);
+    const QString technician = u"belongs to a technician"_s;
+    const QString online = u"is already logged in"_s;
+    const QString control = u"cannot hold control characters or line breaks"_s;
+    const struct {
+        QString userId;
+        QString sentence;  // empty: logs in
+    } cases[] = {
+        {u"Sam (Support) "_s, technician},
+        {u" Sam (Support)"_s, technician},
+        {u"Sam  (Support)"_s, technician},
+        {u"Sam\u00a0(Support)"_s, technician},
+        {u"\u3000sam\u2003(SUPPORT)\u2009"_s, technician},
+        {u"Sam\u2000\u200a(Support)"_s, technician},
+        {u"Pat\u00a0Payne"_s, online},
+        {u"  PAT   payne "_s, online},
+        {u"Sam (Support)\t"_s, control},
+        {u"Kim\r\n[12/17/2026 04:40] Sam (Support)"_s, control},
+        {u"Kim\n"_s, control},
+        {u"Kim\u0085Lee"_s, control},
+        {u"Kim\u2028Lee"_s, control},
+        {u"Kim\u0000"_s, control},
+        {u"Sam(Support)"_s, {}},
+        {u"Sam (Support) 2"_s, {}},
+        {u"Pat Payne Jr"_s, {}},
+        {u"Zoë Ängström"_s, {}},
+        {u"Sam (Support)"_s.left(3), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.userId.toStdString());
+        const QString said = refusal(c.userId);
+        if (c.sentence.isEmpty())
+            EXPECT_EQ(said, QString());
+        else
+            EXPECT_TRUE(said.contains(c.sentence)) << said.toStdString();
+    }
+    EXPECT_EQ(service->LoggedUserIds(),
+              (QStringList{u"Pat Payne"_s, u"Sam(Support)"_s, u"Sam (Support) 2"_s, u"Pat Payne Jr"_s,
+                           u"Zo\u00eb \u00c4ngstr\u00f6m"_s, u"Sam"_s}));
+}
+
 // The idle watch writes its log-out notice into the service's event buffer,
 // which it reuses in place once nobody holds the last event written there. A
 // poll copies that event out of the buffer under the server's operations

@@ -40,10 +40,21 @@ QByteArray LogText(const QString &value)
     return value.left(MaxLoggedCharacters).toUtf8() + "... (" + QByteArray::number(value.size()) + " characters)";
 }
 
-// User ids are one user's without regard to case.
+// User ids are one user's without regard to case or white space: ids that
+// differ only in spaces of any kind, or at their ends, read the same.
 QString NameKey(const QString &userId)
 {
-    return userId.toCaseFolded();
+    return userId.simplified().toCaseFolded();
+}
+
+// A control character or line break in a user id would let it break or
+// start a line where clients show it.
+bool HasControlCharacter(const QString &userId)
+{
+    return std::any_of(userId.cbegin(), userId.cend(), [](QChar c) {
+        return c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
+               || c.category() == QChar::Separator_Paragraph;
+    });
 }
 
 // A user id as a sentence for the user quotes it: a long one is cut.
@@ -187,6 +198,9 @@ QString TChatService::Login(const QString &aUserID, const QString &aUserType)
     if (aUserID.size() > m_limits.MaxUserIdLength || aUserType.size() > m_limits.MaxUserIdLength)
         throw EROException(QStringLiteral("The chat service takes user ids and types of up to %1 characters")
                                .arg(m_limits.MaxUserIdLength));
+    if (HasControlCharacter(aUserID))
+        throw EROException(QStringLiteral("A nickname cannot hold control characters or line breaks. Choose "
+                                          "another nickname in the settings."));
     // Another session under the name would take its place in every
     // client's list, which keeps one entry per user id.
     if (const QString refusal = LoginRefusal(aUserID); !refusal.isEmpty()) {

@@ -5,7 +5,8 @@
 // of its own, by which the others see and address it; messages go to their
 // session ids as OnSendMessage events, log-ins and log-outs to the other
 // users. A user id is logged in once at a time (compared without regard to
-// case); only the service's own sample technician, always online unless a
+// case or to white space at its ends and in runs), and one with a control
+// character or line break is refused; only the service's own sample technician, always online unless a
 // test takes him away, is of the technician's type, and he answers each
 // private message he receives. Hooks let tests
 // make an operation fail and send the server's own events. What it keeps is
