@@ -80,6 +80,8 @@ inline constexpr int ErrNameInUse = 805;
 inline constexpr int ErrInUse = 809;
 inline constexpr int ErrAlreadyLinked = 810;
 inline constexpr int ErrNotAllowed = 817;
+// QuickBooks' own status, passed on as the code: a change it does not make.
+inline constexpr int ErrModifyRefused = 3170;
 } // namespace ibq
 
 } // namespace korv

@@ -195,10 +195,19 @@ std::unique_ptr<TibqTransaction> TScheduledTransaction::Save(const TTransactionV
         previousCustomerId = transaction->Property(QStringLiteral("CustomerId"));
     }
     Fill(*transaction, values, lines);
-    if (TransactionId.isEmpty())
+    if (TransactionId.isEmpty()) {
         transaction->Add();
-    else
-        transaction->Update();
+    } else {
+        try {
+            transaction->Update();
+        } catch (const EIBizQB &error) {
+            // QuickBooks keeps a paid invoice with the customer who paid it.
+            if (error.Code() == ibq::ErrModifyRefused && Type == TTransactionType::Invoice &&
+                previousCustomerId.compare(values.CustomerId, Qt::CaseInsensitive) != 0)
+                throw Exception(QString::fromLatin1(PaidInvoiceMovedText));
+            throw;
+        }
+    }
     TransactionId = transaction->Property(QStringLiteral("TxnId"));
     BillingAddress = AddressFromXml(transaction->Property(QStringLiteral("BillingAddress")));
     if (Type == TTransactionType::WorkOrder)

@@ -54,6 +54,8 @@ public:
 
 // User-visible texts.
 inline constexpr char LinkedInvoiceExistsText[] = "The specified work already already has a linked invoice.";
+inline constexpr char PaidInvoiceMovedText[] = "This invoice cannot be moved to another customer because payments "
+                                               "are applied to it: the payments belong to the customer who made them.";
 inline constexpr char NoVersion30Text[] = "This QuickBooks company file does not accept qbXML 3.0, which is needed to "
                                           "save estimates, work orders and invoices.";
 
@@ -110,7 +112,9 @@ public:
     // else updated), records its link to its source, and gives the saved
     // component. Refused with NoVersion30Text before anything is sent when
     // the company file does not accept qbXML 3.0; an edited bill-to memo
-    // with more free lines than the file keeps is refused as well.
+    // with more free lines than the file keeps is refused as well. An
+    // invoice with payments applied that QuickBooks will not move to
+    // another customer raises PaidInvoiceMovedText.
     std::unique_ptr<TibqTransaction> Save(const TTransactionValues &values, TTransactionLineModel *lines);
     // The address a save writes for that memo: the one it was filled from
     // while unedited, else the customer address rule.

@@ -7,6 +7,7 @@
 #include "XmlTree.h"
 
 #include <QFile>
+#include <QUuid>
 
 #include <sqlite3.h>
 
@@ -422,4 +423,155 @@ TEST_F(QBStandInEngineTest, APaymentAppliesOnlyToItsCustomersInvoicesAndUpToThei
     Pay(demo::CustomerNopay, u"100.00"_s, invoice, u"100.00"_s);
     EXPECT_EQ(Remaining(invoice), u"0.00"_s);
     EXPECT_EQ(Balances(demo::CustomerNopay), u"0.00 0.00"_s);
+}
+
+// Money paid stays with its payer. Each case starts from a fresh file where
+// Nora Nopay has invoices of 150.00 ("first") and 80.00 ("second"), a
+// payment of 50.00 applied to the first, and Jill Jones an invoice of 40.00
+// besides her 150.00: a change that would move that money is refused and
+// stores nothing; a deleted invoice leaves its payment unapplied; a change
+// of a payment's applications replaces them, checked as an add is.
+TEST_F(QBStandInEngineTest, MoneyPaidStaysWithItsPayer)
+{
+    struct TIds {
+        QString first, second, jones, payment;
+    };
+    // "Nopay Jones | first second | the payment's applications"
+    const auto state = [this](const TIds &ids) {
+        QStringList applied;
+        const auto rs = Send(u"<ReceivePaymentQueryRq><TxnID>%1</TxnID></ReceivePaymentQueryRq>"_s.arg(ids.payment));
+        const TXmlNode *payment = rs->FirstChild(u"ReceivePaymentRet"_s);
+        for (int i = 0; payment && i < payment->ChildCount(); ++i) {
+            const TXmlNode *ret = payment->Child(i);
+            if (ret->Name() != u"AppliedToTxnRet"_s)
+                continue;
+            const QString id = ret->ChildText(u"TxnID"_s);
+            applied << (id == ids.first ? u"first"_s : id == ids.second ? u"second"_s : id) + u' ' +
+                           ret->ChildText(u"Amount"_s);
+        }
+        const auto remaining = [this](const QString &invoice) {
+            const auto rs = Send(u"<InvoiceQueryRq><TxnID>%1</TxnID></InvoiceQueryRq>"_s.arg(invoice));
+            const TXmlNode *ret = rs->FirstChild(u"InvoiceRet"_s);
+            return ret ? ret->ChildText(u"BalanceRemaining"_s) : u"gone"_s;
+        };
+        return u"%1 %2 | %3 %4 | %5"_s.arg(Balances(demo::CustomerNopay).section(u' ', 0, 0),
+                                           Balances(demo::CustomerJones).section(u' ', 0, 0), remaining(ids.first),
+                                           remaining(ids.second), applied.join(u", "_s));
+    };
+    const auto sequence = [this](const QString &kind, const QString &id) {
+        return Send(u"<%1QueryRq><TxnID>%2</TxnID></%1QueryRq>"_s.arg(kind, id))
+            ->FirstChild(kind + u"Ret"_s)
+            ->ChildText(u"EditSequence"_s);
+    };
+    const auto invoiceMod = [&](const TIds &ids, const char *customer) {
+        return u"<InvoiceModRq><InvoiceMod><TxnID>%1</TxnID><EditSequence>%2</EditSequence><CustomerRef><ListID>%3"
+               "</ListID></CustomerRef></InvoiceMod></InvoiceModRq>"_s.arg(ids.first, sequence(u"Invoice"_s, ids.first),
+                                                                       QLatin1StringView(customer));
+    };
+    const auto paymentMod = [&](const TIds &ids, const QString &elements) {
+        return u"<ReceivePaymentModRq><ReceivePaymentMod><TxnID>%1</TxnID><EditSequence>%2</EditSequence>%3"
+               "</ReceivePaymentMod></ReceivePaymentModRq>"_s.arg(ids.payment, sequence(u"ReceivePayment"_s, ids.payment),
+                                                                 elements);
+    };
+    const auto applied = [](const char *element, const QString &invoice, const char *amount) {
+        return u"<%1><TxnID>%2</TxnID><PaymentAmount>%3</PaymentAmount></%1>"_s.arg(QLatin1StringView(element), invoice,
+                                                                                    QLatin1StringView(amount));
+    };
+    const QString untouched = u"180.00 190.00 | 100.00 80.00 | first 50.00"_s;
+    const struct {
+        const char *what;
+        std::function<QString(const TIds &)> request;
+        const char *status;
+        QString after;
+        // SQL run first: what an earlier stand-in stored.
+        std::function<QString(const TIds &)> before = {};
+        // The answered payment's total.
+        const char *total = nullptr;
+    } cases[] = {
+        {"a part-paid invoice moved to another customer", [&](const TIds &ids) { return invoiceMod(ids, demo::CustomerJones); },
+         "3170", untouched},
+        {"a part-paid invoice's customer taken away",
+         [&](const TIds &ids) {
+             return u"<InvoiceModRq><InvoiceMod><TxnID>%1</TxnID><EditSequence>%2</EditSequence><CustomerRef>"
+                    "<ListID></ListID></CustomerRef></InvoiceMod></InvoiceModRq>"_s.arg(ids.first,
+                                                                                       sequence(u"Invoice"_s, ids.first));
+         },
+         "3170", untouched},
+        {"an applied payment moved to another customer",
+         [&](const TIds &ids) {
+             return paymentMod(ids, u"<CustomerRef><FullName>Jill Jones</FullName></CustomerRef>"_s);
+         },
+         "3170", untouched},
+        {"an applied payment moved with new applications",
+         [&](const TIds &ids) {
+             return paymentMod(ids, u"<CustomerRef><ListID>%1</ListID></CustomerRef>"_s.arg(
+                                        QLatin1StringView(demo::CustomerJones)) +
+                                        applied("AppliedToTxnMod", ids.jones, "40.00"));
+         },
+         "3170", untouched},
+        {"the invoice deleted after it was moved from its payer",
+         [&](const TIds &ids) {
+             return u"<TxnDelRq><TxnDelType>Invoice</TxnDelType><TxnID>%1</TxnID></TxnDelRq>"_s.arg(ids.first);
+         },
+         "0", u"30.00 190.00 | gone 80.00 | "_s,
+         [](const TIds &ids) {
+             return u"UPDATE txns SET customer_id = '%1', body = replace(replace(body, '%2', '%1'), 'Nora Nopay', "
+                    "'Jill Jones') WHERE txn_id = '%3'"_s.arg(QLatin1StringView(demo::CustomerJones),
+                                                               QLatin1StringView(demo::CustomerNopay), ids.first);
+         }},
+        {"applications changed", [&](const TIds &ids) { return paymentMod(ids, applied("AppliedToTxnMod", ids.second, "50.00")); },
+         "0", u"180.00 190.00 | 150.00 30.00 | second 50.00"_s},
+        {"applications changed to two invoices",
+         [&](const TIds &ids) {
+             return paymentMod(ids, applied("AppliedToTxnMod", ids.first, "20.00") +
+                                        applied("AppliedToTxnMod", ids.second, "30.00"));
+         },
+         "0", u"180.00 190.00 | 130.00 50.00 | first 20.00, second 30.00"_s},
+        {"an application added in a change replaces the earlier one",
+         [&](const TIds &ids) { return paymentMod(ids, applied("AppliedToTxnAdd", ids.first, "20.00")); }, "0",
+         u"180.00 190.00 | 130.00 80.00 | first 20.00"_s},
+        {"an application changed beyond the invoice's balance",
+         [&](const TIds &ids) { return paymentMod(ids, applied("AppliedToTxnMod", ids.second, "80.01")); }, "3000",
+         untouched},
+        {"an application changed to another customer's invoice",
+         [&](const TIds &ids) { return paymentMod(ids, applied("AppliedToTxnMod", ids.jones, "40.00")); }, "500",
+         untouched},
+        {"an application changed to a negative amount",
+         [&](const TIds &ids) { return paymentMod(ids, applied("AppliedToTxnMod", ids.second, "-0.001")); }, "3210",
+         untouched},
+        {"applications changed beyond the payment",
+         [&](const TIds &ids) {
+             return paymentMod(ids, applied("AppliedToTxnMod", ids.first, "50.00") +
+                                        applied("AppliedToTxnMod", ids.second, "0.01"));
+         },
+         "3210", untouched},
+        {"a new payment below zero by a fraction of a cent",
+         [](const TIds &) { return PaymentAdd(demo::CustomerNopay, u"-0.001"_s, {}); }, "3210", untouched},
+        {"a new payment's total kept in cents",
+         [](const TIds &) { return PaymentAdd(demo::CustomerNopay, u"12.345"_s, {}); }, "0",
+         u"167.65 190.00 | 100.00 80.00 | first 50.00"_s, {}, "12.35"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_file = korv::test::Folders().root + u"/money-%1.qbw"_s.arg(QUuid::createUuid().toString(QUuid::Id128));
+        TQBStandIn::SeedDemoCompany(m_file);
+        TIds ids{AddInvoice(demo::CustomerNopay, u"150.00"_s), AddInvoice(demo::CustomerNopay, u"80.00"_s),
+                 AddInvoice(demo::CustomerJones, u"40.00"_s), QString()};
+        ids.payment = Pay(demo::CustomerNopay, u"50.00"_s, ids.first, u"50.00"_s);
+        ASSERT_EQ(state(ids), untouched);
+        if (c.before)
+            TQBStandIn::RunSql(m_file, c.before(ids));
+        const QString contents = Contents();
+        const auto rs = Send(c.request(ids));
+        EXPECT_EQ(rs->Attribute(u"statusCode"_s).toStdString(), c.status) << m_raw.toStdString();
+        EXPECT_EQ(rs->Attribute(u"statusCode"_s) == u"0"_s, rs->Attribute(u"statusMessage"_s) == u"Status OK"_s)
+            << "a refusal says why: " << m_raw.toStdString();
+        if (rs->Attribute(u"statusCode"_s) != u"0"_s) {
+            EXPECT_EQ(Contents(), contents) << "nothing stored";
+        }
+        EXPECT_EQ(state(ids).toStdString(), c.after.toStdString());
+        if (c.total) {
+            EXPECT_EQ(rs->FirstChild(u"ReceivePaymentRet"_s)->ChildText(u"TotalAmount"_s).toStdString(), c.total);
+        }
+    }
 }

@@ -41,6 +41,7 @@ constexpr int StatusNotAllowed = 3250;     // access to the data refused
 constexpr int StatusBadRequest = 3000;     // a request the stand-in does not know
 constexpr int StatusBadAmount = 3040;      // an amount, quantity or rate that cannot be taken
 constexpr int StatusInvalidValue = 3210;   // a value the transaction cannot hold (a negative payment)
+constexpr int StatusModifyRefused = 3170;  // a change QuickBooks does not make (a paid invoice's customer)
 
 using TRets = std::vector<std::unique_ptr<TXmlNode>>;
 
@@ -167,16 +168,26 @@ QString Decimal(qint64 hundredths)
     return QStringLiteral("%1%2.%3").arg(sign).arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0'));
 }
 
+// A decimal below zero by its text: "-0.001" is negative although it
+// rounds to no cents.
+bool IsNegative(const QString &text)
+{
+    const QString t = text.trimmed();
+    return t.startsWith(u'-') && std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c >= u'1' && c <= u'9'; });
+}
+
 // A payment brings money in: its total is not negative, and what it applies
 // to invoices is in all no more than that total (the stand-in keeps no
-// credits a payment could use besides).
-void CheckPaymentCovers(const TXmlNode &payment)
+// credits a payment could use besides). The total is kept in cents.
+void CheckPaymentCovers(TXmlNode &payment)
 {
     const QString totalText = payment.ChildText(QStringLiteral("TotalAmount"));
     const qint64 total = Hundredths(totalText);
-    if (total < 0)
+    if (IsNegative(totalText))
         throw EStatus{StatusInvalidValue, QStringLiteral("The \"TotalAmount\" field has an invalid value \"%1\": a "
                                                          "payment cannot be negative.").arg(Shown(totalText.trimmed()))};
+    if (TXmlNode *given = payment.FirstChild(QStringLiteral("TotalAmount")))
+        given->SetText(Decimal(total));
     __int128 applied = 0;
     for (int i = 0; i < payment.ChildCount(); ++i)
         if (payment.Child(i)->Name() == QStringLiteral("AppliedToTxnRet"))
@@ -185,6 +196,38 @@ void CheckPaymentCovers(const TXmlNode &payment)
         throw EStatus{StatusInvalidValue,
                       QStringLiteral("The payment applies %1 in all to invoices, more than its total amount of %2.")
                           .arg(Decimal(CheckedResult(QStringLiteral("PaymentAmount"), applied)), Decimal(total))};
+}
+
+// Money paid stays with the customer who paid it: an invoice with payments
+// applied, or a payment applied to invoices, keeps its customer.
+void CheckCustomerKept(const TXmlNode &request, const QStringList &clearedRefs, const TXmlNode &stored,
+                       const QString &kind)
+{
+    const TXmlNode *given = request.FirstChild(QStringLiteral("CustomerRef"));
+    const TXmlNode *held = stored.FirstChild(QStringLiteral("CustomerRef"));
+    if (!held || (!given && !clearedRefs.contains(QStringLiteral("CustomerRef"))))
+        return;
+    if (given && given->ChildText(QStringLiteral("ListID")).compare(held->ChildText(QStringLiteral("ListID")),
+                                                                    Qt::CaseInsensitive) == 0)
+        return;
+    const QString customer = held->ChildText(QStringLiteral("FullName"));
+    const qint64 paid = Hundredths(stored.ChildText(QStringLiteral("AppliedAmount")));
+    if (kind == QStringLiteral("Invoice") && paid != 0)
+        throw EStatus{StatusModifyRefused,
+                      QStringLiteral("The customer of invoice \"%1\" cannot be changed: payments of %2 by \"%3\" are "
+                                     "applied to it.")
+                          .arg(stored.ChildText(QStringLiteral("RefNumber")), Decimal(-paid), customer)};
+    if (kind == QStringLiteral("ReceivePayment") && stored.FirstChild(QStringLiteral("AppliedToTxnRet")))
+        throw EStatus{StatusModifyRefused, QStringLiteral("The customer of a payment applied to invoices cannot be "
+                                                          "changed: the payment is applied to invoices of \"%1\".")
+                                               .arg(customer)};
+}
+
+// The elements that apply a payment to invoices: in an add, and in a change
+// (where those given replace what the payment applied before).
+bool IsApplication(const QString &name)
+{
+    return name == QStringLiteral("AppliedToTxnAdd") || name == QStringLiteral("AppliedToTxnMod");
 }
 
 // a * b / divisor, rounded half away from zero; the product is exact.
@@ -591,6 +634,8 @@ private:
     // An empty reference leaves the request; its name goes to cleared (a modify empties it).
     void ResolveRefs(TXmlNode &node, QStringList *cleared = nullptr);
     void ComputeTotals(TXmlNode &body, const QString &kind);
+    // Gives the invoices a payment applies to back what it paid on them.
+    void GiveBack(const TXmlNode &payment);
     qint64 QuantityOnSalesOrder(const QString &itemListId);
     QString NextRefNumber(const QString &kind);
     // The IncludeRetElement names of a request, in lower case; empty: all.
@@ -1243,6 +1288,7 @@ QString TEngine::TxnAddMod(const TXmlNode &rq, const QString &kind, bool add)
                                          "time_created, time_modified, is_closed, body FROM txns WHERE txn_id = ? AND kind = ?"),
                           kind, txnId, *request, 5, 2);
         stored = ParseXmlTree(QStringLiteral("<b>") + row[9] + QStringLiteral("</b>"));
+        CheckCustomerKept(*request, clearedRefs, *stored, kind);
     }
     // A new invoice linked to a sales order: that order must not be invoiced yet.
     QString linkedOrder;
@@ -1274,7 +1320,8 @@ QString TEngine::TxnAddMod(const TXmlNode &rq, const QString &kind, bool add)
                                          QStringLiteral("LinkToTxnID")};
     for (int i = 0; i < request->ChildCount(); ++i) {
         const TXmlNode *c = request->Child(i);
-        if (bookkeeping.contains(c->Name(), Qt::CaseInsensitive) || c->Name() == lineAdd || c->Name() == lineMod)
+        if (bookkeeping.contains(c->Name(), Qt::CaseInsensitive) || c->Name() == lineAdd || c->Name() == lineMod ||
+            (kind == QStringLiteral("ReceivePayment") && IsApplication(c->Name())))
             continue;
         stored->RemoveChildren(c->Name());
         stored->AddChild(c->Clone());
@@ -1308,13 +1355,19 @@ QString TEngine::TxnAddMod(const TXmlNode &rq, const QString &kind, bool add)
     }
     if (kind == QStringLiteral("ReceivePayment")) {
         // Apply the payment to the invoices it names: the customer's own, up
-        // to what each has open.
-        stored->RemoveChildren(QStringLiteral("AppliedToTxnAdd"));
+        // to what each has open. A change that names any replaces them all.
+        bool reapplied = false;
+        for (int i = 0; i < request->ChildCount(); ++i)
+            reapplied = reapplied || IsApplication(request->Child(i)->Name());
+        if (reapplied && !add) {
+            GiveBack(*stored);
+            stored->RemoveChildren(QStringLiteral("AppliedToTxnRet"));
+        }
         const TXmlNode *payer = stored->FirstChild(QStringLiteral("CustomerRef"));
         const QString payerId = payer ? payer->ChildText(QStringLiteral("ListID")).trimmed() : QString();
         for (int i = 0; i < request->ChildCount(); ++i) {
             const TXmlNode *applied = request->Child(i);
-            if (applied->Name() != QStringLiteral("AppliedToTxnAdd"))
+            if (!IsApplication(applied->Name()))
                 continue;
             const QString invoiceId = applied->ChildText(QStringLiteral("TxnID")).trimmed();
             const auto invoices = m_db.Query(QStringLiteral("SELECT body, ref_number, txn_date, edit_seq FROM txns "
@@ -1325,11 +1378,12 @@ QString TEngine::TxnAddMod(const TXmlNode &rq, const QString &kind, bool add)
                 throw EStatus{StatusNotFound, QStringLiteral("There is an invalid reference to QuickBooks invoice \"%1\" "
                                                              "in the request.").arg(invoiceId)};
             auto invoice = ParseXmlTree(QStringLiteral("<b>") + invoices.first()[0] + QStringLiteral("</b>"));
-            const qint64 amount = Hundredths(applied->ChildText(QStringLiteral("PaymentAmount")));
-            if (amount < 0)
-                throw EStatus{StatusInvalidValue, QStringLiteral("The \"AppliedToTxnAdd PaymentAmount\" field has an "
-                                                                 "invalid value \"%1\": a payment cannot apply a "
-                                                                 "negative amount.").arg(Decimal(amount))};
+            const QString amountText = applied->ChildText(QStringLiteral("PaymentAmount"));
+            const qint64 amount = Hundredths(amountText);
+            if (IsNegative(amountText))
+                throw EStatus{StatusInvalidValue, QStringLiteral("The \"%1 PaymentAmount\" field has an invalid value "
+                                                                 "\"%2\": a payment cannot apply a negative amount.")
+                                                      .arg(applied->Name(), Shown(amountText.trimmed()))};
             const qint64 open = Hundredths(invoice->ChildText(QStringLiteral("BalanceRemaining")));
             if (amount > open)
                 throw EStatus{StatusBadRequest, QStringLiteral("The payment amount %1 applied to invoice \"%2\" is more "
@@ -1485,6 +1539,28 @@ QString TEngine::TransactionQuery(const TXmlNode &rq)
     return TextResponse(rq, QString::fromUtf8(answered), count == 0 ? StatusNoMatch : 0);
 }
 
+void TEngine::GiveBack(const TXmlNode &payment)
+{
+    for (int i = 0; i < payment.ChildCount(); ++i) {
+        const TXmlNode *applied = payment.Child(i);
+        if (applied->Name() != QStringLiteral("AppliedToTxnRet"))
+            continue;
+        const QString invoiceId = applied->ChildText(QStringLiteral("TxnID")).trimmed();
+        const QString stored =
+            m_db.Value(QStringLiteral("SELECT body FROM txns WHERE txn_id = ? AND kind = 'Invoice'"), {invoiceId});
+        if (stored.isEmpty())
+            continue;
+        auto invoice = ParseXmlTree(QStringLiteral("<b>") + stored + QStringLiteral("</b>"));
+        const qint64 before = Hundredths(invoice->ChildText(QStringLiteral("AppliedAmount")));
+        invoice->RemoveChildren(QStringLiteral("AppliedAmount"));
+        invoice->AddChild(QStringLiteral("AppliedAmount"),
+                          Decimal(before + Hundredths(applied->ChildText(QStringLiteral("Amount")))));
+        ComputeTotals(*invoice, QStringLiteral("Invoice"));
+        m_db.Exec(QStringLiteral("UPDATE txns SET body = ?, edit_seq = edit_seq + 1, time_modified = ? WHERE txn_id = ?"),
+                  {invoice->InnerXml(), Now(), invoiceId});
+    }
+}
+
 // Deletes a transaction as QuickBooks does: a deleted payment gives the
 // invoices it paid their balances back; a deleted invoice leaves what was
 // paid on it unapplied on its payments. Its customer's balance follows.
@@ -1504,29 +1580,13 @@ QString TEngine::TxnDel(const TXmlNode &rq)
                                                   "else.").arg(rows.first()[2])};
     const auto parse = [](const QString &body) { return ParseXmlTree(QStringLiteral("<b>") + body + QStringLiteral("</b>")); };
     if (kind == QStringLiteral("ReceivePayment")) {
-        const auto payment = parse(rows.first()[0]);
-        for (int i = 0; i < payment->ChildCount(); ++i) {
-            const TXmlNode *applied = payment->Child(i);
-            if (applied->Name() != QStringLiteral("AppliedToTxnRet"))
-                continue;
-            const QString invoiceId = applied->ChildText(QStringLiteral("TxnID")).trimmed();
-            const QString stored =
-                m_db.Value(QStringLiteral("SELECT body FROM txns WHERE txn_id = ? AND kind = 'Invoice'"), {invoiceId});
-            if (stored.isEmpty())
-                continue;
-            auto invoice = parse(stored);
-            const qint64 before = Hundredths(invoice->ChildText(QStringLiteral("AppliedAmount")));
-            invoice->RemoveChildren(QStringLiteral("AppliedAmount"));
-            invoice->AddChild(QStringLiteral("AppliedAmount"),
-                              Decimal(before + Hundredths(applied->ChildText(QStringLiteral("Amount")))));
-            ComputeTotals(*invoice, QStringLiteral("Invoice"));
-            m_db.Exec(QStringLiteral("UPDATE txns SET body = ?, edit_seq = edit_seq + 1, time_modified = ? WHERE txn_id = ?"),
-                      {invoice->InnerXml(), Now(), invoiceId});
-        }
+        GiveBack(*parse(rows.first()[0]));
     } else if (kind == QStringLiteral("Invoice")) {
+        // Whoever paid it: an invoice may have been moved from its payer by
+        // an earlier stand-in. LIKE finds the candidates, the loop the matches.
         const auto payments = m_db.Query(QStringLiteral("SELECT txn_id, body FROM txns WHERE kind = 'ReceivePayment' "
-                                                        "AND customer_id = ? COLLATE NOCASE"),
-                                         {rows.first()[1]});
+                                                        "AND body LIKE ?"),
+                                         {QStringLiteral("%<TxnID>") + txnId + QStringLiteral("</TxnID>%")});
         for (const auto &row : payments) {
             auto payment = parse(row[1]);
             bool changed = false;

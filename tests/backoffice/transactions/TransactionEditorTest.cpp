@@ -1114,3 +1114,40 @@ TEST_F(TransactionEditorTest, TheAddressBoxesShowTheFocus)
 
 } // namespace
 
+
+// QuickBooks keeps a paid invoice with the customer who paid it: moving
+// Smith & Sons' invoice 3001, paid by card, to Jill Jones is refused with a
+// sentence the user reads, the editor stays open, and neither customer's
+// balance moves.
+TEST_F(TransactionEditorTest, APaidInvoiceMovedToAnotherCustomerIsRefusedInWords)
+{
+    const auto balance = [this](const char *customer) {
+        TibqCustomer read;
+        read.QBConnectionString = m_data->GetConnectionString();
+        read.GetCustomer(QString::fromLatin1(customer));
+        return read.Cents(u"Balance"_s);
+    };
+    const qint64 smith = balance(qbdemo::CustomerSmith), jones = balance(qbdemo::CustomerJones);
+    auto editor = NewEditor(u"Invoice"_s, [](TTransactionEditorForm &e) {
+        e.PopulateFromInvoiceId(QString::fromLatin1(qbdemo::InvoicePaid));
+        e.FixTransactionType();
+    });
+    editor->show();
+    PickCustomer(*editor->TransactionFrame(), qbdemo::CustomerJones, u"J"_s);
+    QStringList shown;
+    CrashReporter::Instance().SetPresenter([&](const CrashReport &report) { shown << report.message; });
+    try {
+        editor->OkActionExecute();
+        ADD_FAILURE() << "the move was saved";
+    } catch (...) {
+        CrashReporter::Instance().HandleException(std::current_exception());
+    }
+    CrashReporter::Instance().SetPresenter({});
+    EXPECT_EQ(shown, QStringList{QString::fromLatin1(PaidInvoiceMovedText)});
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_FALSE(editor->OkPressed());
+    EXPECT_EQ(Load<TibqInvoice>(QString::fromLatin1(qbdemo::InvoicePaid))->Property(u"CustomerId"_s),
+              QString::fromLatin1(qbdemo::CustomerSmith));
+    EXPECT_EQ(balance(qbdemo::CustomerSmith), smith);
+    EXPECT_EQ(balance(qbdemo::CustomerJones), jones);
+}
