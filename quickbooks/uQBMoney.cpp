@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace korv {
 namespace {
 
@@ -68,7 +70,11 @@ qint64 CentsTruncated(const QString &amount)
 
 QString FormatQBDecimal(double value)
 {
-    return QString::number(value, 'f', 2);
+    // Rounded here, so that what rounds to zero is written "0.00", not "-0.00".
+    QString text = QString::number(std::round(value * 1e5) / 1e5 + 0.0, 'f', 5);
+    while (text.endsWith(u'0') && text.indexOf(u'.') < text.size() - 3)
+        text.chop(1);
+    return text;
 }
 
 } // namespace korv

@@ -18,7 +18,8 @@ qint64 CentsRoundHalfUp(const QString &amount);
 qint64 CentsRoundAwayFromZero(const QString &amount);
 // Whole cents, the fraction of a cent dropped ("1.159" -> 115).
 qint64 CentsTruncated(const QString &amount);
-// A quantity, rate or percent as qbXML writes it: "." and two decimals in any locale.
+// A quantity, rate or percent as qbXML writes it: "." in any locale, at
+// least two decimals and up to the five QuickBooks keeps ("2.00", "0.125").
 QString FormatQBDecimal(double value);
 
 } // namespace korv

@@ -9,6 +9,7 @@
 #include "uQBConst.h"
 #include "uQBInventoryGroups.h"
 #include "uQBInventoryItems.h"
+#include "uQBMoney.h"
 #include "uQBSalesTaxCodes.h"
 #include "uQBClasses.h"
 
@@ -49,6 +50,24 @@ QString Money(double value)
 qint64 Cents(double value)
 {
     return qint64(std::llround(value * 100.0));
+}
+
+// QuickBooks keeps a line's quantity and rate to five decimals.
+constexpr double FactorScale = 100'000;
+
+double KeptFactor(double value)
+{
+    return std::round(value * FactorScale) / FactorScale + 0.0;
+}
+
+// A line's amount as QuickBooks works it out: quantity times rate, each as
+// kept, multiplied exactly and rounded once to cents, halves away from zero.
+double LineAmount(double quantity, double rate)
+{
+    const __int128 product = __int128(std::llround(quantity * FactorScale)) * std::llround(rate * FactorScale);
+    constexpr qint64 perCent = 100'000'000; // 10^5 * 10^5 / 10^2
+    const __int128 cents = (product >= 0 ? product + perCent / 2 : product - perCent / 2) / perCent;
+    return double(qint64(cents)) / 100.0;
 }
 
 // "0.####" with "." and no trailing zeros: 12.5, -10, 2.25.
@@ -121,7 +140,7 @@ QVariant TTransactionLineModel::data(const QModelIndex &index, int role) const
     case QuantityColumn:
         if (edit)
             return line.Quantity;
-        return line.Quantity == 0 ? QString() : QLocale().toString(line.Quantity, 'g', 10);
+        return line.Quantity == 0 ? QString() : QLocale().toString(line.Quantity, 'f', QLocale::FloatingPointShortest);
     case ItemNameColumn: return line.ItemName;
     case GroupIdColumn: return line.GroupId;
     case GroupNameColumn: return line.GroupName;
@@ -241,7 +260,8 @@ void TTransactionLineModel::InsertLines(int row, int count)
 
 QString TTransactionLineModel::FormatRate(double rate)
 {
-    return QString::number(RoundTo2(rate), 'f', 2);
+    // As kept, so that a rate taken again from its cell is the same rate.
+    return FormatQBDecimal(rate);
 }
 
 QString TTransactionLineModel::FormatPercent(double percent)
@@ -276,14 +296,14 @@ void TTransactionLineModel::FillLine(int row, const TQBInventoryItem &item, std:
     line.ItemName = item.GetDisplayName();
     line.Description = item.SalesDesc;
     if (quantity)
-        line.Quantity = *quantity;
+        line.Quantity = KeptFactor(*quantity);
     else if (line.Quantity == 0)
         line.Quantity = 1;
     line.Rate = double(item.SalesPrice) / 100.0;
     line.RatePercent = item.TaxRate;
     RefreshDisplayRate(line);
     line.Quantifiable = ItemTypeFromDisplayName(item.ItemType) != QStringLiteral("ItemSalesTaxRet");
-    line.Amount = item.TaxRate != 0 ? PercentageAmount(row, item.TaxRate) : line.Quantity * *line.Rate;
+    line.Amount = item.TaxRate != 0 ? PercentageAmount(row, item.TaxRate) : LineAmount(line.Quantity, *line.Rate);
     line.TaxCodeId = item.SalesTaxCodeListID;
     line.ItemTaxCodeId = item.SalesTaxCodeListID;
     line.TaxCodeName = item.SalesTaxCodeFullName;
@@ -369,7 +389,7 @@ void TTransactionLineModel::RecalculateLineAmount(int row, const QString &valueT
     } else if (text.endsWith(u'%')) {
         line.Amount = PercentageAmount(row, ParseNumber(text.chopped(1)).value_or(0));
     } else {
-        line.Amount = line.Quantity * ParseNumber(text).value_or(0);
+        line.Amount = LineAmount(line.Quantity, ParseNumber(text).value_or(0));
     }
 }
 
@@ -405,11 +425,10 @@ bool TTransactionLineModel::EditRate(int row, const QString &text)
         line.RatePercent = *number;
         line.Rate = 0;
     } else {
-        line.Rate = *number;
+        line.Rate = KeptFactor(*number);
         line.RatePercent = 0;
     }
     RefreshDisplayRate(line);
-    // A price counts as typed; only its display is rounded to cents.
     RecalculateLineAmount(row, percent ? FormatPercent(*number) : value);
     RecalculatePercentageLines();
     return true;
@@ -418,8 +437,8 @@ bool TTransactionLineModel::EditRate(int row, const QString &text)
 void TTransactionLineModel::EditQuantity(int row, double quantity)
 {
     TTransactionLine &line = At(row);
-    line.Quantity = quantity;
-    line.Amount = quantity * line.Rate.value_or(0);
+    line.Quantity = KeptFactor(quantity);
+    line.Amount = LineAmount(line.Quantity, line.Rate.value_or(0));
     Changed(row, row);
     if (line.IsUsed())
         CheckOnHand(line.ItemId, row, quantity);
@@ -437,7 +456,7 @@ bool TTransactionLineModel::EditAmount(int row, const QString &text)
     }
     TTransactionLine &line = At(row);
     line.Amount = *amount;
-    line.Rate = line.Quantity > 0 ? *amount / line.Quantity : *amount;
+    line.Rate = KeptFactor(line.Quantity > 0 ? *amount / line.Quantity : *amount);
     line.RatePercent = 0;
     RefreshDisplayRate(line);
     RecalculatePercentageLines();
@@ -588,7 +607,7 @@ int TTransactionLineModel::ScanUpc(const QString &code, int focusedRow)
         if (line.ItemId.compare(item->ListID, Qt::CaseInsensitive) != 0)
             continue;
         line.Quantity = std::max(0.0, line.Quantity + 1);
-        line.Amount = line.Quantity * line.Rate.value_or(0);
+        line.Amount = LineAmount(line.Quantity, line.Rate.value_or(0));
         // The focused line is given up for the scan only while it holds
         // nothing.
         if (row != focusedRow && !Line(focusedRow).IsUsed())
@@ -653,9 +672,11 @@ void TTransactionLineModel::Load(TibqTransaction &transaction, TTransactionKind 
         QString quantity = transaction.Config(QStringLiteral("Items[%1].Quantity").arg(i));
         if (quantity.trimmed().isEmpty())
             quantity = QStringLiteral("0");
-        line.Quantity = quantity.trimmed().toDouble();
-        if (!transaction.ItemProperty(i, QStringLiteral("ItemRate")).trimmed().isEmpty())
-            line.Rate = double(transaction.ItemCents(i, QStringLiteral("ItemRate"))) / 100.0;
+        line.Quantity = KeptFactor(quantity.trimmed().toDouble());
+        // The rate as QuickBooks keeps it, not rounded to cents.
+        const QString rate = transaction.ItemProperty(i, QStringLiteral("ItemRate")).trimmed();
+        if (!rate.isEmpty())
+            line.Rate = KeptFactor(rate.toDouble());
         line.RatePercent = transaction.ItemProperty(i, QStringLiteral("ItemRatePercent")).trimmed().toDouble();
         RefreshDisplayRate(line);
         if (kind != TTransactionKind::Estimate) {
@@ -694,13 +715,14 @@ void TTransactionLineModel::Save(TibqTransaction &transaction, TTransactionKind 
         transaction.SetItemProperty(n, QStringLiteral("ItemGroupId"), line.GroupId);
         transaction.SetItemProperty(n, QStringLiteral("ItemGroupName"), line.GroupName);
         transaction.SetItemProperty(n, QStringLiteral("ItemDescription"), line.Description);
-        // Quantities cross with "." whatever the user's locale.
+        // Quantities and rates cross with "." whatever the user's locale, to
+        // the decimals QuickBooks keeps, so they give the line's amount again.
         if (line.Quantifiable.value_or(true))
-            transaction.Config(QStringLiteral("Items[%1].Quantity=%2").arg(n).arg(QString::number(line.Quantity, 'f', 2)));
+            transaction.Config(QStringLiteral("Items[%1].Quantity=%2").arg(n).arg(FormatQBDecimal(line.Quantity)));
         else
             transaction.SetItemProperty(n, QStringLiteral("Quantity"), QString());
         if (line.Rate)
-            transaction.SetItemCents(n, QStringLiteral("ItemRate"), Cents(*line.Rate));
+            transaction.SetItemProperty(n, QStringLiteral("ItemRate"), FormatQBDecimal(*line.Rate));
         else
             transaction.SetItemProperty(n, QStringLiteral("ItemRate"), QString());
         // Decimals and discounts (below 0) too.

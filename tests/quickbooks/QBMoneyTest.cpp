@@ -45,5 +45,12 @@ TEST(QBMoney, AmountsAndQuantitiesAreWrittenWithAPointInAnyLocale)
     EXPECT_EQ(FormatQBAmount(123456), "1234.56");
     EXPECT_EQ(FormatQBDecimal(2), "2.00");
     EXPECT_EQ(FormatQBDecimal(1.5), "1.50");
+    // Quantities and rates to the five decimals QuickBooks keeps.
+    EXPECT_EQ(FormatQBDecimal(0.125), "0.125");
+    EXPECT_EQ(FormatQBDecimal(0.00015), "0.00015");
+    EXPECT_EQ(FormatQBDecimal(33.333), "33.333");
+    EXPECT_EQ(FormatQBDecimal(1.234567), "1.23457");
+    EXPECT_EQ(FormatQBDecimal(-10.5), "-10.50");
+    EXPECT_EQ(FormatQBDecimal(-0.000001), "0.00");
     QLocale::setDefault(before);
 }

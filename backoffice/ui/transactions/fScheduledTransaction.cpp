@@ -733,8 +733,17 @@ void TScheduledTransactionFrame::CustomerChanged()
     m_taxCodeSelect->SelectListID(customer->SalesTaxCodeListID);
     m_transactionItems->SetCustomerTaxCode(customer->SalesTaxCodeListID);
     PrepareSalesTaxPopup();
-    m_salesTaxPopupEdit->setText(customer->ItemSalesTaxFullName);
-    m_salesTaxSelect->SelectListID(customer->ItemSalesTaxListID);
+    if (!customer->ItemSalesTaxListID.isEmpty()) {
+        m_salesTaxPopupEdit->setText(customer->ItemSalesTaxFullName);
+        m_salesTaxSelect->SelectListID(customer->ItemSalesTaxListID);
+    } else if (!m_salesTaxPopupEdit->IsEditModified()) {
+        // A customer without a tax item leaves the transaction its own, as
+        // the save does: the box shows the tax that will be kept.
+        const QString kept = m_txn->Header.TaxItemId;
+        m_salesTaxSelect->SelectListID(kept);
+        const bool found = !kept.isEmpty() && m_salesTaxSelect->GetSelectedListID().compare(kept, Qt::CaseInsensitive) == 0;
+        m_salesTaxPopupEdit->setText(found ? m_salesTaxSelect->GetSelectedName() : QString());
+    }
     FillContact(customer->Contact, customer->Phone, customer->Fax);
     Q_UNUSED(data);
     RecalcTotals();

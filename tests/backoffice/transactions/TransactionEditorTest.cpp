@@ -7,6 +7,7 @@
 #include "widgets/StatusBar.h"
 
 #include <QHeaderView>
+#include <QLabel>
 
 namespace {
 
@@ -965,6 +966,148 @@ TEST_F(TransactionEditorTest, TabRunsThroughTheLineGridsCells)
     EXPECT_EQ(line.Quantity, 3);
     EXPECT_EQ(line.DisplayRate, u"250.00"_s);
     EXPECT_DOUBLE_EQ(line.Amount.value_or(0), 750.0);
+}
+
+// What a line shows is what the company file keeps: quantity and rate go as
+// typed, to the five decimals QuickBooks keeps, with the amount they make;
+// the reopened invoice shows them again, and typing its quantities again
+// keeps the amounts saved.
+TEST_F(TransactionEditorTest, ALineKeepsItsQuantityRateAndAmountThroughTheCompanyFile)
+{
+    using M = TTransactionLineModel;
+    const struct {
+        const char16_t *quantity, *rate, *shownRate, *amount;
+    } cases[] = {{u"1000", u"0.125", u"0.125", u"125.00"},
+                 {u"2", u"0.255", u"0.255", u"0.51"},
+                 {u"10000", u"0.00015", u"0.00015", u"1.50"},
+                 {u"3", u"33.333", u"33.333", u"100.00"},
+                 {u"1", u"0.123456", u"0.12346", u"0.12"}};
+    const int count = int(std::size(cases));
+    const auto typeInto = [](TKeysEditor &keys, int row, int column, const QString &text) {
+        keys.items->FocusLine(row, column);
+        QTest::keyClick(keys.grid, text.at(0).toLatin1());
+        QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
+        Press(Qt::Key_Tab);
+    };
+    const auto expectShown = [&cases](TKeysEditor &keys, int row, const char *when) {
+        const M &lines = *keys.items->Lines();
+        const auto shown = [&](int column) { return lines.data(lines.index(row, column)).toString(); };
+        EXPECT_EQ(QLocale().toDouble(shown(M::QuantityColumn)), QString::fromUtf16(cases[row].quantity).toDouble())
+            << when << ", line " << row;
+        EXPECT_EQ(shown(M::DisplayRateColumn), QString::fromUtf16(cases[row].shownRate)) << when << ", line " << row;
+        EXPECT_EQ(shown(M::AmountColumn), QString::fromUtf16(cases[row].amount)) << when << ", line " << row;
+    };
+
+    auto editor = NewEditor(u"Invoice"_s);
+    PickCustomer(*editor->TransactionFrame(), qbdemo::CustomerPayne, u"P"_s);
+    TTransactionLineModel &lines = *editor->TransactionFrame()->TransactionItems()->Lines();
+    for (int row = 0; row < count; ++row)
+        lines.FillLine(row, *lines.CachedItem(QString::fromLatin1(qbdemo::ItemInstallLabor)));
+    TKeysEditor keys = ShowForKeys(std::move(editor));
+    for (int row = 0; row < count; ++row) {
+        typeInto(keys, row, M::QuantityColumn, QString::fromUtf16(cases[row].quantity));
+        typeInto(keys, row, M::DisplayRateColumn, QString::fromUtf16(cases[row].rate));
+        expectShown(keys, row, "typed");
+    }
+    keys.editor->OkActionExecute();
+    const QString id = keys.frame->TransactionId();
+    ASSERT_FALSE(id.isEmpty());
+
+    auto stored = Load<TibqInvoice>(id);
+    ASSERT_EQ(stored->ItemCount(), count);
+    for (int row = 0; row < count; ++row) {
+        EXPECT_EQ(stored->Config(u"Items[%1].Quantity"_s.arg(row)).toDouble(),
+                  QString::fromUtf16(cases[row].quantity).toDouble()) << "line " << row;
+        EXPECT_EQ(stored->ItemProperty(row, u"ItemRate"_s), QString::fromUtf16(cases[row].shownRate)) << "line " << row;
+        EXPECT_EQ(stored->ItemProperty(row, u"ItemAmount"_s), QString::fromUtf16(cases[row].amount)) << "line " << row;
+    }
+
+    // The appointment of the first editor goes with the next one's.
+    keys.editor.reset();
+    TKeysEditor reopened = ShowForKeys(NewEditor(u"Invoice"_s, [&id](TTransactionEditorForm &e) {
+        e.PopulateFromInvoiceId(id);
+        e.FixTransactionType();
+    }));
+    for (int row = 0; row < count; ++row)
+        expectShown(reopened, row, "reopened");
+    for (int row = 0; row < count; ++row) {
+        typeInto(reopened, row, M::QuantityColumn, QString::fromUtf16(cases[row].quantity));
+        expectShown(reopened, row, "quantity typed again");
+    }
+    EXPECT_EQ(reopened.frame->TotalLabel()->text(), u"$"_s + stored->Property(u"Amount"_s));
+}
+
+// Changing a saved invoice's customer, the Tax box and the totals show the
+// tax that OK keeps: a customer without a tax item of its own leaves the
+// invoice its tax, on screen as in the company file, and the reopened
+// invoice shows it the same; also after another customer in between, whose
+// tax codes change the lines' with the usual notice.
+TEST_F(TransactionEditorTest, ACustomerChangeShowsTheTaxThatIsKept)
+{
+    struct TTax {
+        QString item, tax, total;
+        bool operator==(const TTax &) const = default;
+    };
+    const auto shownTax = [](TScheduledTransactionFrame &frame) {
+        return TTax{frame.SalesTaxPopupEdit()->text(), frame.TaxLabel()->text(), frame.TotalLabel()->text()};
+    };
+    const auto storedTax = [this](const QString &id) {
+        auto invoice = Load<TibqInvoice>(id);
+        return std::pair{invoice->Property(u"CustomerName"_s),
+                         TTax{invoice->Property(u"TaxItemName"_s), u"$"_s + invoice->Property(u"SalesTaxTotal"_s),
+                              u"$"_s + invoice->Property(u"Amount"_s)}};
+    };
+    const auto reopen = [this](const QString &id) {
+        auto editor = NewEditor(u"Invoice"_s, [&id](TTransactionEditorForm &e) {
+            e.PopulateFromInvoiceId(id);
+            e.FixTransactionType();
+        });
+        editor->show();
+        QApplication::setActiveWindow(editor.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+        return editor;
+    };
+    const auto typeCustomer = [](TScheduledTransactionFrame &frame, const QString &name) {
+        TDropDownEdit *box = frame.CustomerPopupEdit();
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, name);
+        Press(Qt::Key_Tab);
+    };
+
+    // Quinn Rivera's invoice: his State Tax on two wire kits.
+    auto editor = NewEditor(u"Invoice"_s);
+    PickCustomer(*editor->TransactionFrame(), qbdemo::CustomerRivera, u"Q"_s);
+    AddLines(*editor->TransactionFrame(), {qbdemo::ItemWireKit, qbdemo::ItemWireKit});
+    editor->OkActionExecute();
+    const QString id = editor->TransactionFrame()->TransactionId();
+    ASSERT_FALSE(id.isEmpty());
+    const TTax quinns{u"State Tax"_s, u"$2.89"_s, u"$42.79"_s};
+    ASSERT_EQ(storedTax(id), std::pair(u"Quinn Rivera"_s, quinns));
+
+    // Pat Payne has no tax item: the invoice keeps Quinn's, and shows it.
+    editor.reset();
+    editor = reopen(id);
+    typeCustomer(*editor->TransactionFrame(), u"Pat Payne"_s);
+    EXPECT_EQ(shownTax(*editor->TransactionFrame()), quinns) << "shown after the customer change";
+    editor->OkActionExecute();
+    EXPECT_EQ(storedTax(id), std::pair(u"Pat Payne"_s, quinns));
+    editor.reset();
+    editor = reopen(id);
+    EXPECT_EQ(shownTax(*editor->TransactionFrame()), quinns) << "reopened";
+
+    // Quinn and back to Pat: each change of the customer's tax code asks once.
+    {
+        const auto answers = Answer({{mrOk}, {mrOk}});
+        typeCustomer(*editor->TransactionFrame(), u"Quinn Rivera"_s);
+        typeCustomer(*editor->TransactionFrame(), u"Pat Payne"_s);
+        EXPECT_EQ(m_dialogs, QStringList({u"Sales Tax Codes"_s, u"Sales Tax Codes"_s}));
+    }
+    EXPECT_EQ(shownTax(*editor->TransactionFrame()), quinns) << "shown after Quinn and Pat";
+    editor->OkActionExecute();
+    EXPECT_EQ(storedTax(id), std::pair(u"Pat Payne"_s, quinns));
+    editor.reset();
+    EXPECT_EQ(shownTax(*reopen(id)->TransactionFrame()), quinns) << "reopened again";
 }
 
 // On an empty line Alt+Down, F4 and typing open the item picker (typing

@@ -141,9 +141,12 @@ TEST_F(LineModelTest, RatesAmountsAndQuantitiesEditedAsTheUserTypesThem)
     ASSERT_TRUE(Lines().setData(Lines().index(0, M::AmountColumn), u"7"_s));
     EXPECT_EQ(*Line(0).Rate, 7.0);
 
-    // A price typed is rounded for display; an empty one is 0.
+    // A price typed shows as QuickBooks keeps it, to five decimals; an empty one is 0.
     ASSERT_TRUE(Lines().setData(Lines().index(0, M::DisplayRateColumn), u"3.456"_s));
-    EXPECT_EQ(Line(0).DisplayRate, u"3.46"_s);
+    EXPECT_EQ(Line(0).DisplayRate, u"3.456"_s);
+    ASSERT_TRUE(Lines().setData(Lines().index(0, M::DisplayRateColumn), u"3.4567891"_s));
+    EXPECT_EQ(Line(0).DisplayRate, u"3.45679"_s);
+    EXPECT_EQ(*Line(0).Rate, 3.45679);
     ASSERT_TRUE(Lines().setData(Lines().index(0, M::DisplayRateColumn), u""_s));
     EXPECT_EQ(Line(0).DisplayRate, u"0.00"_s);
 }
