@@ -37,6 +37,8 @@ void FocusFirstDataRow(DataGrid *view)
     table->clearSelection();
     table->selectionModel()->setCurrentIndex(model->index(row, 0),
                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // From the top: the row alone would leave its group's heading above the view.
+    table->scrollToTop();
 }
 
 void DrawHighlightedText(const QWidget *view, QPainter *canvas, bool selected, const QRect &rect,

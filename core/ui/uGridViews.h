@@ -17,7 +17,8 @@ class PictureCollection;
 
 // Column filtering, grouping and moving; the group-by box goes when not.
 void SetGridCustomization(DataGrid *view, bool allowed);
-// Opens the leading groups down to the first data row and selects it.
+// Opens the leading groups down to the first data row, selects it and
+// shows the rows from the top.
 void FocusFirstDataRow(DataGrid *view);
 // Draws the cell text with the matches of the search text highlighted;
 // the view's focus picks the colours.

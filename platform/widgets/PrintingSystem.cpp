@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QLayout>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -16,7 +17,9 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTemporaryFile>
+#include <QToolBar>
 
 #include <algorithm>
 #include <exception>
@@ -92,6 +95,22 @@ private:
     QEvent::Type m_type;
     std::function<void()> m_action;
 };
+
+// A long report's page count widens the preview's tool bar, and a tool bar
+// too wide for its window hides its last buttons, Print among them, behind
+// an arrow: the window grows, within the screen, to show it whole.
+void ShowToolBarWhole(QDialog &dialog)
+{
+    auto *bar = dialog.findChild<QToolBar *>();
+    if (!bar || !dialog.layout())
+        return;
+    const QMargins margins = dialog.layout()->contentsMargins();
+    int width = bar->sizeHint().width() + margins.left() + margins.right();
+    if (const QScreen *screen = dialog.screen())
+        width = qMin(width, screen->availableGeometry().width() - (dialog.frameGeometry().width() - dialog.width()));
+    if (width > dialog.width())
+        dialog.resize(width, dialog.height());
+}
 
 } // namespace
 
@@ -286,6 +305,8 @@ void TComponentPrinter::Preview(TReportLink &link, QWidget *parent, TOutputProgr
     QPrintPreviewDialog dialog(&printer, parent);
     if (m_engine && m_engine->PreviewWindowSize().isValid())
         dialog.resize(m_engine->PreviewWindowSize());
+    // The pages, and so their count, are there once the dialog shows.
+    const TEventHook fitted(&dialog, QEvent::Show, [&dialog] { ShowToolBarWhole(dialog); });
     // The dialog asks for pages as it opens and from its own event loop; an
     // error there is kept and raised once the window is closed. A cancelled
     // or failed preview closes without showing.

@@ -686,7 +686,8 @@ QRect TScheduler::ContentArea() const
         area.setRight(area.right() - m_scroll->sizeHint().width());
     else
         area.setBottom(area.bottom() - m_scroll->sizeHint().height());
-    if (m_resourceNavigatorVisible && m_resourceBar->isVisible())
+    // As it will show: a scheduler laid out before it shows keeps its rows above the bar.
+    if (m_resourceNavigatorVisible && m_resourceBar->isVisibleTo(this))
         area.setBottom(area.bottom() - m_resourceBar->sizeHint().height());
     return area;
 }
@@ -860,13 +861,13 @@ void TScheduler::UpdateButtons()
         m_resourceButtons[i]->setToolTip(SchedulerText(m_resourceButtons[i]->property("schedulerText").toString()));
     }
     const bool hasBays = m_storage && m_storage->ResourceCount() > 0;
-    const bool wasVisible = m_resourceBar->isVisible();
+    const bool wasVisible = m_resourceBar->isVisibleTo(this);
     m_resourceBar->setVisible(m_resourceNavigatorVisible && hasBays);
     m_prevEventButton->setVisible(m_navButtonsVisible && PreviousEventStart().has_value());
     m_nextEventButton->setVisible(m_navButtonsVisible && NextEventStart().has_value());
     m_prevEventButton->setToolTip(Text("Previous Appointment"));
     m_nextEventButton->setToolTip(Text("Next Appointment"));
-    if (wasVisible != m_resourceBar->isVisible())
+    if (wasVisible != m_resourceBar->isVisibleTo(this))
         resizeEvent(nullptr);
 }
 

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -94,6 +95,26 @@ int AvailableHeight(const QWidget *window)
     const int allowance = frame.top() + frame.bottom() > 0 ? frame.top() + frame.bottom() : 40;
     return qMax(200, screen->availableGeometry().height() - allowance);
 }
+
+// A command link marks the focus with a dotted frame inside it, as desktop
+// buttons do: the style draws its focus mark only once Tab was pressed in
+// the window, and its outline of the default link is no focus mark.
+class TCommandLink : public QCommandLinkButton {
+public:
+    using QCommandLinkButton::QCommandLinkButton;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QCommandLinkButton::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect().adjusted(3, 3, -4, -4));
+    }
+};
 
 } // namespace
 
@@ -491,7 +512,7 @@ void TaskDialog::BuildWindow(QWidget *parent)
     QList<QPushButton *> resultButtons;
     for (int i = 0; i < m_links.size(); ++i) {
         const TaskDialogCommandLink &link = m_links.at(i);
-        auto *button = new QCommandLinkButton(link.caption, link.info);
+        auto *button = new TCommandLink(link.caption, link.info);
         button->setObjectName(QStringLiteral("CommandLink%1").arg(i));
         button->setProperty("modalResult", link.modalResult);
         connect(button, &QPushButton::clicked, this, [this, i] {

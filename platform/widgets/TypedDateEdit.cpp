@@ -2,6 +2,7 @@
 
 #include "MessageBox.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -135,7 +136,7 @@ void TTypedDateEdit::Refuse(const QString &text)
     lineEdit()->selectAll();
 }
 
-bool TTypedDateEdit::TakeTypedDate()
+bool TTypedDateEdit::TakeTypedDate(bool sayWhy)
 {
     const QString text = lineEdit()->text();
     const bool blankShown = date() == minimumDate() && !specialValueText().isEmpty();
@@ -143,7 +144,8 @@ bool TTypedDateEdit::TakeTypedDate()
     if (text == (blankShown ? specialValueText() : textFromDateTime(dateTime())))
         return true;
     if (!IsReadable(text)) {
-        Refuse(text);
+        if (sayWhy)
+            Refuse(text);
         return false;
     }
     interpretText();
@@ -209,8 +211,11 @@ void TTypedDateEdit::focusOutEvent(QFocusEvent *event)
     lineEdit()->setText(text);
     if (!m_refusing && MovedByUser(event->reason()))
         QTimer::singleShot(0, this, [this, text] {
-            // Not when focus came back, refused already by whoever read the date.
-            if (lineEdit()->text() == text && !m_refusing && !hasFocus())
+            // Not when focus came back, refused already by whoever read the
+            // date, nor under a question the window asks or once it closed.
+            const QWidget *modal = QApplication::activeModalWidget();
+            if (lineEdit()->text() == text && !m_refusing && !hasFocus() && isVisible() &&
+                (!modal || modal == window()))
                 Refuse(text);
         });
 }
@@ -229,6 +234,14 @@ bool TakeTypedDates(const QWidget *root)
         if (!edit->TakeTypedDate())
             return false;
     return true;
+}
+
+bool TakeReadableTypedDates(const QWidget *root)
+{
+    bool allTaken = true;
+    for (TTypedDateEdit *edit : root->findChildren<TTypedDateEdit *>())
+        allTaken = edit->TakeTypedDate(false) && allTaken;
+    return allTaken;
 }
 
 // ---- OpenCalendarByKeys ----
@@ -288,36 +301,102 @@ namespace {
 
 class THalfOfDayKeys : public QObject {
 public:
-    explicit THalfOfDayKeys(QTimeEdit *edit) : QObject(edit), m_edit(edit) {}
+    explicit THalfOfDayKeys(QTimeEdit *edit) : QObject(edit), m_edit(edit)
+    {
+        // A click starts the typing afresh; it lands on the edit's line.
+        if (auto *line = edit->findChild<QLineEdit *>())
+            line->installEventFilter(this);
+    }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != m_edit || event->type() != QEvent::KeyPress ||
-            !(m_edit->displayedSections() & QDateTimeEdit::AmPmSection))
+        if (!(m_edit->displayedSections() & QDateTimeEdit::AmPmSection))
+            return false;
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress) {
+            m_digits.clear();
+            return false;
+        }
+        // Keys reach the edit first, then its line.
+        if (event->type() != QEvent::KeyPress || watched != m_edit)
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
-        const QString letter = key->text().toLower();
-        if ((letter != u"a" && letter != u"p") || (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)))
+        const QString text = key->text();
+        if (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) {
+            m_digits.clear();
             return false;
-        TakeHalf(letter == u"p");
-        event->accept();
-        return true;
+        }
+        const QString letter = text.toLower();
+        if (letter == u"a" || letter == u"p") {
+            TakeHalf(letter == u"p");
+            m_digits.clear();
+            event->accept();
+            return true;
+        }
+        if (text.size() == 1 && text.at(0).isDigit()) {
+            m_digits += text;
+            if (m_digits.size() == 4 && TakeFourDigits()) {
+                event->accept();
+                return true;
+            }
+        } else if (key->key() == Qt::Key_Backspace) {
+            m_digits.chop(1);
+        } else if (text != u":" && text != u" ") {
+            m_digits.clear();
+        }
+        return false;
     }
 
 private:
+    // Four digits typed in a row are a time on the 24-hour clock, "0930"
+    // 9:30 AM and "2130" 9:30 PM, whichever half the time was in before.
+    bool TakeFourDigits()
+    {
+        const QTime time(m_digits.left(2).toInt(), m_digits.mid(2).toInt());
+        if (!time.isValid())
+            return false;
+        m_edit->setTime(time);
+        m_edit->setSelectedSection(QDateTimeEdit::AmPmSection);
+        return true;
+    }
+
+    // The digits typed before the letter, as hours and minutes on the
+    // 12-hour clock: "12" is 12:00, "930" 9:30, "1015" 10:15. Invalid when
+    // they name no such time.
+    QTime TypedTime(bool pm) const
+    {
+        int hour = -1;
+        int minute = 0;
+        switch (m_digits.size()) {
+        case 1:
+        case 2: hour = m_digits.toInt(); break;
+        case 3:
+        case 4:
+            hour = m_digits.left(m_digits.size() - 2).toInt();
+            minute = m_digits.right(2).toInt();
+            break;
+        default: return QTime();
+        }
+        if (hour < 0 || hour > 12 || minute > 59)
+            return QTime();
+        return QTime(hour % 12 + (pm ? 12 : 0), minute);
+    }
+
     // The edit's own parser keeps a lone letter as an unfinished "A" that
-    // leaving turns into either half: the time typed so far is read with
-    // the half named instead.
+    // leaving turns into either half: the time typed is read with the half
+    // named instead; without digits typed, the time the edit shows.
     void TakeHalf(bool pm)
     {
-        static const QRegularExpression half(QStringLiteral("\\s*([AaPp][Mm]?)?\\s*$"));
-        const QLocale locale = m_edit->locale();
-        const QString format = m_edit->displayFormat();
-        QString suffix = pm ? locale.pmText() : locale.amText();
-        suffix = format.contains(QLatin1String("ap")) ? suffix.toLower() : suffix.toUpper();
-        QString text = m_edit->findChild<QLineEdit *>()->text();
-        text.remove(half);
-        QTime time = locale.toTime(text + u' ' + suffix, format);
+        QTime time = TypedTime(pm);
+        if (!time.isValid()) {
+            static const QRegularExpression half(QStringLiteral("\\s*([AaPp][Mm]?)?\\s*$"));
+            const QLocale locale = m_edit->locale();
+            const QString format = m_edit->displayFormat();
+            QString suffix = pm ? locale.pmText() : locale.amText();
+            suffix = format.contains(QLatin1String("ap")) ? suffix.toLower() : suffix.toUpper();
+            QString text = m_edit->findChild<QLineEdit *>()->text();
+            text.remove(half);
+            time = locale.toTime(text + u' ' + suffix, format);
+        }
         if (!time.isValid()) {
             time = m_edit->time();
             if (pm != (time.hour() >= 12))
@@ -328,6 +407,7 @@ private:
     }
 
     QTimeEdit *m_edit;
+    QString m_digits;   // typed in a row since the edit was entered or clicked
 };
 
 } // namespace

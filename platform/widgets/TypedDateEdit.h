@@ -24,8 +24,9 @@ public:
     QDate DateOfText(const QString &text) const;
     // Takes typed text the edit has not taken yet (before reading date()
     // when focus may not have left). False, after saying why and focusing
-    // the edit, when the text names no date.
-    bool TakeTypedDate();
+    // the edit, when the text names no date; told not to say why, false and
+    // nothing more (the text stays).
+    bool TakeTypedDate(bool sayWhy = true);
     // The refusal of the text.
     QString UnreadableText(const QString &text) const;
 
@@ -55,12 +56,19 @@ private:
 // text names no date.
 bool TakeTypedDates(const QWidget *root);
 
+// For a window closed without saving: takes every typed text under root
+// that names a date and says nothing of text that names none. False when
+// such text was left.
+bool TakeReadableTypedDates(const QWidget *root);
+
 // Alt+Down, Alt+Up and F4 open a date edit's calendar, as they open a
 // drop-down list; they never step its date. Without a calendar they do nothing.
 void OpenCalendarByKeys(QDateTimeEdit *edit);
 
 // In a time edit on the 12-hour clock, "a" or "p" typed anywhere in it
-// takes the time typed so far into that half of the day: "930a" is 9:30 AM.
+// takes the time typed so far into that half of the day: "930a" is 9:30 AM,
+// "12a" midnight. Four digits typed in a row are a time on the 24-hour
+// clock: "0930" is 9:30 AM, "2130" 9:30 PM.
 void TakeTypedHalfOfDay(QTimeEdit *edit);
 
 // A click into a date or time edit selects the part (hour, minute, day ...)

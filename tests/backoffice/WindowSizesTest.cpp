@@ -92,30 +92,37 @@ TEST_F(WindowSizesTest, EveryWindowShowsItsContentWholeWithinTheWorkArea)
 }
 
 // The options dialog opened at its default size and then turned, by its
-// panels, to the company file options (the company file in a deep folder)
-// shows them whole: no scroll bar, every sentence and control within it.
-TEST_F(WindowSizesTest, TheCompanyFileOptionsFitTheOptionsDialogAsItOpened)
+// panels, to a QuickBooks topic (the company file in a deep folder, the
+// advanced options) shows it whole: no scroll bar, every sentence and
+// control within it.
+TEST_F(WindowSizesTest, TheQuickBooksTopicsFitTheOptionsDialogAsItOpened)
 {
-    TSchedulingOptionsForm form;
-    form.show();
-    QCoreApplication::processEvents();
-    const QSize opened = form.size();
-    for (const char *panel : {"QuickBooksPanel", "GeneralPanel"}) {
-        auto *button = form.findChild<FlowPanel *>(QString::fromLatin1(panel));
-        ASSERT_NE(button, nullptr) << panel;
-        QTest::mouseClick(button, Qt::LeftButton);
+    for (const char *topic : {"GeneralPanel", "AdvancedPanel"}) {
+        SCOPED_TRACE(topic);
+        TSchedulingOptionsForm form;
+        form.show();
         QCoreApplication::processEvents();
+        const QSize opened = form.size();
+        for (const char *panel : {"QuickBooksPanel", topic}) {
+            auto *button = form.findChild<FlowPanel *>(QString::fromLatin1(panel));
+            ASSERT_NE(button, nullptr) << panel;
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form.size(), opened);
+        auto *scroll = form.findChild<QScrollArea *>(u"FrameScrollArea"_s);
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0)
+            << "the frame asks for " << scroll->widget()->minimumSizeHint().width() << " of "
+            << scroll->viewport()->width();
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0)
+            << "the frame asks for " << scroll->widget()->minimumSizeHint().height() << " of "
+            << scroll->viewport()->height() << " at " << form.width() << "x" << form.height();
+        const QStringList cut = CutParts(&form);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(u"\n"_s).toStdString() << "\nat " << form.width() << "x"
+                                   << form.height();
     }
-    ASSERT_NE(form.findChild<TQuickBooksGeneralOptions *>(), nullptr);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(form.size(), opened);
-    auto *scroll = form.findChild<QScrollArea *>(u"FrameScrollArea"_s);
-    ASSERT_NE(scroll, nullptr);
-    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0)
-        << "the frame asks for " << scroll->widget()->minimumSizeHint().width() << " of "
-        << scroll->viewport()->width();
-    const QStringList cut = CutParts(&form);
-    EXPECT_TRUE(cut.isEmpty()) << cut.join(u"\n"_s).toStdString() << "\nat " << form.width() << "x" << form.height();
 }
 
 // The customer drop-down of a transaction and of Receive Payments opens as

@@ -58,6 +58,7 @@ TWorkDayOptions::TWorkDayOptions(QWidget *parent) : TOptionsBaseFrame(parent)
         edit->setObjectName(QLatin1StringView(name));
         edit->setDisplayFormat(QStringLiteral("h:mm AP"));
         TakeTypedHalfOfDay(edit);
+        SelectSectionOnClick(edit);
         return edit;
     };
     m_start = timeEdit("StartTimeEdit");

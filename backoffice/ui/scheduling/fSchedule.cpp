@@ -26,6 +26,7 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -294,6 +295,9 @@ void TSchedulePage::CreateSearchBar()
     };
     m_searchButton = makeButton(m_searchAction, "SearchButton");
     m_advancedButton = makeButton(m_advancedAction, "AdvancedButton");
+    m_nothingFound = new QLabel(m_searchPanel);
+    m_nothingFound->setObjectName(QStringLiteral("NothingFoundLabel"));
+    m_nothingFound->hide();
 
     m_searchOptionsFrame = new TScheduleSearchOptionsFrame(this);
     m_searchOptionsFrame->hide();
@@ -481,6 +485,7 @@ void TSchedulePage::RefreshPage()
 
 void TSchedulePage::CancelSearch()
 {
+    m_nothingFound->hide();
     if (m_searchFrame)
         m_searchFrame->ClearSearch();
     ShowScheduler();
@@ -533,6 +538,11 @@ TScheduleSearchBaseFrame *TSchedulePage::GetSearchFrame()
     m_searchOptionsFrame->CheckOption(m_searchFrame->Kind());
     m_searchFrame->OnSearchEditKeyUp = [this](int key) { SearchEditKeyUp(key); };
     connect(m_searchFrame->GetSearchEdit(), &QLineEdit::textChanged, this, &TSchedulePage::SearchActionUpdate);
+    connect(m_searchFrame->GetSearchEdit(), &QLineEdit::textEdited, m_nothingFound, &QWidget::hide);
+    m_nothingFound->hide();
+    // Tab goes from the term to the buttons that search with it.
+    QWidget::setTabOrder(m_searchFrame->GetSearchEdit(), m_searchButton);
+    QWidget::setTabOrder(m_searchButton, m_advancedButton);
     m_searchFrame->setFixedWidth(TScheduleSearchBaseFrame::EditWidth);
     LayoutSearchFrame();
     m_searchFrame->move(m_searchFrame->x(), BarGap);
@@ -563,6 +573,10 @@ void TSchedulePage::SearchPanelResize()
     if (m_searchFrame)
         m_searchFrame->move(m_searchButton->x() - BarGap - m_searchFrame->width(), BarGap);
     LayoutSearchFrame();
+    m_nothingFound->adjustSize();
+    const int left = m_searchFrame ? m_searchFrame->x() : m_searchButton->x();
+    m_nothingFound->move(left - BarGap - m_nothingFound->width(),
+                         BarGap + (m_searchButton->height() - m_nothingFound->height()) / 2);
 }
 
 void TSchedulePage::SearchEditKeyUp(int key)
@@ -576,6 +590,7 @@ void TSchedulePage::SearchEditKeyUp(int key)
 
 void TSchedulePage::SearchOptionClicked(int kind)
 {
+    m_nothingFound->hide();
     delete m_searchFrame;
     m_searchFrame = nullptr;
     m_searchFrameKind = kind;
@@ -635,9 +650,16 @@ void TSchedulePage::SearchActionExecute()
         ShowScheduler();
         return;
     }
+    m_nothingFound->hide();
     frame.Search();
     kxScheduledInstall5Array &results = *frame.GetResults();
-    if (results.Count() == 1) {
+    if (results.Count() == 0) {
+        // Red alone says nothing to whoever cannot tell it from black.
+        m_nothingFound->setText(
+            QStringLiteral("No appointments found for \"%1\"").arg(frame.GetEditText().trimmed()));
+        SearchPanelResize();
+        m_nothingFound->show();
+    } else if (results.Count() == 1) {
         GoToAppointment(*results.GetItems(0));
     } else if (results.Count() > 1) {
         ShowSearchResults(results);

@@ -9,6 +9,7 @@
 class QAction;
 class QFrame;
 class QStandardItemModel;
+class QLabel;
 class QToolButton;
 
 namespace korv {
@@ -66,6 +67,8 @@ public:
     QAction *AdvancedAction() const { return m_advancedAction; }
     QToolButton *SearchButton() const { return m_searchButton; }
     QToolButton *AdvancedButton() const { return m_advancedButton; }
+    // Says in words, beside the red term, that a search found nothing.
+    QLabel *NothingFoundLabel() const { return m_nothingFound; }
     TScheduleSearchOptionsFrame *SearchOptionsFrame() const { return m_searchOptionsFrame; }
     DataGrid *SearchGrid() const { return m_searchGrid; }
     QStandardItemModel *SearchModel() const { return m_searchModel; }
@@ -114,6 +117,7 @@ private:
     QAction *m_advancedAction = nullptr;
     QToolButton *m_searchButton = nullptr;
     QToolButton *m_advancedButton = nullptr;
+    QLabel *m_nothingFound = nullptr;
     TScheduleSearchOptionsFrame *m_searchOptionsFrame = nullptr;
     QMetaObject::Connection m_focusWatch;
     TScheduleSearchBaseFrame *m_searchFrame = nullptr;

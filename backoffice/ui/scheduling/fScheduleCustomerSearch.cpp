@@ -3,6 +3,7 @@
 #include "fCustomerSelect.h"
 #include "widgets/MessageBox.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,6 +40,9 @@ TScheduleCustomerSearchFrame::TScheduleCustomerSearchFrame(QWidget *owner)
     m_button->setObjectName(QStringLiteral("DropDownButton"));
     m_button->setArrowType(Qt::DownArrow);
     m_button->setCursor(Qt::ArrowCursor);
+    // No stop of its own between the edit and Search: the edit opens the
+    // list by keys, as a drop-down list does.
+    m_button->setFocusPolicy(Qt::NoFocus);
     m_edit->setTextMargins(0, 0, 18, 0);
     m_button->setGeometry(EditWidth - 18, 1, 17, m_edit->sizeHint().height() - 2);
     connect(m_button, &QToolButton::clicked, this, &TScheduleCustomerSearchFrame::OpenDropDown);
@@ -67,6 +71,20 @@ void TScheduleCustomerSearchFrame::OpenDropDown()
     m_dropDown->show();
     if (m_picker)
         m_picker->Widget()->setFocus();
+}
+
+bool TScheduleCustomerSearchFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() == Qt::Key_F4 && modifiers == Qt::NoModifier) ||
+            ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) && modifiers == Qt::AltModifier)) {
+            OpenDropDown();
+            return true;
+        }
+    }
+    return TScheduleSearchBaseFrame::eventFilter(watched, event);
 }
 
 void TScheduleCustomerSearchFrame::CloseDropDown()

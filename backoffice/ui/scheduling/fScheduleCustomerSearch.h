@@ -54,6 +54,7 @@ public:
 
 protected:
     void RunSearch() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void CustomerChosen();

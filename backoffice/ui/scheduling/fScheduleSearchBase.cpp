@@ -54,6 +54,8 @@ void TScheduleSearchBaseFrame::SetUpSearchEdit(QLineEdit *edit, const QString &d
     edit->setObjectName(QStringLiteral("SearchEdit"));
     edit->setFixedWidth(EditWidth);
     edit->installEventFilter(this);
+    // The frame is its edit to the keyboard, not a stop of its own.
+    setFocusProxy(edit);
     connect(edit, &QLineEdit::textChanged, this, &TScheduleSearchBaseFrame::SearchEditPropertiesChange);
     SetEditText(designText, Qt::gray);
     OnSearchEditKeyUp = [this](int key) { SearchEditKeyUp(key); };

@@ -970,11 +970,23 @@ void TTransactionEditorForm::OkActionExecute()
 
 void TTransactionEditorForm::done(int result)
 {
-    if (m_closing || !TakeTypedEntries())
+    if (m_closing)
         return;
     if (result == QDialog::Rejected)
         result = mrCancel;
-    if (!CloseQuery(result)) {
+    // A close that saves takes what is typed or stops at its sentence; one
+    // that does not reads it only to ask: typed text that names no date is
+    // a change "Don't Save" drops, not a reason to keep the window open.
+    bool unreadTyping = false;
+    if (m_okPressed || result == mrOk) {
+        if (!TakeTypedEntries())
+            return;
+    } else {
+        if (m_frame)
+            m_frame->TransactionItems()->TakeOpenCell();
+        unreadTyping = !TakeReadableTypedDates(this);
+    }
+    if (!CloseQuery(result, unreadTyping)) {
         m_okPressed = false;
         setResult(mrNone);
         return;
@@ -984,11 +996,12 @@ void TTransactionEditorForm::done(int result)
     QDialog::done(result);
 }
 
-bool TTransactionEditorForm::CloseQuery(int &result)
+bool TTransactionEditorForm::CloseQuery(int &result, bool unreadTyping)
 {
     if (m_applyPayments->isVisible() && m_applyPayments->ConfirmClose() == mrCancel)
         return false;
-    if (!(m_okPressed || !Modified() || result == mrIgnore || !m_okAction->isEnabled())) {
+    const bool changed = Modified() || unreadTyping;
+    if (!(m_okPressed || !changed || result == mrIgnore || !m_okAction->isEnabled())) {
         if (result == mrAbort) {
             if (AskMessageBox(MessageKind::Confirmation,
                               SchedulerText(QStringLiteral("This item has been changed. Are you sure you want to "
@@ -1015,7 +1028,7 @@ bool TTransactionEditorForm::CloseQuery(int &result)
             if (answer == mrCancel || answer == mrNone)
                 return false;
             if (answer == mrYes) {
-                if ((m_appointmentCheck->isChecked() && !DatesValid()) || !CheckInstallers() ||
+                if (!TakeTypedEntries() || (m_appointmentCheck->isChecked() && !DatesValid()) || !CheckInstallers() ||
                     !CheckRequiredInformation() || !CheckAppointmentChanges())
                     return false;
                 SaveForClose();

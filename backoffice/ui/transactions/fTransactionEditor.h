@@ -175,7 +175,8 @@ private:
     // Disables the form with the busy cursor for the scope's life.
     struct TBusyForm;
 
-    bool CloseQuery(int &result);
+    // unreadTyping: a typed date that names no date was left untaken.
+    bool CloseQuery(int &result, bool unreadTyping);
     void SaveForClose();
     void SaveTransaction(bool reload);
     // Date validation of the platform: false when the end lies before the start.

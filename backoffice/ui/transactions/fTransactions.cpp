@@ -218,6 +218,16 @@ private:
     const bool &m_blackAndWhite;
 };
 
+// The search criteria's type of a saved row: 1 estimate, 2 work order, 3 invoice.
+int TypeOfRow(const TTransactionRow &row)
+{
+    static const char *const types[] = {"Estimate", "Work Order", "Invoice"};
+    for (int type = 0; type < 3; ++type)
+        if (row.TypeText == QLatin1StringView(types[type]))
+            return type + 1;
+    return 0;
+}
+
 } // namespace
 
 TTransactionsPage::TTransactionsPage(QWidget *owner)
@@ -348,6 +358,7 @@ bool TTransactionsPage::PopulateFromSearchCriteria(const TTransactionSearchCrite
         return false;
     }
     m_criteria = criteria;
+    m_searched = true;
     return true;
 }
 
@@ -376,19 +387,29 @@ void TTransactionsPage::TransactionSaved(const TibqTransaction &transaction)
 {
     TTransactionRow saved = TransactionRowOf(transaction);
     const int row = FindTransactionRow(saved.TxnID);
-    if (row < 0)
+    const bool listed = row >= 0;
+    if (!listed && !m_searched)
         return;
     const auto shown = [this](int sourceRow) { return m_grid->ViewRow(sourceRow) >= 0; };
-    const bool wasShown = shown(row);
-    // A search by number lists whatever it found, as Find does.
-    const bool kept = !m_criteria.RefNumber.isEmpty() ||
-                      TransactionMatches(m_criteria, saved.CustomerName, saved.TxnDate, saved.Total.value_or(0));
+    const bool wasShown = !listed || shown(row);
+    const bool matches = TransactionMatches(m_criteria, saved.CustomerName, saved.TxnDate, saved.Total.value_or(0));
+    // A listed row stays under a search by number, which lists whatever it
+    // found, as Find does; one not listed (a new transaction, or one moved
+    // into the criteria) joins when the search would have found it.
+    const bool kept = listed ? !m_criteria.RefNumber.isEmpty() || matches
+                             : !m_criteria.CustomerUnknown &&
+                                   (m_criteria.Type == 0 || m_criteria.Type == TypeOfRow(saved)) &&
+                                   (m_criteria.RefNumber.isEmpty() ? matches
+                                                                   : saved.RefNumber == m_criteria.RefNumber);
+    if (!listed && !kept)
+        return;
     {
         // The row leaves its customer's group and joins its new one in one go;
         // the view sorts and groups, so it may join at the end.
         m_grid->GroupingModel()->BeginChange();
         const auto end = qScopeGuard([this] { m_grid->GroupingModel()->EndChange(); });
-        m_model->removeRow(row);
+        if (listed)
+            m_model->removeRow(row);
         if (kept)
             m_model->appendRow(RowItems(saved));
     }

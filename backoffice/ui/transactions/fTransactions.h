@@ -76,7 +76,8 @@ public:
     // InvoicePaymentAppliedCode: lowers the listed invoice's open balance by the applied amount.
     void PaymentApplied(const QString &txnId, Currency amount);
     // TransactionSavedCode: the listed transaction's row shows it as saved,
-    // or goes when the page's criteria no longer find it (a customer moved).
+    // or goes when the page's criteria no longer find it (a customer moved);
+    // after a search, one not listed that its criteria find is added.
     void TransactionSaved(const TibqTransaction &transaction);
 
     void PageActivated() override;
@@ -114,6 +115,7 @@ private:
     std::unique_ptr<TGridReportLink> m_link;
     std::unique_ptr<TkxMessageReceiver> m_receiver;
     TTransactionSearchCriteria m_criteria;
+    bool m_searched = false;   // m_criteria are those of the rows listed
     bool m_blackAndWhite = false;
     QList<bool> m_printedColumns;   // empty: every column is kept
     mutable QHash<QString, int> m_rowOfTransaction;

@@ -2,6 +2,7 @@
 // the scheduling test service.
 
 #include "SchedulingFixture.h"
+#include "ClickCharacter.h"
 
 #include "SchedulingDialogs.h"
 #include "fActivityControl.h"
@@ -15,6 +16,7 @@
 #include "widgets/FlowPanel.h"
 #include "widgets/GizmoHeader.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <functional>
 #include <QComboBox>
@@ -447,6 +449,25 @@ TEST_F(SchedulingOptionsTest, WorkTimeChangesOnlyItsFields)
     EXPECT_EQ(after.GetWorkDays()->Sunday, before.GetWorkDays()->Sunday);
     EXPECT_EQ(after.GetWorkDays()->Monday, before.GetWorkDays()->Monday);
     EXPECT_EQ(after.GetInstallLabels()->Caption1, u"Remote Start"_s);
+}
+
+// A single click into a work time selects the part under it, as in the
+// appointment editor: "930a" typed over the hour is 9:30 AM, "1015p" 10:15 PM.
+TEST_F(SchedulingOptionsTest, AWorkTimeIsTypedOverTheClickedHour)
+{
+    TSchedulingOptionsForm form;
+    auto *frame = form.ShowOptionsFrame<TWorkDayOptions>();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QTimeEdit *start = frame->StartTimeEdit();
+    ASSERT_EQ(start->time(), QTime(8, 0));
+    korv::test::ClickCharacter(start, 0);
+    EXPECT_EQ(start->findChild<QLineEdit *>()->selectedText(), u"8"_s);
+    QTest::keyClicks(start, u"930a"_s);
+    EXPECT_EQ(start->time(), QTime(9, 30)) << start->text().toStdString();
+    korv::test::ClickCharacter(start, 0);
+    QTest::keyClicks(start, u"1015p"_s);
+    EXPECT_EQ(start->time(), QTime(22, 15)) << start->text().toStdString();
 }
 
 TEST_F(SchedulingOptionsTest, ActivityControlSetsTheInvoiceRule)

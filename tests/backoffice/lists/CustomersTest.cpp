@@ -631,6 +631,68 @@ TEST_F(CustomersTest, AnInvoiceMovedToAnotherCustomerMovesOnEveryList)
     EXPECT_EQ(payneList.InvoiceModel()->rowCount(), payneRows - 1);
 }
 
+// A new invoice joins, at once, each open transaction list whose search
+// would find it, under its customer's open group; a list whose criteria
+// leave it out, or that no search filled, stays as it was.
+TEST_F(CustomersTest, ANewInvoiceJoinsTheListsWhoseSearchFindsIt)
+{
+    const auto criteria = [](const QString &customer, int type) {
+        TTransactionSearchCriteria c;
+        c.CustomerName = customer;
+        c.Type = type;
+        return c;
+    };
+    struct List {
+        const char *name;
+        TTransactionSearchCriteria criteria;
+        bool joins;
+    };
+    const List lists[] = {
+        {"everyone", criteria(QString(), 0), true},
+        {"invoices of Pat Payne", criteria(u"Pat Payne"_s, 3), true},
+        {"Nora Nopay", criteria(u"Nora Nopay"_s, 0), false},
+        {"estimates", criteria(QString(), 1), false},
+        {"before 2000", [] {
+             TTransactionSearchCriteria c;
+             c.ToDate = ToDate(QDate(1999, 12, 31));
+             return c;
+         }(), false},
+    };
+    std::vector<std::unique_ptr<TTransactionsPage>> pages;
+    std::vector<int> rowsBefore;
+    for (const List &list : lists) {
+        pages.push_back(std::make_unique<TTransactionsPage>(nullptr));
+        pages.back()->PopulateFromSearchCriteria(list.criteria);
+        rowsBefore.push_back(pages.back()->InvoiceModel()->rowCount());
+    }
+    TTransactionsPage unsearched(nullptr);
+
+    m_data->PopulateInventoryItems();
+    TQBInventoryItemList *items = m_data->GetInventoryItems();
+    TScheduledTransactionFrame invoice(nullptr);
+    invoice.InvoiceTypeComboBox()->setCurrentIndex(int(TTransactionType::Invoice));
+    QTest::keyClicks(invoice.CustomerPopupEdit(), u"Pat Payne"_s);
+    invoice.TransactionItems()->Lines()->SetLineCount(1);
+    invoice.TransactionItems()->Lines()->AddItemToLine(
+        0, *items->GetItem(items->IndexOfListID(QString::fromLatin1(demo::ItemInstallLabor))));
+    invoice.SaveTransaction(nullptr, false);
+    const QString invoiceId = invoice.TransactionId();
+    ASSERT_FALSE(invoiceId.isEmpty());
+
+    for (size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(lists[i].name);
+        TTransactionsPage &page = *pages[i];
+        const int row = page.FindTransactionRow(invoiceId);
+        EXPECT_EQ(row >= 0, lists[i].joins);
+        EXPECT_EQ(page.InvoiceModel()->rowCount(), rowsBefore[i] + (lists[i].joins ? 1 : 0));
+        if (row < 0)
+            continue;
+        EXPECT_EQ(page.InvoiceModel()->item(row, TTransactionsPage::CustomerNameColumn)->text(), u"Pat Payne"_s);
+        EXPECT_GE(page.InvoiceGrid()->ViewRow(row), 0) << "shown in its open group";
+    }
+    EXPECT_EQ(unsearched.InvoiceModel()->rowCount(), 0);
+}
+
 // With no mail program (none offscreen) the link says so and shows the
 // address to copy.
 TEST_F(CustomersTest, TheEmailLinkWithoutAMailProgramShowsWhatToCopy)

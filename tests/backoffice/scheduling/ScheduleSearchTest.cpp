@@ -321,11 +321,47 @@ TEST_F(ScheduleSearchTest, CancelAndEscLeaveTheResultsForTheScheduler)
     EXPECT_TRUE(page.Scheduler()->isVisible());
     EXPECT_EQ(page.GetSearchFrame()->GetSearchEdit()->text(), u"Enter Appointment Text to Search"_s);
 
-    // Nothing found: the scheduler stays, the edit turns red.
+    // Nothing found: the scheduler stays, the edit turns red and the bar
+    // says it in words until the term is typed again.
+    page.window()->show();
     SearchFor(u"no such text"_s);
     EXPECT_TRUE(page.Scheduler()->isVisible());
     EXPECT_EQ(page.GetSearchFrame()->EditTextColor(), QColor(Qt::red));
     EXPECT_EQ(page.SearchAction()->text(), u"Search"_s);
+    QLabel *nothing = page.NothingFoundLabel();
+    ASSERT_NE(nothing, nullptr);
+    EXPECT_TRUE(nothing->isVisible());
+    EXPECT_EQ(nothing->text(), u"No appointments found for \"no such text\""_s);
+    EXPECT_LE(nothing->geometry().right(), page.GetSearchFrame()->x()) << "beside the term, not over it";
+    QTest::keyClick(page.GetSearchFrame()->GetSearchEdit(), Qt::Key_X);
+    EXPECT_FALSE(nothing->isVisible());
+}
+
+// From the customer search's edit Tab goes to Search and on to Advanced,
+// and back; the edit's arrow is no stop of its own: Alt+Down opens the list.
+TEST_F(ScheduleSearchTest, TabGoesFromTheCustomerSearchToSearchAndAdvanced)
+{
+    RegisterScheduleCustomerPicker();
+    TSchedulePage &page = Page();
+    page.window()->resize(1100, 700);
+    page.window()->show();
+    QApplication::setActiveWindow(page.window());
+    auto *frame = dynamic_cast<TScheduleCustomerSearchFrame *>(page.GetSearchFrame());
+    ASSERT_NE(frame, nullptr);
+    QLineEdit *edit = frame->GetSearchEdit();
+    edit->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(edit, u"Smith"_s);
+    ASSERT_TRUE(page.SearchButton()->isEnabled());
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        return QApplication::focusWidget();
+    };
+    EXPECT_EQ(press(Qt::Key_Tab), page.SearchButton());
+    EXPECT_EQ(press(Qt::Key_Tab), page.AdvancedButton());
+    EXPECT_EQ(press(Qt::Key_Backtab, Qt::ShiftModifier), page.SearchButton());
+    EXPECT_EQ(press(Qt::Key_Backtab, Qt::ShiftModifier), edit);
+    press(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(frame->DropDown()->isVisible());
 }
 
 // --- The month calendar ----------------------------------------------------------------

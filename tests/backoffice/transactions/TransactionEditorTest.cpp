@@ -704,7 +704,8 @@ void DownTo(QAbstractItemView *view, const QString &text)
 // A ship date typed and not left is the invoice's before Print (a button
 // that takes no focus) or Escape reads the form: Print asks to save it and
 // prints it, Escape asks whether to save it, and text that names no date
-// stops both with its sentence instead of saving and printing the old date.
+// stops Print and the question's Save with its sentence instead of saving
+// and printing the old date.
 TEST_F(TransactionEditorTest, ATypedShipDateIsTakenBeforePrintOrEscape)
 {
     int previews = 0;
@@ -749,7 +750,7 @@ TEST_F(TransactionEditorTest, ATypedShipDateIsTakenBeforePrintOrEscape)
         const auto answers = Answer({{mrYes}, {mrYes}});
         m_contents.clear();
         read();
-        EXPECT_EQ(m_contents, QStringList{ship->UnreadableText(u"Mar 27"_s)});
+        EXPECT_EQ(m_contents.value(m_contents.size() - 1), ship->UnreadableText(u"Mar 27"_s));
         EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(ship));
         EXPECT_TRUE(editor->isVisible());
     }
@@ -757,6 +758,59 @@ TEST_F(TransactionEditorTest, ATypedShipDateIsTakenBeforePrintOrEscape)
     EXPECT_EQ(ship->findChild<QLineEdit *>()->text(), u"Mar 27"_s);
     EXPECT_EQ(Load<TibqInvoice>(invoiceId)->Property(u"ShipDate"_s), u"2011-03-25"_s) << "nothing saved either";
     PrintingSeams() = {};
+}
+
+// Text typed into a date that names no date never keeps the editor from
+// closing without saving: Escape, the close box and Cancel ask as for any
+// change; "Cancel" there keeps the text, "Save" stops at the date's
+// sentence, "Don't Save" closes and drops it.
+TEST_F(TransactionEditorTest, AnUnreadableTypedDateIsDroppedByClosingWithoutSaving)
+{
+    const QString invoiceId = u"10006-1262304000"_s;
+    const QString shipped = Load<TibqInvoice>(invoiceId)->Property(u"ShipDate"_s);
+    const auto openEditor = [&] {
+        auto editor = NewEditor(u"Invoice"_s, [&](TTransactionEditorForm &e) {
+            e.PopulateFromInvoiceId(invoiceId);
+            e.FixTransactionType();
+        });
+        editor->show();
+        QApplication::setActiveWindow(editor.get());
+        TOptionalDateEdit *ship = editor->TransactionFrame()->ShipDateEdit();
+        ship->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(ship, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(ship, u"hello"_s);
+        return editor;
+    };
+    auto editor = openEditor();
+    TOptionalDateEdit *ship = editor->TransactionFrame()->ShipDateEdit();
+    const QString sentence = ship->UnreadableText(u"hello"_s);
+    const QString question = u"The details of the currently selected transaction have changed."_s;
+    {
+        const auto answers = Answer({{mrCancel}});
+        Press(Qt::Key_Escape);
+        EXPECT_EQ(m_contents, QStringList{question});
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(ship->findChild<QLineEdit *>()->text(), u"hello"_s);
+    }
+    m_contents.clear();
+    {
+        const auto answers = Answer({{mrYes}, {mrOk}});
+        editor->close();
+        EXPECT_EQ(m_contents, QStringList({question, sentence}));
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(ship));
+    }
+    m_contents.clear();
+    {
+        const auto answers = Answer({{mrNo}});
+        QTest::mouseClick(editor->CancelButton(), Qt::LeftButton);
+        EXPECT_EQ(m_contents, QStringList{question});
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_EQ(editor->result(), mrCancel);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_contents, QStringList{question}) << "no sentence after the window closed";
+    }
+    EXPECT_EQ(Load<TibqInvoice>(invoiceId)->Property(u"ShipDate"_s), shipped) << "nothing saved";
 }
 
 // A quantity typed into a cell of the lines that is still open is the

@@ -7,6 +7,7 @@
 #include "ProgressWindowEscaper.h"
 #include "widgets/OutputProgress.h"
 
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QThread>
 #include <QTimer>
@@ -280,6 +281,24 @@ TEST_F(TransactionsTest, AFindGroupsItsRowsOnceAndOpensEveryGroup)
                      [](const QString &a, const QString &b) { return QString::localeAwareCompare(a, b) < 0; });
     EXPECT_EQ(customers, sorted);
     EXPECT_GT(customers.size(), 5);
+}
+
+// A Find made with the grid scrolled down shows the new rows from the top:
+// the first group's heading above its first row, which has the focus.
+TEST_F(TransactionsTest, AFindShowsItsFirstGroupsHeading)
+{
+    m_page->resize(700, 300);
+    m_page->show();
+    QTableView *view = m_page->InvoiceGrid()->View();
+    m_page->PopulateFromSearchCriteria(Criteria(QString(), QDate(), QDate()));
+    QCoreApplication::processEvents();
+    ASSERT_GT(view->verticalScrollBar()->maximum(), 0) << "rows enough to scroll";
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    m_page->PopulateFromSearchCriteria(Criteria(QString(), QDate(), QDate()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->currentIndex().row(), 1);
+    EXPECT_TRUE(m_page->InvoiceGrid()->IsGroupRow(0));
+    EXPECT_EQ(view->rowViewportPosition(0), 0) << "the heading at the top";
 }
 
 // A Find hands the grid its rows in one insertion: the sort proxy would

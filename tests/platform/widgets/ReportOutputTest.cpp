@@ -4,11 +4,19 @@
 #include "WidgetTestSupport.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridExport.h"
+#include "widgets/PrintingSystem.h"
 #include "widgets/ReportLink.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QPainter>
+#include <QPrintPreviewDialog>
 #include <QStandardItemModel>
+#include <QTimer>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 using namespace korv;
@@ -133,6 +141,51 @@ TEST(ReportOutput, AGroupHeadingStaysOnThePageOfItsFirstRow)
         EXPECT_EQ(data.size(), ledger.rows) << c.name;
         EXPECT_EQ(data.removeDuplicates(), 0) << c.name;
     }
+}
+
+// A report of many pages, each its number.
+class ManyPagesLink : public TReportLink {
+public:
+    ManyPagesLink() : TReportLink(QStringLiteral("Many")) {}
+
+protected:
+    bool AcceptsComponent(QObject *) const override { return true; }
+    int Paginate(QPaintDevice *, const QSizeF &) override { return 1200; }
+    void PaintContent(QPainter &painter, int index, const QRectF &rect) override
+    {
+        painter.drawText(rect, QString::number(index));
+    }
+};
+
+// The page count of a long report widens the preview's tool bar: the
+// preview opens wide enough to show it whole, Print not behind its arrow.
+TEST(ReportOutput, ThePreviewOfALongReportShowsItsWholeToolBar)
+{
+    ManyPagesLink link;
+    TComponentPrinter printer;
+    std::optional<bool> printShown;
+    QSize opened;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *preview = qobject_cast<QPrintPreviewDialog *>(window);
+            if (!preview || !preview->isVisible() || printShown)
+                continue;
+            auto *bar = preview->findChild<QToolBar *>();
+            QWidget *button = nullptr;
+            for (QAction *action : bar->actions())
+                if (action->text() == QStringLiteral("Print"))
+                    button = bar->widgetForAction(action);
+            printShown = button && button->isVisible() && bar->rect().contains(button->geometry());
+            opened = preview->size();
+            preview->reject();
+        }
+    });
+    poll.start();
+    printer.Preview(link);
+    ASSERT_TRUE(printShown.has_value());
+    EXPECT_TRUE(*printShown) << "at " << opened.width() << "x" << opened.height();
 }
 
 } // namespace

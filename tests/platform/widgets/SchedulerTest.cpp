@@ -3,6 +3,7 @@
 #include "ClickCharacter.h"
 
 #include <QApplication>
+#include <QScrollBar>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -758,8 +759,34 @@ TEST_F(EditorFixture, DigitsTypedIntoAClickedPartReplaceIt)
     EXPECT_EQ(date->date(), Day.addDays(7)) << date->text().toStdString();
 }
 
+// A scheduler given its bays and size before it shows keeps its rows, its
+// scroll bar and its bay buttons clear of each other: the last row scrolls
+// above the bar, and the scroll bar ends where the bar begins.
+TEST_F(SchedulerFixture, TheBayButtonsOfASchedulerLaidOutBeforeItShowsCoverNothing)
+{
+    QWidget page;
+    page.resize(900, 700);
+    auto *hidden = new TScheduler(&page);
+    hidden->SetStorage(&storage);
+    hidden->SetResourcesPerPage(3);
+    hidden->SetSelectedDays({Day});
+    hidden->setGeometry(0, 0, 900, 700);
+    page.show();
+    QCoreApplication::processEvents();
+    QWidget *bar = hidden->findChild<QToolButton *>(QStringLiteral("ShowFewerResources"))->parentWidget();
+    auto *scroll = hidden->findChild<QScrollBar *>();
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_LE(scroll->geometry().bottom(), bar->geometry().top() - 1);
+    scroll->setValue(scroll->maximum());
+    QCoreApplication::processEvents();
+    const QRect last = hidden->CellRect(Day, 1, At(Day, 23, 30));
+    EXPECT_LE(last.bottom(), bar->geometry().top() - 1) << "the last row above the bar";
+}
+
 // A time typed with "a" or "p" takes that half of the day, whichever half
-// the time was in before; Tab leaves it so.
+// the time was in before, and the minutes typed (none typed: on the hour);
+// four digits alone are a time on the 24-hour clock. Tab leaves it so.
 TEST_F(EditorFixture, ATimeTypedWithAOrPTakesThatHalfOfTheDay)
 {
     struct Case {
@@ -771,7 +798,11 @@ TEST_F(EditorFixture, ATimeTypedWithAOrPTakesThatHalfOfTheDay)
         {"930a", QTime(14, 0), QTime(9, 30)},  {"930A", QTime(14, 0), QTime(9, 30)},
         {"930p", QTime(8, 0), QTime(21, 30)},  {"1015a", QTime(23, 0), QTime(10, 15)},
         {"1245p", QTime(9, 0), QTime(12, 45)}, {"1205a", QTime(13, 0), QTime(0, 5)},
-        {"930 a", QTime(14, 0), QTime(9, 30)},
+        {"930 a", QTime(14, 0), QTime(9, 30)}, {"12a", QTime(14, 45), QTime(0, 0)},
+        {"12p", QTime(9, 45), QTime(12, 0)},   {"9p", QTime(8, 30), QTime(21, 0)},
+        // Four digits without a letter: the 24-hour clock.
+        {"0930", QTime(21, 0), QTime(9, 30)},  {"2130", QTime(8, 0), QTime(21, 30)},
+        {"1015", QTime(23, 0), QTime(10, 15)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);

@@ -4,6 +4,7 @@
 #include "widgets/MessageBox.h"
 #include "widgets/TaskDialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCommandLinkButton>
 #include <QDialog>
@@ -91,6 +92,40 @@ TEST(TaskDialog, RealWindowAnswersTheLinkClickedAndTheVerificationBox)
     EXPECT_EQ(result.value, 42);
     EXPECT_TRUE(result.verificationChecked);
     EXPECT_EQ(dialog.Window(), nullptr);
+}
+
+// The command link with the focus has a dotted frame inside it, from the
+// start and wherever Tab moves the focus, and no other one has.
+TEST(TaskDialog, TheFocusedCommandLinkIsMarked)
+{
+    TaskDialog dialog;
+    DescribeDeleteDialog(dialog);
+    QList<bool> framedFirst;
+    QList<bool> framedAfterBacktab;
+    test::OnModalDialog([&](QWidget *window) {
+        QApplication::setActiveWindow(window);
+        const auto framed = [window] {
+            QList<bool> marks;
+            for (const char *name : {"CommandLink0", "CommandLink1"}) {
+                auto *link = window->findChild<QCommandLinkButton *>(QString::fromLatin1(name));
+                const QColor text = link->palette().color(QPalette::WindowText);
+                const QImage image = link->grab().toImage();
+                bool dotted = false;
+                for (int x = 8; x < link->width() - 8 && !dotted; ++x)
+                    dotted = image.pixelColor(x, 3) == text;
+                marks << dotted;
+            }
+            return marks;
+        };
+        framedFirst = framed();
+        QTest::keyClick(window->focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        framedAfterBacktab = framed();
+        window->findChild<QCommandLinkButton *>(QStringLiteral("CommandLink0"))->click();
+    });
+
+    EXPECT_EQ(dialog.Execute().modalResult, mrYes);
+    EXPECT_EQ(framedFirst, QList<bool>({false, true})) << "the default link has the focus";
+    EXPECT_EQ(framedAfterBacktab, QList<bool>({true, false}));
 }
 
 TEST(TaskDialog, ExpandControlShowsAndHidesTheExpandedText)
