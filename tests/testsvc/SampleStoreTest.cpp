@@ -199,11 +199,12 @@ TEST_F(SampleStoreTest, ViewsOfTheSignUpPageDoNotFillTheDataFile)
         account = merchant.IssueConnectionTicket();
         ASSERT_EQ(ChargeStatus(merchant, account), "0");
         signingUp = merchant.IssueConnectionTicket();
-        for (int i = 0; i < 2000; ++i)
+        constexpr int Burst = TQBMSService::MaxWaitingTickets + 100;
+        for (int i = 0; i < Burst; ++i)
             if (merchant.IssueConnectionTicket().isEmpty())
                 ++refused;
         EXPECT_EQ(tickets(run.content.Content()), 2 + TQBMSService::MaxWaitingTickets);
-        EXPECT_EQ(refused, 2000 - TQBMSService::MaxWaitingTickets + 1);
+        EXPECT_EQ(refused, Burst - TQBMSService::MaxWaitingTickets + 1);
         afterBurst = merchant.IssueConnectionTicket();
         merchant.PassTime(TQBMSService::TicketAge);
         afterAnHour = merchant.IssueConnectionTicket();

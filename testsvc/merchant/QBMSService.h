@@ -38,7 +38,7 @@ public:
     // make room: a new one takes the place of the oldest that is older, and
     // while none is, the page issues none (a burst of views cannot push out
     // the ticket of someone still signing up).
-    static constexpr int MaxWaitingTickets = 1024;
+    static constexpr int MaxWaitingTickets = 256;
     static constexpr std::chrono::seconds TicketAge{3600};
 
     // A charge as the gateway received it.
