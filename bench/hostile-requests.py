@@ -25,12 +25,28 @@ Shapes:
 run, one honest 50 MB SOAP request (one base64 text) is sent; prints how long
 it took to be answered (at most --starve-cap seconds) and the peak memory.
 
+--hold N,...: for each N, N clients hold connections for --hold-for seconds
+(--hold-shape: "trickle", POST /test/trickle and never read the answer; or
+"slow-body", a body of 100,000 bytes sent one byte every 5 s, again on a new
+connection when cut off) while one client makes normal calls back to back;
+prints the slowest and the median normal call and how often the holders
+were cut off.
+
+--views N: N views of the merchant sign-in page (a session ticket each) from
+50 kept-alive connections; prints the server's resident memory before and
+after and the answers' statuses.
+
 --ports P,Q: the main and chat ports to serve on (0: any free one).
+--data DIR: the services' data folder, as `setup.sh run` passes it (default:
+none, everything in memory).
 """
 
 import argparse
+import collections
 import http.client
 import re
+import socket
+import statistics
 import struct
 import subprocess
 import threading
@@ -130,8 +146,20 @@ def verdict(status, data):
     return f"{status} {len(data)} bytes {match.group(0) if match else text[:60]!r}"
 
 
+DATA = []
+
+
+def resident_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
 def start(build, ports):
-    server = subprocess.Popen([f"{build}/testsvc/korv-testsvc", "--port", str(ports[0]), "--chat-port", str(ports[1])],
+    server = subprocess.Popen([f"{build}/testsvc/korv-testsvc", "--port", str(ports[0]), "--chat-port", str(ports[1])]
+                              + (["--data", DATA[0]] if DATA else []),
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     port = int(re.search(r":(\d+)/", server.stdout.readline()).group(1))
     chat_port = int(re.search(r":(\d+)/", server.stdout.readline()).group(1))
@@ -211,6 +239,95 @@ def starve(build, ports, clients, cap, mid):
     return took, answered, peak, sum(counts), answer
 
 
+def hold_connection(port, shape, done, cuts):
+    """One holder: keeps a connection busy in the shape until done."""
+    while not done.is_set():
+        sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        if shape == "trickle":
+            sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        try:
+            sock.connect(("127.0.0.1", port))
+            if shape == "trickle":
+                sock.sendall(b"POST /test/trickle HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 7\r\n\r\nrequest")
+                done.wait()
+            else:
+                sock.sendall(b"POST /BIN HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/octet-stream\r\n"
+                             b"Content-Length: 100000\r\n\r\n")
+                while not done.wait(5.0):
+                    sock.sendall(b"x")
+                    sock.settimeout(0.0)
+                    try:
+                        if sock.recv(4096) == b"":
+                            raise ConnectionResetError
+                    except BlockingIOError:
+                        pass
+                    sock.settimeout(None)
+        except OSError:
+            cuts[0] += 1
+            time.sleep(0.1)
+        finally:
+            sock.close()
+
+
+def hold(build, ports, clients, shape, seconds):
+    server, port, _ = start(build, ports)
+    done = threading.Event()
+    cuts = [0]
+    threads = [threading.Thread(target=hold_connection, args=(port, shape, done, cuts)) for _ in range(clients)]
+    try:
+        for thread in threads:
+            thread.start()
+        time.sleep(2.0)
+        calls = []
+        statuses = collections.Counter()
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            began = time.monotonic()
+            status, _ = post(port, NORMAL, "application/octet-stream", timeout=seconds)
+            calls.append(time.monotonic() - began)
+            statuses[status] += 1
+            time.sleep(0.1)
+    finally:
+        done.set()
+        stop(server)
+        for thread in threads:
+            thread.join()
+    return max(calls), statuses.most_common(1)[0][0], statistics.median(calls), len(calls), cuts[0]
+
+
+def views(build, ports, count, path="/j/qbn/sdkapp/sessionauth2?serviceid=1002&appid=", clients=50):
+    server, port, _ = start(build, ports)
+    statuses = collections.Counter()
+    def view(n):
+        connection = http.client.HTTPConnection("127.0.0.1", port, timeout=60)
+        for _ in range(n):
+            try:
+                connection.request("GET", path)
+                response = connection.getresponse()
+                response.read()
+                statuses[response.status] += 1
+            except (OSError, http.client.HTTPException):
+                # the server ended a kept-alive connection: again on a new one
+                connection.close()
+                statuses["again"] += 1
+        connection.close()
+    try:
+        view(1)
+        before = resident_kib(server.pid)
+        began = time.monotonic()
+        threads = [threading.Thread(target=view, args=(count // clients + (i < count % clients),)) for i in range(clients)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        took = time.monotonic() - began
+        after = resident_kib(server.pid)
+    finally:
+        stop(server)
+    statuses[200] -= 1
+    return before, after, took, statuses
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("build")
@@ -219,9 +336,29 @@ def main():
     parser.add_argument("--starve", default="")
     parser.add_argument("--starve-cap", type=float, default=60.0)
     parser.add_argument("--starve-shape", default="soap", choices=["soap", "text"])
+    parser.add_argument("--hold", default="")
+    parser.add_argument("--hold-shape", default="trickle", choices=["trickle", "slow-body"])
+    parser.add_argument("--hold-for", type=float, default=40.0)
+    parser.add_argument("--views", type=int, default=0)
     parser.add_argument("--ports", default="0,0")
+    parser.add_argument("--data", default="")
     args = parser.parse_args()
     ports = [int(p) for p in args.ports.split(",")]
+    if args.data:
+        DATA.append(args.data)
+    if args.hold:
+        print(f"{'shape':<10} {'clients':>7} {'slowest normal s':>17} {'median s':>9} {'calls':>6} {'status':>6} "
+              f"{'cut off':>8}")
+        for clients in (int(c) for c in args.hold.split(",")):
+            slowest, status, median, calls, cuts = hold(args.build, ports, clients, args.hold_shape, args.hold_for)
+            print(f"{args.hold_shape:<10} {clients:>7} {slowest:>17.2f} {median:>9.3f} {calls:>6} {status:>6} {cuts:>8}",
+                  flush=True)
+        return
+    if args.views:
+        before, after, took, statuses = views(args.build, ports, args.views)
+        print(f"{args.views} views of the sign-in page in {took:.1f} s: resident {before // 1024} MB -> "
+              f"{after / 1024:.1f} MB ({(after - before) / 1024:+.1f} MB); answers {dict(statuses)}")
+        return
     if args.starve:
         print(f"{'clients':>7} {'50 MB took s':>13} {'peak MB':>8} {'1 MB answered':>14}  answer")
         for clients in (int(c) for c in args.starve.split(",")):

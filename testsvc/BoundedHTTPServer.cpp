@@ -82,6 +82,18 @@ public:
 
     void SetReadDeadline(Clock::time_point deadline) { m_readDeadline = deadline; }
 
+    // From now on the body is read: a read waits until the deadline, and no
+    // longer than the time by which the bytes received so far would have
+    // come at the floor rate after the grace.
+    void StartBody(Clock::time_point deadline, std::chrono::milliseconds grace, size_t minRate)
+    {
+        m_readDeadline = deadline;
+        m_bodyStart = Clock::now();
+        m_bodyGrace = grace;
+        m_minBodyRate = minRate;
+        m_bodyReceived = 0;
+    }
+
     // From now on, reads deliver at most this many bytes more; past them a
     // read fails and the body counts as refused.
     void LimitBody(size_t bytes) { m_bodyLeft = bytes; }
@@ -90,7 +102,7 @@ public:
 
     bool is_readable() const override
     {
-        if (m_offset < m_size || WaitForSocket(m_sock, POLLIN, m_readDeadline, m_stopping))
+        if (m_offset < m_size || WaitForSocket(m_sock, POLLIN, ReadDeadline(), m_stopping))
             return true;
         m_readFailed = true;
         return false;
@@ -118,6 +130,7 @@ public:
                 return count;
             m_offset = 0;
             m_size = size_t(count);
+            m_bodyReceived += m_size;
         }
         const size_t count = std::min({size, m_size - m_offset, m_bodyLeft});
         if (count == 0) {
@@ -160,6 +173,14 @@ public:
     socket_t socket() const override { return m_sock; }
 
 private:
+    Clock::time_point ReadDeadline() const
+    {
+        if (m_minBodyRate == 0)
+            return m_readDeadline;
+        const auto earned = std::chrono::microseconds(std::chrono::microseconds::rep(m_bodyReceived * 1000000 / m_minBodyRate));
+        return std::min(m_readDeadline, m_bodyStart + m_bodyGrace + earned);
+    }
+
     socket_t m_sock;
     std::chrono::microseconds m_writeTimeout;
     std::function<bool()> m_stopping;
@@ -168,6 +189,10 @@ private:
     size_t m_offset = 0;
     size_t m_size = 0;
     size_t m_bodyLeft = std::numeric_limits<size_t>::max();
+    Clock::time_point m_bodyStart;
+    std::chrono::milliseconds m_bodyGrace{0};
+    size_t m_minBodyRate = 0; // 0: headers are read, or no floor
+    size_t m_bodyReceived = 0;
     bool m_bodyRefused = false;
     mutable bool m_readFailed = false;
 };
@@ -337,7 +362,7 @@ bool TBoundedHTTPServer::process_and_close_socket(socket_t sock)
         bool closed = false;
         served = process_request(stream, left == 1, closed, [&](httplib::Request &request) {
             KeepOneRange(request);
-            stream.SetReadDeadline(Clock::now() + m_limits.BodyTimeout);
+            stream.StartBody(Clock::now() + m_limits.BodyTimeout, m_limits.BodyGrace, m_limits.MinBodyRate);
             stream.LimitBody(payload_max_length_);
         });
         t_connection = nullptr;

@@ -7,7 +7,8 @@
 namespace korv::testsvc {
 
 // An HTTP server that slow or idle clients cannot stall: a client that
-// dribbles its request is cut off at the deadline, and every connection has
+// dribbles its request is cut off at the deadline, or as soon as its body
+// falls behind the floor rate (THTTPLimits), and every connection has
 // a worker of its own, so that the ones still waiting for their bytes never
 // hold back the others. Waits end early when the server stops.
 //

@@ -35,27 +35,29 @@ int THTTPServiceHost::Start(int port)
     m_stopping = false;
     for (const auto &install : m_routes)
         install(*http);
-    http->Post("/test/trickle", [this](const httplib::Request &, httplib::Response &response) {
-        response.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink &sink) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            return !m_stopping && sink.write("x", 1);
-        });
-    });
-    http->Post("/test/flood", [this](const httplib::Request &request, httplib::Response &response) {
-        static const std::string block(64 * 1024, 'x');
-        const auto send = [this](size_t count, httplib::DataSink &sink) {
-            return !m_stopping && sink.write(block.data(), std::min(count, block.size()));
-        };
-        if (request.has_param("bytes"))
-            response.set_content_provider(std::stoull(request.get_param_value("bytes")), "text/plain",
-                                          [send](size_t, size_t left, httplib::DataSink &sink) {
-                                              return send(left, sink);
-                                          });
-        else
-            response.set_chunked_content_provider("text/plain", [send](size_t, httplib::DataSink &sink) {
-                return send(block.size(), sink);
+    if (m_misbehavingPaths) {
+        http->Post("/test/trickle", [this](const httplib::Request &, httplib::Response &response) {
+            response.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink &sink) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                return !m_stopping && sink.write("x", 1);
             });
-    });
+        });
+        http->Post("/test/flood", [this](const httplib::Request &request, httplib::Response &response) {
+            static const std::string block(64 * 1024, 'x');
+            const auto send = [this](size_t count, httplib::DataSink &sink) {
+                return !m_stopping && sink.write(block.data(), std::min(count, block.size()));
+            };
+            if (request.has_param("bytes"))
+                response.set_content_provider(std::stoull(request.get_param_value("bytes")), "text/plain",
+                                              [send](size_t, size_t left, httplib::DataSink &sink) {
+                                                  return send(left, sink);
+                                              });
+            else
+                response.set_chunked_content_provider("text/plain", [send](size_t, httplib::DataSink &sink) {
+                    return send(block.size(), sink);
+                });
+        });
+    }
     http->Post(".*", [this](const httplib::Request &request, httplib::Response &response) {
         // The body as it is, not a copy: it lasts as long as the request.
         const TROServer::Reply reply =

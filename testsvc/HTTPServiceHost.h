@@ -34,11 +34,14 @@ class TBoundedHTTPServer;
 // (ContentServices.h) with its Content-Length, or 404 for a name it does not
 // know or may not use.
 //
-// Two test paths show how a client bears a misbehaving server: POST
-// "/test/trickle" answers 200 with one byte every 200 ms and never ends
+// Two test paths, served only to the tests that ask for them
+// (ServeMisbehavingPaths), show how a client bears a misbehaving server:
+// POST "/test/trickle" answers 200 with one byte every 200 ms and never ends
 // (never slow enough for a stall limit); POST "/test/flood" answers 200 with
 // bytes without end, or with "?bytes=<n>" n bytes announced by their
 // Content-Length. Both stop when the client hangs up or the host stops.
+// They would let any client hold a connection for good, so a host that is
+// not asked treats them as any other POST.
 class THTTPServiceHost {
 public:
     explicit THTTPServiceHost(TROServer &server);
@@ -53,6 +56,8 @@ public:
 
     // Takes effect at the next Start.
     void SetLimits(const THTTPLimits &limits) { m_limits = limits; }
+    // Test hook: also serve the two test paths above, from the next Start.
+    void ServeMisbehavingPaths() { m_misbehavingPaths = true; }
 
     // Binds the port (0: any free one) and starts serving; answers the port.
     // Raises korv::Exception when the port cannot be bound.
@@ -84,6 +89,7 @@ private:
     std::atomic<int> m_forumPictureRequests{0};
     std::vector<std::function<void(httplib::Server &)>> m_routes;
     THTTPLimits m_limits;
+    bool m_misbehavingPaths = false;
 };
 
 } // namespace korv::testsvc

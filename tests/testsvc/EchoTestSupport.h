@@ -70,6 +70,7 @@ public:
     {
         testsvc::ConfigureServerEnvelope(m_server);
         RegisterEchoService(m_server);
+        m_host.ServeMisbehavingPaths();
         m_host.Start();
     }
     QString URL(const QString &path = QStringLiteral("/kxt/carguides/KXHarbor25.dll/BIN")) const

@@ -53,13 +53,22 @@ protected:
 
 // The merchant gateway's charge of 10.00 on the test card, signed on with
 // the connection ticket.
-QString ChargeRequest(const QString &ticket)
+QString ChargeRequest(const QString &ticket, const QString &session = {})
 {
     return u"<?xml version=\"1.0\" ?><?qbmsxml version=\"4.1\"?><QBMSXML><SignonMsgsRq><SignonDesktopRq>"
-           "<ConnectionTicket>%1</ConnectionTicket></SignonDesktopRq></SignonMsgsRq><QBMSXMLMsgsRq>"
+           "<ConnectionTicket>%1</ConnectionTicket>%2</SignonDesktopRq></SignonMsgsRq><QBMSXMLMsgsRq>"
            "<CustomerCreditCardChargeRq><CreditCardNumber>4111111111111111</CreditCardNumber><ExpirationMonth>12"
            "</ExpirationMonth><ExpirationYear>2030</ExpirationYear><Amount>10.00</Amount>"
-           "</CustomerCreditCardChargeRq></QBMSXMLMsgsRq></QBMSXML>"_s.arg(ticket);
+           "</CustomerCreditCardChargeRq></QBMSXMLMsgsRq></QBMSXML>"_s.arg(
+               ticket, session.isEmpty() ? QString() : u"<SessionTicket>%1</SessionTicket>"_s.arg(session));
+}
+
+// The first status code of a charge's answer (the sign-on's).
+std::string ChargeStatus(TQBMSService &merchant, const QString &ticket, const QString &session = {})
+{
+    const QString answer = merchant.Process(ChargeRequest(ticket, session));
+    const qsizetype at = answer.indexOf(u"statusCode=\""_s);
+    return (at < 0 ? answer : answer.mid(at + 12, answer.indexOf(u'"', at + 12) - at - 12)).toStdString();
 }
 
 } // namespace
@@ -167,14 +176,11 @@ TEST_F(SampleStoreTest, AMerchantConnectionTicketSurvivesARestart)
 }
 
 // Every view of the sign-up page issues a ticket; only the ones an account
-// signed on with are kept for good, the unused ones give way to newer ones.
+// signed on with are kept for good. The unused ones are bounded in number
+// and give way to newer ones once they are old: a burst of views is refused
+// rather than push out the ticket of someone still signing up.
 TEST_F(SampleStoreTest, ViewsOfTheSignUpPageDoNotFillTheDataFile)
 {
-    const auto charge = [](TQBMSService &merchant, const QString &ticket) {
-        const QString answer = merchant.Process(ChargeRequest(ticket));
-        const qsizetype at = answer.indexOf(u"statusCode=\""_s);
-        return (at < 0 ? answer : answer.mid(at + 12, answer.indexOf(u'"', at + 12) - at - 12)).toStdString();
-    };
     const auto tickets = [](TSampleDatabase &store) {
         int count = 0;
         store.Select("SELECT count(*) FROM merchant_tickets", {}, [&](const TSampleRow &row) { count = row.Int(0); });
@@ -183,25 +189,67 @@ TEST_F(SampleStoreTest, ViewsOfTheSignUpPageDoNotFillTheDataFile)
     // A ticket of a data file from before the service told used tickets from
     // waiting ones may be in korv's settings: it is kept.
     const QString older = u"TGT-0-older"_s;
-    QString account, firstView, lastView;
+    QString account, signingUp, afterBurst, afterAnHour;
+    int refused = 0;
     {
         TRun run;
         run.content.Content().Execute("CREATE TABLE merchant_tickets (ticket TEXT PRIMARY KEY)");
         run.content.Content().Execute("INSERT INTO merchant_tickets (ticket) VALUES (?1)", {older});
         TQBMSService merchant(run.content.Content());
         account = merchant.IssueConnectionTicket();
-        ASSERT_EQ(charge(merchant, account), "0");
-        firstView = merchant.IssueConnectionTicket();
-        for (int i = 0; i < 1999; ++i)
-            lastView = merchant.IssueConnectionTicket();
+        ASSERT_EQ(ChargeStatus(merchant, account), "0");
+        signingUp = merchant.IssueConnectionTicket();
+        constexpr int Burst = TQBMSService::MaxWaitingTickets + 100;
+        for (int i = 0; i < Burst; ++i)
+            if (merchant.IssueConnectionTicket().isEmpty())
+                ++refused;
+        EXPECT_EQ(tickets(run.content.Content()), 2 + TQBMSService::MaxWaitingTickets);
+        EXPECT_EQ(refused, Burst - TQBMSService::MaxWaitingTickets + 1);
+        afterBurst = merchant.IssueConnectionTicket();
+        merchant.PassTime(TQBMSService::TicketAge);
+        afterAnHour = merchant.IssueConnectionTicket();
         EXPECT_EQ(tickets(run.content.Content()), 2 + TQBMSService::MaxWaitingTickets);
     }
+    EXPECT_TRUE(afterBurst.isEmpty());
+    ASSERT_FALSE(afterAnHour.isEmpty());
     TRun again;
     TQBMSService merchant(again.content.Content());
-    EXPECT_EQ(charge(merchant, older), "0");
-    EXPECT_EQ(charge(merchant, account), "0");
-    EXPECT_EQ(charge(merchant, firstView), "2000");
-    EXPECT_EQ(charge(merchant, lastView), "0");
+    EXPECT_EQ(ChargeStatus(merchant, older), "0");
+    EXPECT_EQ(ChargeStatus(merchant, account), "0");
+    // The oldest unused ticket gave way to the one issued an hour on.
+    EXPECT_EQ(ChargeStatus(merchant, signingUp), "2000");
+    EXPECT_EQ(ChargeStatus(merchant, afterAnHour), "0");
+}
+
+// The same for session tickets, in memory: a burst of views of the sign-in
+// page neither grows the service without end nor pushes out a session that
+// is still being signed in or was used within the hour.
+TEST(MerchantServiceTest, SessionTicketsAreBoundedByAgeAndNumber)
+{
+    TQBMSService merchant;
+    const QString account = merchant.IssueConnectionTicket();
+    const QString used = merchant.IssueSessionTicket();
+    const QString signingIn = merchant.IssueSessionTicket();
+    ASSERT_EQ(ChargeStatus(merchant, account, used), "0");
+    int refused = 0;
+    QString firstOfBurst;
+    for (int i = 0; i < 50000; ++i) {
+        const QString ticket = merchant.IssueSessionTicket();
+        refused += ticket.isEmpty() ? 1 : 0;
+        if (firstOfBurst.isEmpty())
+            firstOfBurst = ticket;
+    }
+    EXPECT_EQ(refused, 50000 - TQBMSService::MaxWaitingTickets + 2);
+    EXPECT_EQ(ChargeStatus(merchant, account, signingIn), "0");
+    EXPECT_EQ(ChargeStatus(merchant, account, used), "0");
+
+    // An hour on, new tickets take the places of the oldest unused ones; the
+    // sessions used since are kept.
+    merchant.PassTime(TQBMSService::TicketAge);
+    ASSERT_FALSE(merchant.IssueSessionTicket().isEmpty());
+    EXPECT_EQ(ChargeStatus(merchant, account, firstOfBurst), "651");
+    EXPECT_EQ(ChargeStatus(merchant, account, signingIn), "0");
+    EXPECT_EQ(ChargeStatus(merchant, account, used), "0");
 }
 
 // Each failing insert below stands for a crash between the statements of a

@@ -169,6 +169,88 @@ TEST(HTTPServiceHostTest, ARequestThatDoesNotArriveInTimeIsCutOff)
     EXPECT_EQ(result->status, 200);
 }
 
+// A body that falls behind the floor rate is cut off after the grace, long
+// before the body timeout, while a body that keeps coming above the rate is
+// read whole however long it takes past the grace, and its client is
+// answered though the slow ones had every worker.
+TEST(HTTPServiceHostTest, ABodySlowerThanTheFloorRateIsCutOff)
+{
+    TROServer server;
+    testsvc::THTTPServiceHost host(server);
+    testsvc::THTTPLimits limits;
+    limits.BodyGrace = std::chrono::milliseconds(200);
+    limits.MinBodyRate = 1024;
+    limits.MaxConnections = 4;
+    host.SetLimits(limits);
+    const int port = host.Start();
+
+    // A byte every 50 ms, for up to 10 s: far below the floor, and far
+    // within the body timeout.
+    std::vector<int> slow;
+    for (size_t i = 0; i < limits.MaxConnections; ++i) {
+        slow.push_back(Connect(port));
+        ASSERT_NE(slow.back(), -1);
+        ASSERT_TRUE(Send(slow.back(), "POST /BIN HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000\r\n\r\n"));
+    }
+    std::atomic<int> cutOff = 0;
+    std::vector<std::thread> dribblers;
+    for (const int fd : slow)
+        dribblers.emplace_back([fd, &cutOff] {
+            std::string received;
+            bool open = true;
+            for (int i = 0; open && i < 200; ++i)
+                open = Send(fd, "x") && StillOpen(fd, received, 50);
+            if (!open && received.rfind("HTTP/1.1 200", 0) == std::string::npos)
+                ++cutOff;
+        });
+
+    // 40 KB in pieces of 2 KB 50 ms apart: a second, some 40 times the floor.
+    const int steady = Connect(port);
+    ASSERT_NE(steady, -1);
+    constexpr int Pieces = 20;
+    const std::string piece(2000, 'x');
+    ASSERT_TRUE(Send(steady, "POST /BIN HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Length: " +
+                                 std::to_string(Pieces * piece.size()) + "\r\n\r\n"));
+    for (int i = 0; i < Pieces; ++i) {
+        ASSERT_TRUE(Send(steady, piece));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::string answer;
+    EXPECT_TRUE(ClosedWithin(steady, answer, 30000));
+    ::close(steady);
+    for (std::thread &dribbler : dribblers)
+        dribbler.join();
+    for (const int fd : slow)
+        ::close(fd);
+    EXPECT_EQ(cutOff, int(slow.size()));
+    // Read whole, and refused as not a message by the remoting server.
+    EXPECT_EQ(answer.rfind("HTTP/1.1 500", 0), 0u) << answer;
+}
+
+// The test paths that answer without end are served to the tests that ask
+// for them; for any other host they are a POST like any other.
+TEST(HTTPServiceHostTest, TheMisbehavingTestPathsAreServedOnlyWhenAsked)
+{
+    for (const bool asked : {false, true}) {
+        TROServer server;
+        testsvc::THTTPServiceHost host(server);
+        if (asked)
+            host.ServeMisbehavingPaths();
+        const int port = host.Start();
+        for (const std::string path : {"/test/trickle", "/test/flood"}) {
+            const int fd = Connect(port);
+            ASSERT_NE(fd, -1);
+            ASSERT_TRUE(Send(fd, "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 7\r\n\r\nrequest"));
+            std::string received;
+            for (int wait = 0; wait < 6 && received.find("\r\n") == std::string::npos; ++wait)
+                if (!StillOpen(fd, received, 10000))
+                    break;
+            ::close(fd);
+            EXPECT_EQ(received.substr(0, 12), asked ? "HTTP/1.1 200" : "HTTP/1.1 500") << path << " asked " << asked;
+        }
+    }
+}
+
 // A body past the route's limit is refused before it is read: announced by
 // its Content-Length, at once; sent in chunks, as soon as it passes the
 // limit. A body at the limit is still read.

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 #include <httplib.h>
 
 namespace korv::testsvc {
@@ -69,37 +71,78 @@ std::string Page(const QString &title, const QString &what, const QString &ticke
         .toStdString();
 }
 
+std::string Refusal(const QString &title, const QString &what)
+{
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head><body>"
+                          "<h1>%1</h1><p>Test service of the merchant service. Too many %2s wait to be used: "
+                          "try again later.</p></body></html>")
+        .arg(title.toHtmlEscaped(), what.toHtmlEscaped())
+        .toStdString();
+}
+
 } // namespace
 
 TQBMSService::TQBMSService(TSampleDatabase &store) : m_store(&store)
 {
     // A data file made before the service kept its tickets gains the table;
     // one made before it told used tickets from waiting ones counts every
-    // ticket it holds as used, as korv may have stored any of them.
+    // ticket it holds as used, as korv may have stored any of them; waiting
+    // tickets of one made before they had an age count as old.
     QMutexLocker lock(&m_store->Lock());
     m_store->Execute("CREATE TABLE IF NOT EXISTS merchant_tickets (ticket TEXT PRIMARY KEY, "
                      "signed_on INTEGER NOT NULL DEFAULT 1)");
     if (m_store->Select("SELECT 1 FROM pragma_table_info('merchant_tickets') WHERE name = 'signed_on'", {},
                         [](const TSampleRow &) {}) == 0)
         m_store->Execute("ALTER TABLE merchant_tickets ADD COLUMN signed_on INTEGER NOT NULL DEFAULT 1");
+    if (m_store->Select("SELECT 1 FROM pragma_table_info('merchant_tickets') WHERE name = 'issued'", {},
+                        [](const TSampleRow &) {}) == 0)
+        m_store->Execute("ALTER TABLE merchant_tickets ADD COLUMN issued INTEGER NOT NULL DEFAULT 0");
+}
+
+qint64 TQBMSService::Now() const
+{
+    // Wall-clock seconds: the data file keeps them from run to run.
+    return QDateTime::currentSecsSinceEpoch() + m_clockAhead;
+}
+
+bool TQBMSService::MakeRoom(QList<TWaiting> &waiting, qint64 now)
+{
+    if (waiting.size() < MaxWaitingTickets)
+        return true;
+    const auto old = std::find_if(waiting.begin(), waiting.end(),
+                                  [now](const TWaiting &w) { return w.Since <= now - qint64(TicketAge.count()); });
+    if (old == waiting.end())
+        return false;
+    waiting.erase(old);
+    return true;
 }
 
 QString TQBMSService::IssueConnectionTicket()
 {
     std::lock_guard lock(m_mutex);
-    const QString ticket = QStringLiteral("TGT-%1-%2").arg(++m_ticketNumber).arg(RandomText(22));
+    const qint64 now = Now();
+    const auto issue = [this] { return QStringLiteral("TGT-%1-%2").arg(++m_ticketNumber).arg(RandomText(22)); };
     if (!m_store) {
-        m_waitingTickets << ticket;
-        if (m_waitingTickets.size() > MaxWaitingTickets)
-            m_waitingTickets.removeFirst();
+        if (!MakeRoom(m_waitingTickets, now))
+            return {};
+        const QString ticket = issue();
+        m_waitingTickets.append({ticket, now});
         return ticket;
     }
     QMutexLocker storeLock(&m_store->Lock());
     TSampleWrite write(*m_store);
-    m_store->Execute("INSERT INTO merchant_tickets (ticket, signed_on) VALUES (?1, 0)", {ticket});
-    m_store->Execute("DELETE FROM merchant_tickets WHERE signed_on = 0 AND rowid NOT IN "
-                     "(SELECT rowid FROM merchant_tickets WHERE signed_on = 0 ORDER BY rowid DESC LIMIT ?1)",
-                     {MaxWaitingTickets});
+    int waiting = 0;
+    m_store->Select("SELECT count(*) FROM merchant_tickets WHERE signed_on = 0", {},
+                    [&waiting](const TSampleRow &row) { waiting = row.Int(0); });
+    if (waiting >= MaxWaitingTickets)
+        waiting -= m_store->Execute("DELETE FROM merchant_tickets WHERE rowid IN (SELECT rowid FROM merchant_tickets "
+                                    "WHERE signed_on = 0 AND issued <= ?1 ORDER BY issued, rowid LIMIT ?2)",
+                                    {now - qint64(TicketAge.count()), waiting - MaxWaitingTickets + 1});
+    QString ticket;
+    if (waiting < MaxWaitingTickets) {
+        ticket = issue();
+        m_store->Execute("INSERT INTO merchant_tickets (ticket, signed_on, issued) VALUES (?1, 0, ?2)", {ticket, now});
+    }
     write.Commit();
     return ticket;
 }
@@ -107,14 +150,16 @@ QString TQBMSService::IssueConnectionTicket()
 bool TQBMSService::KnowsConnectionTicket(const QString &ticket) const
 {
     if (!m_store)
-        return m_connectionTickets.contains(ticket) || m_waitingTickets.contains(ticket);
+        return m_connectionTickets.contains(ticket) ||
+               std::any_of(m_waitingTickets.cbegin(), m_waitingTickets.cend(),
+                           [&ticket](const TWaiting &w) { return w.Ticket == ticket; });
     return m_store->Select("SELECT 1 FROM merchant_tickets WHERE ticket = ?1", {ticket}, [](const TSampleRow &) {}) > 0;
 }
 
 void TQBMSService::KeepConnectionTicket(const QString &ticket)
 {
     if (!m_store) {
-        if (m_waitingTickets.removeOne(ticket))
+        if (m_waitingTickets.removeIf([&ticket](const TWaiting &w) { return w.Ticket == ticket; }) > 0)
             m_connectionTickets << ticket;
         return;
     }
@@ -124,9 +169,24 @@ void TQBMSService::KeepConnectionTicket(const QString &ticket)
 QString TQBMSService::IssueSessionTicket()
 {
     std::lock_guard lock(m_mutex);
+    const qint64 now = Now();
+    if (!MakeRoom(m_sessionTickets, now))
+        return {};
     const QString ticket = QStringLiteral("V1-%1-%2").arg(++m_ticketNumber).arg(RandomText(22));
-    m_sessionTickets << ticket;
+    m_sessionTickets.append({ticket, now});
     return ticket;
+}
+
+bool TQBMSService::UseSessionTicket(const QString &ticket)
+{
+    const auto used = std::find_if(m_sessionTickets.begin(), m_sessionTickets.end(),
+                                   [&ticket](const TWaiting &w) { return w.Ticket == ticket; });
+    if (used == m_sessionTickets.end())
+        return false;
+    // A session in use is young again.
+    m_sessionTickets.erase(used);
+    m_sessionTickets.append({ticket, Now()});
+    return true;
 }
 
 void TQBMSService::SetRequireSession(bool require)
@@ -139,6 +199,12 @@ void TQBMSService::ExpireSessions()
 {
     std::lock_guard lock(m_mutex);
     m_sessionTickets.clear();
+}
+
+void TQBMSService::PassTime(std::chrono::seconds time)
+{
+    std::lock_guard lock(m_mutex);
+    m_clockAhead += qint64(time.count());
 }
 
 void TQBMSService::SetCannedAnswer(std::optional<QString> answer)
@@ -198,7 +264,7 @@ QString TQBMSService::Process(const QString &request)
     if (!KnowsConnectionTicket(charge.ConnectionTicket))
         return refuse(2000, QStringLiteral("The connection ticket is not valid for this merchant account."));
     KeepConnectionTicket(charge.ConnectionTicket);
-    if (!charge.SessionTicket.isEmpty() && !m_sessionTickets.contains(charge.SessionTicket))
+    if (!charge.SessionTicket.isEmpty() && !UseSessionTicket(charge.SessionTicket))
         return refuse(651, QStringLiteral("The session ticket has expired or is not valid."));
     if (m_requireSession && charge.SessionTicket.isEmpty())
         return refuse(653, QStringLiteral("This merchant account requires a sign-in; no session ticket was given."));
@@ -245,20 +311,24 @@ QString TQBMSService::Process(const QString &request)
 
 void TQBMSService::Install(httplib::Server &server)
 {
-    server.Get("/services/merchant_service/", [this](const httplib::Request &, httplib::Response &response) {
-        response.set_content(Page(QStringLiteral("QuickBooks Merchant Services sign-up"),
-                                  QStringLiteral("connection ticket"), IssueConnectionTicket()),
+    const auto answer = [](httplib::Response &response, const QString &title, const QString &what,
+                           const QString &ticket) {
+        if (ticket.isEmpty())
+            response.status = 503;
+        response.set_content(ticket.isEmpty() ? Refusal(title, what) : Page(title, what, ticket),
                              "text/html; charset=utf-8");
+    };
+    server.Get("/services/merchant_service/", [this, answer](const httplib::Request &, httplib::Response &response) {
+        answer(response, QStringLiteral("QuickBooks Merchant Services sign-up"), QStringLiteral("connection ticket"),
+               IssueConnectionTicket());
     });
-    server.Get("/j/qbn/sdkapp/confirm", [this](const httplib::Request &, httplib::Response &response) {
-        response.set_content(Page(QStringLiteral("QuickBooks Merchant Services connection"),
-                                  QStringLiteral("connection ticket"), IssueConnectionTicket()),
-                             "text/html; charset=utf-8");
+    server.Get("/j/qbn/sdkapp/confirm", [this, answer](const httplib::Request &, httplib::Response &response) {
+        answer(response, QStringLiteral("QuickBooks Merchant Services connection"), QStringLiteral("connection ticket"),
+               IssueConnectionTicket());
     });
-    server.Get("/j/qbn/sdkapp/sessionauth2", [this](const httplib::Request &, httplib::Response &response) {
-        response.set_content(Page(QStringLiteral("QuickBooks Merchant Services sign-in"),
-                                  QStringLiteral("session ticket"), IssueSessionTicket()),
-                             "text/html; charset=utf-8");
+    server.Get("/j/qbn/sdkapp/sessionauth2", [this, answer](const httplib::Request &, httplib::Response &response) {
+        answer(response, QStringLiteral("QuickBooks Merchant Services sign-in"), QStringLiteral("session ticket"),
+               IssueSessionTicket());
     });
     server.Post("/j/AppGateway", [this](const httplib::Request &request, httplib::Response &response) {
         const QString answer = Process(QString::fromUtf8(request.body.data(), qsizetype(request.body.size())));

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <mutex>
 #include <optional>
 
@@ -29,9 +31,15 @@ public:
     explicit TQBMSService(TSampleDatabase &store);
 
     // A connection ticket that has signed on once is the account's and is
-    // kept. Of those issued and not used yet only the newest few stay valid,
-    // so that views of the pages do not fill the data file.
-    static constexpr int MaxWaitingTickets = 16;
+    // kept. Of those issued and not used yet at most MaxWaitingTickets stay
+    // valid, so that views of the pages fill neither memory nor the data
+    // file; likewise of the session tickets, a session's age counting from
+    // its last sign-on. A ticket younger than TicketAge is never dropped to
+    // make room: a new one takes the place of the oldest that is older, and
+    // while none is, the page issues none (a burst of views cannot push out
+    // the ticket of someone still signing up).
+    static constexpr int MaxWaitingTickets = 256;
+    static constexpr std::chrono::seconds TicketAge{3600};
 
     // A charge as the gateway received it.
     struct TCharge {
@@ -56,6 +64,7 @@ public:
     // Adds the pages and the gateway to an HTTP server before it starts.
     void Install(httplib::Server &server);
 
+    // Empty when no ticket can be issued now (see MaxWaitingTickets).
     QString IssueConnectionTicket();
     QString IssueSessionTicket();
 
@@ -63,6 +72,8 @@ public:
     // so far expire.
     void SetRequireSession(bool require);
     void ExpireSessions();
+    // Hook: the tickets' clock runs ahead by this much more.
+    void PassTime(std::chrono::seconds time);
     // Hook: every charge from now on is answered with this text as it
     // stands (received and counted as usual); nullopt: the service's own
     // answers again.
@@ -74,14 +85,23 @@ public:
     QString Process(const QString &request);
 
 private:
+    // Tickets waiting to be used, the least lately issued or used first.
+    struct TWaiting {
+        QString Ticket;
+        qint64 Since; // seconds of the tickets' clock
+    };
+    static bool MakeRoom(QList<TWaiting> &waiting, qint64 now);
+    qint64 Now() const;
     bool KnowsConnectionTicket(const QString &ticket) const;
     void KeepConnectionTicket(const QString &ticket);
+    bool UseSessionTicket(const QString &ticket);
 
     mutable std::mutex m_mutex;
     TSampleDatabase *m_store = nullptr;
     QStringList m_connectionTickets;  // without a store: signed on
-    QStringList m_waitingTickets;     // without a store: not used yet, oldest first
-    QStringList m_sessionTickets;
+    QList<TWaiting> m_waitingTickets; // without a store: not used yet
+    QList<TWaiting> m_sessionTickets;
+    qint64 m_clockAhead = 0;
     bool m_requireSession = false;
     int m_ticketNumber = 0;
     int m_chargeCount = 0;
