@@ -367,7 +367,9 @@ TEST_F(SkinsTest, CheckBoxesAndLinksReadInEverySkin)
 // another look read in every skin.
 TEST_F(SkinsTest, RadioButtonsAndPanelPicturesReadInEverySkin)
 {
-    CreateForm();
+    // The program's style and the looks alone: no window needs them here.
+    TLookController &look = TLookController::Instance();
+    look.InstallStyle([] { return true; });
     QWidget box;
     auto *layout = new QVBoxLayout(&box);
     auto *chosen = new QRadioButton(QStringLiteral("Metric"), &box);
@@ -384,9 +386,9 @@ TEST_F(SkinsTest, RadioButtonsAndPanelPicturesReadInEverySkin)
         option.initFrom(button);
         return button->grab(button->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button)).toImage();
     };
-    for (const QString &skin : TLookController::Instance().SkinNames()) {
+    for (const QString &skin : look.SkinNames()) {
         SCOPED_TRACE(skin.toStdString());
-        m_form->ApplySkin(skin);
+        look.SetSkinName(skin);
         QCoreApplication::processEvents();
         // The ring of a button not chosen, and the dot of the chosen one against the ring's fill.
         EXPECT_GE(InkContrast(indicator(other)), 3.0);

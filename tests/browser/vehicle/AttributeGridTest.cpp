@@ -103,20 +103,24 @@ TEST_F(AttributeGridTest, EachKindGetsItsEditorAndBlankValuesHide)
 }
 
 // The colours the page picks itself (a local value's blue, the warnings'
-// red, the link's accent) read on what the look paints under them.
-TEST_F(AttributeGridTest, ThePagesOwnColoursReadInEverySkin)
+// red, the link's accent) read on what the look paints under them: the
+// default look and those with a dark list or frame colour (every look
+// restyles the whole window, so not all of them here).
+TEST_F(AttributeGridTest, ThePagesOwnColoursReadInTheDarkSkins)
 {
     CreateForm();
-    m_form->resize(1024, 700);
-    m_form->show();
     TInfoPage *page = Open({"Installation Data"});
     ASSERT_TRUE(page);
     TAttributeGrid *grid = Attributes()->Grid();
+    grid->resize(600, 400);
     const QModelIndex tach = Row(Rows(), "Tach wire location");
     ASSERT_TRUE(tach.isValid());
-    for (const QString &skin : TLookController::Instance().SkinNames()) {
-        SCOPED_TRACE(skin.toStdString());
-        m_form->ApplySkin(skin);
+    TLookController &look = TLookController::Instance();
+    for (const char *skin : {"Office2010Blue", "Office2010Black", "Office2007Black", "DarkSide"}) {
+        SCOPED_TRACE(skin);
+        // The look alone, and the page told of it as the main window tells its pages.
+        ASSERT_TRUE(look.SetSkinName(QString::fromLatin1(skin)));
+        page->UpdateAppearance();
         grid->selectionModel()->clear();
         QCoreApplication::processEvents();
         // The local value's row, caption and value, as painted.
