@@ -192,6 +192,7 @@ TEST_F(SolverFramesTest, PortLengthShowsNoLengthShorterThanNothing)
     TPortLengthSolver frame(nullptr);
     frame.show();
     auto *message = Child<QLabel>(&frame, QStringLiteral("NoPortLabel"));
+    ASSERT_NE(message, nullptr);
     EXPECT_FALSE(message->isVisible());
     EXPECT_EQ(ResultText(&frame, QStringLiteral("TotalEdit")), QStringLiteral("10.8968"));
     // Diameter 4, 100 cubic feet, 100 Hz: 2 x 2 x 14630000 / (100 x 100 x 100 x 1728) - 2 x 1.463 < 0.
