@@ -1,6 +1,7 @@
 #include "fFilterSolvers.h"
 
 #include "uSolverFormulas.h"
+#include "widgets/ReadableColor.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -77,9 +78,7 @@ TNarrowBandPassSolver::TNarrowBandPassSolver(QWidget *owner) : TSolverBase(owner
     BindInput(AddInput(input, 2, 0, QStringLiteral("Low Pass:"), QStringLiteral("LowSpinEdit"), 400, Hertz));
     m_bandLabel = new QLabel(QStringLiteral("The low pass frequency must be higher than the high pass frequency."));
     m_bandLabel->setObjectName(QStringLiteral("BandLabel"));
-    QPalette palette = m_bandLabel->palette();
-    palette.setColor(QPalette::WindowText, Qt::red);
-    m_bandLabel->setPalette(palette);
+    KeepReadable(m_bandLabel, Qt::red);
     m_bandLabel->hide();
     PanelGrid(input)->addWidget(m_bandLabel, 3, 0, 1, 4);
     for (int order = 0; order < 3; ++order) {

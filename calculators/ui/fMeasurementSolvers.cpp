@@ -1,6 +1,7 @@
 #include "fMeasurementSolvers.h"
 
 #include "uSolverFormulas.h"
+#include "widgets/ReadableColor.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -119,7 +120,29 @@ TPortLengthSolver::TPortLengthSolver(QWidget *owner)
     : TDimensionSolver(owner, QStringLiteral("Port Length Calculator"), PortDimensions, 91,
                        QStringLiteral("Port Length:"), QStringLiteral("Inches"))
 {
+    m_noPortLabel = new QLabel(QStringLiteral("A port this narrow would be shorter than nothing for this box and "
+                                              "frequency: a smaller box, a lower frequency or a wider port gives "
+                                              "a length."));
+    m_noPortLabel->setObjectName(QStringLiteral("NoPortLabel"));
+    m_noPortLabel->setWordWrap(true);
+    KeepReadable(m_noPortLabel, Qt::red);
+    m_noPortLabel->hide();
+    // Under the result, beside the picture.
+    PanelGrid(findChild<QFrame *>(QStringLiteral("SolutionPanel")))->addWidget(m_noPortLabel, 1, 1, 1, 3);
     Calculate();
+}
+
+void TPortLengthSolver::Calculate()
+{
+    const double length = PortLength(Value(QStringLiteral("DiameterSpinEdit")), Value(QStringLiteral("VolumeSpinEdit")),
+                                     Value(QStringLiteral("FrequencySpinEdit")));
+    const bool none = !(length >= 0);
+    m_noPortLabel->setVisible(none);
+    if (none)
+        Result(QStringLiteral("TotalEdit"))->clear();
+    else
+        SetResult(QStringLiteral("TotalEdit"), length);
+    FrameResize();
 }
 
 double TPortLengthSolver::Compute(std::span<const double> v) const

@@ -5,6 +5,7 @@
 #include <span>
 
 class QComboBox;
+class QLabel;
 
 namespace korv {
 
@@ -66,8 +67,12 @@ class TPortLengthSolver : public TDimensionSolver {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TPortLengthSolver(QWidget *owner);
+    // No length where the formula gives less than none, and a word why.
+    void Calculate() override;
 protected:
     double Compute(std::span<const double> values) const override;
+private:
+    QLabel *m_noPortLabel = nullptr;
 };
 
 // Fraction to decimal.

@@ -3,6 +3,7 @@
 #include "uGridViews.h"
 #include "widgets/DataGrid.h"
 #include "widgets/ImageManifest.h"
+#include "widgets/ReadableColor.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -28,10 +29,11 @@ void TGridHighlightDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const bool preview = column == m_grid->PreviewColumn();
     if (!m_columns.contains(column) && preview) {
         // The preview line's own style: indented 2 on both sides, in the
-        // dark shadow colour unless selected.
+        // dark shadow colour unless selected, as far as it reads on the list.
         QStyleOptionViewItem line = option;
         line.rect.adjust(2, 0, -2, 0);
-        line.palette.setColor(QPalette::Text, option.palette.color(QPalette::Dark));
+        line.palette.setColor(QPalette::Text,
+                              ReadableOn(option.palette.color(QPalette::Dark), option.palette.color(QPalette::Base)));
         GridItemDelegate::paint(painter, line, index);
     } else if (!m_columns.contains(column)) {
         GridItemDelegate::paint(painter, option, index);

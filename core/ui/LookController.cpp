@@ -180,6 +180,28 @@ public:
             painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
             painter->restore();
         }
+        // Fusion's radio dot is a half-transparent shade of the text colour,
+        // a few pixels wide, that a dark look all but swallows: the ring and
+        // the dot take the outline and the full text colour.
+        if (element == PE_IndicatorRadioButton) {
+            const QPalette &palette = option->palette;
+            // Fusion's own circle.
+            const QRect box = option->rect;
+            const QPointF centre = QPointF(box.center()) + QPointF(1, 1);
+            const qreal outline = (box.width() + (box.width() + 1) % 2) / 2.0 - 1;
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing, true);
+            painter->setPen(Mix(palette.color(QPalette::WindowText), palette.color(QPalette::Window)));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawEllipse(centre, outline, outline);
+            if (option->state & State_On) {
+                const qreal radius = std::max(outline / 2.0, 1.5);
+                painter->setPen(Qt::NoPen);
+                painter->setBrush(palette.color(QPalette::Text));
+                painter->drawEllipse(centre, radius, radius);
+            }
+            painter->restore();
+        }
     }
 
     QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap &pixmap, const QStyleOption *option) const override

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace korv {
 
@@ -209,14 +210,32 @@ void TCategoryTree::changeEvent(QEvent *event)
 
 void TCategoryTree::mousePressEvent(QMouseEvent *event)
 {
-    QTreeWidget::mousePressEvent(event);
+    const QPoint point = event->position().toPoint();
     m_dragged = false;
-    m_pressPoint = event->position().toPoint();
-    m_pressOnLabel = event->button() == Qt::LeftButton && HitsLabelOrIcon(m_pressPoint) && SelectedItem();
+    m_pressPoint = point;
+    // Only a click on a label or an icon opens its node, so a press beside
+    // one (or below the last) moves or clears no highlight either: the page
+    // shows the highlighted node. The expand buttons left of a row still work.
+    const QTreeWidgetItem *row = itemAt(QPoint(0, point.y()));
+    const bool onExpandButton = row && point.x() < visualItemRect(row).left();
+    if (event->button() == Qt::LeftButton && !onExpandButton && !HitsLabelOrIcon(point)) {
+        m_pressOnLabel = false;
+        m_pressSelected = false;
+        m_pressIgnored = true;
+        event->accept();
+        return;
+    }
+    m_pressIgnored = false;
+    const QTreeWidgetItem *before = SelectedItem();
+    QTreeWidget::mousePressEvent(event);
+    m_pressOnLabel = event->button() == Qt::LeftButton && HitsLabelOrIcon(point) && SelectedItem();
+    m_pressSelected = m_pressOnLabel && SelectedItem() != before;
 }
 
 void TCategoryTree::mouseMoveEvent(QMouseEvent *event)
 {
+    if (m_pressIgnored && (event->buttons() & Qt::LeftButton))
+        return;
     if (m_pressOnLabel && (event->buttons() & Qt::LeftButton)
         && (event->position().toPoint() - m_pressPoint).manhattanLength() >= QApplication::startDragDistance()) {
         m_pressOnLabel = false;
@@ -226,6 +245,10 @@ void TCategoryTree::mouseMoveEvent(QMouseEvent *event)
         if (QTreeWidgetItem *item = SelectedItem())
             drag->setPixmap(item->icon(0).pixmap(16, 16));
         drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+        // The drag took the release: a node the press highlighted opens all
+        // the same, unless the drop took the highlight away.
+        if (std::exchange(m_pressSelected, false) && SelectedItem())
+            emit OpenRequested();
         return;
     }
     QTreeWidget::mouseMoveEvent(event);
@@ -233,10 +256,16 @@ void TCategoryTree::mouseMoveEvent(QMouseEvent *event)
 
 void TCategoryTree::mouseReleaseEvent(QMouseEvent *event)
 {
+    // The release of a press beside a label ends that press, and nothing else.
+    if (std::exchange(m_pressIgnored, false)) {
+        event->accept();
+        return;
+    }
     QTreeWidget::mouseReleaseEvent(event);
     const bool open = event->button() == Qt::LeftButton && !m_dragged && HitsLabelOrIcon(event->position().toPoint())
                       && SelectedItem();
     m_pressOnLabel = false;
+    m_pressSelected = false;
     m_dragged = false;
     if (open)
         emit OpenRequested();

@@ -58,7 +58,8 @@ public:
 // item's label or icon followed by a move past the drag distance drags the
 // selected node (as the frame's private MIME type naming this tree); a
 // release there without a drag, and the keys Page Up, Page Down and the
-// arrows, ask for the selected node to be opened.
+// arrows, ask for the selected node to be opened. A press beside a label
+// selects nothing.
 class TCategoryTree : public QTreeWidget {
     Q_OBJECT
 
@@ -101,6 +102,10 @@ private:
     bool m_fitPending = false;
     QPoint m_pressPoint;
     bool m_pressOnLabel = false;
+    // The last press highlighted another node.
+    bool m_pressSelected = false;
+    // The last press fell beside a label and was let go.
+    bool m_pressIgnored = false;
     bool m_dragged = false;
 };
 

@@ -1,6 +1,7 @@
 #include "uSearchPanel.h"
 
 #include "widgets/ImageManifest.h"
+#include "widgets/ReadableColor.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -101,7 +102,7 @@ void TSearchPanel::RunSearch()
     m_searchText = m_edit->text().trimmed();
     m_resultsShown = true;
     const bool found = OnSearch ? OnSearch(m_searchText) : false;
-    SetTextColor(found ? QColor(Qt::blue) : QColor(Qt::red));
+    SetTextColor(ReadableOn(found ? QColor(Qt::blue) : QColor(Qt::red), m_edit->palette().color(QPalette::Base)));
     m_typed = false;
     UpdateAction();
 }

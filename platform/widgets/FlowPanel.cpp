@@ -1,5 +1,7 @@
 #include "FlowPanel.h"
 
+#include "ReadableColor.h"
+
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,7 +62,12 @@ void FlowPanel::SetIcon(const QIcon &icon, int size)
 {
     m_icon = icon;
     m_iconSize = size;
-    m_image->setPixmap(icon.pixmap(size, size, isEnabled() ? QIcon::Normal : QIcon::Disabled));
+    // The icon theme follows the lists' colour; a panel on a darker or
+    // lighter frame colour draws a picture that would vanish in its text colour.
+    const QPixmap pixmap = icon.pixmap(size, size, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    m_image->setPixmap(isEnabled() ? ReadablePicture(pixmap, palette().color(QPalette::Window),
+                                                     palette().color(QPalette::WindowText))
+                                   : pixmap);
     m_image->setVisible(!icon.isNull());
 }
 
@@ -118,7 +125,9 @@ void FlowPanel::leaveEvent(QEvent *event)
 
 void FlowPanel::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::EnabledChange && !m_icon.isNull())
+    // A new look may bring icons of its own (dark ones for a light ground
+    // and back): the picture is drawn again.
+    if ((event->type() == QEvent::EnabledChange || event->type() == QEvent::PaletteChange) && !m_icon.isNull())
         SetIcon(m_icon, m_iconSize);
     QFrame::changeEvent(event);
 }

@@ -47,6 +47,7 @@ QString GizmoHeader::Caption() const
 void GizmoHeader::SetIcon(const QIcon &icon, int size)
 {
     m_icon = icon;
+    m_iconSize = size;
     m_image->setPixmap(icon.pixmap(size, size));
     m_image->setVisible(!icon.isNull());
 }
@@ -118,6 +119,14 @@ void GizmoHeader::mouseDoubleClickEvent(QMouseEvent *event)
 {
     emit DoubleClicked();
     QFrame::mouseDoubleClickEvent(event);
+}
+
+// A new look may bring icons of its own: the picture is drawn again.
+void GizmoHeader::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange && !m_icon.isNull())
+        SetIcon(m_icon, m_iconSize);
+    QFrame::changeEvent(event);
 }
 
 } // namespace korv

@@ -45,12 +45,14 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QLabel *m_image;
     QLabel *m_caption;
     QToolButton *m_close;
     QIcon m_icon;
+    int m_iconSize = 16;
     Gradient m_gradient = Gradient::Vertical;
     bool m_focused = false;
     bool m_clickable = false;

@@ -657,7 +657,8 @@ void TaskDialog::FitWindow()
         window->expandedArea->setFixedHeight(qMin(wanted, room));
     }
     const int height = qMin(heightOf(), limit);
-    window->resize(width, height);
+    // A task dialog keeps the size its content gives it: no frame to drag.
+    window->setFixedSize(width, height);
     // Grown below the screen's bottom: back up so that the buttons show.
     if (window->isVisible()) {
         if (const QScreen *screen = window->screen()) {

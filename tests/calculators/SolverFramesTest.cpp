@@ -186,6 +186,29 @@ TEST_F(SolverFramesTest, NarrowBandPassRefusesAReversedBand)
     EXPECT_EQ(ResultText(&frame, QStringLiteral("L1Edit")), QStringLiteral("3.7449"));
 }
 
+// Where the formula gives less than no port, no length shows but a word why.
+TEST_F(SolverFramesTest, PortLengthShowsNoLengthShorterThanNothing)
+{
+    TPortLengthSolver frame(nullptr);
+    frame.show();
+    auto *message = Child<QLabel>(&frame, QStringLiteral("NoPortLabel"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_FALSE(message->isVisible());
+    EXPECT_EQ(ResultText(&frame, QStringLiteral("TotalEdit")), QStringLiteral("10.8968"));
+    // Diameter 4, 100 cubic feet, 100 Hz: 2 x 2 x 14630000 / (100 x 100 x 100 x 1728) - 2 x 1.463 < 0.
+    SetValue(&frame, QStringLiteral("VolumeSpinEdit"), 100);
+    SetValue(&frame, QStringLiteral("FrequencySpinEdit"), 100);
+    EXPECT_TRUE(ResultText(&frame, QStringLiteral("TotalEdit")).isEmpty());
+    EXPECT_TRUE(message->isVisible());
+    for (const char *cure : {"smaller box", "lower frequency", "wider port", "shorter than nothing"})
+        EXPECT_TRUE(message->text().contains(QString::fromLatin1(cure))) << cure;
+    // A smaller box and a lower frequency give one again.
+    SetValue(&frame, QStringLiteral("VolumeSpinEdit"), 2);
+    SetValue(&frame, QStringLiteral("FrequencySpinEdit"), 35);
+    EXPECT_FALSE(message->isVisible());
+    EXPECT_EQ(ResultText(&frame, QStringLiteral("TotalEdit")), QStringLiteral("10.8968"));
+}
+
 TEST_F(SolverFramesTest, MetricFromUnitAloneUpdatesItsRow)
 {
     TMetricSolver frame(nullptr);

@@ -295,6 +295,8 @@ TEST_F(CategoriesBaseTest, KeysAndClicksThatOpenNodes)
     const QRect rect = tree->visualItemRect(Node(*frame, 2));
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(tree->viewport()->width() - 3, rect.center().y()));
     EXPECT_TRUE(frame->opened.isEmpty());
+    // Nor does it take the highlight from the node that is open.
+    EXPECT_EQ(tree->SelectedItem(), Node(*frame, 1));
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 24, rect.center().y()));
     EXPECT_EQ(frame->opened, QStringList{u"Audio"_s});
 }

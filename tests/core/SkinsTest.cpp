@@ -12,6 +12,8 @@
 #include "qelSettings.h"
 #include "uConstants.h"
 #include "uSkins.h"
+#include "widgets/FlowPanel.h"
+#include "widgets/ImageManifest.h"
 #include "widgets/Ribbon.h"
 #include "widgets/TaskDialog.h"
 
@@ -22,12 +24,14 @@
 #include <QLabel>
 #include <QFile>
 #include <QMenu>
+#include <QRadioButton>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTableView>
 #include <QHeaderView>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -356,6 +360,44 @@ TEST_F(SkinsTest, CheckBoxesAndLinksReadInEverySkin)
         const QColor link = ApplicationData()->GetAccentColor();
         EXPECT_GE(ContrastRatio(link, qApp->palette().color(QPalette::Base)), 3.0)
             << "link " << link.name().toStdString() << ", " << skin.toStdString();
+    }
+}
+
+// Radio buttons, chosen or not, and a help panel's picture made under
+// another look read in every skin.
+TEST_F(SkinsTest, RadioButtonsAndPanelPicturesReadInEverySkin)
+{
+    // The program's style and the looks alone: no window needs them here.
+    TLookController &look = TLookController::Instance();
+    look.InstallStyle([] { return true; });
+    QWidget box;
+    auto *layout = new QVBoxLayout(&box);
+    auto *chosen = new QRadioButton(QStringLiteral("Metric"), &box);
+    auto *other = new QRadioButton(QStringLiteral("English"), &box);
+    chosen->setChecked(true);
+    auto *help = new FlowPanel(&box);
+    help->SetText(QStringLiteral("Click the categories below to view the various areas available"));
+    help->SetIcon(Images16().Icon(59), 16);
+    for (QWidget *each : {static_cast<QWidget *>(chosen), static_cast<QWidget *>(other), static_cast<QWidget *>(help)})
+        layout->addWidget(each);
+    box.show();
+    const auto indicator = [](QRadioButton *button) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        return button->grab(button->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button)).toImage();
+    };
+    for (const QString &skin : look.SkinNames()) {
+        SCOPED_TRACE(skin.toStdString());
+        look.SetSkinName(skin);
+        QCoreApplication::processEvents();
+        // The ring of a button not chosen, and the dot of the chosen one against the ring's fill.
+        EXPECT_GE(InkContrast(indicator(other)), 3.0);
+        const QImage ring = indicator(chosen);
+        const QColor dot = ring.pixelColor(ring.width() / 2, ring.height() / 2);
+        EXPECT_GE(ContrastRatio(dot, chosen->palette().color(QPalette::Base)), 4.5) << dot.name().toStdString();
+        auto *image = help->findChild<QLabel *>(QStringLiteral("FlowImage"));
+        ASSERT_NE(image, nullptr);
+        EXPECT_GE(InkContrast(box.grab(QRect(image->mapTo(&box, QPoint()), image->size())).toImage()), 4.5);
     }
 }
 

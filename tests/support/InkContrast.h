@@ -43,4 +43,11 @@ inline double InkContrast(const QImage &picture)
     return best;
 }
 
+// A colour a page meant (a search's red, a local value's blue) as a look
+// shows it: the same hue, at a contrast of at least 4.5 to its ground.
+inline bool ReadsAs(const QColor &shown, const QColor &meant, const QColor &ground)
+{
+    return shown.hsvHue() == meant.hsvHue() && ContrastRatio(shown, ground) >= 4.5;
+}
+
 } // namespace korv::test

@@ -62,7 +62,8 @@ TForumPostFrame::TForumPostFrame(QWidget *owner) : TBasePage(owner)
     headerLayout->addWidget(m_subjectEdit, 1);
     m_closeButton = new QToolButton(header);
     m_closeButton->setObjectName(QStringLiteral("PostCloseButton"));
-    m_closeButton->setIcon(Images16().Icon(0));
+    // The close picture of the other frames' close buttons (image 0 of the lists is Print).
+    m_closeButton->setIcon(QIcon::fromTheme(QStringLiteral("window-close")));
     m_closeButton->setText(QStringLiteral("Close"));
     m_closeButton->setToolTip(QStringLiteral("Close"));
     m_closeButton->setAutoRaise(true);

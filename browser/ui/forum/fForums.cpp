@@ -14,6 +14,7 @@
 #include "uSettingKeys.h"
 #include "widgets/DataGrid.h"
 #include "widgets/ImageManifest.h"
+#include "widgets/ReadableColor.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -269,7 +270,7 @@ void TForumsPage::Search()
 void TForumsPage::SetSearchColor(const QColor &color)
 {
     QPalette p = m_searchEdit->palette();
-    p.setColor(QPalette::Text, color);
+    p.setColor(QPalette::Text, ReadableOn(color, p.color(QPalette::Base)));
     m_searchEdit->setPalette(p);
 }
 

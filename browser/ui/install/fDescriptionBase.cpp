@@ -53,6 +53,8 @@ void TDescriptionBaseForm::FormCreate(const TControls &controls, int headerPictu
         SetDialogHelpButton(m_controls.HelpButton, m_helpContext);
     else
         m_controls.HelpButton->hide();
+    // A dialog of fixed size, as the desktop's own: no frame to drag.
+    setFixedSize(size().expandedTo(sizeHint()));
     connect(m_controls.OkButton, &QPushButton::clicked, this, &TDescriptionBaseForm::OkButtonClick);
     connect(m_controls.CancelButton, &QPushButton::clicked, this, &TDescriptionBaseForm::CancelButtonClick);
     m_controls.NameEdit->setFocus();

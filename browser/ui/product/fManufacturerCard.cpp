@@ -14,6 +14,8 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace korv {
 
 namespace {
@@ -24,6 +26,8 @@ constexpr int LogoSize = 32;
 constexpr int LabelLeft = 48;
 constexpr int LabelHeight = 16;
 constexpr int FaxLeft = 168;
+// Room under the last line.
+constexpr int CardBottomMargin = 3;
 // The logo of the card.
 constexpr int ManufacturerImage = 77;
 
@@ -93,7 +97,8 @@ QLabel *TManufacturerCard::AddLabel(const QString &name, int left, int top, int 
 {
     auto *label = new QLabel(m_inner);
     label->setObjectName(name);
-    label->setGeometry(left, top, width, LabelHeight);
+    // A line as high as its type, where that is more than the step between lines.
+    label->setGeometry(left, top, width, std::max(LabelHeight, label->fontMetrics().height()));
     return label;
 }
 
@@ -135,7 +140,14 @@ void TManufacturerCard::Fill(const TkxManufacturer &manufacturer)
     m_fax->setVisible(layout.FaxVisible);
     m_website->move(LabelLeft, layout.WebsiteTop);
     m_email->move(LabelLeft, layout.EmailTop);
-    setFixedHeight(layout.Height);
+    // The heights count lines of a smaller type and no frame: the card grows
+    // to hold its last line whole, clear of its frame.
+    int bottom = 0;
+    for (const QLabel *line : {m_address1, m_address2, m_region, m_phone, m_fax, m_website, m_email}) {
+        if (!line->isHidden() && !line->text().trimmed().isEmpty())
+            bottom = std::max(bottom, line->geometry().bottom() + 1);
+    }
+    setFixedHeight(std::max(layout.Height, bottom + CardBottomMargin + 2 * frameWidth()));
 }
 
 void TManufacturerCard::WebsiteLabelClick()

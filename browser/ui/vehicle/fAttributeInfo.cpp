@@ -25,6 +25,7 @@
 #include "widgets/FlowPanel.h"
 #include "widgets/ImageManifest.h"
 #include "widgets/MessageBox.h"
+#include "widgets/ReadableColor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -205,6 +206,15 @@ void TAttributeGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem
         font.setUnderline(true);
         if (!selected)
             color = ApplicationServices()->GetAccentColor();
+    }
+    if (!selected) {
+        // The row's own colours (a local value's blue, a link's) are chosen
+        // for a light ground; on a dark look they take a shade that reads.
+        const QColor ground = opt.backgroundBrush.gradient() ? opt.palette.color(QPalette::Button)
+                              : opt.backgroundBrush.style() != Qt::NoBrush ? opt.backgroundBrush.color()
+                              : opt.palette.color((opt.features & QStyleOptionViewItem::Alternate) ? QPalette::AlternateBase
+                                                                                                   : QPalette::Base);
+        color = ReadableOn(color, ground);
     }
     painter->setFont(font);
     painter->setPen(color);

@@ -3,6 +3,7 @@
 #include "uApplicationServices.h"
 #include "uBrowserState.h"
 #include "widgets/ImageManifest.h"
+#include "widgets/ReadableColor.h"
 #include "fMain.h"
 #include "fWarnings.h"
 #include "kxAttributeStructure.h"
@@ -317,10 +318,13 @@ void TInfoPage::UpdateAppearance()
     vehicleFont.setPixelSize(12);
     m_vehicleLabel->setFont(vehicleFont);
     QPalette warningsPalette = m_warningsLabel->palette();
-    warningsPalette.setColor(QPalette::WindowText, Qt::red);
+    // Red as far as the look's bar colour lets it read.
+    warningsPalette.setColor(QPalette::WindowText,
+                             ReadableOn(Qt::red, m_warningsPanel->palette().color(m_warningsPanel->backgroundRole())));
     m_warningsLabel->setPalette(warningsPalette);
     QPalette suppressPalette = m_suppressLabel->palette();
-    suppressPalette.setColor(QPalette::WindowText, ApplicationServices()->GetAccentColor());
+    suppressPalette.setColor(QPalette::WindowText,
+                             ReadableOn(ApplicationServices()->GetAccentColor(), m_headerPanel->palette().color(QPalette::Base)));
     m_suppressLabel->setPalette(suppressPalette);
     for (int tab : {AttributesTab, DocumentsTab, ProductsTab, InstallsTab, TabularTab}) {
         if (m_frames[tab])

@@ -4,8 +4,10 @@
 #include "ServerLibraryControl.h"
 
 #include "GridEdgeLines.h"
+#include "InkContrast.h"
 
 #include "BrowserUi.h"
+#include "LookController.h"
 #include "MachineSettings.h"
 #include "SampleAccounts.h"
 #include "TestApplicationData.h"
@@ -30,6 +32,7 @@
 #include "uServiceLocation.h"
 #include "uSettingKeys.h"
 #include "widgets/DataGrid.h"
+#include "widgets/GizmoHeader.h"
 #include "widgets/TaskDialog.h"
 
 #include <QBuffer>
@@ -46,6 +49,7 @@
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 #include <httplib.h>
@@ -262,6 +266,47 @@ TEST_F(ForumPagesTest, BothGridsShowAPreviewLineWithTheirRightEdgesLined)
         EXPECT_EQ(forums->PopupMenu() != nullptr, advanced);
         EXPECT_EQ(topics->PopupMenu() != nullptr, advanced);
     }
+}
+
+// The author under each topic reads on the list in every look, also one
+// chosen after the grid was made.
+TEST_F(ForumPagesTest, TheAuthorsUnderTheTopicsReadInEverySkin)
+{
+    TForumsPage page(nullptr);
+    page.resize(900, 700);
+    page.show();
+    page.ShowForumCategory(BrowserState()->GetForumStructure()->Categories().GetItem(0));
+    page.ShowForum(Forum(11));
+    DataGrid *topics = page.ForumTopicsFrame()->TopicsView();
+    ASSERT_GT(topics->View()->model()->rowCount(), 0);
+    TLookController &look = TLookController::Instance();
+    const QString before = look.SkinName();
+    for (const QString &skin : look.SkinNames()) {
+        SCOPED_TRACE(skin.toStdString());
+        look.SetSkinName(skin);
+        topics->View()->clearSelection();
+        QCoreApplication::processEvents();
+        // The strip without its right edge line.
+        const QRect author = topics->PreviewRect(0).adjusted(0, 1, -4, -1);
+        ASSERT_TRUE(author.isValid());
+        EXPECT_GE(InkContrast(topics->View()->viewport()->grab(author).toImage()), 4.5);
+    }
+    if (before.isEmpty())
+        look.SetKind(TLookAndFeelKind::lfStandard);
+    else
+        look.SetSkinName(before);
+}
+
+// The editor's close button shows the close picture of the other frames'
+// close buttons.
+TEST_F(ForumPagesTest, TheEditorsCloseButtonShowsTheClosePicture)
+{
+    TForumsPage page(nullptr);
+    GizmoHeader panel;
+    const QIcon close = page.ForumTopicsFrame()->ForumPostFrame()->PostCloseButton()->icon();
+    EXPECT_FALSE(close.isNull());
+    EXPECT_EQ(close.name(), panel.CloseButton()->icon().name());
+    EXPECT_EQ(close.name(), u"window-close"_s);
 }
 
 // Both grids fill the page's width, and no caption is cut ("Number of
@@ -575,7 +620,8 @@ TEST_F(ForumPagesTest, SearchMarksTheBoxAndCancelShowsTheForumAgain)
     QTest::keyClicks(page.SearchEdit(), u"zzzznothing"_s);
     QTest::keyClick(page.SearchEdit(), Qt::Key_Return);
     EXPECT_EQ(page.ForumTopicsFrame()->TopicsModel()->rowCount(), 0);
-    EXPECT_EQ(page.SearchEdit()->palette().color(QPalette::Text), QColor(Qt::red));
+    EXPECT_TRUE(ReadsAs(page.SearchEdit()->palette().color(QPalette::Text), Qt::red,
+                        page.SearchEdit()->palette().color(QPalette::Base)));
 
     page.CancelSearch();
     EXPECT_EQ(page.ForumTopicsFrame()->TopicList(), &forum->Topics());

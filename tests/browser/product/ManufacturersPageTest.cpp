@@ -1,6 +1,7 @@
 // The manufacturers page against the test services: rows, name filter,
 // contact cards and their links.
 #include "ProductDetailsTestSupport.h"
+#include "InkContrast.h"
 
 #include "fManufacturerCard.h"
 #include "fManufacturers.h"
@@ -101,7 +102,8 @@ TEST_F(ManufacturersPageTest, TheNameFilterMatchesAnywhereWithoutCaseAndCancelSh
 
     Search(QStringLiteral("video"));
     EXPECT_EQ(Names(), QString()) << "Arclight Video has no first address line";
-    EXPECT_EQ(m_page->SearchPanel()->TextColor(), QColor(Qt::red));
+    EXPECT_TRUE(ReadsAs(m_page->SearchPanel()->TextColor(), Qt::red,
+                        m_page->SearchPanel()->SearchEdit()->palette().color(QPalette::Base)));
     EXPECT_TRUE(m_page->HeaderPanel()->isHidden());
 
     m_page->SearchPanel()->CancelSearch();
@@ -113,9 +115,15 @@ TEST_F(ManufacturersPageTest, ContactCardsFollowTheFocusedRowAndTheirLinksOpenSa
 {
     m_page->RefreshPage();
     Focus(QStringLiteral("Voltline"));
-    EXPECT_EQ(m_page->ManuBorderPanel()->height(), 145);
+    const int full = m_page->ManuBorderPanel()->height();
+    EXPECT_GE(full, 145);
     EXPECT_FALSE(Label("Address2Label")->isHidden());
     EXPECT_EQ(Label("RegionLabel")->text(), QStringLiteral("Tempe, AZ 85281"));
+    // The last line whole inside the frame, its type not cut.
+    QLabel *email = Label("EmailLabel");
+    EXPECT_GE(email->height(), email->fontMetrics().height());
+    EXPECT_LE(email->mapTo(m_page->ManuBorderPanel(), QPoint(0, email->height())).y(),
+              m_page->ManuBorderPanel()->contentsRect().bottom() - 1);
 
     // A fax and no phone: the fax on the phone line, the website below it.
     Focus(QStringLiteral("Zephyr Mobile"));
@@ -123,7 +131,7 @@ TEST_F(ManufacturersPageTest, ContactCardsFollowTheFocusedRowAndTheirLinksOpenSa
     EXPECT_FALSE(Label("FaxLabel")->isHidden());
     EXPECT_EQ(Label("FaxLabel")->y(), Label("RegionLabel")->y() + 16);
     EXPECT_EQ(Label("WebsiteLabel")->y(), Label("FaxLabel")->y() + 16);
-    EXPECT_EQ(m_page->ManuBorderPanel()->height(), 129);
+    EXPECT_EQ(m_page->ManuBorderPanel()->height(), full - 16);
 
     // Only a first address line: no region line, 81 raised to the minimum.
     Focus(QStringLiteral("Westmark Audio"));

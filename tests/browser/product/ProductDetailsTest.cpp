@@ -215,8 +215,10 @@ TEST_F(ProductDetailsTest, TheSummaryShowsTheMakersCardAndItsLinksOpenOnlyAsWebA
     TManufacturerCard *card = summary->ManuBorderPanel();
     EXPECT_FALSE(card->isHidden());
     EXPECT_EQ(card->ManufacturerLabel()->text(), QStringLiteral("Voltline"));
-    EXPECT_EQ(card->height(), 145) << "second address line, phone, fax, website and e-mail";
-    EXPECT_EQ(summary->BorderPanel()->height(), 145);
+    // Second address line, phone, fax, website and e-mail: 145 pixels, more
+    // where the type is taller than the lines' step.
+    EXPECT_GE(card->height(), 145);
+    EXPECT_EQ(summary->BorderPanel()->height(), card->height());
     EXPECT_EQ(summary->BorderPanel()->x(), card->x() + card->width() + 8);
     EXPECT_EQ(summary->InstructionsLabel()->y(), card->y() + card->height() + 8);
 

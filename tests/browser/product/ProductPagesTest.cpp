@@ -2,6 +2,7 @@
 // module's session on the test services (the embedded server library).
 
 #include "ProductPagesFixture.h"
+#include "InkContrast.h"
 
 namespace korv::test {
 namespace {
@@ -153,7 +154,7 @@ TEST_F(ProductPagesTest, SearchTurnsRedOrBlueAndCancelShowsTheCategoryAgain)
     panel->SearchEdit()->setText(u"nothing like it"_s);
     QTest::keyClick(panel->SearchEdit(), Qt::Key_Return);
     EXPECT_EQ(page.ProductsModel()->rowCount(), 0);
-    EXPECT_EQ(panel->TextColor(), QColor(Qt::red));
+    EXPECT_TRUE(ReadsAs(panel->TextColor(), Qt::red, panel->SearchEdit()->palette().color(QPalette::Base)));
 
     panel->SearchEdit()->setText(u"remote"_s);
     QTest::keyClick(panel->SearchEdit(), Qt::Key_Return);

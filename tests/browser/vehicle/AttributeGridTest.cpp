@@ -5,6 +5,8 @@
 
 #include "AttributeGridFixture.h"
 
+#include "InkContrast.h"
+#include "LookController.h"
 #include "fProductDetails.h"
 #include "fProductsBase.h"
 #include "kxAttributeStructure.h"
@@ -18,6 +20,7 @@
 #include "widgets/PrintingSystem.h"
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
@@ -99,6 +102,42 @@ TEST_F(AttributeGridTest, EachKindGetsItsEditorAndBlankValuesHide)
     EXPECT_FALSE(Row(Rows(), "Aftermarket alarm").isValid());
 }
 
+// The colours the page picks itself (a local value's blue, the warnings'
+// red, the link's accent) read on what the look paints under them: the
+// default look and those with a dark list or frame colour (every look
+// restyles the whole window, so not all of them here).
+TEST_F(AttributeGridTest, ThePagesOwnColoursReadInTheDarkSkins)
+{
+    CreateForm();
+    TInfoPage *page = Open({"Installation Data"});
+    ASSERT_TRUE(page);
+    TAttributeGrid *grid = Attributes()->Grid();
+    grid->resize(600, 400);
+    const QModelIndex tach = Row(Rows(), "Tach wire location");
+    ASSERT_TRUE(tach.isValid());
+    TLookController &look = TLookController::Instance();
+    for (const char *skin : {"Office2010Blue", "Office2010Black", "Office2007Black", "DarkSide"}) {
+        SCOPED_TRACE(skin);
+        // The look alone, and the page told of it as the main window tells its pages.
+        ASSERT_TRUE(look.SetSkinName(QString::fromLatin1(skin)));
+        page->UpdateAppearance();
+        grid->selectionModel()->clear();
+        QCoreApplication::processEvents();
+        // The local value's row, caption and value, as painted.
+        for (const QModelIndex &cell : {tach, tach.siblingAtColumn(1)}) {
+            const QImage picture = grid->viewport()->grab(grid->visualRect(cell).adjusted(1, 1, -1, -1)).toImage();
+            EXPECT_GE(InkContrast(picture), 4.5) << "column " << cell.column();
+        }
+        QWidget *bar = page->WarningsPanel();
+        EXPECT_GE(ContrastRatio(page->WarningsLabel()->palette().color(QPalette::WindowText),
+                                bar->palette().color(bar->backgroundRole())),
+                  4.5);
+        EXPECT_GE(ContrastRatio(page->SuppressLabel()->palette().color(QPalette::WindowText),
+                                page->HeaderPanel()->palette().color(QPalette::Base)),
+                  4.5);
+    }
+}
+
 TEST_F(AttributeGridTest, AUserWithoutLocalValuesTypesNotesAsTextAndEditsNothing)
 {
     UseUser(testsvc::ReaderUserName, testsvc::ReaderPassword);
@@ -163,7 +202,7 @@ TEST_F(AttributeGridTest, SearchesKeepTheMatchesWithTheirPaths)
     for (const char *text : {"checked in", "zzz"}) {
         find(text);
         EXPECT_EQ(Rows()->rowCount(), 0) << text;
-        EXPECT_EQ(search->TextColor(), QColor(Qt::red)) << text;
+        EXPECT_TRUE(ReadsAs(search->TextColor(), Qt::red, search->SearchEdit()->palette().color(QPalette::Base))) << text;
         EXPECT_FALSE(Attributes()->CanPrint());
     }
     // A cancel shows the tree's selection again.
