@@ -27,6 +27,7 @@
 #include "widgets/OutputProgress.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QThread>
 #include <QUuid>
 
@@ -233,9 +234,21 @@ protected:
         m_intercept = [kind, &answering](const testsvc::TQBStandInRequest &request) {
             if (request.Text.contains(kind)) {
                 answering = true;
-                QThread::msleep(TOutputProgressWindow::ShowAfterMs + 100);
+                QThread::msleep(TOutputProgressWindow::SearchShowsAfterMs + 600);
                 answering = false;
             }
+            return QByteArray();
+        };
+    }
+
+    // Holds each request of a kind until `released` (a progress window was
+    // met and escaped), or half a minute.
+    void HoldRequestsUntil(const QString &kind, const std::atomic<bool> &released)
+    {
+        m_intercept = [kind, &released](const testsvc::TQBStandInRequest &request) {
+            if (request.Text.contains(kind))
+                for (QDeadlineTimer deadline(30000); !released && !deadline.hasExpired();)
+                    QThread::msleep(5);
             return QByteArray();
         };
     }
