@@ -13,10 +13,10 @@
 #include <QAbstractTableModel>
 #include <QScopeGuard>
 #include <QScrollBar>
-#include <QTableView>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QStringList>
+#include <QTableView>
 #include <QVariant>
 
 #include <algorithm>
