@@ -150,7 +150,8 @@ bool SearchObjects(TSchedulingData &data, const TTransactionSearchCriteria &crit
     } catch (const EibqObjSearch &error) {
         if (error.Code() != ibq::ErrNotFound)
             throw;
-        return true;
+        // A Cancel while the query ran stands, also when it found nothing.
+        return OutputGoesOn(progress, 1);
     }
     std::unique_ptr<TibqTransaction> txn;
     switch (kind) {
@@ -169,7 +170,7 @@ bool SearchObjects(TSchedulingData &data, const TTransactionSearchCriteria &crit
             continue;
         add(RowOf(kind, *txn, address));
     }
-    return true;
+    return OutputGoesOn(progress, 1);
 }
 
 } // namespace
@@ -239,7 +240,8 @@ bool SearchTransactions(TSchedulingData &data, const TTransactionSearchCriteria 
             continue;
         add(RowOf(txn));
     }
-    return true;
+    // A Cancel while the query ran stands, also when it found nothing.
+    return OutputGoesOn(progress, 1);
 }
 
 } // namespace korv

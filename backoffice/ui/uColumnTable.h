@@ -8,13 +8,18 @@
 
 #include "widgets/DataGrid.h"
 #include "widgets/GridGroupingModel.h"
+#include "widgets/OutputProgress.h"
 
 #include <QAbstractTableModel>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QStringList>
+#include <QTableView>
 #include <QVariant>
 
+#include <algorithm>
 #include <functional>
 #include <span>
 #include <type_traits>
@@ -197,6 +202,25 @@ class TItemRowsModel : public QStandardItemModel {
 public:
     using QStandardItemModel::QStandardItemModel;
 
+    // Takes every row out, its items kept, in one removal.
+    QList<QList<QStandardItem *>> TakeRows()
+    {
+        QList<QList<QStandardItem *>> rows;
+        const int count = rowCount();
+        if (count == 0)
+            return rows;
+        rows.reserve(count);
+        beginRemoveRows({}, 0, count - 1);
+        {
+            const QSignalBlocker quiet(this);
+            for (int row = count - 1; row >= 0; --row)
+                rows << takeRow(row);
+        }
+        endRemoveRows();
+        std::reverse(rows.begin(), rows.end());
+        return rows;
+    }
+
     void AppendRows(QList<QList<QStandardItem *>> rows)
     {
         if (rows.isEmpty())
@@ -216,20 +240,53 @@ public:
 
 // The rows a search found take the place of the grid's rows in one insertion,
 // grouped once when all are in; until then the grid shows the rows it had.
-// The rows of a cancelled search are freed and the shown rows stay.
-inline void TakeFoundRows(DataGrid *grid, TItemRowsModel *model, QList<QList<QStandardItem *>> found, bool cancelled)
+// `arrange` sets the new rows out (opens their groups) before they show.
+// A Cancel given up to then, also while the rows went in, frees the found
+// rows and puts back the rows shown before, with their open groups, their
+// current row and their scroll: false when the search was cancelled.
+inline bool TakeFoundRows(DataGrid *grid, TItemRowsModel *model, QList<QList<QStandardItem *>> found,
+                          TOutputProgress *progress, const std::function<void()> &arrange = {})
 {
-    if (cancelled) {
-        for (const QList<QStandardItem *> &row : std::as_const(found))
+    const auto free = [](const QList<QList<QStandardItem *>> &rows) {
+        for (const QList<QStandardItem *> &row : rows)
             qDeleteAll(row);
-        return;
+    };
+    if (progress && !progress->TakeInput()) {
+        free(found);
+        return false;
     }
+    QTableView *view = grid->View();
+    const QSet<QString> expanded = grid->GroupingModel()->ExpandedGroups();
+    const int currentRow = grid->SourceRow(view->currentIndex().row());
+    const int currentColumn = view->currentIndex().column();
+    const int scrolled = view->verticalScrollBar()->value();
     grid->setUpdatesEnabled(false);
+    const auto show = qScopeGuard([grid] { grid->setUpdatesEnabled(true); });
+    const auto replace = [grid, model](QList<QList<QStandardItem *>> rows) {
+        grid->GroupingModel()->BeginChange();
+        QList<QList<QStandardItem *>> taken = model->TakeRows();
+        model->AppendRows(std::move(rows));
+        grid->GroupingModel()->EndChange();
+        return taken;
+    };
+    QList<QList<QStandardItem *>> shown = replace(std::move(found));
+    if (arrange)
+        arrange();
+    if (!progress || progress->TakeInput()) {
+        free(shown);
+        return true;
+    }
     grid->GroupingModel()->BeginChange();
-    model->removeRows(0, model->rowCount());
-    model->AppendRows(std::move(found));
+    free(model->TakeRows());
+    model->AppendRows(std::move(shown));
+    grid->GroupingModel()->SetExpandedGroups(expanded);
     grid->GroupingModel()->EndChange();
-    grid->setUpdatesEnabled(true);
+    const int viewRow = currentRow >= 0 ? grid->ViewRow(currentRow) : -1;
+    if (viewRow >= 0)
+        view->selectionModel()->setCurrentIndex(view->model()->index(viewRow, std::max(currentColumn, 0)),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->verticalScrollBar()->setValue(scrolled);
+    return false;
 }
 
 // Read-only rows of records, one column per row of the table.

@@ -201,6 +201,15 @@ void GridGroupingModel::SetAllExpanded(bool expanded)
     ChangeExpanded(m_allGroupKeys, expanded);
 }
 
+void GridGroupingModel::SetExpandedGroups(const QSet<QString> &keys)
+{
+    if (keys == m_expanded)
+        return;
+    BeginChange();
+    m_expanded = keys;
+    EndChange();
+}
+
 void GridGroupingModel::ChangeExpanded(const QStringList &keys, bool expanded)
 {
     // Groups already as asked change no rows: no rebuild.

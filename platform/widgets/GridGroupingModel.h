@@ -50,6 +50,9 @@ public:
     void SetExpanded(int row, bool expanded, bool recursive = false);
     // Opens or closes every group, nested ones included, in one change.
     void SetAllExpanded(bool expanded);
+    // The keys of the open groups, to open the same ones again later.
+    QSet<QString> ExpandedGroups() const { return m_expanded; }
+    void SetExpandedGroups(const QSet<QString> &keys);
 
     // Source changes while the caller batches them rebuild the rows once.
     void BeginChange();

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
 #include <QWindow>
 #include <QWidget>
@@ -18,7 +21,93 @@ namespace {
 constexpr qint64 EventIntervalMs = 50;
 // How long a window shown ahead of blocking work waits to be on screen.
 constexpr qint64 ExposeWaitMs = 250;
+
+bool IsUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
+
+// While the output handles events, the user's input reaches its window
+// only: Escape anywhere cancels, any other input (a click, a key, the close
+// box of another window) is dropped, so that nothing the user did while the
+// output ran acts once it is over. A modal window that opens meanwhile (a
+// message, another output's window) takes its input as ever.
+class TOutputProgressWindow::TInputGate : public QObject {
+public:
+    explicit TInputGate(TOutputProgressWindow &owner) : m_owner(owner), m_modal(QApplication::activeModalWidget())
+    {
+        qApp->installEventFilter(this);
+    }
+    ~TInputGate() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        const bool closing = type == QEvent::Close && event->spontaneous();
+        if (!closing && !IsUserInput(type))
+            return false;
+        if (TakesInput(watched))
+            return false;
+        // Taken here, a key runs no shortcut and comes as a key press.
+        if (type == QEvent::ShortcutOverride)
+            event->accept();
+        if (type == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+            m_owner.m_cancelled = true;
+        return true;
+    }
+
+private:
+    bool TakesInput(QObject *watched) const
+    {
+        const QWidget *window = nullptr;
+        if (auto *widget = qobject_cast<QWidget *>(watched))
+            window = widget->window();
+        else if (auto *handle = qobject_cast<QWindow *>(watched))
+            window = QWidget::find(handle->winId());
+        if (!window || !window->isVisible())
+            return false;
+        if (window->objectName() == QLatin1String("OutputProgressDialog"))
+            return true;
+        return window->isModal() && window != m_modal;
+    }
+
+    TOutputProgressWindow &m_owner;
+    QPointer<QWidget> m_modal;
+};
+
+void TOutputProgressWindow::HandleEvents()
+{
+    // Steps may nest (a step's events can reach work that steps too).
+    if (m_gated) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return;
+    }
+    m_gated = true;
+    const auto ungate = qScopeGuard([this] { m_gated = false; });
+    const TInputGate gate(*this);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 TOutputProgressWindow::TOutputProgressWindow(const QString &instruction, const QWidget *parent, int showAfterMs)
     : m_instruction(instruction), m_parent(parent), m_showAfterMs(showAfterMs)
@@ -44,7 +133,7 @@ void TOutputProgressWindow::ShowWindow()
     m_dialog = std::make_unique<TaskDialog>();
     m_dialog->setObjectName(QStringLiteral("OutputProgressDialog"));
     m_dialog->SetInstruction(m_instruction);
-    m_dialog->SetProgressBar(true);
+    m_dialog->SetProgressBar(true, m_waiting);
     m_dialog->SetProgressRange(0, 100);
     m_dialog->SetCommonButtons(TaskDialogButton::Cancel);
     m_dialog->SetWidth(385);
@@ -64,7 +153,7 @@ void TOutputProgressWindow::ShowWindow()
     waited.start();
     const QWindow *handle = m_dialog->Window() ? m_dialog->Window()->windowHandle() : nullptr;
     while (handle && !handle->isExposed() && waited.elapsed() < ExposeWaitMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        HandleEvents();
         QThread::msleep(5);
     }
     if (m_dialog->Window())
@@ -73,20 +162,33 @@ void TOutputProgressWindow::ShowWindow()
 
 bool TOutputProgressWindow::Step(double done)
 {
+    return StepOrWait(done, false);
+}
+
+bool TOutputProgressWindow::Wait(double done)
+{
+    return StepOrWait(done, true);
+}
+
+bool TOutputProgressWindow::StepOrWait(double done, bool waiting)
+{
     if (m_cancelled)
         return false;
     const qint64 now = m_clock.elapsed();
     const bool showNow = !m_dialog && now >= m_showAfterMs;
+    if (showNow)
+        m_waiting = waiting;
     if (now - m_lastEvents < EventIntervalMs && !showNow)
         return true;
     m_lastEvents = now;
     if (showNow)
         ShowWindow();
-    if (m_dialog)
+    if (m_dialog) {
+        if (std::exchange(m_waiting, waiting) != waiting)
+            m_dialog->SetProgressBar(true, waiting);
         m_dialog->SetProgress(int(std::clamp(done, 0.0, 1.0) * 100));
-    // Before the window shows nothing may take the user's input: the
-    // output's own window could change under it.
-    QCoreApplication::processEvents(m_dialog ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    }
+    HandleEvents();
     return !m_cancelled;
 }
 
@@ -95,14 +197,16 @@ void TOutputProgressWindow::SetInstruction(const QString &instruction)
     m_instruction = instruction;
     if (m_dialog) {
         m_dialog->SetInstruction(instruction);
+        m_waiting = false;
+        m_dialog->SetProgressBar(true);
         m_dialog->SetProgress(0);
     }
 }
 
 bool TOutputProgressWindow::TakeInput()
 {
-    if (!m_cancelled && m_dialog && m_dialog->IsShowing())
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!m_cancelled)
+        HandleEvents();
     return !m_cancelled;
 }
 

@@ -22,6 +22,12 @@ class TOutputProgress {
 public:
     virtual ~TOutputProgress() = default;
     virtual bool Step(double done) = 0;
+    // As Step, while the work waits for a call it cannot follow (a query):
+    // the progress shows that it is busy rather than how far it has come.
+    virtual bool Wait(double done) { return Step(done); }
+    // Takes a Cancel the user gave since the last step, however recent it
+    // is; false once the work was cancelled.
+    virtual bool TakeInput() { return true; }
 };
 
 // Steps the progress, where there is one; false once it was cancelled.
@@ -39,7 +45,7 @@ public:
     {
         if (progress)
             m_waiter.emplace([progress, done] {
-                if (!progress->Step(done))
+                if (!progress->Wait(done))
                     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             });
     }
@@ -53,6 +59,8 @@ class TOutputProgressPart : public TOutputProgress {
 public:
     TOutputProgressPart(TOutputProgress *whole, double from, double to) : m_whole(whole), m_from(from), m_to(to) {}
     bool Step(double done) override { return OutputGoesOn(m_whole, m_from + done * (m_to - m_from)); }
+    bool Wait(double done) override { return !m_whole || m_whole->Wait(m_from + done * (m_to - m_from)); }
+    bool TakeInput() override { return !m_whole || m_whole->TakeInput(); }
 
 private:
     TOutputProgress *m_whole;
@@ -61,15 +69,16 @@ private:
 };
 
 // The progress of an output made on the user-interface thread. Once it has
-// run for about a second a window shows how far it has come, with Cancel
+// run for half a second a window shows how far it has come, with Cancel
 // (Escape and the close box cancel too); the window is modal, so the
 // program keeps painting and answering while its other windows take no
-// input. Until then events are handled without user input.
+// input. Whenever the output handles events, Escape cancels it, also before
+// the window shows, and other input outside its window is dropped.
 class TOutputProgressWindow : public TOutputProgress {
 public:
-    static constexpr int ShowAfterMs = 1000;
-    // A search the user waits on shows sooner than an output.
-    static constexpr int SearchShowsAfterMs = 500;
+    static constexpr int ShowAfterMs = 500;
+    // A search the user waits on shows as soon as an output.
+    static constexpr int SearchShowsAfterMs = ShowAfterMs;
 
     // instruction: what is being made ("Exporting the report"). With
     // showAfterMs 0 the window shows at the first step, painted before the
@@ -78,12 +87,11 @@ public:
     ~TOutputProgressWindow() override;
 
     bool Step(double done) override;
+    bool Wait(double done) override;
     bool Cancelled() const { return m_cancelled; }
     // The same window goes on with the next part of the work, in its words.
     void SetInstruction(const QString &instruction);
-    // Takes a Cancel the user gave since the last step, however recent it
-    // is; false once the work was cancelled.
-    bool TakeInput();
+    bool TakeInput() override;
     // The work is done: takes the user's input, then closes the window.
     // False when the work was cancelled.
     bool Finish();
@@ -91,6 +99,9 @@ public:
     TaskDialog *Dialog() const { return m_dialog.get(); }
 
 private:
+    class TInputGate;
+    bool StepOrWait(double done, bool waiting);
+    void HandleEvents();
     void ShowWindow();
     void Close();
 
@@ -102,6 +113,9 @@ private:
     std::unique_ptr<TaskDialog> m_dialog;
     bool m_cancelled = false;
     bool m_closing = false;
+    bool m_gated = false;
+    // The bar shows a wait (busy) rather than a part done.
+    bool m_waiting = false;
 };
 
 } // namespace korv

@@ -248,6 +248,18 @@ protected:
         };
     }
 
+    // Holds each request of a kind until `released` (a progress window was
+    // met and escaped), or half a minute.
+    void HoldRequestsUntil(const QString &kind, const std::atomic<bool> &released)
+    {
+        m_intercept = [kind, &released](const testsvc::TQBStandInRequest &request) {
+            if (request.Text.contains(kind))
+                for (QDeadlineTimer deadline(30000); !released && !deadline.hasExpired();)
+                    QThread::msleep(5);
+            return QByteArray();
+        };
+    }
+
     TROServer m_server;
     testsvc::TContentServices *m_content = nullptr;
     testsvc::TSchedulingService *m_service = nullptr;

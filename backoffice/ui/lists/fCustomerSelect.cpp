@@ -179,14 +179,22 @@ QString NoCustomerNamedText(const QString &name)
 
 TActiveWindowDisabled::TActiveWindowDisabled() : m_window(QApplication::activeWindow())
 {
-    if (m_window)
-        m_window->setEnabled(false);
+    if (!m_window)
+        return;
+    m_focus = m_window->focusWidget();
+    m_window->setEnabled(false);
 }
 
 TActiveWindowDisabled::~TActiveWindowDisabled()
 {
-    if (m_window)
-        m_window->setEnabled(true);
+    if (!m_window)
+        return;
+    m_window->setEnabled(true);
+    // Disabling took the focus from the window's control and enabling does
+    // not give it back; the work may have put it elsewhere meanwhile.
+    if (m_focus && !m_window->focusWidget() && m_focus->isEnabled() && m_focus->isVisible() &&
+        m_focus->window() == m_window)
+        m_focus->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- TLetterButton ----

@@ -30,7 +30,7 @@ class TibqCustomer;
 QString NoCustomerNamedText(const QString &name);
 
 // Disables the active window while QuickBooks is read, enabling it again
-// however the reading ends.
+// however the reading ends, with the focus where it was.
 class TActiveWindowDisabled {
 public:
     TActiveWindowDisabled();
@@ -40,6 +40,7 @@ public:
 
 private:
     QPointer<QWidget> m_window;
+    QPointer<QWidget> m_focus;
 };
 
 // One letter of the picker's letter column: a gizmo panel header with its

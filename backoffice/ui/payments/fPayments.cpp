@@ -31,6 +31,7 @@
 
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QScopeGuard>
 #include <QItemSelectionModel>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -219,7 +220,7 @@ bool TPaymentsPage::CanPrint()
 void TPaymentsPage::RefreshPage()
 {
     TBasePage::RefreshPage();
-    PopulateFromSearchCriteria(m_criteria);
+    Find(m_criteria);
 }
 
 void TPaymentsPage::CopySelection()
@@ -241,46 +242,53 @@ bool TPaymentsPage::PopulateFromSearchCriteria(const TPaymentSearchCriteria &cri
     timer.start();
     BusyCursorScope busy;
     TActiveWindowDisabled disabled;
-    // The rows found replace the shown ones in one insertion once the search
-    // ends; a cancelled search leaves the shown rows.
-    QList<QList<QStandardItem *>> found;
-    bool cancelled = false;
-    const auto finish = qScopeGuard([this, &timer, &found, &cancelled] {
-        TakeFoundRows(m_grid, m_model, std::move(found), cancelled);
-        if (!cancelled) {
-            m_grid->SetAllGroupsExpanded(true);
-            FocusFirstDataRow(m_grid);
-        }
+    const auto logged = qScopeGuard([&timer] {
         if (TkxApplicationContext *context = ApplicationContext())
             context->LogRemoteCall(ProgramBaseName() + QStringLiteral(":InvoicesPage.PopulateFromSearchCriteria"), -1,
                                    timer.elapsed());
     });
+    // The rows found replace the shown ones in one insertion once the search
+    // ends, also when it fails; a cancelled search leaves the shown rows and
+    // the payments behind them.
+    QList<QList<QStandardItem *>> found;
+    auto payments = std::make_unique<TQBReceivedPaymentList>();
+    const auto takeFound = [this, &found, &payments](TOutputProgress *progress) {
+        if (!TakeFoundRows(m_grid, m_model, std::move(found), progress,
+                           [this] { m_grid->SetAllGroupsExpanded(true); }))
+            return false;
+        m_payments = std::move(payments);
+        FocusFirstDataRow(m_grid);
+        return true;
+    };
     TSchedulingData *data = SchedulingData();
     if (!data || criteria.CustomerUnknown)
-        return true;
-    if (!OutputGoesOn(progress, 0)) {
-        cancelled = true;
-        return false;
-    }
-    TQBReceivedPaymentList *list = data->GetReceivedPayments();
+        return takeFound(nullptr);
+    // A cancelled search's rows are freed by the hand-over.
+    if (!OutputGoesOn(progress, 0))
+        return takeFound(progress);
+    auto failed = qScopeGuard([&takeFound] { takeFound(nullptr); });
+    payments->SetConnection(data->GetQBConnection());
     const auto date = [](const QDate &value) { return value.isValid() ? ToDate(value) : TDateTime(0); };
     const auto amount = [](const std::optional<Currency> &value) {
         return value ? QVariant(double(*value) / 10000.0) : QVariant();
     };
     {
         const TProgressWhileBlocked waiting(progress, 0);
-        list->Populate(PaymentQueryName(criteria), criteria.RefNumber, date(criteria.FromDate), date(criteria.ToDate),
-                       amount(criteria.FromAmount), amount(criteria.ToAmount));
+        payments->Populate(PaymentQueryName(criteria), criteria.RefNumber, date(criteria.FromDate),
+                           date(criteria.ToDate), amount(criteria.FromAmount), amount(criteria.ToAmount));
     }
-    for (int i = 0; i < list->Count(); ++i) {
-        if (!OutputGoesOn(progress, double(i) / list->Count())) {
-            cancelled = true;
-            return false;
+    for (int i = 0; i < payments->Count(); ++i) {
+        if (!OutputGoesOn(progress, double(i) / payments->Count())) {
+            failed.dismiss();
+            return takeFound(progress);
         }
-        if (PaymentPassesSearch(*list->GetItem(i), criteria))
-            found << ColumnItems(TColumnTable<TQBReceivedPayment>(Columns), *list->GetItem(i), -1, nullptr,
+        if (PaymentPassesSearch(*payments->GetItem(i), criteria))
+            found << ColumnItems(TColumnTable<TQBReceivedPayment>(Columns), *payments->GetItem(i), -1, nullptr,
                                  EmptyCells::WithoutItem);
     }
+    failed.dismiss();
+    if (!takeFound(progress))
+        return false;
     m_criteria = criteria;
     return true;
 }
@@ -288,14 +296,12 @@ bool TPaymentsPage::PopulateFromSearchCriteria(const TPaymentSearchCriteria &cri
 TQBReceivedPayment *TPaymentsPage::GetSelectedPayment() const
 {
     const int row = m_grid->SourceRow(m_grid->View()->currentIndex().row());
-    TSchedulingData *data = SchedulingData();
-    if (row < 0 || !data)
+    if (row < 0 || !m_payments)
         return nullptr;
     const QString id = m_model->index(row, PaymentIdColumn).data().toString();
-    TQBReceivedPaymentList *list = data->GetReceivedPayments();
-    for (int i = 0; i < list->Count(); ++i)
-        if (list->GetItem(i)->TxnID.compare(id, Qt::CaseInsensitive) == 0)
-            return list->GetItem(i);
+    for (int i = 0; i < m_payments->Count(); ++i)
+        if (m_payments->GetItem(i)->TxnID.compare(id, Qt::CaseInsensitive) == 0)
+            return m_payments->GetItem(i);
     return nullptr;
 }
 

@@ -14,6 +14,7 @@ class TItemRowsModel;
 class TOutputProgress;
 class TGridReportLink;
 class TQBReceivedPayment;
+class TQBReceivedPaymentList;
 
 // The main window's list of received payments, filled by the payment
 // search; a double click prints a payment's receipt.
@@ -71,6 +72,8 @@ private:
     DataGrid *m_grid;
     std::unique_ptr<TGridReportLink> m_link;
     TPaymentSearchCriteria m_criteria;
+    // The payments the rows show, as their search found them.
+    std::unique_ptr<TQBReceivedPaymentList> m_payments;
 };
 
 // The payments page, the "Payments" group with its search, and "Receive

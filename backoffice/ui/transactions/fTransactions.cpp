@@ -335,28 +335,31 @@ bool TTransactionsPage::PopulateFromSearchCriteria(const TTransactionSearchCrite
     elapsed.start();
     BusyCursorScope busy;
     TActiveWindowDisabled disabled;
-    // The rows found replace the shown ones in one insertion once the search
-    // ends, also when it fails; a cancelled search leaves the shown rows.
-    QList<QList<QStandardItem *>> found;
-    bool cancelled = false;
-    const auto finish = qScopeGuard([this, &elapsed, &found, &cancelled] {
-        TakeFoundRows(m_grid, m_model, std::move(found), cancelled);
-        if (!cancelled) {
-            m_grid->SetAllGroupsExpanded(true);
-            FocusFirstDataRow(m_grid);
-        }
+    const auto logged = qScopeGuard([&elapsed] {
         if (TkxApplicationContext *context = ApplicationContext())
             context->LogRemoteCall(ProgramBaseName() + QStringLiteral(":InvoicesPage.PopulateFromSearchCriteria"),
                                    -1, elapsed.elapsed());
     });
+    // The rows found replace the shown ones in one insertion once the search
+    // ends, also when it fails; a cancelled search leaves the shown rows.
+    QList<QList<QStandardItem *>> found;
+    const auto takeFound = [this, &found](TOutputProgress *progress) {
+        if (!TakeFoundRows(m_grid, m_model, std::move(found), progress,
+                           [this] { m_grid->SetAllGroupsExpanded(true); }))
+            return false;
+        FocusFirstDataRow(m_grid);
+        return true;
+    };
+    auto failed = qScopeGuard([&takeFound] { takeFound(nullptr); });
     TSchedulingData *data = SchedulingData();
     if (!data)
         throw Exception(QStringLiteral("The scheduling data module is not available."));
     const auto add = [this, &found](TTransactionRow &&row) { found << RowItems(row); };
-    if (!SearchTransactions(*data, criteria, add, progress)) {
-        cancelled = true;
+    const bool complete = SearchTransactions(*data, criteria, add, progress);
+    failed.dismiss();
+    // A cancelled search's rows are freed here.
+    if (!takeFound(progress) || !complete)
         return false;
-    }
     m_criteria = criteria;
     m_searched = true;
     return true;
@@ -549,7 +552,7 @@ bool TTransactionsPage::CanPrint()
 void TTransactionsPage::RefreshPage()
 {
     TBasePage::RefreshPage();
-    PopulateFromSearchCriteria(m_criteria);
+    Find(m_criteria);
 }
 
 void TTransactionsPage::CopySelection()

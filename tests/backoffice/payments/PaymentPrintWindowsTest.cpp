@@ -273,4 +273,53 @@ TEST_F(PaymentWindowsTest, ALongFindOfPaymentsShowsItsProgressAndEscapeKeepsTheR
     TPaymentSelectFrame::SetPageProvider({});
 }
 
+// A Find cancelled while its query runs keeps the rows, the payments behind
+// them (a double click prints the kept row's payment) and the focus, also
+// when the query finds nothing. Refresh searches under the same window.
+TEST_F(PaymentWindowsTest, ACancelledFindOfPaymentsKeepsTheRowsThePaymentsBehindThemAndTheFocus)
+{
+    auto frame = Frame(demo::CustomerPayne, "Pat Payne");
+    frame->MethodComboBox()->setCurrentText(u"Check"_s);
+    frame->DateEdit()->setDate(QDate(2010, 5, 3));
+    frame->RefNumberEdit()->setText(u"P-1"_s);
+    EnterAmount(*frame, u"10"_s);
+    ASSERT_TRUE(frame->ApplyActionExecute());
+    TPaymentsPage page(nullptr);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    TPaymentSearchCriteria payne;
+    payne.CustomerName = u"Pat Payne"_s;
+    ASSERT_TRUE(page.Find(payne));
+    ASSERT_EQ(page.Model()->rowCount(), 1);
+    ASSERT_NE(page.GetSelectedPayment(), nullptr);
+    QWidget *view = page.PaymentGrid()->View();
+    view->setFocus();
+
+    std::atomic<bool> escaped = false;
+    HoldRequestsUntil(u"ReceivePaymentQueryRq"_s, escaped);
+    korv::test::TProgressWindowEscaper escaper([&escaped] { escaped = true; });
+    TPaymentSearchCriteria none;
+    none.FromDate = QDate(1990, 1, 1);
+    none.ToDate = QDate(1990, 1, 31);
+    EXPECT_FALSE(page.Find(none));
+    EXPECT_EQ(escaper.Shown(), 1);
+    EXPECT_EQ(page.Model()->rowCount(), 1);
+    EXPECT_EQ(page.Criteria().CustomerName, u"Pat Payne"_s);
+    const TQBReceivedPayment *kept = page.GetSelectedPayment();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->RefNumber, u"P-1"_s);
+    // The control that takes the keys once the page is active again.
+    EXPECT_EQ(page.focusWidget(), view);
+
+    escaped = false;
+    page.RefreshPage();
+    EXPECT_EQ(escaper.Shown(), 2);
+    EXPECT_EQ(page.Model()->rowCount(), 1);
+
+    m_intercept = {};
+    EXPECT_TRUE(page.Find(none));
+    EXPECT_EQ(page.Model()->rowCount(), 0) << "the query finds nothing";
+}
+
 } // namespace

@@ -4,9 +4,12 @@
 
 #include "TransactionsFixture.h"
 
+#include "PostClick.h"
 #include "ProgressWindowEscaper.h"
 #include "widgets/OutputProgress.h"
 
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QThread>
@@ -395,6 +398,82 @@ TEST_F(TransactionsTest, ALongFindShowsItsProgressAndEscapeKeepsTheRowsBefore)
     m_intercept = {};
     EXPECT_TRUE(m_page->Find(Criteria(QString(), QDate(), QDate())));
     EXPECT_GT(Refs().size(), 20);
+}
+
+// Input while the found rows go in: Escape cancels the Find and the rows
+// shown before come back, with the focus; a click is dropped, never run once
+// the Find is over.
+TEST_F(TransactionsTest, InputWhileTheFoundRowsGoInIsTakenAsCancelOrDropped)
+{
+    auto *other = new QPushButton(u"Other"_s, m_page.get());
+    int clicks = 0;
+    QObject::connect(other, &QPushButton::clicked, [&clicks] { ++clicks; });
+    m_page->show();
+    m_page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_page.get()));
+    m_page->Find(Criteria(u"Chris Carter"_s, QDate(), QDate()));
+    const QStringList before = Refs();
+    const QStringList shownBefore = Shown();
+    QWidget *view = m_page->InvoiceGrid()->View();
+    view->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape);
+        bool given = false;
+        const auto connection = QObject::connect(m_page->InvoiceModel(), &QAbstractItemModel::rowsInserted, [&] {
+            if (std::exchange(given, true))
+                return;
+            korv::test::PostClick(other);
+            if (escape)
+                QCoreApplication::postEvent(view, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        });
+        const bool found = m_page->Find(Criteria(QString(), QDate(), QDate()));
+        QObject::disconnect(connection);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(given);
+        EXPECT_EQ(found, !escape);
+        EXPECT_EQ(clicks, 0);
+        EXPECT_TRUE(m_page->isEnabled());
+        if (escape) {
+            EXPECT_EQ(Refs(), before);
+            EXPECT_EQ(Shown(), shownBefore);
+            EXPECT_EQ(m_page->SearchCriteria().CustomerName, u"Chris Carter"_s);
+            EXPECT_EQ(QApplication::focusWidget(), view);
+        } else {
+            EXPECT_GT(Refs().size(), before.size());
+        }
+    }
+}
+
+// A Cancel while the query runs stands when it finds nothing: the rows and
+// the focus stay. Refresh searches under the same window as Find.
+TEST_F(TransactionsTest, ACancelWhileTheQueryFindsNothingKeepsTheRowsAndTheFocus)
+{
+    m_page->show();
+    m_page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_page.get()));
+    m_page->Find(Criteria(u"Chris Carter"_s, QDate(), QDate()));
+    const QStringList before = Refs();
+    ASSERT_FALSE(before.isEmpty());
+    QWidget *view = m_page->InvoiceGrid()->View();
+    view->setFocus();
+    std::atomic<bool> escaped = false;
+    HoldRequestsUntil(u"TransactionQueryRq"_s, escaped);
+    korv::test::TProgressWindowEscaper escaper([&escaped] { escaped = true; });
+    EXPECT_FALSE(m_page->Find(Criteria(u"Chris Carter"_s, QDate(1990, 1, 1), QDate(1990, 1, 31))));
+    EXPECT_EQ(escaper.Shown(), 1);
+    EXPECT_EQ(Refs(), before);
+    // The control that takes the keys once the page is active again.
+    EXPECT_EQ(m_page->focusWidget(), view);
+
+    escaped = false;
+    m_page->RefreshPage();
+    EXPECT_EQ(escaper.Shown(), 2);
+    EXPECT_EQ(Refs(), before);
+
+    m_intercept = {};
+    EXPECT_TRUE(m_page->Find(Criteria(u"Chris Carter"_s, QDate(1990, 1, 1), QDate(1990, 1, 31))));
+    EXPECT_TRUE(Refs().isEmpty()) << "the query finds nothing";
 }
 
 // ---- payments and the double click ----

@@ -16,10 +16,12 @@
 #include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QFile>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
@@ -407,4 +409,64 @@ TEST(OutputProgress, ABlockingCallWithoutAWaiterRunsWhereItIsMade)
     EXPECT_EQ(RunBlockingCall([] { return QThread::currentThread(); }), QThread::currentThread());
     const TProgressWhileBlocked waiting(nullptr, 0);
     EXPECT_EQ(RunBlockingCall([] { return QThread::currentThread(); }), QThread::currentThread());
+}
+
+// Before its window shows, an output takes Escape given anywhere as Cancel
+// and drops every other input, which never acts once the output is over.
+TEST(OutputProgress, BeforeItsWindowShowsEscapeCancelsAndOtherInputIsDropped)
+{
+    QWidget window;
+    auto *other = new QPushButton(QStringLiteral("Other"), &window);
+    int clicks = 0;
+    QObject::connect(other, &QPushButton::clicked, [&clicks] { ++clicks; });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const bool steps : {true, false}) {
+        SCOPED_TRACE(steps);
+        // Its window would show only after a minute.
+        TOutputProgressWindow progress(QStringLiteral("Printing"), &window, 60000);
+        test::PostClick(other);
+        QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        bool goesOn = true;
+        for (QDeadlineTimer deadline(10000); goesOn && !deadline.hasExpired();)
+            goesOn = steps ? progress.Step(0.5) : progress.TakeInput();
+        EXPECT_FALSE(goesOn);
+        EXPECT_EQ(progress.Dialog(), nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(clicks, 0);
+    }
+}
+
+// While the work waits for a call it cannot follow, the bar shows that it is
+// busy; the next step shows again how far the work has come.
+TEST(OutputProgress, TheBarShowsItIsBusyWhileABlockingCallRuns)
+{
+    TOutputProgressWindow progress(QStringLiteral("Searching"), nullptr, 0);
+    ASSERT_TRUE(progress.Step(0.25));
+    ASSERT_NE(progress.Dialog(), nullptr);
+    QProgressBar *bar = progress.Dialog()->Window()->findChild<QProgressBar *>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_GT(bar->maximum(), 0);
+    std::atomic<bool> busy = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (bar->maximum() == 0)
+            busy = true;
+    });
+    poll.start();
+    {
+        const TProgressWhileBlocked waiting(&progress, 0.25);
+        RunBlockingCall([&busy] {
+            for (QDeadlineTimer deadline(10000); !busy && !deadline.hasExpired();)
+                QThread::msleep(5);
+            return 0;
+        });
+    }
+    EXPECT_TRUE(busy);
+    poll.stop();
+    for (QDeadlineTimer deadline(10000); bar->maximum() == 0 && !deadline.hasExpired();)
+        progress.Step(0.5);
+    EXPECT_EQ(bar->maximum(), 100);
 }
