@@ -27,6 +27,7 @@
 #include "widgets/OutputProgress.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QUuid>
 
@@ -184,6 +185,7 @@ protected:
     }
     void TearDown() override
     {
+        ReleaseHeld();
         m_data.reset();
         m_context.reset();
         SetMainWindowTarget(nullptr);
@@ -240,12 +242,40 @@ protected:
         };
     }
 
+    // Holds each request of a kind until ReleaseHeld, as a QuickBooks that
+    // never answers does (a minute at most: a failing test does not hang);
+    // m_held is true while one is held.
+    void HoldRequestsUntilReleased(const QString &kind)
+    {
+        m_release = false;
+        m_intercept = [this, kind](const testsvc::TQBStandInRequest &request) {
+            if (request.Text.contains(kind)) {
+                m_held = true;
+                QElapsedTimer held;
+                held.start();
+                while (!m_release && held.elapsed() < 60000)
+                    QThread::msleep(2);
+                m_held = false;
+            }
+            return QByteArray();
+        };
+    }
+    // Lets the held requests go and waits for the calls that were left to
+    // finish unseen.
+    void ReleaseHeld()
+    {
+        m_release = true;
+        BlockingCall::EndCalls();
+    }
+
     TROServer m_server;
     testsvc::TContentServices *m_content = nullptr;
     testsvc::TSchedulingService *m_service = nullptr;
     std::unique_ptr<testsvc::THTTPServiceHost> m_host;
     QString m_file;
     std::function<QByteArray(const testsvc::TQBStandInRequest &)> m_intercept;
+    std::atomic<bool> m_held = false;
+    std::atomic<bool> m_release = false;
     std::unique_ptr<TkxApplicationContext> m_context;
     std::unique_ptr<TSchedulingData> m_data;
     TFakeSchedulingPrompts m_prompts;

@@ -267,10 +267,13 @@ bool TPaymentsPage::PopulateFromSearchCriteria(const TPaymentSearchCriteria &cri
     const auto amount = [](const std::optional<Currency> &value) {
         return value ? QVariant(double(*value) / 10000.0) : QVariant();
     };
-    {
+    try {
         const TProgressWhileBlocked waiting(progress, 0);
         list->Populate(PaymentQueryName(criteria), criteria.RefNumber, date(criteria.FromDate), date(criteria.ToDate),
                        amount(criteria.FromAmount), amount(criteria.ToAmount));
+    } catch (const EBlockingCallAbandoned &) {
+        cancelled = true;
+        return false;
     }
     for (int i = 0; i < list->Count(); ++i) {
         if (!OutputGoesOn(progress, double(i) / list->Count())) {

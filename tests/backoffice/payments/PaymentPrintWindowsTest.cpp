@@ -216,6 +216,47 @@ TEST_F(PaymentWindowsTest, ThePaymentsPageOpensEveryGroup)
     EXPECT_EQ(groups.size(), 2) << groups.join(u", ").toStdString();
 }
 
+// A query that never answers: Escape ends the Find at once, with the page
+// usable (not greyed, no busy cursor) and its payments kept; the answer that
+// comes later reaches nothing.
+TEST_F(PaymentWindowsTest, EscapeEndsAFindOfPaymentsWhoseQueryNeverAnswers)
+{
+    auto frame = Frame(demo::CustomerPayne, "Pat Payne");
+    frame->MethodComboBox()->setCurrentText(u"Check"_s);
+    frame->DateEdit()->setDate(QDate(2010, 5, 3));
+    frame->RefNumberEdit()->setText(u"P-1"_s);
+    EnterAmount(*frame, u"10"_s);
+    ASSERT_TRUE(frame->ApplyActionExecute());
+    TPaymentsPage page(nullptr);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    const auto refs = [&page] {
+        QStringList found;
+        for (int r = 0; r < page.Model()->rowCount(); ++r)
+            found << page.Model()->index(r, TPaymentsPage::RefNumberColumn).data().toString();
+        return found;
+    };
+    TPaymentSearchCriteria payne;
+    payne.CustomerName = u"Pat Payne"_s;
+    ASSERT_TRUE(page.Find(payne));
+    const QStringList before = refs();
+    ASSERT_TRUE(before.contains(u"P-1"_s));
+
+    HoldRequestsUntilReleased(u"ReceivePaymentQueryRq"_s);
+    korv::test::TProgressWindowEscaper escaper;
+    EXPECT_FALSE(page.Find(TPaymentSearchCriteria()));
+    EXPECT_TRUE(m_held) << "the Find waited for its query to end";
+    EXPECT_EQ(escaper.Shown(), 1);
+    EXPECT_TRUE(page.isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(refs(), before);
+    ReleaseHeld();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(refs(), before);
+    EXPECT_EQ(page.Criteria().CustomerName, u"Pat Payne"_s);
+}
+
 // A Find that takes over a second shows its progress; Escape there stops
 // it, and the payments and the criteria shown before stay.
 TEST_F(PaymentWindowsTest, ALongFindOfPaymentsShowsItsProgressAndEscapeKeepsTheRowsBefore)
@@ -262,6 +303,7 @@ TEST_F(PaymentWindowsTest, ALongFindOfPaymentsShowsItsProgressAndEscapeKeepsTheR
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // Answered at once, the same Find shows no window and every payment.
+    ReleaseHeld(); // the cancelled query went on unseen
     m_intercept = {};
     select.FindAction()->trigger();
     EXPECT_EQ(escaper.Shown(), 1);

@@ -366,9 +366,38 @@ TEST_F(TransactionsTest, ALongFindShowsItsProgressAndEscapeKeepsTheRowsBefore)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // Answered at once, a Find shows no window and replaces the rows.
+    ReleaseHeld(); // the cancelled query went on unseen
     m_intercept = {};
     EXPECT_TRUE(m_page->Find(Criteria(QString(), QDate(), QDate())));
     EXPECT_EQ(escaper.Shown(), 1);
+    EXPECT_GT(Refs().size(), 20);
+}
+
+// A query that never answers: Escape ends the Find at once, the page is
+// usable and keeps its rows, and the answer that comes later reaches nothing.
+TEST_F(TransactionsTest, EscapeEndsAFindWhoseQueryNeverAnswers)
+{
+    m_page->show();
+    m_page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_page.get()));
+    m_page->Find(Criteria(u"Chris Carter"_s, QDate(), QDate()));
+    const QStringList before = Refs();
+    ASSERT_FALSE(before.isEmpty());
+    HoldRequestsUntilReleased(u"TransactionQueryRq"_s);
+    korv::test::TProgressWindowEscaper escaper;
+    EXPECT_FALSE(m_page->Find(Criteria(QString(), QDate(), QDate())));
+    EXPECT_TRUE(m_held) << "the Find waited for its query to end";
+    EXPECT_EQ(escaper.Shown(), 1);
+    EXPECT_TRUE(m_page->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(Refs(), before);
+    ReleaseHeld();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Refs(), before);
+    EXPECT_EQ(m_page->SearchCriteria().CustomerName, u"Chris Carter"_s);
+
+    m_intercept = {};
+    EXPECT_TRUE(m_page->Find(Criteria(QString(), QDate(), QDate())));
     EXPECT_GT(Refs().size(), 20);
 }
 

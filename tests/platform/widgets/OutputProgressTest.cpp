@@ -339,10 +339,19 @@ TEST(OutputProgress, AWindowShowsAndTakesCancelWhileABlockingCallRuns)
         });
         poll.start();
         QThread *ranOn = nullptr;
+        bool abandoned = false;
         {
             const TProgressWhileBlocked waiting(&progress, 0);
-            ranOn = RunBlockingCall([&] { return slowCall(TOutputProgressWindow::SearchShowsAfterMs + 700); });
+            try {
+                ranOn = RunBlockingCall([&] { return slowCall(TOutputProgressWindow::SearchShowsAfterMs + 700); });
+            } catch (const EBlockingCallAbandoned &) {
+                abandoned = true;
+            }
         }
+        // A cancelled call goes on unseen; this one uses the frame here.
+        BlockingCall::EndCalls();
+        EXPECT_EQ(abandoned, cancel);
+        EXPECT_EQ(ranOn == nullptr, cancel);
         EXPECT_NE(ranOn, callThread);
         EXPECT_TRUE(shownWhileCalling) << "shown at " << shownAt << " ms";
         EXPECT_LT(shownAt, TOutputProgressWindow::SearchShowsAfterMs + 300);
