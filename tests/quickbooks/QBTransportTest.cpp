@@ -244,6 +244,9 @@ TEST_F(QBConnectorTest, OneExchangeAtATimeWhateverItsForm)
         });
         EXPECT_EQ(CompanyName(Remote(port, QStringLiteral("pw"))), "Harbor Mobile Electronics");
     }
+    // Answered while the local one was still held: they overlapped too.
+    overlapped = overlapped || !release;
+    release = true;
     local.join();
     EXPECT_FALSE(overlapped);
     EXPECT_EQ(Log().size(), 2);
