@@ -1,6 +1,12 @@
 #include "BlockingCall.h"
 
-#include <utility>
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace korv {
 
@@ -28,6 +34,117 @@ std::function<void()> *TakeWaiter()
 void GiveBackWaiter(std::function<void()> *waiter)
 {
     t_waiter = waiter;
+}
+
+struct TThread::TState {
+    std::atomic<bool> abandoned = false;
+    std::atomic<bool> ended = false;
+};
+
+namespace {
+
+// Every call on a thread of its own until its thread is joined: by its
+// caller, by the next call once it was abandoned and has ended, or at exit.
+struct TCalls {
+    struct TCall {
+        std::shared_ptr<TThread::TState> state;
+        std::thread thread;
+    };
+    std::mutex lock;
+    std::vector<TCall> calls;
+};
+
+// Never destroyed: the program may exit while calls run.
+TCalls &Calls()
+{
+    static TCalls &calls = *new TCalls;
+    return calls;
+}
+
+thread_local const TThread::TState *t_call = nullptr;
+
+void JoinAll(std::vector<std::thread> &threads)
+{
+    for (std::thread &thread : threads) {
+        if (thread.get_id() == std::this_thread::get_id())
+            thread.detach();
+        else
+            thread.join();
+    }
+}
+
+} // namespace
+
+TThread::TThread(std::function<void()> call) : m_state(std::make_shared<TState>())
+{
+    static std::once_flag atExit;
+    std::call_once(atExit, [] { std::atexit(&EndCalls); });
+    TCalls &calls = Calls();
+    std::vector<std::thread> ended;
+    {
+        const std::lock_guard lock(calls.lock);
+        const auto gone = std::partition(calls.calls.begin(), calls.calls.end(), [](const TCalls::TCall &c) {
+            return !(c.state->abandoned && c.state->ended);
+        });
+        for (auto c = gone; c != calls.calls.end(); ++c)
+            ended.push_back(std::move(c->thread));
+        calls.calls.erase(gone, calls.calls.end());
+        try {
+            calls.calls.push_back({m_state, std::thread([state = m_state, call = std::move(call)] {
+                                       t_call = state.get();
+                                       call();
+                                       state->ended = true;
+                                   })});
+        } catch (const std::system_error &e) {
+            JoinAll(ended);
+            throw EBlockingCallNotStarted(
+                QStringLiteral("no thread could be started (%1)").arg(QString::fromLocal8Bit(e.what())));
+        }
+    }
+    JoinAll(ended);
+}
+
+TThread::~TThread()
+{
+    if (m_state)
+        m_state->abandoned = true;
+}
+
+void TThread::Join()
+{
+    std::vector<std::thread> thread;
+    {
+        TCalls &calls = Calls();
+        const std::lock_guard lock(calls.lock);
+        const auto found = std::find_if(calls.calls.begin(), calls.calls.end(),
+                                        [this](const TCalls::TCall &c) { return c.state == m_state; });
+        if (found != calls.calls.end()) {
+            thread.push_back(std::move(found->thread));
+            calls.calls.erase(found);
+        }
+    }
+    m_state.reset();
+    JoinAll(thread);
+}
+
+bool Abandoned()
+{
+    return t_call && t_call->abandoned;
+}
+
+void EndCalls()
+{
+    std::vector<std::thread> threads;
+    {
+        TCalls &calls = Calls();
+        const std::lock_guard lock(calls.lock);
+        for (TCalls::TCall &c : calls.calls) {
+            c.state->abandoned = true;
+            threads.push_back(std::move(c.thread));
+        }
+        calls.calls.clear();
+    }
+    JoinAll(threads);
 }
 
 } // namespace BlockingCall

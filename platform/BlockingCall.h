@@ -1,10 +1,13 @@
 #pragma once
 
+#include "Exception.h"
+
 #include <chrono>
 #include <functional>
 #include <future>
-#include <thread>
+#include <memory>
 #include <type_traits>
+#include <utility>
 
 namespace korv {
 
@@ -14,6 +17,11 @@ namespace korv {
 // waiter is called about every 20 ms until it ends, so that a progress window
 // shows, paints and takes Cancel. To the caller the call stays synchronous.
 // Without a waiter the call runs where it is made.
+//
+// A waiter that throws ends the wait at once (the user cancelled): its
+// exception reaches the caller while the call goes on unseen, asked to break
+// off (BlockingCall::Abandoned), and whatever it gives is dropped. So a call
+// owns what it uses: it holds copies, not references into the caller's frame.
 class TBlockingCallWaiter {
 public:
     explicit TBlockingCallWaiter(std::function<void()> wait);
@@ -26,38 +34,70 @@ private:
     std::function<void()> *m_previous;
 };
 
+// What a waiter throws once the work it waits for was cancelled.
+class EBlockingCallAbandoned : public Exception {
+public:
+    EBlockingCallAbandoned() : Exception(QStringLiteral("The work was cancelled.")) {}
+};
+
+// No thread could be started for a call (the system's limit was reached).
+class EBlockingCallNotStarted : public Exception {
+public:
+    using Exception::Exception;
+};
+
 namespace BlockingCall {
 // The calling thread's waiter, taken away for a call's time: a call made
 // from inside the waiter (an event it handles) runs where it is made.
 std::function<void()> *TakeWaiter();
 void GiveBackWaiter(std::function<void()> *waiter);
 constexpr std::chrono::milliseconds WaitInterval{20};
+
+// A call running on a thread of its own; left without Join, it is abandoned.
+class TThread {
+public:
+    // Raises EBlockingCallNotStarted when no thread can be started.
+    explicit TThread(std::function<void()> call);
+    ~TThread();
+    TThread(const TThread &) = delete;
+    TThread &operator=(const TThread &) = delete;
+    void Join();
+
+    struct TState;
+
+private:
+    std::shared_ptr<TState> m_state;
+};
+
+// True on the thread of a call whose caller no longer waits for it, or when
+// the program ends: a long call breaks off where it can.
+bool Abandoned();
+
+// Asks every call on a thread of its own to break off and waits for each to
+// end. Runs as the program exits, before the static objects a call may use
+// are destroyed (the program can end from inside a wait: Qt exits there when
+// the display connection breaks); a test calls it to let abandoned calls end.
+void EndCalls();
 } // namespace BlockingCall
 
 // Runs call() and gives its result or throws its exception, as if it ran here.
 template <class F>
-std::invoke_result_t<F &> RunBlockingCall(F &&call)
+std::invoke_result_t<std::decay_t<F> &> RunBlockingCall(F &&call)
 {
-    using Result = std::invoke_result_t<F &>;
+    using Result = std::invoke_result_t<std::decay_t<F> &>;
     std::function<void()> *wait = BlockingCall::TakeWaiter();
     if (!wait)
         return call();
     struct GiveBack {
         std::function<void()> *wait;
-        std::thread worker;
-        ~GiveBack()
-        {
-            // Also when the waiter throws: the call uses this frame till it ends.
-            if (worker.joinable())
-                worker.join();
-            BlockingCall::GiveBackWaiter(wait);
-        }
-    } giveBack{wait, {}};
-    std::packaged_task<Result()> task([&call]() -> Result { return call(); });
-    std::future<Result> result = task.get_future();
-    giveBack.worker = std::thread(std::move(task));
+        ~GiveBack() { BlockingCall::GiveBackWaiter(wait); }
+    } giveBack{wait};
+    auto task = std::make_shared<std::packaged_task<Result()>>(std::forward<F>(call));
+    std::future<Result> result = task->get_future();
+    BlockingCall::TThread thread([task] { (*task)(); });
     while (result.wait_for(BlockingCall::WaitInterval) != std::future_status::ready)
         (*wait)();
+    thread.Join();
     return result.get();
 }
 

@@ -1,6 +1,7 @@
 #include "ROHTTPClient.h"
 
 #include "AtomicFile.h"
+#include "BlockingCall.h"
 #include "TransferDeadline.h"
 
 #include <QElapsedTimer>
@@ -75,6 +76,14 @@ size_t CheckHeader(char *data, size_t size, size_t count, void *user)
     return size * count;
 }
 
+// A post breaks off once its caller no longer waits for it (a cancelled
+// search's query): libcurl asks at least once a second, also while nothing
+// arrives.
+int PostProgress(void *, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return BlockingCall::Abandoned() ? 1 : 0;
+}
+
 const QString DuplicateLengthDetail = QStringLiteral("the answer has more than one Content-Length header");
 const QString HeadersTooLargeDetail =
     QStringLiteral("the answer's header and trailer lines take more than %1 bytes").arg(MaxHeaderBytes);
@@ -124,6 +133,8 @@ TROHTTPClient::Reply TROHTTPClient::Post(const QString &url, const QByteArray &b
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_maxReplySize));
     if (m_callTimeout > 0)
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(m_callTimeout) * 1000);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &PostProgress);
 
     QElapsedTimer clock;
     clock.start();

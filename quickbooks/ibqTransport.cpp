@@ -118,18 +118,25 @@ TLocalServer &LocalServer()
     return server;
 }
 
-// One exchange at a time, as the integrator's session takes them: an exchange
-// may run on a thread of its own while the calling thread handles events, and
-// a request made from those events waits for it; one made inside an exchange,
-// on its own thread, goes through.
+// One exchange at a time, as the integrator's session takes them, whatever
+// their form: an exchange may run on a thread of its own while the calling
+// thread handles events, and a request made from those events waits for it;
+// one made inside an exchange, on its own thread, goes through.
+std::recursive_mutex OneExchange;
+
+// The exchange owns what it uses: a cancelled search leaves it to finish
+// unseen.
 template <class F>
-auto Exchange(F &&exchange)
+auto Exchange(F exchange)
 {
-    return RunBlockingCall([&exchange] {
-        static std::recursive_mutex one;
-        const std::lock_guard lock(one);
-        return exchange();
-    });
+    try {
+        return RunBlockingCall([exchange = std::move(exchange)] {
+            const std::lock_guard lock(OneExchange);
+            return exchange();
+        });
+    } catch (const EBlockingCallNotStarted &e) {
+        throw EIBizQB(ibq::ErrNoQuickBooks, QStringLiteral("QuickBooks could not be reached: %1").arg(e.Message()));
+    }
 }
 
 QString SendLocal(const TibqConnectionString &connection, const QString &version, const QString &action,
@@ -137,14 +144,15 @@ QString SendLocal(const TibqConnectionString &connection, const QString &version
 {
     const QByteArray frame = Frame(connection, version, action, text);
     if (const TLocalServer server = LocalServer())
-        return Unframe(Exchange([&server, &frame] { return server(frame); }));
-    // One library per process, loaded once and kept, as a library location is.
-    static TRODLLLibrary library;
+        return Unframe(Exchange([server, frame] { return server(frame); }));
+    // One library per process, loaded once and kept, as a library location
+    // is; never unloaded, as a call may still run in it when the program exits.
+    static TRODLLLibrary *const library = new TRODLLLibrary;
     const QString file = StandInLibrary();
     try {
-        return Unframe(Exchange([&file, &frame] {
-            library.SetFileName(file);
-            return library.Call(frame);
+        return Unframe(Exchange([file, frame] {
+            library->SetFileName(file);
+            return library->Call(frame);
         }));
     } catch (const EROTransportError &e) {
         throw EIBizQB(ibq::ErrNoQuickBooks, QStringLiteral("QuickBooks could not be reached: %1").arg(e.Message()));
@@ -161,16 +169,16 @@ QString SendRemote(const TibqConnectionString &connection, const QString &versio
     if (address.isEmpty() || address.contains(u'/') || !url.isValid() || url.host().isEmpty())
         throw EIBizQB(ibq::ErrBadConnection, QStringLiteral("The remote connector address \"%1\" is not host:port.")
                                                  .arg(address));
-    TROHTTPClient client;
+    const auto client = std::make_shared<TROHTTPClient>();
     const int timeout = connection.Value(QStringLiteral("Timeout")).toInt();
     if (timeout > 0) {
-        client.SetConnectTimeoutSeconds(timeout);
-        client.SetStallTimeoutSeconds(timeout);
+        client->SetConnectTimeoutSeconds(timeout);
+        client->SetStallTimeoutSeconds(timeout);
     }
     if (!certificate.isEmpty()) {
         if (!QFile::exists(certificate))
             throw EIBizQB(ibq::ErrBadConnection, QStringLiteral("The certificate file \"%1\" does not exist.").arg(certificate));
-        client.SetTrustedCertificateFile(certificate);
+        client->SetTrustedCertificateFile(certificate);
     }
     const QByteArray credentials = (connection.Value(QStringLiteral("User")) + u':' +
                                     connection.Value(QStringLiteral("Password")))
@@ -179,9 +187,9 @@ QString SendRemote(const TibqConnectionString &connection, const QString &versio
     TROHTTPClient::Reply reply;
     try {
         const QByteArray frame = Frame(connection, version, QString(), text);
-        reply = Exchange([&] {
-            return client.Post(url.toString(), frame,
-                               {{"Content-Type", "text/plain; charset=utf-8"}, {"Authorization", "Basic " + credentials}});
+        reply = Exchange([client, target = url.toString(), frame, credentials] {
+            return client->Post(target, frame,
+                                {{"Content-Type", "text/plain; charset=utf-8"}, {"Authorization", "Basic " + credentials}});
         });
     } catch (const EROTransportError &e) {
         throw EIBizQB(ibq::ErrNoQuickBooks, QStringLiteral("The remote connector could not be reached: %1").arg(e.Message()));

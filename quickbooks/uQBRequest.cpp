@@ -62,7 +62,12 @@ void QBWalkResponse(const QString &response, const QString &queryRs,
 {
     // Reading a long answer blocks as its query does: with a waiter installed
     // it runs off this thread too.
-    const auto document = RunBlockingCall([&response] { return ParseXmlTree(response); });
+    std::unique_ptr<TXmlNode> document;
+    try {
+        document = RunBlockingCall([response] { return ParseXmlTree(response); });
+    } catch (const EBlockingCallNotStarted &e) {
+        throw EIBizQB(ibq::ErrNoQuickBooks, QStringLiteral("The answer of QuickBooks could not be read: %1").arg(e.Message()));
+    }
     const TXmlNode *messages = document->FirstChild(QStringLiteral("QBXMLMsgsRs"));
     const TXmlNode *rs = messages ? messages->FirstChild(queryRs) : nullptr;
     if (!rs)

@@ -152,6 +152,8 @@ bool SearchObjects(TSchedulingData &data, const TTransactionSearchCriteria &crit
             throw;
         // A Cancel while the query ran stands, also when it found nothing.
         return OutputGoesOn(progress, 1);
+    } catch (const EBlockingCallAbandoned &) {
+        return false;
     }
     std::unique_ptr<TibqTransaction> txn;
     switch (kind) {
@@ -225,11 +227,13 @@ bool SearchTransactions(TSchedulingData &data, const TTransactionSearchCriteria 
     const QString name =
         TransactionQuerySendsCustomer(criteria.FromDate, criteria.ToDate) ? criteria.CustomerName : QString();
     TQBTransactionList *list = data.GetTransactions();
-    {
+    try {
         const TProgressWhileBlocked waiting(progress, 0);
         list->Populate(criteria.Type, name, DatePart(criteria.FromDate), DatePart(criteria.ToDate), criteria.RefNumber,
                        criteria.FromAmount ? QVariant(*criteria.FromAmount) : QVariant(),
                        criteria.ToAmount ? QVariant(*criteria.ToAmount) : QVariant());
+    } catch (const EBlockingCallAbandoned &) {
+        return false;
     }
     for (int i = 0; i < list->Count(); ++i) {
         if (!OutputGoesOn(progress, double(i) / list->Count()))

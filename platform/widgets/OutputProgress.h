@@ -38,7 +38,8 @@ inline bool OutputGoesOn(TOutputProgress *progress, double done)
 
 // While a call this thread waits for runs elsewhere (RunBlockingCall), the
 // progress is stepped where it stands, so that its window shows on time and
-// takes Cancel; once cancelled, the wait goes on painting until the call ends.
+// takes Cancel; once cancelled, the wait ends at once with
+// EBlockingCallAbandoned and the call is left to finish unseen.
 class TProgressWhileBlocked {
 public:
     TProgressWhileBlocked(TOutputProgress *progress, double done)
@@ -46,7 +47,7 @@ public:
         if (progress)
             m_waiter.emplace([progress, done] {
                 if (!progress->Wait(done))
-                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                    throw EBlockingCallAbandoned();
             });
     }
 

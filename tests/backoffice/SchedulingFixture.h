@@ -186,6 +186,7 @@ protected:
     }
     void TearDown() override
     {
+        ReleaseHeld();
         m_data.reset();
         m_context.reset();
         SetMainWindowTarget(nullptr);
@@ -228,36 +229,29 @@ protected:
         return count;
     }
 
-    // A request held as a slow QuickBooks holds it: answering while held,
-    // until released (a deadline only ends a test that would hang).
-    struct THeldRequests {
-        std::atomic<bool> answering = false;
-        std::atomic<bool> released = false;
-    };
-    void HoldRequests(const QString &kind, THeldRequests &held)
+    // Holds each request of a kind until ReleaseHeld or m_release, as a
+    // QuickBooks that is slow or never answers does (a minute at most: a
+    // failing test does not hang); m_held is true while one is held.
+    void HoldRequests(const QString &kind)
     {
-        m_intercept = [kind, &held](const testsvc::TQBStandInRequest &request) {
+        m_release = false;
+        m_intercept = [this, kind](const testsvc::TQBStandInRequest &request) {
             if (request.Text.contains(kind)) {
-                held.answering = true;
+                m_held = true;
                 QDeadlineTimer deadline(std::chrono::seconds(60));
-                while (!held.released && !deadline.hasExpired())
-                    QThread::msleep(5);
-                held.answering = false;
+                while (!m_release && !deadline.hasExpired())
+                    QThread::msleep(2);
+                m_held = false;
             }
             return QByteArray();
         };
     }
-
-    // Holds each request of a kind until `released` (a progress window was
-    // met and escaped), or half a minute.
-    void HoldRequestsUntil(const QString &kind, const std::atomic<bool> &released)
+    // Lets the held requests go and waits for the calls that were left to
+    // finish unseen.
+    void ReleaseHeld()
     {
-        m_intercept = [kind, &released](const testsvc::TQBStandInRequest &request) {
-            if (request.Text.contains(kind))
-                for (QDeadlineTimer deadline(30000); !released && !deadline.hasExpired();)
-                    QThread::msleep(5);
-            return QByteArray();
-        };
+        m_release = true;
+        BlockingCall::EndCalls();
     }
 
     TROServer m_server;
@@ -266,6 +260,8 @@ protected:
     std::unique_ptr<testsvc::THTTPServiceHost> m_host;
     QString m_file;
     std::function<QByteArray(const testsvc::TQBStandInRequest &)> m_intercept;
+    std::atomic<bool> m_held = false;
+    std::atomic<bool> m_release = false;
     std::unique_ptr<TkxApplicationContext> m_context;
     std::unique_ptr<TSchedulingData> m_data;
     TFakeSchedulingPrompts m_prompts;

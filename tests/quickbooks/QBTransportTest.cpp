@@ -4,10 +4,24 @@
 #include "QBStandInFixture.h"
 #include "RegistryHive.h"
 #include "ibqComponents.h"
+#include "uQBRequest.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 
+#include <arpa/inet.h>
+#include <dlfcn.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
 #include <optional>
+#include <thread>
 
 using namespace korv;
 using korv::testsvc::TQBConnector;
@@ -158,4 +172,209 @@ TEST_F(QBConnectorTest, HttpsTrustsOnlyThePinnedCertificate)
     search.Search();
     ASSERT_EQ(search.ResultCount(), 1);
     EXPECT_TRUE(search.ResultAggregate(0).contains("Smith &amp; Sons"));
+}
+
+namespace {
+
+// Refuses to start threads on the thread that sets it, as a system at its
+// limit of threads does.
+thread_local bool t_refuseThreads = false;
+
+} // namespace
+
+extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attributes, void *(*start)(void *),
+                              void *argument) noexcept
+{
+    using Create = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
+    static const auto next = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+    return t_refuseThreads ? EAGAIN : next(thread, attributes, start, argument);
+}
+
+// An exchange that gets no thread of its own (a caller waiting under a
+// search's progress) is a QuickBooks error, as is the reading of an answer.
+TEST_F(QBStandInTest, AnExchangeWithoutAThreadIsAQuickBooksError)
+{
+    const korv::TBlockingCallWaiter waiter([] {});
+    t_refuseThreads = true;
+    try {
+        CompanyName(Connection());
+        ADD_FAILURE() << "answered";
+    } catch (const EibqCompany &e) {
+        EXPECT_EQ(e.Code(), 600);
+        EXPECT_TRUE(e.Message().contains("could not be reached")) << e.Message().toStdString();
+    }
+    try {
+        QBWalkResponse(QStringLiteral("<QBXML/>"), QStringLiteral("CompanyQueryRs"), [](const QString &) { return true; },
+                       [](const TXmlNode &) {});
+        ADD_FAILURE() << "read";
+    } catch (const EIBizQB &e) {
+        EXPECT_EQ(e.Code(), 600);
+    }
+    t_refuseThreads = false;
+    EXPECT_TRUE(m_requests.isEmpty());
+    EXPECT_EQ(CompanyName(Connection()), "Harbor Mobile Electronics");
+}
+
+// Every form of the exchange waits for any other that runs: a remote one
+// does not reach the connector while a local one is held.
+TEST_F(QBConnectorTest, OneExchangeAtATimeWhateverItsForm)
+{
+    TQBConnector connector({m_file, QStringLiteral("clerk"), QStringLiteral("pw"), {}, {}});
+    const int port = connector.Start();
+    std::atomic<bool> held = false;
+    std::atomic<bool> release = false;
+    m_onRequest = [&](const QString &) {
+        held = true;
+        while (!release)
+            QThread::msleep(1);
+    };
+    std::thread local([this] { CompanyName(Connection()); });
+    while (!held)
+        QThread::msleep(1);
+    // The remote exchange runs on a thread of its own while this one looks at
+    // the connector's log: about half a second, or until the request came.
+    bool overlapped = false;
+    int waits = 0;
+    {
+        const korv::TBlockingCallWaiter waiter([&] {
+            if (release)
+                return;
+            overlapped = !Log().isEmpty();
+            release = overlapped || ++waits == 25;
+        });
+        EXPECT_EQ(CompanyName(Remote(port, QStringLiteral("pw"))), "Harbor Mobile Electronics");
+    }
+    // Answered while the local one was still held: they overlapped too.
+    overlapped = overlapped || !release;
+    release = true;
+    local.join();
+    EXPECT_FALSE(overlapped);
+    EXPECT_EQ(Log().size(), 2);
+}
+
+namespace {
+
+// A remote connector that reads the request and never answers. It lets go
+// of the connection only when the client does, or after half a minute.
+class TStallingConnector {
+public:
+    TStallingConnector()
+    {
+        m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (bind(m_listener, reinterpret_cast<sockaddr *>(&address), size) != 0 || listen(m_listener, 1) != 0 ||
+            getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+            throw std::runtime_error("no port to listen on");
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~TStallingConnector()
+    {
+        m_thread.join();
+        close(m_listener);
+    }
+    int Port() const { return m_port; }
+    bool RequestIn() const { return m_requestIn; }
+    bool ClosedByClient() const { return m_closedByClient; }
+
+private:
+    void Run()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        int connection = -1;
+        char buffer[4096];
+        while (clock.elapsed() < 30000) {
+            pollfd ready{connection < 0 ? m_listener : connection, POLLIN, 0};
+            if (poll(&ready, 1, 20) <= 0)
+                continue;
+            if (connection < 0) {
+                connection = accept(m_listener, nullptr, nullptr);
+                continue;
+            }
+            if (recv(connection, buffer, sizeof buffer, 0) <= 0) {
+                m_closedByClient = true;
+                break;
+            }
+            m_requestIn = true;
+        }
+        if (connection >= 0)
+            close(connection);
+    }
+
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_requestIn = false;
+    std::atomic<bool> m_closedByClient = false;
+    std::thread m_thread;
+};
+
+} // namespace
+
+// A caller that stops waiting for a stalled connector (a cancelled search)
+// is let go at once, and its transfer is broken off rather than left to run
+// until a time-out.
+TEST_F(QBConnectorTest, AStalledExchangeIsLeftAndBrokenOff)
+{
+    TStallingConnector connector;
+    {
+        const korv::TBlockingCallWaiter waiter([&connector] {
+            if (connector.RequestIn())
+                throw korv::EBlockingCallAbandoned();
+        });
+        EXPECT_THROW(CompanyName(QStringLiteral("URL='127.0.0.1:%1' User='clerk' Password='pw'").arg(connector.Port())),
+                     korv::EBlockingCallAbandoned);
+    }
+    korv::BlockingCall::EndCalls();
+    EXPECT_TRUE(connector.ClosedByClient());
+}
+
+namespace {
+
+// Set as the program's static objects are destroyed at its exit. The
+// destruction waits a moment for an exchange that still runs, which would
+// use destroyed objects then.
+std::atomic<bool> g_staticsDestroyed = false;
+std::atomic<bool> g_exchangeRuns = false;
+struct TExitWitness {
+    ~TExitWitness()
+    {
+        g_staticsDestroyed = true;
+        for (int i = 0; i < 2000 && g_exchangeRuns; ++i)
+            QThread::msleep(1);
+    }
+} g_exitWitness;
+
+} // namespace
+
+// The program ends from inside the wait for an exchange (Qt exits there when
+// the display connection breaks): the exchange is asked to break off and
+// ends before the program's static objects are destroyed.
+TEST_F(QBStandInTest, AProgramEndingDuringAnExchangeLetsItEndFirst)
+{
+    EXPECT_EXIT(
+        {
+            m_onRequest = [](const QString &) {
+                g_exchangeRuns = true;
+                QElapsedTimer clock;
+                clock.start();
+                while (!korv::BlockingCall::Abandoned() && clock.elapsed() < 10000) {
+                    if (g_staticsDestroyed) {
+                        std::fputs("static objects destroyed under the exchange\n", stderr);
+                        _exit(3);
+                    }
+                    QThread::msleep(1);
+                }
+                g_exchangeRuns = false;
+            };
+            const korv::TBlockingCallWaiter waiter([] {
+                if (g_exchangeRuns)
+                    std::exit(1);
+            });
+            CompanyName(Connection());
+        },
+        testing::ExitedWithCode(1), "");
 }

@@ -272,10 +272,13 @@ bool TPaymentsPage::PopulateFromSearchCriteria(const TPaymentSearchCriteria &cri
     const auto amount = [](const std::optional<Currency> &value) {
         return value ? QVariant(double(*value) / 10000.0) : QVariant();
     };
-    {
+    try {
         const TProgressWhileBlocked waiting(progress, 0);
         payments->Populate(PaymentQueryName(criteria), criteria.RefNumber, date(criteria.FromDate),
                            date(criteria.ToDate), amount(criteria.FromAmount), amount(criteria.ToAmount));
+    } catch (const EBlockingCallAbandoned &) {
+        failed.dismiss();
+        return takeFound(progress);
     }
     for (int i = 0; i < payments->Count(); ++i) {
         if (!OutputGoesOn(progress, double(i) / payments->Count())) {

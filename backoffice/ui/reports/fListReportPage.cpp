@@ -117,9 +117,11 @@ bool TPaymentReportPage::PopulateFromSearchCriteria(const TPaymentSearchCriteria
             return false;
         TQBReceivedPaymentList &payments = *data->GetReceivedPayments();
         const auto day = [](const QDate &date) { return date.isValid() ? ToDate(date) : 0.0; };
-        {
+        try {
             const TProgressWhileBlocked waiting(progress, 0);
             payments.Populate(PaymentQueryName(criteria), criteria.RefNumber, day(criteria.FromDate), day(criteria.ToDate));
+        } catch (const EBlockingCallAbandoned &) {
+            return false;
         }
         for (int i = 0; i < payments.Count(); ++i) {
             if (!OutputGoesOn(progress, double(i) / payments.Count())) {

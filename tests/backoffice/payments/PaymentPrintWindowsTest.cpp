@@ -216,6 +216,47 @@ TEST_F(PaymentWindowsTest, ThePaymentsPageOpensEveryGroup)
     EXPECT_EQ(groups.size(), 2) << groups.join(u", ").toStdString();
 }
 
+// A query that never answers: Escape ends the Find at once, with the page
+// usable (not greyed, no busy cursor) and its payments kept; the answer that
+// comes later reaches nothing.
+TEST_F(PaymentWindowsTest, EscapeEndsAFindOfPaymentsWhoseQueryNeverAnswers)
+{
+    auto frame = Frame(demo::CustomerPayne, "Pat Payne");
+    frame->MethodComboBox()->setCurrentText(u"Check"_s);
+    frame->DateEdit()->setDate(QDate(2010, 5, 3));
+    frame->RefNumberEdit()->setText(u"P-1"_s);
+    EnterAmount(*frame, u"10"_s);
+    ASSERT_TRUE(frame->ApplyActionExecute());
+    TPaymentsPage page(nullptr);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    const auto refs = [&page] {
+        QStringList found;
+        for (int r = 0; r < page.Model()->rowCount(); ++r)
+            found << page.Model()->index(r, TPaymentsPage::RefNumberColumn).data().toString();
+        return found;
+    };
+    TPaymentSearchCriteria payne;
+    payne.CustomerName = u"Pat Payne"_s;
+    ASSERT_TRUE(page.Find(payne));
+    const QStringList before = refs();
+    ASSERT_TRUE(before.contains(u"P-1"_s));
+
+    HoldRequests(u"ReceivePaymentQueryRq"_s);
+    korv::test::TProgressWindowEscaper escaper;
+    EXPECT_FALSE(page.Find(TPaymentSearchCriteria()));
+    EXPECT_TRUE(m_held) << "the Find waited for its query to end";
+    EXPECT_EQ(escaper.Shown(), 1);
+    EXPECT_TRUE(page.isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(refs(), before);
+    ReleaseHeld();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(refs(), before);
+    EXPECT_EQ(page.Criteria().CustomerName, u"Pat Payne"_s);
+}
+
 // A Find that takes over a second shows its progress; Escape there stops
 // it, and the payments and the criteria shown before stay.
 TEST_F(PaymentWindowsTest, ALongFindOfPaymentsShowsItsProgressAndEscapeKeepsTheRowsBefore)
@@ -248,13 +289,12 @@ TEST_F(PaymentWindowsTest, ALongFindOfPaymentsShowsItsProgressAndEscapeKeepsTheR
     ASSERT_EQ(refs(), QStringList({u"P-1"_s}));
 
     // The query itself takes long: the window shows while it runs.
-    THeldRequests held;
-    HoldRequests(u"ReceivePaymentQueryRq"_s, held);
+    HoldRequests(u"ReceivePaymentQueryRq"_s);
     {
         bool shownWhileAnswering = false;
         korv::test::TProgressWindowEscaper escaper([&] {
-            shownWhileAnswering = held.answering;
-            held.released = true;
+            shownWhileAnswering = m_held;
+            m_release = true;
         });
         select.ResetActionExecute();
         select.FindAction()->trigger();
@@ -267,6 +307,7 @@ TEST_F(PaymentWindowsTest, ALongFindOfPaymentsShowsItsProgressAndEscapeKeepsTheR
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // Answered at once, the same Find shows every payment.
+    ReleaseHeld(); // the cancelled query went on unseen
     m_intercept = {};
     select.FindAction()->trigger();
     EXPECT_TRUE(refs().contains(u"F-1"_s) && refs().contains(u"P-1"_s)) << refs().join(u' ').toStdString();
@@ -296,9 +337,8 @@ TEST_F(PaymentWindowsTest, ACancelledFindOfPaymentsKeepsTheRowsThePaymentsBehind
     QWidget *view = page.PaymentGrid()->View();
     view->setFocus();
 
-    std::atomic<bool> escaped = false;
-    HoldRequestsUntil(u"ReceivePaymentQueryRq"_s, escaped);
-    korv::test::TProgressWindowEscaper escaper([&escaped] { escaped = true; });
+    HoldRequests(u"ReceivePaymentQueryRq"_s);
+    korv::test::TProgressWindowEscaper escaper([this] { m_release = true; });
     TPaymentSearchCriteria none;
     none.FromDate = QDate(1990, 1, 1);
     none.ToDate = QDate(1990, 1, 31);
@@ -312,11 +352,13 @@ TEST_F(PaymentWindowsTest, ACancelledFindOfPaymentsKeepsTheRowsThePaymentsBehind
     // The control that takes the keys once the page is active again.
     EXPECT_EQ(page.focusWidget(), view);
 
-    escaped = false;
+    ReleaseHeld();
+    HoldRequests(u"ReceivePaymentQueryRq"_s);
     page.RefreshPage();
     EXPECT_EQ(escaper.Shown(), 2);
     EXPECT_EQ(page.Model()->rowCount(), 1);
 
+    ReleaseHeld();
     m_intercept = {};
     EXPECT_TRUE(page.Find(none));
     EXPECT_EQ(page.Model()->rowCount(), 0) << "the query finds nothing";

@@ -376,13 +376,12 @@ TEST_F(TransactionsTest, ALongFindShowsItsProgressAndEscapeKeepsTheRowsBefore)
     const QStringList before = Refs();
     ASSERT_FALSE(before.isEmpty());
     // The query itself takes long: the window shows while it runs.
-    THeldRequests held;
-    HoldRequests(u"TransactionQueryRq"_s, held);
+    HoldRequests(u"TransactionQueryRq"_s);
     {
         bool shownWhileAnswering = false;
         korv::test::TProgressWindowEscaper escaper([&] {
-            shownWhileAnswering = held.answering;
-            held.released = true;
+            shownWhileAnswering = m_held;
+            m_release = true;
         });
         EXPECT_FALSE(m_page->Find(Criteria(QString(), QDate(), QDate())));
         EXPECT_EQ(escaper.Shown(), 1);
@@ -395,6 +394,35 @@ TEST_F(TransactionsTest, ALongFindShowsItsProgressAndEscapeKeepsTheRowsBefore)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // Answered at once, a Find replaces the rows.
+    ReleaseHeld(); // the cancelled query went on unseen
+    m_intercept = {};
+    EXPECT_TRUE(m_page->Find(Criteria(QString(), QDate(), QDate())));
+    EXPECT_GT(Refs().size(), 20);
+}
+
+// A query that never answers: Escape ends the Find at once, the page is
+// usable and keeps its rows, and the answer that comes later reaches nothing.
+TEST_F(TransactionsTest, EscapeEndsAFindWhoseQueryNeverAnswers)
+{
+    m_page->show();
+    m_page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_page.get()));
+    m_page->Find(Criteria(u"Chris Carter"_s, QDate(), QDate()));
+    const QStringList before = Refs();
+    ASSERT_FALSE(before.isEmpty());
+    HoldRequests(u"TransactionQueryRq"_s);
+    korv::test::TProgressWindowEscaper escaper;
+    EXPECT_FALSE(m_page->Find(Criteria(QString(), QDate(), QDate())));
+    EXPECT_TRUE(m_held) << "the Find waited for its query to end";
+    EXPECT_EQ(escaper.Shown(), 1);
+    EXPECT_TRUE(m_page->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(Refs(), before);
+    ReleaseHeld();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Refs(), before);
+    EXPECT_EQ(m_page->SearchCriteria().CustomerName, u"Chris Carter"_s);
+
     m_intercept = {};
     EXPECT_TRUE(m_page->Find(Criteria(QString(), QDate(), QDate())));
     EXPECT_GT(Refs().size(), 20);
@@ -457,20 +485,21 @@ TEST_F(TransactionsTest, ACancelWhileTheQueryFindsNothingKeepsTheRowsAndTheFocus
     ASSERT_FALSE(before.isEmpty());
     QWidget *view = m_page->InvoiceGrid()->View();
     view->setFocus();
-    std::atomic<bool> escaped = false;
-    HoldRequestsUntil(u"TransactionQueryRq"_s, escaped);
-    korv::test::TProgressWindowEscaper escaper([&escaped] { escaped = true; });
+    HoldRequests(u"TransactionQueryRq"_s);
+    korv::test::TProgressWindowEscaper escaper([this] { m_release = true; });
     EXPECT_FALSE(m_page->Find(Criteria(u"Chris Carter"_s, QDate(1990, 1, 1), QDate(1990, 1, 31))));
     EXPECT_EQ(escaper.Shown(), 1);
     EXPECT_EQ(Refs(), before);
     // The control that takes the keys once the page is active again.
     EXPECT_EQ(m_page->focusWidget(), view);
 
-    escaped = false;
+    ReleaseHeld();
+    HoldRequests(u"TransactionQueryRq"_s);
     m_page->RefreshPage();
     EXPECT_EQ(escaper.Shown(), 2);
     EXPECT_EQ(Refs(), before);
 
+    ReleaseHeld();
     m_intercept = {};
     EXPECT_TRUE(m_page->Find(Criteria(u"Chris Carter"_s, QDate(1990, 1, 1), QDate(1990, 1, 31))));
     EXPECT_TRUE(Refs().isEmpty()) << "the query finds nothing";

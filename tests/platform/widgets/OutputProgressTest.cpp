@@ -363,7 +363,7 @@ TEST(OutputProgress, AWindowShowsAndTakesCancelWhileABlockingCallRuns)
         clock.start();
         TOutputProgressWindow progress(QStringLiteral("Searching"), nullptr, TOutputProgressWindow::SearchShowsAfterMs);
         qint64 shownAt = -1;
-        std::atomic<bool> shown = false;
+        std::atomic<bool> shown = false, released = false;
         QTimer poll;
         poll.setInterval(10);
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -372,14 +372,26 @@ TEST(OutputProgress, AWindowShowsAndTakesCancelWhileABlockingCallRuns)
             shownAt = clock.elapsed();
             if (cancel)
                 QTest::keyClick(progress.Dialog()->Window(), Qt::Key_Escape);
+            else
+                released = true;
             shown = true;
         });
         poll.start();
         QThread *ranOn = nullptr;
+        bool abandoned = false;
         {
             const TProgressWhileBlocked waiting(&progress, 0);
-            ranOn = RunBlockingCall([&] { return callUntil(shown); });
+            try {
+                ranOn = RunBlockingCall([&] { return callUntil(released); });
+            } catch (const EBlockingCallAbandoned &) {
+                abandoned = true;
+            }
         }
+        // A cancelled call goes on unseen; this one uses the frame here.
+        released = true;
+        BlockingCall::EndCalls();
+        EXPECT_EQ(abandoned, cancel);
+        EXPECT_EQ(ranOn == nullptr, cancel);
         EXPECT_NE(ranOn, callThread);
         EXPECT_TRUE(shown) << "the window showed while the call ran";
         EXPECT_GE(shownAt, TOutputProgressWindow::SearchShowsAfterMs);
