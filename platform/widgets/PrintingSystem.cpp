@@ -363,6 +363,9 @@ void TComponentPrinter::Preview(TReportLink &link, QWidget *parent, TOutputProgr
         });
     }
     RunModal(dialog);
+    // Closed before it was painted: the window of the work before goes too.
+    if (carried)
+        std::exchange(carried, nullptr)->Finish();
     if (m_engine)
         m_engine->StorePreviewWindowSize(dialog.size());
     if (error)

@@ -1,5 +1,6 @@
 // The browse pages' search bar and the highlight delegate of their grids.
 #include "GridHighlightDelegate.h"
+#include "InkContrast.h"
 #include "QStringPrinter.h"
 #include "uSearchPanel.h"
 #include "widgets/DataGrid.h"
@@ -89,7 +90,8 @@ TEST(SearchPanel, EnterSearchesTheTrimmedTextRedWithoutHitsBlueWithThem)
     QTest::keyClick(page.Edit(), Qt::Key_Return);
     EXPECT_EQ(page.searches, QStringList{QStringLiteral("remote")});
     EXPECT_EQ(page.panel->SearchText(), QStringLiteral("remote"));
-    EXPECT_EQ(page.panel->TextColor(), QColor(Qt::red));
+    const QColor ground = page.Edit()->palette().color(QPalette::Base);
+    EXPECT_TRUE(test::ReadsAs(page.panel->TextColor(), Qt::red, ground));
     EXPECT_FALSE(page.panel->IsTyped());
     // The results of the unchanged text are shown: the button cancels.
     EXPECT_EQ(page.Action()->text(), QStringLiteral("Cancel"));
@@ -103,7 +105,7 @@ TEST(SearchPanel, EnterSearchesTheTrimmedTextRedWithoutHitsBlueWithThem)
     EXPECT_EQ(page.panel->TextColor(), page.panel->palette().color(QPalette::Text));
     QTest::mouseClick(page.panel->SearchButton(), Qt::LeftButton);
     EXPECT_EQ(page.searches.last(), QStringLiteral("remote s"));
-    EXPECT_EQ(page.panel->TextColor(), QColor(Qt::blue));
+    EXPECT_TRUE(test::ReadsAs(page.panel->TextColor(), Qt::blue, ground));
 
     // Not typed since: the button cancels, and the prompt comes back.
     QTest::mouseClick(page.panel->SearchButton(), Qt::LeftButton);
