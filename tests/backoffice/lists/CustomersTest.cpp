@@ -29,6 +29,21 @@ public slots:
     void Open(const QUrl &url) { Urls << url; }
 };
 
+// A new invoice for Pat Payne of one Install Labor line, saved: its id.
+QString SaveLaborInvoiceForPayne(TSchedulingData &data)
+{
+    data.PopulateInventoryItems();
+    TQBInventoryItemList *items = data.GetInventoryItems();
+    TScheduledTransactionFrame invoice(nullptr);
+    invoice.InvoiceTypeComboBox()->setCurrentIndex(int(TTransactionType::Invoice));
+    QTest::keyClicks(invoice.CustomerPopupEdit(), u"Pat Payne"_s);
+    invoice.TransactionItems()->Lines()->SetLineCount(1);
+    invoice.TransactionItems()->Lines()->AddItemToLine(
+        0, *items->GetItem(items->IndexOfListID(QString::fromLatin1(demo::ItemInstallLabor))));
+    invoice.SaveTransaction(nullptr, false);
+    return invoice.TransactionId();
+}
+
 // ---- the picker ----
 
 TEST_F(CustomersTest, LettersChooseTheirBucketsAndJobsGoUnderTheirParents)
@@ -525,15 +540,7 @@ TEST_F(CustomersTest, TheCustomersPageFollowsASavedInvoiceAndPayment)
     picker.ShowNameLetter(u"P"_s);
     EXPECT_EQ(Cell(picker, payne, TCustomerSelectPage::BalanceColumn), u"130.00"_s);
 
-    m_data->PopulateInventoryItems();
-    TQBInventoryItemList *items = m_data->GetInventoryItems();
-    TScheduledTransactionFrame invoice(nullptr);
-    invoice.InvoiceTypeComboBox()->setCurrentIndex(int(TTransactionType::Invoice));
-    QTest::keyClicks(invoice.CustomerPopupEdit(), u"Pat Payne"_s);
-    invoice.TransactionItems()->Lines()->SetLineCount(1);
-    invoice.TransactionItems()->Lines()->AddItemToLine(
-        0, *items->GetItem(items->IndexOfListID(QString::fromLatin1(demo::ItemInstallLabor))));
-    invoice.SaveTransaction(nullptr, false);
+    SaveLaborInvoiceForPayne(*m_data);
     const QString invoiced = balanceInQuickBooks();
     ASSERT_NE(invoiced, u"130.00"_s);
     EXPECT_EQ(Cell(picker, payne, TCustomerSelectPage::BalanceColumn), invoiced);
@@ -667,16 +674,7 @@ TEST_F(CustomersTest, ANewInvoiceJoinsTheListsWhoseSearchFindsIt)
     }
     TTransactionsPage unsearched(nullptr);
 
-    m_data->PopulateInventoryItems();
-    TQBInventoryItemList *items = m_data->GetInventoryItems();
-    TScheduledTransactionFrame invoice(nullptr);
-    invoice.InvoiceTypeComboBox()->setCurrentIndex(int(TTransactionType::Invoice));
-    QTest::keyClicks(invoice.CustomerPopupEdit(), u"Pat Payne"_s);
-    invoice.TransactionItems()->Lines()->SetLineCount(1);
-    invoice.TransactionItems()->Lines()->AddItemToLine(
-        0, *items->GetItem(items->IndexOfListID(QString::fromLatin1(demo::ItemInstallLabor))));
-    invoice.SaveTransaction(nullptr, false);
-    const QString invoiceId = invoice.TransactionId();
+    const QString invoiceId = SaveLaborInvoiceForPayne(*m_data);
     ASSERT_FALSE(invoiceId.isEmpty());
 
     for (size_t i = 0; i < pages.size(); ++i) {

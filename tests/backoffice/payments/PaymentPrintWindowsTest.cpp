@@ -221,12 +221,7 @@ TEST_F(PaymentWindowsTest, ThePaymentsPageOpensEveryGroup)
 // comes later reaches nothing.
 TEST_F(PaymentWindowsTest, EscapeEndsAFindOfPaymentsWhoseQueryNeverAnswers)
 {
-    auto frame = Frame(demo::CustomerPayne, "Pat Payne");
-    frame->MethodComboBox()->setCurrentText(u"Check"_s);
-    frame->DateEdit()->setDate(QDate(2010, 5, 3));
-    frame->RefNumberEdit()->setText(u"P-1"_s);
-    EnterAmount(*frame, u"10"_s);
-    ASSERT_TRUE(frame->ApplyActionExecute());
+    ReceiveCheck(demo::CustomerPayne, "Pat Payne", "P-1");
     TPaymentsPage page(nullptr);
     page.show();
     page.activateWindow();
@@ -262,14 +257,8 @@ TEST_F(PaymentWindowsTest, EscapeEndsAFindOfPaymentsWhoseQueryNeverAnswers)
 TEST_F(PaymentWindowsTest, ALongFindOfPaymentsShowsItsProgressAndEscapeKeepsTheRowsBefore)
 {
     for (const auto &[listId, name, ref] : {std::tuple(demo::CustomerPayne, "Pat Payne", "P-1"),
-                                            std::tuple(demo::CustomerFleet, "Fleet Thirty", "F-1")}) {
-        auto frame = Frame(listId, name);
-        frame->MethodComboBox()->setCurrentText(u"Check"_s);
-        frame->DateEdit()->setDate(QDate(2010, 5, 3));
-        frame->RefNumberEdit()->setText(QString::fromLatin1(ref));
-        EnterAmount(*frame, u"10"_s);
-        ASSERT_TRUE(frame->ApplyActionExecute());
-    }
+                                            std::tuple(demo::CustomerFleet, "Fleet Thirty", "F-1")})
+        ReceiveCheck(listId, name, ref);
     TPaymentsPage page(nullptr);
     page.show();
     page.activateWindow();
@@ -319,12 +308,7 @@ TEST_F(PaymentWindowsTest, ALongFindOfPaymentsShowsItsProgressAndEscapeKeepsTheR
 // when the query finds nothing. Refresh searches under the same window.
 TEST_F(PaymentWindowsTest, ACancelledFindOfPaymentsKeepsTheRowsThePaymentsBehindThemAndTheFocus)
 {
-    auto frame = Frame(demo::CustomerPayne, "Pat Payne");
-    frame->MethodComboBox()->setCurrentText(u"Check"_s);
-    frame->DateEdit()->setDate(QDate(2010, 5, 3));
-    frame->RefNumberEdit()->setText(u"P-1"_s);
-    EnterAmount(*frame, u"10"_s);
-    ASSERT_TRUE(frame->ApplyActionExecute());
+    ReceiveCheck(demo::CustomerPayne, "Pat Payne", "P-1");
     TPaymentsPage page(nullptr);
     page.show();
     page.activateWindow();

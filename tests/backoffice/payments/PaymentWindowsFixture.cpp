@@ -142,6 +142,16 @@ void PaymentWindowsTest::EnterAmount(TApplyPaymentsFrame &frame, const QString &
     emit frame.AmountEdit()->editingFinished();
 }
 
+void PaymentWindowsTest::ReceiveCheck(const char *listId, const char *name, const char *ref)
+{
+    auto frame = Frame(listId, name);
+    frame->MethodComboBox()->setCurrentText(u"Check"_s);
+    frame->DateEdit()->setDate(QDate(2010, 5, 3));
+    frame->RefNumberEdit()->setText(QString::fromLatin1(ref));
+    EnterAmount(*frame, u"10"_s);
+    ASSERT_TRUE(frame->ApplyActionExecute());
+}
+
 QString PaymentWindowsTest::Payments(const TApplyPaymentsFrame &frame)
 {
     QStringList cells;

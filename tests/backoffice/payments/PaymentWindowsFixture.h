@@ -48,6 +48,8 @@ protected:
     // The "Receive Payments" window as it opens, its first events run.
     std::unique_ptr<TReceivePaymentsForm> OpenReceivePayments();
     static void EnterAmount(TApplyPaymentsFrame &frame, const QString &amount);
+    // A check of 10.00 from the customer, dated 3 May 2010, applied.
+    void ReceiveCheck(const char *listId, const char *name, const char *ref);
     static QString Payments(const TApplyPaymentsFrame &frame);
     QStringList Adds() const;
     // The customer's payments in QuickBooks: "amount/card transaction".

@@ -86,6 +86,15 @@ protected:
             refs << Cell(row, Page::RefNumberColumn);
         return refs;
     }
+    // The page shown and active, listing Chris Carter's transactions.
+    void ShowCartersTransactions()
+    {
+        m_page->show();
+        m_page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_page.get()));
+        m_page->Find(Criteria(u"Chris Carter"_s, QDate(), QDate()));
+        ASSERT_FALSE(Refs().isEmpty());
+    }
     // What the view shows: "[customer]" for a group row, else the reference.
     QStringList Shown() const
     {

@@ -369,12 +369,8 @@ TEST_F(TransactionsTest, APaidInvoiceIsFoundWithoutReadingEveryRow)
 // it, and the rows and the criteria shown before stay.
 TEST_F(TransactionsTest, ALongFindShowsItsProgressAndEscapeKeepsTheRowsBefore)
 {
-    m_page->show();
-    m_page->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_page.get()));
-    m_page->Find(Criteria(u"Chris Carter"_s, QDate(), QDate()));
+    ASSERT_NO_FATAL_FAILURE(ShowCartersTransactions());
     const QStringList before = Refs();
-    ASSERT_FALSE(before.isEmpty());
     // The query itself takes long: the window shows while it runs.
     HoldRequests(u"TransactionQueryRq"_s);
     {
@@ -404,12 +400,8 @@ TEST_F(TransactionsTest, ALongFindShowsItsProgressAndEscapeKeepsTheRowsBefore)
 // usable and keeps its rows, and the answer that comes later reaches nothing.
 TEST_F(TransactionsTest, EscapeEndsAFindWhoseQueryNeverAnswers)
 {
-    m_page->show();
-    m_page->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_page.get()));
-    m_page->Find(Criteria(u"Chris Carter"_s, QDate(), QDate()));
+    ASSERT_NO_FATAL_FAILURE(ShowCartersTransactions());
     const QStringList before = Refs();
-    ASSERT_FALSE(before.isEmpty());
     HoldRequests(u"TransactionQueryRq"_s);
     korv::test::TProgressWindowEscaper escaper;
     EXPECT_FALSE(m_page->Find(Criteria(QString(), QDate(), QDate())));
@@ -436,10 +428,7 @@ TEST_F(TransactionsTest, InputWhileTheFoundRowsGoInIsTakenAsCancelOrDropped)
     auto *other = new QPushButton(u"Other"_s, m_page.get());
     int clicks = 0;
     QObject::connect(other, &QPushButton::clicked, [&clicks] { ++clicks; });
-    m_page->show();
-    m_page->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_page.get()));
-    m_page->Find(Criteria(u"Chris Carter"_s, QDate(), QDate()));
+    ASSERT_NO_FATAL_FAILURE(ShowCartersTransactions());
     const QStringList before = Refs();
     const QStringList shownBefore = Shown();
     QWidget *view = m_page->InvoiceGrid()->View();
@@ -477,12 +466,8 @@ TEST_F(TransactionsTest, InputWhileTheFoundRowsGoInIsTakenAsCancelOrDropped)
 // the focus stay. Refresh searches under the same window as Find.
 TEST_F(TransactionsTest, ACancelWhileTheQueryFindsNothingKeepsTheRowsAndTheFocus)
 {
-    m_page->show();
-    m_page->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_page.get()));
-    m_page->Find(Criteria(u"Chris Carter"_s, QDate(), QDate()));
+    ASSERT_NO_FATAL_FAILURE(ShowCartersTransactions());
     const QStringList before = Refs();
-    ASSERT_FALSE(before.isEmpty());
     QWidget *view = m_page->InvoiceGrid()->View();
     view->setFocus();
     HoldRequests(u"TransactionQueryRq"_s);
