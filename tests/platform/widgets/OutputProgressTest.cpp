@@ -222,6 +222,17 @@ struct ShowWatch : QObject {
     }
 };
 
+// Notes that a print preview was painted.
+struct PaintWatch : QObject {
+    bool painted = false;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && qobject_cast<QPrintPreviewDialog *>(watched))
+            painted = true;
+        return false;
+    }
+};
+
 // A preview prepared under the window of the work before it (a report's
 // search): the same window stays up until the preview shows, and a Cancel
 // clicked up to that moment shows no preview.
@@ -247,12 +258,16 @@ TEST(OutputProgress, APreviewCarriesOnTheWindowOfTheWorkBeforeIt)
             test::PostClick(button);
         };
         qApp->installEventFilter(&watch);
+        // On screen once painted: while it is about to show it is visible
+        // already, and the click may still be on its way.
+        PaintWatch painted;
+        qApp->installEventFilter(&painted);
         QTimer poll;
         poll.setInterval(20);
         QObject::connect(&poll, &QTimer::timeout, [&] {
             for (QWidget *top : QApplication::topLevelWidgets())
                 if (auto *preview = qobject_cast<QPrintPreviewDialog *>(top);
-                    preview && preview->isVisible() && !preview->testAttribute(Qt::WA_DontShowOnScreen)) {
+                    preview && preview->isVisible() && painted.painted) {
                     previewOnScreen = true;
                     preview->reject();
                 }
@@ -260,6 +275,7 @@ TEST(OutputProgress, APreviewCarriesOnTheWindowOfTheWorkBeforeIt)
         poll.start();
         TComponentPrinter printer;
         printer.Preview(link, nullptr, &search);
+        qApp->removeEventFilter(&painted);
         qApp->removeEventFilter(&watch);
         EXPECT_TRUE(upAtShow);
         EXPECT_EQ(previewOnScreen, !cancel);
