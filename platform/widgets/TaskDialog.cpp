@@ -171,8 +171,16 @@ public:
 protected:
     // Space answers the default button as Enter does, wherever the focus is
     // on nothing that takes Space itself: a text that Tab reached, or none.
+    // Enter on a button or link answers that one, as Space does.
     void keyPressEvent(QKeyEvent *event) override
     {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            !(event->modifiers() & ~Qt::KeypadModifier)) {
+            if (auto *focused = qobject_cast<QPushButton *>(focusWidget()); focused && focused->isEnabled()) {
+                focused->click();
+                return;
+            }
+        }
         if (event->key() == Qt::Key_Space && !(event->modifiers() & ~Qt::KeypadModifier) && defaultButton &&
             defaultButton->isEnabled() && defaultButton->isVisible()) {
             defaultButton->click();
@@ -608,7 +616,7 @@ void TaskDialog::BuildWindow(QWidget *parent)
     for (QPushButton *button : std::as_const(resultButtons))
         button->setAutoDefault(false);
     // The first button or link with the default result, else the first one:
-    // Enter and Space answer it.
+    // Enter and Space answer it where the focus is on no other button.
     QPushButton *defaultButton = resultButtons.value(0);
     for (QPushButton *button : std::as_const(resultButtons)) {
         if (m_defaultResult != mrNone && button->property("modalResult").toInt() == m_defaultResult) {

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <thread>
@@ -278,7 +279,17 @@ public:
     }
     int Port() const { return m_port; }
     bool RequestIn() const { return m_requestIn; }
-    bool ClosedByClient() const { return m_closedByClient; }
+    // Whether the client closed the connection; its close reaches this side
+    // a moment after the client's call ended (the deadline only ends a test
+    // that would fail anyway).
+    bool ClosedByClient() const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!m_closedByClient && waited.elapsed() < 30000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return m_closedByClient;
+    }
 
 private:
     void Run()

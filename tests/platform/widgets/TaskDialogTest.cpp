@@ -128,6 +128,24 @@ TEST(TaskDialog, TheFocusedCommandLinkIsMarked)
     EXPECT_EQ(framedAfterBacktab, QList<bool>({true, false}));
 }
 
+// Enter answers the link or button that has the focus, as Space does: moved
+// off the default ("Don't Save" after "Save"), Enter must not answer the
+// default.
+TEST(TaskDialog, EnterAnswersTheFocusedCommandLink)
+{
+    TaskDialog dialog;
+    DescribeDeleteDialog(dialog);
+    test::OnModalDialog([&](QWidget *window) {
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(window->focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(window->focusWidget()->objectName(), QStringLiteral("CommandLink0"));
+        QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+        if (window->isVisible())
+            static_cast<QDialog *>(window)->done(0);
+    });
+    EXPECT_EQ(dialog.Execute().modalResult, mrYes);
+}
+
 TEST(TaskDialog, ExpandControlShowsAndHidesTheExpandedText)
 {
     TaskDialog dialog;
