@@ -82,6 +82,16 @@ protected:
         SchedulingDataTest::TearDown();
     }
     TSchedulerStorage &Storage() { return m_data->SchedulerStorage(); }
+    // A saved invoice opened in the editor, shown.
+    std::unique_ptr<TTransactionEditorForm> OpenInvoice(const QString &id)
+    {
+        auto editor = NewEditor(u"Invoice"_s, [&id](TTransactionEditorForm &e) {
+            e.PopulateFromInvoiceId(id);
+            e.FixTransactionType();
+        });
+        editor->show();
+        return editor;
+    }
     // The editor over a new appointment on 20 March 2011, 9 to 10, set up
     // as the launchers do before its preparation.
     std::unique_ptr<TTransactionEditorForm> NewEditor(const QString &type = QString(),

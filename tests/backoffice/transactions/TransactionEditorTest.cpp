@@ -659,11 +659,7 @@ TEST_F(TransactionEditorTest, PaymentsOpenOverTheInvoiceForItsCustomer)
     auto estimate = NewEditor(u"Estimate"_s);
     EXPECT_TRUE(estimate->PaymentsButton()->isHidden()) << "payments belong to invoices";
 
-    auto editor = NewEditor(u"Invoice"_s, [](TTransactionEditorForm &e) {
-        e.PopulateFromInvoiceId(u"10006-1262304000"_s);   // Jill Jones, 150.00 open
-        e.FixTransactionType();
-    });
-    editor->show();
+    auto editor = OpenInvoice(u"10006-1262304000"_s);   // Jill Jones, 150.00 open
     EXPECT_FALSE(editor->PaymentsButton()->isHidden());
     ASSERT_TRUE(editor->PaymentsAction()->isEnabled());
     editor->PaymentsAction()->trigger();
@@ -711,11 +707,7 @@ TEST_F(TransactionEditorTest, ATypedShipDateIsTakenBeforePrintOrEscape)
     int previews = 0;
     PrintingSeams().Preview = [&](TReportLink &, TPreviewWindowStyle) { ++previews; };
     const QString invoiceId = u"10006-1262304000"_s;
-    auto editor = NewEditor(u"Invoice"_s, [&](TTransactionEditorForm &e) {
-        e.PopulateFromInvoiceId(invoiceId);
-        e.FixTransactionType();
-    });
-    editor->show();
+    auto editor = OpenInvoice(invoiceId);
     QApplication::setActiveWindow(editor.get());
     TOptionalDateEdit *ship = editor->TransactionFrame()->ShipDateEdit();
     ASSERT_FALSE(editor->Modified());
@@ -769,11 +761,7 @@ TEST_F(TransactionEditorTest, AnUnreadableTypedDateIsDroppedByClosingWithoutSavi
     const QString invoiceId = u"10006-1262304000"_s;
     const QString shipped = Load<TibqInvoice>(invoiceId)->Property(u"ShipDate"_s);
     const auto openEditor = [&] {
-        auto editor = NewEditor(u"Invoice"_s, [&](TTransactionEditorForm &e) {
-            e.PopulateFromInvoiceId(invoiceId);
-            e.FixTransactionType();
-        });
-        editor->show();
+        auto editor = OpenInvoice(invoiceId);
         QApplication::setActiveWindow(editor.get());
         TOptionalDateEdit *ship = editor->TransactionFrame()->ShipDateEdit();
         ship->setFocus(Qt::TabFocusReason);
@@ -820,11 +808,7 @@ TEST_F(TransactionEditorTest, AnOpenCellOfTheLinesIsTakenBeforePrint)
 {
     int previews = 0;
     PrintingSeams().Preview = [&](TReportLink &, TPreviewWindowStyle) { ++previews; };
-    auto editor = NewEditor(u"Invoice"_s, [](TTransactionEditorForm &e) {
-        e.PopulateFromInvoiceId(u"10006-1262304000"_s);
-        e.FixTransactionType();
-    });
-    editor->show();
+    auto editor = OpenInvoice(u"10006-1262304000"_s);
     QApplication::setActiveWindow(editor.get());
     TTransactionItemsFrame *items = editor->TransactionFrame()->TransactionItems();
     QTableView *grid = items->ItemGrid()->View();
@@ -1112,11 +1096,7 @@ TEST_F(TransactionEditorTest, ACustomerChangeShowsTheTaxThatIsKept)
                               u"$"_s + invoice->Property(u"Amount"_s)}};
     };
     const auto reopen = [this](const QString &id) {
-        auto editor = NewEditor(u"Invoice"_s, [&id](TTransactionEditorForm &e) {
-            e.PopulateFromInvoiceId(id);
-            e.FixTransactionType();
-        });
-        editor->show();
+        auto editor = OpenInvoice(id);
         QApplication::setActiveWindow(editor.get());
         EXPECT_TRUE(QTest::qWaitForWindowActive(editor.get()));
         return editor;
@@ -1325,11 +1305,7 @@ TEST_F(TransactionEditorTest, APaidInvoiceMovedToAnotherCustomerIsRefusedInWords
         return read.Cents(u"Balance"_s);
     };
     const qint64 smith = balance(qbdemo::CustomerSmith), jones = balance(qbdemo::CustomerJones);
-    auto editor = NewEditor(u"Invoice"_s, [](TTransactionEditorForm &e) {
-        e.PopulateFromInvoiceId(QString::fromLatin1(qbdemo::InvoicePaid));
-        e.FixTransactionType();
-    });
-    editor->show();
+    auto editor = OpenInvoice(QString::fromLatin1(qbdemo::InvoicePaid));
     PickCustomer(*editor->TransactionFrame(), qbdemo::CustomerJones, u"J"_s);
     QStringList shown;
     CrashReporter::Instance().SetPresenter([&](const CrashReport &report) { shown << report.message; });
