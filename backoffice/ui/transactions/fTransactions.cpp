@@ -17,6 +17,7 @@
 #include "uProgramTitle.h"
 #include "uQBReceivedPayments.h"
 #include "uReportOutput.h"
+#include "uScheduledTransaction.h"
 #include "uSettingKeys.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridExport.h"
@@ -221,10 +222,10 @@ private:
 // The search criteria's type of a saved row: 1 estimate, 2 work order, 3 invoice.
 int TypeOfRow(const TTransactionRow &row)
 {
-    static const char *const types[] = {"Estimate", "Work Order", "Invoice"};
-    for (int type = 0; type < 3; ++type)
-        if (row.TypeText == QLatin1StringView(types[type]))
-            return type + 1;
+    using T = TTransactionType;
+    for (const T type : {T::Estimate, T::WorkOrder, T::Invoice})
+        if (row.TypeText == TransactionTypeText(type))
+            return int(type) + 1;
     return 0;
 }
 
