@@ -649,6 +649,69 @@ TEST_F(QBStandInEngineTest, MoneyPaidStaysWithItsPayer)
     }
 }
 
+// Every add, modify and delete request is read against what it takes
+// before any of it is carried out: what QuickBooks works out itself, an
+// element it does not know, one given twice and an amount out of range are
+// refused in words and store nothing.
+TEST_F(QBStandInEngineTest, ARequestIsReadAgainstWhatItTakesBeforeAnythingIsStored)
+{
+    const auto mod = [](const char *kind, const char *id, const QString &elements) {
+        const QString k = QLatin1StringView(kind);
+        const QString idElement = k == u"Customer"_s ? u"ListID"_s : u"TxnID"_s;
+        return u"<%1ModRq><%1Mod><%2>%3</%2><EditSequence>1</EditSequence>%4</%1Mod></%1ModRq>"_s.arg(
+            k, idElement, QLatin1StringView(id), elements);
+    };
+    const struct {
+        const char *what;
+        QString request;
+        const char16_t *status;
+        const char16_t *named; // in the refusal
+    } cases[] = {
+        {"an invoiced sales order opened again", mod("SalesOrder", demo::SalesOrderInvoiced,
+                                                     u"<IsFullyInvoiced>false</IsFullyInvoiced>"_s), u"3000", u"IsFullyInvoiced"},
+        {"an invoice's total", mod("Invoice", demo::InvoiceUnpaid, u"<TotalAmount>1.00</TotalAmount>"_s), u"3000",
+         u"TotalAmount"},
+        {"a customer's balance", mod("Customer", demo::CustomerSmith, u"<Balance>0.00</Balance>"_s), u"3000", u"Balance"},
+        {"an opening balance of a known customer",
+         mod("Customer", demo::CustomerSmith, u"<OpenBalance>5.00</OpenBalance>"_s), u"3000", u"OpenBalance"},
+        {"a credit the stand-in does not apply",
+         u"<InvoiceAddRq><InvoiceAdd><CustomerRef><ListID>%1</ListID></CustomerRef><SetCredit><CreditTxnID>x"
+         "</CreditTxnID><AppliedAmount>5.00</AppliedAmount></SetCredit></InvoiceAdd></InvoiceAddRq>"_s.arg(
+             QLatin1StringView(demo::CustomerSmith)),
+         u"3000", u"SetCredit"},
+        {"a new payment of two customers",
+         u"<ReceivePaymentAddRq><ReceivePaymentAdd><CustomerRef><ListID>%1</ListID></CustomerRef><CustomerRef><ListID>"
+         "%2</ListID></CustomerRef><TotalAmount>1.00</TotalAmount></ReceivePaymentAdd></ReceivePaymentAddRq>"_s.arg(
+             QLatin1StringView(demo::CustomerSmith), QLatin1StringView(demo::CustomerJones)),
+         u"3000", u"CustomerRef"},
+        {"two changes in one request",
+         u"<InvoiceModRq><InvoiceMod><TxnID>%1</TxnID></InvoiceMod><InvoiceMod><TxnID>%1</TxnID></InvoiceMod>"
+         "</InvoiceModRq>"_s.arg(QLatin1StringView(demo::InvoiceUnpaid)),
+         u"3000", u"InvoiceMod"},
+        {"two transactions in one deletion",
+         u"<TxnDelRq><TxnDelType>Invoice</TxnDelType><TxnID>%1</TxnID><TxnID>%2</TxnID></TxnDelRq>"_s.arg(
+             QLatin1StringView(demo::InvoiceUnpaid), QLatin1StringView(demo::InvoicePaid)),
+         u"3000", u"TxnID"},
+        {"elements inside a value", mod("Invoice", demo::InvoiceUnpaid, u"<Memo><Amount>1.00</Amount></Memo>"_s),
+         u"3000", u"Memo"},
+        {"a credit limit out of range",
+         mod("Customer", demo::CustomerSmith, u"<CreditLimit>10000000000</CreditLimit>"_s), u"3040", u"CreditLimit"},
+        {"a line's percent with an exponent",
+         mod("Invoice", demo::InvoiceUnpaid,
+             u"<InvoiceLineMod><TxnLineID>-1</TxnLineID><RatePercent>1e2</RatePercent></InvoiceLineMod>"_s),
+         u"3040", u"RatePercent"},
+    };
+    const QString before = Contents();
+    for (const auto &c : cases) {
+        const auto rs = Send(c.request);
+        EXPECT_EQ(rs->Attribute(u"statusCode"_s), QString::fromUtf16(c.status)) << c.what << ": " << m_raw.toStdString();
+        EXPECT_TRUE(rs->Attribute(u"statusMessage"_s).contains(QString::fromUtf16(c.named))) << c.what << ": "
+                                                                                             << m_raw.toStdString();
+        EXPECT_EQ(Contents(), before) << c.what;
+    }
+    EXPECT_EQ(Balances(demo::CustomerSmith), u"0.00 0.00"_s);
+}
+
 // Amounts kept in a company file are read without wrapping: one beyond 64
 // bits is no number at all.
 TEST(QBAmounts, ADecimalBeyond64BitsIsNoNumber)
