@@ -2,6 +2,7 @@
 // balances as transactions come and go, the numbers it gives, and a company
 // file of the earlier format.
 
+#include "QBAmounts.h"
 #include "QBDemoCompany.h"
 #include "QBStandInFixture.h"
 #include "XmlTree.h"
@@ -430,7 +431,10 @@ TEST_F(QBStandInEngineTest, APaymentAppliesOnlyToItsCustomersInvoicesAndUpToThei
 // payment of 50.00 applied to the first, and Jill Jones an invoice of 40.00
 // besides her 150.00: a change that would move that money is refused and
 // stores nothing; a deleted invoice leaves its payment unapplied; a change
-// of a payment's applications replaces them, checked as an add is.
+// of a payment's applications replaces them, checked as an add is. A request
+// is read as QuickBooks reads it: an element given more often than it may
+// be, one the request does not take (what was paid, the balance) and an
+// amount beyond QuickBooks' range are refused before anything is worked out.
 TEST_F(QBStandInEngineTest, MoneyPaidStaysWithItsPayer)
 {
     struct TIds {
@@ -463,15 +467,22 @@ TEST_F(QBStandInEngineTest, MoneyPaidStaysWithItsPayer)
             ->FirstChild(kind + u"Ret"_s)
             ->ChildText(u"EditSequence"_s);
     };
-    const auto invoiceMod = [&](const TIds &ids, const char *customer) {
-        return u"<InvoiceModRq><InvoiceMod><TxnID>%1</TxnID><EditSequence>%2</EditSequence><CustomerRef><ListID>%3"
-               "</ListID></CustomerRef></InvoiceMod></InvoiceModRq>"_s.arg(ids.first, sequence(u"Invoice"_s, ids.first),
-                                                                       QLatin1StringView(customer));
+    const auto mod = [&](const QString &kind, const QString &id, const QString &elements) {
+        return u"<%1ModRq><%1Mod><TxnID>%2</TxnID><EditSequence>%3</EditSequence>%4</%1Mod></%1ModRq>"_s.arg(
+            kind, id, sequence(kind, id), elements);
     };
+    const auto customer = [](const char *id) {
+        return u"<CustomerRef><ListID>%1</ListID></CustomerRef>"_s.arg(QLatin1StringView(id));
+    };
+    const auto invoiceMod = [&](const TIds &ids, const char *id) { return mod(u"Invoice"_s, ids.first, customer(id)); };
     const auto paymentMod = [&](const TIds &ids, const QString &elements) {
-        return u"<ReceivePaymentModRq><ReceivePaymentMod><TxnID>%1</TxnID><EditSequence>%2</EditSequence>%3"
-               "</ReceivePaymentMod></ReceivePaymentModRq>"_s.arg(ids.payment, sequence(u"ReceivePayment"_s, ids.payment),
-                                                                 elements);
+        return mod(u"ReceivePayment"_s, ids.payment, elements);
+    };
+    // The first invoice's line given anew at this amount.
+    const auto firstLine = [&](const TIds &ids, const char *amount) {
+        return mod(u"Invoice"_s, ids.first,
+                   u"<InvoiceLineMod><TxnLineID>-1</TxnLineID><ItemRef><ListID>%1</ListID></ItemRef><Amount>%2</Amount>"
+                   "</InvoiceLineMod>"_s.arg(QLatin1StringView(demo::ItemInstallLabor), QLatin1StringView(amount)));
     };
     const auto applied = [](const char *element, const QString &invoice, const char *amount) {
         return u"<%1><TxnID>%2</TxnID><PaymentAmount>%3</PaymentAmount></%1>"_s.arg(QLatin1StringView(element), invoice,
@@ -550,6 +561,68 @@ TEST_F(QBStandInEngineTest, MoneyPaidStaysWithItsPayer)
         {"a new payment's total kept in cents",
          [](const TIds &) { return PaymentAdd(demo::CustomerNopay, u"12.345"_s, {}); }, "0",
          u"167.65 190.00 | 100.00 80.00 | first 50.00"_s, {}, "12.35"},
+        {"a paid invoice given two customers, its payer first",
+         [&](const TIds &ids) {
+             return mod(u"Invoice"_s, ids.first, customer(demo::CustomerNopay) + customer(demo::CustomerJones));
+         },
+         "3000", untouched},
+        {"an applied payment given two customers, its payer first",
+         [&](const TIds &ids) { return paymentMod(ids, customer(demo::CustomerNopay) + customer(demo::CustomerJones)); },
+         "3000", untouched},
+        {"the second customer named in another case",
+         [&](const TIds &ids) {
+             return mod(u"Invoice"_s, ids.first, customer(demo::CustomerNopay) + u"<customerref><ListID>%1</ListID>"
+                                                                                 "</customerref>"_s.arg(
+                                                                                     QLatin1StringView(demo::CustomerJones)));
+         },
+         "3000", untouched},
+        {"two customers inside one reference",
+         [&](const TIds &ids) {
+             return mod(u"Invoice"_s, ids.first, u"<CustomerRef><ListID>%1</ListID><ListID>%2</ListID></CustomerRef>"_s.arg(
+                                                     QLatin1StringView(demo::CustomerNopay),
+                                                     QLatin1StringView(demo::CustomerJones)));
+         },
+         "3000", untouched},
+        {"what was paid on an invoice set to nothing",
+         [&](const TIds &ids) { return mod(u"Invoice"_s, ids.first, u"<AppliedAmount>0.00</AppliedAmount>"_s); }, "3000",
+         untouched},
+        {"an unpaid invoice set as paid",
+         [&](const TIds &ids) { return mod(u"Invoice"_s, ids.second, u"<AppliedAmount>-80.00</AppliedAmount>"_s); },
+         "3000", untouched},
+        {"an unpaid invoice's balance raised",
+         [&](const TIds &ids) { return mod(u"Invoice"_s, ids.second, u"<AppliedAmount>500.00</AppliedAmount>"_s); },
+         "3000", untouched},
+        {"an invoice's balance and paid mark set",
+         [&](const TIds &ids) {
+             return mod(u"Invoice"_s, ids.second, u"<BalanceRemaining>0.00</BalanceRemaining><IsPaid>true</IsPaid>"_s);
+         },
+         "3000", untouched},
+        {"a new invoice that comes paid",
+         [](const TIds &) {
+             return u"<InvoiceAddRq><InvoiceAdd><CustomerRef><ListID>%1</ListID></CustomerRef><AppliedAmount>-40.00"
+                    "</AppliedAmount></InvoiceAdd></InvoiceAddRq>"_s.arg(QLatin1StringView(demo::CustomerJones));
+         },
+         "3000", untouched},
+        {"what was paid set beyond any sum",
+         [&](const TIds &ids) {
+             return mod(u"Invoice"_s, ids.second, u"<AppliedAmount>-92233720368547758</AppliedAmount>"_s);
+         },
+         "3000", untouched},
+        {"a line amount that would wrap",
+         [&](const TIds &ids) { return firstLine(ids, "-92233720368547759"); }, "3040", untouched},
+        {"a part-paid invoice cut below what was paid on it",
+         [&](const TIds &ids) { return firstLine(ids, "49.99"); }, "3170", untouched},
+        {"a part-paid invoice cut to what was paid on it", [&](const TIds &ids) { return firstLine(ids, "50.00"); }, "0",
+         u"80.00 190.00 | 0.00 80.00 | first 50.00"_s},
+        {"a payment's total given twice",
+         [&](const TIds &ids) { return paymentMod(ids, u"<TotalAmount>50.00</TotalAmount><TotalAmount>0.00</TotalAmount>"_s); },
+         "3000", untouched},
+        {"an application's amount given twice",
+         [&](const TIds &ids) {
+             return paymentMod(ids, u"<AppliedToTxnMod><TxnID>%1</TxnID><PaymentAmount>50.00</PaymentAmount>"
+                                    "<PaymentAmount>0.00</PaymentAmount></AppliedToTxnMod>"_s.arg(ids.second));
+         },
+         "3000", untouched},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -574,4 +647,90 @@ TEST_F(QBStandInEngineTest, MoneyPaidStaysWithItsPayer)
             EXPECT_EQ(rs->FirstChild(u"ReceivePaymentRet"_s)->ChildText(u"TotalAmount"_s).toStdString(), c.total);
         }
     }
+}
+
+// Every add, modify and delete request is read against what it takes
+// before any of it is carried out: what QuickBooks works out itself, an
+// element it does not know, one given twice and an amount out of range are
+// refused in words and store nothing.
+TEST_F(QBStandInEngineTest, ARequestIsReadAgainstWhatItTakesBeforeAnythingIsStored)
+{
+    const auto mod = [](const char *kind, const char *id, const QString &elements) {
+        const QString k = QLatin1StringView(kind);
+        const QString idElement = k == u"Customer"_s ? u"ListID"_s : u"TxnID"_s;
+        return u"<%1ModRq><%1Mod><%2>%3</%2><EditSequence>1</EditSequence>%4</%1Mod></%1ModRq>"_s.arg(
+            k, idElement, QLatin1StringView(id), elements);
+    };
+    const struct {
+        const char *what;
+        QString request;
+        const char16_t *status;
+        const char16_t *named; // in the refusal
+    } cases[] = {
+        {"an invoiced sales order opened again", mod("SalesOrder", demo::SalesOrderInvoiced,
+                                                     u"<IsFullyInvoiced>false</IsFullyInvoiced>"_s), u"3000", u"IsFullyInvoiced"},
+        {"an invoice's total", mod("Invoice", demo::InvoiceUnpaid, u"<TotalAmount>1.00</TotalAmount>"_s), u"3000",
+         u"TotalAmount"},
+        {"a customer's balance", mod("Customer", demo::CustomerSmith, u"<Balance>0.00</Balance>"_s), u"3000", u"Balance"},
+        {"an opening balance of a known customer",
+         mod("Customer", demo::CustomerSmith, u"<OpenBalance>5.00</OpenBalance>"_s), u"3000", u"OpenBalance"},
+        {"a credit the stand-in does not apply",
+         u"<InvoiceAddRq><InvoiceAdd><CustomerRef><ListID>%1</ListID></CustomerRef><SetCredit><CreditTxnID>x"
+         "</CreditTxnID><AppliedAmount>5.00</AppliedAmount></SetCredit></InvoiceAdd></InvoiceAddRq>"_s.arg(
+             QLatin1StringView(demo::CustomerSmith)),
+         u"3000", u"SetCredit"},
+        {"a new payment of two customers",
+         u"<ReceivePaymentAddRq><ReceivePaymentAdd><CustomerRef><ListID>%1</ListID></CustomerRef><CustomerRef><ListID>"
+         "%2</ListID></CustomerRef><TotalAmount>1.00</TotalAmount></ReceivePaymentAdd></ReceivePaymentAddRq>"_s.arg(
+             QLatin1StringView(demo::CustomerSmith), QLatin1StringView(demo::CustomerJones)),
+         u"3000", u"CustomerRef"},
+        {"two changes in one request",
+         u"<InvoiceModRq><InvoiceMod><TxnID>%1</TxnID></InvoiceMod><InvoiceMod><TxnID>%1</TxnID></InvoiceMod>"
+         "</InvoiceModRq>"_s.arg(QLatin1StringView(demo::InvoiceUnpaid)),
+         u"3000", u"InvoiceMod"},
+        {"two transactions in one deletion",
+         u"<TxnDelRq><TxnDelType>Invoice</TxnDelType><TxnID>%1</TxnID><TxnID>%2</TxnID></TxnDelRq>"_s.arg(
+             QLatin1StringView(demo::InvoiceUnpaid), QLatin1StringView(demo::InvoicePaid)),
+         u"3000", u"TxnID"},
+        {"elements inside a value", mod("Invoice", demo::InvoiceUnpaid, u"<Memo><Amount>1.00</Amount></Memo>"_s),
+         u"3000", u"Memo"},
+        {"a credit limit out of range",
+         mod("Customer", demo::CustomerSmith, u"<CreditLimit>10000000000</CreditLimit>"_s), u"3040", u"CreditLimit"},
+        {"a line's percent with an exponent",
+         mod("Invoice", demo::InvoiceUnpaid,
+             u"<InvoiceLineMod><TxnLineID>-1</TxnLineID><RatePercent>1e2</RatePercent></InvoiceLineMod>"_s),
+         u"3040", u"RatePercent"},
+    };
+    const QString before = Contents();
+    for (const auto &c : cases) {
+        const auto rs = Send(c.request);
+        EXPECT_EQ(rs->Attribute(u"statusCode"_s), QString::fromUtf16(c.status)) << c.what << ": " << m_raw.toStdString();
+        EXPECT_TRUE(rs->Attribute(u"statusMessage"_s).contains(QString::fromUtf16(c.named))) << c.what << ": "
+                                                                                             << m_raw.toStdString();
+        EXPECT_EQ(Contents(), before) << c.what;
+    }
+    EXPECT_EQ(Balances(demo::CustomerSmith), u"0.00 0.00"_s);
+}
+
+// Amounts kept in a company file are read without wrapping: one beyond 64
+// bits is no number at all.
+TEST(QBAmounts, ADecimalBeyond64BitsIsNoNumber)
+{
+    const struct {
+        const char16_t *text;
+        int decimals;
+        std::optional<qint64> value;
+    } cases[] = {
+        {u"92233720368547758.07", 2, std::numeric_limits<qint64>::max()},
+        {u"-92233720368547758.07", 2, -std::numeric_limits<qint64>::max()},
+        {u"92233720368547758.08", 2, std::nullopt},
+        {u"92233720368547758.075", 2, std::nullopt},
+        {u"-92233720368547759", 2, std::nullopt},
+        {u"99999999999999999999", 0, std::nullopt},
+        {u"0000000000000000000000001.5", 2, 150},
+        {u"1.005", 2, 101},
+        {u"1e6", 2, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ScaledDecimal(QString::fromUtf16(c.text), c.decimals), c.value) << QString::fromUtf16(c.text).toStdString();
 }

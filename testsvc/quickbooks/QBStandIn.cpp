@@ -2,6 +2,9 @@
 
 #include "AtomicFile.h"
 #include "Exception.h"
+#include "QBAmounts.h"
+#include "QBRequestReading.h"
+#include "QBStatus.h"
 #include "XmlTree.h"
 
 #include <QDateTime>
@@ -29,143 +32,26 @@ extern const char *QBDemoCompanySql;
 
 namespace {
 
-// qbXML statuses the stand-in answers with (QuickBooks' own numbers).
-constexpr int StatusNoMatch = 1;           // a query found nothing
-constexpr int StatusNotFound = 500;        // an id that the file does not hold
-constexpr int StatusNameInUse = 3100;      // a list name taken
-constexpr int StatusMissingElement = 3120; // a required element is empty
-constexpr int StatusInUse = 3175;          // open in a QuickBooks window
-constexpr int StatusAlreadyLinked = 3180;  // a sales order invoiced already
-constexpr int StatusEditSequence = 3200;   // edited since it was read
-constexpr int StatusNotAllowed = 3250;     // access to the data refused
-constexpr int StatusBadRequest = 3000;     // a request the stand-in does not know
-constexpr int StatusBadAmount = 3040;      // an amount, quantity or rate that cannot be taken
-constexpr int StatusInvalidValue = 3210;   // a value the transaction cannot hold (a negative payment)
-constexpr int StatusModifyRefused = 3170;  // a change QuickBooks does not make (a paid invoice's customer)
-
 using TRets = std::vector<std::unique_ptr<TXmlNode>>;
 
 // How long a request waits for another host (korv, the connector, "send")
 // to finish with the company file before it is refused.
 constexpr int CompanyFileLockWaitMs = 5000;
 
-struct EStatus {
-    int Code;
-    QString Message;
-};
-
-// ---- amounts: whole hundredths from decimal text ----
-
-// A decimal in whole units of its last kept decimal, halves away from zero.
-qint64 ScaledDecimal(const QString &text, int decimals)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return 0;
-    const bool negative = t.startsWith(u'-');
-    const QString digits = negative || t.startsWith(u'+') ? t.mid(1) : t;
-    const qsizetype dot = digits.indexOf(u'.');
-    const QString whole = dot < 0 ? digits : digits.left(dot);
-    QString fraction = dot < 0 ? QString() : digits.mid(dot + 1);
-    qint64 value = whole.toLongLong();
-    for (int i = 0; i < decimals; ++i)
-        value *= 10;
-    value += (fraction + QString(decimals, u'0')).left(decimals).toLongLong();
-    if (fraction.size() > decimals && fraction.at(decimals) >= u'5')
-        ++value;
-    return negative ? -value : value;
-}
-
-qint64 Hundredths(const QString &text)
-{
-    return ScaledDecimal(text, 2);
-}
-
 // QuickBooks keeps a line's quantity and rate to five decimals, and works
 // out its amount from them exactly, rounded once to cents.
 constexpr int FactorDecimals = 5;
 constexpr qint64 FactorUnitsPerCent = 100'000'000; // 10^5 * 10^5 / 10^2
 
-// The largest amount, quantity or rate taken, in hundredths: QuickBooks'
-// money fields hold up to 9,999,999,999.99, and so does every line, total
-// and quantity here, which keeps every sum far from overflowing.
-constexpr qint64 MaxHundredths = 999'999'999'999;
-
-// A value of a request as a message shows it: a long one is cut.
-QString Shown(const QString &text)
+// A line's quantity or rate to the five decimals QuickBooks keeps, in the
+// range of any amount.
+qint64 LineFactor(const TXmlNode &line, const QString &field)
 {
-    constexpr qsizetype MaxShown = 40;
-    return text.size() <= MaxShown ? text : text.left(MaxShown) + QStringLiteral("...");
-}
-
-// The word for a field's value in a refusal.
-QString ValueWord(const QString &field)
-{
-    return field == QStringLiteral("Quantity") ? QStringLiteral("quantity")
-           : field == QStringLiteral("Rate")   ? QStringLiteral("rate")
-                                               : QStringLiteral("amount");
-}
-
-// Hundredths from a plain decimal ("-12", "3.5", ".25", "+1.005") within
-// the range QuickBooks takes; raises StatusBadAmount for anything else
-// ("1e6", "1,000.00", "99999999999999999999.00").
-qint64 CheckedHundredths(const QString &field, const QString &text)
-{
-    const QString t = text.trimmed();
-    const bool negative = t.startsWith(u'-');
-    const QString number = negative || t.startsWith(u'+') ? t.mid(1) : t;
-    const qsizetype dot = number.indexOf(u'.');
-    const QString whole = dot < 0 ? number : number.left(dot);
-    const QString fraction = dot < 0 ? QString() : number.mid(dot + 1);
-    const auto digitsOnly = [](const QString &digits) {
-        return std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    };
-    if (whole.size() + fraction.size() == 0 || !digitsOnly(whole) || !digitsOnly(fraction))
-        throw EStatus{StatusBadAmount, QStringLiteral("There was an error when converting the %1 \"%2\" in the field "
-                                                      "\"%3\".").arg(ValueWord(field), Shown(text), field)};
-    qsizetype first = 0;
-    while (first < whole.size() && whole.at(first) == u'0')
-        ++first;
-    // Beyond ten whole digits it is out of range whatever the rest.
-    const bool tooLong = whole.size() - first > 10;
-    const qint64 value = tooLong ? MaxHundredths + 1 : Hundredths(number);
-    if (value > MaxHundredths)
-        throw EStatus{StatusBadAmount, QStringLiteral("The %1 \"%2\" in the field \"%3\" is out of range: QuickBooks "
-                                                      "takes up to 9,999,999,999.99.").arg(ValueWord(field), Shown(text), field)};
-    return negative ? -value : value;
-}
-
-// Refuses a request whose amounts, quantities or rates, at any depth, are
-// not plain decimals in range; an empty one counts as none given.
-void CheckDecimals(const TXmlNode &node)
-{
-    static const QStringList fields{QStringLiteral("Amount"),      QStringLiteral("Quantity"),
-                                    QStringLiteral("Rate"),        QStringLiteral("TotalAmount"),
-                                    QStringLiteral("PaymentAmount"), QStringLiteral("OpenBalance")};
-    for (int i = 0; i < node.ChildCount(); ++i) {
-        const TXmlNode *child = node.Child(i);
-        if (child->ChildCount() > 0)
-            CheckDecimals(*child);
-        else if (fields.contains(child->Name()) && !child->Text().trimmed().isEmpty())
-            CheckedHundredths(child->Name(), child->Text());
-    }
-}
-
-// A worked-out amount (a line's quantity times its rate, a total) that
-// QuickBooks would not hold is refused.
-qint64 CheckedResult(const QString &field, __int128 hundredths)
-{
-    if (hundredths > MaxHundredths || hundredths < -MaxHundredths)
-        throw EStatus{StatusBadAmount, QStringLiteral("The worked-out %1 of the field \"%2\" is out of range: "
-                                                      "QuickBooks takes up to 9,999,999,999.99.").arg(ValueWord(field), field)};
-    return qint64(hundredths);
-}
-
-QString Decimal(qint64 hundredths)
-{
-    const QString sign = hundredths < 0 ? QStringLiteral("-") : QString();
-    const qint64 a = hundredths < 0 ? -hundredths : hundredths;
-    return QStringLiteral("%1%2.%3").arg(sign).arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0'));
+    const QString text = line.ChildText(field);
+    if (text.trimmed().isEmpty())
+        return 0;
+    CheckedHundredths(field, text);
+    return ScaledDecimal(text, FactorDecimals).value_or(0);
 }
 
 // A decimal below zero by its text: "-0.001" is negative although it
@@ -342,20 +228,33 @@ private:
         const TXmlNode *body = self->Body(context, argv[1]);
         if (!body)
             return;
-        qint64 open = 0;
-        if (kind == QStringLiteral("Invoice")) {
-            open = Hundredths(body->ChildText(QStringLiteral("BalanceRemaining")));
-        } else if (kind == QStringLiteral("ReceivePayment")) {
-            open = -Hundredths(body->ChildText(QStringLiteral("TotalAmount")));
-            for (int i = 0; i < body->ChildCount(); ++i)
-                if (body->Child(i)->Name() == QStringLiteral("AppliedToTxnRet"))
-                    open += Hundredths(body->Child(i)->ChildText(QStringLiteral("Amount")));
-        }
-        sqlite3_result_int64(context, open);
+        Result(context, [&] {
+            qint64 open = 0;
+            if (kind == QStringLiteral("Invoice")) {
+                open = Hundredths(body->ChildText(QStringLiteral("BalanceRemaining")));
+            } else if (kind == QStringLiteral("ReceivePayment")) {
+                open = -Hundredths(body->ChildText(QStringLiteral("TotalAmount")));
+                for (int i = 0; i < body->ChildCount(); ++i)
+                    if (body->Child(i)->Name() == QStringLiteral("AppliedToTxnRet"))
+                        open += Hundredths(body->Child(i)->ChildText(QStringLiteral("Amount")));
+            }
+            return open;
+        });
     }
     static void Cents(sqlite3_context *context, int, sqlite3_value **argv)
     {
-        sqlite3_result_int64(context, Hundredths(Arg(argv[0])));
+        Result(context, [&] { return Hundredths(Arg(argv[0])); });
+    }
+    // An amount the file cannot hold fails the statement; no exception
+    // passes through SQLite.
+    template <typename F>
+    static void Result(sqlite3_context *context, F amount)
+    {
+        try {
+            sqlite3_result_int64(context, amount());
+        } catch (const Exception &e) {
+            sqlite3_result_error(context, e.Message().toUtf8().constData(), -1);
+        }
     }
 
     QString m_text;
@@ -1003,8 +902,6 @@ qint64 CustomerAddMod(TXmlNode &body, const TXmlNode &stored, bool add)
         body.AddChild(QStringLiteral("TotalBalance"), Decimal(opening));
         return opening;
     }
-    if (body.FirstChild(QStringLiteral("OpenBalance")) || body.FirstChild(QStringLiteral("OpenBalanceDate")))
-        throw EStatus{StatusBadRequest, QStringLiteral("An opening balance can only be given to a new customer.")};
     TXmlNode *card = body.FirstChild(QStringLiteral("CreditCardInfo"));
     const TXmlNode *old = stored.FirstChild(QStringLiteral("CreditCardInfo"));
     if (card && old) {
@@ -1020,7 +917,6 @@ QString TEngine::ListAddMod(const TXmlNode &rq, const QString &kind, bool add)
     const TXmlNode *data = rq.FirstChild(kind + (add ? QStringLiteral("Add") : QStringLiteral("Mod")));
     if (!data)
         return Response(rq, {}, StatusBadRequest, QStringLiteral("The request has no %1 element.").arg(kind));
-    CheckDecimals(*data);
     auto body = data->Clone();
     ResolveRefs(*body);
     const QString listId = add ? m_db.NextId(QStringLiteral("list")) : body->ChildText(QStringLiteral("ListID")).trimmed();
@@ -1227,8 +1123,8 @@ void TEngine::ComputeTotals(TXmlNode &body, const QString &kind)
             line->RemoveChildren(QStringLiteral("Amount"));
             const qint64 amount = CheckedResult(
                 QStringLiteral("Amount"),
-                MulRound(ScaledDecimal(line->ChildText(QStringLiteral("Quantity")), FactorDecimals),
-                         ScaledDecimal(line->ChildText(QStringLiteral("Rate")), FactorDecimals), FactorUnitsPerCent));
+                MulRound(LineFactor(*line, QStringLiteral("Quantity")), LineFactor(*line, QStringLiteral("Rate")),
+                         FactorUnitsPerCent));
             line->AddChild(QStringLiteral("Amount"), Decimal(amount));
         }
         const qint64 amount = Hundredths(line->ChildText(QStringLiteral("Amount")));
@@ -1273,7 +1169,6 @@ QString TEngine::TxnAddMod(const TXmlNode &rq, const QString &kind, bool add)
     const TXmlNode *data = rq.FirstChild(kind + (add ? QStringLiteral("Add") : QStringLiteral("Mod")));
     if (!data)
         return Response(rq, {}, StatusBadRequest, QStringLiteral("The request has no %1 element.").arg(kind));
-    CheckDecimals(*data);
     auto request = data->Clone();
     QStringList clearedRefs;
     ResolveRefs(*request, &clearedRefs);
@@ -1410,6 +1305,15 @@ QString TEngine::TxnAddMod(const TXmlNode &rq, const QString &kind, bool add)
         throw EStatus{StatusInvalidValue, QStringLiteral("The \"TotalAmount\" field has an invalid value \"%1\": "
                                                          "an invoice's total cannot be below zero.")
                                               .arg(stored->ChildText(QStringLiteral("TotalAmount")))};
+    // What was paid on an invoice stays paid on it: a change may not take
+    // its total below that.
+    if (kind == QStringLiteral("Invoice") && Hundredths(stored->ChildText(QStringLiteral("BalanceRemaining"))) < 0)
+        throw EStatus{StatusModifyRefused,
+                      QStringLiteral("Invoice \"%1\" cannot come to %2: payments of %3 are applied to it. Take "
+                                     "them off it first.")
+                          .arg(stored->ChildText(QStringLiteral("RefNumber")),
+                               stored->ChildText(QStringLiteral("TotalAmount")),
+                               Decimal(-Hundredths(stored->ChildText(QStringLiteral("AppliedAmount")))))};
     if (!stored->FirstChild(QStringLiteral("TxnDate")))
         stored->AddChild(QStringLiteral("TxnDate"), QDate::currentDate().toString(Qt::ISODate));
     if (add && stored->ChildText(QStringLiteral("RefNumber")).trimmed().isEmpty() &&
@@ -1753,6 +1657,7 @@ QString TEngine::Answer(const TXmlNode &rq)
 {
     const QString name = rq.Name();
     try {
+        ReadRequest(rq);
         if (name.compare(QStringLiteral("CompanyQueryRq"), Qt::CaseInsensitive) == 0)
             return CompanyQuery(rq);
         if (name.compare(QStringLiteral("HostQueryRq"), Qt::CaseInsensitive) == 0)
