@@ -85,8 +85,8 @@ QString TransferFailureSentence(const TTransferPeer &peer, int curlCode, const Q
     }
     switch (code) {
     case CURLE_COULDNT_CONNECT:
-        return QStringLiteral("%1 could not be reached: nothing answers there. Check that the service runs and that "
-                              "its address is right, then try again.")
+        return QStringLiteral("%1 could not be reached: nothing answers there. Check that it runs and that its "
+                              "address is right, then try again.")
             .arg(named);
     case CURLE_COULDNT_RESOLVE_HOST:
         return QStringLiteral("%1 could not be reached: no computer of that name is known. Check the address and "

@@ -236,7 +236,7 @@ TEST(HTTPClientTest, TransportFailuresAreSaidAsSentences)
     const int unused = ScriptedHTTPServer::UnusedPort();
     EXPECT_EQ(ErrorOf([&] { client.Post(QStringLiteral("http://127.0.0.1:%1/bin").arg(unused), "x", {}); }),
               QStringLiteral("The chat service at 127.0.0.1:%1 could not be reached: nothing answers there. Check "
-                             "that the service runs and that its address is right, then try again.")
+                             "that it runs and that its address is right, then try again.")
                   .arg(unused));
 
     // A listener that never accepts: the connection is made, the answer never comes.

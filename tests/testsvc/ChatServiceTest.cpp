@@ -212,7 +212,7 @@ TEST_F(ChatServiceFixture, AUserIdLogsInOnceAndOnlyTheServicesTechnicianIsOne)
         SCOPED_TRACE(c.userId.toStdString());
         EXPECT_TRUE(refusal(c.userId, c.userType).contains(c.sentence)) << refusal(c.userId, c.userType).toStdString();
     }
-    EXPECT_TRUE(refusal(u"Alice"_s, {}).contains(u"after 12 seconds"_s)) << "when a session cut off ends";
+    EXPECT_TRUE(refusal(u"Alice"_s, {}).contains(u"after 7 seconds"_s)) << "when a session cut off ends";
     EXPECT_EQ(service->LoggedUserIds(), QStringList{u"Alice"_s});
 
     // A client that claims to be a technician is listed as a user.

@@ -142,7 +142,7 @@ void TChatService::WatchIdleSessions()
 std::chrono::milliseconds TChatService::WatchInterval() const
 {
     using namespace std::chrono;
-    return std::clamp(std::max(m_limits.IdleLogout, milliseconds(1)) / 5, milliseconds(10), milliseconds(5000));
+    return std::clamp(std::max(m_limits.IdleLogout, milliseconds(1)) / 6, milliseconds(10), milliseconds(5000));
 }
 
 void TChatService::LogOutSessionsIdleSince(std::chrono::steady_clock::time_point time)

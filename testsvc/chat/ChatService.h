@@ -75,10 +75,10 @@ struct TChatServiceLimits {
     // their texts; the oldest make way.
     qsizetype MaxReceivedMessages = 1000;
     qsizetype MaxReceivedCharacters = qsizetype(8) * 1024 * 1024;
-    // A session that has not polled for this long is logged out: five of
+    // A session that has not polled for this long is logged out: three of
     // the 2 s polling periods of a client, so that a user whose client died
-    // gets back in soon, while a live one misses no poll for that long.
-    std::chrono::milliseconds IdleLogout = std::chrono::seconds(10);
+    // gets back in by the time it has started again.
+    std::chrono::milliseconds IdleLogout = std::chrono::seconds(6);
 };
 
 class TChatService : public TChatService_Refusing {
