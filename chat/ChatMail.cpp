@@ -1,7 +1,10 @@
 #include "ChatMail.h"
 
+#include "TransferFailure.h"
+
 #include <QDateTime>
 #include <QLocale>
+#include <QUrl>
 #include <QUuid>
 
 #include <curl/curl.h>
@@ -120,9 +123,12 @@ void SendChatMail(const TChatMail &mail)
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
     const CURLcode code = curl_easy_perform(h);
-    if (code != CURLE_OK)
-        throw EChatMailError(QStringLiteral("The mail could not be sent through %1: %2")
-                                 .arg(server, QString::fromUtf8(error[0] ? error : curl_easy_strerror(code))));
+    if (code != CURLE_OK) {
+        const TTransferPeer peer{QStringLiteral("the mail server"),
+                                 TTransferPeer::AddressOf(QUrl(QString::fromUtf8(url)))};
+        throw EChatMailError(QStringLiteral("Your question could not be sent. ")
+                             + TransferFailureSentence(peer, code, QString::fromUtf8(error), HadConnection(h)));
+    }
 }
 
 } // namespace korv::chat

@@ -12,6 +12,7 @@ TChatSession::TChatSession(IROEventSink &handler, QObject *parent)
 {
     ChatLibrary_Intf_Initialize();
     m_message.SetUseCompression(false);
+    m_channel.Client().SetServiceName(QStringLiteral("the chat service"));
     m_channel.Client().SetConnectTimeoutSeconds(ChatConnectTimeout);
     m_channel.Client().SetStallTimeoutSeconds(ChatStallTimeout);
     m_channel.Client().SetCallTimeoutSeconds(ChatCallTimeout);

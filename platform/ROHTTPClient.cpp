@@ -3,10 +3,12 @@
 #include "AtomicFile.h"
 #include "BlockingCall.h"
 #include "TransferDeadline.h"
+#include "TransferFailure.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QIODevice>
+#include <QUrl>
 
 #include <curl/curl.h>
 
@@ -84,9 +86,9 @@ int PostProgress(void *, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return BlockingCall::Abandoned() ? 1 : 0;
 }
 
-const QString DuplicateLengthDetail = QStringLiteral("the answer has more than one Content-Length header");
+const QString DuplicateLengthDetail = QStringLiteral("it has more than one Content-Length header");
 const QString HeadersTooLargeDetail =
-    QStringLiteral("the answer's header and trailer lines take more than %1 bytes").arg(MaxHeaderBytes);
+    QStringLiteral("its header and trailer lines take more than %1 bytes").arg(MaxHeaderBytes);
 
 } // namespace
 
@@ -141,21 +143,23 @@ TROHTTPClient::Reply TROHTTPClient::Post(const QString &url, const QByteArray &b
     const CURLcode rc = curl_easy_perform(curl);
     curl_slist_free_all(list);
     if (rc != CURLE_OK) {
-        QString detail;
+        const TTransferPeer peer{m_serviceName, TTransferPeer::AddressOf(QUrl(url))};
+        QString sentence;
         if (headerCheck.duplicateLength)
-            detail = DuplicateLengthDetail;
+            sentence = UnusableAnswerSentence(peer, DuplicateLengthDetail);
         else if (headerCheck.tooLarge)
-            detail = HeadersTooLargeDetail;
+            sentence = UnusableAnswerSentence(peer, HeadersTooLargeDetail);
         else if (state.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
-            detail = QStringLiteral("the answer is larger than the limit of %1 bytes").arg(m_maxReplySize);
+            sentence = UnusableAnswerSentence(peer, QStringLiteral("it is larger than the limit of %1 bytes")
+                                                        .arg(m_maxReplySize));
         // The stall limit times out too; only the call time-out takes this long.
         else if (rc == CURLE_OPERATION_TIMEDOUT && DeadlineReached(clock, m_callTimeout))
-            detail = QStringLiteral("no whole answer within %1 seconds").arg(m_callTimeout);
+            sentence = NoAnswerInTimeSentence(peer, m_callTimeout);
         else
-            detail = m_handle->error[0] ? QString::fromUtf8(m_handle->error) : QString::fromUtf8(curl_easy_strerror(rc));
+            sentence = TransferFailureSentence(peer, rc, QString::fromUtf8(m_handle->error), HadConnection(curl));
         // A failed transfer may leave a half-used connection behind.
         m_handle.reset();
-        throw EROTransportError(QStringLiteral("HTTP request to %1 failed: %2").arg(url, detail));
+        throw EROTransportError(sentence);
     }
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.Status);
     const char *contentType = nullptr;
@@ -324,14 +328,15 @@ TROHTTPClient::DownloadReply TROHTTPClient::Download(const QString &url, QIODevi
 
     const CURLcode rc = curl_easy_perform(curl);
     if (rc != CURLE_OK) {
+        const TTransferPeer peer{m_serviceName, TTransferPeer::AddressOf(QUrl(url))};
         QString detail;
         const bool tooLarge = state.tooLarge || rc == CURLE_FILESIZE_EXCEEDED;
         if (m_aborted)
             detail = QStringLiteral("the transfer was broken off");
         else if (headerCheck.duplicateLength)
-            detail = DuplicateLengthDetail;
+            detail = QStringLiteral("the answer has more than one Content-Length header");
         else if (headerCheck.tooLarge)
-            detail = HeadersTooLargeDetail;
+            detail = QStringLiteral("the answer's header and trailer lines take more than %1 bytes").arg(MaxHeaderBytes);
         else if (state.tooSlow)
             detail = QStringLiteral("less than %1 bytes a second arrived over the last %2 seconds")
                          .arg(limits.LowSpeedBytesPerSecond)
@@ -340,13 +345,15 @@ TROHTTPClient::DownloadReply TROHTTPClient::Download(const QString &url, QIODevi
             detail = QStringLiteral("the file is larger than the limit of %1 bytes").arg(limits.MaxBytes);
         // The stall limit times out too; only the deadline takes this long.
         else if (rc == CURLE_OPERATION_TIMEDOUT && DeadlineReached(clock, limits.DeadlineSeconds))
-            detail = QStringLiteral("not complete within %1 seconds").arg(limits.DeadlineSeconds);
+            detail = QStringLiteral("it was not complete within %1 seconds").arg(limits.DeadlineSeconds);
         else if (state.writeFailed)
             detail = QStringLiteral("the file could not be written (%1)").arg(target.errorString());
-        else
-            detail = m_handle->error[0] ? QString::fromUtf8(m_handle->error) : QString::fromUtf8(curl_easy_strerror(rc));
+        const QString message =
+            detail.isEmpty()
+                ? QStringLiteral("The download of %1 failed. %2")
+                      .arg(url, TransferFailureSentence(peer, rc, QString::fromUtf8(m_handle->error), HadConnection(curl)))
+                : QStringLiteral("The download of %1 failed: %2.").arg(url, detail);
         m_handle.reset();
-        const QString message = QStringLiteral("Download of %1 failed: %2").arg(url, detail);
         if (tooLarge && !m_aborted)
             throw ERODownloadTooLarge(message);
         throw EROTransportError(message);

@@ -35,6 +35,10 @@ public:
     TROHTTPClient(const TROHTTPClient &) = delete;
     TROHTTPClient &operator=(const TROHTTPClient &) = delete;
 
+    // How failures name the peer in their sentences ("the chat service");
+    // "the server" when none is set.
+    const QString &ServiceName() const { return m_serviceName; }
+    void SetServiceName(const QString &name) { m_serviceName = name; }
     QByteArray UserAgent() const { return m_userAgent; }
     void SetUserAgent(const QByteArray &userAgent) { m_userAgent = userAgent; }
     int ConnectTimeoutSeconds() const { return m_connectTimeout; }
@@ -55,9 +59,10 @@ public:
     const QString &TrustedCertificateFile() const { return m_trustedCertificates; }
     void SetTrustedCertificateFile(const QString &fileName) { m_trustedCertificates = fileName; }
 
-    // Raises EROTransportError with what went wrong and where (an answer too
-    // large or too slow, or one with two lengths, included); any HTTP status
-    // is a reply, not an error.
+    // Raises EROTransportError with a sentence for the user that names the
+    // service and its address and says what went wrong (an answer too large
+    // or too slow, or one with two lengths, included); any HTTP status is a
+    // reply, not an error.
     Reply Post(const QString &url, const QByteArray &body,
                const QList<QPair<QByteArray, QByteArray>> &headers);
 
@@ -115,6 +120,7 @@ private:
     void SetCommonOptions(const QByteArray &address, curl_slist *headers);
 
     std::unique_ptr<Handle> m_handle;
+    QString m_serviceName;
     QByteArray m_userAgent;
     QString m_trustedCertificates;
     QByteArray m_trustedCertificatesPath;

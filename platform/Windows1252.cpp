@@ -26,6 +26,19 @@ char EncodeChar(char16_t c)
 
 } // namespace
 
+std::optional<char32_t> FirstOutsideWindows1252(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c != u'?' && EncodeChar(c) == '?') {
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                return QChar::surrogateToUcs4(c, text[i + 1].unicode());
+            return c;
+        }
+    }
+    return std::nullopt;
+}
+
 QByteArray ToWindows1252(const QString &text)
 {
     QByteArray result;

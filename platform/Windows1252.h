@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
+
+#include <optional>
 
 namespace korv {
 
@@ -12,5 +15,8 @@ namespace korv {
 QByteArray ToWindows1252(const QString &text);
 QString FromWindows1252(const QByteArray &bytes);
 QString FromWindows1252(const char *data, qsizetype size);
+// The first character of the text that Windows-1252 cannot carry (that
+// would reach the other end as '?').
+std::optional<char32_t> FirstOutsideWindows1252(QStringView text);
 
 } // namespace korv

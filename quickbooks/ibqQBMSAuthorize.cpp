@@ -66,6 +66,7 @@ void TibqQBMSAuthorize::AuthorizeAndCapture()
                                                "gateway address %1 is refused.")
                                     .arg(url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
     TROHTTPClient client;
+    client.SetServiceName(QStringLiteral("the merchant service"));
     client.SetConnectTimeoutSeconds(30);
     client.SetStallTimeoutSeconds(90);
     // A charge's answer is a few hundred bytes and comes at once.
@@ -76,8 +77,7 @@ void TibqQBMSAuthorize::AuthorizeAndCapture()
         reply = client.Post(url.toString(), BuildRequest(QUuid::createUuid().toString(QUuid::WithoutBraces)).toUtf8(),
                             {{"Content-Type", "application/x-qbmsxml"}});
     } catch (const EROTransportError &e) {
-        throw EibqQBMSAuthorize(ibq::ErrNoQuickBooks,
-                                QStringLiteral("The merchant service could not be reached: %1").arg(e.Message()));
+        throw EibqQBMSAuthorize(ibq::ErrNoQuickBooks, e.Message());
     }
     if (reply.Status != 200)
         throw EibqQBMSAuthorize(ibq::ErrNoQuickBooks,

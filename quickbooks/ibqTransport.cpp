@@ -170,6 +170,7 @@ QString SendRemote(const TibqConnectionString &connection, const QString &versio
         throw EIBizQB(ibq::ErrBadConnection, QStringLiteral("The remote connector address \"%1\" is not host:port.")
                                                  .arg(address));
     const auto client = std::make_shared<TROHTTPClient>();
+    client->SetServiceName(QStringLiteral("the remote connector"));
     const int timeout = connection.Value(QStringLiteral("Timeout")).toInt();
     if (timeout > 0) {
         client->SetConnectTimeoutSeconds(timeout);
@@ -192,7 +193,7 @@ QString SendRemote(const TibqConnectionString &connection, const QString &versio
                                 {{"Content-Type", "text/plain; charset=utf-8"}, {"Authorization", "Basic " + credentials}});
         });
     } catch (const EROTransportError &e) {
-        throw EIBizQB(ibq::ErrNoQuickBooks, QStringLiteral("The remote connector could not be reached: %1").arg(e.Message()));
+        throw EIBizQB(ibq::ErrNoQuickBooks, e.Message());
     }
     if (reply.Status == 401)
         throw EIBizQB(ibq::ErrLoginRefused, QStringLiteral("The remote connector refused the user name or password."));

@@ -5,6 +5,7 @@
 #include "HeapSettings.h"
 #include "SingleInstance.h"
 #include "StartupFigures.h"
+#include "StopSignals.h"
 #include "fClientForm.h"
 #include "widgets/CrashDialog.h"
 #include "widgets/GuardedApplication.h"
@@ -31,6 +32,14 @@ int main(int argc, char *argv[])
     korv::InstallCrashDialog();
 
     korv::chat::TClientForm form;
+    // Ended from outside (a terminal's Ctrl+C, kill, a logout of the
+    // desktop), the chat logs out as when its window closes: the service
+    // would otherwise hold the nickname until it missed the polls.
+    korv::chat::TStopSignals stopSignals;
+    QObject::connect(&stopSignals, &korv::chat::TStopSignals::Received, &form, [&form] {
+        form.close();
+        QCoreApplication::quit();
+    });
     // For the start-up timing tool: note when the window is up, then leave
     // at once, before its first activation connects to the chat server.
     if (qEnvironmentVariableIsSet("KORV_EXIT_WHEN_SHOWN")) {

@@ -147,6 +147,7 @@ TTranslationClient::TTranslationClient(const QString &contentHost)
 {
     uBabelfishService_Intf_Initialize();
     m_transport->Channel.SetTargetURL(m_endpoint);
+    m_transport->Channel.Client().SetServiceName(QStringLiteral("the translation service"));
     m_transport->Message.SetSerializationOptions(xsoSendUntyped);
 }
 

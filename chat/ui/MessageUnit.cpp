@@ -5,6 +5,7 @@
 #include "RemoteControl.h"
 #include "SFRichEdit.h"
 #include "fClientForm.h"
+#include "VisibleText.h"
 #include "widgets/MessageBox.h"
 #include "widgets/TaskDialog.h"
 
@@ -19,14 +20,18 @@ namespace korv::chat {
 
 QString OneLineName(const QString &name)
 {
-    QString shown = name;
-    for (QChar &c : shown) {
-        const QChar::Category category = c.category();
-        if (category == QChar::Other_Control || category == QChar::Separator_Line
-            || category == QChar::Separator_Paragraph)
-            c = QChar::ReplacementCharacter;
+    QString shown;
+    shown.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char32_t c = CharacterAt(name, i);
+        if (DrawsNothing(c))
+            shown += QChar::ReplacementCharacter;
+        else
+            shown += QString::fromUcs4(&c, 1);
+        if (c > 0xFFFF)
+            ++i;
     }
-    return shown;
+    return FoldedWhiteSpace(shown);
 }
 
 QString ShownName(const QString &fullName)

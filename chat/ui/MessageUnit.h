@@ -22,8 +22,9 @@ inline constexpr int MaxConversationCharacters = 2 * 1024 * 1024;
 // caption); a longer one is cut, with an ellipsis.
 inline constexpr qsizetype MaxShownNameLength = 64;
 
-// A peer's name with each control character or line break shown as U+FFFD:
-// a name can neither break a line nor start one of its own.
+// A peer's name as the chat service keeps it (white space folded), with each
+// character that draws nothing shown as U+FFFD: a name can neither break a
+// line nor start one of its own, nor hide a part of itself.
 QString OneLineName(const QString &name);
 // The name as shown: on one line, cut past MaxShownNameLength.
 QString ShownName(const QString &name);

@@ -92,6 +92,8 @@ QListWidget *NewListView(const QString &name, QWidget *parent)
     list->setObjectName(name);
     list->setIconSize(QSize(32, 32));
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A name too wide scrolls; cut, it could read as another's.
+    list->setTextElideMode(Qt::ElideNone);
     return list;
 }
 
@@ -132,6 +134,9 @@ TClientForm::TClientForm(QWidget *parent) : QMainWindow(parent), m_session(std::
     MainPageControl->setTabsClosable(true);
     MainPageControl->setMovable(false);
     MainPageControl->setDocumentMode(true);
+    // Tabs keep their whole names and scroll when they do not fit.
+    MainPageControl->setElideMode(Qt::ElideNone);
+    MainPageControl->setUsesScrollButtons(true);
 
     TechsTabSheet = new QWidget;
     TechsTabSheet->setObjectName(QStringLiteral("TechsTabSheet"));

@@ -216,9 +216,11 @@ void TCategoryTree::mousePressEvent(QMouseEvent *event)
     // Only a click on a label or an icon opens its node, so a press beside
     // one (or below the last) moves or clears no highlight either: the page
     // shows the highlighted node. The expand buttons left of a row still work.
+    // Every button highlights as the left one does, so every button's
+    // release opens what it highlighted.
     const QTreeWidgetItem *row = itemAt(QPoint(0, point.y()));
     const bool onExpandButton = row && point.x() < visualItemRect(row).left();
-    if (event->button() == Qt::LeftButton && !onExpandButton && !HitsLabelOrIcon(point)) {
+    if (!onExpandButton && !HitsLabelOrIcon(point)) {
         m_pressOnLabel = false;
         m_pressSelected = false;
         m_pressIgnored = true;
@@ -228,15 +230,15 @@ void TCategoryTree::mousePressEvent(QMouseEvent *event)
     m_pressIgnored = false;
     const QTreeWidgetItem *before = SelectedItem();
     QTreeWidget::mousePressEvent(event);
-    m_pressOnLabel = event->button() == Qt::LeftButton && HitsLabelOrIcon(point) && SelectedItem();
+    m_pressOnLabel = HitsLabelOrIcon(point) && SelectedItem();
     m_pressSelected = m_pressOnLabel && SelectedItem() != before;
 }
 
 void TCategoryTree::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_pressIgnored && (event->buttons() & Qt::LeftButton))
+    if (m_pressIgnored && event->buttons() != Qt::NoButton)
         return;
-    if (m_pressOnLabel && (event->buttons() & Qt::LeftButton)
+    if (m_pressOnLabel && event->buttons() == Qt::LeftButton
         && (event->position().toPoint() - m_pressPoint).manhattanLength() >= QApplication::startDragDistance()) {
         m_pressOnLabel = false;
         m_dragged = true;
@@ -262,8 +264,9 @@ void TCategoryTree::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     QTreeWidget::mouseReleaseEvent(event);
-    const bool open = event->button() == Qt::LeftButton && !m_dragged && HitsLabelOrIcon(event->position().toPoint())
-                      && SelectedItem();
+    // A press on a label that moved the highlight opens it wherever the
+    // button comes up: highlight and page never part.
+    const bool open = !m_dragged && (m_pressOnLabel || HitsLabelOrIcon(event->position().toPoint())) && SelectedItem();
     m_pressOnLabel = false;
     m_pressSelected = false;
     m_dragged = false;

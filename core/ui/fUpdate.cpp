@@ -130,6 +130,7 @@ TUpdatesForm::TUpdatesForm(QWidget *parent) : QDialog(parent), m_ui(std::make_un
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(569, 400);
     m_downloader.SetUserAgent("Mozilla/3.0 (compatible; Indy Library)");
+    m_downloader.SetServiceName(QStringLiteral("the update server"));
 
     m_nextAction = new QAction(QStringLiteral("Next"), this);
     m_nextAction->setObjectName(QStringLiteral("NextAction"));

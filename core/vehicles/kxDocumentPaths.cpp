@@ -195,6 +195,7 @@ bool TkxDocumentPaths::Download(TKind kind, const QString &fileName, const QStri
         limits.MaxBytes = free;
 
     TROHTTPClient client;
+    client.SetServiceName(QStringLiteral("the document server"));
     client.SetUserAgent(UserAgent);
     std::unique_ptr<IkxDownloadProgress> progress;
     qint64 size = 0;

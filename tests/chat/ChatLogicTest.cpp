@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using namespace korv;
 using namespace korv::chat;
 using namespace Qt::Literals::StringLiterals;
@@ -219,6 +221,46 @@ TEST(SingleInstanceTest, ASecondStartOfTheProgramEndsAtOnce)
     EXPECT_EQ(first.state(), QProcess::Running);
     first.kill();
     first.waitForFinished(3000);
+}
+
+// parlochat ended by a signal logs out as when its window closes, so that
+// it gets in again at once; one killed outright is logged out by the
+// service once it has missed its polls, and gets in again then.
+TEST(StopSignalsTest, ParlochatEndedBySignalLogsOutAndGetsInAgain)
+{
+    testsvc::TChatServiceLimits limits;
+    limits.IdleLogout = std::chrono::seconds(2);
+    test::ChatServiceHost host(limits);
+    test::ClearChatUserSettings();
+    TChatSettings::SetUserID(u"Pat"_s);
+    const auto start = [&](QProcess &program) {
+        program.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        program.start(QStringLiteral(PARLOCHAT_PROGRAM), {});
+        return program.waitForStarted(5000)
+               && test::WaitFor([&] { return host.Service().LoggedUserIds() == QStringList{u"Pat"_s}; }, 30000);
+    };
+    int logouts = 0;
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(number);
+        QProcess program;
+        ASSERT_TRUE(start(program)) << program.readAllStandardError().toStdString();
+        ::kill(pid_t(program.processId()), number);
+        ASSERT_TRUE(program.waitForFinished(20000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_EQ(host.Service().LogoutCount(), ++logouts) << "by the program, not for missed polls";
+        EXPECT_TRUE(host.Service().LoggedUserIds().isEmpty());
+    }
+    QProcess killed;
+    ASSERT_TRUE(start(killed));
+    killed.kill();
+    killed.waitForFinished(5000);
+    EXPECT_TRUE(test::WaitFor([&] { return host.Service().LoggedUserIds().isEmpty(); }, 10000));
+    QProcess again;
+    EXPECT_TRUE(start(again)) << "after the service missed the killed one's polls";
+    EXPECT_EQ(host.Service().LogoutCount(), logouts + 1);
+    again.terminate();
+    again.waitForFinished(20000);
 }
 
 TEST(RemoteControlTest, FilesFromThePeerLandInTheInboxOnly)

@@ -819,6 +819,37 @@ TEST_F(ClientFormTest, ANameWithALineBreakIsShownOnOneLine)
     EXPECT_TRUE(Conversation(forged).endsWith(u"] Pat: Which card?"_s));
 }
 
+// A name from a service that keeps it as sent is shown as the service
+// would keep it: white space folded, and a character that draws nothing (of
+// Windows-1252, the wire's: the soft hyphen) as U+FFFD, in the list, the
+// tab and a line's head; neither lists nor tabs cut a name.
+TEST_F(ClientFormTest, ANameShowsWhateverHidesInIt)
+{
+    ASSERT_TRUE(form->LogInToServer());
+    EXPECT_EQ(form->UsersListView->textElideMode(), Qt::ElideNone);
+    EXPECT_EQ(form->MainPageControl->elideMode(), Qt::ElideNone);
+    const struct {
+        QString sent;
+        QString shown;
+    } names[] = {
+        {u"Sam (Sup\u00adport)"_s, u"Sam (Sup\ufffdport)"_s},
+        {u"Sam (Support)"_s + QString(51, u' ') + u"x"_s, u"Sam (Support) x"_s},
+        {u"\u00a0Pa\u00adt "_s, u"Pa\ufffdt"_s},
+    };
+    for (const auto &name : names) {
+        SCOPED_TRACE(name.sent.toStdString());
+        const int listed = form->UsersListView->count();
+        host.Service().AddUser(name.sent, u"USER"_s);
+        ASSERT_TRUE(test::WaitFor([&] { return form->UsersListView->count() == listed + 1; }));
+        EXPECT_EQ(form->UsersListView->item(listed)->text(), name.shown);
+        form->ReceiveMessage(0, name.sent, true, u"Your card was declined"_s);
+        TMessageFrame *frame = form->ConversationOf(name.sent);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(form->MainPageControl->tabText(form->MainPageControl->indexOf(frame)), name.shown);
+        EXPECT_EQ(Conversation(name.sent), u"[03/05/2024 10:30] "_s + name.shown + u": Your card was declined"_s);
+    }
+}
+
 // A word too long for a line gets invisible break opportunities, which a
 // copy and a link leave out.
 TEST(SFRichEditTest, LongWordsGetBreakOpportunitiesThatCopiesLeaveOut)

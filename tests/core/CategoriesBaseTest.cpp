@@ -301,6 +301,43 @@ TEST_F(CategoriesBaseTest, KeysAndClicksThatOpenNodes)
     EXPECT_EQ(frame->opened, QStringList{u"Audio"_s});
 }
 
+// Every button highlights the node it is pressed on, so every button's
+// release opens it, also where the button comes up beside the label; a press
+// beside a label moves the highlight with no button. Highlight and page
+// never part.
+TEST_F(CategoriesBaseTest, EveryButtonOpensTheNodeItHighlights)
+{
+    auto frame = NewFrame();
+    TCategoryTree *tree = frame->CategoryTree();
+    tree->SelectItem(Node(*frame, 0));
+    const auto label = [&](int node) { return QPoint(tree->visualItemRect(Node(*frame, node)).left() + 24,
+                                                     tree->visualItemRect(Node(*frame, node)).center().y()); };
+    const auto beside = [&](int node) { return QPoint(tree->viewport()->width() - 3, label(node).y()); };
+    const QStringList names = {u"Audio"_s, u"Video"_s, u"Audio"_s};
+    int node = 0;
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton, Qt::LeftButton}) {
+        SCOPED_TRACE(int(button));
+        node = node == 1 ? 2 : 1;
+        frame->opened.clear();
+        QTreeWidgetItem *before = tree->SelectedItem();
+        QTest::mouseClick(tree->viewport(), button, {}, beside(node));
+        EXPECT_EQ(tree->SelectedItem(), before);
+        EXPECT_TRUE(frame->opened.isEmpty());
+
+        QTest::mouseClick(tree->viewport(), button, {}, label(node));
+        EXPECT_EQ(tree->SelectedItem(), Node(*frame, node));
+        EXPECT_EQ(frame->opened, QStringList{names[node]});
+
+        // Pressed on the label, let go beside it.
+        const int other = node == 1 ? 2 : 1;
+        frame->opened.clear();
+        QTest::mousePress(tree->viewport(), button, {}, label(other));
+        QTest::mouseRelease(tree->viewport(), button, {}, beside(other));
+        EXPECT_EQ(tree->SelectedItem(), Node(*frame, other));
+        EXPECT_EQ(frame->opened, QStringList{names[other]});
+    }
+}
+
 // A node text longer than the tree is wide scrolls sideways, whole; short
 // ones leave the column as wide as the tree.
 TEST(CategoryTree, ALongNodeTextScrollsInsteadOfBeingCut)

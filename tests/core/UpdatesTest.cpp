@@ -306,7 +306,7 @@ TEST_F(UpdatesTest, DownloadCutShortIsRemovedAndNotStarted)
     Next(form);
     Next(form);
     ASSERT_EQ(m_errors.size(), 1);
-    EXPECT_TRUE(m_errors[0].contains("bytes remaining")) << m_errors[0].toStdString();
+    EXPECT_TRUE(m_errors[0].contains("broke off before its answer was complete")) << m_errors[0].toStdString();
     EXPECT_EQ(form.CurrentPage(), TUpdatesForm::DownloadingSheet);
     EXPECT_TRUE(form.SetupFileName().isEmpty());
     EXPECT_TRUE(UpdatesFolderEntries().isEmpty()) << UpdatesFolderEntries().join(u',').toStdString();

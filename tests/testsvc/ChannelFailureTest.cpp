@@ -6,10 +6,12 @@
 #include "ROZlib.h"
 #include "RORegistry.h"
 #include "ScriptedHTTPServer.h"
+#include "TransferFailure.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QUrl>
 #include <QtEndian>
 
 #include <httplib.h>
@@ -23,10 +25,13 @@
 #include <unistd.h>
 
 #include <atomic>
+
+#include <curl/curl.h>
 #include <thread>
 
 using namespace korv;
 using namespace korv::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -170,7 +175,7 @@ TEST_F(ScriptedTest, BadRepliesGiveClearErrorsAndTheChannelRecovers)
          [this](const QByteArray &request) {
              return ScriptedHTTPServer::Response{200, m_server.ProcessRequest(request).Stream, true};
          },
-         "failed"},
+         "broke off before its answer was complete"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,11 +217,80 @@ TEST(HTTPChannelTest, RefusedPortThenAWorkingServer)
     TROWinInetHTTPChannel channel;
     channel.SetTargetURL(QStringLiteral("http://127.0.0.1:%1/BIN").arg(ScriptedHTTPServer::UnusedPort()));
     const QString error = ErrorOf([&] { Call(*CoEchoService::Create(*message, channel)); });
-    EXPECT_TRUE(error.contains("HTTP request to http://127.0.0.1:")) << qPrintable(error);
-    EXPECT_TRUE(error.contains("onnect")) << qPrintable(error);
+    EXPECT_TRUE(error.startsWith("The server at 127.0.0.1:")) << qPrintable(error);
+    EXPECT_TRUE(error.contains("could not be reached: nothing answers there.")) << qPrintable(error);
 
     channel.SetTargetURL(host.URL());
     EXPECT_EQ(Call(*CoEchoService::Create(*message, channel)), "ping");
+}
+
+// Each way a call can fail to reach its service is said as a sentence that
+// names the service and its address: nothing listening, a peer that takes
+// the connection and never answers, an untrusted certificate (below), and,
+// as libcurl reports them, a name no computer has, a connection that never
+// comes, and a mail server's refusals.
+TEST(HTTPClientTest, TransportFailuresAreSaidAsSentences)
+{
+    TROHTTPClient client;
+    client.SetServiceName(QStringLiteral("the chat service"));
+    const int unused = ScriptedHTTPServer::UnusedPort();
+    EXPECT_EQ(ErrorOf([&] { client.Post(QStringLiteral("http://127.0.0.1:%1/bin").arg(unused), "x", {}); }),
+              QStringLiteral("The chat service at 127.0.0.1:%1 could not be reached: nothing answers there. Check "
+                             "that it runs and that its address is right, then try again.")
+                  .arg(unused));
+
+    // A listener that never accepts: the connection is made, the answer never comes.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t length = sizeof(address);
+    ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
+    const int silent = ntohs(address.sin_port);
+    client.SetStallTimeoutSeconds(1);
+    EXPECT_EQ(ErrorOf([&] { client.Post(QStringLiteral("http://127.0.0.1:%1/bin").arg(silent), "x", {}); }),
+              QStringLiteral("The chat service at 127.0.0.1:%1 stopped answering before its answer was complete. "
+                             "Try again later.")
+                  .arg(silent));
+    ::close(listener);
+
+    const TTransferPeer chat{QStringLiteral("the chat service"), QStringLiteral("chat.quellton.example:8099")};
+    const TTransferPeer mail{QStringLiteral("the mail server"), QStringLiteral("mail.quellton.example:25")};
+    const struct {
+        TTransferPeer peer;
+        CURLcode code;
+        const char *curlText;
+        bool connected;
+        QString sentence;
+    } reported[] = {
+        {chat, CURLE_COULDNT_RESOLVE_HOST, "Could not resolve host: chat.quellton.example", false,
+         u"The chat service at chat.quellton.example:8099 could not be reached: no computer of that name is known. "
+         "Check the address and this computer's network connection, then try again."_s},
+        {chat, CURLE_OPERATION_TIMEDOUT, "Connection timed out after 10001 milliseconds", false,
+         u"The chat service at chat.quellton.example:8099 could not be reached: it did not answer the connection "
+         "in time. Check this computer's network connection and the address, then try again."_s},
+        {chat, CURLE_PEER_FAILED_VERIFICATION, "SSL certificate problem: self-signed certificate", false,
+         u"No secure connection to the chat service at chat.quellton.example:8099 could be made: its certificate "
+         "is not one this computer trusts (SSL certificate problem: self-signed certificate). Nothing was sent. "
+         "Check the address, or ask the service's administrator."_s},
+        {{{}, u"127.0.0.1:8377"_s}, CURLE_GOT_NOTHING, "Empty reply from server", true,
+         u"The connection to the server at 127.0.0.1:8377 broke off before its answer was complete. Try again."_s},
+        {mail, CURLE_SEND_ERROR, "RCPT failed: 550", true,
+         u"The mail server at mail.quellton.example:25 refused a recipient's address (it answered 550). Check the "
+         "addresses, or ask the mail server's administrator."_s},
+        {mail, CURLE_USE_SSL_FAILED, "", true,
+         u"No secure connection to the mail server at mail.quellton.example:25 could be made: it does not offer "
+         "encryption (Requested SSL level failed). Nothing was sent. Check the address, or ask the service's "
+         "administrator."_s},
+        {mail, CURLE_LOGIN_DENIED, "Login denied", true,
+         u"The mail server at mail.quellton.example:25 refused the user name or password."_s},
+    };
+    for (const auto &c : reported) {
+        SCOPED_TRACE(c.curlText);
+        EXPECT_EQ(TransferFailureSentence(c.peer, c.code, QString::fromUtf8(c.curlText), c.connected), c.sentence);
+    }
 }
 
 TEST(HTTPChannelTest, WrongEnvelopePasswordAtTheServer)
@@ -263,7 +337,9 @@ TEST(HTTPClientTest, ATricklingAnswerEndsAtTheCallTimeOut)
     const QString url = host.URL(QStringLiteral("/test/trickle"));
     const QString error = ErrorOf([&] { client.Post(url, "request", {}); });
     EXPECT_EQ(error.toStdString(),
-              QStringLiteral("HTTP request to %1 failed: no whole answer within 2 seconds").arg(url).toStdString());
+              QStringLiteral("The server at %1 did not send its whole answer within 2 seconds. Try again later.")
+                  .arg(TTransferPeer::AddressOf(QUrl(url)))
+                  .toStdString());
     EXPECT_EQ(client.Post(host.URL(), "not a message", {}).Status, 500);
 }
 
@@ -277,8 +353,9 @@ TEST(HTTPClientTest, AnAnswerPastTheSizeLimitIsRefused)
         const QString url = host.URL(path);
         const QString error = ErrorOf([&] { client.Post(url, "request", {}); });
         EXPECT_EQ(error.toStdString(),
-                  QStringLiteral("HTTP request to %1 failed: the answer is larger than the limit of 100000 bytes")
-                      .arg(url)
+                  QStringLiteral("The server at %1 sent an answer that cannot be taken: it is larger than the "
+                                 "limit of 100000 bytes.")
+                      .arg(TTransferPeer::AddressOf(QUrl(url)))
                       .toStdString());
     }
     EXPECT_EQ(client.Post(host.URL(QStringLiteral("/test/flood?bytes=100000")), "request", {}).Body.size(), 100000);
@@ -372,15 +449,20 @@ TEST(HTTPClientTest, EndlessTrailersAreRefused)
     TrailerFloodPeer peer;
     TROHTTPClient client;
     client.SetCallTimeoutSeconds(20);
-    const QString expected = QStringLiteral("the answer's header and trailer lines take more than 307200 bytes");
     EXPECT_EQ(ErrorOf([&] { client.Post(peer.URL(), "request", {}); }).toStdString(),
-              QStringLiteral("HTTP request to %1 failed: %2").arg(peer.URL(), expected).toStdString());
+              QStringLiteral("The server at %1 sent an answer that cannot be taken: its header and trailer lines "
+                             "take more than 307200 bytes.")
+                  .arg(TTransferPeer::AddressOf(QUrl(peer.URL())))
+                  .toStdString());
     QBuffer file;
     file.open(QIODevice::WriteOnly);
     TROHTTPClient::DownloadLimits limits;
     limits.DeadlineSeconds = 20;
     EXPECT_EQ(ErrorOf([&] { client.Download(peer.URL(), file, {}, {}, limits); }).toStdString(),
-              QStringLiteral("Download of %1 failed: %2").arg(peer.URL(), expected).toStdString());
+              QStringLiteral("The download of %1 failed: the answer's header and trailer lines take more than "
+                             "307200 bytes.")
+                  .arg(peer.URL())
+                  .toStdString());
     // The socket buffers hold a few megabytes; the peer got no further.
     EXPECT_LT(peer.Sent(), 64 * 1024 * 1024);
 }

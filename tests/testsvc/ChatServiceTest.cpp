@@ -75,6 +75,7 @@ testsvc::TChatServiceLimits SmallLimits()
 {
     testsvc::TChatServiceLimits limits;
     limits.MaxUserIdLength = 20;
+    limits.MaxUserTypeLength = 20;
     limits.MaxDestinationLength = 100;
     limits.MaxListedUsers = 3;
     return limits;
@@ -123,7 +124,18 @@ TEST_F(ChatServiceLimitsTest, AListOfUsersNamesTheFirstUpToTheLimit)
     EXPECT_EQ(users->GetItems(2)->UserID, u"Carol"_s);
 }
 
-TEST_F(ChatServiceFixture, ALongUserIdIsCutInTheLog)
+// A service that takes long user ids still logs them cut.
+struct ChatServiceLongIdsTest : ChatServiceFixture {
+    ChatServiceLongIdsTest() : ChatServiceFixture(LongIds()) {}
+    static testsvc::TChatServiceLimits LongIds()
+    {
+        testsvc::TChatServiceLimits limits;
+        limits.MaxUserIdLength = 1000;
+        return limits;
+    }
+};
+
+TEST_F(ChatServiceLongIdsTest, ALongUserIdIsCutInTheLog)
 {
     ChatClient client(server);
     client.LogIn(QString(1000, u'u'));
@@ -200,7 +212,7 @@ TEST_F(ChatServiceFixture, AUserIdLogsInOnceAndOnlyTheServicesTechnicianIsOne)
         SCOPED_TRACE(c.userId.toStdString());
         EXPECT_TRUE(refusal(c.userId, c.userType).contains(c.sentence)) << refusal(c.userId, c.userType).toStdString();
     }
-    EXPECT_TRUE(refusal(u"Alice"_s, {}).contains(u"after 3 minutes"_s)) << "when a session cut off ends";
+    EXPECT_TRUE(refusal(u"Alice"_s, {}).contains(u"after 7 seconds"_s)) << "when a session cut off ends";
     EXPECT_EQ(service->LoggedUserIds(), QStringList{u"Alice"_s});
 
     // A client that claims to be a technician is listed as a user.
@@ -222,15 +234,17 @@ TEST_F(ChatServiceFixture, AUserIdLogsInOnceAndOnlyTheServicesTechnicianIsOne)
     EXPECT_EQ(refusal(u"alice"_s, {}), QString()) << "after an idle log-out";
 }
 
-// A user id reads as another's when they differ only in capitals or white
-// space (at the ends, a run for one space, a no-break or other Unicode
-// space): it is taken as that user's, online or the technician's. One with
-// a control character or a line break could start a forged line wherever
-// clients show it, and is refused; names that merely look alike in other
-// ways are different users. The names are given to the service itself: the
-// wire carries them in Windows-1252, which holds the no-break space and the
-// control characters but not the other spaces.
-TEST_F(ChatServiceFixture, NamesThatReadAsAnothersAreTakenAndControlCharactersRefused)
+// A user id is kept, listed and sent in its folded form (one space between
+// words, none at the ends), and one that could read as another's is
+// refused: it is taken as that user's when it differs only in capitals or
+// white space (a no-break or other Unicode space), and refused with a
+// character that draws nothing (a soft hyphen, zero-width, format and
+// direction characters, fillers, combining marks), one that a client on the
+// Windows-1252 binary wire would receive as "?" (look-alike letters of other
+// scripts: SOAP carries any), a control character or line break (a forged
+// line), or past the length every client shows whole. The names are given
+// to the service itself, as SOAP brings them.
+TEST_F(ChatServiceFixture, NamesThatReadAsAnothersAreRefusedAndKeptFolded)
 {
     const auto refusal = [this](const QString &userId) {
         try {
@@ -241,33 +255,61 @@ TEST_F(ChatServiceFixture, NamesThatReadAsAnothersAreTakenAndControlCharactersRe
         return QString();
     };
     ChatClient pat(server);
-    pat.LogIn(u"Pat Payne"_s);
+    pat.LogIn(u"Pat"_s);
     const QString technician = u"belongs to a technician"_s;
     const QString online = u"is already logged in"_s;
     const QString control = u"cannot hold control characters or line breaks"_s;
+    const QString blank = u"cannot hold characters that show nothing, such as U+"_s;
+    const QString foreign = u"can hold only the characters that every chat client can show"_s;
+    const QString tooLong = u"can have up to 40 characters"_s;
+    const QString longest = u"Sam (Support) "_s + QString(26, u'x');
     const struct {
         QString userId;
         QString sentence;  // empty: logs in
     } cases[] = {
+        {u"Sam (Sup\u00adport)"_s, blank + u"00AD"_s},
+        {u"Pa\u00adt"_s, blank + u"00AD"_s},
+        {u"Pat\u200b"_s, blank + u"200B"_s},
+        {u"Pa\u200ct"_s, blank + u"200C"_s},
+        {u"P\u200dat"_s, blank + u"200D"_s},
+        {u"\ufeffPat"_s, blank + u"FEFF"_s},
+        {u"Pat\u2060"_s, blank + u"2060"_s},
+        {u"Pat\u200e"_s, blank + u"200E"_s},
+        {u"\u200fPat"_s, blank + u"200F"_s},
+        {u"\u202eSam (Support)"_s, blank + u"202E"_s},
+        {u"Pa\u0301t"_s, blank + u"0301"_s},
+        {u"\u0336Pat"_s, blank + u"0336"_s},
+        {u"Pat\u034f"_s, blank + u"034F"_s},
+        {u"Pat\u3164"_s, blank + u"3164"_s},
+        {u"\u115fPat"_s, blank + u"115F"_s},
+        {u"Pat\u1160"_s, blank + u"1160"_s},
+        {u"Pat\uffa0"_s, blank + u"FFA0"_s},
+        {u"Pat\u2800"_s, blank + u"2800"_s},
+        {u"Pat\ufe0f"_s, blank + u"FE0F"_s},
+        {u"Pat\U000E0041"_s, blank + u"E0041"_s},
+        {u"Pat\U0010FFFF"_s, blank},
+        {u"\u0405am (Support)"_s, foreign},
+        {u"S\u0430m (Support)"_s, foreign},
+        {u"\u03a1at"_s, foreign},
+        {u"Pat \U0001D40F"_s, foreign},
+        {u"Sam (Support)"_s + QString(51, u' ') + u"x"_s, {}},
         {u"Sam (Support) "_s, technician},
         {u" Sam (Support)"_s, technician},
         {u"Sam  (Support)"_s, technician},
         {u"Sam\u00a0(Support)"_s, technician},
         {u"\u3000sam\u2003(SUPPORT)\u2009"_s, technician},
-        {u"Sam\u2000\u200a(Support)"_s, technician},
-        {u"Pat\u00a0Payne"_s, online},
-        {u"  PAT   payne "_s, online},
+        {u"Pat\u00a0"_s, online},
+        {u"  PAT "_s, online},
         {u"Sam (Support)\t"_s, control},
         {u"Kim\r\n[12/17/2026 04:40] Sam (Support)"_s, control},
-        {u"Kim\n"_s, control},
         {u"Kim\u0085Lee"_s, control},
         {u"Kim\u2028Lee"_s, control},
         {u"Kim\u0000"_s, control},
+        {longest + u"x"_s, tooLong},
+        {u"   "_s + longest + u"   "_s, {}},
         {u"Sam(Support)"_s, {}},
-        {u"Sam (Support) 2"_s, {}},
-        {u"Pat Payne Jr"_s, {}},
-        {u"Zoë Ängström"_s, {}},
-        {u"Sam (Support)"_s.left(3), {}},
+        {u"Pat   Payne \u00a0Jr"_s, {}},
+        {u"Zo\u00eb \u00c4ngstr\u00f6m \u20ac"_s, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.userId.toStdString());
@@ -277,9 +319,15 @@ TEST_F(ChatServiceFixture, NamesThatReadAsAnothersAreTakenAndControlCharactersRe
         else
             EXPECT_TRUE(said.contains(c.sentence)) << said.toStdString();
     }
-    EXPECT_EQ(service->LoggedUserIds(),
-              (QStringList{u"Pat Payne"_s, u"Sam(Support)"_s, u"Sam (Support) 2"_s, u"Pat Payne Jr"_s,
-                           u"Zo\u00eb \u00c4ngstr\u00f6m"_s, u"Sam"_s}));
+    const QStringList kept = {u"Pat"_s, u"Sam (Support) x"_s, longest, u"Sam(Support)"_s, u"Pat Payne Jr"_s,
+                              u"Zo\u00eb \u00c4ngstr\u00f6m \u20ac"_s};
+    EXPECT_EQ(service->LoggedUserIds(), kept);
+    // Pat's list over the binary wire names them so.
+    const std::unique_ptr<TUserInfoArray> users = pat.proxy.GetLoggedUsers();
+    QStringList listed;
+    for (int i = 0; i < users->Count(); ++i)
+        listed << users->GetItems(i)->UserID;
+    EXPECT_EQ(listed, QStringList{QString::fromUtf16(testsvc::SampleTechnicianName)} + kept.mid(1));
 }
 
 // The idle watch writes its log-out notice into the service's event buffer,

@@ -1,6 +1,8 @@
 #include "ChatService.h"
 
 #include "ROServer.h"
+#include "VisibleText.h"
+#include "Windows1252.h"
 
 #include <QMutexLocker>
 
@@ -44,7 +46,27 @@ QByteArray LogText(const QString &value)
 // differ only in spaces of any kind, or at their ends, read the same.
 QString NameKey(const QString &userId)
 {
-    return userId.simplified().toCaseFolded();
+    return FoldedWhiteSpace(userId).toCaseFolded();
+}
+
+// Why a folded user id could read as another's; empty when it cannot.
+QString NameRefusal(const QString &userId, qsizetype maxLength)
+{
+    if (const auto blank = FirstCharacterDrawingNothing(userId))
+        return QStringLiteral("A nickname cannot hold characters that show nothing, such as %1, which can make it "
+                              "read as another's. Choose another nickname in the settings.")
+            .arg(CodePointName(*blank));
+    if (const auto foreign = FirstOutsideWindows1252(userId))
+        return QStringLiteral("A nickname can hold only the characters that every chat client can show (the letters "
+                              "of Western European languages, digits and common signs); \"%1\" (%2) is not one. "
+                              "Choose another nickname in the settings.")
+            .arg(QString::fromUcs4(&*foreign, 1), CodePointName(*foreign));
+    if (userId.size() > maxLength)
+        return QStringLiteral("A nickname can have up to %1 characters, so that chat windows show it whole; this one "
+                              "has %2. Choose a shorter nickname in the settings.")
+            .arg(maxLength)
+            .arg(userId.size());
+    return QString();
 }
 
 // A control character or line break in a user id would let it break or
@@ -112,10 +134,15 @@ void TChatService::WatchIdleSessions()
 {
     using namespace std::chrono;
     const milliseconds idle = std::max(m_limits.IdleLogout, milliseconds(1));
-    const milliseconds interval = std::clamp(idle / 4, milliseconds(10), milliseconds(5000));
     std::unique_lock lock(m_watchMutex);
-    while (!m_watchWake.wait_for(lock, interval, [this] { return m_watchStop; }))
+    while (!m_watchWake.wait_for(lock, WatchInterval(), [this] { return m_watchStop; }))
         LogOutSessionsIdleSince(steady_clock::now() - idle);
+}
+
+std::chrono::milliseconds TChatService::WatchInterval() const
+{
+    using namespace std::chrono;
+    return std::clamp(std::max(m_limits.IdleLogout, milliseconds(1)) / 6, milliseconds(10), milliseconds(5000));
 }
 
 void TChatService::LogOutSessionsIdleSince(std::chrono::steady_clock::time_point time)
@@ -177,7 +204,7 @@ QString TChatService::LoginRefusal(const QString &userId) const
         return QStringLiteral("The nickname %1 is already logged in to the chat service. Choose another nickname "
                               "in the settings, or, if that session is your own and was cut off, log in again "
                               "after %2, when the service has logged it out.")
-            .arg(QuotedName(userId), Duration(m_limits.IdleLogout));
+            .arg(QuotedName(userId), Duration(m_limits.IdleLogout + WatchInterval()));
     return QString();
 }
 
@@ -195,29 +222,33 @@ QString TChatService::Login(const QString &aUserID, const QString &aUserType)
     CheckFailure(QStringLiteral("Login"));
     if (aUserID.trimmed().isEmpty())
         throw EROException(QStringLiteral("A user id is required"));
-    if (aUserID.size() > m_limits.MaxUserIdLength || aUserType.size() > m_limits.MaxUserIdLength)
-        throw EROException(QStringLiteral("The chat service takes user ids and types of up to %1 characters")
-                               .arg(m_limits.MaxUserIdLength));
+    if (aUserType.size() > m_limits.MaxUserTypeLength)
+        throw EROException(QStringLiteral("The chat service takes user types of up to %1 characters")
+                               .arg(m_limits.MaxUserTypeLength));
     if (HasControlCharacter(aUserID))
         throw EROException(QStringLiteral("A nickname cannot hold control characters or line breaks. Choose "
                                           "another nickname in the settings."));
+    // Kept, listed and sent to the others as every client shows it.
+    const QString userId = FoldedWhiteSpace(aUserID);
+    if (const QString refusal = NameRefusal(userId, m_limits.MaxUserIdLength); !refusal.isEmpty())
+        throw EROException(refusal);
     // Another session under the name would take its place in every
     // client's list, which keeps one entry per user id.
-    if (const QString refusal = LoginRefusal(aUserID); !refusal.isEmpty()) {
+    if (const QString refusal = LoginRefusal(userId); !refusal.isEmpty()) {
         std::fprintf(stderr, "chat service: a log-in as %s is refused: the user id is taken\n",
-                     LogText(aUserID).constData());
+                     LogText(userId).constData());
         throw EROException(refusal);
     }
     // Only the service's own technician is one: a client that claims the
     // type logs in as an ordinary user.
     const QString userType = aUserType.trimmed().compare(u"TECH", Qt::CaseInsensitive) == 0 ? QString() : aUserType;
     const QUuid id = QUuid::createUuid();
-    const Session &session = AddSession(id, aUserID, userType);
+    const Session &session = AddSession(id, userId, userType);
     m_server.EventQueue().AddSession(id);
     TChatEvents_Writer writer(m_eventMessage, m_server.EventQueue());
     writer.ExcludeSender = true;
     writer.ExcludeSessionList = true;
-    writer.OnLogin(id, UserInfo(aUserID, SessionText(session.PublicID), userType).get());
+    writer.OnLogin(id, UserInfo(userId, SessionText(session.PublicID), userType).get());
     return SessionText(id);
 }
 
@@ -404,7 +435,8 @@ TROServerLimits ChatServerLimits(const TChatServiceLimits &limits)
 {
     TROServerLimits server;
     server.MaxRequestSize =
-        4 * (limits.MaxMessageLength + limits.MaxDestinationLength + 2 * limits.MaxUserIdLength) + 64 * 1024;
+        4 * (limits.MaxMessageLength + limits.MaxDestinationLength + limits.MaxUserIdLength + limits.MaxUserTypeLength)
+        + 64 * 1024;
     return server;
 }
 

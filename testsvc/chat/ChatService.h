@@ -4,11 +4,14 @@
 // client learns and by which the service knows its calls, and a session id
 // of its own, by which the others see and address it; messages go to their
 // session ids as OnSendMessage events, log-ins and log-outs to the other
-// users. A user id is logged in once at a time (compared without regard to
-// case or to white space at its ends and in runs), and one with a control
-// character or line break is refused; only the service's own sample technician, always online unless a
-// test takes him away, is of the technician's type, and he answers each
-// private message he receives. Hooks let tests
+// users. A user id is kept and shown with its white space folded (one
+// space between words, none at the ends) and logged in once at a time
+// (compared without regard to case); one that could read as another's is
+// refused: with a character that draws nothing, one that a client on the
+// Windows-1252 binary wire could not receive as sent, or too long for a
+// client to show whole. Only the service's own sample technician, always
+// online unless a test takes him away, is of the technician's type, and he
+// answers each private message he receives. Hooks let tests
 // make an operation fail and send the server's own events. What it keeps is
 // bounded (TChatServiceLimits): a client that stops polling loses its oldest
 // events and is logged out after a while, as if it had logged out itself.
@@ -51,8 +54,12 @@ struct TReceivedChatMessage {
 struct TChatServiceLimits {
     // The longest message taken, in characters; a longer one is refused.
     qsizetype MaxMessageLength = 64 * 1024;
-    // The longest user id and user type taken at log-in, in characters.
-    qsizetype MaxUserIdLength = 1024;
+    // The longest user id taken at log-in, in characters once its white
+    // space is folded: every client shows it whole, in its lists and on its
+    // tabs, so a longer one cannot be cut into another's name.
+    qsizetype MaxUserIdLength = 40;
+    // The longest user type taken at log-in, in characters.
+    qsizetype MaxUserTypeLength = 1024;
     // The longest destination list of a message, in characters (room for
     // well over a thousand session ids).
     qsizetype MaxDestinationLength = 64 * 1024;
@@ -68,8 +75,10 @@ struct TChatServiceLimits {
     // their texts; the oldest make way.
     qsizetype MaxReceivedMessages = 1000;
     qsizetype MaxReceivedCharacters = qsizetype(8) * 1024 * 1024;
-    // A session that has not polled for this long is logged out.
-    std::chrono::milliseconds IdleLogout = std::chrono::minutes(3);
+    // A session that has not polled for this long is logged out: three of
+    // the 2 s polling periods of a client, so that a user whose client died
+    // gets back in by the time it has started again.
+    std::chrono::milliseconds IdleLogout = std::chrono::seconds(6);
 };
 
 class TChatService : public TChatService_Refusing {
@@ -123,8 +132,11 @@ private:
     void WatchIdleSessions();
     const Session &Caller() const;
     QString TechnicianSession() const;
-    // Why a client may not log in under the user id; empty when it may.
+    // Why a client may not log in under the (folded) user id; empty when it may.
     QString LoginRefusal(const QString &userId) const;
+    // How often the idle watch looks, and so how long after its last poll a
+    // session is logged out at the latest: the limit and one look.
+    std::chrono::milliseconds WatchInterval() const;
 
     TROServer &m_server;
     mutable QMutex m_mutex;

@@ -181,43 +181,6 @@ bool TForumPostFrame::Save()
 
 namespace {
 
-// The topic as the service answers it after a post (replies, views, last
-// post), copied into it and into the model's other copies of it: the
-// forum's topic list and the current vehicle's topics. The post is stored
-// already, so a failure here only leaves the counters as they were.
-void TakeServiceTopic(TkxTopic &topic)
-{
-    TkxTopicList answered;
-    answered.SetSessionManager(&Session());
-    answered.ForumId = topic.ForumId;
-    try {
-        answered.Load();
-    } catch (const Exception &) {
-        return;
-    }
-    const int index = answered.IndexOfTopicId(topic.TopicId());
-    if (index < 0)
-        return;
-    const TkxTopic *fresh = answered.GetItem(index);
-    topic.Assign(fresh);
-    TBrowserState *data = BrowserState();
-    if (!data)
-        return;
-    const auto copyInto = [fresh](TkxCustomTopicList &list) {
-        if (const int at = list.IndexOfTopicId(fresh->TopicId()); at >= 0)
-            list.GetItem(at)->Assign(fresh);
-    };
-    copyInto(*data->GetTopicSearchResults());
-    TkxForumCategoryList &categories = data->GetForumStructure()->Categories();
-    for (int c = 0; c < categories.GetCount(); ++c) {
-        TkxForumList &forums = categories.GetItem(c)->Forums();
-        for (int f = 0; f < forums.GetCount(); ++f) {
-            if (forums.GetItem(f)->ForumId() == topic.ForumId)
-                copyInto(forums.GetItem(f)->Topics());
-        }
-    }
-}
-
 std::unique_ptr<kxForumThreadChange> MakeChange(const QString &subject, const QString &text)
 {
     auto change = std::make_unique<kxForumThreadChange>();
@@ -264,7 +227,6 @@ void TForumPostFrame::PostNewTopic()
     topic->Priority = 0;
     TkxThread *post = topic->Threads().Add();
     post->AssignFromService(*answer);
-    TakeServiceTopic(*topic);
     TForumTopicChange payload{topic, post};
     Dispatch(ForumTopicAddedCode, &payload);
 }
@@ -293,9 +255,10 @@ void TForumPostFrame::PostReply()
     }
     if (!answer)
         throw Exception(QStringLiteral("The forum service answered no post"));
+    // The topic stays as it was shown (its subject, replies and last post):
+    // the list is not read again for one post.
     TkxThread *post = m_topic->Threads().Add();
     post->AssignFromService(*answer);
-    TakeServiceTopic(*m_topic);
     Dispatch(ForumPostAddedCode, post);
 }
 

@@ -224,11 +224,7 @@ TForumTopicsFrame::TForumTopicsFrame(QWidget *owner)
     m_receiver->OnMessage = [this](int code, const std::any &object, TkxMessageReceiver *) {
         if (code == ForumPostAddedCode) {
             TkxThread *post = MessageObject<TkxThread>(code, object);
-            if (!post)
-                return;
-            // The row shows the topic's counters as the editor took them from the service.
-            UpdateTopicRow(post->TopicId);
-            if (m_currentTopic && post->TopicId == m_currentTopic->TopicId())
+            if (post && m_currentTopic && post->TopicId == m_currentTopic->TopicId())
                 AddThreadFrame(post);
         } else if (code == ForumTopicAddedCode) {
             if (const auto *change = MessageObject<const TForumTopicChange>(code, object); change && change->Topic)
@@ -258,21 +254,6 @@ void TForumTopicsFrame::ShowSheet(QWidget *sheet)
 void TForumTopicsFrame::AddTopicRow(TkxTopic *topic)
 {
     m_topicsModel->appendRow(TopicRow(topic));
-}
-
-void TForumTopicsFrame::UpdateTopicRow(qint32 topicId)
-{
-    const int index = m_topicList ? m_topicList->IndexOfTopicId(topicId) : -1;
-    if (index < 0)
-        return;
-    for (int row = 0; row < m_topicsModel->rowCount(); ++row) {
-        if (m_topicsModel->item(row, SubjectColumn)->data(TopicIndexRole).toInt() != index)
-            continue;
-        const QList<QStandardItem *> items = TopicRow(m_topicList->GetItem(index));
-        for (int column = 0; column < items.size(); ++column)
-            m_topicsModel->setItem(row, column, items.at(column));
-        return;
-    }
 }
 
 QList<QStandardItem *> TForumTopicsFrame::TopicRow(TkxTopic *topic) const

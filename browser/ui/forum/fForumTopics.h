@@ -101,8 +101,6 @@ protected:
 
 private:
     void AddTopicRow(TkxTopic *topic);
-    // The row of the list's topic with the id, built again from the topic.
-    void UpdateTopicRow(qint32 topicId);
     QList<QStandardItem *> TopicRow(TkxTopic *topic) const;
     void AddThreadFrame(TkxThread *post);
     void ClearThreadFrames();

@@ -428,55 +428,74 @@ TEST_F(ForumPagesTest, AReplyAppearsInEveryFrameShowingTheTopic)
     EXPECT_EQ(first.ForumTopicsFrame()->ThreadFrames().size(), 4u);
     EXPECT_EQ(second.ForumTopicsFrame()->ThreadFrames().size(), 4u);
     EXPECT_EQ(topic->Threads().GetCount(), 4);
-    EXPECT_EQ(topic->NumReplies, replies + 1);
+    EXPECT_EQ(topic->NumReplies, replies);
 }
 
-// After a reply the topic shows the service's answer: one more reply, the
-// new post's date as the last reply, and the views the service counted
-// while the topic was read. The forum shown again shows the same.
-TEST_F(ForumPagesTest, TopicCountersShowWhatTheServiceAnswers)
+// A reply leaves its topic as it was shown: its subject (a vehicle's topic
+// without the vehicle's tag), views, replies and last post; the topics are
+// not read again.
+TEST_F(ForumPagesTest, AReplyLeavesItsTopicAsItWasShown)
 {
     TForumsPage page(nullptr);
     page.resize(900, 700);
     TkxTopic *topic = ShowAmpRackTopic(page);
     TForumTopicsFrame *frame = page.ForumTopicsFrame();
-    const int replies = topic->NumReplies;
-    const int views = topic->NumViews;
-    const auto row = [&]() -> QStringList {
-        QStandardItemModel *model = frame->TopicsModel();
+    const auto row = [](TForumTopicsFrame *shown, const QString &subject) -> QStringList {
+        QStandardItemModel *model = shown->TopicsModel();
         for (int r = 0; r < model->rowCount(); ++r) {
-            if (model->item(r, TForumTopicsFrame::SubjectColumn)->text() == topic->Subject) {
+            if (model->item(r, TForumTopicsFrame::SubjectColumn)->text() == subject) {
                 QStringList cells;
-                for (int c : {3, 4, 6})
+                for (int c = 0; c < model->columnCount(); ++c)
                     cells << model->index(r, c).data().toString();
                 return cells;
             }
         }
         return {};
     };
-    const QStringList before = row();
-    ASSERT_EQ(before.size(), 3);
-    EXPECT_EQ(before.at(0), QString::number(views));
-    EXPECT_EQ(before.at(1), QString::number(replies));
+    const QString subject = topic->Subject;
+    const int replies = topic->NumReplies;
+    const QString lastPost = topic->LastPostDate;
+    const QStringList before = row(frame, subject);
+    ASSERT_FALSE(before.isEmpty());
 
     frame->Reply(topic);
     frame->ForumPostFrame()->PostMemo()->setPlainText(u"Which fuse holder?"_s);
     ASSERT_TRUE(frame->ForumPostFrame()->Save());
-    const TkxThread *post = topic->Threads().GetItem(topic->Threads().GetCount() - 1);
-    EXPECT_EQ(topic->NumReplies, replies + 1);
-    EXPECT_EQ(topic->LastPostDate, post->CreateDate);
-    EXPECT_EQ(topic->NumViews, views + 1) << "reading the posts counted a view";
-    const QStringList after = row();
-    ASSERT_EQ(after.size(), 3);
-    EXPECT_EQ(after.at(0), QString::number(views + 1));
-    EXPECT_EQ(after.at(1), QString::number(replies + 1));
-    EXPECT_NE(after.at(2), before.at(2));
+    EXPECT_EQ(topic->Threads().GetItem(topic->Threads().GetCount() - 1)->Body, BodyToHtml(u"Which fuse holder?"_s));
+    EXPECT_EQ(topic->Subject, subject);
+    EXPECT_EQ(topic->NumReplies, replies);
+    EXPECT_EQ(topic->LastPostDate, lastPost);
+    EXPECT_EQ(row(frame, subject), before);
 
-    page.ShowForum(Forum(11));
-    page.ShowForum(Forum(31));
-    EXPECT_EQ(topic->NumReplies, replies + 1);
-    EXPECT_EQ(topic->LastPostDate, post->CreateDate);
-    EXPECT_EQ(row(), after);
+    // The vehicle's topics show without its tag, also after a reply.
+    kxVehicle2 *vehicle = BrowserState()->GetCurrentVehicle();
+    vehicle->GetMake()->Make = u"FORD"_s;
+    vehicle->GetModel()->Model = u"F-150"_s;
+    vehicle->Year = 2004;
+    kxForumTopicArray answered;
+    auto tagged = std::make_unique<kxForumTopic>();
+    tagged->TopicId = 101;
+    tagged->ForumId = 11;
+    tagged->Subject = u"[FORD F-150 2004] Ignition wire colour on the XLT"_s;
+    tagged->Author = u"HarborAudio"_s;
+    tagged->NumReplies = 2;
+    tagged->NumViews = 41;
+    tagged->CreateDate = u"11/2/2026"_s;
+    tagged->LastPostDate = u"11/4/2026"_s;
+    answered.Add(std::move(tagged));
+    BrowserState()->LoadVehicleTopics(&answered);
+    TCommunityInfoFrame info(nullptr);
+    info.resize(900, 700);
+    info.ShowTopicList(BrowserState()->GetTopicSearchResults(), QString());
+    const QString shown = u"Ignition wire colour on the XLT"_s;
+    const QStringList vehicleRow = row(&info, shown);
+    ASSERT_FALSE(vehicleRow.isEmpty());
+    TkxTopic *vehicleTopic = info.TopicList()->GetItem(0);
+    info.Reply(vehicleTopic);
+    info.ForumPostFrame()->PostMemo()->setPlainText(u"Red at the switch here too."_s);
+    ASSERT_TRUE(info.ForumPostFrame()->Save());
+    EXPECT_EQ(vehicleTopic->Subject, shown);
+    EXPECT_EQ(row(&info, shown), vehicleRow);
 }
 
 TEST_F(ForumPagesTest, TheEditorsModesCallTheirOperationAndAnnounceTheirCode)
