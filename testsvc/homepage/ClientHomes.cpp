@@ -16,7 +16,7 @@ QByteArrayView ClientHomeFile(QStringView path)
     return ClientHomeFiles(path);
 }
 
-void InstallClientHomes(httplib::Server &http, std::chrono::milliseconds delay)
+void InstallClientHomes(THTTPRoutes &http, std::chrono::milliseconds delay)
 {
     http.Get(R"(/client_homes/2/(harbor|korv)/([A-Za-z0-9_.-]+))",
              [delay](const httplib::Request &request, httplib::Response &response) {

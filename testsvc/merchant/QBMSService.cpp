@@ -309,7 +309,7 @@ QString TQBMSService::Process(const QString &request)
     return Answer(signedOn, Status(QStringLiteral("CustomerCreditCardChargeRs"), 0, QStringLiteral("Status OK"), fields));
 }
 
-void TQBMSService::Install(httplib::Server &server)
+void TQBMSService::Install(THTTPRoutes &server)
 {
     const auto answer = [](httplib::Response &response, const QString &title, const QString &what,
                            const QString &ticket) {

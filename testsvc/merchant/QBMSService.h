@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HTTPRoutes.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -7,10 +9,6 @@
 #include <chrono>
 #include <mutex>
 #include <optional>
-
-namespace httplib {
-class Server;
-}
 
 namespace korv::testsvc {
 
@@ -62,7 +60,7 @@ public:
     static constexpr char WordStatusCard[] = "4000000000000028";
 
     // Adds the pages and the gateway to an HTTP server before it starts.
-    void Install(httplib::Server &server);
+    void Install(THTTPRoutes &server);
 
     // Empty when no ticket can be issued now (see MaxWaitingTickets).
     QString IssueConnectionTicket();
