@@ -85,7 +85,7 @@ int Listen(const std::string &host, int port)
         ::close(fd);
         const QString where = QStringLiteral("%1:%2").arg(QString::fromStdString(host)).arg(port);
         if (error == EADDRINUSE)
-            throw Exception(QStringLiteral("Port %1 is taken, perhaps by the test services started before: "
+            throw Exception(QStringLiteral("Port %1 is in use, perhaps by another copy of the test services: "
                                            "this copy does not start.")
                                 .arg(where));
         throw Exception(QStringLiteral("The test services cannot listen on %1: %2.")
