@@ -298,9 +298,10 @@ struct TEventHTTPServer::TCallbacks {
         }
         if (*size > 0) {
             if (exchange->Stage == TExchange::Stage::Receiving) {
-                if (exchange->Request.body.size() + *size > server.m_payloadLimit)
-                    server.RefuseRest(*state, *exchange);
-                else
+                if (exchange->Request.body.size() + *size > server.m_payloadLimit) {
+                    if (!server.RefuseRest(*state, *exchange))
+                        return MHD_NO;
+                } else
                     exchange->Request.body.append(data, *size);
             }
             {
@@ -382,6 +383,12 @@ TEventHTTPServer::~TEventHTTPServer()
     Stop();
 }
 
+void TEventHTTPServer::UseTLS(std::string certificate, std::string key)
+{
+    m_certificate = std::move(certificate);
+    m_key = std::move(key);
+}
+
 int TEventHTTPServer::Start(const std::string &host, int port)
 {
     Stop();
@@ -390,20 +397,31 @@ int TEventHTTPServer::Start(const std::string &host, int port)
     const auto seconds = [](std::chrono::seconds time) { return unsigned(std::max<long long>(time.count(), 1)); };
     m_stopping = false;
     m_pool = std::make_unique<TPool>(m_limits.Handlers);
-    m_daemon = MHD_start_daemon(
-        MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr,
-        &TCallbacks::Access, this,
-        MHD_OPTION_LISTEN_SOCKET, listener,
-        MHD_OPTION_CONNECTION_LIMIT, unsigned(ConnectionRoom(m_limits.MaxConnections)),
-        MHD_OPTION_PER_IP_CONNECTION_LIMIT, unsigned(m_limits.MaxConnectionsPerAddress),
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, m_limits.ConnectionMemory,
-        MHD_OPTION_CONNECTION_TIMEOUT, seconds(m_limits.IdleTimeout),
-        MHD_OPTION_NOTIFY_CONNECTION, &TCallbacks::Notify, this,
-        MHD_OPTION_NOTIFY_COMPLETED, &TCallbacks::Completed, this,
-        MHD_OPTION_END);
+    const bool tls = !m_key.empty();
+    std::vector<MHD_OptionItem> options{
+        {MHD_OPTION_LISTEN_SOCKET, listener, nullptr},
+        {MHD_OPTION_CONNECTION_LIMIT, intptr_t(ConnectionRoom(m_limits.MaxConnections)), nullptr},
+        {MHD_OPTION_PER_IP_CONNECTION_LIMIT, intptr_t(m_limits.MaxConnectionsPerAddress), nullptr},
+        {MHD_OPTION_CONNECTION_MEMORY_LIMIT, intptr_t(m_limits.ConnectionMemory), nullptr},
+        {MHD_OPTION_CONNECTION_TIMEOUT, intptr_t(seconds(m_limits.IdleTimeout)), nullptr},
+        {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&TCallbacks::Notify), this},
+        {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&TCallbacks::Completed), this},
+    };
+    if (tls) {
+        options.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, m_certificate.data()});
+        options.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, m_key.data()});
+    }
+    options.push_back({MHD_OPTION_END, 0, nullptr});
+    m_daemon = MHD_start_daemon(MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | (tls ? MHD_USE_TLS : 0), 0,
+                                nullptr, nullptr, &TCallbacks::Access, this, MHD_OPTION_ARRAY, options.data(),
+                                MHD_OPTION_END);
     if (!m_daemon) {
         ::close(listener);
         m_pool.reset();
+        if (tls)
+            throw Exception(QStringLiteral("The certificate and key given cannot serve https on %1:%2.")
+                                .arg(QString::fromStdString(host))
+                                .arg(bound));
         throw Exception(QStringLiteral("The test services cannot serve on %1:%2.")
                             .arg(QString::fromStdString(host))
                             .arg(bound));
@@ -512,7 +530,7 @@ void TEventHTTPServer::Refuse(MHD_Connection *connection, TExchange &exchange, i
     MHD_destroy_response(answer);
 }
 
-void TEventHTTPServer::RefuseRest(TConnection &state, TExchange &exchange)
+bool TEventHTTPServer::RefuseRest(TConnection &state, TExchange &exchange)
 {
     // The library answers only before a body or after it: this answer goes
     // straight to the socket, which is then closed for writing. A client
@@ -522,6 +540,8 @@ void TEventHTTPServer::RefuseRest(TConnection &state, TExchange &exchange)
     exchange.Stage = TExchange::Stage::RefusedOnTheWay;
     exchange.Request.body.clear();
     exchange.Request.body.shrink_to_fit();
+    if (!m_key.empty())
+        return false;
     const std::string reason = "The request body is larger than the limit of " + std::to_string(m_payloadLimit) + " bytes.";
     const std::string answer = "HTTP/1.1 413 Payload Too Large\r\nContent-Type: text/plain\r\nContent-Length: " +
                                std::to_string(reason.size()) + "\r\nConnection: close\r\n\r\n" + reason;
@@ -530,6 +550,7 @@ void TEventHTTPServer::RefuseRest(TConnection &state, TExchange &exchange)
     std::lock_guard lock(m_mutex);
     state.InBody = false;
     state.Deadline = Clock::now() + LingerTime;
+    return true;
 }
 
 void TEventHTTPServer::Dispatch(MHD_Connection *connection, TConnection &state, TExchange &exchange)

@@ -42,6 +42,9 @@ public:
     TEventHTTPServer(const TEventHTTPServer &) = delete;
     TEventHTTPServer &operator=(const TEventHTTPServer &) = delete;
 
+    // Serves https from the next Start with this certificate and key (PEM).
+    void UseTLS(std::string certificate, std::string key);
+
     // Binds host:port (0: any free port) and serves; answers the port.
     // Raises korv::Exception, in a sentence, when the port cannot be bound.
     int Start(const std::string &host, int port);
@@ -65,8 +68,9 @@ private:
     void BeginRequest(MHD_Connection *connection, TConnection &state, TExchange &exchange, const char *url,
                       const char *method, const char *version);
     void Refuse(MHD_Connection *connection, TExchange &exchange, int status, const std::string &reason);
-    // Answers 413 to a body that ran past the limit on its way.
-    void RefuseRest(TConnection &state, TExchange &exchange);
+    // Answers 413 to a body that ran past the limit on its way; false when
+    // the connection can only be closed (https).
+    bool RefuseRest(TConnection &state, TExchange &exchange);
     void Dispatch(MHD_Connection *connection, TConnection &state, TExchange &exchange);
     void Handle(TExchange &exchange) const;
     void Answer(MHD_Connection *connection, TExchange &exchange);
@@ -79,6 +83,8 @@ private:
     THTTPRoutes m_routes;
     THTTPLimits m_limits;
     std::size_t m_payloadLimit;
+    std::string m_certificate; // with m_key: https
+    std::string m_key;
     MHD_Daemon *m_daemon = nullptr;
     std::unique_ptr<TPool> m_pool;
     std::thread m_watchdog;
