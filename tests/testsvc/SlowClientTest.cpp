@@ -316,10 +316,16 @@ TEST(HTTPServiceHostTest, TheMisbehavingTestPathsAreServedOnlyWhenAsked)
             const int fd = Connect(port);
             ASSERT_NE(fd, -1);
             ASSERT_TRUE(Send(fd, "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 7\r\n\r\nrequest"));
+            // Up to the status line: a flood has no end to read to.
             std::string received;
-            for (int wait = 0; wait < 6 && received.find("\r\n") == std::string::npos; ++wait)
-                if (!StillOpen(fd, received, 10000))
+            for (int wait = 0; wait < 6 && received.find("\r\n") == std::string::npos; ++wait) {
+                pollfd ready{fd, POLLIN, 0};
+                char buffer[4096];
+                const ssize_t count = ::poll(&ready, 1, 10000) > 0 ? ::recv(fd, buffer, sizeof(buffer), 0) : 0;
+                if (count <= 0)
                     break;
+                received.append(buffer, size_t(count));
+            }
             ::close(fd);
             EXPECT_EQ(received.substr(0, 12), asked ? "HTTP/1.1 200" : "HTTP/1.1 500") << path << " asked " << asked;
         }
