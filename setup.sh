@@ -7,11 +7,14 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="${KORV_BUILD_DIR:-$here/build}"
 
+# libmicrohttpd serves the test services: one polling thread for every
+# connection, so that slow or idle clients cost a socket, not a thread.
 packages=(
   cmake ninja-build g++ pkg-config python3 ccache
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
   libcurl4-openssl-dev libcrypto++-dev libzip-dev zipcmp zipmerge ziptool zlib1g-dev
   libjpeg62-turbo-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  libmicrohttpd-dev
   breeze-icon-theme fonts-dejavu-core xvfb xauth poppler-utils python3-aiosmtpd python3-pyftpdlib
   qt6-webengine-dev qt6-pdf-dev
 )
@@ -61,26 +64,41 @@ run_tests() {
   ctest --test-dir "$build" --output-on-failure --timeout 120 --parallel "$(nproc)"
 }
 
+# Waits until the service of this process id has printed this many lines
+# (where it listens) into the file; when it ends first, its own sentence (a
+# port in use, say) is on the terminal already, and this fails.
+await_service() {
+  local pid="$1" file="$2" lines="$3" i
+  for i in $(seq 1 300); do
+    [ "$(wc -l <"$file")" -ge "$lines" ] && return 0
+    kill -0 "$pid" 2>/dev/null || {
+      echo "setup.sh run stops: the test services did not start (end the run that holds their ports first)." >&2
+      return 1
+    }
+    sleep 0.1
+  done
+  echo "setup.sh run stops: the test services did not start within 30 seconds." >&2
+  return 1
+}
+
 # korv's built-in default location is the content host of the machine-wide
 # settings (127.0.0.1:8377 as the set-up writes it): the test services answer
 # there while korv runs, and the chat test service on 8099 for parlochat. The login dialog offers their sample user.
 # The services keep what korv sends them in their data folder (README).
+# Their ports are never shared: while another run holds them, this one stops.
 run_korv() {
   "$build/tools/korv-setup" --sample-user
   local data="${XDG_DATA_HOME:-$HOME/.local/share}/korv-testsvc"
-  "$build/testsvc/korv-testsvc" --port 8377 --chat-port 8099 --data "$data" &
+  started="$(mktemp -d)"
+  "$build/testsvc/korv-testsvc" --port 8377 --chat-port 8099 --data "$data" >"$started/services" &
   services_pid=$!
   # The weekly sales report's FTP server (the account the README names).
   /usr/bin/python3 "$here/testsvc/npdftp/npd_ftp_server.py" --root "$build/npd-ftp" --port 8021 \
-    --user npd.sample --password Npd-Sample-2025 >/dev/null &
+    --user npd.sample --password Npd-Sample-2025 >"$started/ftp" &
   ftp_pid=$!
-  trap 'kill "$services_pid" "$ftp_pid" 2>/dev/null; wait "$services_pid" "$ftp_pid" 2>/dev/null || true' EXIT
-  local i
-  for i in $(seq 1 100); do
-    (exec 3<>/dev/tcp/127.0.0.1/8377) 2>/dev/null && break
-    kill -0 "$services_pid" 2>/dev/null || { echo "The test services did not start." >&2; return 1; }
-    sleep 0.1
-  done
+  trap 'kill "$services_pid" "$ftp_pid" 2>/dev/null; wait "$services_pid" "$ftp_pid" 2>/dev/null || true; rm -rf "$started"' EXIT
+  await_service "$services_pid" "$started/services" 2 || return 1
+  await_service "$ftp_pid" "$started/ftp" 1 || return 1
   "$build/core/korv" "$@"
 }
 

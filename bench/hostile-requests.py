@@ -32,6 +32,16 @@ connection when cut off) while one client makes normal calls back to back;
 prints the slowest and the median normal call and how often the holders
 were cut off.
 
+--crowd N,...: for each N, N clients in the --crowd-shape hold the main port
+for --hold-for seconds, all from one thread (event-driven, so thousands are
+cheap), while one client makes a normal call every half second; prints the
+median and the slowest normal call, the calls not answered, how often the
+crowd was cut off and the server's peak memory (VmHWM). Shapes:
+  idle     connect, send nothing, connect again when closed
+  stalled  send 1 MB of a declared 2 MB body, then nothing; again when cut off
+  floor    send a body of 60 MB (within the limit) at 20 KiB/s, just above
+           the floor rate; again when cut off
+
 --views N: N views of the merchant sign-in page (a session ticket each) from
 50 kept-alive connections; prints the server's resident memory before and
 after and the answers' statuses.
@@ -45,6 +55,7 @@ import argparse
 import collections
 import http.client
 import re
+import selectors
 import socket
 import statistics
 import struct
@@ -295,6 +306,112 @@ def hold(build, ports, clients, shape, seconds):
     return max(calls), statuses.most_common(1)[0][0], statistics.median(calls), len(calls), cuts[0]
 
 
+class Crowd:
+    """Many hostile connections driven from one thread."""
+
+    def __init__(self, port, count, shape):
+        self.port = port
+        self.shape = shape
+        self.selector = selectors.DefaultSelector()
+        self.cuts = 0
+        self.open = 0
+        self.done = threading.Event()
+        self.count = count
+
+    def connect(self):
+        sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        sock.setblocking(False)
+        try:
+            sock.connect(("127.0.0.1", self.port))
+        except BlockingIOError:
+            pass
+        if self.shape == "stalled":
+            head = (b"POST /BIN HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/octet-stream\r\n"
+                    b"Content-Length: 2000000\r\n\r\n")
+            state = {"out": head + bytes(1000000), "pace": 0}
+        elif self.shape == "floor":
+            head = (b"POST /BIN HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/octet-stream\r\n"
+                    b"Content-Length: 60000000\r\n\r\n")
+            state = {"out": head, "pace": 20 * 1024}
+        else:
+            state = {"out": b"", "pace": 0}
+        state["sock"] = sock
+        state["next"] = time.monotonic()
+        self.selector.register(sock, selectors.EVENT_READ, state)
+        self.open += 1
+        return state
+
+    def drop(self, state):
+        self.selector.unregister(state["sock"])
+        state["sock"].close()
+        self.open -= 1
+        self.cuts += 1
+        if not self.done.is_set():
+            self.states.append(self.connect())
+
+    def run(self):
+        self.states = [self.connect() for _ in range(self.count)]
+        while not self.done.is_set():
+            now = time.monotonic()
+            for key, _ in self.selector.select(timeout=0.05):
+                state = key.data
+                try:
+                    if state["sock"].recv(65536) == b"":
+                        raise ConnectionResetError
+                except BlockingIOError:
+                    pass
+                except OSError:
+                    self.drop(state)
+            for state in list(self.states):
+                if state["sock"].fileno() < 0:
+                    self.states.remove(state)
+                    continue
+                if state["pace"] and now >= state["next"]:
+                    # a tenth of a second's bytes every tenth of a second
+                    state["out"] += bytes(state["pace"] // 10)
+                    state["next"] = now + 0.1
+                if state["out"]:
+                    try:
+                        sent = state["sock"].send(state["out"])
+                        state["out"] = state["out"][sent:]
+                    except (BlockingIOError, InterruptedError):
+                        pass
+                    except OSError:
+                        self.drop(state)
+        for state in self.states:
+            if state["sock"].fileno() >= 0:
+                state["sock"].close()
+
+
+def crowd(build, ports, clients, shape, seconds):
+    server, port, _ = start(build, ports)
+    held = Crowd(port, clients, shape)
+    driver = threading.Thread(target=held.run)
+    calls = []
+    failed = 0
+    try:
+        driver.start()
+        time.sleep(3.0)
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            began = time.monotonic()
+            status, _ = post(port, NORMAL, "application/octet-stream", timeout=min(seconds, 60))
+            took = time.monotonic() - began
+            if status == 500:
+                calls.append(took)
+            else:
+                failed += 1
+            time.sleep(max(0.0, 0.5 - took))
+        peak = peak_kib(server.pid) // 1024
+    finally:
+        held.done.set()
+        driver.join()
+        stop(server)
+    median = statistics.median(calls) if calls else float("nan")
+    slowest = max(calls) if calls else float("nan")
+    return median, slowest, len(calls), failed, held.cuts, peak
+
+
 def views(build, ports, count, path="/j/qbn/sdkapp/sessionauth2?serviceid=1002&appid=", clients=50):
     server, port, _ = start(build, ports)
     statuses = collections.Counter()
@@ -339,6 +456,8 @@ def main():
     parser.add_argument("--hold", default="")
     parser.add_argument("--hold-shape", default="trickle", choices=["trickle", "slow-body"])
     parser.add_argument("--hold-for", type=float, default=40.0)
+    parser.add_argument("--crowd", default="")
+    parser.add_argument("--crowd-shape", default="idle", choices=["idle", "stalled", "floor"])
     parser.add_argument("--views", type=int, default=0)
     parser.add_argument("--ports", default="0,0")
     parser.add_argument("--data", default="")
@@ -353,6 +472,15 @@ def main():
             slowest, status, median, calls, cuts = hold(args.build, ports, clients, args.hold_shape, args.hold_for)
             print(f"{args.hold_shape:<10} {clients:>7} {slowest:>17.2f} {median:>9.3f} {calls:>6} {status:>6} {cuts:>8}",
                   flush=True)
+        return
+    if args.crowd:
+        print(f"{'shape':<8} {'clients':>7} {'median s':>9} {'slowest s':>10} {'answered':>9} {'failed':>7} "
+              f"{'cut off':>8} {'peak MB':>8}")
+        for clients in (int(c) for c in args.crowd.split(",")):
+            median, slowest, answered, failed, cuts, peak = crowd(args.build, ports, clients, args.crowd_shape,
+                                                                  args.hold_for)
+            print(f"{args.crowd_shape:<8} {clients:>7} {median:>9.3f} {slowest:>10.3f} {answered:>9} {failed:>7} "
+                  f"{cuts:>8} {peak:>8}", flush=True)
         return
     if args.views:
         before, after, took, statuses = views(args.build, ports, args.views)

@@ -6,9 +6,11 @@
 namespace korv::testsvc {
 
 // How long a request may take to arrive, how slowly its body may come, and
-// how many connections an HTTP host serves at once.
+// what an HTTP host gives connections and handlers.
 struct THTTPLimits {
-    // From the request's first byte to the end of its headers.
+    // From the moment a connection waits for a request (its start, or the
+    // end of the answer before) to the end of the request's headers: an
+    // idle kept-alive connection is closed after it too.
     std::chrono::milliseconds HeaderTimeout{10000};
     // From the end of the headers to the end of the body.
     std::chrono::milliseconds BodyTimeout{60000};
@@ -18,9 +20,20 @@ struct THTTPLimits {
     // not for the whole body timeout.
     std::chrono::milliseconds BodyGrace{5000};
     std::size_t MinBodyRate = 16 * 1024;
-    // Connections served at the same time, each on a thread of its own;
-    // more wait for one to end.
-    std::size_t MaxConnections = 256;
+    // A connection that sends and takes nothing for this long is closed,
+    // whatever its deadlines (whole seconds).
+    std::chrono::seconds IdleTimeout{10};
+    // Connections open at once, and from any one address; a connection costs
+    // a socket and its buffers, not a thread. Past them a new connection is
+    // closed at once.
+    std::size_t MaxConnections = 4096;
+    std::size_t MaxConnectionsPerAddress = 3072;
+    // What one connection may take for its request line, headers and
+    // buffers (its body is kept apart, bounded by the payload limit).
+    std::size_t ConnectionMemory = 64 * 1024;
+    // Requests handled at once; more wait for a handler in the order they
+    // came, their connections costing nothing meanwhile.
+    std::size_t Handlers = 32;
 };
 
 } // namespace korv::testsvc

@@ -1,6 +1,6 @@
 #include "HTTPServiceHost.h"
 
-#include "BoundedHTTPServer.h"
+#include "EventHTTPServer.h"
 #include "Exception.h"
 #include "ContentServices.h"
 #include "ROServer.h"
@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 
 namespace korv::testsvc {
 
@@ -29,16 +30,21 @@ THTTPServiceHost::~THTTPServiceHost()
 int THTTPServiceHost::Start(int port)
 {
     Stop();
-    auto http = std::make_unique<TBoundedHTTPServer>(m_limits);
-    // No route takes more than the remoting server does.
-    http->set_payload_max_length(size_t(m_server.MaxRequestStreamSize()));
+    THTTPRoutes routes;
+    THTTPRoutes *http = &routes;
     m_stopping = false;
     for (const auto &install : m_routes)
-        install(*http);
+        install(routes);
     if (m_misbehavingPaths) {
+        // Neither sleeps: a provider that has nothing yet is asked again a
+        // moment later, without holding the server's thread.
         http->Post("/test/trickle", [this](const httplib::Request &, httplib::Response &response) {
-            response.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink &sink) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            auto last = std::make_shared<std::chrono::steady_clock::time_point>();
+            response.set_chunked_content_provider("text/plain", [this, last](size_t, httplib::DataSink &sink) {
+                const auto now = std::chrono::steady_clock::now();
+                if (now - *last < std::chrono::milliseconds(200))
+                    return !m_stopping;
+                *last = now;
                 return !m_stopping && sink.write("x", 1);
             });
         });
@@ -115,19 +121,10 @@ int THTTPServiceHost::Start(int port)
                   }
                   response.set_content(file.data(), size_t(file.size()), "image/png");
               });
-    const char *host = "127.0.0.1";
-    const int bound = http->Bind(host, port);
-    if (bound <= 0 && port == 0)
-        throw Exception(QStringLiteral("The test services found no free port on %1").arg(QLatin1StringView(host)));
-    if (bound <= 0)
-        throw Exception(QStringLiteral("The test services cannot listen on %1:%2").arg(QLatin1StringView(host)).arg(port));
-    m_port = bound;
-    m_http = std::move(http);
-    m_thread = std::thread([server = m_http.get()] { server->listen_after_bind(); });
-    // The socket listens already; wait until the loop runs, so that a Stop
-    // right after is not missed.
-    for (int i = 0; i < 5000 && !m_http->is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // No route takes more than the remoting server does.
+    auto server = std::make_unique<TEventHTTPServer>(std::move(routes), m_limits, size_t(m_server.MaxRequestStreamSize()));
+    m_port = server->Start("127.0.0.1", port);
+    m_http = std::move(server);
     return m_port;
 }
 
@@ -135,9 +132,7 @@ void THTTPServiceHost::Stop()
 {
     m_stopping = true;
     if (m_http)
-        m_http->stop();
-    if (m_thread.joinable())
-        m_thread.join();
+        m_http->Stop();
     m_http.reset();
     m_port = 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HTTPLimits.h"
+#include "HTTPRoutes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -9,11 +10,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-#include <thread>
-
-namespace httplib {
-class Server;
-}
 
 namespace korv {
 class TROServer;
@@ -21,10 +17,11 @@ class TROServer;
 
 namespace korv::testsvc {
 
-class TBoundedHTTPServer;
+class TEventHTTPServer;
 
-// Serves a remoting server over HTTP on 127.0.0.1, on threads of its own (a
-// thread per connection, with deadlines for each request, so that slow
+// Serves a remoting server over HTTP on 127.0.0.1 (TEventHTTPServer: one
+// thread polls the connections, a bounded pool handles the requests, and
+// deadlines cut off requests that do not arrive in time, so that slow
 // clients never hold back the others): every POST, whatever its path, is one
 // request; the reply goes back with status 200, or 500 for a fault. GET
 // "/updates/Setup.<ext>" (bin, sh, msi or exe) answers the sample setup
@@ -52,7 +49,7 @@ public:
     // Adds routes of another test service (such as the merchant service's
     // pages and gateway); they take their requests before the remoting POST.
     // Call before Start.
-    void AddRoutes(std::function<void(httplib::Server &)> install) { m_routes.push_back(std::move(install)); }
+    void AddRoutes(std::function<void(THTTPRoutes &)> install) { m_routes.push_back(std::move(install)); }
 
     // Takes effect at the next Start.
     void SetLimits(const THTTPLimits &limits) { m_limits = limits; }
@@ -60,7 +57,8 @@ public:
     void ServeMisbehavingPaths() { m_misbehavingPaths = true; }
 
     // Binds the port (0: any free one) and starts serving; answers the port.
-    // Raises korv::Exception when the port cannot be bound.
+    // Raises korv::Exception, in a sentence, when the port cannot be bound
+    // (one in use included: it is never shared).
     int Start(int port = 0);
     // Stops serving and waits for the threads.
     void Stop();
@@ -81,13 +79,12 @@ public:
 
 private:
     TROServer &m_server;
-    std::unique_ptr<TBoundedHTTPServer> m_http;
-    std::thread m_thread;
+    std::unique_ptr<TEventHTTPServer> m_http;
     int m_port = 0;
     std::atomic<bool> m_stopping{false};
     std::atomic<qint64> m_setupCutShort{-1};
     std::atomic<int> m_forumPictureRequests{0};
-    std::vector<std::function<void(httplib::Server &)>> m_routes;
+    std::vector<std::function<void(THTTPRoutes &)>> m_routes;
     THTTPLimits m_limits;
     bool m_misbehavingPaths = false;
 };

@@ -85,9 +85,9 @@ int main(int argc, char **argv)
     const std::unique_ptr<korv::testsvc::TChatService> chat = korv::testsvc::RegisterChatService(chatServer);
     korv::testsvc::THTTPServiceHost chatHost(chatServer);
     korv::testsvc::TQBMSService merchant(*store);
-    host.AddRoutes([&merchant](httplib::Server &http) { merchant.Install(http); });
+    host.AddRoutes([&merchant](korv::testsvc::THTTPRoutes &http) { merchant.Install(http); });
     korv::testsvc::TTranslationService translation;
-    host.AddRoutes([&translation, homepageDelay](httplib::Server &http) {
+    host.AddRoutes([&translation, homepageDelay](korv::testsvc::THTTPRoutes &http) {
         translation.Install(http);
         korv::testsvc::InstallClientHomes(http, std::chrono::milliseconds(homepageDelay));
     });

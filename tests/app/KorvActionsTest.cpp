@@ -3,6 +3,7 @@
 // its button, and the window answers while a slow home page loads.
 
 #include "KorvActionsFixture.h"
+#include "EventHTTPServer.h"
 
 namespace korv::test {
 namespace {
@@ -149,11 +150,10 @@ TEST_F(KorvActionsTest, TheWindowAnswersWhileASlowHomePageLoads)
 {
     ASSERT_TRUE(g_webEnginePrepared);
     // The content host holds the client home pages for four seconds.
-    httplib::Server http;
-    testsvc::InstallClientHomes(http, std::chrono::seconds(4));
-    const int port = http.bind_to_any_port("127.0.0.1");
-    ASSERT_GT(port, 0);
-    std::thread server([&http] { http.listen_after_bind(); });
+    testsvc::THTTPRoutes routes;
+    testsvc::InstallClientHomes(routes, std::chrono::seconds(4));
+    testsvc::TEventHTTPServer http(std::move(routes), {}, 1024 * 1024);
+    const int port = http.Start("127.0.0.1", 0);
     const QStringList korvKey = {"Software", "Quellton, Inc.", "KORV"};
     RegistryHive *machine = RegistryHive::ForRoot(HKEY_LOCAL_MACHINE);
     const RegValue contentHost = *machine->Value(korvKey, "ContentHost");
@@ -163,8 +163,7 @@ TEST_F(KorvActionsTest, TheWindowAnswersWhileASlowHomePageLoads)
         m_form.reset();
         SetWebViewFactory(previous);
         machine->SetValue(korvKey, contentHost);
-        http.stop();
-        server.join();
+        http.Stop();
     });
     UseWebEngineModule(QStringLiteral(KORV_WEBENGINE_MODULE));
     MainFormSeams().FillSelectorsAtStart = true;

@@ -320,7 +320,7 @@ TEST(EventReceiverTest, AReplyWithMoreEventsThanAskedForGivesOnlyThoseAskedFor)
     TROServer server;
     testsvc::THTTPServiceHost http(server);
     std::atomic<int> asked{0};
-    http.AddRoutes([&](httplib::Server &routes) {
+    http.AddRoutes([&](testsvc::THTTPRoutes &routes) {
         routes.Post("/greedy", [&](const httplib::Request &request, httplib::Response &response) {
             TROBinMessage poll;
             poll.ReadFromStream(QByteArray::fromStdString(request.body));

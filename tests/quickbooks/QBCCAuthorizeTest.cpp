@@ -66,7 +66,7 @@ class MerchantTest : public ::testing::Test {
 protected:
     MerchantTest() : m_host(m_server), m_prompt(m_merchant)
     {
-        m_host.AddRoutes([this](httplib::Server &http) { m_merchant.Install(http); });
+        m_host.AddRoutes([this](testsvc::THTTPRoutes &http) { m_merchant.Install(http); });
         m_host.Start();
         m_context.GetSettings()->SetString(QStringLiteral("QBMSGatewayURL"), m_host.BaseURL() + "/j/AppGateway");
         m_authorizer.SetRegistryKey(Key);

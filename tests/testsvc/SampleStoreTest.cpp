@@ -51,22 +51,23 @@ protected:
     QTemporaryDir m_folder;
 };
 
-// The merchant gateway's charge of 10.00 on the test card, signed on with
-// the connection ticket.
-QString ChargeRequest(const QString &ticket, const QString &session = {})
+// The merchant gateway's charge of 10.00 on the card, signed on with the
+// connection ticket.
+QString ChargeRequest(const QString &ticket, const QString &session = {}, const QString &card = u"4111111111111111"_s)
 {
     return u"<?xml version=\"1.0\" ?><?qbmsxml version=\"4.1\"?><QBMSXML><SignonMsgsRq><SignonDesktopRq>"
            "<ConnectionTicket>%1</ConnectionTicket>%2</SignonDesktopRq></SignonMsgsRq><QBMSXMLMsgsRq>"
-           "<CustomerCreditCardChargeRq><CreditCardNumber>4111111111111111</CreditCardNumber><ExpirationMonth>12"
+           "<CustomerCreditCardChargeRq><CreditCardNumber>%3</CreditCardNumber><ExpirationMonth>12"
            "</ExpirationMonth><ExpirationYear>2030</ExpirationYear><Amount>10.00</Amount>"
            "</CustomerCreditCardChargeRq></QBMSXMLMsgsRq></QBMSXML>"_s.arg(
-               ticket, session.isEmpty() ? QString() : u"<SessionTicket>%1</SessionTicket>"_s.arg(session));
+               ticket, session.isEmpty() ? QString() : u"<SessionTicket>%1</SessionTicket>"_s.arg(session), card);
 }
 
 // The first status code of a charge's answer (the sign-on's).
-std::string ChargeStatus(TQBMSService &merchant, const QString &ticket, const QString &session = {})
+std::string ChargeStatus(TQBMSService &merchant, const QString &ticket, const QString &session = {},
+                         const QString &client = {})
 {
-    const QString answer = merchant.Process(ChargeRequest(ticket, session));
+    const QString answer = merchant.Process(ChargeRequest(ticket, session), client);
     const qsizetype at = answer.indexOf(u"statusCode=\""_s);
     return (at < 0 ? answer : answer.mid(at + 12, answer.indexOf(u'"', at + 12) - at - 12)).toStdString();
 }
@@ -175,81 +176,106 @@ TEST_F(SampleStoreTest, AMerchantConnectionTicketSurvivesARestart)
     EXPECT_TRUE(merchant.Process(ChargeRequest(ticket + u"x"_s)).contains(u"statusCode=\"2000\""_s));
 }
 
-// Every view of the sign-up page issues a ticket; only the ones an account
-// signed on with are kept for good. The unused ones are bounded in number
-// and give way to newer ones once they are old: a burst of views is refused
-// rather than push out the ticket of someone still signing up.
-TEST_F(SampleStoreTest, ViewsOfTheSignUpPageDoNotFillTheDataFile)
+// Every view of the sign-up page issues a ticket, and a ticket that signs on
+// is kept as the account's: both are bounded, each client (its address)
+// within a share of its own, so that a client's views and sign-ons without
+// end neither fill the data file nor refuse or push out another client's
+// tickets, and the ticket that signed on last still works.
+TEST_F(SampleStoreTest, OneClientsBurstNeitherFillsTheDataFileNorRefusesAnother)
 {
     const auto tickets = [](TSampleDatabase &store) {
         int count = 0;
         store.Select("SELECT count(*) FROM merchant_tickets", {}, [&](const TSampleRow &row) { count = row.Int(0); });
         return count;
     };
+    const QString shop = u"10.0.0.1"_s;
+    const QString burst = u"10.0.0.2"_s;
     // A ticket of a data file from before the service told used tickets from
     // waiting ones may be in korv's settings: it is kept.
     const QString older = u"TGT-0-older"_s;
-    QString account, signingUp, afterBurst, afterAnHour;
+    QString account, signingUp, afterBurst, lastOfBurst;
     int refused = 0;
+    int rows = 0;
     {
         TRun run;
         run.content.Content().Execute("CREATE TABLE merchant_tickets (ticket TEXT PRIMARY KEY)");
         run.content.Content().Execute("INSERT INTO merchant_tickets (ticket) VALUES (?1)", {older});
         TQBMSService merchant(run.content.Content());
-        account = merchant.IssueConnectionTicket();
-        ASSERT_EQ(ChargeStatus(merchant, account), "0");
-        signingUp = merchant.IssueConnectionTicket();
-        constexpr int Burst = TQBMSService::MaxWaitingTickets + 100;
-        for (int i = 0; i < Burst; ++i)
-            if (merchant.IssueConnectionTicket().isEmpty())
-                ++refused;
-        EXPECT_EQ(tickets(run.content.Content()), 2 + TQBMSService::MaxWaitingTickets);
-        EXPECT_EQ(refused, Burst - TQBMSService::MaxWaitingTickets + 1);
-        afterBurst = merchant.IssueConnectionTicket();
-        merchant.PassTime(TQBMSService::TicketAge);
-        afterAnHour = merchant.IssueConnectionTicket();
-        EXPECT_EQ(tickets(run.content.Content()), 2 + TQBMSService::MaxWaitingTickets);
+        account = merchant.IssueConnectionTicket(shop);
+        ASSERT_EQ(ChargeStatus(merchant, account, {}, shop), "0");
+        signingUp = merchant.IssueConnectionTicket(shop);
+        // Each round a view, and one more whose ticket signs on with a charge
+        // refused for its card number.
+        for (int i = 0; i < 2 * TQBMSService::TicketsPerClient; ++i) {
+            refused += merchant.IssueConnectionTicket(burst).isEmpty();
+            lastOfBurst = merchant.IssueConnectionTicket(burst);
+            refused += lastOfBurst.isEmpty();
+            merchant.Process(ChargeRequest(lastOfBurst, {}, u"1234"_s), burst);
+        }
+        afterBurst = merchant.IssueConnectionTicket(shop);
+        rows = tickets(run.content.Content());
     }
-    EXPECT_TRUE(afterBurst.isEmpty());
-    ASSERT_FALSE(afterAnHour.isEmpty());
+    EXPECT_EQ(refused, 0);
+    EXPECT_LE(rows, 4 + 2 * TQBMSService::TicketsPerClient);
+    ASSERT_FALSE(afterBurst.isEmpty());
     TRun again;
     TQBMSService merchant(again.content.Content());
-    EXPECT_EQ(ChargeStatus(merchant, older), "0");
-    EXPECT_EQ(ChargeStatus(merchant, account), "0");
-    // The oldest unused ticket gave way to the one issued an hour on.
-    EXPECT_EQ(ChargeStatus(merchant, signingUp), "2000");
-    EXPECT_EQ(ChargeStatus(merchant, afterAnHour), "0");
+    for (const QString &ticket : {older, account, signingUp, afterBurst, lastOfBurst})
+        EXPECT_EQ(ChargeStatus(merchant, ticket), "0") << ticket.toStdString();
 }
 
-// The same for session tickets, in memory: a burst of views of the sign-in
-// page neither grows the service without end nor pushes out a session that
-// is still being signed in or was used within the hour.
-TEST(MerchantServiceTest, SessionTicketsAreBoundedByAgeAndNumber)
+// The same in memory, for connection and session tickets: one client's
+// burst of views is neither refused nor pushes out another client's ticket;
+// past the bound in all, tickets younger than an hour (a session's counted
+// from its last sign-on) are kept and the page refuses until one is older.
+TEST(MerchantServiceTest, TicketsAreBoundedInAllAndForEachClient)
 {
-    TQBMSService merchant;
-    const QString account = merchant.IssueConnectionTicket();
-    const QString used = merchant.IssueSessionTicket();
-    const QString signingIn = merchant.IssueSessionTicket();
-    ASSERT_EQ(ChargeStatus(merchant, account, used), "0");
-    int refused = 0;
-    QString firstOfBurst;
-    for (int i = 0; i < 50000; ++i) {
-        const QString ticket = merchant.IssueSessionTicket();
-        refused += ticket.isEmpty() ? 1 : 0;
-        if (firstOfBurst.isEmpty())
-            firstOfBurst = ticket;
-    }
-    EXPECT_EQ(refused, 50000 - TQBMSService::MaxWaitingTickets + 2);
-    EXPECT_EQ(ChargeStatus(merchant, account, signingIn), "0");
-    EXPECT_EQ(ChargeStatus(merchant, account, used), "0");
+    struct Kind {
+        const char *name;
+        bool session;
+        const char *unknown; // the sign-on's status for a ticket it does not know
+    };
+    const QString shop = u"10.0.0.1"_s;
+    for (const Kind kind : {Kind{"connection", false, "2000"}, Kind{"session", true, "651"}}) {
+        TQBMSService merchant;
+        const auto issue = [&](const QString &client) {
+            return kind.session ? merchant.IssueSessionTicket(client) : merchant.IssueConnectionTicket(client);
+        };
+        const QString account = merchant.IssueConnectionTicket(shop);
+        const auto charge = [&](const QString &ticket) {
+            return kind.session ? ChargeStatus(merchant, account, ticket, shop) : ChargeStatus(merchant, ticket, {}, shop);
+        };
+        // A ticket used once, and one still being signed up or in with.
+        const QString used = kind.session ? merchant.IssueSessionTicket(shop) : account;
+        const QString waiting = issue(shop);
+        ASSERT_EQ(charge(used), "0") << kind.name;
+        int refused = 0;
+        QString firstOfBurst;
+        for (int i = 0; i < 50000; ++i) {
+            const QString ticket = issue(u"10.0.0.2"_s);
+            refused += ticket.isEmpty() ? 1 : 0;
+            if (firstOfBurst.isEmpty())
+                firstOfBurst = ticket;
+        }
+        EXPECT_EQ(refused, 0) << kind.name;
+        EXPECT_EQ(charge(firstOfBurst), kind.unknown) << kind.name;
+        EXPECT_EQ(charge(waiting), "0") << kind.name;
 
-    // An hour on, new tickets take the places of the oldest unused ones; the
-    // sessions used since are kept.
-    merchant.PassTime(TQBMSService::TicketAge);
-    ASSERT_FALSE(merchant.IssueSessionTicket().isEmpty());
-    EXPECT_EQ(ChargeStatus(merchant, account, firstOfBurst), "651");
-    EXPECT_EQ(ChargeStatus(merchant, account, signingIn), "0");
-    EXPECT_EQ(ChargeStatus(merchant, account, used), "0");
+        // Views from a client each: the bound in all holds, the young stay.
+        const QString fresh = issue(shop);
+        for (int i = 0; i < 50000; ++i)
+            refused += issue(u"10.1.%1.%2"_s.arg(i / 256).arg(i % 256)).isEmpty() ? 1 : 0;
+        const int held = (kind.session ? 3 : 1) + TQBMSService::TicketsPerClient;
+        EXPECT_EQ(refused, 50000 - (TQBMSService::MaxWaitingTickets - held)) << kind.name;
+        EXPECT_EQ(charge(used), "0") << kind.name;
+        EXPECT_EQ(charge(fresh), "0") << kind.name;
+
+        // An hour on, new tickets take the places of the oldest unused ones;
+        // those used since are kept.
+        merchant.PassTime(TQBMSService::TicketAge);
+        EXPECT_FALSE(issue(u"10.2.0.1"_s).isEmpty()) << kind.name;
+        EXPECT_EQ(charge(used), "0") << kind.name;
+    }
 }
 
 // Each failing insert below stands for a crash between the statements of a

@@ -4,6 +4,7 @@
 // their bytes (bodies past the limit, encoded bodies, many ranges) are
 // answered without it.
 #include "ChatService.h"
+#include "Exception.h"
 #include "HTTPServiceHost.h"
 #include "ROServer.h"
 #include "ROZlib.h"
@@ -133,6 +134,80 @@ TEST(HTTPServiceHostTest, SlowAndIdleClientsDoNotHoldBackANormalCall)
     EXPECT_EQ(result->body.size(), size_t(testsvc::THTTPServiceHost::SampleSetup().size()));
 }
 
+// Whether the host closed the connection (or failed it); what it sent is
+// dropped.
+bool ClosedByHost(int fd)
+{
+    pollfd ready{fd, POLLIN, 0};
+    if (::poll(&ready, 1, 0) <= 0)
+        return false;
+    char buffer[4096];
+    return ::recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT) <= 0;
+}
+
+// A waiting client costs the host a socket, not a thread: hundreds of
+// connections that send nothing, or a part of their body and then nothing,
+// leave a normal call answered while every one of them is still held.
+TEST(HTTPServiceHostTest, AnswersANormalCallWhileHundredsOfConnectionsWait)
+{
+    struct Case {
+        const char *name;
+        std::string start;
+    };
+    const Case cases[] = {
+        {"idle", ""},
+        {"stalled body", "POST /BIN HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2000000\r\n\r\n" +
+                             std::string(64 * 1024, 'x')},
+    };
+    constexpr int Waiting = 300;
+    for (const Case &c : cases) {
+        TROServer server;
+        testsvc::THTTPServiceHost host(server);
+        const int port = host.Start();
+        std::vector<int> waiting;
+        for (int i = 0; i < Waiting; ++i) {
+            waiting.push_back(Connect(port));
+            ASSERT_NE(waiting.back(), -1) << c.name;
+            if (!c.start.empty())
+                ASSERT_TRUE(Send(waiting.back(), c.start)) << c.name;
+        }
+        const httplib::Result result = NormalGet(port);
+        int closed = 0;
+        for (const int fd : waiting) {
+            closed += ClosedByHost(fd);
+            ::close(fd);
+        }
+        ASSERT_TRUE(result) << c.name << ": " << httplib::to_string(result.error());
+        EXPECT_EQ(result->status, 200) << c.name;
+        // Answered only once the host let some of them go: they held it.
+        EXPECT_EQ(closed, 0) << c.name << ": the call waited for waiting connections to end";
+    }
+}
+
+// A second host on a port in use is refused in a sentence, never handed a
+// share of the first one's connections; the first answers as before.
+TEST(HTTPServiceHostTest, APortInUseIsRefusedNotShared)
+{
+    TROServer server;
+    testsvc::THTTPServiceHost first(server);
+    const int port = first.Start();
+    testsvc::THTTPServiceHost second(server);
+    QString refusal;
+    try {
+        second.Start(port);
+    } catch (const Exception &error) {
+        refusal = error.Message();
+    }
+    EXPECT_EQ(refusal, QStringLiteral("Port 127.0.0.1:%1 is in use, perhaps by another copy of the test services: "
+                                      "this copy does not start.")
+                           .arg(port));
+    for (int i = 0; i < 10; ++i) {
+        const httplib::Result result = NormalGet(port);
+        ASSERT_TRUE(result) << httplib::to_string(result.error());
+        EXPECT_EQ(result->status, 200);
+    }
+}
+
 TEST(HTTPServiceHostTest, ARequestThatDoesNotArriveInTimeIsCutOff)
 {
     struct Case {
@@ -241,10 +316,16 @@ TEST(HTTPServiceHostTest, TheMisbehavingTestPathsAreServedOnlyWhenAsked)
             const int fd = Connect(port);
             ASSERT_NE(fd, -1);
             ASSERT_TRUE(Send(fd, "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 7\r\n\r\nrequest"));
+            // Up to the status line: a flood has no end to read to.
             std::string received;
-            for (int wait = 0; wait < 6 && received.find("\r\n") == std::string::npos; ++wait)
-                if (!StillOpen(fd, received, 10000))
+            for (int wait = 0; wait < 6 && received.find("\r\n") == std::string::npos; ++wait) {
+                pollfd ready{fd, POLLIN, 0};
+                char buffer[4096];
+                const ssize_t count = ::poll(&ready, 1, 10000) > 0 ? ::recv(fd, buffer, sizeof(buffer), 0) : 0;
+                if (count <= 0)
                     break;
+                received.append(buffer, size_t(count));
+            }
             ::close(fd);
             EXPECT_EQ(received.substr(0, 12), asked ? "HTTP/1.1 200" : "HTTP/1.1 500") << path << " asked " << asked;
         }

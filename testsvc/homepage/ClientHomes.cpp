@@ -16,7 +16,7 @@ QByteArrayView ClientHomeFile(QStringView path)
     return ClientHomeFiles(path);
 }
 
-void InstallClientHomes(httplib::Server &http, std::chrono::milliseconds delay)
+void InstallClientHomes(THTTPRoutes &http, std::chrono::milliseconds delay)
 {
     http.Get(R"(/client_homes/2/(harbor|korv)/([A-Za-z0-9_.-]+))",
              [delay](const httplib::Request &request, httplib::Response &response) {
@@ -28,7 +28,8 @@ void InstallClientHomes(httplib::Server &http, std::chrono::milliseconds delay)
                      return;
                  }
                  const bool picture = path.endsWith(QLatin1String(".svg"));
-                 // Each request has a thread of its own: a held page holds up nothing else.
+                 // Handlers run on the host's pool, apart from the connections: a held
+                 // page holds up no one else's bytes.
                  if (!picture && delay.count() > 0)
                      std::this_thread::sleep_for(delay);
                  const char *type = picture ? "image/svg+xml" : "text/html; charset=utf-8";

@@ -1,15 +1,13 @@
 #pragma once
 
+#include "HTTPRoutes.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
 #include <chrono>
-
-namespace httplib {
-class Server;
-}
 
 namespace korv::testsvc {
 
@@ -19,7 +17,7 @@ namespace korv::testsvc {
 // every kind of internal link) or of the default home ("korv/"); 404 for
 // anything else. A `delay` holds back each page's answer (not its
 // pictures') that long: a home page slow to answer, for tests.
-void InstallClientHomes(httplib::Server &http, std::chrono::milliseconds delay = {});
+void InstallClientHomes(THTTPRoutes &http, std::chrono::milliseconds delay = {});
 
 // The bytes of a home file ("harbor/index.asp"), empty when there is none.
 QByteArrayView ClientHomeFile(QStringView path);

@@ -87,16 +87,27 @@ TQBMSService::TQBMSService(TSampleDatabase &store) : m_store(&store)
     // A data file made before the service kept its tickets gains the table;
     // one made before it told used tickets from waiting ones counts every
     // ticket it holds as used, as korv may have stored any of them; waiting
-    // tickets of one made before they had an age count as old.
+    // tickets of one made before they had an age count as old, and tickets
+    // of one made before they had an owner belong to no client and count as
+    // used long ago.
     QMutexLocker lock(&m_store->Lock());
+    TSampleWrite write(*m_store);
     m_store->Execute("CREATE TABLE IF NOT EXISTS merchant_tickets (ticket TEXT PRIMARY KEY, "
                      "signed_on INTEGER NOT NULL DEFAULT 1)");
-    if (m_store->Select("SELECT 1 FROM pragma_table_info('merchant_tickets') WHERE name = 'signed_on'", {},
-                        [](const TSampleRow &) {}) == 0)
-        m_store->Execute("ALTER TABLE merchant_tickets ADD COLUMN signed_on INTEGER NOT NULL DEFAULT 1");
-    if (m_store->Select("SELECT 1 FROM pragma_table_info('merchant_tickets') WHERE name = 'issued'", {},
-                        [](const TSampleRow &) {}) == 0)
-        m_store->Execute("ALTER TABLE merchant_tickets ADD COLUMN issued INTEGER NOT NULL DEFAULT 0");
+    const auto addColumn = [this](const char *name, const char *definition) {
+        if (m_store->Select("SELECT 1 FROM pragma_table_info('merchant_tickets') WHERE name = ?1",
+                            {QString::fromLatin1(name)}, [](const TSampleRow &) {}) == 0)
+            m_store->Execute((QByteArray("ALTER TABLE merchant_tickets ADD COLUMN ") + name + ' ' + definition).constData());
+    };
+    addColumn("signed_on", "INTEGER NOT NULL DEFAULT 1");
+    addColumn("issued", "INTEGER NOT NULL DEFAULT 0");
+    addColumn("client", "TEXT NOT NULL DEFAULT ''");
+    addColumn("used", "INTEGER NOT NULL DEFAULT 0");
+    // A file grown before signed-on tickets were bounded keeps the newest.
+    m_store->Execute("DELETE FROM merchant_tickets WHERE signed_on = 1 AND rowid NOT IN (SELECT rowid FROM "
+                     "merchant_tickets WHERE signed_on = 1 ORDER BY used DESC, rowid DESC LIMIT ?1)",
+                     {MaxSignedOnTickets});
+    write.Commit();
 }
 
 qint64 TQBMSService::Now() const
@@ -105,43 +116,59 @@ qint64 TQBMSService::Now() const
     return QDateTime::currentSecsSinceEpoch() + m_clockAhead;
 }
 
-bool TQBMSService::MakeRoom(QList<TWaiting> &waiting, qint64 now)
+bool TQBMSService::MakeRoom(QList<TKept> &kept, const QString &client, qint64 now, qsizetype total, bool anyAge)
 {
-    if (waiting.size() < MaxWaitingTickets)
+    const auto own = [&client](const TKept &k) { return k.Client == client; };
+    if (std::count_if(kept.cbegin(), kept.cend(), own) >= TicketsPerClient) {
+        kept.erase(std::find_if(kept.begin(), kept.end(), own));
         return true;
-    const auto old = std::find_if(waiting.begin(), waiting.end(),
-                                  [now](const TWaiting &w) { return w.Since <= now - qint64(TicketAge.count()); });
-    if (old == waiting.end())
+    }
+    if (kept.size() < total)
+        return true;
+    const auto old = std::find_if(kept.begin(), kept.end(), [now, anyAge](const TKept &k) {
+        return anyAge || k.Since <= now - qint64(TicketAge.count());
+    });
+    if (old == kept.end())
         return false;
-    waiting.erase(old);
+    kept.erase(old);
     return true;
 }
 
-QString TQBMSService::IssueConnectionTicket()
+QString TQBMSService::IssueConnectionTicket(const QString &client)
 {
     std::lock_guard lock(m_mutex);
     const qint64 now = Now();
     const auto issue = [this] { return QStringLiteral("TGT-%1-%2").arg(++m_ticketNumber).arg(RandomText(22)); };
     if (!m_store) {
-        if (!MakeRoom(m_waitingTickets, now))
+        if (!MakeRoom(m_waitingTickets, client, now, MaxWaitingTickets, false))
             return {};
         const QString ticket = issue();
-        m_waitingTickets.append({ticket, now});
+        m_waitingTickets.append({ticket, client, now});
         return ticket;
     }
     QMutexLocker storeLock(&m_store->Lock());
     TSampleWrite write(*m_store);
+    int own = 0;
     int waiting = 0;
-    m_store->Select("SELECT count(*) FROM merchant_tickets WHERE signed_on = 0", {},
-                    [&waiting](const TSampleRow &row) { waiting = row.Int(0); });
-    if (waiting >= MaxWaitingTickets)
+    m_store->Select("SELECT count(*), count(CASE WHEN client = ?1 THEN 1 END) FROM merchant_tickets "
+                    "WHERE signed_on = 0",
+                    {client}, [&](const TSampleRow &row) {
+                        waiting = row.Int(0);
+                        own = row.Int(1);
+                    });
+    if (own >= TicketsPerClient)
+        waiting -= m_store->Execute("DELETE FROM merchant_tickets WHERE rowid IN (SELECT rowid FROM merchant_tickets "
+                                    "WHERE signed_on = 0 AND client = ?1 ORDER BY issued, rowid LIMIT ?2)",
+                                    {client, own - TicketsPerClient + 1});
+    else if (waiting >= MaxWaitingTickets)
         waiting -= m_store->Execute("DELETE FROM merchant_tickets WHERE rowid IN (SELECT rowid FROM merchant_tickets "
                                     "WHERE signed_on = 0 AND issued <= ?1 ORDER BY issued, rowid LIMIT ?2)",
                                     {now - qint64(TicketAge.count()), waiting - MaxWaitingTickets + 1});
     QString ticket;
     if (waiting < MaxWaitingTickets) {
         ticket = issue();
-        m_store->Execute("INSERT INTO merchant_tickets (ticket, signed_on, issued) VALUES (?1, 0, ?2)", {ticket, now});
+        m_store->Execute("INSERT INTO merchant_tickets (ticket, signed_on, issued, client) VALUES (?1, 0, ?2, ?3)",
+                         {ticket, now, client});
     }
     write.Commit();
     return ticket;
@@ -149,43 +176,70 @@ QString TQBMSService::IssueConnectionTicket()
 
 bool TQBMSService::KnowsConnectionTicket(const QString &ticket) const
 {
+    const auto named = [&ticket](const TKept &k) { return k.Ticket == ticket; };
     if (!m_store)
-        return m_connectionTickets.contains(ticket) ||
-               std::any_of(m_waitingTickets.cbegin(), m_waitingTickets.cend(),
-                           [&ticket](const TWaiting &w) { return w.Ticket == ticket; });
+        return std::any_of(m_connectionTickets.cbegin(), m_connectionTickets.cend(), named) ||
+               std::any_of(m_waitingTickets.cbegin(), m_waitingTickets.cend(), named);
     return m_store->Select("SELECT 1 FROM merchant_tickets WHERE ticket = ?1", {ticket}, [](const TSampleRow &) {}) > 0;
 }
 
-void TQBMSService::KeepConnectionTicket(const QString &ticket)
+void TQBMSService::KeepConnectionTicket(const QString &ticket, const QString &client)
 {
+    const qint64 now = Now();
     if (!m_store) {
-        if (m_waitingTickets.removeIf([&ticket](const TWaiting &w) { return w.Ticket == ticket; }) > 0)
-            m_connectionTickets << ticket;
+        const auto named = [&ticket](const TKept &k) { return k.Ticket == ticket; };
+        const auto kept = std::find_if(m_connectionTickets.begin(), m_connectionTickets.end(), named);
+        TKept used{ticket, client, now};
+        if (kept != m_connectionTickets.end()) {
+            used.Client = kept->Client;
+            m_connectionTickets.erase(kept);
+        } else if (m_waitingTickets.removeIf(named) == 0) {
+            return;
+        } else {
+            MakeRoom(m_connectionTickets, client, now, MaxSignedOnTickets, true);
+        }
+        m_connectionTickets.append(used);
         return;
     }
-    m_store->Execute("UPDATE merchant_tickets SET signed_on = 1 WHERE ticket = ?1 AND signed_on = 0", {ticket});
+    QMutexLocker storeLock(&m_store->Lock());
+    TSampleWrite write(*m_store);
+    // Used again: the least lately used give way first. A first sign-on
+    // makes the ticket its client's, within its share and the bound.
+    if (m_store->Execute("UPDATE merchant_tickets SET used = ?2 WHERE ticket = ?1 AND signed_on = 1", {ticket, now}) == 0 &&
+        m_store->Execute("UPDATE merchant_tickets SET signed_on = 1, used = ?2, client = ?3 WHERE ticket = ?1",
+                         {ticket, now, client}) > 0) {
+        m_store->Execute("DELETE FROM merchant_tickets WHERE rowid IN (SELECT rowid FROM merchant_tickets "
+                         "WHERE signed_on = 1 AND client = ?1 ORDER BY used DESC, rowid DESC LIMIT -1 OFFSET ?2)",
+                         {client, TicketsPerClient});
+        m_store->Execute("DELETE FROM merchant_tickets WHERE rowid IN (SELECT rowid FROM merchant_tickets "
+                         "WHERE signed_on = 1 ORDER BY used DESC, rowid DESC LIMIT -1 OFFSET ?1)",
+                         {MaxSignedOnTickets});
+    }
+    write.Commit();
 }
 
-QString TQBMSService::IssueSessionTicket()
+QString TQBMSService::IssueSessionTicket(const QString &client)
 {
     std::lock_guard lock(m_mutex);
     const qint64 now = Now();
-    if (!MakeRoom(m_sessionTickets, now))
+    if (!MakeRoom(m_sessionTickets, client, now, MaxWaitingTickets, false))
         return {};
     const QString ticket = QStringLiteral("V1-%1-%2").arg(++m_ticketNumber).arg(RandomText(22));
-    m_sessionTickets.append({ticket, now});
+    m_sessionTickets.append({ticket, client, now});
     return ticket;
 }
 
 bool TQBMSService::UseSessionTicket(const QString &ticket)
 {
     const auto used = std::find_if(m_sessionTickets.begin(), m_sessionTickets.end(),
-                                   [&ticket](const TWaiting &w) { return w.Ticket == ticket; });
+                                   [&ticket](const TKept &k) { return k.Ticket == ticket; });
     if (used == m_sessionTickets.end())
         return false;
     // A session in use is young again.
+    TKept again = *used;
+    again.Since = Now();
     m_sessionTickets.erase(used);
-    m_sessionTickets.append({ticket, Now()});
+    m_sessionTickets.append(again);
     return true;
 }
 
@@ -225,7 +279,7 @@ int TQBMSService::ChargeCount() const
     return m_chargeCount;
 }
 
-QString TQBMSService::Process(const QString &request)
+QString TQBMSService::Process(const QString &request, const QString &client)
 {
     std::unique_ptr<TXmlNode> document;
     try {
@@ -263,7 +317,7 @@ QString TQBMSService::Process(const QString &request)
     };
     if (!KnowsConnectionTicket(charge.ConnectionTicket))
         return refuse(2000, QStringLiteral("The connection ticket is not valid for this merchant account."));
-    KeepConnectionTicket(charge.ConnectionTicket);
+    KeepConnectionTicket(charge.ConnectionTicket, client);
     if (!charge.SessionTicket.isEmpty() && !UseSessionTicket(charge.SessionTicket))
         return refuse(651, QStringLiteral("The session ticket has expired or is not valid."));
     if (m_requireSession && charge.SessionTicket.isEmpty())
@@ -309,7 +363,7 @@ QString TQBMSService::Process(const QString &request)
     return Answer(signedOn, Status(QStringLiteral("CustomerCreditCardChargeRs"), 0, QStringLiteral("Status OK"), fields));
 }
 
-void TQBMSService::Install(httplib::Server &server)
+void TQBMSService::Install(THTTPRoutes &server)
 {
     const auto answer = [](httplib::Response &response, const QString &title, const QString &what,
                            const QString &ticket) {
@@ -318,20 +372,23 @@ void TQBMSService::Install(httplib::Server &server)
         response.set_content(ticket.isEmpty() ? Refusal(title, what) : Page(title, what, ticket),
                              "text/html; charset=utf-8");
     };
-    server.Get("/services/merchant_service/", [this, answer](const httplib::Request &, httplib::Response &response) {
+    // A client is its address.
+    const auto client = [](const httplib::Request &request) { return QString::fromStdString(request.remote_addr); };
+    server.Get("/services/merchant_service/", [=, this](const httplib::Request &request, httplib::Response &response) {
         answer(response, QStringLiteral("QuickBooks Merchant Services sign-up"), QStringLiteral("connection ticket"),
-               IssueConnectionTicket());
+               IssueConnectionTicket(client(request)));
     });
-    server.Get("/j/qbn/sdkapp/confirm", [this, answer](const httplib::Request &, httplib::Response &response) {
+    server.Get("/j/qbn/sdkapp/confirm", [=, this](const httplib::Request &request, httplib::Response &response) {
         answer(response, QStringLiteral("QuickBooks Merchant Services connection"), QStringLiteral("connection ticket"),
-               IssueConnectionTicket());
+               IssueConnectionTicket(client(request)));
     });
-    server.Get("/j/qbn/sdkapp/sessionauth2", [this, answer](const httplib::Request &, httplib::Response &response) {
+    server.Get("/j/qbn/sdkapp/sessionauth2", [=, this](const httplib::Request &request, httplib::Response &response) {
         answer(response, QStringLiteral("QuickBooks Merchant Services sign-in"), QStringLiteral("session ticket"),
-               IssueSessionTicket());
+               IssueSessionTicket(client(request)));
     });
-    server.Post("/j/AppGateway", [this](const httplib::Request &request, httplib::Response &response) {
-        const QString answer = Process(QString::fromUtf8(request.body.data(), qsizetype(request.body.size())));
+    server.Post("/j/AppGateway", [=, this](const httplib::Request &request, httplib::Response &response) {
+        const QString answer =
+            Process(QString::fromUtf8(request.body.data(), qsizetype(request.body.size())), client(request));
         response.set_content(answer.toStdString(), "application/x-qbmsxml");
     });
 }

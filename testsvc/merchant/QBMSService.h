@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HTTPRoutes.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -7,10 +9,6 @@
 #include <chrono>
 #include <mutex>
 #include <optional>
-
-namespace httplib {
-class Server;
-}
 
 namespace korv::testsvc {
 
@@ -30,15 +28,20 @@ public:
     // tickets expire with the service either way.
     explicit TQBMSService(TSampleDatabase &store);
 
-    // A connection ticket that has signed on once is the account's and is
-    // kept. Of those issued and not used yet at most MaxWaitingTickets stay
-    // valid, so that views of the pages fill neither memory nor the data
-    // file; likewise of the session tickets, a session's age counting from
-    // its last sign-on. A ticket younger than TicketAge is never dropped to
-    // make room: a new one takes the place of the oldest that is older, and
-    // while none is, the page issues none (a burst of views cannot push out
-    // the ticket of someone still signing up).
+    // Every kind of ticket is bounded, and so is each client's (by its
+    // address) share of it, so that one client's burst of views or sign-ons
+    // can neither refuse nor push out anyone else's tickets: a client holds
+    // at most TicketsPerClient tickets of each kind, its new one taking the
+    // place of its own least lately issued or used one. In all, at most
+    // MaxWaitingTickets connection tickets wait to be used, and as many
+    // session tickets (a session's age counting from its last sign-on);
+    // there a ticket younger than TicketAge is never dropped to make room,
+    // and while none is older the page issues none. A connection ticket that
+    // signed on is the account's; at most MaxSignedOnTickets are kept, the
+    // least lately used giving way, so a ticket that just worked stays.
+    static constexpr int TicketsPerClient = 16;
     static constexpr int MaxWaitingTickets = 256;
+    static constexpr int MaxSignedOnTickets = 1024;
     static constexpr std::chrono::seconds TicketAge{3600};
 
     // A charge as the gateway received it.
@@ -62,11 +65,12 @@ public:
     static constexpr char WordStatusCard[] = "4000000000000028";
 
     // Adds the pages and the gateway to an HTTP server before it starts.
-    void Install(httplib::Server &server);
+    void Install(THTTPRoutes &server);
 
-    // Empty when no ticket can be issued now (see MaxWaitingTickets).
-    QString IssueConnectionTicket();
-    QString IssueSessionTicket();
+    // A ticket for this client (its address); empty when none can be
+    // issued now (see MaxWaitingTickets).
+    QString IssueConnectionTicket(const QString &client = {});
+    QString IssueSessionTicket(const QString &client = {});
 
     // Hooks: every account asks for a session sign-in; the sessions issued
     // so far expire.
@@ -81,26 +85,30 @@ public:
     std::optional<TCharge> LastCharge() const;
     int ChargeCount() const;
 
-    // One qbmsXML request and its answer.
-    QString Process(const QString &request);
+    // One qbmsXML request from this client (its address) and its answer.
+    QString Process(const QString &request, const QString &client = {});
 
 private:
-    // Tickets waiting to be used, the least lately issued or used first.
-    struct TWaiting {
+    // Tickets of one kind, the least lately issued or used first.
+    struct TKept {
         QString Ticket;
+        QString Client;
         qint64 Since; // seconds of the tickets' clock
     };
-    static bool MakeRoom(QList<TWaiting> &waiting, qint64 now);
+    // Room for one more ticket of the client (see TicketsPerClient); past
+    // `total`, the oldest one past TicketAge gives way, or any when
+    // `anyAge`. False when there is none.
+    static bool MakeRoom(QList<TKept> &kept, const QString &client, qint64 now, qsizetype total, bool anyAge);
     qint64 Now() const;
     bool KnowsConnectionTicket(const QString &ticket) const;
-    void KeepConnectionTicket(const QString &ticket);
+    void KeepConnectionTicket(const QString &ticket, const QString &client);
     bool UseSessionTicket(const QString &ticket);
 
     mutable std::mutex m_mutex;
     TSampleDatabase *m_store = nullptr;
-    QStringList m_connectionTickets;  // without a store: signed on
-    QList<TWaiting> m_waitingTickets; // without a store: not used yet
-    QList<TWaiting> m_sessionTickets;
+    QList<TKept> m_connectionTickets; // without a store: signed on
+    QList<TKept> m_waitingTickets;    // without a store: not used yet
+    QList<TKept> m_sessionTickets;
     qint64 m_clockAhead = 0;
     bool m_requireSession = false;
     int m_ticketNumber = 0;

@@ -6,13 +6,15 @@ until killed.
     npd_ftp_server.py --root DIR --user NAME --password TEXT [--port N] [--no-data-in]
                       [--listing trickle|endless|bursts]
 
-Port 0 (the default) takes a free port. Exit code 3 when pyftpdlib is missing.
+Port 0 (the default) takes a free port. Exit code 3 when pyftpdlib is missing,
+4 when the port cannot be had (one in use is never shared).
 "--listing" makes every NLST answer without end, to show how a client bears
 a hostile server: "trickle" sends two bytes a second, "endless" sends as fast
 as it can, "bursts" sends 6,000 bytes every 6 seconds (fast for a moment,
 slow on average). Each stops when the client closes the data connection.
 """
 import argparse
+import errno
 import os
 import sys
 import time
@@ -76,7 +78,19 @@ def main():
     # A trickle sleeps between its bytes: a thread per client keeps that
     # from holding up the server.
     server_class = ThreadedFTPServer if args.listing else FTPServer
-    server = server_class(("127.0.0.1", args.port), handler)
+    try:
+        server = server_class(("127.0.0.1", args.port), handler)
+    except OSError as error:
+        # pyftpdlib wraps the socket's error in one of its own.
+        while error.errno is None and error.args and isinstance(error.args[0], OSError):
+            error = error.args[0]
+        # Never shared: a port in use belongs to the server already there.
+        if error.errno == errno.EADDRINUSE:
+            print(f"Port 127.0.0.1:{args.port} is in use, perhaps by another copy of the FTP test server: "
+                  "this copy does not start.", file=sys.stderr)
+        else:
+            print(f"The FTP test server cannot listen on 127.0.0.1:{args.port}: {error.strerror}.", file=sys.stderr)
+        sys.exit(4)
     print(server.socket.getsockname()[1], flush=True)
     server.serve_forever()
 

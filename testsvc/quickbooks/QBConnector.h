@@ -3,18 +3,15 @@
 #include <QString>
 
 #include <memory>
-#include <thread>
-
-namespace httplib {
-class Server;
-}
 
 namespace korv::testsvc {
+
+class TEventHTTPServer;
 
 // The remote connector of the stand-in: serves one company file to the
 // integrator's remote form on 127.0.0.1, over http, or over https with a
 // certificate and its key; every request needs the user and password
-// (basic authentication). Runs on threads of its own.
+// (basic authentication). Served as the test services are (TEventHTTPServer).
 class TQBConnector {
 public:
     struct Options {
@@ -36,8 +33,7 @@ public:
 
 private:
     Options m_options;
-    std::unique_ptr<httplib::Server> m_http;
-    std::thread m_thread;
+    std::unique_ptr<TEventHTTPServer> m_http;
 };
 
 } // namespace korv::testsvc

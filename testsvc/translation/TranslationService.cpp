@@ -66,7 +66,7 @@ QByteArray TTranslationService::Answer(const QByteArray &request, int &status)
     }
 }
 
-void TTranslationService::Install(httplib::Server &http)
+void TTranslationService::Install(THTTPRoutes &http)
 {
     http.Post("/Translation/Translate.asmx", [this](const httplib::Request &request, httplib::Response &response) {
         const QByteArray body(request.body.data(), qsizetype(request.body.size()));

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "HTTPRoutes.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <mutex>
-
-namespace httplib {
-class Server;
-}
 
 namespace korv::testsvc {
 
@@ -19,7 +17,7 @@ namespace korv::testsvc {
 // failure text. The last request is kept for tests.
 class TTranslationService {
 public:
-    void Install(httplib::Server &http);
+    void Install(THTTPRoutes &http);
 
     QByteArray LastRequest() const;
     QByteArray LastSoapAction() const;

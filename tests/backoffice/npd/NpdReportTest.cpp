@@ -255,7 +255,7 @@ public:
 
     // Empty when the server could not start; Skip() says why. A listing
     // mode ("trickle", "endless") makes every NLST answer without end.
-    explicit FtpServer(bool dataIn = true, const QString &listing = QString())
+    explicit FtpServer(bool dataIn = true, const QString &listing = QString(), int port = 0)
     {
         m_root = Folders().root + u"/ftp-"_s + NewGuidString();
         QStringList arguments{QStringLiteral(NPD_FTP_SERVER), u"--root"_s, m_root, u"--user"_s,
@@ -264,6 +264,8 @@ public:
             arguments << u"--no-data-in"_s;
         if (!listing.isEmpty())
             arguments << u"--listing"_s << listing;
+        if (port != 0)
+            arguments << u"--port"_s << QString::number(port);
         // Debian's python3 carries python3-pyftpdlib; another one on PATH may not.
         QString python = u"/usr/bin/python3"_s;
         if (!QFile::exists(python))
@@ -331,6 +333,17 @@ protected:
     void TearDown() override { qputenv("TMPDIR", m_previous); }
     QByteArray m_previous;
 };
+
+// A second server on a port in use says so in a sentence and does not
+// start: the port is never shared.
+TEST_F(NpdUploadTest, ASecondServerOnAPortInUseSaysSoAndDoesNotStart)
+{
+    START_FTP(first);
+    const FtpServer second(true, QString(), first.Port());
+    EXPECT_EQ(second.Port(), 0);
+    EXPECT_EQ(second.Why().trimmed(), u"Port 127.0.0.1:%1 is in use, perhaps by another copy of the FTP test server: "
+                                      u"this copy does not start."_s.arg(first.Port()));
+}
 
 TEST_F(NpdUploadTest, PassiveAndActiveUploadsLandInDataIn)
 {

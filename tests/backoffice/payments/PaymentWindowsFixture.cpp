@@ -74,7 +74,7 @@ void PaymentWindowsTest::SetUp()
 {
     SchedulingDataTest::SetUp();
     m_merchantHost = std::make_unique<testsvc::THTTPServiceHost>(m_merchantServer);
-    m_merchantHost->AddRoutes([this](httplib::Server &http) { m_merchant.Install(http); });
+    m_merchantHost->AddRoutes([this](testsvc::THTTPRoutes &http) { m_merchant.Install(http); });
     m_merchantHost->Start();
     Settings().SetString(u"QBMSGatewayURL"_s, m_merchantHost->BaseURL() + u"/j/AppGateway"_s);
     SaveMerchantTicket(m_key, QString::fromUtf16(QBMSConnectionTicketValue), m_merchant.IssueConnectionTicket());

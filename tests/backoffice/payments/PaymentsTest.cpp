@@ -306,7 +306,7 @@ class PaymentSaveTest : public QBStandInTest {
 protected:
     PaymentSaveTest() : m_host(m_server)
     {
-        m_host.AddRoutes([this](httplib::Server &http) { m_merchant.Install(http); });
+        m_host.AddRoutes([this](testsvc::THTTPRoutes &http) { m_merchant.Install(http); });
         m_host.Start();
         m_context.GetSettings()->SetString(QStringLiteral("QBMSGatewayURL"), m_host.BaseURL() + "/j/AppGateway");
         m_authorizer.SetRegistryKey(m_key);

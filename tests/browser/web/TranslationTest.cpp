@@ -1,5 +1,6 @@
 // The translation panel against the test translation service over HTTP.
 
+#include "EventHTTPServer.h"
 #include "TranslationService.h"
 #include "fTranslate.h"
 #include "uTranslation.h"
@@ -23,20 +24,16 @@ class TranslatePanel : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_http = new httplib::Server;
         s_service = new testsvc::TTranslationService;
-        s_service->Install(*s_http);
-        s_port = s_http->bind_to_any_port("127.0.0.1");
-        ASSERT_GT(s_port, 0);
-        s_thread = new std::thread([] { s_http->listen_after_bind(); });
+        testsvc::THTTPRoutes routes;
+        s_service->Install(routes);
+        s_http = new testsvc::TEventHTTPServer(std::move(routes), {}, 1024 * 1024);
+        s_port = s_http->Start("127.0.0.1", 0);
     }
     static void TearDownTestSuite()
     {
-        s_http->stop();
-        s_thread->join();
-        delete s_thread;
-        delete s_service;
         delete s_http;
+        delete s_service;
     }
     static QString Host() { return QStringLiteral("127.0.0.1:%1").arg(s_port); }
     void SetUp() override { m_frame.SetServiceHost(Host()); }
@@ -54,15 +51,13 @@ protected:
         return request.mid(start, request.indexOf("</sourcedata>") - start);
     }
 
-    static httplib::Server *s_http;
-    static std::thread *s_thread;
+    static testsvc::TEventHTTPServer *s_http;
     static int s_port;
     static testsvc::TTranslationService *s_service;
     TTranslateFrame m_frame;
 };
 
-httplib::Server *TranslatePanel::s_http = nullptr;
-std::thread *TranslatePanel::s_thread = nullptr;
+testsvc::TEventHTTPServer *TranslatePanel::s_http = nullptr;
 int TranslatePanel::s_port = 0;
 testsvc::TTranslationService *TranslatePanel::s_service = nullptr;
 

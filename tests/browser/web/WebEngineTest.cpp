@@ -3,6 +3,7 @@
 // The engine comes from korv's module, loaded on the first view as in korv.
 
 #include "ClientHomes.h"
+#include "EventHTTPServer.h"
 #include "uHomePage.h"
 #include "fHome.h"
 #include "uWebBrowserEx.h"
@@ -97,11 +98,10 @@ TEST(WebEngineHomePage, LoadsTheLocalPageAndRefusesInternalLinks)
 TEST(WebEngineHomePage, ASlowHomePageLeavesTheWindowUsable)
 {
     ASSERT_TRUE(HasWebViewFactory());
-    httplib::Server http;
-    testsvc::InstallClientHomes(http, std::chrono::seconds(4));
-    const int port = http.bind_to_any_port("127.0.0.1");
-    ASSERT_GT(port, 0);
-    std::thread server([&http] { http.listen_after_bind(); });
+    testsvc::THTTPRoutes routes;
+    testsvc::InstallClientHomes(routes, std::chrono::seconds(4));
+    testsvc::TEventHTTPServer http(std::move(routes), {}, 1024 * 1024);
+    const int port = http.Start("127.0.0.1", 0);
 
     {
         QWidget window;
@@ -132,8 +132,7 @@ TEST(WebEngineHomePage, ASlowHomePageLeavesTheWindowUsable)
         EXPECT_TRUE(loaded.last());
         EXPECT_FALSE(browser->ShowsPlaceholder());
     }
-    http.stop();
-    server.join();
+    http.Stop();
 }
 
 // A link the page's style hides (help without its file) takes its list item

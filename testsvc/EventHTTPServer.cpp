@@ -1,0 +1,674 @@
+#include "EventHTTPServer.h"
+
+#include "Exception.h"
+
+#include <httplib.h>
+#include <microhttpd.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <strings.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QString>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <optional>
+
+namespace korv::testsvc {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr Clock::time_point Never = Clock::time_point::max();
+
+// How often the watchdog looks at the deadlines, and how long a paused
+// answer waits before its provider is asked again.
+constexpr std::chrono::milliseconds Tick{25};
+constexpr std::chrono::milliseconds PauseTime{50};
+// How long a refused body is taken, unread, after its answer.
+constexpr std::chrono::seconds LingerTime{1};
+
+// Descriptors each connection costs: MHD's and the watchdog's duplicate.
+constexpr rlim_t DescriptorsPerConnection = 2;
+constexpr rlim_t SpareDescriptors = 256;
+
+// Connections need descriptors: take what the hard limit allows, and
+// answers how many connections that leaves room for.
+std::size_t ConnectionRoom(std::size_t wanted)
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return std::min<std::size_t>(wanted, 256);
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    if (limit.rlim_cur == RLIM_INFINITY)
+        return wanted;
+    const rlim_t room = limit.rlim_cur > SpareDescriptors * 2
+                            ? (limit.rlim_cur - SpareDescriptors) / DescriptorsPerConnection
+                            : limit.rlim_cur / (DescriptorsPerConnection * 2);
+    return std::min<std::size_t>(wanted, std::size_t(room));
+}
+
+// A listening socket of this process alone (no SO_REUSEPORT: a second
+// server on a port in use is refused, never handed half its connections).
+int Listen(const std::string &host, int port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1)
+        throw Exception(QStringLiteral("The test services cannot listen on \"%1\": it is not an IPv4 address.")
+                            .arg(QString::fromStdString(host)));
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        throw Exception(QStringLiteral("The test services cannot open a socket: %1.").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    // Lets a restart take the port while the last run's connections linger
+    // in TIME_WAIT; a port someone listens on stays refused.
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+        const int error = errno;
+        ::close(fd);
+        const QString where = QStringLiteral("%1:%2").arg(QString::fromStdString(host)).arg(port);
+        if (error == EADDRINUSE)
+            throw Exception(QStringLiteral("Port %1 is in use, perhaps by another copy of the test services: "
+                                           "this copy does not start.")
+                                .arg(where));
+        throw Exception(QStringLiteral("The test services cannot listen on %1: %2.")
+                            .arg(where, QString::fromLocal8Bit(std::strerror(error))));
+    }
+    return fd;
+}
+
+int BoundPort(int fd)
+{
+    sockaddr_in address{};
+    socklen_t length = sizeof(address);
+    if (::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        return -1;
+    return ntohs(address.sin_port);
+}
+
+MHD_Result AddValue(void *target, MHD_ValueKind, const char *key, const char *value)
+{
+    static_cast<httplib::Headers *>(target)->emplace(key, value ? value : "");
+    return MHD_YES;
+}
+
+// A request for one range of content; several ranges are answered with the
+// whole content, so no request makes a copy of it for each.
+struct TRange {
+    std::size_t Offset = 0;
+    std::size_t Length = 0;
+    bool Satisfiable = true;
+};
+
+std::optional<TRange> OneRange(const httplib::Request &request, std::size_t size)
+{
+    if (request.ranges.size() != 1)
+        return std::nullopt;
+    const auto [first, last] = request.ranges.front();
+    TRange range;
+    if (first < 0) {
+        // The last bytes.
+        const std::size_t count = std::min<std::size_t>(std::size_t(std::max<ssize_t>(last, 0)), size);
+        range.Offset = size - count;
+        range.Length = count;
+    } else {
+        range.Offset = std::size_t(first);
+        const std::size_t end = last < 0 ? size : std::min(size, std::size_t(last) + 1);
+        range.Satisfiable = range.Offset < size && range.Offset < end;
+        range.Length = range.Satisfiable ? end - range.Offset : 0;
+    }
+    range.Satisfiable = range.Satisfiable && range.Length > 0;
+    return range;
+}
+
+void AddHeaders(MHD_Response *answer, const httplib::Headers &headers)
+{
+    for (const auto &[key, value] : headers)
+        if (strcasecmp(key.c_str(), "Content-Length") != 0 && strcasecmp(key.c_str(), "Transfer-Encoding") != 0)
+            MHD_add_response_header(answer, key.c_str(), value.c_str());
+}
+
+// A response whose content is a string: handed over, not copied.
+MHD_Response *ContentAnswer(std::string content, std::size_t offset, std::size_t length)
+{
+    auto *kept = new std::string(std::move(content));
+    return MHD_create_response_from_buffer_with_free_callback_cls(
+        length, kept->data() + offset, [](void *data) { delete static_cast<std::string *>(data); }, kept);
+}
+
+} // namespace
+
+// A connection as the watchdog sees it.
+struct TEventHTTPServer::TConnection {
+    MHD_Connection *Handle = nullptr;
+    // A duplicate of MHD's socket: shutting it down ends the connection
+    // without racing MHD's close of its own descriptor.
+    int Socket = -1;
+    Clock::time_point Deadline = Never;
+    // While a body arrives: its start and bytes, for the floor rate.
+    bool InBody = false;
+    Clock::time_point BodyStart;
+    std::size_t BodyReceived = 0;
+    // A paused answer, resumed by the watchdog at this time.
+    Clock::time_point ResumeAt = Never;
+    bool Cut = false;
+};
+
+// One request and its answer.
+struct TEventHTTPServer::TExchange {
+    httplib::Request Request;
+    httplib::Response Response;
+    const THTTPRoutes::Handler *Route = nullptr;
+    enum class Stage { Receiving, Refused, RefusedOnTheWay, Handling, Answered } Stage = Stage::Receiving;
+    // Set by the handler's thread before it resumes the connection.
+    std::atomic<bool> Ready{false};
+};
+
+// A content provider's answer, asked for more on the polling thread as the
+// connection can take it. A provider that has nothing yet (writes nothing
+// and goes on) pauses the connection for a moment rather than being asked
+// again at once.
+struct TEventHTTPServer::TStream {
+    TEventHTTPServer *Server = nullptr;
+    MHD_Connection *Connection = nullptr;
+    httplib::ContentProvider Provider;
+    std::size_t Length = 0; // 0 with Chunked: unknown
+    bool Chunked = false;
+    std::string Pending;
+    std::size_t PendingOffset = 0;
+    bool Done = false;
+
+    static ssize_t Read(void *self, uint64_t position, char *buffer, std::size_t room)
+    {
+        auto &stream = *static_cast<TStream *>(self);
+        if (stream.PendingOffset == stream.Pending.size()) {
+            stream.Pending.clear();
+            stream.PendingOffset = 0;
+            if (stream.Done)
+                return MHD_CONTENT_READER_END_OF_STREAM;
+            httplib::DataSink sink;
+            sink.write = [&stream](const char *data, std::size_t size) {
+                stream.Pending.append(data, size);
+                return true;
+            };
+            sink.is_writable = [] { return true; };
+            sink.done = [&stream] { stream.Done = true; };
+            const std::size_t left = stream.Chunked ? 0 : stream.Length - std::size_t(position);
+            if (!stream.Provider(std::size_t(position), left, sink))
+                return MHD_CONTENT_READER_END_WITH_ERROR;
+            if (stream.Pending.empty()) {
+                if (stream.Done)
+                    return MHD_CONTENT_READER_END_OF_STREAM;
+                auto *state = static_cast<TConnection *>(
+                    MHD_get_connection_info(stream.Connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT)->socket_context);
+                return state && stream.Server->Pause(*state) ? 0 : MHD_CONTENT_READER_END_WITH_ERROR;
+            }
+        }
+        const std::size_t count = std::min(room, stream.Pending.size() - stream.PendingOffset);
+        std::memcpy(buffer, stream.Pending.data() + stream.PendingOffset, count);
+        stream.PendingOffset += count;
+        return ssize_t(count);
+    }
+};
+
+// Runs the handlers: a fixed number of threads taking requests in the order
+// they came.
+class TEventHTTPServer::TPool {
+public:
+    explicit TPool(std::size_t threads)
+    {
+        for (std::size_t i = 0; i < std::max<std::size_t>(threads, 1); ++i)
+            m_threads.emplace_back([this] { Work(); });
+    }
+    ~TPool()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        for (std::thread &thread : m_threads)
+            thread.join();
+    }
+    void Enqueue(std::function<void()> job)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    void Work()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+                if (m_jobs.empty())
+                    return;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    std::vector<std::thread> m_threads;
+    bool m_stopping = false;
+};
+
+struct TEventHTTPServer::TCallbacks {
+    static MHD_Result Access(void *self, MHD_Connection *connection, const char *url, const char *method,
+                             const char *version, const char *data, std::size_t *size, void **context)
+    {
+        auto &server = *static_cast<TEventHTTPServer *>(self);
+        auto *state = static_cast<TConnection *>(
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT)->socket_context);
+        if (!state)
+            return MHD_NO;
+        auto *exchange = static_cast<TExchange *>(*context);
+        if (!exchange) {
+            exchange = new TExchange;
+            *context = exchange;
+            server.BeginRequest(connection, *state, *exchange, url, method, version);
+            return MHD_YES;
+        }
+        if (*size > 0) {
+            if (exchange->Stage == TExchange::Stage::Receiving) {
+                if (exchange->Request.body.size() + *size > server.m_payloadLimit) {
+                    if (!server.RefuseRest(*state, *exchange))
+                        return MHD_NO;
+                } else
+                    exchange->Request.body.append(data, *size);
+            }
+            {
+                std::lock_guard lock(server.m_mutex);
+                state->BodyReceived += *size;
+                if (state->InBody)
+                    state->Deadline = server.BodyDeadline(*state);
+            }
+            *size = 0;
+            return MHD_YES;
+        }
+        switch (exchange->Stage) {
+        case TExchange::Stage::Receiving:
+            server.Dispatch(connection, *state, *exchange);
+            break;
+        case TExchange::Stage::Handling:
+            if (exchange->Ready)
+                server.Answer(connection, *exchange);
+            break;
+        case TExchange::Stage::RefusedOnTheWay:
+            // Answered already: nothing more goes on this connection.
+            return MHD_NO;
+        case TExchange::Stage::Refused:
+        case TExchange::Stage::Answered:
+            break;
+        }
+        return MHD_YES;
+    }
+
+    static void Completed(void *self, MHD_Connection *connection, void **context, MHD_RequestTerminationCode)
+    {
+        auto &server = *static_cast<TEventHTTPServer *>(self);
+        delete static_cast<TExchange *>(*context);
+        *context = nullptr;
+        auto *state = static_cast<TConnection *>(
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT)->socket_context);
+        if (!state)
+            return;
+        std::lock_guard lock(server.m_mutex);
+        state->InBody = false;
+        state->Deadline = Clock::now() + server.m_limits.HeaderTimeout;
+    }
+
+    static void Notify(void *self, MHD_Connection *connection, void **context, MHD_ConnectionNotificationCode what)
+    {
+        auto &server = *static_cast<TEventHTTPServer *>(self);
+        if (what == MHD_CONNECTION_NOTIFY_STARTED) {
+            auto *state = new TConnection;
+            state->Handle = connection;
+            state->Socket = ::fcntl(MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD)->connect_fd,
+                                    F_DUPFD_CLOEXEC, 0);
+            state->Deadline = Clock::now() + server.m_limits.HeaderTimeout;
+            *context = state;
+            std::lock_guard lock(server.m_mutex);
+            server.m_connections.insert(state);
+            return;
+        }
+        auto *state = static_cast<TConnection *>(*context);
+        if (!state)
+            return;
+        {
+            std::lock_guard lock(server.m_mutex);
+            server.m_connections.erase(state);
+        }
+        if (state->Socket >= 0)
+            ::close(state->Socket);
+        delete state;
+        *context = nullptr;
+    }
+};
+
+TEventHTTPServer::TEventHTTPServer(THTTPRoutes routes, const THTTPLimits &limits, std::size_t payloadLimit)
+    : m_routes(std::move(routes)), m_limits(limits), m_payloadLimit(payloadLimit)
+{
+}
+
+TEventHTTPServer::~TEventHTTPServer()
+{
+    Stop();
+}
+
+void TEventHTTPServer::UseTLS(std::string certificate, std::string key)
+{
+    m_certificate = std::move(certificate);
+    m_key = std::move(key);
+}
+
+int TEventHTTPServer::Start(const std::string &host, int port)
+{
+    Stop();
+    const int listener = Listen(host, port);
+    const int bound = BoundPort(listener);
+    const auto seconds = [](std::chrono::seconds time) { return unsigned(std::max<long long>(time.count(), 1)); };
+    m_stopping = false;
+    m_pool = std::make_unique<TPool>(m_limits.Handlers);
+    const bool tls = !m_key.empty();
+    std::vector<MHD_OptionItem> options{
+        {MHD_OPTION_LISTEN_SOCKET, listener, nullptr},
+        {MHD_OPTION_CONNECTION_LIMIT, intptr_t(ConnectionRoom(m_limits.MaxConnections)), nullptr},
+        {MHD_OPTION_PER_IP_CONNECTION_LIMIT, intptr_t(m_limits.MaxConnectionsPerAddress), nullptr},
+        {MHD_OPTION_CONNECTION_MEMORY_LIMIT, intptr_t(m_limits.ConnectionMemory), nullptr},
+        {MHD_OPTION_CONNECTION_TIMEOUT, intptr_t(seconds(m_limits.IdleTimeout)), nullptr},
+        {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&TCallbacks::Notify), this},
+        {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&TCallbacks::Completed), this},
+    };
+    if (tls) {
+        options.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, m_certificate.data()});
+        options.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, m_key.data()});
+    }
+    options.push_back({MHD_OPTION_END, 0, nullptr});
+    m_daemon = MHD_start_daemon(MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | (tls ? MHD_USE_TLS : 0), 0,
+                                nullptr, nullptr, &TCallbacks::Access, this, MHD_OPTION_ARRAY, options.data(),
+                                MHD_OPTION_END);
+    if (!m_daemon) {
+        ::close(listener);
+        m_pool.reset();
+        if (tls)
+            throw Exception(QStringLiteral("The certificate and key given cannot serve https on %1:%2.")
+                                .arg(QString::fromStdString(host))
+                                .arg(bound));
+        throw Exception(QStringLiteral("The test services cannot serve on %1:%2.")
+                            .arg(QString::fromStdString(host))
+                            .arg(bound));
+    }
+    m_watchdog = std::thread([this] { Watch(); });
+    return bound;
+}
+
+void TEventHTTPServer::Stop()
+{
+    if (!m_daemon)
+        return;
+    {
+        std::unique_lock lock(m_mutex);
+        m_stopping = true;
+        // Handlers running finish and give their connections back; paused
+        // answers are resumed to end.
+        m_wake.wait(lock, [this] { return m_handling == 0; });
+        for (TConnection *state : m_connections)
+            if (state->ResumeAt != Never) {
+                state->ResumeAt = Never;
+                MHD_resume_connection(state->Handle);
+            }
+    }
+    m_wake.notify_all();
+    if (m_watchdog.joinable())
+        m_watchdog.join();
+    MHD_stop_daemon(m_daemon);
+    m_daemon = nullptr;
+    m_pool.reset();
+}
+
+std::size_t TEventHTTPServer::CutOff() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_cutOff;
+}
+
+std::chrono::steady_clock::time_point TEventHTTPServer::BodyDeadline(const TConnection &state) const
+{
+    const Clock::time_point cap = state.BodyStart + m_limits.BodyTimeout;
+    if (m_limits.MinBodyRate == 0)
+        return cap;
+    const auto earned = std::chrono::microseconds(
+        std::chrono::microseconds::rep(state.BodyReceived * 1000000 / m_limits.MinBodyRate));
+    return std::min(cap, state.BodyStart + m_limits.BodyGrace + earned);
+}
+
+void TEventHTTPServer::BeginRequest(MHD_Connection *connection, TConnection &state, TExchange &exchange,
+                                    const char *url, const char *method, const char *version)
+{
+    httplib::Request &request = exchange.Request;
+    request.method = method;
+    request.path = url;
+    request.target = url;
+    request.version = version;
+    MHD_get_connection_values(connection, MHD_HEADER_KIND, &AddValue, &request.headers);
+    MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, &AddValue, &request.params);
+    if (const MHD_ConnectionInfo *info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS)) {
+        char address[INET6_ADDRSTRLEN] = {};
+        const auto *in = reinterpret_cast<const sockaddr_in *>(info->client_addr);
+        if (in->sin_family == AF_INET && ::inet_ntop(AF_INET, &in->sin_addr, address, sizeof(address))) {
+            request.remote_addr = address;
+            request.remote_port = ntohs(in->sin_port);
+        }
+    }
+    if (request.has_header("Range") && !httplib::detail::parse_range_header(request.get_header_value("Range"), request.ranges))
+        request.ranges.clear();
+    {
+        std::lock_guard lock(m_mutex);
+        state.InBody = true;
+        state.BodyStart = Clock::now();
+        state.BodyReceived = 0;
+        state.Deadline = BodyDeadline(state);
+    }
+    // The library would inflate an encoded body past every limit on its
+    // bytes, and no client of these services encodes one (messages carry
+    // their own compression): any coding but "identity" is refused.
+    for (std::size_t i = 0; i < request.get_header_value_count("Content-Encoding"); ++i) {
+        const std::string coding = request.get_header_value("Content-Encoding", i);
+        if (coding.empty() || strcasecmp(coding.c_str(), "identity") == 0)
+            continue;
+        Refuse(connection, exchange,
+               415, "A request body with Content-Encoding \"" + coding.substr(0, 64) + "\" is not accepted: send it as it is.");
+        return;
+    }
+    if (request.has_header("Content-Length")) {
+        const std::string length = request.get_header_value("Content-Length");
+        errno = 0;
+        char *end = nullptr;
+        const unsigned long long announced = std::strtoull(length.c_str(), &end, 10);
+        if (errno == ERANGE || announced > m_payloadLimit)
+            Refuse(connection, exchange, 413,
+                   "The request body is larger than the limit of " + std::to_string(m_payloadLimit) + " bytes.");
+    }
+}
+
+void TEventHTTPServer::Refuse(MHD_Connection *connection, TExchange &exchange, int status, const std::string &reason)
+{
+    exchange.Stage = TExchange::Stage::Refused;
+    MHD_Response *answer = ContentAnswer(reason, 0, reason.size());
+    MHD_add_response_header(answer, "Content-Type", "text/plain");
+    // The rest of the body is not read: nothing after it can be.
+    MHD_add_response_header(answer, "Connection", "close");
+    MHD_queue_response(connection, unsigned(status), answer);
+    MHD_destroy_response(answer);
+}
+
+bool TEventHTTPServer::RefuseRest(TConnection &state, TExchange &exchange)
+{
+    // The library answers only before a body or after it: this answer goes
+    // straight to the socket, which is then closed for writing. A client
+    // still sending would get a reset at a close, which may discard the
+    // answer before it reads it: what it sends is taken, unread, a moment
+    // more.
+    exchange.Stage = TExchange::Stage::RefusedOnTheWay;
+    exchange.Request.body.clear();
+    exchange.Request.body.shrink_to_fit();
+    if (!m_key.empty())
+        return false;
+    const std::string reason = "The request body is larger than the limit of " + std::to_string(m_payloadLimit) + " bytes.";
+    const std::string answer = "HTTP/1.1 413 Payload Too Large\r\nContent-Type: text/plain\r\nContent-Length: " +
+                               std::to_string(reason.size()) + "\r\nConnection: close\r\n\r\n" + reason;
+    ::send(state.Socket, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::shutdown(state.Socket, SHUT_WR);
+    std::lock_guard lock(m_mutex);
+    state.InBody = false;
+    state.Deadline = Clock::now() + LingerTime;
+    return true;
+}
+
+void TEventHTTPServer::Dispatch(MHD_Connection *connection, TConnection &state, TExchange &exchange)
+{
+    exchange.Route = m_routes.Find(exchange.Request);
+    std::lock_guard lock(m_mutex);
+    state.InBody = false;
+    state.Deadline = Never;
+    if (m_stopping) {
+        exchange.Stage = TExchange::Stage::Refused;
+        const std::string reason = "The service is stopping.";
+        MHD_Response *answer = ContentAnswer(reason, 0, reason.size());
+        MHD_add_response_header(answer, "Connection", "close");
+        MHD_queue_response(connection, MHD_HTTP_SERVICE_UNAVAILABLE, answer);
+        MHD_destroy_response(answer);
+        return;
+    }
+    exchange.Stage = TExchange::Stage::Handling;
+    ++m_handling;
+    MHD_suspend_connection(connection);
+    m_pool->Enqueue([this, connection, &exchange] {
+        Handle(exchange);
+        std::lock_guard lock(m_mutex);
+        exchange.Ready = true;
+        MHD_resume_connection(connection);
+        if (--m_handling == 0)
+            m_wake.notify_all();
+    });
+}
+
+void TEventHTTPServer::Handle(TExchange &exchange) const
+{
+    httplib::Response &response = exchange.Response;
+    if (!exchange.Route) {
+        response.status = 404;
+        return;
+    }
+    try {
+        (*exchange.Route)(exchange.Request, response);
+    } catch (const std::exception &error) {
+        response = httplib::Response();
+        response.status = 500;
+        response.set_content(std::string("The service failed: ") + error.what(), "text/plain");
+    } catch (...) {
+        response = httplib::Response();
+        response.status = 500;
+        response.set_content("The service failed.", "text/plain");
+    }
+    if (response.status <= 0)
+        response.status = 200;
+}
+
+void TEventHTTPServer::Answer(MHD_Connection *connection, TExchange &exchange)
+{
+    exchange.Stage = TExchange::Stage::Answered;
+    httplib::Response &response = exchange.Response;
+    int status = response.status;
+    MHD_Response *answer = nullptr;
+    if (response.content_provider_) {
+        auto *stream = new TStream;
+        stream->Server = this;
+        stream->Connection = connection;
+        stream->Provider = std::move(response.content_provider_);
+        stream->Chunked = response.is_chunked_content_provider_;
+        stream->Length = response.content_length_;
+        answer = MHD_create_response_from_callback(stream->Chunked ? MHD_SIZE_UNKNOWN : stream->Length, 64 * 1024,
+                                                   &TStream::Read, stream,
+                                                   [](void *data) { delete static_cast<TStream *>(data); });
+    } else {
+        const std::size_t size = response.body.size();
+        const std::optional<TRange> range = status == 200 ? OneRange(exchange.Request, size) : std::nullopt;
+        if (range && !range->Satisfiable) {
+            status = 416;
+            answer = ContentAnswer({}, 0, 0);
+            MHD_add_response_header(answer, "Content-Range", ("bytes */" + std::to_string(size)).c_str());
+        } else if (range) {
+            status = 206;
+            answer = ContentAnswer(std::move(response.body), range->Offset, range->Length);
+            const std::string where = "bytes " + std::to_string(range->Offset) + '-' +
+                                      std::to_string(range->Offset + range->Length - 1) + '/' + std::to_string(size);
+            MHD_add_response_header(answer, "Content-Range", where.c_str());
+        } else {
+            answer = ContentAnswer(std::move(response.body), 0, size);
+        }
+    }
+    AddHeaders(answer, response.headers);
+    MHD_queue_response(connection, unsigned(status), answer);
+    MHD_destroy_response(answer);
+}
+
+bool TEventHTTPServer::Pause(TConnection &state)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_stopping)
+        return false;
+    state.ResumeAt = Clock::now() + PauseTime;
+    MHD_suspend_connection(state.Handle);
+    return true;
+}
+
+void TEventHTTPServer::Watch()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_stopping) {
+        m_wake.wait_for(lock, Tick, [this] { return m_stopping; });
+        const Clock::time_point now = Clock::now();
+        for (TConnection *state : m_connections) {
+            if (state->ResumeAt <= now) {
+                state->ResumeAt = Never;
+                MHD_resume_connection(state->Handle);
+            }
+            if (state->Deadline <= now && !state->Cut) {
+                state->Cut = true;
+                ++m_cutOff;
+                ::shutdown(state->Socket, SHUT_RDWR);
+            }
+        }
+    }
+}
+
+} // namespace korv::testsvc

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "HTTPLimits.h"
+#include "HTTPRoutes.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+struct MHD_Daemon;
+struct MHD_Connection;
+
+namespace korv::testsvc {
+
+// An HTTP server whose waiting and slow clients cost a socket and a buffer,
+// not a thread: one thread polls every connection (epoll) and reads the
+// requests; a request read whole is handled on a bounded pool of handler
+// threads while its connection waits aside, so that a slow handler holds up
+// no one's bytes. The limits (THTTPLimits) bound the connections, in all and
+// from one address, what each may take, and how long a request may take to
+// arrive: a watchdog cuts off a connection past its deadline.
+//
+// A body larger than the payload limit is refused with 413 and the
+// connection closed: by its Content-Length, before any of it is read; sent
+// in chunks, as soon as its bytes pass the limit. A body with a
+// Content-Encoding is refused unread with 415. A request for one range of
+// content is answered with that range (206); for several, with the whole.
+//
+// The port is bound for this server alone: a port another program listens
+// on is refused, never shared.
+class TEventHTTPServer {
+public:
+    TEventHTTPServer(THTTPRoutes routes, const THTTPLimits &limits, std::size_t payloadLimit);
+    ~TEventHTTPServer();
+    TEventHTTPServer(const TEventHTTPServer &) = delete;
+    TEventHTTPServer &operator=(const TEventHTTPServer &) = delete;
+
+    // Serves https from the next Start with this certificate and key (PEM).
+    void UseTLS(std::string certificate, std::string key);
+
+    // Binds host:port (0: any free port) and serves; answers the port.
+    // Raises korv::Exception, in a sentence, when the port cannot be bound.
+    int Start(const std::string &host, int port);
+    // Stops serving: requests being handled finish first.
+    void Stop();
+
+    // Connections cut off at a deadline so far.
+    std::size_t CutOff() const;
+
+    struct TConnection;
+    struct TExchange;
+    struct TStream;
+
+private:
+    class TPool;
+
+    // MHD's callbacks, on the polling thread.
+    struct TCallbacks;
+    friend TCallbacks;
+
+    void BeginRequest(MHD_Connection *connection, TConnection &state, TExchange &exchange, const char *url,
+                      const char *method, const char *version);
+    void Refuse(MHD_Connection *connection, TExchange &exchange, int status, const std::string &reason);
+    // Answers 413 to a body that ran past the limit on its way; false when
+    // the connection can only be closed (https).
+    bool RefuseRest(TConnection &state, TExchange &exchange);
+    void Dispatch(MHD_Connection *connection, TConnection &state, TExchange &exchange);
+    void Handle(TExchange &exchange) const;
+    void Answer(MHD_Connection *connection, TExchange &exchange);
+    std::chrono::steady_clock::time_point BodyDeadline(const TConnection &state) const;
+    // Stops sending until the watchdog resumes the connection a moment
+    // later; false when the server stops.
+    bool Pause(TConnection &state);
+    void Watch();
+
+    THTTPRoutes m_routes;
+    THTTPLimits m_limits;
+    std::size_t m_payloadLimit;
+    std::string m_certificate; // with m_key: https
+    std::string m_key;
+    MHD_Daemon *m_daemon = nullptr;
+    std::unique_ptr<TPool> m_pool;
+    std::thread m_watchdog;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::unordered_set<TConnection *> m_connections;
+    std::size_t m_handling = 0;
+    std::size_t m_cutOff = 0;
+    bool m_stopping = false;
+};
+
+} // namespace korv::testsvc
