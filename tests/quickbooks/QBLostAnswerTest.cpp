@@ -173,6 +173,11 @@ TEST_F(QBLostAnswerTest, TheStandInKeepsTheAnswersOfMessageSetsAndRunsNoneTwice)
     EXPECT_EQ(Outcome(SendSet(u" oldMessageSetID=\"more-%1\""_s.arg(TQBMessageSets::KeptPerApplication - 1), QString()).Text)
                   .left(1),
               u"0"_s);
+
+    // A file of the format before keeps them from its first set on.
+    TQBStandIn::RunSql(m_file, u"DROP TABLE message_sets; PRAGMA user_version = 1;"_s);
+    EXPECT_EQ(Outcome(SendSet(u" newMessageSetID=\"set-5\""_s, AddRequest()).Text), u"0 0 5208"_s);
+    EXPECT_EQ(Outcome(SendSet(u" oldMessageSetID=\"set-5\""_s, QString()).Text), u"0 0 5208"_s);
 }
 
 // A save whose answer was lost: made, it is taken as saved; held back and
@@ -229,6 +234,20 @@ TEST_F(QBLostAnswerTest, ALostAnswerIsAskedForAndTheSaveIsNeverMadeTwice)
         EXPECT_EQ(again->Property(u"RefNumber"_s), u"5209"_s);
         EXPECT_TRUE(change.TakeNotice().startsWith(u"The invoice was saved as number 5209."_s));
         EXPECT_EQ(TenDollarInvoices(), 3);
+    }
+    {
+        SCOPED_TRACE("a modify, its answer lost");
+        TQBUnsettledChange change;
+        auto invoice = NewInvoice();
+        Save(change, *invoice);
+        const qint64 sequence = invoice->Property(u"EditSequence"_s).toLongLong();
+        invoice->SetProperty(u"Memo"_s, u"Changed"_s);
+        m_lose = u"InvoiceModRq"_s;
+        change.Send(*invoice, u"invoice"_s, [&invoice] { invoice->Update(); });
+        EXPECT_EQ(invoice->Property(u"Memo"_s), u"Changed"_s);
+        EXPECT_EQ(invoice->Property(u"EditSequence"_s).toLongLong(), sequence + 1);
+        EXPECT_TRUE(change.TakeNotice().startsWith(u"The invoice was saved as number 5210."_s));
+        EXPECT_EQ(TenDollarInvoices(), 4);
     }
 }
 
