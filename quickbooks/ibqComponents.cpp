@@ -37,11 +37,17 @@ std::unique_ptr<TXmlNode> ParseAggregate(const QString &text, const QString &ret
     return wrapper;
 }
 
-QString Envelope(const QString &version, const QString &request)
+// messageSet: the attribute naming a message set, with its leading blank.
+QString Envelope(const QString &version, const QString &request, const QString &messageSet = QString())
 {
-    return QStringLiteral("<?xml version=\"1.0\" ?><?qbxml version=\"%1\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">")
-               .arg(version) +
+    return QStringLiteral("<?xml version=\"1.0\" ?><?qbxml version=\"%1\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\"%2>")
+               .arg(version, messageSet) +
            request + QStringLiteral("</QBXMLMsgsRq></QBXML>");
+}
+
+QString MessageSetAttribute(const char *name, const QString &id)
+{
+    return id.isEmpty() ? QString() : QStringLiteral(" %1=\"%2\"").arg(QLatin1StringView(name), XmlEscape(id));
 }
 
 QString Element(const QString &name, const QString &value)
@@ -176,6 +182,52 @@ std::unique_ptr<TXmlNode> TibqComponent::Request(const QString &requestXml, bool
     } catch (const EIBizQB &e) {
         Fail(e.Code(), e.Text());
     }
+    return Response(answer, emptyIsNotFound);
+}
+
+std::unique_ptr<TXmlNode> TibqComponent::ChangeRequest(const QString &requestXml)
+{
+    QString answer;
+    try {
+        answer = ibqTransport::Send(QBConnectionString, QBXMLVersion,
+                                    Envelope(QBXMLVersion, requestXml,
+                                             MessageSetAttribute("newMessageSetID", NewMessageSetID)));
+    } catch (const EIBizQB &e) {
+        Fail(e.Code(), e.Text());
+    }
+    return Response(answer, false);
+}
+
+bool TibqComponent::TakeMessageSetAnswer(const QString &id)
+{
+    QString answer;
+    try {
+        answer = ibqTransport::Send(QBConnectionString, QBXMLVersion,
+                                    Envelope(QBXMLVersion, QString(), MessageSetAttribute("oldMessageSetID", id)));
+    } catch (const EIBizQB &e) {
+        Fail(e.Code(), e.Text());
+    }
+    std::unique_ptr<TXmlNode> document;
+    try {
+        document = ParseXmlTree(answer);
+    } catch (const Exception &e) {
+        Fail(ibq::ErrNoQuickBooks, QStringLiteral("QuickBooks gave an answer that cannot be read: %1").arg(e.Message()));
+    }
+    const TXmlNode *messages = document->FirstChild(QStringLiteral("QBXMLMsgsRs"));
+    const QString status = messages ? messages->Attribute(QStringLiteral("messageSetStatusCode")) : QString();
+    if (status == QStringLiteral("9002"))
+        return false;
+    if (status != QStringLiteral("0"))
+        Fail(ibq::ErrNoQuickBooks, status.isEmpty()
+                                       ? QStringLiteral("QuickBooks keeps no answers of message sets.")
+                                       : QStringLiteral("QuickBooks could not look up the message set (status %1).")
+                                             .arg(status));
+    TakeResponse(*Response(answer, false));
+    return true;
+}
+
+std::unique_ptr<TXmlNode> TibqComponent::Response(const QString &answer, bool emptyIsNotFound)
+{
     m_lastResponse = answer;
     std::unique_ptr<TXmlNode> document;
     try {
@@ -242,7 +294,7 @@ void TibqQBObject::Add()
     QString xml;
     for (int i = 0; i < Ret().ChildCount(); ++i)
         xml += Ret().Child(i)->OuterXml();
-    TakeResponse(*Request(QStringLiteral("<%1AddRq><%1Add>%2</%1Add></%1AddRq>").arg(ObjectName, xml)));
+    TakeResponse(*ChangeRequest(QStringLiteral("<%1AddRq><%1Add>%2</%1Add></%1AddRq>").arg(ObjectName, xml)));
 }
 
 QString TibqQBObject::ProcessQBXMLRequest(const QString &request)
@@ -374,7 +426,7 @@ void TibqCustomer::Add()
         Fail(ibq::ErrMissingName, QStringLiteral("The customer has no name."));
     const QString body = WriteElements(Ret(), {QStringLiteral("ListID"), QStringLiteral("EditSequence"),
                                                QStringLiteral("FullName"), QStringLiteral("Balance")});
-    TakeResponse(*Request(QStringLiteral("<CustomerAddRq><CustomerAdd>%1</CustomerAdd></CustomerAddRq>").arg(body)));
+    TakeResponse(*ChangeRequest(QStringLiteral("<CustomerAddRq><CustomerAdd>%1</CustomerAdd></CustomerAddRq>").arg(body)));
 }
 
 void TibqCustomer::Update()
@@ -386,7 +438,7 @@ void TibqCustomer::Update()
                          WriteElements(Ret(), {QStringLiteral("ListID"), QStringLiteral("EditSequence"),
                                                QStringLiteral("FullName"), QStringLiteral("Balance"),
                                                QStringLiteral("OpenBalance"), QStringLiteral("OpenBalanceDate")});
-    TakeResponse(*Request(QStringLiteral("<CustomerModRq><CustomerMod>%1</CustomerMod></CustomerModRq>").arg(body)));
+    TakeResponse(*ChangeRequest(QStringLiteral("<CustomerModRq><CustomerMod>%1</CustomerMod></CustomerModRq>").arg(body)));
 }
 
 // ---- transactions ----
@@ -548,7 +600,7 @@ void TibqTransaction::Add()
         line->SetName(m_kind + QStringLiteral("LineAdd"));
         body += line->OuterXml();
     }
-    TakeResponse(*Request(QStringLiteral("<%1AddRq><%1Add>%2</%1Add></%1AddRq>").arg(m_kind, body)));
+    TakeResponse(*ChangeRequest(QStringLiteral("<%1AddRq><%1Add>%2</%1Add></%1AddRq>").arg(m_kind, body)));
 }
 
 void TibqTransaction::Update()
@@ -567,7 +619,7 @@ void TibqTransaction::Update()
         line->SetName(m_kind + QStringLiteral("LineMod"));
         body += line->OuterXml();
     }
-    TakeResponse(*Request(QStringLiteral("<%1ModRq><%1Mod>%2</%1Mod></%1ModRq>").arg(m_kind, body)));
+    TakeResponse(*ChangeRequest(QStringLiteral("<%1ModRq><%1Mod>%2</%1Mod></%1ModRq>").arg(m_kind, body)));
 }
 
 // ---- received payments ----
@@ -597,7 +649,7 @@ void TibqReceivePayment::Add()
     } else {
         body += QStringLiteral("<IsAutoApply>false</IsAutoApply>");
     }
-    TakeResponse(*Request(QStringLiteral("<ReceivePaymentAddRq><ReceivePaymentAdd>%1</ReceivePaymentAdd>"
+    TakeResponse(*ChangeRequest(QStringLiteral("<ReceivePaymentAddRq><ReceivePaymentAdd>%1</ReceivePaymentAdd>"
                                          "</ReceivePaymentAddRq>")
                               .arg(body)));
 }

@@ -29,6 +29,14 @@ public:
 
     QString QBConnectionString;
     QString QBXMLVersion = QStringLiteral("2.0");
+    // QuickBooks' error recovery: the next add or modify goes in a message
+    // set of this id (empty: none), whose answer QuickBooks keeps.
+    QString NewMessageSetID;
+    // Asks QuickBooks for the kept answer of that message set, running
+    // nothing: true when the set ran (its answer is then taken as the add's
+    // or modify's, its error status raised as theirs); false when it never
+    // ran, and never will. Raises when QuickBooks cannot say.
+    bool TakeMessageSetAnswer(const QString &id);
 
     // The object as a return aggregate; setting one replaces every value.
     QString QBResponseAggregate() const;
@@ -66,6 +74,10 @@ protected:
     // Sends one request element (its text) at the component's version and
     // gives the response element; statuses become errors of the component.
     std::unique_ptr<TXmlNode> Request(const QString &requestXml, bool emptyIsNotFound = false);
+    // The same for a request that changes the company file: in the message set NewMessageSetID.
+    std::unique_ptr<TXmlNode> ChangeRequest(const QString &requestXml);
+    // The first response element of an answer; statuses become errors.
+    std::unique_ptr<TXmlNode> Response(const QString &answer, bool emptyIsNotFound);
     // The request element of an add or modify: the aggregate's values in the
     // field table's order, bookkeeping elements left out.
     QString WriteElements(const TXmlNode &source, const QStringList &skip) const;

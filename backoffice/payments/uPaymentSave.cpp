@@ -8,6 +8,7 @@
 #include "uPaymentApplication.h"
 #include "uQBCCAuthorize.h"
 #include "uQBRequest.h"
+#include "uQBUnsettledChange.h"
 
 namespace korv {
 
@@ -42,9 +43,21 @@ QString ChargedText(const TChargeJournalEntry &entry)
 }
 
 TSavedPayment SavePaymentToQuickBooks(const TPaymentApplication &application, const TPaymentHeader &header,
-                                      TCardChargeData *card, TQBCCAuthorize *authorizer, TChargeJournal *journal)
+                                      TCardChargeData *card, TQBCCAuthorize *authorizer, TChargeJournal *journal,
+                                      TQBUnsettledChange *unsettled)
 {
     TSavedPayment saved;
+    // A save whose answer was lost is settled before anything is charged or sent.
+    if (unsettled && unsettled->IsPending()) {
+        TibqReceivePayment earlier;
+        earlier.QBConnectionString = header.ConnectionString;
+        if (unsettled->Settle(earlier)) {
+            saved.Cents = earlier.Cents(QStringLiteral("Amount"));
+            saved.TxnID = earlier.Property(QStringLiteral("TxnId"));
+            saved.Earlier = true;
+            return saved;
+        }
+    }
     saved.Cents = application.PaymentCents(header.KeepCredit);
     if (card) {
         const QString problem = application.CardChargeProblem(header.KeepCredit);
@@ -115,8 +128,10 @@ TSavedPayment SavePaymentToQuickBooks(const TPaymentApplication &application, co
         }
     }
 
+    // A card payment's outcome, when not learnt at once, is the charge journal's to settle.
+    TQBUnsettledChange once;
     try {
-        component.Add();
+        (unsettled && !card ? *unsettled : once).Send(component, QStringLiteral("payment"), [&component] { component.Add(); });
     } catch (const Exception &error) {
         if (!card)
             throw;

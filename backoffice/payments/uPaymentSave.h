@@ -11,6 +11,7 @@ namespace korv {
 class TChargeJournal;
 class TPaymentApplication;
 class TQBCCAuthorize;
+class TQBUnsettledChange;
 struct TChargeJournalEntry;
 
 // The payment's header as the frame holds it.
@@ -63,15 +64,22 @@ struct TSavedPayment {
     QString TxnID;
     qint64 JournalId = 0;    // 0 without a charge
     QString MerchantTransactionId;
+    // An earlier save whose answer was lost turned out made: this payment
+    // is that one, as QuickBooks holds it, not the one entered now.
+    bool Earlier = false;
 };
 
 // Saves a payment: the one amount worked out once, for a card payment the
 // refusal of a charge above it, the journal row before the charge, the
 // charge, the row "charged", the add, the row "recorded". Without card data
 // nothing is charged. Merchant and QuickBooks errors pass on; an add that
-// fails after a charge raises EPaymentNotRecorded.
+// fails after a charge raises EPaymentNotRecorded. An add whose answer is
+// lost is asked for (TQBUnsettledChange); without a card, one whose outcome
+// stays unknown is kept in `unsettled`, and the next save asks about it
+// first: made, that payment is the one saved (Earlier), and nothing is sent.
 TSavedPayment SavePaymentToQuickBooks(const TPaymentApplication &application, const TPaymentHeader &header,
-                                      TCardChargeData *card, TQBCCAuthorize *authorizer, TChargeJournal *journal);
+                                      TCardChargeData *card, TQBCCAuthorize *authorizer, TChargeJournal *journal,
+                                      TQBUnsettledChange *unsettled = nullptr);
 
 // The text of a charge for the user: "$150.00 was charged to the card
 // xxxxxxxxxxxx1881 (transaction 1234)."

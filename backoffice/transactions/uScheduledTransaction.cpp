@@ -184,22 +184,31 @@ std::unique_ptr<TibqTransaction> TScheduledTransaction::Save(const TTransactionV
         throw Exception(QString::fromLatin1(NoVersion30Text));
     // An address the file cannot keep is refused before the linked invoice exists.
     AddressToWrite(values.BillingMemo, values.BillingMemoModified);
-    if (Type == TTransactionType::Invoice)
-        CreateLinkedInvoice(values.CustomerFullName);
     auto transaction = NewComponent(Type);
     transaction->QBConnectionString = m_data.GetConnectionString();
+    // A save whose answer was lost is settled first; made, this one changes
+    // it, keeping the number QuickBooks gave it.
+    TTransactionValues written = values;
+    if (m_unsettled.Settle(*transaction)) {
+        TransactionId = transaction->Property(QStringLiteral("TxnId"));
+        if (written.RefNumber.isEmpty())
+            written.RefNumber = transaction->Property(QStringLiteral("RefNumber"));
+    }
+    if (Type == TTransactionType::Invoice)
+        CreateLinkedInvoice(values.CustomerFullName);
     // The customer the transaction is saved away from, if any.
     QString previousCustomerId;
     if (!TransactionId.isEmpty()) {
         transaction->Get(TransactionId);
         previousCustomerId = transaction->Property(QStringLiteral("CustomerId"));
     }
-    Fill(*transaction, values, lines);
+    Fill(*transaction, written, lines);
+    const QString noun = TransactionTypeText(Type).toLower();
     if (TransactionId.isEmpty()) {
-        transaction->Add();
+        m_unsettled.Send(*transaction, noun, [&transaction] { transaction->Add(); });
     } else {
         try {
-            transaction->Update();
+            m_unsettled.Send(*transaction, noun, [&transaction] { transaction->Update(); });
         } catch (const EIBizQB &error) {
             // QuickBooks keeps a paid invoice with the customer who paid it.
             if (error.Code() == ibq::ErrModifyRefused && Type == TTransactionType::Invoice &&
@@ -239,7 +248,7 @@ void TScheduledTransaction::CreateLinkedInvoice(const QString &customerFullName)
                         QStringLiteral("<FullName>%1</FullName>").arg(customerFullName.toHtmlEscaped()));
     invoice.SetProperty(QStringLiteral("LinkToTxnID"), SourceTransactionId);
     try {
-        invoice.Add();
+        m_unsettled.Send(invoice, TransactionTypeText(TTransactionType::Invoice).toLower(), [&invoice] { invoice.Add(); });
     } catch (const EIBizQB &error) {
         if (error.Code() == ibq::ErrAlreadyLinked)
             throw Exception(QString::fromLatin1(LinkedInvoiceExistsText));

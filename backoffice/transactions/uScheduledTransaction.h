@@ -8,6 +8,7 @@
 // in what its editors show.
 
 #include "uCustomerAddress.h"
+#include "uQBUnsettledChange.h"
 
 #include <QDate>
 #include <QString>
@@ -115,7 +116,13 @@ public:
     // with more free lines than the file keeps is refused as well. An
     // invoice with payments applied that QuickBooks will not move to
     // another customer raises PaidInvoiceMovedText.
+    // A save whose answer was lost is asked for, never sent blind again
+    // (TQBUnsettledChange): made, it counts as saved; not known, the next
+    // save asks first and, made, saves the values to what it made.
     std::unique_ptr<TibqTransaction> Save(const TTransactionValues &values, TTransactionLineModel *lines);
+    // What the user is told of a save whose answer was lost and then asked
+    // for; empty when the last save answered as usual.
+    QString TakeLostAnswerNotice() { return m_unsettled.TakeNotice(); }
     // The address a save writes for that memo: the one it was filled from
     // while unedited, else the customer address rule.
     TQBAddressFields AddressToWrite(const QString &memo, bool modified) const;
@@ -142,6 +149,7 @@ private:
     TSchedulingData &m_data;
     std::unique_ptr<TibqSalesOrder> m_rememberedOrder;
     QString m_recordedLink;
+    TQBUnsettledChange m_unsettled;
 };
 
 } // namespace korv

@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "Exception.h"
 #include "QBAmounts.h"
+#include "QBMessageSets.h"
 #include "QBRequestReading.h"
 #include "QBStatus.h"
 #include "XmlTree.h"
@@ -127,8 +128,9 @@ __int128 MulRound(qint64 a, qint64 b, qint64 divisor)
 
 // The file format the stand-in writes: PRAGMA user_version. Format 0 had
 // only the tables of schema.sql; format 1 keeps what queries filter on in
-// indexed columns beside each body (UpgradeStatements).
-constexpr int CompanyFormat = 1;
+// indexed columns beside each body (UpgradeStatements); format 2 keeps the
+// answers of message sets (TQBMessageSets).
+constexpr int CompanyFormat = 2;
 
 // The columns of a transaction that are read from its body, kept current by
 // the connection's triggers whoever writes the row (the engine, a test's SQL).
@@ -294,11 +296,14 @@ public:
             BeginWrite();
             try {
                 // Another program may have done it while this one waited.
-                if (Value(QStringLiteral("PRAGMA user_version")).toInt() < CompanyFormat) {
+                const int format = Value(QStringLiteral("PRAGMA user_version")).toInt();
+                if (format < 1)
                     for (const char *statement : UpgradeStatements)
                         Exec(WithDerived(statement));
+                if (format < 2)
+                    Exec(QString::fromLatin1(TQBMessageSets::CreateTable));
+                if (format < CompanyFormat)
                     Exec(QStringLiteral("PRAGMA user_version = %1").arg(CompanyFormat));
-                }
                 Exec(QStringLiteral("COMMIT"));
             } catch (...) {
                 sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -1733,7 +1738,8 @@ TQBStandInReply ServeFile(TDatabase &db, const TQBStandInRequest &request)
             return Refuse(StatusBadRequest, QStringLiteral("The request is not well-formed qbXML: %1").arg(e.Message()));
         }
         const TXmlNode *messages = document->FirstChild(QStringLiteral("QBXMLMsgsRq"));
-        kind = messages && messages->ChildCount() > 0 ? messages->Child(0)->Name() : QStringLiteral("(none)");
+        kind = messages && messages->ChildCount() > 0 ? messages->Child(0)->Name()
+                                                      : TQBMessageSets::AskingKind(messages);
     }
     const QString textVersion = TextVersion(request.Text);
     db.Exec(QStringLiteral("INSERT INTO request_log(kind, version, text_version) VALUES (?, ?, ?)"),
@@ -1770,9 +1776,14 @@ TQBStandInReply ServeFile(TDatabase &db, const TQBStandInRequest &request)
         return {0, QString()};
     }
 
+    const TXmlNode *messages = document->FirstChild(QStringLiteral("QBXMLMsgsRq"));
+    TQBMessageSets sets([&db](const QString &sql, const QStringList &args) { return db.Query(sql, args); },
+                        request.Application);
+    if (messages)
+        if (std::optional<QString> answer = sets.AnswerWithoutRunning(*messages))
+            return {0, *answer};
     TEngine engine(db, QVersionNumber::fromString(textVersion.isEmpty() ? request.Version : textVersion));
     QString answers;
-    const TXmlNode *messages = document->FirstChild(QStringLiteral("QBXMLMsgsRq"));
     if (messages) {
         const bool stopOnError =
             messages->Attribute(QStringLiteral("onError")).compare(QStringLiteral("continueOnError"), Qt::CaseInsensitive) != 0;
@@ -1789,18 +1800,14 @@ TQBStandInReply ServeFile(TDatabase &db, const TQBStandInRequest &request)
                 break;
         }
     }
+    if (messages)
+        sets.Keep(*messages, answers);
     // A reply lost on its way back: the work is done, the caller hears an error.
     const auto lost = db.Query(QStringLiteral("SELECT code, message FROM injections WHERE kind = ? COLLATE NOCASE"),
                                {LostReplyPrefix + kind});
     if (!lost.isEmpty())
         return Refuse(lost.first()[0].toInt(), lost.first()[1]);
-    // A query's answer runs to megabytes: it is wrapped in place, not copied.
-    static const QString head = QStringLiteral("<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs>");
-    static const QString tail = QStringLiteral("</QBXMLMsgsRs></QBXML>");
-    TQBStandInReply reply{0, QString()};
-    reply.Text.reserve(head.size() + answers.size() + tail.size());
-    reply.Text.append(head).append(answers).append(tail);
-    return reply;
+    return {0, TQBMessageSets::Document(messages ? TQBMessageSets::Attributes(*messages) : QString(), answers)};
 }
 
 // The files SQLite keeps beside a database while it writes.

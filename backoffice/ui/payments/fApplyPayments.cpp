@@ -669,9 +669,17 @@ bool TApplyPaymentsFrame::SavePayment()
     TSavedPayment saved;
     // The frame is disabled while it saves: the card group's own state counts.
     const bool charge = m_processCheck->isChecked() && m_cardGroup->isEnabledTo(this);
+    // A save whose answer was lost and then asked for: the user hears how it
+    // went; an earlier payment found made is QuickBooks', not the one entered.
+    const auto tell = [this](const TSavedPayment &payment) {
+        if (const QString notice = m_unsettled.TakeNotice(); !notice.isEmpty())
+            ShowMessageBox(MessageKind::Information, notice, this);
+        return payment.Earlier;
+    };
     if (!charge) {
-        saved = SavePaymentToQuickBooks(m_app, header, nullptr, nullptr, nullptr);
-        RecordPayment(nullptr, saved);
+        saved = SavePaymentToQuickBooks(m_app, header, nullptr, nullptr, nullptr, &m_unsettled);
+        if (!tell(saved))
+            RecordPayment(nullptr, saved);
         return true;
     }
 
@@ -697,7 +705,12 @@ bool TApplyPaymentsFrame::SavePayment()
     }
     TChargeJournal journal;
     try {
-        saved = SavePaymentToQuickBooks(m_app, header, &card, data->GetCardAuthorizer(), &journal);
+        saved = SavePaymentToQuickBooks(m_app, header, &card, data->GetCardAuthorizer(), &journal, &m_unsettled);
+        if (tell(saved)) {
+            card.CardNumber.Clear();
+            card.SecurityCode.Clear();
+            return true;
+        }
     } catch (const EPaymentNotRecorded &error) {
         updateNumber.Clear();
         const QString txnId = OfferToRecordCharge(error, journal, header.ConnectionString, this);

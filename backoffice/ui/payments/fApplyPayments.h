@@ -2,6 +2,7 @@
 
 #include "qelSettings.h"
 #include "uPaymentApplication.h"
+#include "uQBUnsettledChange.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -147,6 +148,8 @@ private:
 
     std::unique_ptr<Ui::TApplyPaymentsFrame> m_ui;
     TPaymentApplication m_app;
+    // A save whose answer was lost, asked about before the next one.
+    TQBUnsettledChange m_unsettled;
     std::unique_ptr<TQBReceivedPaymentList> m_payments;
     QString m_customerId;
     QString m_customerName;      // the full name of the loaded customer

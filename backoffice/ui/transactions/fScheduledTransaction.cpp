@@ -29,6 +29,7 @@
 #include "uQBStandardTerms.h"
 #include "uSettingKeys.h"
 #include "widgets/DataGrid.h"
+#include "widgets/MessageBox.h"
 #include "widgets/TaskDialog.h"
 
 #include <QAction>
@@ -1032,6 +1033,9 @@ void TScheduledTransactionFrame::SaveTransaction(TSchedulerEvent *event, bool re
         }
         if (reload)
             PopulateHeader(*saved, type);
+        // A save whose answer was lost and then asked for: the user hears how it went.
+        if (const QString notice = m_txn->TakeLostAnswerNotice(); !notice.isEmpty())
+            ShowMessageBox(MessageKind::Information, notice, window());
     }
     if (event && type == TTransactionType::WorkOrder)
         event->SetCustomField(QStringLiteral("WordOrderId"), m_txn->TransactionId);

@@ -134,6 +134,8 @@ TEST_F(PaymentWindowsTest, AFailedAddIsOfferedAndRecordedOnceAtTheNextOpening)
     EXPECT_EQ(m_errors.size(), 0) << m_errors.join(u'\n').toStdString();
 }
 
+// Its reply lost, and QuickBooks not to be asked what became of it: the
+// charge journal finds it.
 TEST_F(PaymentWindowsTest, APaymentWhoseReplyWasLostIsFoundNotWrittenTwice)
 {
     auto frame = Frame(demo::CustomerPayne, "Pat Payne");
@@ -143,8 +145,10 @@ TEST_F(PaymentWindowsTest, APaymentWhoseReplyWasLostIsFoundNotWrittenTwice)
     m_answers[u"Credit card information changed"_s] = mrCancel;
     m_answers[u"The card was charged but QuickBooks lacks the payment"_s] = mrNo;
     TQBStandIn::InjectLostReply(m_file, u"ReceivePaymentAddRq"_s, 600, u"The connection to QuickBooks was lost."_s);
+    TQBStandIn::InjectError(m_file, u"oldMessageSetID"_s, 600, u"The connection to QuickBooks was lost."_s);
     EXPECT_FALSE(frame->ApplyActionExecute());
     TQBStandIn::InjectLostReply(m_file, u"ReceivePaymentAddRq"_s, 0, QString());
+    TQBStandIn::InjectError(m_file, u"oldMessageSetID"_s, 0, QString());
     EXPECT_EQ(PaymentsInQuickBooks().size(), 1);
     m_dialogs.clear();
     auto next = OpenReceivePayments();

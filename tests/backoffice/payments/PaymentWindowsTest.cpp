@@ -22,6 +22,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include <optional>
+
 using namespace korv;
 using namespace korv::test;
 using namespace Qt::Literals::StringLiterals;
@@ -285,3 +287,47 @@ TEST_F(PaymentWindowsTest, TabAndCtrlTabLeaveTheInvoiceGrid)
 }
 
 } // namespace
+
+// A payment whose answer is lost is asked for, never sent twice: made, it
+// counts as saved and the user is told so; held past the wait and passed on
+// later, it is not saved, the late arrival changes nothing, and Apply saves
+// it once.
+TEST_F(PaymentWindowsTest, APaymentWhoseAnswerIsLostIsSavedOnce)
+{
+    const QByteArray lost = "ERROR 600\n600: The remote connector could not be reached: Operation too slow";
+    auto frame = Frame(demo::CustomerPayne, "Pat Payne");
+    frame->MethodComboBox()->setCurrentText(u"Check"_s);
+    EnterAmount(*frame, u"10"_s);
+    bool lose = true;
+    m_intercept = [&](const testsvc::TQBStandInRequest &request) {
+        if (!lose || !request.Text.contains(u"<ReceivePaymentAddRq>"_s))
+            return QByteArray();
+        lose = false;
+        TQBStandIn::Serve(request);
+        return lost;
+    };
+    m_dialogs.clear();
+    ASSERT_TRUE(frame->ApplyActionExecute());
+    EXPECT_EQ(PaymentsInQuickBooks(), QStringList({u"10.00/"_s}));
+    EXPECT_EQ(m_dialogs.filter(u"The payment was saved."_s).size(), 1) << m_dialogs.join(u'\n').toStdString();
+    EXPECT_EQ(frame->ReceivedPayments()->Count(), 1);
+
+    EnterAmount(*frame, u"10"_s);
+    std::optional<testsvc::TQBStandInRequest> held;
+    m_intercept = [&](const testsvc::TQBStandInRequest &request) {
+        if (held || !request.Text.contains(u"<ReceivePaymentAddRq>"_s))
+            return QByteArray();
+        held = request;
+        return lost;
+    };
+    m_dialogs.clear();
+    EXPECT_FALSE(frame->ApplyActionExecute());
+    const QStringList told = m_dialogs + m_errors;
+    EXPECT_EQ(told.filter(u"The payment was not saved."_s).size(), 1) << told.join(u'\n').toStdString();
+    ASSERT_TRUE(held);
+    TQBStandIn::Serve(*held);
+    EXPECT_EQ(PaymentsInQuickBooks(), QStringList({u"10.00/"_s}));
+    ASSERT_TRUE(frame->ApplyActionExecute());
+    EXPECT_EQ(PaymentsInQuickBooks(), QStringList({u"10.00/"_s, u"10.00/"_s}));
+    EXPECT_EQ(frame->ReceivedPayments()->Count(), 2);
+}

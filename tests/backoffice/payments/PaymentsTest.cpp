@@ -535,17 +535,33 @@ TEST_F(PaymentSaveTest, PaymentTakenWithItsReplyLostIsFoundNotWrittenTwice)
     application.EnterAmount(Money(80));
     TQBStandIn::InjectLostReply(m_file, QStringLiteral("ReceivePaymentAddRq"), 600,
                                 QStringLiteral("The connection to QuickBooks was lost."));
+    {
+        // Asked for at once, it is recorded.
+        TCardChargeData card = Card();
+        const TSavedPayment saved = SavePaymentToQuickBooks(application, Header(false), &card, &m_authorizer,
+                                                            m_journal.get());
+        EXPECT_FALSE(saved.TxnID.isEmpty());
+        EXPECT_TRUE(m_journal->OpenEntries().isEmpty());
+        EXPECT_EQ(Adds(), 1);
+        EXPECT_EQ(PaymentsInQuickBooks().size(), 1);
+    }
+    // QuickBooks not to be asked either: the row stays charged, and is found.
+    application = Payne();
+    application.EnterAmount(Money(50));
+    TQBStandIn::InjectError(m_file, QStringLiteral("oldMessageSetID"), 600,
+                            QStringLiteral("The connection to QuickBooks was lost."));
     TCardChargeData card = Card();
     EXPECT_THROW(SavePaymentToQuickBooks(application, Header(false), &card, &m_authorizer, m_journal.get()),
                  EPaymentNotRecorded);
     TQBStandIn::InjectLostReply(m_file, QStringLiteral("ReceivePaymentAddRq"), 0, QString());
+    TQBStandIn::InjectError(m_file, QStringLiteral("oldMessageSetID"), 0, QString());
     const auto open = m_journal->OpenEntries();
     ASSERT_EQ(open.size(), 1);
-    EXPECT_EQ(PaymentsInQuickBooks().size(), 1);
+    EXPECT_EQ(PaymentsInQuickBooks().size(), 2);
     const QString txnId = RecordJournalPayment(Connection(), *m_journal, open.first());
     EXPECT_FALSE(txnId.isEmpty());
-    EXPECT_EQ(Adds(), 1);
-    EXPECT_EQ(PaymentsInQuickBooks().size(), 1);
+    EXPECT_EQ(Adds(), 2);
+    EXPECT_EQ(PaymentsInQuickBooks().size(), 2);
     EXPECT_EQ(m_journal->Entry(open.first().Id)->Resolution, "found");
 }
 

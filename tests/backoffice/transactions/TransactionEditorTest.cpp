@@ -5,9 +5,12 @@
 #include "WindowWithHelp.h"
 #include "fBase.h"
 #include "widgets/StatusBar.h"
+#include "XmlTree.h"
 
 #include <QHeaderView>
 #include <QLabel>
+
+#include <optional>
 
 namespace {
 
@@ -1323,4 +1326,118 @@ TEST_F(TransactionEditorTest, APaidInvoiceMovedToAnotherCustomerIsRefusedInWords
               QString::fromLatin1(qbdemo::CustomerSmith));
     EXPECT_EQ(balance(qbdemo::CustomerSmith), smith);
     EXPECT_EQ(balance(qbdemo::CustomerJones), jones);
+}
+
+// A save whose answer is lost is asked for before anything is sent again.
+// Made, the invoice counts as saved and the user hears its number; held past
+// the wait and passed on later, it is not saved, the late arrival changes
+// nothing, and OK saves it once; cancelled, the next OK asks first and saves
+// the editor's values into that one invoice.
+TEST_F(TransactionEditorTest, AnInvoiceWhoseAnswerIsLostIsSavedOnce)
+{
+    const QByteArray lost = "ERROR 600\n600: The remote connector could not be reached: Operation too slow";
+    const auto newInvoice = [this] {
+        auto editor = NewEditor(u"Invoice"_s);
+        editor->show();
+        PickCustomer(*editor->TransactionFrame(), qbdemo::CustomerPayne, u"P"_s);
+        AddLines(*editor->TransactionFrame(), {qbdemo::ItemInstallLabor});
+        return editor;
+    };
+    const auto payneInvoices = [this] {
+        TibqObjSearch search;
+        search.QBConnectionString = m_data->GetConnectionString();
+        search.QueryType = TibqObjSearch::qtInvoices;
+        search.EntityName = u"Pat Payne"_s;
+        search.Search();
+        QStringList numbers;
+        for (int i = 0; i < search.ResultCount(); ++i)
+            numbers << search.Result(i).ChildText(u"RefNumber"_s);
+        numbers.sort();
+        return numbers;
+    };
+    const QStringList before = payneInvoices();
+    const auto answers = Answer({});
+    {
+        SCOPED_TRACE("made, its answer lost");
+        auto editor = newInvoice();
+        bool lose = true;
+        m_intercept = [&](const testsvc::TQBStandInRequest &request) {
+            if (!lose || !request.Text.contains(u"<InvoiceAddRq>"_s))
+                return QByteArray();
+            lose = false;
+            testsvc::TQBStandIn::Serve(request);
+            return lost;
+        };
+        editor->OkActionExecute();
+        EXPECT_TRUE(editor->OkPressed());
+        EXPECT_EQ(editor->TransactionFrame()->RefNumberEdit()->text(), u"5207"_s);
+        ASSERT_EQ(m_contents.size(), 1);
+        EXPECT_TRUE(m_contents.first().startsWith(u"The invoice was saved as number 5207."_s))
+            << m_contents.first().toStdString();
+        EXPECT_EQ(payneInvoices(), before + QStringList{u"5207"_s});
+    }
+    {
+        SCOPED_TRACE("held past the wait, then passed on");
+        m_contents.clear();
+        auto editor = newInvoice();
+        std::optional<testsvc::TQBStandInRequest> held;
+        m_intercept = [&](const testsvc::TQBStandInRequest &request) {
+            if (held || !request.Text.contains(u"<InvoiceAddRq>"_s))
+                return QByteArray();
+            held = request;
+            return lost;
+        };
+        try {
+            editor->OkActionExecute();
+            ADD_FAILURE() << "saved";
+        } catch (const EQBChangeNotMade &e) {
+            EXPECT_TRUE(e.Message().startsWith(u"The invoice was not saved."_s)) << e.Message().toStdString();
+        }
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_FALSE(editor->OkPressed());
+        ASSERT_TRUE(held);
+        testsvc::TQBStandIn::Serve(*held);
+        EXPECT_EQ(payneInvoices(), before + QStringList{u"5207"_s});
+        editor->OkActionExecute();
+        EXPECT_TRUE(editor->OkPressed());
+        EXPECT_TRUE(m_contents.isEmpty()) << m_contents.join(u'\n').toStdString();
+        EXPECT_EQ(payneInvoices(), before + QStringList({u"5207"_s, u"5208"_s}));
+    }
+    {
+        SCOPED_TRACE("cancelled while it runs");
+        m_intercept = {};
+        auto editor = newInvoice();
+        HoldRequests(u"<InvoiceAddRq>"_s);
+        {
+            const TBlockingCallWaiter cancel([this] {
+                if (m_held)
+                    throw EBlockingCallAbandoned();
+            });
+            try {
+                editor->OkActionExecute();
+                ADD_FAILURE() << "saved";
+            } catch (const EQBChangeOutcomeUnknown &e) {
+                EXPECT_TRUE(e.Message().startsWith(u"The save was cancelled before QuickBooks answered"_s))
+                    << e.Message().toStdString();
+            }
+        }
+        EXPECT_TRUE(editor->isVisible());
+        // The add goes on unseen (or breaks off); OK asks first, then saves once.
+        ReleaseHeld();
+        m_intercept = {};
+        editor->TransactionFrame()->MemoEdit()->setText(u"After the cancel"_s);
+        editor->OkActionExecute();
+        EXPECT_TRUE(editor->OkPressed());
+        const QStringList after = payneInvoices();
+        ASSERT_EQ(after, before + QStringList({u"5207"_s, u"5208"_s, u"5209"_s}));
+        for (const QString &notice : m_contents)
+            EXPECT_TRUE(notice.startsWith(u"The invoice was saved as number 5209."_s)) << notice.toStdString();
+        TibqObjSearch search;
+        search.QBConnectionString = m_data->GetConnectionString();
+        search.QueryType = TibqObjSearch::qtInvoices;
+        search.RefNumber = u"5209"_s;
+        search.Search();
+        ASSERT_EQ(search.ResultCount(), 1);
+        EXPECT_EQ(search.Result(0).ChildText(u"Memo"_s), u"After the cancel"_s);
+    }
 }

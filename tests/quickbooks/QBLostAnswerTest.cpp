@@ -1,0 +1,285 @@
+// A change whose answer is lost is never made twice: the stand-in keeps the
+// answers of message sets, and a change sent through TQBUnsettledChange asks
+// for a lost one before anything is sent again.
+
+#include "BlockingCall.h"
+#include "QBDemoCompany.h"
+#include "QBMessageSets.h"
+#include "QBStandInFixture.h"
+#include "XmlTree.h"
+#include "ibqComponents.h"
+#include "uQBUnsettledChange.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+#include <future>
+
+using namespace korv;
+using namespace korv::testsvc;
+namespace demo = korv::testsvc::qbdemo;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString Lost = u"ERROR 600\n600: The remote connector could not be reached: Operation too slow"_s;
+
+// The stand-in behind a link that can lose answers: a request whose text
+// holds m_lose runs and its answer is lost; one holding m_hold is kept back
+// (answered as lost) until PassOn; while m_down every other request is lost
+// unread;
+// one holding m_block waits until Release, then runs.
+class QBLostAnswerTest : public QBStandInTest {
+protected:
+    void SetUp() override
+    {
+        QBStandInTest::SetUp();
+        ibqTransport::SetLocalServer([this](const QByteArray &frame) {
+            const TQBStandInRequest request = TQBStandIn::DecodeRequest(frame);
+            const auto holds = [&request](const QString &part) {
+                return !part.isEmpty() && request.Text.contains(part);
+            };
+            if (holds(m_hold)) {
+                m_hold.clear();
+                m_held = request;
+                return Lost.toUtf8();
+            }
+            if (m_down)
+                return Lost.toUtf8();
+            if (holds(m_block)) {
+                m_block.clear();
+                m_blocked.set_value();
+                m_release.get_future().wait();
+            }
+            const QByteArray reply = TQBStandIn::EncodeReply(TQBStandIn::Serve(request));
+            if (holds(m_lose)) {
+                m_lose.clear();
+                return Lost.toUtf8();
+            }
+            return reply;
+        });
+    }
+    void TearDown() override
+    {
+        BlockingCall::EndCalls();
+        QBStandInTest::TearDown();
+    }
+
+    // The set held back arrives late.
+    TQBStandInReply PassOn() { return TQBStandIn::Serve(m_held); }
+
+    std::unique_ptr<TibqInvoice> NewInvoice()
+    {
+        auto invoice = std::make_unique<TibqInvoice>();
+        invoice->QBConnectionString = Connection();
+        invoice->QBXMLVersion = u"3.0"_s;
+        invoice->SetProperty(u"CustomerId"_s, QLatin1StringView(demo::CustomerPayne));
+        invoice->SetProperty(u"TransactionDate"_s, u"2010-05-03"_s);
+        invoice->SetItemProperty(0, u"ItemId"_s, QLatin1StringView(demo::ItemInstallLabor));
+        invoice->Config(u"Items[0].Quantity=1"_s);
+        invoice->SetItemCents(0, u"ItemRate"_s, 1000);
+        return invoice;
+    }
+    void Save(TQBUnsettledChange &change, TibqInvoice &invoice)
+    {
+        change.Send(invoice, u"invoice"_s, [&invoice] { invoice.Add(); });
+    }
+    // Pat Payne's invoices of $10.00 in the company file.
+    int TenDollarInvoices() const
+    {
+        sqlite3 *db = nullptr;
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(m_file).constData(), &db), SQLITE_OK);
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM txns WHERE kind = 'Invoice' AND customer_id = ? AND amount = '10.00'",
+                           -1, &statement, nullptr);
+        sqlite3_bind_text(statement, 1, demo::CustomerPayne, -1, SQLITE_STATIC);
+        const int count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return count;
+    }
+    // The message-set attributes of an answer and its first response's status and number.
+    static QString Outcome(const QString &answer)
+    {
+        const auto document = ParseXmlTree(answer);
+        const TXmlNode *rs = document->FirstChild(u"QBXMLMsgsRs"_s);
+        QString text = rs->Attribute(u"messageSetStatusCode"_s);
+        if (rs->ChildCount() > 0) {
+            const TXmlNode *response = rs->Child(0);
+            const TXmlNode *ret = response->ChildCount() > 0 ? response->Child(0) : nullptr;
+            text += u' ' + response->Attribute(u"statusCode"_s) + u' ' +
+                    (ret ? ret->ChildText(u"RefNumber"_s) : QString());
+        }
+        return text;
+    }
+    TQBStandInReply SendSet(const QString &attributes, const QString &requests, const QString &application = u"KORV"_s)
+    {
+        TQBStandInRequest request;
+        request.CompanyFile = m_file;
+        request.Application = application;
+        request.Version = u"3.0"_s;
+        request.Text = u"<?xml version=\"1.0\" ?><?qbxml version=\"3.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\"%1>"
+                       "%2</QBXMLMsgsRq></QBXML>"_s.arg(attributes, requests);
+        return TQBStandIn::Serve(request);
+    }
+    static QString AddRequest()
+    {
+        return u"<InvoiceAddRq><InvoiceAdd><CustomerRef><ListID>%1</ListID></CustomerRef><TxnDate>2010-05-03</TxnDate>"
+               "<InvoiceLineAdd><ItemRef><ListID>%2</ListID></ItemRef><Quantity>1</Quantity><Rate>10.00</Rate>"
+               "</InvoiceLineAdd></InvoiceAdd></InvoiceAddRq>"_s.arg(QLatin1StringView(demo::CustomerPayne),
+                                                                   QLatin1StringView(demo::ItemInstallLabor));
+    }
+
+    bool m_down = false;
+    QString m_lose, m_hold, m_block;
+    TQBStandInRequest m_held;
+    std::promise<void> m_blocked, m_release;
+};
+
+TEST_F(QBLostAnswerTest, TheStandInKeepsTheAnswersOfMessageSetsAndRunsNoneTwice)
+{
+    // A set runs once; delivered again, or asked for, it answers as it did.
+    const QString first = SendSet(u" newMessageSetID=\"set-1\""_s, AddRequest()).Text;
+    EXPECT_EQ(Outcome(first), u"0 0 5207"_s);
+    EXPECT_EQ(Outcome(SendSet(u" newMessageSetID=\"set-1\""_s, AddRequest()).Text), u"0 0 5207"_s);
+    EXPECT_EQ(Outcome(SendSet(u" oldMessageSetID=\"set-1\""_s, QString()).Text), u"0 0 5207"_s);
+    EXPECT_EQ(TenDollarInvoices(), 1);
+    // Ids are the application's own.
+    EXPECT_EQ(Outcome(SendSet(u" oldMessageSetID=\"set-1\""_s, QString(), u"Other"_s).Text), u"9002"_s);
+
+    // Asked about before it arrived: it never runs.
+    EXPECT_EQ(Outcome(SendSet(u" oldMessageSetID=\"set-2\""_s, QString()).Text), u"9002"_s);
+    EXPECT_EQ(Outcome(SendSet(u" newMessageSetID=\"set-2\""_s, AddRequest()).Text), u"9002"_s);
+    EXPECT_EQ(TenDollarInvoices(), 1);
+    // A set refused at the door (another version) never ran: it is given up too.
+    TQBStandIn::SetHighestVersion(m_file, u"2.0"_s);
+    EXPECT_EQ(SendSet(u" newMessageSetID=\"set-3\""_s, AddRequest()).Error, 751);
+    TQBStandIn::SetHighestVersion(m_file, u"13.0"_s);
+    EXPECT_EQ(Outcome(SendSet(u" oldMessageSetID=\"set-3\""_s, QString()).Text), u"9002"_s);
+    // An id longer than QuickBooks takes runs nothing.
+    EXPECT_EQ(Outcome(SendSet(u" newMessageSetID=\"%1\""_s.arg(QString(24, u'x')), AddRequest()).Text), u"9004"_s);
+    EXPECT_EQ(TenDollarInvoices(), 1);
+    // A set that failed keeps its failure.
+    const QString refused = AddRequest().replace(QLatin1StringView(demo::CustomerPayne), u"nobody"_s);
+    const QString failure = Outcome(SendSet(u" newMessageSetID=\"set-4\""_s, refused).Text);
+    EXPECT_NE(failure.section(u' ', 1, 1), u"0"_s);
+    EXPECT_EQ(Outcome(SendSet(u" oldMessageSetID=\"set-4\""_s, QString()).Text), failure);
+
+    // The newest sets of an application are kept, not every one.
+    for (int i = 0; i < TQBMessageSets::KeptPerApplication; ++i)
+        SendSet(u" newMessageSetID=\"more-%1\""_s.arg(i), u"<CompanyQueryRq/>"_s);
+    EXPECT_EQ(Outcome(SendSet(u" oldMessageSetID=\"set-1\""_s, QString()).Text), u"9002"_s);
+    EXPECT_EQ(Outcome(SendSet(u" oldMessageSetID=\"more-%1\""_s.arg(TQBMessageSets::KeptPerApplication - 1), QString()).Text)
+                  .left(1),
+              u"0"_s);
+
+    // A file of the format before keeps them from its first set on.
+    TQBStandIn::RunSql(m_file, u"DROP TABLE message_sets; PRAGMA user_version = 1;"_s);
+    EXPECT_EQ(Outcome(SendSet(u" newMessageSetID=\"set-5\""_s, AddRequest()).Text), u"0 0 5208"_s);
+    EXPECT_EQ(Outcome(SendSet(u" oldMessageSetID=\"set-5\""_s, QString()).Text), u"0 0 5208"_s);
+}
+
+// A save whose answer was lost: made, it is taken as saved; held back and
+// asked about, it is not saved, and the late arrival changes nothing.
+TEST_F(QBLostAnswerTest, ALostAnswerIsAskedForAndTheSaveIsNeverMadeTwice)
+{
+    {
+        SCOPED_TRACE("made, its answer lost");
+        TQBUnsettledChange change;
+        auto invoice = NewInvoice();
+        m_lose = u"InvoiceAddRq"_s;
+        Save(change, *invoice);
+        EXPECT_EQ(invoice->Property(u"RefNumber"_s), u"5207"_s);
+        EXPECT_FALSE(invoice->Property(u"TxnId"_s).isEmpty());
+        EXPECT_FALSE(change.IsPending());
+        const QString notice = change.TakeNotice();
+        EXPECT_TRUE(notice.startsWith(u"The invoice was saved as number 5207."_s)) << notice.toStdString();
+        EXPECT_TRUE(notice.contains(u"Operation too slow"_s)) << notice.toStdString();
+        EXPECT_EQ(TenDollarInvoices(), 1);
+    }
+    {
+        SCOPED_TRACE("held past the wait, then passed on");
+        TQBUnsettledChange change;
+        auto invoice = NewInvoice();
+        m_hold = u"InvoiceAddRq"_s;
+        try {
+            Save(change, *invoice);
+            FAIL() << "saved";
+        } catch (const EQBChangeNotMade &e) {
+            EXPECT_TRUE(e.Message().startsWith(u"The invoice was not saved."_s)) << e.Message().toStdString();
+        }
+        EXPECT_FALSE(change.IsPending());
+        EXPECT_EQ(Outcome(PassOn().Text), u"9002"_s);
+        EXPECT_EQ(TenDollarInvoices(), 1);
+        // Saved again: once.
+        Save(change, *invoice);
+        EXPECT_EQ(invoice->Property(u"RefNumber"_s), u"5208"_s);
+        EXPECT_TRUE(change.TakeNotice().isEmpty());
+        EXPECT_EQ(TenDollarInvoices(), 2);
+    }
+    {
+        SCOPED_TRACE("held, and QuickBooks out of reach to ask");
+        TQBUnsettledChange change;
+        auto invoice = NewInvoice();
+        m_hold = u"InvoiceAddRq"_s;
+        m_down = true;
+        EXPECT_THROW(Save(change, *invoice), EQBChangeOutcomeUnknown);
+        EXPECT_TRUE(change.IsPending());
+        // It arrives and runs; QuickBooks is back: the next save asks first and sends nothing.
+        EXPECT_EQ(Outcome(PassOn().Text), u"0 0 5209"_s);
+        m_down = false;
+        auto again = NewInvoice();
+        Save(change, *again);
+        EXPECT_EQ(again->Property(u"RefNumber"_s), u"5209"_s);
+        EXPECT_TRUE(change.TakeNotice().startsWith(u"The invoice was saved as number 5209."_s));
+        EXPECT_EQ(TenDollarInvoices(), 3);
+    }
+    {
+        SCOPED_TRACE("a modify, its answer lost");
+        TQBUnsettledChange change;
+        auto invoice = NewInvoice();
+        Save(change, *invoice);
+        const qint64 sequence = invoice->Property(u"EditSequence"_s).toLongLong();
+        invoice->SetProperty(u"Memo"_s, u"Changed"_s);
+        m_lose = u"InvoiceModRq"_s;
+        change.Send(*invoice, u"invoice"_s, [&invoice] { invoice->Update(); });
+        EXPECT_EQ(invoice->Property(u"Memo"_s), u"Changed"_s);
+        EXPECT_EQ(invoice->Property(u"EditSequence"_s).toLongLong(), sequence + 1);
+        EXPECT_TRUE(change.TakeNotice().startsWith(u"The invoice was saved as number 5210."_s));
+        EXPECT_EQ(TenDollarInvoices(), 4);
+    }
+}
+
+// The user's Cancel while the add runs: nothing is asked then; the next
+// save asks first.
+TEST_F(QBLostAnswerTest, ASaveCancelledWhileItRunsIsAskedForBeforeTheNext)
+{
+    TQBUnsettledChange change;
+    auto invoice = NewInvoice();
+    m_block = u"InvoiceAddRq"_s;
+    auto blocked = m_blocked.get_future();
+    {
+        const TBlockingCallWaiter cancel([&blocked] {
+            if (blocked.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+                throw EBlockingCallAbandoned();
+        });
+        try {
+            Save(change, *invoice);
+            FAIL() << "saved";
+        } catch (const EQBChangeOutcomeUnknown &e) {
+            EXPECT_TRUE(e.Message().startsWith(u"The save was cancelled before QuickBooks answered"_s))
+                << e.Message().toStdString();
+        }
+    }
+    EXPECT_TRUE(change.IsPending());
+    // The abandoned add goes on (or breaks off); either way the next save makes one invoice.
+    m_release.set_value();
+    BlockingCall::EndCalls();
+    auto again = NewInvoice();
+    Save(change, *again);
+    EXPECT_EQ(again->Property(u"RefNumber"_s), u"5207"_s);
+    EXPECT_EQ(TenDollarInvoices(), 1);
+}
+
+} // namespace
