@@ -305,7 +305,8 @@ TEST_F(PaymentWindowsTest, ALongFindOfPaymentsShowsItsProgressAndEscapeKeepsTheR
 
 // A Find cancelled while its query runs keeps the rows, the payments behind
 // them (a double click prints the kept row's payment) and the focus, also
-// when the query finds nothing. Refresh searches under the same window.
+// when the query finds nothing, and when the Escape comes with that answer.
+// Refresh searches under the same window.
 TEST_F(PaymentWindowsTest, ACancelledFindOfPaymentsKeepsTheRowsThePaymentsBehindThemAndTheFocus)
 {
     ReceiveCheck(demo::CustomerPayne, "Pat Payne", "P-1");
@@ -320,12 +321,16 @@ TEST_F(PaymentWindowsTest, ACancelledFindOfPaymentsKeepsTheRowsThePaymentsBehind
     ASSERT_NE(page.GetSelectedPayment(), nullptr);
     QWidget *view = page.PaymentGrid()->View();
     view->setFocus();
-
-    HoldRequests(u"ReceivePaymentQueryRq"_s);
-    korv::test::TProgressWindowEscaper escaper([this] { m_release = true; });
     TPaymentSearchCriteria none;
     none.FromDate = QDate(1990, 1, 1);
     none.ToDate = QDate(1990, 1, 31);
+    EscapeWithTheAnswer(u"ReceivePaymentQueryRq"_s, &page);
+    EXPECT_FALSE(page.Find(none));
+    EXPECT_EQ(page.Model()->rowCount(), 1);
+    EXPECT_EQ(page.focusWidget(), view);
+
+    HoldRequests(u"ReceivePaymentQueryRq"_s);
+    korv::test::TProgressWindowEscaper escaper([this] { m_release = true; });
     EXPECT_FALSE(page.Find(none));
     EXPECT_EQ(escaper.Shown(), 1);
     EXPECT_EQ(page.Model()->rowCount(), 1);

@@ -463,13 +463,19 @@ TEST_F(TransactionsTest, InputWhileTheFoundRowsGoInIsTakenAsCancelOrDropped)
 }
 
 // A Cancel while the query runs stands when it finds nothing: the rows and
-// the focus stay. Refresh searches under the same window as Find.
+// the focus stay, also when it comes with the empty answer. Refresh searches
+// under the same window as Find.
 TEST_F(TransactionsTest, ACancelWhileTheQueryFindsNothingKeepsTheRowsAndTheFocus)
 {
     ASSERT_NO_FATAL_FAILURE(ShowCartersTransactions());
     const QStringList before = Refs();
     QWidget *view = m_page->InvoiceGrid()->View();
     view->setFocus();
+    EscapeWithTheAnswer(u"TransactionQueryRq"_s, m_page.get());
+    EXPECT_FALSE(m_page->Find(Criteria(u"Chris Carter"_s, QDate(1990, 1, 1), QDate(1990, 1, 31))));
+    EXPECT_EQ(Refs(), before);
+    EXPECT_EQ(m_page->focusWidget(), view);
+
     HoldRequests(u"TransactionQueryRq"_s);
     korv::test::TProgressWindowEscaper escaper([this] { m_release = true; });
     EXPECT_FALSE(m_page->Find(Criteria(u"Chris Carter"_s, QDate(1990, 1, 1), QDate(1990, 1, 31))));
