@@ -6,6 +6,7 @@
 #include "ibqComponents.h"
 #include "uQBRequest.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -260,9 +261,10 @@ TEST_F(QBStandInTest, AnExchangeCancelledBeforeItsTurnNeverRuns)
 {
     std::atomic<bool> held = false;
     std::atomic<bool> release = false;
+    // Held until the second is left (a minute at most: a failing test ends).
     m_onRequest = [&](const QString &) {
         held = true;
-        while (!release)
+        for (QDeadlineTimer deadline(60000); !release && !deadline.hasExpired();)
             QThread::msleep(1);
     };
     std::thread first([this] { CompanyName(Connection()); });
