@@ -7,10 +7,12 @@
 namespace korv {
 
 // While it lives, a call made on this thread (the user-interface thread)
-// that blocks with no progress of its own (RunBlockingCall) waits as a
-// search does: the windows keep painting, a progress window shows from half
-// a second with a busy bar and takes Cancel, and Cancel ends the wait at
-// once with EBlockingCallAbandoned, which the crash reporter takes silently.
+// that blocks with no progress of its own (RunBlockingCall) runs on a thread
+// of its own; from half a second on it waits as a search does: a progress
+// window with a busy bar shows, the windows keep painting, and Cancel (or
+// Escape, also pressed before) ends the wait at once with
+// EBlockingCallAbandoned, which the crash reporter takes silently. Input
+// given to a shorter call comes after it.
 class TBlockingCallWindows {
 public:
     // instruction: what the program waits for ("Waiting for QuickBooks").

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -114,4 +116,26 @@ TEST(BlockingCallWindow, ACallOutsideTheWindowsRunsWhereItIsMade)
         EXPECT_TRUE(ranThere);
     }
     EXPECT_EQ(RunBlockingCall([] { return QThread::currentThread(); }), QThread::currentThread());
+}
+
+// Keys typed while a short call runs (one that looks up the customers of
+// the letter just typed) reach the window after it, as typed.
+TEST(BlockingCallWindow, KeysTypedDuringAShortCallComeAfterIt)
+{
+    QLineEdit edit;
+    edit.show();
+    edit.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
+    const TBlockingCallWindows windows(QStringLiteral("Waiting for QuickBooks"));
+    for (const char key : {'b', 'c'})
+        QCoreApplication::postEvent(&edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A + (key - 'a'), Qt::NoModifier,
+                                                         QString(QLatin1Char(key))));
+    // A tenth of a second, well within the half second before its window.
+    RunBlockingCall([] {
+        QThread::msleep(100);
+        return 0;
+    });
+    EXPECT_EQ(edit.text(), QString()) << "no event was handled during the call";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit.text(), QStringLiteral("bc"));
 }
