@@ -142,6 +142,8 @@ auto Exchange(F exchange)
                     if (BlockingCall::Abandoned())
                         throw EBlockingCallAbandoned();
             }
+            if (BlockingCall::Abandoned())
+                throw EBlockingCallAbandoned();
             return exchange();
         });
     } catch (const EBlockingCallNotStarted &e) {

@@ -36,6 +36,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <optional>
 #include <tuple>
 
 using namespace korv;
@@ -239,10 +240,12 @@ TEST_F(PaymentWindowsTest, EscapeEndsAFindOfPaymentsWhoseQueryNeverAnswers)
     ASSERT_TRUE(before.contains(u"P-1"_s));
 
     HoldRequests(u"ReceivePaymentQueryRq"_s);
-    korv::test::TProgressWindowEscaper escaper;
+    // Only while the query is held: the last Find may show its window too.
+    std::optional<korv::test::TProgressWindowEscaper> escaper(std::in_place);
     EXPECT_FALSE(page.Find(TPaymentSearchCriteria()));
     EXPECT_TRUE(m_held) << "the Find waited for its query to end";
-    EXPECT_EQ(escaper.Shown(), 1);
+    EXPECT_EQ(escaper->Shown(), 1);
+    escaper.reset();
     EXPECT_TRUE(page.isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(refs(), before);
@@ -330,9 +333,9 @@ TEST_F(PaymentWindowsTest, ACancelledFindOfPaymentsKeepsTheRowsThePaymentsBehind
     EXPECT_EQ(page.focusWidget(), view);
 
     HoldRequests(u"ReceivePaymentQueryRq"_s);
-    korv::test::TProgressWindowEscaper escaper([this] { m_release = true; });
+    std::optional<korv::test::TProgressWindowEscaper> escaper(std::in_place, [this] { m_release = true; });
     EXPECT_FALSE(page.Find(none));
-    EXPECT_EQ(escaper.Shown(), 1);
+    EXPECT_EQ(escaper->Shown(), 1);
     EXPECT_EQ(page.Model()->rowCount(), 1);
     EXPECT_EQ(page.Criteria().CustomerName, u"Pat Payne"_s);
     const TQBReceivedPayment *kept = page.GetSelectedPayment();
@@ -344,9 +347,10 @@ TEST_F(PaymentWindowsTest, ACancelledFindOfPaymentsKeepsTheRowsThePaymentsBehind
     ReleaseHeld();
     HoldRequests(u"ReceivePaymentQueryRq"_s);
     page.RefreshPage();
-    EXPECT_EQ(escaper.Shown(), 2);
+    EXPECT_EQ(escaper->Shown(), 2);
     EXPECT_EQ(page.Model()->rowCount(), 1);
 
+    escaper.reset();
     ReleaseHeld();
     m_intercept = {};
     EXPECT_TRUE(page.Find(none));
