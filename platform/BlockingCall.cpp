@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -12,6 +13,7 @@ namespace korv {
 
 namespace {
 thread_local std::function<void()> *t_waiter = nullptr;
+thread_local BlockingCall::TWaiterMaker t_defaultWaiter;
 } // namespace
 
 TBlockingCallWaiter::TBlockingCallWaiter(std::function<void()> wait) : m_wait(std::move(wait)), m_previous(t_waiter)
@@ -36,6 +38,16 @@ void GiveBackWaiter(std::function<void()> *waiter)
     t_waiter = waiter;
 }
 
+TWaiterMaker SetDefaultWaiter(TWaiterMaker make)
+{
+    return std::exchange(t_defaultWaiter, std::move(make));
+}
+
+std::function<void()> MakeDefaultWaiter()
+{
+    return t_defaultWaiter ? t_defaultWaiter() : std::function<void()>();
+}
+
 struct TThread::TState {
     std::atomic<bool> abandoned = false;
     std::atomic<bool> ended = false;
@@ -49,6 +61,8 @@ struct TCalls {
     struct TCall {
         std::shared_ptr<TThread::TState> state;
         std::thread thread;
+        // The thread that made the call.
+        std::thread::id caller;
     };
     std::mutex lock;
     std::vector<TCall> calls;
@@ -62,6 +76,7 @@ TCalls &Calls()
 }
 
 thread_local const TThread::TState *t_call = nullptr;
+std::atomic<int (*)()> g_programAbandoned = nullptr;
 
 void JoinAll(std::vector<std::thread> &threads)
 {
@@ -73,12 +88,42 @@ void JoinAll(std::vector<std::thread> &threads)
     }
 }
 
+// Asks the calls that the given thread made (every call for none) to break
+// off and waits for each to end.
+void EndCallsOf(std::optional<std::thread::id> caller)
+{
+    std::vector<std::thread> threads;
+    {
+        TCalls &calls = Calls();
+        const std::lock_guard lock(calls.lock);
+        const auto kept = std::partition(calls.calls.begin(), calls.calls.end(), [&caller](const TCalls::TCall &c) {
+            return caller && c.caller != *caller;
+        });
+        for (auto c = kept; c != calls.calls.end(); ++c) {
+            c->state->abandoned = true;
+            threads.push_back(std::move(c->thread));
+        }
+        calls.calls.erase(kept, calls.calls.end());
+    }
+    JoinAll(threads);
+}
+
+// The program's exit destroys the exiting thread's thread_local objects
+// before any static one, whenever that was made: a thread that makes calls
+// ends them first, as it ends or as the program exits on it. Calls of other
+// threads end as the exit handlers run.
+struct TCallerEnd {
+    ~TCallerEnd() { EndCallsOf(std::this_thread::get_id()); }
+};
+
 } // namespace
 
 TThread::TThread(std::function<void()> call) : m_state(std::make_shared<TState>())
 {
     static std::once_flag atExit;
     std::call_once(atExit, [] { std::atexit(&EndCalls); });
+    static thread_local TCallerEnd callerEnd;
+    (void)callerEnd;
     TCalls &calls = Calls();
     std::vector<std::thread> ended;
     {
@@ -90,11 +135,13 @@ TThread::TThread(std::function<void()> call) : m_state(std::make_shared<TState>(
             ended.push_back(std::move(c->thread));
         calls.calls.erase(gone, calls.calls.end());
         try {
-            calls.calls.push_back({m_state, std::thread([state = m_state, call = std::move(call)] {
+            calls.calls.push_back({m_state,
+                                   std::thread([state = m_state, call = std::move(call)] {
                                        t_call = state.get();
                                        call();
                                        state->ended = true;
-                                   })});
+                                   }),
+                                   std::this_thread::get_id()});
         } catch (const std::system_error &e) {
             JoinAll(ended);
             throw EBlockingCallNotStarted(
@@ -129,22 +176,20 @@ void TThread::Join()
 
 bool Abandoned()
 {
-    return t_call && t_call->abandoned;
+    if (t_call && t_call->abandoned)
+        return true;
+    const auto program = g_programAbandoned.load();
+    return program && program() != 0;
+}
+
+void AskTheProgramToo(int (*abandoned)())
+{
+    g_programAbandoned = abandoned;
 }
 
 void EndCalls()
 {
-    std::vector<std::thread> threads;
-    {
-        TCalls &calls = Calls();
-        const std::lock_guard lock(calls.lock);
-        for (TCalls::TCall &c : calls.calls) {
-            c.state->abandoned = true;
-            threads.push_back(std::move(c.thread));
-        }
-        calls.calls.clear();
-    }
-    JoinAll(threads);
+    EndCallsOf(std::nullopt);
 }
 
 } // namespace BlockingCall

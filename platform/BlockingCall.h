@@ -16,7 +16,9 @@ namespace korv {
 // a waiter is installed there, the call runs on a thread of its own and the
 // waiter is called about every 20 ms until it ends, so that a progress window
 // shows, paints and takes Cancel. To the caller the call stays synchronous.
-// Without a waiter the call runs where it is made.
+// Without a waiter the call runs where it is made, unless the thread has a
+// default waiter (SetDefaultWaiter): the program's user interface sets one,
+// so that no call made on its thread freezes the windows, wherever it is made.
 //
 // A waiter that throws ends the wait at once (the user cancelled): its
 // exception reaches the caller while the call goes on unseen, asked to break
@@ -53,6 +55,14 @@ std::function<void()> *TakeWaiter();
 void GiveBackWaiter(std::function<void()> *waiter);
 constexpr std::chrono::milliseconds WaitInterval{20};
 
+// Makes the waiter of one call made on this thread with no waiter of its
+// own; an empty function for none. Calls made while the default waiter
+// waits (an event it handles) get one of their own too.
+using TWaiterMaker = std::function<std::function<void()>()>;
+// Sets the calling thread's default waiter; gives the one it replaces.
+TWaiterMaker SetDefaultWaiter(TWaiterMaker make);
+std::function<void()> MakeDefaultWaiter();
+
 // A call running on a thread of its own; left without Join, it is abandoned.
 class TThread {
 public:
@@ -73,10 +83,15 @@ private:
 // the program ends: a long call breaks off where it can.
 bool Abandoned();
 
+// In a library the program loads (a server library): the program's own
+// Abandoned, which this copy of the code cannot see, is asked too.
+void AskTheProgramToo(int (*abandoned)());
+
 // Asks every call on a thread of its own to break off and waits for each to
-// end. Runs as the program exits, before the static objects a call may use
-// are destroyed (the program can end from inside a wait: Qt exits there when
-// the display connection breaks); a test calls it to let abandoned calls end.
+// end. Runs as the program exits, before any static object a call may use is
+// destroyed, made before or during the call (the program can end from inside
+// a wait: Qt exits there when the display connection breaks); a test calls it
+// to let abandoned calls end.
 void EndCalls();
 } // namespace BlockingCall
 
@@ -85,13 +100,17 @@ template <class F>
 std::invoke_result_t<std::decay_t<F> &> RunBlockingCall(F &&call)
 {
     using Result = std::invoke_result_t<std::decay_t<F> &>;
-    std::function<void()> *wait = BlockingCall::TakeWaiter();
-    if (!wait)
-        return call();
+    std::function<void()> *const taken = BlockingCall::TakeWaiter();
     struct GiveBack {
         std::function<void()> *wait;
         ~GiveBack() { BlockingCall::GiveBackWaiter(wait); }
-    } giveBack{wait};
+    } giveBack{taken};
+    std::function<void()> made;
+    std::function<void()> *wait = taken;
+    if (!wait && (made = BlockingCall::MakeDefaultWaiter()))
+        wait = &made;
+    if (!wait)
+        return call();
     auto task = std::make_shared<std::packaged_task<Result()>>(std::forward<F>(call));
     std::future<Result> result = task->get_future();
     BlockingCall::TThread thread([task] { (*task)(); });

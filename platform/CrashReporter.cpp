@@ -1,6 +1,7 @@
 #include "CrashReporter.h"
 
 #include "AtomicFile.h"
+#include "BlockingCall.h"
 #include "Exception.h"
 #include "InvalidOperation.h"
 
@@ -17,6 +18,19 @@
 
 namespace korv {
 namespace {
+
+// The user's Cancel of a wait ends the work it interrupted, and that is all:
+// it is neither an error nor a fault.
+bool IsCancelledWait(const std::exception_ptr &error) noexcept
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const EBlockingCallAbandoned &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 
 QString Demangle(const char *mangled)
 {
@@ -190,6 +204,8 @@ bool CrashReporter::HandleException(std::exception_ptr error) noexcept
 {
     if (!error)
         return false;
+    if (IsCancelledWait(error))
+        return true;
     if (AskFilters(error))
         return true;
     CrashReport report;

@@ -1,5 +1,6 @@
 #include "RODLLLibrary.h"
 
+#include "BlockingCall.h"
 #include "RODLLEntry.h"
 #include "ROTransportErrors.h"
 
@@ -14,6 +15,11 @@ namespace {
 void AppendReply(void *context, const char *data, size_t size)
 {
     static_cast<QByteArray *>(context)->append(data, qsizetype(size));
+}
+
+int CallAbandoned()
+{
+    return BlockingCall::Abandoned() ? 1 : 0;
 }
 
 } // namespace
@@ -51,6 +57,8 @@ void TRODLLLibrary::Load()
         throw EROTransportError(QStringLiteral("The server library \"%1\" has no entry \"%2\"")
                                     .arg(m_fileName, QLatin1StringView(RODLLEntryName)));
     }
+    if (void *ask = dlsym(library, RODLLAbandonedQuestionEntryName))
+        reinterpret_cast<TRODLLSetAbandonedQuestionEntry>(ask)(&CallAbandoned);
     m_library = library;
     m_entry = entry;
     m_loadedName = m_fileName;

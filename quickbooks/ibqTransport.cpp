@@ -8,8 +8,10 @@
 #include "ibqErrors.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QUrl>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -122,16 +124,26 @@ TLocalServer &LocalServer()
 // their form: an exchange may run on a thread of its own while the calling
 // thread handles events, and a request made from those events waits for it;
 // one made inside an exchange, on its own thread, goes through.
-std::recursive_mutex OneExchange;
+std::recursive_timed_mutex OneExchange;
+std::atomic<int> WaitingForTheirTurn = 0;
 
-// The exchange owns what it uses: a cancelled search leaves it to finish
-// unseen.
+// The exchange owns what it uses: a cancelled one is left to finish unseen,
+// and one cancelled before its turn came never runs.
 template <class F>
 auto Exchange(F exchange)
 {
     try {
         return RunBlockingCall([exchange = std::move(exchange)] {
-            const std::lock_guard lock(OneExchange);
+            std::unique_lock lock(OneExchange, std::try_to_lock);
+            if (!lock) {
+                ++WaitingForTheirTurn;
+                const auto waited = qScopeGuard([] { --WaitingForTheirTurn; });
+                while (!lock.try_lock_for(BlockingCall::WaitInterval))
+                    if (BlockingCall::Abandoned())
+                        throw EBlockingCallAbandoned();
+            }
+            if (BlockingCall::Abandoned())
+                throw EBlockingCallAbandoned();
             return exchange();
         });
     } catch (const EBlockingCallNotStarted &e) {
@@ -207,6 +219,11 @@ QString SendRemote(const TibqConnectionString &connection, const QString &versio
 void SetLocalServer(TLocalServer server)
 {
     LocalServer() = std::move(server);
+}
+
+int ExchangesWaitingForTheirTurn()
+{
+    return WaitingForTheirTurn;
 }
 
 QString Send(const QString &connection, const QString &version, const QString &text)

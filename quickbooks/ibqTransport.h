@@ -44,6 +44,8 @@ void CloseConnection(const QString &connection);
 // the library.
 using TLocalServer = std::function<QByteArray(const QByteArray &frame)>;
 void SetLocalServer(TLocalServer server);
+// How many exchanges wait for another to end before they run.
+int ExchangesWaitingForTheirTurn();
 
 } // namespace ibqTransport
 

@@ -8,11 +8,14 @@
 #include "qelMiscFuncs.h"
 #include "uMSXMLReg.h"
 #include "RegistryHive.h"
+#include "widgets/BlockingCallWindow.h"
 #include "widgets/MessageBox.h"
 #include "widgets/TaskDialog.h"
 
 #include <QApplication>
 #include <QTimer>
+
+#include <optional>
 
 namespace korv {
 namespace {
@@ -129,6 +132,9 @@ int RunKorv(const TStartupHooks &hooks)
 
     int exitCode = 0;
     {
+        // Every exchange with QuickBooks made from the windows waits under a
+        // progress window that takes Cancel; the shutdown's wait as before.
+        std::optional<TBlockingCallWindows> waits(std::in_place, QStringLiteral("Waiting for QuickBooks"));
         auto form = std::make_unique<TMainForm>();
         QObject::connect(form.get(), &TMainForm::Closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         if (form->ShowMainForm()) {
@@ -139,6 +145,7 @@ int RunKorv(const TStartupHooks &hooks)
             }
         }
         exitCode = QCoreApplication::exec();
+        waits.reset();
         // The main window goes first, and with it the data module.
     }
     // Still there when the main window never showed.

@@ -28,6 +28,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QKeyEvent>
 #include <QThread>
 #include <QUuid>
 
@@ -244,6 +245,18 @@ protected:
                 m_held = false;
             }
             return QByteArray();
+        };
+    }
+    // Answers each request of a kind at once, with Escape pressed on target
+    // as the answer comes: after the wait for it, before it is handled.
+    void EscapeWithTheAnswer(const QString &kind, QObject *target)
+    {
+        m_intercept = [kind, target](const testsvc::TQBStandInRequest &request) {
+            if (!request.Text.contains(kind))
+                return QByteArray();
+            QByteArray reply = testsvc::TQBStandIn::EncodeReply(testsvc::TQBStandIn::Serve(request));
+            QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            return reply;
         };
     }
     // Lets the held requests go and waits for the calls that were left to

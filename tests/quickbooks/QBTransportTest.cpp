@@ -6,7 +6,9 @@
 #include "ibqComponents.h"
 #include "uQBRequest.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 
@@ -15,6 +17,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -233,15 +236,14 @@ TEST_F(QBConnectorTest, OneExchangeAtATimeWhateverItsForm)
     while (!held)
         QThread::msleep(1);
     // The remote exchange runs on a thread of its own while this one looks at
-    // the connector's log: about half a second, or until the request came.
+    // the connector's log, until its request came there or it waits its turn.
     bool overlapped = false;
-    int waits = 0;
     {
         const korv::TBlockingCallWaiter waiter([&] {
             if (release)
                 return;
             overlapped = !Log().isEmpty();
-            release = overlapped || ++waits == 25;
+            release = overlapped || ibqTransport::ExchangesWaitingForTheirTurn() > 0;
         });
         EXPECT_EQ(CompanyName(Remote(port, QStringLiteral("pw"))), "Harbor Mobile Electronics");
     }
@@ -251,6 +253,76 @@ TEST_F(QBConnectorTest, OneExchangeAtATimeWhateverItsForm)
     local.join();
     EXPECT_FALSE(overlapped);
     EXPECT_EQ(Log().size(), 2);
+}
+
+// An exchange cancelled while it waits for its turn never runs: Find and
+// Escape pressed again and again do not queue their queries.
+TEST_F(QBStandInTest, AnExchangeCancelledBeforeItsTurnNeverRuns)
+{
+    std::atomic<bool> held = false;
+    std::atomic<bool> release = false;
+    // Held until the second is left (a minute at most: a failing test ends).
+    m_onRequest = [&](const QString &) {
+        held = true;
+        for (QDeadlineTimer deadline(60000); !release && !deadline.hasExpired();)
+            QThread::msleep(1);
+    };
+    std::thread first([this] { CompanyName(Connection()); });
+    while (!held)
+        QThread::msleep(1);
+    {
+        const korv::TBlockingCallWaiter waiter([] {
+            if (ibqTransport::ExchangesWaitingForTheirTurn() > 0)
+                throw korv::EBlockingCallAbandoned();
+        });
+        EXPECT_THROW(CompanyName(Connection()), korv::EBlockingCallAbandoned);
+    }
+    release = true;
+    first.join();
+    korv::BlockingCall::EndCalls();
+    EXPECT_EQ(m_requests.size(), 1);
+    EXPECT_EQ(Log().size(), 1);
+}
+
+namespace {
+
+// A query left by its caller stops where it is, in process or in the server
+// library: the stand-in leaves the company file as it was, its request log
+// included. The file is held locked until the caller has left, so that the
+// query cannot end before.
+void ExpectAnAbandonedQueryBreaksOff(const QString &file, const QString &connection)
+{
+    const int logged = korv::testsvc::TQBStandIn::RequestLog(file).size();
+    sqlite3 *lock = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &lock), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(lock, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        const korv::TBlockingCallWaiter waiter([] { throw korv::EBlockingCallAbandoned(); });
+        TibqObjSearch search;
+        search.QBConnectionString = connection;
+        search.QueryType = TibqObjSearch::qtCustomers;
+        EXPECT_THROW(search.Search(), korv::EBlockingCallAbandoned);
+    }
+    sqlite3_exec(lock, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(lock);
+    korv::BlockingCall::EndCalls();
+    EXPECT_EQ(korv::testsvc::TQBStandIn::RequestLog(file).size(), logged);
+}
+
+} // namespace
+
+TEST_F(QBStandInTest, AnAbandonedQueryBreaksOff)
+{
+    ExpectAnAbandonedQueryBreaksOff(m_file, Connection());
+}
+
+TEST_F(QBLibraryTest, AnAbandonedQueryBreaksOff)
+{
+    SetStandInSetting(QStringLiteral(QB_STANDIN_DLL));
+    korv::testsvc::TQBStandIn::SetHighestVersion(m_file, QStringLiteral("13.0"));
+    // Loaded, and the application known to the company file.
+    EXPECT_EQ(CompanyName(Connection()), "Harbor Mobile Electronics");
+    ExpectAnAbandonedQueryBreaksOff(m_file, Connection());
 }
 
 namespace {
@@ -359,17 +431,25 @@ struct TExitWitness {
     }
 } g_exitWitness;
 
+// One made by the exchange itself, as the stand-in's own are.
+void MakeAWitnessDuringTheExchange()
+{
+    static TExitWitness witness;
+}
+
 } // namespace
 
 // The program ends from inside the wait for an exchange (Qt exits there when
 // the display connection breaks): the exchange is asked to break off and
-// ends before the program's static objects are destroyed.
+// ends before the program's static objects are destroyed, those made before
+// it and those it made itself.
 TEST_F(QBStandInTest, AProgramEndingDuringAnExchangeLetsItEndFirst)
 {
     EXPECT_EXIT(
         {
             m_onRequest = [](const QString &) {
                 g_exchangeRuns = true;
+                MakeAWitnessDuringTheExchange();
                 QElapsedTimer clock;
                 clock.start();
                 while (!korv::BlockingCall::Abandoned() && clock.elapsed() < 10000) {

@@ -1,6 +1,7 @@
 #include "QBStandIn.h"
 
 #include "AtomicFile.h"
+#include "BlockingCall.h"
 #include "Exception.h"
 #include "QBAmounts.h"
 #include "QBMessageSets.h"
@@ -276,6 +277,9 @@ public:
             throw Exception(QStringLiteral("Cannot open the company file \"%1\": %2").arg(fileName, reason));
         }
         sqlite3_busy_timeout(m_db, CompanyFileLockWaitMs);
+        // A request whose caller no longer waits stops where it is and
+        // leaves the file as it was.
+        sqlite3_progress_handler(m_db, 100, [](void *) { return BlockingCall::Abandoned() ? 1 : 0; }, nullptr);
         m_fileName = fileName;
         TBodyFunctions::Register(m_db, &m_functions);
         if (!create) {

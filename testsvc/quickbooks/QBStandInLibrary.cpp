@@ -2,6 +2,7 @@
 // integrator's transport loads it as a library location is loaded and hands
 // it one framed request per call.
 
+#include "BlockingCall.h"
 #include "QBStandIn.h"
 #include "RODLLEntry.h"
 
@@ -23,4 +24,11 @@ extern "C" __attribute__((visibility("default"))) int RODLLDispatch(const char *
         writer(context, failure, std::strlen(failure));
         return 1;
     }
+}
+
+// A request whose caller stopped waiting breaks off (the stand-in asks
+// BlockingCall::Abandoned as it walks the company file).
+extern "C" __attribute__((visibility("default"))) void RODLLSetAbandonedQuestion(TRODLLAbandonedQuestion question)
+{
+    korv::BlockingCall::AskTheProgramToo(question);
 }

@@ -329,21 +329,38 @@ void TApplyPaymentsFrame::CustomerPopupEditPropertiesEditValueChanged()
     if (m_customerEdit->text().isEmpty() || m_customerSelect->GetSelectedCustomerId().isEmpty())
         return;
     BusyCursorScope busy;
-    TQBCustomer *customer = m_customerSelect->GetSelectedCustomer();
-    if (!customer)
+    const TQBCustomer *picked = m_customerSelect->GetSelectedCustomer();
+    if (!picked)
         return;
     // The customer's data is copied: the cache may be refilled meanwhile.
-    m_customerId = customer->ListID;
-    m_customerName = customer->FullName;
-    m_customerMethodId = customer->PaymentMethodListID;
-    m_fileCardNumber = customer->CreditCardNumber;
-    m_fileNameOnCard = customer->CreditCardNameOnCard;
-    m_fileStreet = customer->CreditCardAddress;
-    m_filePostalCode = customer->CreditCardPostalCode;
-    m_fileMonth = customer->CreditCardExpirationMonth;
-    m_fileYear = customer->CreditCardExpirationYear;
-    ShowCustomerPaymentInfo(*customer);
-    LoadOpenInvoices(m_customerName);
+    const TQBCustomer customer = *picked;
+    TSchedulingData *data = SchedulingData();
+    if (!data)
+        throw Exception(QStringLiteral("QuickBooks is not set up."));
+    // Her invoices are read first: a read that is cancelled or fails leaves
+    // the customer named before, with her invoices.
+    TPaymentApplication loaded;
+    loaded.Amount = m_app.Amount;
+    loaded.AmountEntered = m_app.AmountEntered;
+    try {
+        loaded.LoadOpenInvoices(data->GetConnectionString(), customer.FullName);
+    } catch (...) {
+        m_customerEdit->TakeChoice(m_customerName);
+        throw;
+    }
+    m_customerId = customer.ListID;
+    m_customerName = customer.FullName;
+    m_customerMethodId = customer.PaymentMethodListID;
+    m_fileCardNumber = customer.CreditCardNumber;
+    m_fileNameOnCard = customer.CreditCardNameOnCard;
+    m_fileStreet = customer.CreditCardAddress;
+    m_filePostalCode = customer.CreditCardPostalCode;
+    m_fileMonth = customer.CreditCardExpirationMonth;
+    m_fileYear = customer.CreditCardExpirationYear;
+    ShowCustomerPaymentInfo(customer);
+    m_app = std::move(loaded);
+    m_model->setRowCount(0);
+    ShowRows();
 }
 
 // A name that is no customer's shows nothing of the customer named before:

@@ -36,6 +36,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <optional>
 #include <tuple>
 
 using namespace korv;
@@ -239,10 +240,12 @@ TEST_F(PaymentWindowsTest, EscapeEndsAFindOfPaymentsWhoseQueryNeverAnswers)
     ASSERT_TRUE(before.contains(u"P-1"_s));
 
     HoldRequests(u"ReceivePaymentQueryRq"_s);
-    korv::test::TProgressWindowEscaper escaper;
+    // Only while the query is held: the last Find may show its window too.
+    std::optional<korv::test::TProgressWindowEscaper> escaper(std::in_place);
     EXPECT_FALSE(page.Find(TPaymentSearchCriteria()));
     EXPECT_TRUE(m_held) << "the Find waited for its query to end";
-    EXPECT_EQ(escaper.Shown(), 1);
+    EXPECT_EQ(escaper->Shown(), 1);
+    escaper.reset();
     EXPECT_TRUE(page.isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(refs(), before);
@@ -305,7 +308,8 @@ TEST_F(PaymentWindowsTest, ALongFindOfPaymentsShowsItsProgressAndEscapeKeepsTheR
 
 // A Find cancelled while its query runs keeps the rows, the payments behind
 // them (a double click prints the kept row's payment) and the focus, also
-// when the query finds nothing. Refresh searches under the same window.
+// when the query finds nothing, and when the Escape comes with that answer.
+// Refresh searches under the same window.
 TEST_F(PaymentWindowsTest, ACancelledFindOfPaymentsKeepsTheRowsThePaymentsBehindThemAndTheFocus)
 {
     ReceiveCheck(demo::CustomerPayne, "Pat Payne", "P-1");
@@ -320,14 +324,18 @@ TEST_F(PaymentWindowsTest, ACancelledFindOfPaymentsKeepsTheRowsThePaymentsBehind
     ASSERT_NE(page.GetSelectedPayment(), nullptr);
     QWidget *view = page.PaymentGrid()->View();
     view->setFocus();
-
-    HoldRequests(u"ReceivePaymentQueryRq"_s);
-    korv::test::TProgressWindowEscaper escaper([this] { m_release = true; });
     TPaymentSearchCriteria none;
     none.FromDate = QDate(1990, 1, 1);
     none.ToDate = QDate(1990, 1, 31);
+    EscapeWithTheAnswer(u"ReceivePaymentQueryRq"_s, &page);
     EXPECT_FALSE(page.Find(none));
-    EXPECT_EQ(escaper.Shown(), 1);
+    EXPECT_EQ(page.Model()->rowCount(), 1);
+    EXPECT_EQ(page.focusWidget(), view);
+
+    HoldRequests(u"ReceivePaymentQueryRq"_s);
+    std::optional<korv::test::TProgressWindowEscaper> escaper(std::in_place, [this] { m_release = true; });
+    EXPECT_FALSE(page.Find(none));
+    EXPECT_EQ(escaper->Shown(), 1);
     EXPECT_EQ(page.Model()->rowCount(), 1);
     EXPECT_EQ(page.Criteria().CustomerName, u"Pat Payne"_s);
     const TQBReceivedPayment *kept = page.GetSelectedPayment();
@@ -339,9 +347,10 @@ TEST_F(PaymentWindowsTest, ACancelledFindOfPaymentsKeepsTheRowsThePaymentsBehind
     ReleaseHeld();
     HoldRequests(u"ReceivePaymentQueryRq"_s);
     page.RefreshPage();
-    EXPECT_EQ(escaper.Shown(), 2);
+    EXPECT_EQ(escaper->Shown(), 2);
     EXPECT_EQ(page.Model()->rowCount(), 1);
 
+    escaper.reset();
     ReleaseHeld();
     m_intercept = {};
     EXPECT_TRUE(page.Find(none));

@@ -2,6 +2,7 @@
 // three ways of taking more than is due, closing with entries.
 
 #include "PaymentWindowsFixture.h"
+#include "ProgressWindowEscaper.h"
 
 #include "QBDemoCompany.h"
 #include "fCustomerSelect.h"
@@ -10,6 +11,7 @@
 #include "uDisabledBeep.h"
 #include "uDropDownEdit.h"
 #include "uQBReceivedPayments.h"
+#include "widgets/BlockingCallWindow.h"
 #include "widgets/DataGrid.h"
 
 #include <QAction>
@@ -152,6 +154,40 @@ TEST_F(PaymentWindowsTest, ConfirmCloseStaysOpenWhenTheSaveFails)
     m_answers[u"Receive payments from customer"_s] = mrYes;
     EXPECT_EQ(frame->ConfirmClose(), mrYes);
     EXPECT_EQ(PaymentsInQuickBooks(), QStringList({"50.00/"}));
+}
+
+// Receive Payments waits for QuickBooks as a search does, under the windows
+// the program sets up: Escape while another customer's invoices load, or
+// while the payment is saved, leaves at once, with no error, and the dialog
+// as it was: the customer named before, her invoices and the amount typed.
+TEST_F(PaymentWindowsTest, EscapeWhileQuickBooksIsHeldLeavesReceivePaymentsAsItWas)
+{
+    const TBlockingCallWindows windows(u"Waiting for QuickBooks"_s);
+    auto frame = Frame(demo::CustomerPayne, "Pat Payne");
+    frame->MethodComboBox()->setCurrentText(u"Check"_s);
+    EnterAmount(*frame, u"10"_s);
+    const QString rows = Payments(*frame);
+    ASSERT_FALSE(frame->Application().Rows.empty());
+    {
+        HoldRequests(u"InvoiceQueryRq"_s);
+        korv::test::TProgressWindowEscaper escaper;
+        frame->SelectCustomer(QString::fromLatin1(demo::CustomerCarter), u"Chris Carter"_s);
+        EXPECT_EQ(escaper.Shown(), 1);
+        ReleaseHeld();
+    }
+    EXPECT_EQ(frame->CustomerListId(), QString::fromLatin1(demo::CustomerPayne));
+    EXPECT_EQ(frame->CustomerPopupEdit()->text(), u"Pat Payne"_s);
+    EXPECT_EQ(Payments(*frame), rows);
+    {
+        HoldRequests(u"ReceivePaymentAddRq"_s);
+        korv::test::TProgressWindowEscaper escaper;
+        EXPECT_FALSE(frame->ApplyActionExecute());
+        EXPECT_EQ(escaper.Shown(), 1);
+        ReleaseHeld();
+    }
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(u'\n').toStdString();
+    EXPECT_EQ(frame->AmountEdit()->text(), u"10"_s);
+    EXPECT_EQ(Payments(*frame), rows);
 }
 
 // The frame is built out of its window, so Apply is its own default button

@@ -2,10 +2,12 @@
 // QuickBooks stand-in and the scheduling test service.
 
 #include "TransactionEditorFixture.h"
+#include "ProgressWindowEscaper.h"
 #include "WindowWithHelp.h"
-#include "fBase.h"
-#include "widgets/StatusBar.h"
 #include "XmlTree.h"
+#include "fBase.h"
+#include "widgets/BlockingCallWindow.h"
+#include "widgets/StatusBar.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -1440,4 +1442,63 @@ TEST_F(TransactionEditorTest, AnInvoiceWhoseAnswerIsLostIsSavedOnce)
         ASSERT_EQ(search.ResultCount(), 1);
         EXPECT_EQ(search.Result(0).ChildText(u"Memo"_s), u"After the cancel"_s);
     }
+}
+
+// An exchange of the editor waits as a search does, under the windows the
+// program sets up: opening an invoice and saving it show a progress window
+// while QuickBooks is held, and Escape there leaves at once, with no error:
+// no editor opens, or the open editor stays with what was typed.
+TEST_F(TransactionEditorTest, EscapeWhileQuickBooksIsHeldLeavesTheEditorAsItWas)
+{
+    const TBlockingCallWindows windows(u"Waiting for QuickBooks"_s);
+    QStringList shown;
+    CrashReporter::Instance().SetPresenter([&](const CrashReport &report) { shown << report.message; });
+    const auto handled = [] {
+        try {
+            throw;
+        } catch (const EBlockingCallAbandoned &) {
+            CrashReporter::Instance().HandleException(std::current_exception());
+            return true;
+        } catch (...) {
+            CrashReporter::Instance().HandleException(std::current_exception());
+            return false;
+        }
+    };
+    const QString invoice = QString::fromLatin1(qbdemo::InvoiceUnpaid);
+    {
+        HoldRequests(u"InvoiceQueryRq"_s);
+        korv::test::TProgressWindowEscaper escaper;
+        bool cancelled = false;
+        try {
+            OpenInvoice(invoice);
+        } catch (...) {
+            cancelled = handled();
+        }
+        EXPECT_TRUE(cancelled);
+        EXPECT_EQ(escaper.Shown(), 1);
+        ReleaseHeld();
+    }
+    m_intercept = {};
+    auto editor = OpenInvoice(invoice);
+    QLineEdit *memo = editor->TransactionFrame()->MemoEdit();
+    memo->selectAll();
+    QTest::keyClicks(memo, u"Held on the way"_s);
+    {
+        HoldRequests(u"InvoiceModRq"_s);
+        korv::test::TProgressWindowEscaper escaper;
+        bool cancelled = false;
+        try {
+            editor->OkActionExecute();
+        } catch (...) {
+            cancelled = handled();
+        }
+        EXPECT_TRUE(cancelled);
+        EXPECT_EQ(escaper.Shown(), 1);
+        ReleaseHeld();
+    }
+    CrashReporter::Instance().SetPresenter({});
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_FALSE(editor->OkPressed());
+    EXPECT_EQ(memo->text(), u"Held on the way"_s);
 }

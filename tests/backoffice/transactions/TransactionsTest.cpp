@@ -18,6 +18,7 @@
 #include <atomic>
 #include <ctime>
 #include <dlfcn.h>
+#include <optional>
 
 namespace {
 // Local time is worked out through mktime, which reads the time zone (on
@@ -403,10 +404,12 @@ TEST_F(TransactionsTest, EscapeEndsAFindWhoseQueryNeverAnswers)
     ASSERT_NO_FATAL_FAILURE(ShowCartersTransactions());
     const QStringList before = Refs();
     HoldRequests(u"TransactionQueryRq"_s);
-    korv::test::TProgressWindowEscaper escaper;
+    // Only while the query is held: the last Find may show its window too.
+    std::optional<korv::test::TProgressWindowEscaper> escaper(std::in_place);
     EXPECT_FALSE(m_page->Find(Criteria(QString(), QDate(), QDate())));
     EXPECT_TRUE(m_held) << "the Find waited for its query to end";
-    EXPECT_EQ(escaper.Shown(), 1);
+    EXPECT_EQ(escaper->Shown(), 1);
+    escaper.reset();
     EXPECT_TRUE(m_page->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(Refs(), before);
@@ -463,17 +466,23 @@ TEST_F(TransactionsTest, InputWhileTheFoundRowsGoInIsTakenAsCancelOrDropped)
 }
 
 // A Cancel while the query runs stands when it finds nothing: the rows and
-// the focus stay. Refresh searches under the same window as Find.
+// the focus stay, also when it comes with the empty answer. Refresh searches
+// under the same window as Find.
 TEST_F(TransactionsTest, ACancelWhileTheQueryFindsNothingKeepsTheRowsAndTheFocus)
 {
     ASSERT_NO_FATAL_FAILURE(ShowCartersTransactions());
     const QStringList before = Refs();
     QWidget *view = m_page->InvoiceGrid()->View();
     view->setFocus();
-    HoldRequests(u"TransactionQueryRq"_s);
-    korv::test::TProgressWindowEscaper escaper([this] { m_release = true; });
+    EscapeWithTheAnswer(u"TransactionQueryRq"_s, m_page.get());
     EXPECT_FALSE(m_page->Find(Criteria(u"Chris Carter"_s, QDate(1990, 1, 1), QDate(1990, 1, 31))));
-    EXPECT_EQ(escaper.Shown(), 1);
+    EXPECT_EQ(Refs(), before);
+    EXPECT_EQ(m_page->focusWidget(), view);
+
+    HoldRequests(u"TransactionQueryRq"_s);
+    std::optional<korv::test::TProgressWindowEscaper> escaper(std::in_place, [this] { m_release = true; });
+    EXPECT_FALSE(m_page->Find(Criteria(u"Chris Carter"_s, QDate(1990, 1, 1), QDate(1990, 1, 31))));
+    EXPECT_EQ(escaper->Shown(), 1);
     EXPECT_EQ(Refs(), before);
     // The control that takes the keys once the page is active again.
     EXPECT_EQ(m_page->focusWidget(), view);
@@ -481,9 +490,10 @@ TEST_F(TransactionsTest, ACancelWhileTheQueryFindsNothingKeepsTheRowsAndTheFocus
     ReleaseHeld();
     HoldRequests(u"TransactionQueryRq"_s);
     m_page->RefreshPage();
-    EXPECT_EQ(escaper.Shown(), 2);
+    EXPECT_EQ(escaper->Shown(), 2);
     EXPECT_EQ(Refs(), before);
 
+    escaper.reset();
     ReleaseHeld();
     m_intercept = {};
     EXPECT_TRUE(m_page->Find(Criteria(u"Chris Carter"_s, QDate(1990, 1, 1), QDate(1990, 1, 31))));
