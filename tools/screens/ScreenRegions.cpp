@@ -59,15 +59,17 @@ private:
              const QString &caption)
     {
         const QRect rect = QRect(widget->mapTo(m_root, local.topLeft()), local.size()) & clip;
-        // A sliver shows too little of what is drawn there to measure.
-        if (rect.width() < 4 || rect.height() < 4)
+        // A sliver shows too little of what is drawn there to measure; a
+        // picture larger than an icon is a photograph or artwork, not a mark.
+        if (rect.width() < 4 || rect.height() < 4 || (kind != ScreenRegion::Picture && rect.height() * 2 < local.height())
+            || (kind == ScreenRegion::Picture && (local.width() > 132 || local.height() > 132)))
             return;
         const QFont font = widget->font();
         const bool large = font.pointSizeF() >= 18 || (font.bold() && font.pointSizeF() >= 14)
                            || (font.pointSizeF() < 0 && (font.pixelSize() >= 24 || (font.bold() && font.pixelSize() >= 19)));
         if (kind == ScreenRegion::Text && large)
             kind = ScreenRegion::LargeText;
-        m_regions.append({kind, rect, Describe(widget), OneLine(caption)});
+        m_regions.append({kind, rect, Describe(widget), OneLine(caption), widget});
     }
 
     void Visit(QWidget *widget, QRect clip)
@@ -101,7 +103,7 @@ private:
         } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
             MeasureButton(button, clip);
         } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
-            if (!edit->text().isEmpty() && edit->echoMode() == QLineEdit::Normal)
+            if (!edit->text().trimmed().isEmpty() && edit->echoMode() == QLineEdit::Normal)
                 Add(ScreenRegion::Text, edit, edit->rect().adjusted(2, 2, -2, -2), clip, edit->text());
         } else if (auto *text = qobject_cast<QTextEdit *>(widget)) {
             if (!text->document()->isEmpty())
@@ -135,6 +137,11 @@ private:
         if (!hasText)
             return;
         QRect textRect = button->rect().adjusted(3, 3, -3, -3);
+        // The text beside or under a tool button's icon, without it.
+        if (tool && hasIcon && tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon)
+            textRect.setLeft(textRect.left() + tool->iconSize().width() + 2);
+        else if (tool && hasIcon && tool->toolButtonStyle() == Qt::ToolButtonTextUnderIcon)
+            textRect.setTop(textRect.top() + tool->iconSize().height() + 2);
         QStyleOptionButton option;
         option.initFrom(button);
         if (button->inherits("QCheckBox"))
@@ -289,7 +296,14 @@ void KeepScreenSkin()
 
 QList<ScreenRegion> WidgetRegions(QWidget *root)
 {
-    return RegionWalk(root).Walk();
+    QList<ScreenRegion> regions = RegionWalk(root).Walk();
+    // A widget drawn over the place (a frozen band over a grid, a panel
+    // over another) is what shows there.
+    regions.removeIf([root](const ScreenRegion &region) {
+        const QWidget *top = root->childAt(region.rect.center());
+        return top && top != region.source && !region.source->isAncestorOf(top) && !top->isAncestorOf(region.source);
+    });
+    return regions;
 }
 
 QList<ScreenRegion> ScreenRegions(const QRect &area)
@@ -305,9 +319,12 @@ QList<ScreenRegion> ScreenRegions(const QRect &area)
         const QPoint corner = windows[i]->mapToGlobal(QPoint()) - area.topLeft();
         for (ScreenRegion region : WidgetRegions(windows[i])) {
             region.rect.translate(corner);
+            // Which of two windows of one height is on top cannot be told:
+            // where they overlap, neither is measured.
             bool covered = false;
-            for (int above = i + 1; above < windows.size() && !covered; ++above)
-                covered = windows[above]->frameGeometry().translated(-area.topLeft()).intersects(region.rect);
+            for (int other = 0; other < windows.size() && !covered; ++other)
+                covered = other != i && (other > i || Height(windows[other]) == Height(windows[i]))
+                          && windows[other]->frameGeometry().translated(-area.topLeft()).intersects(region.rect);
             if (!covered && (area.isNull() || QRect(QPoint(), area.size()).contains(region.rect)))
                 regions << region;
         }

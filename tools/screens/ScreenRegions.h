@@ -20,13 +20,15 @@ struct ScreenRegion {
     QRect rect;
     QString widget;  // class and object name, for the report
     QString caption; // the text shown, or what the picture is for
+    const QWidget *source = nullptr;
 };
 
 // The enabled, visible text and pictures of `root` and the widgets in it,
 // in `root`'s coordinates, each clipped to the widgets around it: labels,
 // buttons, editors, combo boxes, item views' cells, headers and tree
 // branches, and the program's image controls. Disabled widgets are left
-// out: their faded text is meant not to stand out.
+// out: their faded text is meant not to stand out. So is a place that
+// another widget lies over.
 QList<ScreenRegion> WidgetRegions(QWidget *root);
 
 // The same for the whole screen: every visible window, in screen

@@ -10,20 +10,24 @@
 
 namespace korv {
 
-InkOnGround MeasureInk(const QImage &image, const QRect &rect)
+InkOnGround MeasureInk(const QImage &image, const QRect &rect, bool groundAtEdge)
 {
     const QRect inside = rect & image.rect();
     InkOnGround result;
     if (inside.isEmpty())
         return result;
     const QImage pixels = image.copy(inside).convertToFormat(QImage::Format_RGB32);
-    QHash<QRgb, int> counts;
+    QHash<QRgb, int> counts, edge;
     for (int y = 0; y < pixels.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
-        for (int x = 0; x < pixels.width(); ++x)
+        for (int x = 0; x < pixels.width(); ++x) {
             ++counts[line[x] | 0xff000000u];
+            if (x == 0 || y == 0 || x == pixels.width() - 1 || y == pixels.height() - 1)
+                ++edge[line[x] | 0xff000000u];
+        }
     }
-    const auto most = std::max_element(counts.keyValueBegin(), counts.keyValueEnd(),
+    const QHash<QRgb, int> &grounds = groundAtEdge ? edge : counts;
+    const auto most = std::max_element(grounds.keyValueBegin(), grounds.keyValueEnd(),
                                        [](auto a, auto b) { return a.second < b.second; });
     result.ground = QColor::fromRgb((*most).first);
     result.ink = result.ground;
@@ -67,7 +71,7 @@ QList<MeasuredPlace> MeasureScreen(const QString &regionsPath, QString *error)
         place.rect = QRect(fields[1].toInt(), fields[2].toInt(), fields[3].toInt(), fields[4].toInt());
         place.widget = fields[5];
         place.caption = fields[6];
-        place.ink = MeasureInk(image, place.rect);
+        place.ink = MeasureInk(image, place.rect, place.kind == QLatin1String("picture"));
         place.needed = NeededContrast(place.kind);
         places << place;
     }

@@ -19,7 +19,11 @@ struct InkOnGround {
     QColor ink;
     double ratio = 1;
 };
-InkOnGround MeasureInk(const QImage &image, const QRect &rect);
+// A picture's own colours can cover most of its place: with
+// `groundAtEdge` the ground is the most frequent colour of the place's
+// outermost ring of pixels (the screen programs leave a margin round
+// pictures).
+InkOnGround MeasureInk(const QImage &image, const QRect &rect, bool groundAtEdge = false);
 
 // One line of a .regions file, with what it was measured at.
 struct MeasuredPlace {

@@ -1,6 +1,7 @@
 // Lists each place of text or picture in the saved screens of the given
-// folders that does not stand out enough from its ground; exits 1 when it
-// lists any. With --skins it names the program's skins instead.
+// folders that does not stand out enough from its ground (with --all every
+// place, with its ratio); exits 1 when any does not. With --skins it names
+// the program's skins instead.
 
 #include "InkMeasure.h"
 
@@ -15,14 +16,15 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const QStringList arguments = app.arguments().mid(1);
+    QStringList arguments = app.arguments().mid(1);
+    const bool all = arguments.removeAll(QStringLiteral("--all")) > 0;
     if (arguments == QStringList{QStringLiteral("--skins")}) {
         for (const QString &skin : korv::TLookController::Instance().SkinNames())
             out << skin << '\n';
         return 0;
     }
     if (arguments.isEmpty() || arguments.first().startsWith(u'-')) {
-        err << "usage: korv-readability <folder of screens>... | --skins\n";
+        err << "usage: korv-readability [--all] <folder of screens>... | --skins\n";
         return 2;
     }
     int measured = 0, failing = 0, errors = 0;
@@ -42,10 +44,10 @@ int main(int argc, char **argv)
             picture += QStringLiteral(".png");
             for (const korv::MeasuredPlace &place : places) {
                 ++measured;
-                if (!place.Reads()) {
+                if (!place.Reads())
                     ++failing;
+                if (all || !place.Reads())
                     out << korv::Describe(picture, place) << '\n';
-                }
             }
         }
     }
