@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "UserFile.h"
 #include "widgets/IconTheme.h"
+#include "widgets/ReadableColor.h"
 #include "qelMiscFuncs.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QStringDecoder>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdlib>
@@ -65,7 +67,7 @@ constexpr char16_t StyleSheetTemplate[] = uR"(QWidget#CentralPanel { background-
 QWidget#RibbonBody { background-color: @ribbon; }
 QWidget#RibbonBody QWidget { color: @ribbonText; }
 QWidget#RibbonBody QWidget:disabled { color: @ribbonDisabledText; }
-QStatusBar { background-color: @ribbon; color: @windowText; border-top: 1px solid @border; }
+QStatusBar { background-color: @ribbon; color: @ribbonText; border-top: 1px solid @border; }
 QSplitter::handle { background-color: @window; }
 QMenu::item:selected { background-color: @highlight; color: @highlightText; }
 QToolTip { background-color: @base; color: @text; border: 1px solid @border; }
@@ -76,9 +78,15 @@ QColor Mix(const QColor &a, const QColor &b)
     return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
 }
 
+// Black or white, whichever stands out more.
+QColor TextOn(const QColor &ground)
+{
+    return ContrastRatio(Qt::white, ground) > ContrastRatio(Qt::black, ground) ? QColor(Qt::white) : QColor(Qt::black);
+}
+
 QColor HighlightedTextFor(const QColor &highlight)
 {
-    return highlight.lightness() < 140 ? QColor(Qt::white) : QColor(Qt::black);
+    return TextOn(highlight);
 }
 
 // The text on the ribbon's group area: the window's text where it reads
@@ -87,9 +95,9 @@ QColor RibbonTextFor(const LookColors &colors)
 {
     const QColor ribbon(colors.ribbon);
     const QColor windowText(colors.windowText);
-    if (std::abs(windowText.lightness() - ribbon.lightness()) >= 110)
+    if (ContrastRatio(windowText, ribbon) >= ReadableContrast)
         return windowText;
-    return ribbon.lightness() < 140 ? QColor(Qt::white) : QColor(Qt::black);
+    return TextOn(ribbon);
 }
 
 QPalette MakePalette(const LookColors &colors)
@@ -114,7 +122,9 @@ QPalette MakePalette(const LookColors &colors)
     set(QPalette::HighlightedText, HighlightedTextFor(highlight), Mix(text, base));
     set(QPalette::ToolTipBase, base, base);
     set(QPalette::ToolTipText, text, text);
-    set(QPalette::PlaceholderText, Mix(text, base), Mix(text, base));
+    // A hint in an empty field is read as much as its text.
+    const QColor placeholder = ReadableOn(Mix(text, base), base);
+    set(QPalette::PlaceholderText, placeholder, placeholder);
     // Links in the painter's blue, lightened where it would not read on a dark base.
     const QColor link = base.lightness() < 128 ? QColor(0x8a, 0xb4, 0xf8) : QColor(0x00, 0x00, 0xff);
     set(QPalette::Link, link, Mix(link, base));
@@ -167,6 +177,54 @@ public:
             QProxyStyle::drawPrimitive(element, &flipped, painter, widget);
             return;
         }
+        // Fusion draws a tree's expand arrows half transparent in the
+        // window's text colour, which a look with a dark frame and light
+        // lists (or a strong selection colour) makes vanish: they are drawn
+        // solid, in the colour of the row's text as it reads there.
+        if (element == PE_IndicatorBranch && (option->state & State_Children)) {
+            const bool selected = option->state & State_Selected;
+            const QColor text = option->palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+            const QColor ground = selected ? option->palette.color(QPalette::Highlight)
+                                           : PaintedGround(painter, option->rect);
+            const int size = std::min({option->rect.width(), option->rect.height(), 9}) / 2 * 2 + 1;
+            const QPointF centre = QRectF(option->rect).center();
+            const qreal half = size / 2.0;
+            QPolygonF arrow;
+            if (option->state & State_Open)
+                arrow << centre + QPointF(-half, -half / 2) << centre + QPointF(half, -half / 2)
+                      << centre + QPointF(0, half / 2 + 0.5);
+            else
+                arrow << centre + QPointF(-half / 2, -half) << centre + QPointF(-half / 2, half)
+                      << centre + QPointF(half / 2 + 0.5, 0);
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing, true);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(ground.isValid() ? ReadableOn(text, ground) : text);
+            painter->drawPolygon(arrow);
+            painter->restore();
+            return;
+        }
+        // A button's face shaded toward the highlight (the default button,
+        // one under the mouse) can come out a middle grey that neither
+        // light nor dark text reads on: the face is drawn again, moved away
+        // from the text's colour, until the text reads on it.
+        if (element == PE_PanelButtonCommand && (option->state & State_Enabled)) {
+            const QColor text = option->palette.color(QPalette::ButtonText);
+            const QRect face = option->rect.adjusted(3, 3, -3, -3);
+            QStyleOption moved(*option);
+            for (int attempt = 0; attempt < 8; ++attempt) {
+                QProxyStyle::drawPrimitive(element, &moved, painter, widget);
+                const QColor ground = PaintedGround(painter, face);
+                if (!ground.isValid() || ContrastRatio(text, ground) >= ReadableContrast + 0.3)
+                    break;
+                const bool darker = ContrastRatio(text, Qt::black) > ContrastRatio(text, Qt::white);
+                for (QPalette::ColorRole role : {QPalette::Button, QPalette::Highlight, QPalette::Window}) {
+                    const QColor colour = moved.palette.color(role);
+                    moved.palette.setColor(role, darker ? colour.darker(115) : colour.lighter(115));
+                }
+            }
+            return;
+        }
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         // Fusion outlines a check box in a shade of the window colour, which
         // all but vanishes on a menu or a dark look (an unticked box is then
@@ -202,6 +260,68 @@ public:
             }
             painter->restore();
         }
+    }
+
+    // Text and pictures read on the ground actually painted under them,
+    // whatever colour a look or a page gave them: a colour that would not
+    // stand out is moved toward readable, keeping its hue. Disabled text
+    // and pictures keep their faded look.
+    void drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette, bool enabled,
+                      const QString &text, QPalette::ColorRole textRole) const override
+    {
+        const QColor ink = textRole == QPalette::NoRole ? painter->pen().color() : palette.color(textRole);
+        const QColor ground = enabled && !text.isEmpty() ? PaintedGround(painter, rect) : QColor();
+        const QColor readable = ground.isValid() ? ReadableOn(ink, ground) : ink;
+        if (readable == ink) {
+            QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
+            return;
+        }
+        painter->save();
+        painter->setPen(QPen(readable, painter->pen().widthF()));
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, QPalette::NoRole);
+        painter->restore();
+    }
+
+    void drawItemPixmap(QPainter *painter, const QRect &rect, int alignment, const QPixmap &pixmap) const override
+    {
+        const auto *widget = dynamic_cast<const QWidget *>(painter->device());
+        if (pixmap.isNull() || (widget && !widget->isEnabled())) {
+            QProxyStyle::drawItemPixmap(painter, rect, alignment, pixmap);
+            return;
+        }
+        const QRect at = alignedRect(QGuiApplication::layoutDirection(), QFlag(alignment),
+                                     pixmap.deviceIndependentSize().toSize(), rect);
+        QProxyStyle::drawItemPixmap(painter, rect, alignment,
+                                    ReadableOnGround(pixmap, PaintedGround(painter, at.adjusted(-2, -2, 2, 2), true)));
+    }
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        // An item view's cell: its text and icon against the cell's own ground.
+        const auto *item = qstyleoption_cast<const QStyleOptionViewItem *>(option);
+        if (element != CE_ItemViewItem || !item || !(item->state & State_Enabled)) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionViewItem readable(*item);
+        const QPalette::ColorGroup group = item->state & State_Active ? QPalette::Active : QPalette::Inactive;
+        QColor ground;
+        if (item->state & State_Selected)
+            ground = item->palette.color(group, QPalette::Highlight);
+        else if (item->backgroundBrush.style() != Qt::NoBrush)
+            ground = item->backgroundBrush.color();
+        else
+            ground = PaintedGround(painter, item->rect);
+        if (ground.isValid()) {
+            for (QPalette::ColorRole role : {QPalette::Text, QPalette::HighlightedText})
+                readable.palette.setColor(group, role, ReadableOn(item->palette.color(group, role), ground));
+            if (!item->icon.isNull()) {
+                const QIcon::Mode mode = item->state & State_Selected ? QIcon::Selected : QIcon::Normal;
+                readable.icon = QIcon(ReadableOnGround(item->icon.pixmap(item->decorationSize, mode), ground));
+            }
+        }
+        QProxyStyle::drawControl(element, &readable, painter, widget);
     }
 
     QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap &pixmap, const QStyleOption *option) const override

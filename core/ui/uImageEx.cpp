@@ -1,6 +1,7 @@
 #include "uImageEx.h"
 
 #include "widgets/ImageManifest.h"
+#include "widgets/ReadableColor.h"
 
 #include <QAction>
 #include <QMouseEvent>
@@ -8,7 +9,7 @@
 
 namespace korv {
 
-TImageEx::TImageEx(QWidget *parent) : QWidget(parent), m_color(palette().color(QPalette::Window))
+TImageEx::TImageEx(QWidget *parent) : QWidget(parent)
 {
     resize(105, 105);
 }
@@ -78,8 +79,10 @@ QSize TImageEx::sizeHint() const
 void TImageEx::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    // Without a colour of its own the control takes the look's colour of
+    // the moment, so that a change of look repaints it.
     if (!m_transparent)
-        painter.fillRect(rect(), m_color);
+        painter.fillRect(rect(), m_color.isValid() ? m_color : palette().color(backgroundRole()));
     if (!m_images || !m_images->Contains(m_imageIndex))
         return;
     const QPixmap pixmap = m_images->Pixmap(m_imageIndex, isEnabled() ? QIcon::Normal : QIcon::Disabled);
@@ -87,7 +90,9 @@ void TImageEx::paintEvent(QPaintEvent *)
     QPoint at(0, 0);
     if (m_center)
         at = QPoint((width() - size.width()) / 2, (height() - size.height()) / 2);
-    painter.drawPixmap(QRect(at, size), pixmap);
+    const QRect place(at, size);
+    // The icon theme follows the lists' colour; the ground here may be another.
+    painter.drawPixmap(place, isEnabled() ? ReadableOnGround(pixmap, PaintedGround(&painter, place.adjusted(-2, -2, 2, 2), true)) : pixmap);
 }
 
 void TImageEx::mouseReleaseEvent(QMouseEvent *event)

@@ -27,6 +27,8 @@ public:
     void SetTransparent(bool transparent);
     bool Center() const { return m_center; }
     void SetCenter(bool center);
+    // The colour the control fills with; invalid (the default) for the
+    // look's window colour.
     QColor Color() const { return m_color; }
     void SetColor(const QColor &color);
 

@@ -62,7 +62,8 @@ void TSearchPanel::SetEditText(const QString &text)
 void TSearchPanel::ShowPrompt()
 {
     SetEditText(QString::fromUtf16(PromptText));
-    SetTextColor(palette().color(QPalette::Disabled, QPalette::Text));
+    // A hint, in the look's colour for hints (which reads on the field).
+    SetTextColor(ReadableOn(palette().color(QPalette::PlaceholderText), m_edit->palette().color(QPalette::Base)));
     m_prompt = true;
 }
 

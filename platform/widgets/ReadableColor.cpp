@@ -1,6 +1,9 @@
 #include "ReadableColor.h"
 
 #include <QEvent>
+#include <QHash>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QImage>
 #include <QLabel>
 
@@ -80,30 +83,150 @@ QColor ReadableOn(const QColor &ink, const QColor &ground, double ratio)
     return lighten ? QColor(Qt::white) : QColor(Qt::black);
 }
 
-QPixmap ReadablePicture(const QPixmap &picture, const QColor &ground, const QColor &ink)
+bool KeepsItsHue(const QColor &ink, const QColor &ground)
 {
-    QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
-    double red = 0, green = 0, blue = 0, weight = 0;
+    const QColor readable = ReadableOn(ink, ground);
+    return ContrastRatio(readable, ground) >= ReadableContrast && readable.hsvSaturation() * 2 >= ink.hsvSaturation();
+}
+
+namespace {
+
+// The opaque enough pixels of a picture: what its ink is made of.
+bool Inked(QRgb pixel)
+{
+    return qAlpha(pixel) >= 128;
+}
+
+// Whether every inked pixel of the picture is the same colour, within the
+// rounding of antialiased edges.
+bool OneColour(const QImage &image, QRgb *colour)
+{
+    bool found = false;
+    QRgb first = 0;
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x) {
-            const double alpha = qAlpha(line[x]) / 255.0;
-            red += qRed(line[x]) * alpha;
-            green += qGreen(line[x]) * alpha;
-            blue += qBlue(line[x]) * alpha;
-            weight += alpha;
+            if (!Inked(line[x]))
+                continue;
+            if (!found) {
+                first = line[x];
+                found = true;
+            } else if (std::abs(qRed(line[x]) - qRed(first)) > 8 || std::abs(qGreen(line[x]) - qGreen(first)) > 8
+                       || std::abs(qBlue(line[x]) - qBlue(first)) > 8) {
+                return false;
+            }
         }
     }
-    if (weight == 0 || ContrastRatio(QColor(int(red / weight), int(green / weight), int(blue / weight)), ground) >= 3)
-        return picture;
+    *colour = first;
+    return found;
+}
+
+// The contrast of a picture's strongest inked colour against the ground.
+double StrongestContrast(const QImage &image, const QColor &ground)
+{
+    double best = 1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (Inked(line[x]))
+                best = std::max(best, ContrastRatio(QColor::fromRgb(qRgb(qRed(line[x]), qGreen(line[x]), qBlue(line[x]))), ground));
+    }
+    return best;
+}
+
+QImage Unpremultiplied(const QPixmap &picture)
+{
+    return picture.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+QPixmap FromImage(const QImage &image, const QPixmap &like)
+{
+    QPixmap result = QPixmap::fromImage(image);
+    result.setDevicePixelRatio(like.devicePixelRatio());
+    return result;
+}
+
+QImage Recoloured(QImage image, const QColor &ink)
+{
     for (int y = 0; y < image.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
             line[x] = qRgba(ink.red(), ink.green(), ink.blue(), qAlpha(line[x]));
     }
-    QPixmap result = QPixmap::fromImage(image);
-    result.setDevicePixelRatio(picture.devicePixelRatio());
+    return image;
+}
+
+// Every pixel's lightness moved by `shift` (HSL), hues and alpha kept.
+QImage Lightened(const QImage &image, float shift)
+{
+    QImage result = image;
+    for (int y = 0; y < result.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x) {
+            const QColor hsl = QColor::fromRgba(line[x]).toHsl();
+            const float lightness = std::clamp(hsl.lightnessF() + shift, 0.0f, 1.0f);
+            line[x] = QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), lightness, hsl.alphaF()).rgba();
+        }
+    }
     return result;
+}
+
+// A little above the least, for the antialiased edges of small glyphs.
+constexpr double PictureAim = ReadablePictureContrast + 0.2;
+
+} // namespace
+
+QPixmap ReadablePicture(const QPixmap &picture, const QColor &ground, const QColor &ink)
+{
+    const QImage image = Unpremultiplied(picture);
+    QRgb colour = 0;
+    if (!OneColour(image, &colour) || ContrastRatio(QColor::fromRgb(colour), ground) >= ReadablePictureContrast)
+        return picture;
+    return FromImage(Recoloured(image, ink), picture);
+}
+
+QPixmap ReadableOnGround(const QPixmap &picture, const QColor &ground)
+{
+    if (picture.isNull() || !ground.isValid())
+        return picture;
+    const QImage image = Unpremultiplied(picture);
+    if (StrongestContrast(image, ground) >= ReadablePictureContrast)
+        return picture;
+    QRgb colour = 0;
+    if (OneColour(image, &colour))
+        return FromImage(Recoloured(image, ReadableOn(QColor::fromRgb(colour), ground, PictureAim - 0.3)), picture);
+    const bool lighten = ContrastRatio(Qt::white, ground) >= ContrastRatio(Qt::black, ground);
+    for (int step = 1; step <= 100; ++step) {
+        const QImage shifted = Lightened(image, (lighten ? 0.01f : -0.01f) * step);
+        if (StrongestContrast(shifted, ground) >= PictureAim)
+            return FromImage(shifted, picture);
+    }
+    return picture;
+}
+
+QColor PaintedGround(QPainter *painter, const QRect &rect, bool edge)
+{
+    QPaintEngine *engine = painter ? painter->paintEngine() : nullptr;
+    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice()
+        || engine->paintDevice()->devType() != QInternal::Image)
+        return QColor();
+    const auto *image = static_cast<const QImage *>(engine->paintDevice());
+    const QRect place = painter->deviceTransform().mapRect(QRectF(rect)).toAlignedRect();
+    const QRect area = place & image->rect();
+    if (area.isEmpty())
+        return QColor();
+    // Every pixel of a place of text; a few thousand of a wide one.
+    const int step = std::max(1, int(std::sqrt(double(area.width()) * area.height() / 20000.0)));
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); y += step)
+        for (int x = area.left(); x <= area.right(); x += step)
+            if (!edge || x == place.left() || x == place.right() || y == place.top() || y == place.bottom())
+                ++counts[image->pixel(x, y) | 0xff000000u];
+    if (counts.isEmpty())
+        return QColor();
+    const auto most = std::max_element(counts.keyValueBegin(), counts.keyValueEnd(),
+                                       [](auto a, auto b) { return a.second < b.second; });
+    return QColor::fromRgb((*most).first);
 }
 
 void KeepReadable(QLabel *label, const QColor &ink, QPalette::ColorRole ground)

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QPalette>
 #include <QPixmap>
 
 class QLabel;
+class QPainter;
+class QRect;
 
 namespace korv {
 
@@ -21,9 +24,30 @@ inline constexpr double ReadableContrast = 4.5;
 // dark ground or darker on a light one until it does.
 QColor ReadableOn(const QColor &ink, const QColor &ground, double ratio = ReadableContrast);
 
-// A monochrome picture (the icon themes' are) that would all but vanish on
+// The least contrast a picture's ink needs against its ground.
+inline constexpr double ReadablePictureContrast = 3.0;
+
+// Whether `ink` made readable on `ground` (ReadableOn) is still plainly of
+// its colour: at least half as saturated as it was.
+bool KeepsItsHue(const QColor &ink, const QColor &ground);
+
+// A one-colour picture (the icon themes' are) that would all but vanish on
 // `ground`, drawn in `ink` instead; any other picture as it is.
 QPixmap ReadablePicture(const QPixmap &picture, const QColor &ground, const QColor &ink);
+
+// Any picture as it reads on `ground`: as it is where its strongest colour
+// stands out, else a one-colour picture in its colour made lighter or
+// darker until it does (ReadableOn), and a coloured one with all its
+// colours made lighter or darker together, so that it keeps its hues and
+// shapes.
+QPixmap ReadableOnGround(const QPixmap &picture, const QColor &ground);
+
+// The colour a painter has painted most under `rect` so far (the ground
+// that text or a picture drawn there will stand on), read from the image
+// it paints into; invalid where it paints into no image (a printer). With
+// `edge`, the most of the rectangle's outermost ring of pixels: the ground
+// round a picture whose own colours may fill most of its place.
+QColor PaintedGround(QPainter *painter, const QRect &rect, bool edge = false);
 
 // Keeps a label's text in `ink` as far as it reads on the label's `ground`
 // colour, through every change of look.

@@ -1,5 +1,7 @@
 #include "Ribbon.h"
 
+#include "ReadableColor.h"
+
 #include "ActionButton.h"
 #include "RibbonApplicationMenu.h"
 
@@ -83,9 +85,13 @@ protected:
         // use, so that it reads on the group area of every look.
         const QColor ink = palette().color(QPalette::WindowText);
         const QColor back = palette().color(QPalette::Window);
-        painter.setPen(QColor::fromRgbF(ink.redF() * 0.8f + back.redF() * 0.2f, ink.greenF() * 0.8f + back.greenF() * 0.2f,
-                                        ink.blueF() * 0.8f + back.blueF() * 0.2f));
+        const QColor soft = QColor::fromRgbF(ink.redF() * 0.8f + back.redF() * 0.2f,
+                                             ink.greenF() * 0.8f + back.greenF() * 0.2f,
+                                             ink.blueF() * 0.8f + back.blueF() * 0.2f);
         const QRect area = contentsRect();
+        // Soft only as far as it still reads on the group area as painted.
+        const QColor ground = PaintedGround(&painter, area);
+        painter.setPen(ground.isValid() ? ReadableOn(soft, ground) : soft);
         painter.drawText(area, int(alignment()), ElideWords(text(), fontMetrics(), area.width()));
     }
 };

@@ -11,9 +11,11 @@
 #include "fMain.h"
 #include "qelSettings.h"
 #include "uConstants.h"
+#include "uImageEx.h"
 #include "uSkins.h"
 #include "widgets/FlowPanel.h"
 #include "widgets/ImageManifest.h"
+#include "widgets/ReadableColor.h"
 #include "widgets/Ribbon.h"
 #include "widgets/TaskDialog.h"
 
@@ -26,6 +28,8 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTreeWidget>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTableView>
@@ -399,6 +403,101 @@ TEST_F(SkinsTest, RadioButtonsAndPanelPicturesReadInEverySkin)
         ASSERT_NE(image, nullptr);
         EXPECT_GE(InkContrast(box.grab(QRect(image->mapTo(&box, QPoint()), image->size())).toImage()), 4.5);
     }
+}
+
+// What a page colours or draws itself reads on the ground actually painted
+// under it, in every skin and after every change of look: a link in the
+// painter's blue on a panel of its own, a red warning (still red), a
+// picture made under another look, a status bar's text, a tree's expand
+// arrows; a coloured picture keeps its colours.
+TEST_F(SkinsTest, TextAndPicturesReadOnTheGroundPaintedUnderThem)
+{
+    TLookController &look = TLookController::Instance();
+    look.InstallStyle([] { return true; });
+    // Everything is made under the dark look and shown under the others.
+    look.SetSkinName(QStringLiteral("DarkSide"));
+    QWidget box;
+    auto *layout = new QVBoxLayout(&box);
+    auto *panel = new QFrame;
+    panel->setAutoFillBackground(true);
+    panel->setBackgroundRole(QPalette::Mid);
+    auto *row = new QHBoxLayout(panel);
+    auto *image = new TImageEx;
+    image->SetImages(&Images16());
+    image->SetImageIndex(43);
+    image->setFixedSize(16, 16);
+    auto *link = new QLabel(QStringLiteral("Click to view application notes for this product"));
+    QPalette blue = link->palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    link->setPalette(blue);
+    row->addWidget(image);
+    row->addWidget(link);
+    auto *warning = new QLabel(QStringLiteral("Click here to view warnings for this vehicle"));
+    warning->setAutoFillBackground(true);
+    warning->setBackgroundRole(QPalette::Base);
+    QPalette red = warning->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    warning->setPalette(red);
+    auto *tree = new QTreeWidget;
+    tree->setHeaderHidden(true);
+    auto *parent = new QTreeWidgetItem(tree, {QStringLiteral("Remote Start")});
+    new QTreeWidgetItem(parent, {QStringLiteral("Wiring")});
+    auto *status = new QStatusBar;
+    auto *insert = new QLabel(QStringLiteral("INS"));
+    status->addPermanentWidget(insert);
+    for (QWidget *each : {static_cast<QWidget *>(panel), static_cast<QWidget *>(warning),
+                          static_cast<QWidget *>(tree), static_cast<QWidget *>(status)})
+        layout->addWidget(each);
+    box.resize(420, 240);
+    box.show();
+    const auto shot = [&box](QWidget *widget, const QRect &rect) {
+        return box.grab(QRect(widget->mapTo(&box, rect.topLeft()), rect.size())).toImage();
+    };
+    for (const QString &skin : look.SkinNames()) {
+        SCOPED_TRACE(skin.toStdString());
+        look.SetSkinName(skin);
+        QCoreApplication::processEvents();
+        EXPECT_GE(InkContrast(shot(link, link->rect())), 4.5);
+        EXPECT_GE(InkContrast(shot(insert, insert->rect())), 4.5);
+        EXPECT_GE(InkContrast(shot(image, image->rect().adjusted(-2, -2, 2, 2))), 3.0);
+        const QRect cell = tree->visualItemRect(parent);
+        EXPECT_GE(InkContrast(shot(tree->viewport(), QRect(0, cell.top(), cell.left(), cell.height()))), 3.0);
+        // The warning's ink: its most contrasting pixel, red wherever a red reads on the ground.
+        const QImage text = shot(warning, warning->rect()).convertToFormat(QImage::Format_RGB32);
+        const QColor ground = warning->palette().color(QPalette::Base);
+        QColor ink = ground;
+        for (int y = 0; y < text.height(); ++y)
+            for (int x = 0; x < text.width(); ++x)
+                if (ContrastRatio(text.pixelColor(x, y), ground) > ContrastRatio(ink, ground))
+                    ink = text.pixelColor(x, y);
+        EXPECT_GE(ContrastRatio(ink, ground), 4.5) << ink.name().toStdString();
+        if (KeepsItsHue(Qt::red, ground)) {
+            EXPECT_TRUE(ink.hsvHue() <= 10 || ink.hsvHue() >= 350) << ink.name().toStdString();
+        }
+    }
+    look.SetSkinName(QString::fromUtf16(DefaultSkinName));
+}
+
+// A one-colour picture is redrawn in the ink where it would vanish; a
+// coloured one is never flattened, only lightened or darkened as a whole.
+TEST_F(SkinsTest, OnlyOneColourPicturesAreRedrawnInOneColour)
+{
+    const QColor ground(0x53, 0x53, 0x53);
+    QImage glyph(16, 16, QImage::Format_ARGB32);
+    glyph.fill(Qt::transparent);
+    QImage coloured = glyph;
+    for (int y = 4; y < 12; ++y)
+        for (int x = 4; x < 12; ++x) {
+            glyph.setPixelColor(x, y, QColor(0x23, 0x26, 0x29));
+            coloured.setPixelColor(x, y, x < 8 ? QColor(0x2e, 0x6e, 0xa9) : QColor(0x27, 0xae, 0x60));
+        }
+    const QImage redrawn = ReadablePicture(QPixmap::fromImage(glyph), ground, Qt::white).toImage();
+    EXPECT_EQ(redrawn.pixelColor(6, 6), QColor(Qt::white));
+    EXPECT_EQ(ReadablePicture(QPixmap::fromImage(coloured), ground, Qt::white).toImage().convertToFormat(QImage::Format_ARGB32),
+              coloured);
+    const QImage moved = ReadableOnGround(QPixmap::fromImage(coloured), ground).toImage();
+    EXPECT_NE(moved.pixelColor(5, 5), moved.pixelColor(10, 5)) << "a coloured picture keeps its colours";
+    EXPECT_GE(std::max(ContrastRatio(moved.pixelColor(5, 5), ground), ContrastRatio(moved.pixelColor(10, 5), ground)), 3.0);
 }
 
 // A column's sort arrow points the way its values run: up ascending, down

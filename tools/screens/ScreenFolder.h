@@ -1,6 +1,9 @@
 #pragma once
 
-// What the screen programs share: where the pictures go.
+// What the screen programs share: where the pictures go, and how they are
+// saved with the places readability.sh measures (ScreenRegions.h).
+
+#include "ScreenRegions.h"
 
 #include <QDir>
 #include <QString>

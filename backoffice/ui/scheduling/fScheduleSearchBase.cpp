@@ -4,6 +4,7 @@
 #include "fMain.h"
 #include "qelMiscFuncs.h"
 #include "uScheduleSearch.h"
+#include "widgets/ReadableColor.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -43,7 +44,7 @@ int TScheduleSearchBaseFrame::GetEditHeight() const
 
 QColor TScheduleSearchBaseFrame::EditTextColor() const
 {
-    return GetSearchEdit()->palette().color(QPalette::Text);
+    return m_editColor.isValid() ? m_editColor : GetSearchEdit()->palette().color(QPalette::Text);
 }
 
 void TScheduleSearchBaseFrame::SetUpSearchEdit(QLineEdit *edit, const QString &designText)
@@ -75,7 +76,8 @@ void TScheduleSearchBaseFrame::SetEditTextColor(const QColor &color)
 {
     QLineEdit *edit = GetSearchEdit();
     QPalette palette = edit->palette();
-    palette.setColor(QPalette::Text, color);
+    m_editColor = color;
+    palette.setColor(QPalette::Text, ReadableOn(color, palette.color(QPalette::Base)));
     edit->setPalette(palette);
 }
 

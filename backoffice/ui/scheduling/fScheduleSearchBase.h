@@ -76,6 +76,8 @@ private:
     QString m_term;
     int m_changed = 0;
     bool m_settingText = false;
+    // The colour the frame meant for the edit's text; it is shown as it reads.
+    QColor m_editColor;
 };
 
 // The plain-text kinds: VIN number and appointment text, sent as typed.

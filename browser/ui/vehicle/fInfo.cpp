@@ -318,7 +318,10 @@ void TInfoPage::UpdateAppearance()
     vehicleFont.setPixelSize(12);
     m_vehicleLabel->setFont(vehicleFont);
     QPalette warningsPalette = m_warningsLabel->palette();
-    // Red as far as the look's bar colour lets it read.
+    // A warning stays red: the bar takes the lists' colour where a red that
+    // reads on the look's bar colour would have lost its colour.
+    const QColor bar = m_warningsPanel->palette().color(QPalette::Midlight);
+    m_warningsPanel->setBackgroundRole(KeepsItsHue(Qt::red, bar) ? QPalette::Midlight : QPalette::Base);
     warningsPalette.setColor(QPalette::WindowText,
                              ReadableOn(Qt::red, m_warningsPanel->palette().color(m_warningsPanel->backgroundRole())));
     m_warningsLabel->setPalette(warningsPalette);

@@ -16,10 +16,14 @@ TEST_F(KorvScreens, MainWindow)
     const QString folder = ScreenFolder();
     const auto save = [&folder](const QString &name) {
         QTest::qWait(400);
-        QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u'/' + name + QStringLiteral(".png"));
+        SaveScreenGrab(folder + u'/' + name + QStringLiteral(".png"));
     };
     m_form = std::make_unique<TMainForm>();
     SetQuickBooks(true);
+    // The screens readability.sh takes are all in its skin.
+    const QString skin = ScreenSkin();
+    if (!skin.isEmpty())
+        m_form->ApplySkin(skin);
     m_form->showMaximized();
     QTest::qWait(800);
     save(QStringLiteral("window"));
@@ -34,14 +38,14 @@ TEST_F(KorvScreens, MainWindow)
     }
     m_form->GetNavigationBar()->SetActiveGroup(m_form->Group("SolversGroup"));
     save(QStringLiteral("installer-toolbox"));
-    m_form->ApplySkin(QStringLiteral("DarkSide"));
+    m_form->ApplySkin(skin.isEmpty() ? QStringLiteral("DarkSide") : skin);
     m_form->Action("SchedulingAction")->trigger();
     save(QStringLiteral("dark-schedule"));
     for (RibbonTab *tab : m_form->GetRibbon()->Tabs())
         if (tab->FindGroup(QStringLiteral("Sales")))
             m_form->GetRibbon()->SetCurrentTab(tab);
     save(QStringLiteral("dark-sales"));
-    m_form->ApplySkin(QStringLiteral("Office2010Blue"));
+    m_form->ApplySkin(skin.isEmpty() ? QStringLiteral("Office2010Blue") : skin);
 }
 
 } // namespace

@@ -13,7 +13,7 @@ TEST_F(CustomersScreens, PagesAndForms)
     const QString folder = ScreenFolder();
     const auto save = [&folder](QWidget *widget, const QString &name) {
         QTest::qWait(300);
-        widget->grab().save(folder + u'/' + name + u".png"_s);
+        SaveGrab(widget, folder + u'/' + name + u".png"_s);
     };
     TCustomersPage page(nullptr);
     page.resize(1000, 560);
@@ -52,13 +52,13 @@ TEST_F(CustomersScreens, PagesAndForms)
     every.CustomerSelect()->SetSelectedCustomerId(QString::fromLatin1(demo::CustomerBaxter));
     every.CustomerSelect()->FitColumns();
     QTest::qWait(600);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u"/customers-every-column.png"_s);
+    SaveScreenGrab(folder + u"/customers-every-column.png"_s);
     // The same scrolled to its middle and its last columns.
     QScrollBar *bar = every.CustomerSelect()->CustomerTreeList()->horizontalScrollBar();
     for (const auto &[value, name] : {std::pair{bar->maximum() / 2, u"middle"_s}, {bar->maximum(), u"end"_s}}) {
         bar->setValue(value);
         QTest::qWait(300);
-        QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u"/customers-every-column-"_s + name + u".png"_s);
+        SaveScreenGrab(folder + u"/customers-every-column-"_s + name + u".png"_s);
     }
 }
 

@@ -42,9 +42,9 @@ TEST_F(PaymentScreens, ReceivePayments)
     EnterAmount(*form.ApplyPayments(), u"100"_s);
     form.ApplyPayments()->MemoEdit()->setText(u"Counter payment"_s);
     QTest::qWait(500);
-    form.grab().save(folder + u"/receive-payments.png"_s);
+    SaveGrab(form, folder + u"/receive-payments.png"_s);
     SaveWidgetTree(form, folder + u"/receive-payments.txt"_s);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u"/screen-receive.png"_s);
+    SaveScreenGrab(folder + u"/screen-receive.png"_s);
 
     TChargeCardForm charge(&form);
     charge.NameOnCardEdit()->setText(u"Pat Payne"_s);
@@ -55,8 +55,8 @@ TEST_F(PaymentScreens, ReceivePayments)
     charge.ZipCodeEdit()->setText(u"97210"_s);
     charge.show();
     QTest::qWait(500);
-    charge.grab().save(folder + u"/charge-card.png"_s);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u"/screen-charge.png"_s);
+    SaveGrab(charge, folder + u"/charge-card.png"_s);
+    SaveScreenGrab(folder + u"/screen-charge.png"_s);
 }
 
 
@@ -80,7 +80,7 @@ TEST_F(PaymentScreens, PaymentsPage)
     QTest::qWait(500);
     const auto screen = [&](const QString &name) {
         QTest::qWait(400);
-        QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u'/' + name);
+        SaveScreenGrab(folder + u'/' + name);
     };
     screen(u"payments-page.png"_s);
 

@@ -24,7 +24,7 @@ TEST_F(ReportsScreens, ChartTableAndSettings)
     form->ReportButton()->click();
     form->show();
     QCoreApplication::processEvents();
-    form->grab().save(folder + u"/installer-settings.png"_s);
+    SaveGrab(form, folder + u"/installer-settings.png"_s);
 }
 
 } // namespace

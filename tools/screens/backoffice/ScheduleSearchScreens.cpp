@@ -20,17 +20,17 @@ TEST_F(ScheduleSearchScreens, PageAndConflictCheck)
     page.Scheduler()->SelectDays(Anchor, Anchor.addDays(2));
     page.Scheduler()->SetFirstVisibleRow(16);
     QTest::qWait(100);
-    page.grab().save(folder + u"/schedule-page.png"_s);
+    SaveGrab(page, folder + u"/schedule-page.png"_s);
     page.Scheduler()->SetViewType(TSchedulerViewType::Timeline);
     QTest::qWait(100);
-    page.grab().save(folder + u"/schedule-timeline.png"_s);
+    SaveGrab(page, folder + u"/schedule-timeline.png"_s);
     page.Scheduler()->SetViewType(TSchedulerViewType::Day);
     SearchFor(u"remote"_s);
     QTest::qWait(100);
-    page.grab().save(folder + u"/schedule-results.png"_s);
+    SaveGrab(page, folder + u"/schedule-results.png"_s);
     page.AdvancedAction()->trigger();
     QTest::qWait(100);
-    page.grab().save(folder + u"/schedule-search-options.png"_s);
+    SaveGrab(page, folder + u"/schedule-search-options.png"_s);
     page.AdvancedAction()->trigger();
 
     TCheckScheduleForm form;
@@ -43,7 +43,7 @@ TEST_F(ScheduleSearchScreens, PageAndConflictCheck)
                                    ToDateTime(QDateTime(Anchor, QTime(16, 30))), 3);
     form.show();
     QTest::qWait(100);
-    form.grab().save(folder + u"/conflict-check.png"_s);
+    SaveGrab(form, folder + u"/conflict-check.png"_s);
 }
 
 } // namespace

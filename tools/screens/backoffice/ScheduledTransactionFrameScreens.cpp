@@ -18,14 +18,14 @@ TEST_F(ScheduledTransactionFrameScreens, FrameAndLookup)
     m_frame->show();
     m_frame->PopulateFromWorkOrderId(QString::fromLatin1(demo::SalesOrderRivera));
     QTest::qWait(300);
-    m_frame->grab().save(folder + u"/transaction-frame.png"_s);
+    SaveGrab(m_frame, folder + u"/transaction-frame.png"_s);
     SaveWidgetTree(*m_frame, folder + u"/transaction-frame.txt"_s);
 
     TWorkOrderLookupForm form;
     form.move(40, 40);
     form.show();
     QTest::qWait(300);
-    form.grab().save(folder + u"/work-order-lookup.png"_s);
+    SaveGrab(form, folder + u"/work-order-lookup.png"_s);
 }
 
 } // namespace

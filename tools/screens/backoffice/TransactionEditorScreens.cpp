@@ -38,7 +38,7 @@ TEST_F(TransactionEditorScreens, Tabs)
     for (QWidget *sheet : {editor.SchedulingSheet(), editor.WorkOrderSheet(), editor.VehicleSheet()}) {
         editor.PageControl()->setCurrentWidget(sheet);
         QTest::qWait(300);
-        editor.grab().save(folder + u"/transaction-editor-"_s + sheet->objectName() + u".png"_s);
+        SaveGrab(editor, folder + u"/transaction-editor-"_s + sheet->objectName() + u".png"_s);
         SaveWidgetTree(editor, folder + u"/transaction-editor-"_s + sheet->objectName() + u".txt"_s);
     }
 }
@@ -59,7 +59,7 @@ TEST_F(TransactionEditorScreens, SavedInvoice)
     QTest::qWait(500);
     const QSize screen = QGuiApplication::primaryScreen()->size();
     const QString name = u"%1/saved-invoice-%2x%3"_s.arg(folder).arg(screen.width()).arg(screen.height());
-    QGuiApplication::primaryScreen()->grabWindow(0).save(name + u".png"_s);
+    SaveScreenGrab(name + u".png"_s);
     SaveWidgetTree(*editor, name + u".txt"_s);
 }
 
@@ -82,7 +82,7 @@ TEST_F(TransactionEditorScreens, AppointmentWithTypedTimes)
     ClickCharacter(editor->EndTimeEdit(), editor->EndTimeEdit()->text().indexOf(u':') + 2);
     QTest::keyClicks(editor->EndTimeEdit(), u"30"_s);
     QTest::qWait(300);
-    editor->grab().save(folder + u"/appointment-typed-times.png"_s);
+    SaveGrab(editor, folder + u"/appointment-typed-times.png"_s);
 }
 
 // Sales & Scheduling Options on each of its six topics, in turn, at the
@@ -93,11 +93,11 @@ TEST_F(TransactionEditorScreens, SchedulingOptionsTopics)
     TSchedulingOptionsForm form;
     form.show();
     QTest::qWait(300);
-    form.grab().save(folder + u"/scheduling-options.png"_s);
+    SaveGrab(form, folder + u"/scheduling-options.png"_s);
     for (int panel = 0; panel < 6; ++panel) {
         emit form.Panel(panel)->Clicked();
         QTest::qWait(300);
-        form.grab().save(folder + u"/scheduling-options-topic-%1.png"_s.arg(panel + 1));
+        SaveGrab(form, folder + u"/scheduling-options-topic-%1.png"_s.arg(panel + 1));
         // The QuickBooks topic's own topics, in the dialog as it opened.
         for (const char *sub : {"GeneralPanel", "TimeOutsPanel", "AdvancedPanel"}) {
             auto *subPanel = panel == 0 ? form.findChild<FlowPanel *>(QString::fromLatin1(sub)) : nullptr;
@@ -105,7 +105,7 @@ TEST_F(TransactionEditorScreens, SchedulingOptionsTopics)
                 continue;
             emit subPanel->Clicked();
             QTest::qWait(300);
-            form.grab().save(folder + u"/scheduling-options-topic-1-%1.png"_s.arg(QString::fromLatin1(sub)));
+            SaveGrab(form, folder + u"/scheduling-options-topic-1-%1.png"_s.arg(QString::fromLatin1(sub)));
             form.CancelButtonClick();
             QTest::qWait(100);
         }

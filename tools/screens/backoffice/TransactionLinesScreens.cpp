@@ -42,11 +42,11 @@ TEST_F(TransactionLinesScreens, ItemsGrid)
     lines.AddItemToLine(5, Item(demo::ItemRushCharge));
     frame.FocusLine(6, TTransactionLineModel::ItemNameColumn);
     QTest::qWait(200);
-    frame.grab().save(folder + u"/transaction-items.png"_s);
+    SaveGrab(frame, folder + u"/transaction-items.png"_s);
 
     frame.OpenItemDropDown();
     QTest::qWait(300);
-    QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 960, 600).save(folder + u"/transaction-items-tree.png"_s);
+    SaveScreenGrab(folder + u"/transaction-items-tree.png"_s, QRect(0, 0, 960, 600));
     frame.CloseDropDown();
 }
 
@@ -71,7 +71,7 @@ TEST_F(TransactionLinesScreens, JobFrame)
         event.SetResourceIds({2});
         frame.InstallerSelect()->AddBayDefaults(event);
         QTest::qWait(200);
-        frame.grab().save(folder + u"/scheduled-job.png"_s);
+        SaveGrab(frame, folder + u"/scheduled-job.png"_s);
     }
     SetJobVehicleSource({});
 }

@@ -18,7 +18,7 @@ TEST_F(TransactionsScreens, Page)
     m_page->resize(900, 520);
     m_page->show();
     QTest::qWait(300);
-    m_page->grab().save(folder + u"/transactions-page.png"_s);
+    SaveGrab(m_page, folder + u"/transactions-page.png"_s);
 
     // The column chooser of all the columns, as the screen shows it.
     DataGrid *grid = m_page->InvoiceGrid();
@@ -26,7 +26,7 @@ TEST_F(TransactionsScreens, Page)
     std::unique_ptr<QMenu> chooser(grid->CreateHeaderMenu(Page::TotalColumn));
     chooser->popup(header->mapToGlobal(QPoint(header->sectionViewportPosition(Page::TotalColumn), 20)));
     QTest::qWait(400);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u"/transactions-chooser.png"_s);
+    SaveScreenGrab(folder + u"/transactions-chooser.png"_s);
 }
 
 } // namespace

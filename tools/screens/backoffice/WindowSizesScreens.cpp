@@ -15,7 +15,7 @@ TEST_F(WindowSizesScreens, CustomerDropDowns)
                                .arg(QGuiApplication::primaryScreen()->size().height());
     const auto save = [&](const QString &name) {
         QTest::qWait(400);
-        QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u'/' + name + u'-' + screen + u".png"_s);
+        SaveScreenGrab(folder + u'/' + name + u'-' + screen + u".png"_s);
     };
     for (const auto &entry : CustomerDropDownWindows()) {
         std::unique_ptr<QWidget> window = entry.second();

@@ -18,7 +18,7 @@ protected:
     {
         QTest::qWait(300);
         const QString folder = ScreenFolder();
-        widget->grab().save(folder + u'/' + name + QStringLiteral(".png"));
+        SaveGrab(widget, folder + u'/' + name + QStringLiteral(".png"));
     }
 };
 

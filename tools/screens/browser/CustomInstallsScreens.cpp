@@ -28,12 +28,12 @@ TEST_F(CustomInstallsScreens, ViewAndManage)
     TInstallCategoriesFrame::ShowOnPage()({TInstallsPageRequest::Kind::Project, project, -1});
     QTest::qWait(300);
     const QString folder = ScreenFolder();
-    m_form->grab().save(folder + u"/custom-installs-view.png"_s);
+    SaveGrab(m_form, folder + u"/custom-installs-view.png"_s);
     CreateProject(Vehicle(), u"Amplifier"_s, u"Four channels under the rear seat, fed from the battery with a "
                                                  u"fused 4-gauge wire."_s);
     TInstallCategoriesFrame::ShowOnPage()({TInstallsPageRequest::Kind::VehicleFolder, Vehicle(), -1});
     QTest::qWait(300);
-    m_form->grab().save(folder + u"/custom-installs-manage.png"_s);
+    SaveGrab(m_form, folder + u"/custom-installs-manage.png"_s);
 }
 
 } // namespace

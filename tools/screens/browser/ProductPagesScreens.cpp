@@ -20,11 +20,11 @@ TEST_F(ProductPagesScreens, ProductsAndDocuments)
     page.ShowCategory(LoadedCategory(11), CatalogueFilter);
     page.PageActivated();
     QApplication::processEvents();
-    page.grab().save(QDir(shots).filePath(u"ProductsPage.png"_s));
+    SaveGrab(page, QDir(shots).filePath(u"ProductsPage.png"_s));
     page.SearchPanel()->SearchEdit()->setText(u"remote"_s);
     page.SearchPanel()->RunSearch();
     QApplication::processEvents();
-    page.grab().save(QDir(shots).filePath(u"ProductsPageSearch.png"_s));
+    SaveGrab(page, QDir(shots).filePath(u"ProductsPageSearch.png"_s));
 
     TDocumentsPage documents(nullptr);
     documents.resize(900, 420);
@@ -34,7 +34,7 @@ TEST_F(ProductPagesScreens, ProductsAndDocuments)
     documents.ShowCategory(BrowserState()->GetDocumentCategories()->FindById(1), -1);
     documents.PageActivated();
     QApplication::processEvents();
-    documents.grab().save(QDir(shots).filePath(u"DocumentsPage.png"_s));
+    SaveGrab(documents, QDir(shots).filePath(u"DocumentsPage.png"_s));
 }
 
 } // namespace

@@ -20,8 +20,8 @@ TEST_F(VehicleCategoriesScreens, VehiclesGroup)
     m_frame->SetBottomPanelHeight(330);
     Tree()->expandAll();
     QTest::qWait(300);
-    EXPECT_TRUE(m_form->grab().save(dir + u"/vehicles-group.png"_s));
-    EXPECT_TRUE(m_frame->grab().save(dir + u"/vehicles-frame.png"_s));
+    EXPECT_TRUE(SaveGrab(m_form, dir + u"/vehicles-group.png"_s));
+    EXPECT_TRUE(SaveGrab(m_frame, dir + u"/vehicles-frame.png"_s));
 }
 
 } // namespace

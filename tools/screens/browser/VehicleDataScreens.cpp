@@ -27,7 +27,7 @@ TEST_F(VehicleDataScreens, AddFavorite)
         ASSERT_NE(form, nullptr);
         form->findChild<QLineEdit *>(u"NameEdit"_s)->setText(u"Mine"_s);
         QTest::qWait(200);
-        saved = form->grab().save(ScreenFolder() + u"/AddFavoriteForm.png"_s);
+        saved = SaveGrab(form, ScreenFolder() + u"/AddFavoriteForm.png"_s);
         form->findChild<QPushButton *>(u"CancelButton"_s)->click();
     });
     State().AddFavorite(101, u"2004 Ford F-150 Pickup XLT"_s);
@@ -45,7 +45,7 @@ TEST_F(VehicleDataScreens, UpdatedDataStatistics)
         TUpdatedDataForm form(*data.GetSessionManager());
         form.show();
         QTest::qWait(300);
-        EXPECT_TRUE(form.grab().save(ScreenFolder() + u"/UpdatedDataForm.png"_s));
+        EXPECT_TRUE(SaveGrab(form, ScreenFolder() + u"/UpdatedDataForm.png"_s));
     }
     QLocale::setDefault(previous);
     TUpdatedDataForm::Clock() = {};

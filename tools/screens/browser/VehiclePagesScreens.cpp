@@ -27,7 +27,7 @@ protected:
     {
         QTest::qWait(200);
         const QString folder = ScreenFolder();
-        widget->grab().save(folder + u'/' + name + QStringLiteral(".png"));
+        SaveGrab(widget, folder + u'/' + name + QStringLiteral(".png"));
     }
     static void Choose(QComboBox *box, const QString &caption)
     {

@@ -23,13 +23,13 @@ TEST_F(SolverScreens, Calculators)
         frame->resize(640, 560);
         frame->show();
         QTest::qWait(200);
-        EXPECT_TRUE(frame->grab().save(shots + u'/' + QString::fromLatin1(file)));
+        EXPECT_TRUE(SaveGrab(frame, shots + u'/' + QString::fromLatin1(file)));
         // The last panels of a long calculator, scrolled into view.
         QScrollBar *bar = frame->ScrollBox()->verticalScrollBar();
         if (bar->isVisible()) {
             bar->setValue(bar->maximum());
             QTest::qWait(100);
-            EXPECT_TRUE(frame->grab().save(shots + QStringLiteral("/End") + QString::fromLatin1(file)));
+            EXPECT_TRUE(SaveGrab(frame, shots + QStringLiteral("/End") + QString::fromLatin1(file)));
         }
     }
 }

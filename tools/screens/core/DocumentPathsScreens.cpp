@@ -20,7 +20,7 @@ TEST_F(DocumentPathsScreens, DownloadDialog)
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (lastDialog && lastDialog->Dialog()->IsShowing() && ++shownChecks == 8)
-            saved = lastDialog->Dialog()->Window()->grab().save(ScreenFolder() + QStringLiteral("/DownloadDialog.png"));
+            saved = SaveGrab(lastDialog->Dialog()->Window(), ScreenFolder() + QStringLiteral("/DownloadDialog.png"));
     });
     watch.start(50);
     EXPECT_FALSE(paths->GetVehicleDocumentPath(QStringLiteral("2048K.pdf")).isEmpty());

@@ -28,7 +28,7 @@ TEST_F(ProductOptionsScreens, ProductPage)
     ASSERT_NE(OpenPage(form), nullptr);
     form.show();
     QTest::qWait(300);
-    EXPECT_TRUE(form.grab().save(ScreenFolder() + u"/ProductOptions.png"_s));
+    EXPECT_TRUE(SaveGrab(form, ScreenFolder() + u"/ProductOptions.png"_s));
 }
 
 } // namespace

@@ -22,7 +22,7 @@ TEST_F(SelectorBarScreens, InstallationTabAndMenu)
     Ribbon *ribbon = m_form->GetRibbon();
     ribbon->SetCurrentTab(ribbon->FindTab("Installation"));
     QTest::qWait(300);
-    EXPECT_TRUE(m_form->grab().save(dir + QStringLiteral("/installation-tab.png")));
+    EXPECT_TRUE(SaveGrab(m_form, dir + QStringLiteral("/installation-tab.png")));
 
     m_form->Action("DisplayInfoAction")->trigger();
     Choose(TVehicleSelectors::MakeLevel, "HONDA");
@@ -30,7 +30,7 @@ TEST_F(SelectorBarScreens, InstallationTabAndMenu)
     ribbon->ShowApplicationMenu();
     QTest::qWait(300);
     QWidget *menu = ribbon->ApplicationMenu();
-    EXPECT_TRUE(menu->grab().save(dir + QStringLiteral("/application-menu-recent-vehicles.png")));
+    EXPECT_TRUE(SaveGrab(menu, dir + QStringLiteral("/application-menu-recent-vehicles.png")));
     menu->hide();
 }
 

@@ -30,10 +30,10 @@ TEST_F(SchedulerScreens, Views)
     scheduler.SelectDays(Day, Day.addDays(1));
     scheduler.resize(1200, 700);
     scheduler.SetFirstVisibleRow(15);
-    scheduler.grab().save(folder + QStringLiteral("/day-view.png"));
+    SaveGrab(scheduler, folder + QStringLiteral("/day-view.png"));
     scheduler.SetViewType(TSchedulerViewType::Timeline);
     scheduler.SetWorkTimeOnly(true);
-    scheduler.grab().save(folder + QStringLiteral("/timeline-view.png"));
+    SaveGrab(scheduler, folder + QStringLiteral("/timeline-view.png"));
     scheduler.SetViewType(TSchedulerViewType::Day);
     TSchedulerReportLink link(QStringLiteral("ScheduleLink"), &scheduler);
     link.RenderPage(0, 60).save(folder + QStringLiteral("/printed-day.png"));

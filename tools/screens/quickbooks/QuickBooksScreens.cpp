@@ -15,7 +15,7 @@ TEST_F(QuickBooksScreens, WizardAndOptions)
     const auto shoot = [&dir](QWidget &widget, const QString &name) {
         widget.show();
         QTest::qWait(150);
-        EXPECT_TRUE(widget.grab().save(dir + u'/' + name + QStringLiteral(".png")));
+        EXPECT_TRUE(SaveGrab(widget, dir + u'/' + name + QStringLiteral(".png")));
     };
     TQuickBooksWizardForm::SetButtonDelay(0);
     {

@@ -1,0 +1,376 @@
+#include "ScreenRegions.h"
+
+#include "LookController.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTableView>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace korv {
+namespace {
+
+QString Describe(const QWidget *widget)
+{
+    QString name = QString::fromLatin1(widget->metaObject()->className());
+    if (!widget->objectName().isEmpty())
+        name += u' ' + widget->objectName();
+    return name;
+}
+
+QString OneLine(QString text)
+{
+    text.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' ').replace(QChar::LineSeparator, u' ');
+    return text.simplified().left(60);
+}
+
+// Gathers the places of one window's widgets in the root's coordinates.
+class RegionWalk {
+public:
+    explicit RegionWalk(QWidget *root) : m_root(root) {}
+
+    QList<ScreenRegion> Walk()
+    {
+        Visit(m_root, m_root->rect());
+        return m_regions;
+    }
+
+private:
+    void Add(ScreenRegion::Kind kind, const QWidget *widget, const QRect &local, const QRect &clip,
+             const QString &caption)
+    {
+        const QRect rect = QRect(widget->mapTo(m_root, local.topLeft()), local.size()) & clip;
+        // A sliver shows too little of what is drawn there to measure; a
+        // picture larger than an icon is a photograph or artwork, not a mark.
+        if (rect.width() < 4 || rect.height() < 4 || (kind != ScreenRegion::Picture && rect.height() * 2 < local.height())
+            || (kind == ScreenRegion::Picture && (local.width() > 132 || local.height() > 132)))
+            return;
+        const QFont font = widget->font();
+        const bool large = font.pointSizeF() >= 18 || (font.bold() && font.pointSizeF() >= 14)
+                           || (font.pointSizeF() < 0 && (font.pixelSize() >= 24 || (font.bold() && font.pixelSize() >= 19)));
+        if (kind == ScreenRegion::Text && large)
+            kind = ScreenRegion::LargeText;
+        m_regions.append({kind, rect, Describe(widget), OneLine(caption), widget});
+    }
+
+    void Visit(QWidget *widget, QRect clip)
+    {
+        if (widget != m_root && (widget->isWindow() || !widget->isVisible()))
+            return;
+        clip &= QRect(widget->mapTo(m_root, QPoint()), widget->size());
+        if (clip.isEmpty())
+            return;
+        if (widget->isEnabled())
+            Measure(widget, clip);
+        for (QObject *child : widget->children())
+            if (child->isWidgetType())
+                Visit(static_cast<QWidget *>(child), clip);
+    }
+
+    void Measure(QWidget *widget, const QRect &clip)
+    {
+        if (widget->inherits("korv::TImageEx")) {
+            Add(ScreenRegion::Picture, widget, widget->rect(), clip, QString());
+        } else if (auto *label = qobject_cast<QLabel *>(widget)) {
+            if (!label->text().trimmed().isEmpty())
+                Add(ScreenRegion::Text, label, label->contentsRect(), clip, label->text());
+            const QPixmap pixmap = label->pixmap();
+            if (!pixmap.isNull()) {
+                const QSize size = pixmap.deviceIndependentSize().toSize();
+                const QRect at = QStyle::alignedRect(label->layoutDirection(), label->alignment(), size,
+                                                     label->contentsRect());
+                Add(ScreenRegion::Picture, label, at.adjusted(-2, -2, 2, 2), clip, label->toolTip());
+            }
+        } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            MeasureButton(button, clip);
+        } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+            if (!edit->text().trimmed().isEmpty() && edit->echoMode() == QLineEdit::Normal)
+                Add(ScreenRegion::Text, edit, edit->rect().adjusted(2, 2, -2, -2), clip, edit->text());
+        } else if (auto *text = qobject_cast<QTextEdit *>(widget)) {
+            if (!text->document()->isEmpty())
+                Add(ScreenRegion::Text, text->viewport(), text->viewport()->rect(), clip, text->toPlainText());
+        } else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget)) {
+            if (!plain->document()->isEmpty())
+                Add(ScreenRegion::Text, plain->viewport(), plain->viewport()->rect(), clip, plain->toPlainText());
+        } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+            if (!combo->currentText().isEmpty() && !combo->isEditable())
+                Add(ScreenRegion::Text, combo, combo->rect().adjusted(3, 3, -20, -3), clip, combo->currentText());
+        } else if (auto *header = qobject_cast<QHeaderView *>(widget)) {
+            MeasureHeader(header, clip);
+        } else if (auto *view = qobject_cast<QAbstractItemView *>(widget)) {
+            MeasureView(view, clip);
+        }
+    }
+
+    void MeasureButton(QAbstractButton *button, const QRect &clip)
+    {
+        const bool hasText = !button->text().trimmed().isEmpty();
+        const bool hasIcon = !button->icon().isNull();
+        auto *tool = qobject_cast<QToolButton *>(button);
+        const bool iconOnly = hasIcon && (!hasText || (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly));
+        if (iconOnly) {
+            const QRect at = QStyle::alignedRect(button->layoutDirection(), Qt::AlignCenter, button->iconSize(),
+                                                 button->rect());
+            Add(ScreenRegion::Picture, button, at.adjusted(-2, -2, 2, 2), clip,
+                button->toolTip().isEmpty() ? button->text() : button->toolTip());
+            return;
+        }
+        if (!hasText)
+            return;
+        QRect textRect = button->rect().adjusted(3, 3, -3, -3);
+        // The text beside or under a tool button's icon, without it.
+        if (tool && hasIcon && tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon)
+            textRect.setLeft(textRect.left() + tool->iconSize().width() + 2);
+        else if (tool && hasIcon && tool->toolButtonStyle() == Qt::ToolButtonTextUnderIcon)
+            textRect.setTop(textRect.top() + tool->iconSize().height() + 2);
+        QStyleOptionButton option;
+        option.initFrom(button);
+        if (button->inherits("QCheckBox"))
+            textRect = button->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, button);
+        else if (button->inherits("QRadioButton"))
+            textRect = button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button);
+        Add(ScreenRegion::Text, button, textRect, clip, button->text());
+    }
+
+    void MeasureHeader(QHeaderView *header, const QRect &clip)
+    {
+        if (!header->model())
+            return;
+        const int count = header->count();
+        for (int logical = 0; logical < count; ++logical) {
+            if (header->isSectionHidden(logical))
+                continue;
+            const QString text =
+                header->model()->headerData(logical, header->orientation(), Qt::DisplayRole).toString();
+            if (text.trimmed().isEmpty())
+                continue;
+            const int at = header->sectionViewportPosition(logical), size = header->sectionSize(logical);
+            const QRect section = header->orientation() == Qt::Horizontal ? QRect(at, 0, size, header->height())
+                                                                           : QRect(0, at, header->width(), size);
+            Add(ScreenRegion::Text, header->viewport(), section.adjusted(3, 2, -3, -2), clip, text);
+        }
+    }
+
+    void MeasureCell(QAbstractItemView *view, const QModelIndex &index, const QRect &clip)
+    {
+        const QRect cell = view->visualRect(index);
+        if (!cell.isValid() || !view->viewport()->rect().intersects(cell))
+            return;
+        if (!(index.flags() & Qt::ItemIsEnabled))
+            return;
+        QRect textRect = cell;
+        if (!index.data(Qt::DecorationRole).isNull()) {
+            const QSize icon = view->iconSize().isValid() ? view->iconSize() : QSize(16, 16);
+            const QRect picture(cell.left() + 2, cell.top() + (cell.height() - icon.height()) / 2, icon.width(),
+                                icon.height());
+            Add(ScreenRegion::Picture, view->viewport(), picture.adjusted(-2, -2, 2, 2), clip,
+                index.data().toString());
+            textRect.setLeft(picture.right() + 3);
+        }
+        if (!index.data().toString().trimmed().isEmpty())
+            Add(ScreenRegion::Text, view->viewport(), textRect, clip, index.data().toString());
+    }
+
+    void MeasureRow(QAbstractItemView *view, const QModelIndex &first, const QRect &clip)
+    {
+        const QAbstractItemModel *model = first.model();
+        const int columns = model->columnCount(first.parent());
+        auto *table = qobject_cast<QTableView *>(view);
+        auto *tree = qobject_cast<QTreeView *>(view);
+        for (int column = 0; column < columns; ++column) {
+            if ((tree && tree->isColumnHidden(column)) || (table && table->isColumnHidden(column)))
+                continue;
+            MeasureCell(view, model->index(first.row(), column, first.parent()), clip);
+        }
+        // The expand arrow left of a tree's first cell.
+        if (tree && tree->rootIsDecorated() && model->hasChildren(first.sibling(first.row(), 0))) {
+            const QRect cell = tree->visualRect(first.sibling(first.row(), 0));
+            const int indent = tree->indentation();
+            Add(ScreenRegion::Picture, tree->viewport(), QRect(cell.left() - indent, cell.top(), indent, cell.height()),
+                clip, QStringLiteral("expand arrow of ") + first.data().toString());
+        }
+    }
+
+    void MeasureView(QAbstractItemView *view, const QRect &clip)
+    {
+        QAbstractItemModel *model = view->model();
+        if (!model)
+            return;
+        const QRect shown = view->viewport()->rect();
+        if (auto *tree = qobject_cast<QTreeView *>(view)) {
+            int walked = 0;
+            for (QModelIndex row = model->index(0, 0, view->rootIndex()); row.isValid() && walked < 5000;
+                 row = tree->indexBelow(row), ++walked) {
+                const QRect rect = tree->visualRect(row);
+                if (rect.top() > shown.bottom())
+                    break;
+                if (rect.isValid() && rect.intersects(shown))
+                    MeasureRow(view, row, clip);
+            }
+            return;
+        }
+        const int rows = std::min(model->rowCount(view->rootIndex()), 5000);
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex first = model->index(row, 0, view->rootIndex());
+            const QRect rect = view->visualRect(first);
+            if (rect.isValid() && rect.intersects(shown))
+                MeasureRow(view, first, clip);
+        }
+    }
+
+    QWidget *m_root;
+    QList<ScreenRegion> m_regions;
+};
+
+QString KindName(ScreenRegion::Kind kind)
+{
+    switch (kind) {
+    case ScreenRegion::Text:
+        return QStringLiteral("text");
+    case ScreenRegion::LargeText:
+        return QStringLiteral("large-text");
+    case ScreenRegion::Picture:
+        break;
+    }
+    return QStringLiteral("picture");
+}
+
+// How high a window stands above the others: menus and tips above dialogs,
+// dialogs above the windows they belong to, the active one above its peers.
+int Height(const QWidget *window)
+{
+    if (window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
+        return 1000;
+    int height = window->isActiveWindow() ? 1 : 0;
+    for (const QWidget *owner = window->parentWidget(); owner; owner = owner->parentWidget())
+        height += 10;
+    if (window->isModal())
+        height += 100;
+    return height;
+}
+
+// Applies the chosen skin before the first case and after a case set one of its own.
+class ScreenSkinEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (ScreenSkin().isEmpty())
+            return;
+        TLookController::Instance().InstallStyle([] { return true; });
+        TLookController::Instance().SetSkinName(ScreenSkin());
+    }
+};
+
+const bool registered = (::testing::AddGlobalTestEnvironment(new ScreenSkinEnvironment), true);
+
+void KeepScreenSkin()
+{
+    const QString skin = ScreenSkin();
+    TLookController &look = TLookController::Instance();
+    if (skin.isEmpty() || look.SkinName().compare(skin, Qt::CaseInsensitive) == 0)
+        return;
+    look.SetSkinName(skin);
+    QApplication::processEvents();
+}
+
+} // namespace
+
+QList<ScreenRegion> WidgetRegions(QWidget *root)
+{
+    QList<ScreenRegion> regions = RegionWalk(root).Walk();
+    // A widget drawn over the place (a frozen band over a grid, a panel
+    // over another) is what shows there.
+    regions.removeIf([root](const ScreenRegion &region) {
+        const QWidget *top = root->childAt(region.rect.center());
+        return top && top != region.source && !region.source->isAncestorOf(top) && !top->isAncestorOf(region.source);
+    });
+    return regions;
+}
+
+QList<ScreenRegion> ScreenRegions(const QRect &area)
+{
+    QList<QWidget *> windows;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->isVisible() && !window->isMinimized())
+            windows << window;
+    std::stable_sort(windows.begin(), windows.end(),
+                     [](const QWidget *a, const QWidget *b) { return Height(a) < Height(b); });
+    QList<ScreenRegion> regions;
+    for (int i = 0; i < windows.size(); ++i) {
+        const QPoint corner = windows[i]->mapToGlobal(QPoint()) - area.topLeft();
+        for (ScreenRegion region : WidgetRegions(windows[i])) {
+            region.rect.translate(corner);
+            // Which of two windows of one height is on top cannot be told:
+            // where they overlap, neither is measured.
+            bool covered = false;
+            for (int other = 0; other < windows.size() && !covered; ++other)
+                covered = other != i && (other > i || Height(windows[other]) == Height(windows[i]))
+                          && windows[other]->frameGeometry().translated(-area.topLeft()).intersects(region.rect);
+            if (!covered && (area.isNull() || QRect(QPoint(), area.size()).contains(region.rect)))
+                regions << region;
+        }
+    }
+    return regions;
+}
+
+bool WriteRegions(const QString &picturePath, const QList<ScreenRegion> &regions)
+{
+    QString path = picturePath;
+    if (path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+        path.chop(4);
+    QSaveFile file(path + QStringLiteral(".regions"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    QString text;
+    for (const ScreenRegion &region : regions)
+        text += QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\n")
+                    .arg(KindName(region.kind))
+                    .arg(region.rect.x())
+                    .arg(region.rect.y())
+                    .arg(region.rect.width())
+                    .arg(region.rect.height())
+                    .arg(region.widget, region.caption);
+    file.write(text.toUtf8());
+    return file.commit();
+}
+
+bool SaveGrab(QWidget *widget, const QString &path)
+{
+    KeepScreenSkin();
+    return widget->grab().save(path) && WriteRegions(path, WidgetRegions(widget));
+}
+
+bool SaveScreenGrab(const QString &path, const QRect &area)
+{
+    KeepScreenSkin();
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QPixmap picture =
+        area.isNull() ? screen->grabWindow(0) : screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    return picture.save(path) && WriteRegions(path, ScreenRegions(area.isNull() ? QRect(QPoint(), picture.size()) : area));
+}
+
+QString ScreenSkin()
+{
+    return qEnvironmentVariable("KORV_SCREEN_SKIN");
+}
+
+} // namespace korv

@@ -1,0 +1,62 @@
+#pragma once
+
+// What the screen programs write beside a picture for readability.sh: the
+// places of the text and pictures the picture shows, as the widgets drawn
+// in it lay them out.
+
+#include <QList>
+#include <QRect>
+#include <QString>
+
+class QWidget;
+
+namespace korv {
+
+// One place of text or of a picture in a saved screen, in the picture's pixels.
+struct ScreenRegion {
+    // Large text (18 pt, or 14 pt bold) needs less contrast than text.
+    enum Kind { Text, LargeText, Picture };
+    Kind kind = Text;
+    QRect rect;
+    QString widget;  // class and object name, for the report
+    QString caption; // the text shown, or what the picture is for
+    const QWidget *source = nullptr;
+};
+
+// The enabled, visible text and pictures of `root` and the widgets in it,
+// in `root`'s coordinates, each clipped to the widgets around it: labels,
+// buttons, editors, combo boxes, item views' cells, headers and tree
+// branches, and the program's image controls. Disabled widgets are left
+// out: their faded text is meant not to stand out. So is a place that
+// another widget lies over.
+QList<ScreenRegion> WidgetRegions(QWidget *root);
+
+// The same for the whole screen: every visible window, in screen
+// coordinates less `area`'s corner, a window's places left out where a
+// window above it covers them.
+QList<ScreenRegion> ScreenRegions(const QRect &area);
+
+// Writes `<picture without .png>.regions` (one place a line: kind, x, y,
+// width, height, widget, caption; tab-separated).
+bool WriteRegions(const QString &picturePath, const QList<ScreenRegion> &regions);
+
+// Grabs a widget or the screen into a PNG at `path` and writes its regions
+// beside it.
+bool SaveGrab(QWidget *widget, const QString &path);
+inline bool SaveGrab(QWidget &widget, const QString &path)
+{
+    return SaveGrab(&widget, path);
+}
+template <class Owner>
+    requires requires(const Owner &owner) { owner.get(); }
+bool SaveGrab(const Owner &owner, const QString &path)
+{
+    return SaveGrab(owner.get(), path);
+}
+bool SaveScreenGrab(const QString &path, const QRect &area = QRect());
+
+// The skin the screens are taken in (KORV_SCREEN_SKIN, which readability.sh
+// sets); empty for the look the programs set up themselves.
+QString ScreenSkin();
+
+} // namespace korv

@@ -1,0 +1,93 @@
+#include "InkMeasure.h"
+
+#include "widgets/ReadableColor.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+
+namespace korv {
+
+InkOnGround MeasureInk(const QImage &image, const QRect &rect, bool groundAtEdge)
+{
+    const QRect inside = rect & image.rect();
+    InkOnGround result;
+    if (inside.isEmpty())
+        return result;
+    const QImage pixels = image.copy(inside).convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts, edge;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            ++counts[line[x] | 0xff000000u];
+            if (x == 0 || y == 0 || x == pixels.width() - 1 || y == pixels.height() - 1)
+                ++edge[line[x] | 0xff000000u];
+        }
+    }
+    const QHash<QRgb, int> &grounds = groundAtEdge ? edge : counts;
+    const auto most = std::max_element(grounds.keyValueBegin(), grounds.keyValueEnd(),
+                                       [](auto a, auto b) { return a.second < b.second; });
+    result.ground = QColor::fromRgb((*most).first);
+    result.ink = result.ground;
+    for (auto it = counts.keyBegin(); it != counts.keyEnd(); ++it) {
+        const double ratio = ContrastRatio(result.ground, QColor::fromRgb(*it));
+        if (ratio > result.ratio) {
+            result.ratio = ratio;
+            result.ink = QColor::fromRgb(*it);
+        }
+    }
+    return result;
+}
+
+double NeededContrast(const QString &kind)
+{
+    return kind == QLatin1String("text") ? ReadableContrast : 3.0;
+}
+
+QList<MeasuredPlace> MeasureScreen(const QString &regionsPath, QString *error)
+{
+    QFile file(regionsPath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        *error = QStringLiteral("%1 cannot be read: %2").arg(regionsPath, file.errorString());
+        return {};
+    }
+    QString picturePath = regionsPath;
+    picturePath.chop(QStringLiteral(".regions").size());
+    picturePath += QStringLiteral(".png");
+    const QImage image(picturePath);
+    if (image.isNull()) {
+        *error = QStringLiteral("%1 is no picture that can be read").arg(picturePath);
+        return {};
+    }
+    QList<MeasuredPlace> places;
+    for (const QByteArray &bytes : file.readAll().split('\n')) {
+        const QStringList fields = QString::fromUtf8(bytes).split(u'\t');
+        if (fields.size() < 7)
+            continue;
+        MeasuredPlace place;
+        place.kind = fields[0];
+        place.rect = QRect(fields[1].toInt(), fields[2].toInt(), fields[3].toInt(), fields[4].toInt());
+        place.widget = fields[5];
+        place.caption = fields[6];
+        place.ink = MeasureInk(image, place.rect, place.kind == QLatin1String("picture"));
+        place.needed = NeededContrast(place.kind);
+        places << place;
+    }
+    return places;
+}
+
+QString Describe(const QString &picture, const MeasuredPlace &place)
+{
+    return QStringLiteral("%1: %2 %3 : 1 (needs %4), %5 on %6 at %7,%8 %9x%10, %11 \"%12\"")
+        .arg(picture, place.kind, QString::number(place.ink.ratio, 'f', 2), QString::number(place.needed, 'g', 2),
+             place.ink.ink.name(), place.ink.ground.name())
+        .arg(place.rect.x())
+        .arg(place.rect.y())
+        .arg(place.rect.width())
+        .arg(place.rect.height())
+        .arg(place.widget, place.caption);
+}
+
+} // namespace korv

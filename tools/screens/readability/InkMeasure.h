@@ -1,0 +1,50 @@
+#pragma once
+
+// Measures what a saved screen shows: how each place of text or picture
+// that the screen programs wrote beside it stands out from its ground.
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+namespace korv {
+
+// The colours of one place: its ground (the most frequent colour) and its
+// ink (the colour of the highest contrast against the ground).
+struct InkOnGround {
+    QColor ground;
+    QColor ink;
+    double ratio = 1;
+};
+// A picture's own colours can cover most of its place: with
+// `groundAtEdge` the ground is the most frequent colour of the place's
+// outermost ring of pixels (the screen programs leave a margin round
+// pictures).
+InkOnGround MeasureInk(const QImage &image, const QRect &rect, bool groundAtEdge = false);
+
+// One line of a .regions file, with what it was measured at.
+struct MeasuredPlace {
+    QString kind; // "text", "large-text" or "picture"
+    QRect rect;
+    QString widget;
+    QString caption;
+    InkOnGround ink;
+    double needed = 0;
+    bool Reads() const { return ink.ratio >= needed; }
+};
+
+// The least contrast a kind of place needs: 4.5 for text, 3 for large
+// text and pictures.
+double NeededContrast(const QString &kind);
+
+// Measures every place a .regions file lists on its picture (the same
+// name with .png); `error` says why nothing could be measured.
+QList<MeasuredPlace> MeasureScreen(const QString &regionsPath, QString *error);
+
+// A line of the report for a place that does not read.
+QString Describe(const QString &picture, const MeasuredPlace &place);
+
+} // namespace korv

@@ -1,0 +1,111 @@
+#include "InkMeasure.h"
+
+#include "widgets/ReadableColor.h"
+
+#include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace korv {
+namespace {
+
+// A screen of four places as the screen programs save one: the picture and
+// its .regions beside it.
+struct Place {
+    const char *kind;
+    QRect rect;
+    QRgb ground;
+    QRgb ink;
+    const char *caption;
+    bool reads;
+};
+
+const Place kPlaces[] = {
+    {"text", {0, 0, 120, 24}, 0xffffff, 0x000000, "black on white", true},
+    {"text", {0, 24, 120, 24}, 0x676767, 0x0000ff, "blue link on dark grey", false},
+    {"picture", {0, 48, 24, 24}, 0xebebeb, 0xffffff, "white arrow on light grey", false},
+    {"picture", {24, 48, 24, 24}, 0xebebeb, 0x232629, "dark glyph on light grey", true},
+    {"large-text", {48, 48, 72, 24}, 0x3c3c3c, 0x888888, "grey on dark grey", true},
+};
+
+void DrawScreen(const QString &folder)
+{
+    QImage image(120, 72, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QFont font = painter.font();
+    font.setPixelSize(16);
+    font.setBold(true);
+    // Whole pixels of the ink, so that the ink measured is the one drawn.
+    font.setStyleStrategy(QFont::NoAntialias);
+    painter.setFont(font);
+    QString regions;
+    for (const Place &place : kPlaces) {
+        painter.fillRect(place.rect, QColor(place.ground));
+        painter.setPen(QColor(place.ink));
+        if (QLatin1String(place.kind) == QLatin1String("picture")) {
+            // A glyph: a bar and a slant.
+            painter.fillRect(place.rect.adjusted(8, 6, -12, -6), QColor(place.ink));
+            painter.drawLine(place.rect.topLeft() + QPoint(12, 4), place.rect.bottomRight() - QPoint(4, 4));
+        } else {
+            painter.drawText(place.rect, Qt::AlignCenter, QStringLiteral("Wg"));
+        }
+        regions += QStringLiteral("%1\t%2\t%3\t%4\t%5\tQLabel\t%6\n")
+                       .arg(QLatin1String(place.kind))
+                       .arg(place.rect.x())
+                       .arg(place.rect.y())
+                       .arg(place.rect.width())
+                       .arg(place.rect.height())
+                       .arg(QLatin1String(place.caption));
+    }
+    painter.end();
+    ASSERT_TRUE(image.save(folder + QStringLiteral("/screen.png")));
+    QFile file(folder + QStringLiteral("/screen.regions"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(regions.toUtf8());
+}
+
+TEST(InkMeasure, EachPlaceIsMeasuredAgainstItsOwnGroundFromThePixels)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    DrawScreen(folder.path());
+    QString error;
+    const QList<MeasuredPlace> places = MeasureScreen(folder.filePath(QStringLiteral("screen.regions")), &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(places.size(), std::size(kPlaces));
+    for (int i = 0; i < places.size(); ++i) {
+        const Place &expected = kPlaces[i];
+        SCOPED_TRACE(expected.caption);
+        EXPECT_EQ(places[i].ink.ground, QColor(expected.ground));
+        EXPECT_EQ(places[i].ink.ink, QColor(expected.ink));
+        EXPECT_DOUBLE_EQ(places[i].ink.ratio, ContrastRatio(QColor(expected.ink), QColor(expected.ground)));
+        EXPECT_EQ(places[i].Reads(), expected.reads);
+    }
+    EXPECT_EQ(Describe(QStringLiteral("screen.png"), places[1]),
+              QStringLiteral("screen.png: text 1.52 : 1 (needs 4.5), #0000ff on #676767 at 0,24 120x24, "
+                             "QLabel \"blue link on dark grey\""));
+}
+
+TEST(InkMeasure, APlaceWithNothingDrawnInItIsInvisibleAndAMissingPictureIsAnError)
+{
+    QImage blank(10, 10, QImage::Format_RGB32);
+    blank.fill(QColor(0x53, 0x53, 0x53));
+    const InkOnGround ink = MeasureInk(blank, QRect(0, 0, 20, 20));
+    EXPECT_EQ(ink.ground, QColor(0x53, 0x53, 0x53));
+    EXPECT_DOUBLE_EQ(ink.ratio, 1.0);
+
+    QTemporaryDir folder;
+    QFile regions(folder.filePath(QStringLiteral("lost.regions")));
+    ASSERT_TRUE(regions.open(QIODevice::WriteOnly));
+    regions.write("text\t0\t0\t5\t5\tQLabel\tx\n");
+    regions.close();
+    QString error;
+    EXPECT_TRUE(MeasureScreen(regions.fileName(), &error).isEmpty());
+    EXPECT_TRUE(error.contains(QStringLiteral("lost.png"))) << error.toStdString();
+}
+
+} // namespace
+} // namespace korv
