@@ -329,6 +329,27 @@ TEST_F(CustomersTest, TheCustomerListFillsItsWidth)
     EXPECT_GE(columns, tree->viewport()->width());
 }
 
+// On a short screen every letter, "Z" and "..." too, shows whole in the
+// letter column, with room for its text.
+TEST_F(CustomersTest, EveryLetterShowsOnAShortPage)
+{
+    TCustomersPage page(nullptr);
+    page.resize(900, 480);
+    page.show();
+    QCoreApplication::processEvents();
+    TCustomerSelectPage *select = page.CustomerSelect();
+    for (const char *caption : {"A", "M", "Z", "..."}) {
+        SCOPED_TRACE(caption);
+        TLetterButton *button = select->LetterButton(QString::fromLatin1(caption));
+        ASSERT_NE(button, nullptr);
+        QWidget *viewport = button->parentWidget()->parentWidget();
+        const QRect shown(button->mapTo(viewport, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(viewport->rect().contains(shown)) << shown.y() << "+" << shown.height() << " in "
+                                                      << viewport->height();
+        EXPECT_GE(button->height(), button->fontMetrics().height());
+    }
+}
+
 // ---- the customer form ----
 
 TEST_F(CustomersTest, NamesFromTheLastName)
