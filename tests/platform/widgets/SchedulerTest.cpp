@@ -808,6 +808,14 @@ TEST_F(SchedulerFixture, ABarThatChangesSizeAfterTheLayoutIsLaidOutAgain)
     EXPECT_EQ(bar->geometry().bottom(), scheduler->height() - 1);
     EXPECT_EQ(scroll->width(), scroll->sizeHint().width());
     EXPECT_LE(scroll->geometry().bottom(), bar->geometry().top() - 1);
+    // A row cut by the bar shows nothing of itself between the bar's buttons.
+    for (int value : {0, scroll->maximum() / 2 + 1}) {
+        scroll->setValue(value);
+        QCoreApplication::processEvents();
+        const QImage shown = scheduler->grab().toImage();
+        const QPoint between(bar->x() + 4, bar->geometry().center().y());
+        EXPECT_EQ(shown.pixelColor(between), bar->palette().color(QPalette::Window)) << value;
+    }
     scroll->setValue(scroll->maximum());
     QCoreApplication::processEvents();
     const QRect last = scheduler->CellRect(Day, 1, At(Day, 23, 30));
