@@ -228,11 +228,6 @@ TScheduler::TScheduler(QWidget *parent) : QWidget(parent)
         m_resourceButtons.push_back(button);
     }
 
-    // A skin or font applied later changes the bar's and the scroll bar's
-    // sizes: the rows, the scroll bar and the bar are laid out again.
-    m_resourceBar->installEventFilter(this);
-    m_scroll->installEventFilter(this);
-
     m_prevEventButton = new QToolButton(this);
     m_prevEventButton->setObjectName(QStringLiteral("PreviousAppointmentButton"));
     m_prevEventButton->setText(QStringLiteral("<"));
@@ -1872,31 +1867,11 @@ void TScheduler::CommitInPlace()
 
 bool TScheduler::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((watched == m_resourceBar || watched == m_scroll) &&
-        (event->type() == QEvent::LayoutRequest || event->type() == QEvent::StyleChange ||
-         event->type() == QEvent::FontChange)) {
-        // After the widget has taken the change: its size hint is new then.
-        QMetaObject::invokeMethod(this, [this] { RelayOutIfSizesChanged(); }, Qt::QueuedConnection);
-        return false;
-    }
     if (watched == m_inPlace && event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         CancelInPlace();
         return true;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void TScheduler::RelayOutIfSizesChanged()
-{
-    const bool bar = m_resourceNavigatorVisible && m_resourceBar->isVisibleTo(this);
-    const bool barMoved = bar && m_resourceBar->height() != m_resourceBar->sizeHint().height();
-    const bool scrollMoved = m_viewType == TSchedulerViewType::Day
-                                 ? m_scroll->width() != m_scroll->sizeHint().width()
-                                 : m_scroll->height() != m_scroll->sizeHint().height();
-    if (barMoved || scrollMoved) {
-        resizeEvent(nullptr);
-        update();
-    }
 }
 
 void TScheduler::CancelInPlace()

@@ -303,7 +303,6 @@ private:
     void CancelDrag();
     void CommitInPlace();
     void CancelInPlace();
-    void RelayOutIfSizesChanged();
     bool RunBeforeEditing(TSchedulerEvent &event, bool inPlace);
     bool ShowEditor(TSchedulerEvent &event);
     void FillEventMenu(QMenu &menu, qint64 id);

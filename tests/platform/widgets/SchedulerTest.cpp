@@ -785,43 +785,6 @@ TEST_F(SchedulerFixture, TheBayButtonsOfASchedulerLaidOutBeforeItShowsCoverNothi
     EXPECT_LE(last.bottom(), bar->geometry().top() - 1) << "the last row above the bar";
 }
 
-// A skin applied after the scheduler was laid out (as at a restart) gives
-// its bar and scroll bar new sizes: they are laid out again, the rows stay
-// above the bar and the scroll bar ends where the bar begins.
-TEST_F(SchedulerFixture, ABarThatChangesSizeAfterTheLayoutIsLaidOutAgain)
-{
-    QWidget page;
-    page.resize(900, 600);
-    auto *scheduler = new TScheduler(&page);
-    scheduler->SetStorage(&storage);
-    scheduler->SetResourcesPerPage(3);
-    scheduler->SetSelectedDays({Day});
-    scheduler->setGeometry(0, 0, 900, 600);
-    page.show();
-    QCoreApplication::processEvents();
-    QWidget *bar = scheduler->findChild<QToolButton *>(QStringLiteral("ShowFewerResources"))->parentWidget();
-    auto *scroll = scheduler->findChild<QScrollBar *>();
-    const int before = bar->height();
-    page.setStyleSheet(u"QToolButton { padding: 12px; font-size: 20px; } QScrollBar:vertical { width: 30px; }"_s);
-    QTRY_VERIFY(bar->height() > before);
-    EXPECT_EQ(bar->height(), bar->sizeHint().height());
-    EXPECT_EQ(bar->geometry().bottom(), scheduler->height() - 1);
-    EXPECT_EQ(scroll->width(), scroll->sizeHint().width());
-    EXPECT_LE(scroll->geometry().bottom(), bar->geometry().top() - 1);
-    // A row cut by the bar shows nothing of itself between the bar's buttons.
-    for (int value : {0, scroll->maximum() / 2 + 1}) {
-        scroll->setValue(value);
-        QCoreApplication::processEvents();
-        const QImage shown = scheduler->grab().toImage();
-        const QPoint between(bar->x() + 4, bar->geometry().center().y());
-        EXPECT_EQ(shown.pixelColor(between), bar->palette().color(QPalette::Window)) << value;
-    }
-    scroll->setValue(scroll->maximum());
-    QCoreApplication::processEvents();
-    const QRect last = scheduler->CellRect(Day, 1, At(Day, 23, 30));
-    EXPECT_LE(last.bottom(), bar->geometry().top() - 1) << "the last row above the bar";
-}
-
 // Reading a typed time, against the time the edit showed.
 TEST(ReadTypedTime, ReadsWhatATwelveHourEditWasTyped)
 {
