@@ -376,6 +376,17 @@ public:
         if (event->type() != QEvent::KeyPress || watched != m_edit)
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
+        // Shift on its way to ":" (or any key that only modifies) goes on with the run.
+        switch (key->key()) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_CapsLock:
+        case Qt::Key_NumLock: return false;
+        default: break;
+        }
         const QString text = key->text().toLower();
         const bool plain = !(key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
         const bool half = text == u"a" || text == u"p";

@@ -862,6 +862,24 @@ TEST_F(EditorFixture, ATimeTypedOverTheStartIsReadWholeAndKeepsTheLength)
         const QDateTime end(editor.EndDateEdit()->date(), editor.EndTimeEdit()->time());
         EXPECT_EQ(QDateTime(editor.StartDateEdit()->date(), start->time()).secsTo(end), 3600);
     }
+    // Shift pressed on its own before ":", as a keyboard sends it.
+    {
+        TSchedulerEvent e = storage.NewEvent();
+        e.Start = At(Day, 20, 0);
+        e.Finish = At(Day, 21, 0);
+        TSchedulerEventEditor editor(storage, e);
+        editor.LoadValues();
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        QTimeEdit *start = editor.StartTimeEdit();
+        ClickCharacter(start, 0);
+        QTest::keyClicks(start, u"10"_s);
+        QTest::keyPress(start, Qt::Key_Shift);
+        QTest::keyClick(start, Qt::Key_Colon, Qt::ShiftModifier);
+        QTest::keyRelease(start, Qt::Key_Shift);
+        QTest::keyClicks(start, u"45"_s);
+        EXPECT_EQ(start->time(), QTime(22, 45)) << start->text().toStdString();
+    }
     // Into the minutes: the edit's own typing, the hour and half kept.
     TSchedulerEvent e = storage.NewEvent();
     e.Start = At(Day, 20, 10);
