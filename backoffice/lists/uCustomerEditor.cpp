@@ -119,7 +119,6 @@ TCustomerFormValues TCustomerEditor::Load(const QString &listId)
     values.TaxCode = ref("TaxCodeId", "TaxCodeName");
     values.TaxItem = ref("TaxItemId", "TaxItemName");
     values.PaymentMethod = ref("PreferredPaymentMethodId", "PreferredPaymentMethodName");
-    values.ShipMethod = ref("ShipMethodId", "ShipMethodName");
     values.ResaleNumber = text("ResaleNumber");
     const QString defaultTaxItem = DefaultTaxItemSetting.Get(*m_data.GetSettings());
     values.DefaultTaxItem = !defaultTaxItem.isEmpty() && !values.TaxItem.ListID.isEmpty() &&
@@ -201,7 +200,6 @@ bool TCustomerEditor::Save(const TCustomerFormValues &values, QString &error)
     if (values.TaxItem.Modified && values.DefaultTaxItem && !values.TaxItem.ListID.isEmpty())
         DefaultTaxItemSetting.Set(*m_data.GetSettings(), values.TaxItem.ListID);
     set("ResaleNumber", values.ResaleNumber);
-    setRef("ShipMethodId", values.ShipMethod);
     // Without qbXML 4.1 the company file has no price levels.
     if (values.PriceLevel.Modified && connection.SupportsVersion41())
         m_customer.Config(QStringLiteral("PriceLevelId=") + values.PriceLevel.ListID);

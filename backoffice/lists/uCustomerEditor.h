@@ -62,7 +62,8 @@ struct TCustomerFormValues {
     QString CardNumber;
     int ExpMonth = 0, ExpYear = 0;
     QString NameOnCard, CardAddress, CardPostalCode;
-    TCustomerRefChoice CustomerType, Terms, SalesRep, TaxCode, TaxItem, PriceLevel, PaymentMethod, ShipMethod;
+    // The ship method box is a list to look at: its choice is neither loaded nor saved.
+    TCustomerRefChoice CustomerType, Terms, SalesRep, TaxCode, TaxItem, PriceLevel, PaymentMethod;
     QString ResaleNumber;
     // "Set as default tax item".
     bool DefaultTaxItem = false;

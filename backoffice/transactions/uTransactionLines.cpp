@@ -557,10 +557,11 @@ void TTransactionLineModel::CheckOnHand(const QString &itemListId, int row, std:
     }
     if (m_suppressOnHand)
         return;
+    // Only inventory parts and assemblies keep a quantity on hand; a type
+    // not read (or not known) is taken for none.
     const QString element = ItemTypeFromDisplayName(item->ItemType);
-    if (element == QStringLiteral("ItemServiceRet") || element == QStringLiteral("ItemNonInventoryRet") ||
-        element == QStringLiteral("ItemOtherChargeRet") || element == QStringLiteral("ItemSalesTaxRet") ||
-        item->ItemType == ItemGroupType)
+    const bool known = ItemTypeDisplayName(element).compare(item->ItemType, Qt::CaseInsensitive) == 0;
+    if (!known || (element != QStringLiteral("ItemInventoryRet") && element != QStringLiteral("ItemInventoryAssemblyRet")))
         return;
     int requested = int(std::lround(quantity ? *quantity : Line(row).Quantity));
     for (int other = 0; other < Count(); ++other)

@@ -37,6 +37,18 @@ private:
     std::function<void()> m_closed;
 };
 
+// What in the widget takes the keys: its focus proxy, else its first
+// descendant that takes the focus by Tab (a frame's list), else itself.
+QWidget *FirstFocusable(QWidget *widget)
+{
+    if (QWidget *proxy = widget->focusProxy())
+        return proxy;
+    for (QWidget *child : widget->findChildren<QWidget *>())
+        if ((child->focusPolicy() & Qt::TabFocus) && child->isVisibleTo(widget) && child->isEnabled())
+            return child;
+    return (widget->focusPolicy() & Qt::TabFocus) ? widget : nullptr;
+}
+
 } // namespace
 
 TDropDownEdit::TDropDownEdit(QWidget *parent) : QLineEdit(parent)
@@ -79,6 +91,9 @@ void TDropDownEdit::ShowPopup()
     m_widget->show();
     PlacePopup();
     m_popup->show();
+    // The keys go to the list at once: Down moves in it, Enter takes the row.
+    if (QWidget *target = FirstFocusable(m_widget))
+        target->setFocus(Qt::PopupFocusReason);
     emit Popup();
 }
 

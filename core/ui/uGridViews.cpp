@@ -5,6 +5,7 @@
 #include "widgets/ImageManifest.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPainter>
 #include <QTableView>
@@ -34,8 +35,17 @@ void FocusFirstDataRow(DataGrid *view)
     if (row >= model->rowCount())
         return;
     QTableView *table = view->View();
+    // On a shown column: the arrow keys do not move from a hidden one.
+    int column = 0;
+    for (int visual = 0; visual < table->horizontalHeader()->count(); ++visual) {
+        const int logical = table->horizontalHeader()->logicalIndex(visual);
+        if (!table->isColumnHidden(logical)) {
+            column = logical;
+            break;
+        }
+    }
     table->clearSelection();
-    table->selectionModel()->setCurrentIndex(model->index(row, 0),
+    table->selectionModel()->setCurrentIndex(model->index(row, column),
                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     // From the top: the row alone would leave its group's heading above the view.
     table->scrollToTop();

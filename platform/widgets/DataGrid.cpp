@@ -840,6 +840,21 @@ bool DataGrid::IsColumnVisible(int column) const
     return !m_view->isColumnHidden(column);
 }
 
+void DataGrid::SetColumnShowsValuesWhole(int column)
+{
+    if (m_wholeValueColumns.isEmpty()) {
+        const auto measure = [this] {
+            if (m_autoWidth)
+                QTimer::singleShot(0, this, [this] { ApplyAutoWidth(); });
+        };
+        connect(m_proxy, &QAbstractItemModel::dataChanged, this, measure);
+        connect(m_proxy, &QAbstractItemModel::rowsInserted, this, measure);
+        connect(m_proxy, &QAbstractItemModel::modelReset, this, measure);
+    }
+    m_wholeValueColumns.insert(column);
+    ApplyAutoWidth();
+}
+
 void DataGrid::SetColumnWidth(int column, int width)
 {
     m_designWidths.insert(column, width);
@@ -1124,7 +1139,10 @@ void DataGrid::ApplyAutoWidth()
     QList<int> designs, floors;
     for (int column : std::as_const(visible)) {
         designs << qMax(1, m_designWidths.value(column));
-        floors << qMax(header->minimumSectionSize(), header->sectionSizeHint(column));
+        int floor = qMax(header->minimumSectionSize(), header->sectionSizeHint(column));
+        if (m_wholeValueColumns.contains(column))
+            floor = qMax(floor, static_cast<const QAbstractItemView *>(m_view)->sizeHintForColumn(column));
+        floors << floor;
     }
     const QList<int> widths = ShareWidth(available, designs, floors);
     header->setProperty("autoSizing", true);

@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QJsonObject>
 #include <QMenu>
 #include <QPointer>
@@ -115,6 +116,9 @@ public:
     // the columns keep their own widths and the grid scrolls sideways.
     void SetColumnAutoWidth(bool autoWidth);
     bool ColumnAutoWidth() const { return m_autoWidth; }
+    // A column of numbers shows each value whole: shared widths never go
+    // below its widest cell, measured again as its values change.
+    void SetColumnShowsValuesWhole(int column);
     // The widths that share `available` in proportion to `designs`, none
     // below its floor; when the floors do not fit, each design width raised
     // to its floor.
@@ -278,6 +282,7 @@ private:
     bool m_summariesPending = false;
     bool m_summariesHeld = false;   // asked for while the grouping held a change
     QHash<int, int> m_designWidths;
+    QSet<int> m_wholeValueColumns;
     std::optional<QJsonObject> m_defaultLayout;
 };
 

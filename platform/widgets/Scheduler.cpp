@@ -196,6 +196,8 @@ TScheduler::TScheduler(QWidget *parent) : QWidget(parent)
     connect(m_scroll, &QScrollBar::actionTriggered, this, [this] { m_wantedRow.reset(); });
 
     m_resourceBar = new QWidget(this);
+    // Its own ground: nothing of the rows shows between its buttons.
+    m_resourceBar->setAutoFillBackground(true);
     auto *barLayout = new QHBoxLayout(m_resourceBar);
     barLayout->setContentsMargins(2, 1, 2, 1);
     barLayout->setSpacing(1);
@@ -212,11 +214,11 @@ TScheduler::TScheduler(QWidget *parent) : QWidget(parent)
         {TSchedulerResourceButton::NextPage, "Next Page", ">>"},
         {TSchedulerResourceButton::Last, "Last Resource", ">|"},
         {TSchedulerResourceButton::ShowMore, "Show More Resources", "+"},
-        {TSchedulerResourceButton::ShowFewer, "Show Fewer Resources", "-"},
+        {TSchedulerResourceButton::ShowFewer, "Show Fewer Resources", "\u2212"},   // a minus, as wide as "+"
     };
     for (const auto &b : buttons) {
         auto *button = new QToolButton(m_resourceBar);
-        button->setText(QString::fromLatin1(b.glyph));
+        button->setText(QString::fromUtf8(b.glyph));
         button->setProperty("schedulerText", QString::fromLatin1(b.text));
         button->setObjectName(QString::fromLatin1(b.text).remove(QLatin1Char(' ')));
         button->setAutoRaise(true);
@@ -1274,6 +1276,8 @@ void TScheduler::paintEvent(QPaintEvent *)
     const Layout &layout = CurrentLayout();
     const Geometry g = MakeGeometry(ContentArea(), m_scroll->value(), m_rowHeight);
     painter.fillRect(rect(), palette().window());
+    // A partly shown last row stops where the bar and the scroll bar begin.
+    painter.setClipRect(g.area);
     TSchedulerPainter painterHelper(*this, layout, g, painter);
     for (const QToolButton *button : {m_prevEventButton, m_nextEventButton})
         if (button->isVisibleTo(this))

@@ -165,6 +165,12 @@ TSchedulerEventEditor::TSchedulerEventEditor(TSchedulerStorage &storage, TSchedu
     connect(m_delete, &QPushButton::clicked, this, [this] { DeleteEvent(); });
     connect(m_startDate, &QDateEdit::dateChanged, this, [this] { StartMoved(); });
     connect(m_startTime, &QTimeEdit::timeChanged, this, [this] { StartMoved(); });
+    // An end the user moves sets the length the start keeps from then on.
+    for (QDateTimeEdit *end : std::initializer_list<QDateTimeEdit *>{m_endDate, m_endTime})
+        connect(end, &QDateTimeEdit::dateTimeChanged, this, [this] {
+            if (!m_loading && !m_followingStart)
+                KeepLength();
+        });
     connect(m_allDay, &QCheckBox::toggled, this, [this] { UpdateTimeControls(); });
     connect(m_reminder, &QCheckBox::toggled, this, [this] { UpdateTimeControls(); });
     auto changed = [this] {
@@ -195,7 +201,7 @@ void TSchedulerEventEditor::LoadValues()
     m_resourcePanel->setVisible(IsResourcePanelVisible());
     m_delete->setVisible(m_event.Id() != 0 && m_storage.FindEvent(m_event.Id()));
     UpdateTimeControls();
-    m_shownStart = QDateTime(m_startDate->date(), m_startTime->time());
+    KeepLength();
     m_loading = false;
     ClearModifiedFlags();
 }
@@ -299,13 +305,24 @@ TDateTime TSchedulerEventEditor::FinishFromControls() const
 
 void TSchedulerEventEditor::StartMoved()
 {
+    // The end follows from the length, not from each step: a start typed key
+    // by key passes through times on its way that must leave no trace.
     const QDateTime start(m_startDate->date(), m_startTime->time());
-    const QDateTime shown = std::exchange(m_shownStart, start);
-    if (m_loading || !shown.isValid() || !start.isValid())
+    if (m_loading || !start.isValid())
         return;
-    const QDateTime finish = QDateTime(m_endDate->date(), m_endTime->time()).addSecs(shown.secsTo(start));
+    const QDateTime finish = start.addSecs(m_length);
+    m_followingStart = true;
     m_endDate->setDate(finish.date());
     m_endTime->setTime(finish.time());
+    m_followingStart = false;
+}
+
+void TSchedulerEventEditor::KeepLength()
+{
+    const QDateTime start(m_startDate->date(), m_startTime->time());
+    const QDateTime finish(m_endDate->date(), m_endTime->time());
+    if (start.isValid() && finish.isValid())
+        m_length = start.secsTo(finish);
 }
 
 void TSchedulerEventEditor::UpdateTimeControls()

@@ -84,6 +84,7 @@ private:
     void UpdateTimeControls();
     // Moving the start moves the end with it: the appointment keeps its length.
     void StartMoved();
+    void KeepLength();
     TDateTime StartFromControls() const;
     TDateTime FinishFromControls() const;
 
@@ -92,7 +93,8 @@ private:
     bool m_posted = false;
     bool m_modified = false;
     bool m_loading = false;
-    QDateTime m_shownStart;   // the start the end last kept its length from
+    qint64 m_length = 0;   // seconds from start to end, kept while the start moves
+    bool m_followingStart = false;
 
     QWidget *m_general = nullptr;
     QWidget *m_timePanel = nullptr;

@@ -295,13 +295,69 @@ void OpenCalendarByKeys(QDateTimeEdit *edit)
     edit->installEventFilter(new TCalendarKeys(edit));
 }
 
-// ---- TakeTypedHalfOfDay ----
+// ---- Typed times ----
+
+std::optional<QTime> ReadTypedTime(const QString &typed, const QTime &shown)
+{
+    QString text = typed.toLower();
+    text.remove(u' ');
+    std::optional<bool> pm;
+    for (const char *half : {"am", "pm", "a", "p"}) {
+        if (text.endsWith(QLatin1StringView(half))) {
+            pm = half[0] == 'p';
+            text.chop(qsizetype(qstrlen(half)));
+            break;
+        }
+    }
+    const bool shownPm = shown.isValid() && shown.hour() >= 12;
+    if (text.isEmpty()) {
+        // A lone letter moves the time shown into that half of the day.
+        if (!pm || !shown.isValid())
+            return std::nullopt;
+        return QTime(shown.hour() % 12 + (*pm ? 12 : 0), shown.minute());
+    }
+    static const QRegularExpression withColon(QStringLiteral("^(\\d{1,2}):(\\d{0,2})$"));
+    static const QRegularExpression digits(QStringLiteral("^\\d{1,4}$"));
+    int hour = 0;
+    int minute = 0;
+    bool fourDigits = false;
+    if (const QRegularExpressionMatch match = withColon.match(text); match.hasMatch()) {
+        hour = match.captured(1).toInt();
+        minute = match.captured(2).toInt();
+    } else if (digits.match(text).hasMatch()) {
+        // "9", "12": the hour; "930": 9:30; "1045": 10:45.
+        const qsizetype hourDigits = text.size() <= 2 ? text.size() : text.size() - 2;
+        hour = text.left(hourDigits).toInt();
+        minute = text.mid(hourDigits).toInt();
+        fourDigits = text.size() == 4;
+    } else {
+        return std::nullopt;
+    }
+    if (minute > 59)
+        return std::nullopt;
+    if (pm) {
+        if (hour < 1 || hour > 12)
+            return std::nullopt;
+        return QTime(hour % 12 + (*pm ? 12 : 0), minute);
+    }
+    if (hour > 23)
+        return std::nullopt;
+    // Four digits in a row, and hours past 12 or 0, are the 24-hour clock;
+    // otherwise the time keeps the half of the day shown.
+    if (fourDigits || hour == 0 || hour > 12)
+        return QTime(hour, minute);
+    return QTime(hour % 12 + (shownPm ? 12 : 0), minute);
+}
 
 namespace {
 
-class THalfOfDayKeys : public QObject {
+// Typing over a 12-hour time edit's hour (or over all of it) types a whole
+// time: the keys of that run are read by ReadTypedTime, against the time
+// shown when the run began. Typing into a minute or the half of the day is
+// left to the edit, but for "a" or "p".
+class TTypedTimeKeys : public QObject {
 public:
-    explicit THalfOfDayKeys(QTimeEdit *edit) : QObject(edit), m_edit(edit)
+    explicit TTypedTimeKeys(QTimeEdit *edit) : QObject(edit), m_edit(edit)
     {
         // A click starts the typing afresh; it lands on the edit's line.
         if (auto *line = edit->findChild<QLineEdit *>())
@@ -313,108 +369,87 @@ public:
         if (!(m_edit->displayedSections() & QDateTimeEdit::AmPmSection))
             return false;
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress) {
-            m_digits.clear();
+            m_typed.clear();
             return false;
         }
         // Keys reach the edit first, then its line.
         if (event->type() != QEvent::KeyPress || watched != m_edit)
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
-        const QString text = key->text();
-        if (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) {
-            m_digits.clear();
-            return false;
+        // Shift on its way to ":" (or any key that only modifies) goes on with the run.
+        switch (key->key()) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_CapsLock:
+        case Qt::Key_NumLock: return false;
+        default: break;
         }
-        const QString letter = text.toLower();
-        if (letter == u"a" || letter == u"p") {
-            TakeHalf(letter == u"p");
-            m_digits.clear();
-            event->accept();
+        const QString text = key->text().toLower();
+        const bool plain = !(key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+        const bool half = text == u"a" || text == u"p";
+        const bool timeKey = plain && text.size() == 1 && (text.at(0).isDigit() || text == u":" || half);
+        if (key->key() == Qt::Key_Backspace && plain && !m_typed.isEmpty()) {
+            m_typed.chop(1);
+            Show(m_typed.isEmpty() ? std::optional<QTime>(m_before) : ReadTypedTime(m_typed, m_before));
             return true;
         }
-        if (text.size() == 1 && text.at(0).isDigit()) {
-            m_digits += text;
-            if (m_digits.size() == 4 && TakeFourDigits()) {
-                event->accept();
-                return true;
-            }
-        } else if (key->key() == Qt::Key_Backspace) {
-            m_digits.chop(1);
-        } else if (text != u":" && text != u" ") {
-            m_digits.clear();
+        if (!timeKey) {
+            // "m" after "a" or "p" ends what the letter began.
+            const bool trailingM = plain && text == u"m" && m_halfJustTaken;
+            m_halfJustTaken = false;
+            if (!trailingM && text != u" ")
+                m_typed.clear();
+            return trailingM;
         }
-        return false;
-    }
-
-private:
-    // Four digits typed in a row are a time on the 24-hour clock, "0930"
-    // 9:30 AM and "2130" 9:30 PM, whichever half the time was in before.
-    bool TakeFourDigits()
-    {
-        const QTime time(m_digits.left(2).toInt(), m_digits.mid(2).toInt());
-        if (!time.isValid())
+        m_halfJustTaken = false;
+        if (m_typed.isEmpty()) {
+            m_before = m_edit->time();
+            m_wholeTime = m_edit->currentSection() == QDateTimeEdit::HourSection || WholeTextSelected();
+        }
+        if (!m_wholeTime && !half)
             return false;
-        m_edit->setTime(time);
-        m_edit->setSelectedSection(QDateTimeEdit::AmPmSection);
+        m_typed += text;
+        Show(ReadTypedTime(m_wholeTime ? m_typed : text, m_before));
+        if (half) {
+            m_typed.clear();
+            m_halfJustTaken = true;
+            m_edit->setSelectedSection(QDateTimeEdit::AmPmSection);
+        }
         return true;
     }
 
-    // The digits typed before the letter, as hours and minutes on the
-    // 12-hour clock: "12" is 12:00, "930" 9:30, "1015" 10:15. Invalid when
-    // they name no such time.
-    QTime TypedTime(bool pm) const
+private:
+    bool WholeTextSelected() const
     {
-        int hour = -1;
-        int minute = 0;
-        switch (m_digits.size()) {
-        case 1:
-        case 2: hour = m_digits.toInt(); break;
-        case 3:
-        case 4:
-            hour = m_digits.left(m_digits.size() - 2).toInt();
-            minute = m_digits.right(2).toInt();
-            break;
-        default: return QTime();
-        }
-        if (hour < 0 || hour > 12 || minute > 59)
-            return QTime();
-        return QTime(hour % 12 + (pm ? 12 : 0), minute);
+        const QLineEdit *line = m_edit->findChild<QLineEdit *>();
+        return line && line->hasSelectedText() && line->selectedText() == line->text();
     }
 
-    // The edit's own parser keeps a lone letter as an unfinished "A" that
-    // leaving turns into either half: the time typed is read with the half
-    // named instead; without digits typed, the time the edit shows.
-    void TakeHalf(bool pm)
+    // The time read so far, with the part being typed selected; text that
+    // reads as no time yet leaves the time as it is.
+    void Show(std::optional<QTime> time)
     {
-        QTime time = TypedTime(pm);
-        if (!time.isValid()) {
-            static const QRegularExpression half(QStringLiteral("\\s*([AaPp][Mm]?)?\\s*$"));
-            const QLocale locale = m_edit->locale();
-            const QString format = m_edit->displayFormat();
-            QString suffix = pm ? locale.pmText() : locale.amText();
-            suffix = format.contains(QLatin1String("ap")) ? suffix.toLower() : suffix.toUpper();
-            QString text = m_edit->findChild<QLineEdit *>()->text();
-            text.remove(half);
-            time = locale.toTime(text + u' ' + suffix, format);
-        }
-        if (!time.isValid()) {
-            time = m_edit->time();
-            if (pm != (time.hour() >= 12))
-                time = time.addSecs(pm ? 12 * 3600 : -12 * 3600);
-        }
-        m_edit->setTime(time);
-        m_edit->setSelectedSection(QDateTimeEdit::AmPmSection);
+        if (time)
+            m_edit->setTime(*time);
+        const bool minutes = m_typed.contains(u':') || m_typed.size() >= 3;
+        m_edit->setSelectedSection(minutes ? QDateTimeEdit::MinuteSection : QDateTimeEdit::HourSection);
     }
 
     QTimeEdit *m_edit;
-    QString m_digits;   // typed in a row since the edit was entered or clicked
+    QString m_typed;      // the keys of the run since it began
+    QTime m_before;       // the time shown when it began
+    bool m_wholeTime = false;
+    bool m_halfJustTaken = false;
 };
 
 } // namespace
 
 void TakeTypedHalfOfDay(QTimeEdit *edit)
 {
-    edit->installEventFilter(new THalfOfDayKeys(edit));
+    edit->installEventFilter(new TTypedTimeKeys(edit));
 }
 
 // ---- SelectSectionOnClick ----

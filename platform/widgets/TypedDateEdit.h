@@ -3,6 +3,9 @@
 // Date and time editors that take what is typed on the keyboard.
 
 #include <QDateEdit>
+#include <QTime>
+
+#include <optional>
 
 class QDateTimeEdit;
 class QTimeEdit;
@@ -65,10 +68,18 @@ bool TakeReadableTypedDates(const QWidget *root);
 // drop-down list; they never step its date. Without a calendar they do nothing.
 void OpenCalendarByKeys(QDateTimeEdit *edit);
 
-// In a time edit on the 12-hour clock, "a" or "p" typed anywhere in it
-// takes the time typed so far into that half of the day: "930a" is 9:30 AM,
-// "12a" midnight. Four digits typed in a row are a time on the 24-hour
-// clock: "0930" is 9:30 AM, "2130" 9:30 PM.
+// A time typed over a 12-hour time edit: digits with at most one colon,
+// then "a" or "p" (or "am", "pm") for the half of the day; blanks ignored.
+// "930a" 9:30 AM, "12a" midnight, "1230p" 12:30 PM. Without a letter: four
+// digits in a row are the 24-hour clock ("0930", "2130"), as are hours past
+// 12 ("19", "14:30"); any other time keeps the half of the day of `shown`
+// ("10:45" over 8:00 PM is 10:45 PM). A lone letter moves `shown` into that
+// half. Nothing when the text names no time ("ab", "13p", "7:60").
+std::optional<QTime> ReadTypedTime(const QString &typed, const QTime &shown);
+
+// In a time edit on the 12-hour clock, typing over the hour (or over the
+// whole time) types a whole time, read by ReadTypedTime as each key comes;
+// "a" or "p" typed anywhere in it takes the time into that half of the day.
 void TakeTypedHalfOfDay(QTimeEdit *edit);
 
 // A click into a date or time edit selects the part (hour, minute, day ...)

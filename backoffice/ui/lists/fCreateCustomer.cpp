@@ -347,6 +347,15 @@ void TCreateCustomerForm::SetUpAdditionalTab()
     connect(m_salesRep, &TDropDownEdit::PopupInit, this, &TCreateCustomerForm::FillSalesReps);
     connect(m_taxCode, &TDropDownEdit::PopupInit, this, &TCreateCustomerForm::FillTaxCodes);
     connect(m_salesTax, &TDropDownEdit::PopupInit, this, &TCreateCustomerForm::FillSalesTaxes);
+    // The list's focused row follows the text typed, so what the form sends
+    // and the default tax item check read the entry the text names.
+    for (const TListPicker &picker : ListPickers()) {
+        connect(picker.Edit, &TDropDownEdit::EditValueChanged, this, [this, picker] {
+            (this->*picker.Fill)();
+            if (picker.Frame->FocusedChoice().compare(picker.Edit->text().trimmed(), Qt::CaseInsensitive) != 0)
+                picker.Frame->SelectChoice(picker.Edit->text());
+        });
+    }
     connect(m_salesTax, &TDropDownEdit::EditValueChanged, this,
             &TCreateCustomerForm::SalesTaxPopupEditPropertiesEditValueChanged);
     // A click on the selected record, or Enter, takes it; Escape closes.
@@ -361,6 +370,37 @@ void TCreateCustomerForm::SetUpAdditionalTab()
 
     m_taxItemCheck = ui.TaxItemCheckBox;
     m_resaleNumber = ui.ResaleNumEdit;
+}
+
+std::vector<TCreateCustomerForm::TListPicker> TCreateCustomerForm::ListPickers() const
+{
+    return {{m_salesRep, m_salesRepSelect, &TCreateCustomerForm::FillSalesReps, "sales rep"},
+            {m_taxCode, m_taxCodeSelect, &TCreateCustomerForm::FillTaxCodes, "tax code"},
+            {m_salesTax, m_salesTaxSelect, &TCreateCustomerForm::FillSalesTaxes, "sales tax item"}};
+}
+
+bool TCreateCustomerForm::TakeTypedChoices()
+{
+    for (const TListPicker &picker : ListPickers()) {
+        const QString typed = picker.Edit->text().trimmed();
+        if (!picker.Edit->IsEditModified() || typed.isEmpty())
+            continue;
+        (this->*picker.Fill)();
+        if (picker.Frame->FocusedChoice().compare(typed, Qt::CaseInsensitive) == 0 ||
+            picker.Frame->SelectChoice(typed)) {
+            picker.Edit->setText(picker.Frame->FocusedChoice());
+            continue;
+        }
+        ShowMessageBox(MessageKind::Warning,
+                       QStringLiteral("QuickBooks has no %1 named \"%2\". Choose one from the list, or clear the box.")
+                           .arg(QLatin1StringView(picker.Noun), typed),
+                       this);
+        m_pages->setCurrentWidget(m_ui->AdditionalTab);
+        picker.Edit->setFocus();
+        picker.Edit->selectAll();
+        return false;
+    }
+    return true;
 }
 
 void TCreateCustomerForm::FillSalesReps()
@@ -466,7 +506,6 @@ void TCreateCustomerForm::ShowValues(const TCustomerFormValues &values)
         m_priceLevel->setEnabled(false);
     }
     m_terms->ShowChoice(values.Terms.Name, values.Terms.ListID);
-    m_shipMethod->ShowChoice(values.ShipMethod.Name, values.ShipMethod.ListID);
     m_salesRep->setText(values.SalesRep.Name);
     m_salesRepSelect->SelectListID(values.SalesRep.ListID);
     m_taxCode->setText(values.TaxCode.Name);
@@ -519,7 +558,6 @@ TCustomerFormValues TCreateCustomerForm::Values() const
     values.CustomerType = combo(m_customerType);
     values.PriceLevel = combo(m_priceLevel);
     values.Terms = combo(m_terms);
-    values.ShipMethod = combo(m_shipMethod);
     const auto popup = [](const TDropDownEdit *edit, const QString &listId) {
         return TCustomerRefChoice{edit->IsEditModified(), edit->text().isEmpty() ? QString() : listId, edit->text()};
     };
@@ -533,6 +571,8 @@ TCustomerFormValues TCreateCustomerForm::Values() const
 
 bool TCreateCustomerForm::Save()
 {
+    if (!TakeTypedChoices())
+        return false;
     QString error;
     int refused = 0;
     QString refusal;

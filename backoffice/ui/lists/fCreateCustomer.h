@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -30,6 +31,7 @@ class TQBCustomer;
 class TSalesRepSelectFrame;
 class TSalesTaxSelectFrame;
 class TSchedulingData;
+class TSelectGridFrame;
 class TTaxCodeSelectFrame;
 
 // A combo of one cached QuickBooks list, filled when it first drops down
@@ -157,6 +159,17 @@ private:
     void FillSalesTaxes();
     void FillTaxCodes();
     void FillSalesReps();
+    // A typed sales rep, tax code or tax item names an entry of its list:
+    // it takes that entry, or the form says so and keeps the focus there.
+    bool TakeTypedChoices();
+
+    struct TListPicker {
+        TDropDownEdit *Edit;
+        TSelectGridFrame *Frame;
+        void (TCreateCustomerForm::*Fill)();
+        const char *Noun;
+    };
+    std::vector<TListPicker> ListPickers() const;
 
     TSchedulingData &m_data;
     TCustomerEditor m_editor;

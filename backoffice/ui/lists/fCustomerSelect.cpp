@@ -202,8 +202,11 @@ TActiveWindowDisabled::~TActiveWindowDisabled()
 TLetterButton::TLetterButton(const QString &caption, QWidget *parent) : GizmoHeader(caption, parent)
 {
     setObjectName(caption == QStringLiteral("...") ? QStringLiteral("OtherLetterButton") : caption + QStringLiteral("Button"));
-    setFixedHeight(21);
-    setMinimumHeight(21);
+    // 21 pixels where the column has room; on a short screen the letters
+    // close up to their text's height, so that "Z" and "..." still show.
+    setMaximumHeight(21);
+    setMinimumHeight(std::min(21, fontMetrics().height() + 2));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     SetClickable(true);
     SetBottomBorder(true);
     if (auto *label = findChild<QLabel *>(QStringLiteral("HeaderCaption")))

@@ -22,6 +22,7 @@ TSalesRepSelectFrame::TSalesRepSelectFrame(QWidget *owner)
     : TSelectGridFrame(owner, QStringLiteral("SalesRepView"), TColumnTable<TQBSalesRep>(Columns))
 {
     setObjectName(QStringLiteral("SalesRepSelect"));
+    m_choiceColumn = InitialsColumn;
 }
 
 void TSalesRepSelectFrame::FillRows()

@@ -68,4 +68,27 @@ QString TSelectGridFrame::FocusedListID() const
     return source < 0 ? QString() : m_model->index(source, 0).data().toString();
 }
 
+QString TSelectGridFrame::FocusedChoice() const
+{
+    const QModelIndex current = m_grid->View()->currentIndex();
+    const int source = current.isValid() ? m_grid->SourceRow(current.row()) : -1;
+    return source < 0 ? QString() : m_model->index(source, m_choiceColumn).data().toString();
+}
+
+bool TSelectGridFrame::SelectChoice(const QString &text)
+{
+    m_waitingListId.clear();
+    const QString wanted = text.trimmed();
+    for (int source = 0; source < m_model->rowCount(); ++source) {
+        if (m_model->index(source, m_choiceColumn).data().toString().compare(wanted, Qt::CaseInsensitive) == 0) {
+            SelectListID(m_model->index(source, 0).data().toString());
+            return true;
+        }
+    }
+    QTableView *view = m_grid->View();
+    view->clearSelection();
+    view->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+    return false;
+}
+
 } // namespace korv

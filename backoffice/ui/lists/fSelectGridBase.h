@@ -27,6 +27,11 @@ public:
     // The focused row's ListID; "" when no row is focused.
     QString FocusedListID() const;
     QString WaitingListID() const { return m_waitingListId; }
+    // The text a host's edit shows for the focused row ("" when none).
+    QString FocusedChoice() const;
+    // Focuses the row whose choice text is that text (case and outer blanks
+    // ignored); with no such row none stays focused and it gives false.
+    bool SelectChoice(const QString &text);
 
 protected:
     // The columns, "List Id" first; the columns not shown start hidden.
@@ -59,6 +64,8 @@ protected:
 
     QAbstractItemModel *m_model;
     DataGrid *m_grid;
+    // The column whose text stands for an entry in a host's edit.
+    int m_choiceColumn = 1;
 
 private:
     TSelectGridFrame(QWidget *owner, const QString &viewName, QAbstractItemModel *model);

@@ -15,6 +15,7 @@
 #include "qelMiscFuncs.h"
 #include "qelStringFuncs.h"
 #include "uApplicationServices.h"
+#include "uEnterKeys.h"
 #include "uGridViews.h"
 #include "uProgramTitle.h"
 #include "uQBConnection.h"
@@ -134,6 +135,12 @@ TPaymentsPage::TPaymentsPage(QWidget *owner)
     m_grid->GroupByColumn(MethodColumn);
     m_grid->SetGroupByBoxVisible(false);
     m_grid->View()->viewport()->installEventFilter(this);
+    OpenRowOnEnter(m_grid->View(), [this] {
+        if (!GetSelectedPayment())
+            return false;
+        PaymentViewCellDblClick();
+        return true;
+    });
     m_link->SetReportTitle(QStringLiteral("Payment List"));
     m_link->SetPrintFooter(true);
 

@@ -12,6 +12,7 @@
 #include "qelMiscFuncs.h"
 #include "uApplicationServices.h"
 #include "uColumnTable.h"
+#include "uEnterKeys.h"
 #include "uGridViews.h"
 #include "uSettingKeys.h"
 #include "widgets/DataGrid.h"
@@ -295,6 +296,8 @@ void TSchedulePage::CreateSearchBar()
     };
     m_searchButton = makeButton(m_searchAction, "SearchButton");
     m_advancedButton = makeButton(m_advancedAction, "AdvancedButton");
+    ClickOnEnter(m_searchButton);
+    ClickOnEnter(m_advancedButton);
     m_nothingFound = new QLabel(m_searchPanel);
     m_nothingFound->setObjectName(QStringLiteral("NothingFoundLabel"));
     m_nothingFound->hide();

@@ -8,6 +8,7 @@
 #include "qelMiscFuncs.h"
 #include "qelStringFuncs.h"
 #include "uCustomerAddress.h"
+#include "uQBMoney.h"
 #include "uSettingKeys.h"
 #include "widgets/MessageBox.h"
 #include "uReportOutput.h"
@@ -21,6 +22,7 @@
 #include <QLocale>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace korv {
@@ -44,6 +46,14 @@ const QColor OddRow(228, 228, 228);
 QString GridMoney(qint64 cents)
 {
     return QLocale().toString(double(cents) / 100.0, 'f', 2);
+}
+
+// A rate as the line keeps it: two to five decimals, grouped as money is.
+QString GridRate(const QString &kept)
+{
+    const QString exact = FormatQBDecimal(kept.trimmed().toDouble());
+    const int decimals = int(exact.size() - exact.indexOf(u'.') - 1);
+    return QLocale().toString(exact.toDouble(), 'f', decimals);
 }
 
 QString ShortDate(const QDate &date)
@@ -451,22 +461,48 @@ void TBasePrintPage::FillItems(int page, const TPrintPageSource &source)
     const int first = page * perPage;
     const int rows = std::max(0, std::min(txn.ItemCount() - first, perPage));
     m_grid->setRowCount(rows);
-    // The transaction's order: a discount or percentage line stays under
-    // the line it applies to.
+    auto itemOf = [&](int line) { return LastNamePart(txn.ItemProperty(line, QStringLiteral("ItemName"))); };
+    // Each page's rows by Item; lines of one item keep the transaction's order.
+    std::vector<int> lines(static_cast<std::size_t>(rows));
+    for (int row = 0; row < rows; ++row)
+        lines[std::size_t(row)] = first + row;
+    std::stable_sort(lines.begin(), lines.end(), [&](int a, int b) {
+        return itemOf(a).compare(itemOf(b), Qt::CaseInsensitive) < 0;
+    });
     for (int row = 0; row < rows; ++row) {
-        const int line = first + row;
+        const int line = lines[std::size_t(row)];
         auto cell = [&](int column, const QString &text, bool right) {
             auto *item = new QTableWidgetItem(text);
             item->setTextAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
             m_grid->setItem(row, column, item);
         };
-        cell(0, LastNamePart(txn.ItemProperty(line, QStringLiteral("ItemName"))), false);
+        cell(0, itemOf(line), false);
         cell(1, txn.ItemProperty(line, QStringLiteral("ItemDescription")), false);
         QString quantity = txn.Config(QStringLiteral("Items[%1].Quantity").arg(line)).trimmed();
         cell(2, quantity.isEmpty() ? QStringLiteral("0") : quantity, true);
         const bool prices = source.ShowPrices;
-        cell(3, prices ? GridMoney(txn.ItemCents(line, QStringLiteral("ItemRate"))) : QString(), true);
+        cell(3, prices ? GridRate(txn.ItemProperty(line, QStringLiteral("ItemRate"))) : QString(), true);
         cell(4, prices ? GridMoney(txn.ItemCents(line, QStringLiteral("ItemAmount"))) : QString(), true);
+    }
+    FitNumberColumns();
+}
+
+void TBasePrintPage::FitNumberColumns()
+{
+    // A number is never cut: its column takes the room it needs from Description.
+    const QFontMetrics metrics(m_grid->font());
+    constexpr int Padding = 16;   // the cell's padding, the text margins and the grid line
+    constexpr int Description = 1;
+    for (int column = 2; column <= 4; ++column) {
+        int needed = m_grid->columnWidth(column);
+        for (int row = 0; row < m_grid->rowCount(); ++row)
+            if (const QTableWidgetItem *item = m_grid->item(row, column))
+                needed = std::max(needed, metrics.horizontalAdvance(item->text()) + Padding);
+        const int extra = std::min(needed - m_grid->columnWidth(column), m_grid->columnWidth(Description) / 2);
+        if (extra <= 0)
+            continue;
+        m_grid->setColumnWidth(Description, m_grid->columnWidth(Description) - extra);
+        m_grid->setColumnWidth(column, m_grid->columnWidth(column) + extra);
     }
 }
 

@@ -108,6 +108,7 @@ private:
     void FillCustomer(const TPrintPageSource &source);
     void FillAppointment(const TPrintPageSource &source);
     void FillItems(int page, const TPrintPageSource &source);
+    void FitNumberColumns();
     void FillTotals(const TPrintPageSource &source);
     void UpdatePanels(const TPrintPageSource &source);
 

@@ -781,7 +781,23 @@ void TTransactionEditorForm::FormActivate()
     // A new transaction starts at its customer.
     if (m_frame && FrameTransactionId(m_frame).isEmpty() && m_pages->currentWidget() == m_workOrderSheet)
         m_frame->CustomerPopupEdit()->setFocus(Qt::OtherFocusReason);
+    else
+        FocusFirstField(m_pages->currentWidget());
     UpdateActions();
+}
+
+void TTransactionEditorForm::FocusFirstField(QWidget *page)
+{
+    // The first control of the page that takes the focus by Tab: typing goes
+    // where the user sees the caret, not to the tab bar.
+    QWidget *start = page;
+    for (QWidget *widget = start->nextInFocusChain(); widget && widget != start; widget = widget->nextInFocusChain()) {
+        if (page->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() &&
+            widget->isVisibleTo(this) && !widget->focusProxy()) {
+            widget->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void TTransactionEditorForm::HelpButtonClick()

@@ -169,6 +169,7 @@ private:
     void AppointmentCheckboxClick();
     void ResourcesChanged();
     void FormActivate();
+    void FocusFirstField(QWidget *page);
     void HelpButtonClick();
     void CustomerPopupOpened();
     void CustomerPopupClosed();

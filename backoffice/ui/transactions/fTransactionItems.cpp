@@ -270,6 +270,8 @@ TTransactionItemsFrame::TTransactionItemsFrame(QWidget *owner)
     m_grid->SetColumnWidth(M::QuantityColumn, 70);
     m_grid->SetColumnWidth(M::ItemNameColumn, 180);
     m_grid->SetColumnWidth(M::DescriptionColumn, 260);
+    for (int column : {M::QuantityColumn, M::DisplayRateColumn, M::AmountColumn})
+        m_grid->SetColumnShowsValuesWhole(column);
 
     // The Class column only when the company file has classes.
     TSchedulingData &data = *SchedulingData();

@@ -13,6 +13,7 @@
 #include "qelMiscFuncs.h"
 #include "uApplicationServices.h"
 #include "uColumnTable.h"
+#include "uEnterKeys.h"
 #include "uGridViews.h"
 #include "uProgramTitle.h"
 #include "uQBReceivedPayments.h"
@@ -270,6 +271,13 @@ TTransactionsPage::TTransactionsPage(QWidget *owner)
     connect(m_grid->View(), &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid() && m_grid->SourceRow(index.row()) >= 0)
             InvoiceViewCellDblClick();
+    });
+    OpenRowOnEnter(m_grid->View(), [this] {
+        const QModelIndex current = m_grid->View()->currentIndex();
+        if (!current.isValid() || m_grid->SourceRow(current.row()) < 0)
+            return false;
+        InvoiceViewCellDblClick();
+        return true;
     });
 
     m_link = std::make_unique<TGridReportLink>(QStringLiteral("TransactionBrowseLink"), m_grid);

@@ -10,6 +10,8 @@
 #include "fCreateCustomer.h"
 #include "fCustomerSelect.h"
 #include "fCustomers.h"
+#include "fTaxCodeSelect.h"
+#include "widgets/DataGrid.h"
 #include "fTransactionSelect.h"
 #include "uDropDownEdit.h"
 #include "uQBConnection.h"

@@ -329,6 +329,27 @@ TEST_F(CustomersTest, TheCustomerListFillsItsWidth)
     EXPECT_GE(columns, tree->viewport()->width());
 }
 
+// On a short screen every letter, "Z" and "..." too, shows whole in the
+// letter column, with room for its text.
+TEST_F(CustomersTest, EveryLetterShowsOnAShortPage)
+{
+    TCustomersPage page(nullptr);
+    page.resize(900, 480);
+    page.show();
+    QCoreApplication::processEvents();
+    TCustomerSelectPage *select = page.CustomerSelect();
+    for (const char *caption : {"A", "M", "Z", "..."}) {
+        SCOPED_TRACE(caption);
+        TLetterButton *button = select->LetterButton(QString::fromLatin1(caption));
+        ASSERT_NE(button, nullptr);
+        QWidget *viewport = button->parentWidget()->parentWidget();
+        const QRect shown(button->mapTo(viewport, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(viewport->rect().contains(shown)) << shown.y() << "+" << shown.height() << " in "
+                                                      << viewport->height();
+        EXPECT_GE(button->height(), button->fontMetrics().height());
+    }
+}
+
 // ---- the customer form ----
 
 TEST_F(CustomersTest, NamesFromTheLastName)
@@ -472,7 +493,6 @@ TEST_F(CustomersTest, EditingKeepsTheCityAndUntouchedReferences)
     EXPECT_EQ(form.SalesTaxPopupEdit()->text(), u"State Tax"_s);
 
     Type(form.FaxEdit(), u"2065550142"_s);
-    form.ShipMethodComboBox()->Choose(u"UPS"_s);
     ASSERT_TRUE(form.Save()) << m_dialogs.join(u'|').toStdString();
     const auto stored = Stored(QString::fromLatin1(demo::CustomerBaxter));
     const TQBAddressFields billing = AddressFromXml(stored->Property(u"BillingAddress"_s));
@@ -483,12 +503,74 @@ TEST_F(CustomersTest, EditingKeepsTheCityAndUntouchedReferences)
     EXPECT_EQ(stored->Property(u"SalesRepName"_s), u"TT"_s);
     EXPECT_EQ(stored->Property(u"PriceLevelName"_s), u"Dealer 10% off"_s);
 
-    // The ship method comes back with the customer.
     TCreateCustomerForm again(*m_data, nullptr);
     again.LoadCustomer(*picker.GetSelectedCustomer());
-    EXPECT_EQ(again.ShipMethodComboBox()->currentText(), u"UPS"_s);
     EXPECT_EQ(again.BillingAddressMemo()->toPlainText(),
               u"Baxter Marine Supply\nAttn: Dana Baxter\nPier 9\nSeattle, WA 98101\nUSA"_s);
+}
+
+// The tax code and tax item lists answer the keys; a typed name takes the
+// entry it names or is refused in words before anything is sent; the ship
+// method is a list to look at, never sent.
+TEST_F(CustomersTest, TheTaxListsWorkByKeysAndATypedNameIsTakenOrRefused)
+{
+    TCustomerSelectPage picker(nullptr);
+    picker.ShowNameLetter(u"Q"_s);
+    picker.SetSelectedCustomerId(QString::fromLatin1(demo::CustomerQuinn));
+    TCreateCustomerForm form(*m_data, nullptr);
+    form.LoadCustomer(*picker.GetSelectedCustomer());
+    form.PageControl()->setCurrentIndex(2);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    // Alt+Down, Down, Enter takes the next row; Alt+Down, Escape closes.
+    TDropDownEdit *taxCode = form.TaxCodePopupEdit();
+    taxCode->setFocus();
+    QTest::keyClick(taxCode, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(taxCode->IsPopupVisible());
+    ASSERT_TRUE(QApplication::focusWidget());
+    const QString first = form.TaxCodeSelect()->FocusedChoice();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(taxCode->IsPopupVisible());
+    EXPECT_FALSE(taxCode->text().isEmpty());
+    EXPECT_NE(taxCode->text(), first);
+    TDropDownEdit *taxItem = form.SalesTaxPopupEdit();
+    taxItem->setFocus();
+    QTest::keyClick(taxItem, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(taxItem->IsPopupVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(taxItem->IsPopupVisible());
+    EXPECT_TRUE(taxItem->text().isEmpty());
+
+    // A group is no sales tax item: refused, nothing sent.
+    Type(taxCode, u"tax"_s);
+    Type(taxItem, u"Combined Tax"_s);
+    form.ShipMethodComboBox()->Choose(u"UPS"_s);
+    m_log.clear();
+    EXPECT_FALSE(form.Save());
+    ASSERT_EQ(m_dialogs.size(), 1);
+    EXPECT_TRUE(m_dialogs.first().contains(u"no sales tax item named \"Combined Tax\""_s))
+        << m_dialogs.first().toStdString();
+    EXPECT_TRUE(form.IsModified());
+    EXPECT_EQ(QApplication::focusWidget(), taxItem);
+    EXPECT_TRUE(Stored(QString::fromLatin1(demo::CustomerQuinn))->Property(u"TaxCodeName"_s).isEmpty());
+
+    Type(taxItem, u"state tax "_s);
+    ASSERT_TRUE(form.Save()) << m_dialogs.join(u'|').toStdString();
+    EXPECT_EQ(taxCode->text(), u"Tax"_s);
+    EXPECT_EQ(taxItem->text(), u"State Tax"_s);
+    const auto stored = Stored(QString::fromLatin1(demo::CustomerQuinn));
+    EXPECT_EQ(stored->Property(u"TaxCodeName"_s), u"Tax"_s);
+    EXPECT_EQ(stored->Property(u"TaxItemName"_s), u"State Tax"_s);
+    EXPECT_TRUE(stored->Property(u"ShipMethodName"_s).isEmpty());
+    EXPECT_FALSE(stored->QBResponseAggregate().contains(u"ShipMethod"_s));
+
+    TCreateCustomerForm again(*m_data, nullptr);
+    again.LoadCustomer(*picker.GetSelectedCustomer());
+    EXPECT_EQ(again.TaxCodePopupEdit()->text(), u"Tax"_s);
+    EXPECT_EQ(again.SalesTaxPopupEdit()->text(), u"State Tax"_s);
+    EXPECT_TRUE(again.ShipMethodComboBox()->currentText().isEmpty());
 }
 
 TEST_F(CustomersTest, TheFormRefusesASixthAddressLine)

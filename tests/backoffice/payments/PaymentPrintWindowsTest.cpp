@@ -175,6 +175,13 @@ TEST_F(PaymentWindowsTest, ThePaymentsPageByDateCustomerOrReference)
     m_answers.clear();
     m_answers[QString()] = mrYes;   // the question has no instruction
     page.PaymentViewCellDblClick();
+    EXPECT_EQ(pages, 1);
+    EXPECT_TRUE(m_dialogs.contains(u"Would you like to print the selected payment?"_s));
+    // Enter on the focused payment asks and prints it too.
+    pages = 0;
+    m_dialogs.clear();
+    m_answers[QString()] = mrYes;
+    QTest::keyClick(page.PaymentGrid()->View(), Qt::Key_Return);
     PrintingSeams().Preview = {};
     EXPECT_EQ(pages, 1);
     EXPECT_TRUE(m_dialogs.contains(u"Would you like to print the selected payment?"_s));

@@ -364,6 +364,26 @@ TEST_F(ScheduleSearchTest, TabGoesFromTheCustomerSearchToSearchAndAdvanced)
     EXPECT_TRUE(frame->DropDown()->isVisible());
 }
 
+// The focused Search and Advanced buttons answer Enter as they answer Space.
+TEST_F(ScheduleSearchTest, EnterOnTheFocusedSearchOrAdvancedButtonPressesIt)
+{
+    TSchedulePage &page = Page();
+    page.window()->resize(1100, 700);
+    page.window()->show();
+    QApplication::setActiveWindow(page.window());
+    QLineEdit *edit = page.GetSearchFrame()->GetSearchEdit();
+    edit->setFocus(Qt::TabFocusReason);
+    edit->selectAll();
+    QTest::keyClicks(edit, u"no such text"_s);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), page.SearchButton());
+    QTest::keyClick(page.SearchButton(), Qt::Key_Return);
+    EXPECT_TRUE(page.NothingFoundLabel()->isVisible());
+    page.AdvancedButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(page.AdvancedButton(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(page.SearchOptionsFrame()->isVisible());
+}
+
 // --- The month calendar ----------------------------------------------------------------
 
 TEST_F(ScheduleSearchTest, TheMonthsFrameDrivesThePageAndFollowsTheStartOfWeek)

@@ -171,7 +171,7 @@ protected:
     std::deque<TaskDialogResult> m_answers;
 };
 
-TEST_F(PrintFormsTest, ElevenLinesPrintTwoPagesInTheTransactionsOrder)
+TEST_F(PrintFormsTest, ElevenLinesPrintTwoPagesEachSortedByItem)
 {
     // The module's list belongs to another appointment edited before.
     m_data->GetCurrentInstallers()->Add(Employee(QString::fromLatin1(qbdemo::EmployeeTech), u"Tom Tech"_s));
@@ -187,11 +187,16 @@ TEST_F(PrintFormsTest, ElevenLinesPrintTwoPagesInTheTransactionsOrder)
     TBasePrintPage *first = form.Page(0);
     EXPECT_EQ(first->ItemGrid()->rowCount(), 10);
     EXPECT_EQ(form.Page(1)->ItemGrid()->rowCount(), 1);
-    // The discount stays under the grille it applies to.
-    EXPECT_EQ(Cell(first, 1, 0), u"Speaker Grille"_s);
-    EXPECT_EQ(Cell(first, 2, 0), u"Loyalty Discount"_s);
-    EXPECT_EQ(Cell(first, 2, 2), u"0"_s);
-    EXPECT_EQ(Cell(first, 6, 0), u"Orphan Kit"_s);
+    // The first ten lines by Item; one item's lines in the transaction's order.
+    QStringList rows;
+    for (int row = 0; row < 10; ++row)
+        rows << Cell(first, row, 0) + u'|' + Cell(first, row, 1);
+    EXPECT_EQ(rows, QStringList({u"Bench Test|Bench test of a unit"_s, u"Bench Test|Bench test of the old amplifier"_s,
+                                 u"Fuse Check|Fuse and relay check"_s, u"Install Labor|Installation labor, per hour"_s,
+                                 u"Install Labor|Final check"_s, u"Loyalty Discount|Returning customer"_s,
+                                 u"Orphan Kit|Under a retired parent"_s, u"Speaker Grille|Grille, front doors"_s,
+                                 u"Speaker Grille|Grille, rear deck"_s, u"Wire Kit|Wiring kit"_s}));
+    EXPECT_EQ(Cell(first, 5, 2), u"0"_s);
     EXPECT_EQ(Cell(form.Page(1), 0, 1), u"Second fuse block"_s);
     EXPECT_EQ(first->Label("TechniciansLabel")->text(), u"Technicians: Ana Installer, Will Fitter"_s);
     EXPECT_EQ(first->Label("CustomerInfoLabel")->text(),
@@ -217,8 +222,9 @@ TEST_F(PrintFormsTest, ElevenLinesPrintTwoPagesInTheTransactionsOrder)
                              "$443.86", "RO Number: RO-9"})
         EXPECT_TRUE(one.contains(QLatin1StringView(text))) << text << "\n" << one.toStdString();
     EXPECT_FALSE(one.contains(u"Tom Tech"_s));
-    EXPECT_LT(one.indexOf(u"Grille, front doors"_s), one.indexOf(u"Returning customer"_s));
-    EXPECT_LT(one.indexOf(u"Returning customer"_s), one.indexOf(u"Wiring kit"_s));
+    EXPECT_LT(one.indexOf(u"Bench test of the old amplifier"_s), one.indexOf(u"Fuse and relay check"_s));
+    EXPECT_LT(one.indexOf(u"Returning customer"_s), one.indexOf(u"Grille, front doors"_s));
+    EXPECT_LT(one.indexOf(u"Grille, rear deck"_s), one.indexOf(u"Wiring kit"_s));
     EXPECT_FALSE(one.contains(u"Second fuse block"_s));
     EXPECT_TRUE(pages->at(1).contains(u"Second fuse block"_s));
     EXPECT_TRUE(pages->at(1).contains(u"Quinn Printer"_s));
@@ -245,6 +251,45 @@ TEST_F(PrintFormsTest, TenLinesPrintOnePage)
     if (!pages)
         GTEST_SKIP() << "pdftotext is not installed";
     EXPECT_EQ(pages->size(), 1);
+}
+
+// A rate prints as the line keeps it (two to five decimals), not in cents.
+TEST_F(PrintFormsTest, AnInvoicePrintsEachRateAsKept)
+{
+    TibqInvoice invoice;
+    invoice.QBConnectionString = m_data->GetConnectionString();
+    invoice.Get(QString::fromLatin1(qbdemo::InvoiceOpenQuinn));
+    struct Line {
+        const char *itemId, *quantity, *rate;
+    };
+    const Line lines[] = {{"8004100A-1262304000", "10000", "0.00015"},
+                          {"80041004-1262304000", "1000", "0.125"},
+                          {"80000010-1262304000", "1", "99999.99999"},
+                          {"80000011-1262304000", "2", "19.95"}};
+    invoice.SetItemCount(4);
+    for (int n = 0; n < 4; ++n) {
+        invoice.SetItemProperty(n, u"ItemId"_s, QString::fromLatin1(lines[n].itemId));
+        invoice.Config(u"Items[%1].Quantity=%2"_s.arg(n).arg(QLatin1StringView(lines[n].quantity)));
+        invoice.SetItemProperty(n, u"ItemRate"_s, QString::fromLatin1(lines[n].rate));
+        invoice.SetItemProperty(n, u"ItemAmount"_s, QString());
+        invoice.SetItemProperty(n, u"ItemDescription"_s, u"Line %1"_s.arg(n + 1));
+    }
+    invoice.Add();
+    TBasePrintForm::SetKeyState([](int key) { return key == VK_SHIFT; });
+    TInvoicePrintForm form;
+    form.PrintInvoice(invoice.Property(u"TxnId"_s), nullptr, false, nullptr);
+    ASSERT_EQ(form.PageCount(), 1);
+    QStringList rows;
+    for (int row = 0; row < 4; ++row)
+        rows << QStringList{Cell(form.Page(0), row, 0), Cell(form.Page(0), row, 3), Cell(form.Page(0), row, 4)}.join(u'|');
+    EXPECT_EQ(rows, QStringList({u"Bench Test|0.125|125.00"_s, u"Install Labor|99,999.99999|100,000.00"_s,
+                                 u"Speaker Grille|0.00015|1.50"_s, u"Wire Kit|19.95|39.90"_s}));
+    const auto pages = PdfPages();
+    if (!pages)
+        GTEST_SKIP() << "pdftotext is not installed";
+    // Whole: no number is cut by its column.
+    for (const char *text : {"0.125", "0.00015", "99,999.99999", "100,000.00"})
+        EXPECT_TRUE(pages->at(0).contains(QLatin1StringView(text))) << text << "\n" << pages->at(0).toStdString();
 }
 
 TEST_F(PrintFormsTest, TransactionWithoutLinesSaysSoAndPrintsNothing)

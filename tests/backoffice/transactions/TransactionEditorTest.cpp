@@ -352,6 +352,28 @@ TEST_F(TransactionEditorTest, ANewWorkOrderWithItsAppointment)
     EXPECT_EQ(install->GetInstallers()->GetItems(0)->Name, technician);
 }
 
+// A new appointment opens with the focus in the first field of its page,
+// shown and marked, so that typing goes there at once.
+TEST_F(TransactionEditorTest, ANewAppointmentOpensWithTheFocusInItsFirstField)
+{
+    auto editor = NewEditor(QString(), [](TTransactionEditorForm &e) {
+        e.OpenOnAppointmentPage();
+        e.SetTransactionType(u"Work Order"_s);
+        e.FixTransactionType();
+        e.ShowWorkOrderSearch();
+        e.AdaptTabsToType();
+    });
+    editor->show();
+    QApplication::setActiveWindow(editor.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus, editor->SubjectEdit()) << focus->metaObject()->className() << " "
+                                              << focus->objectName().toStdString();
+    QTest::keyClicks(focus, u"Remote start"_s);
+    EXPECT_EQ(editor->SubjectEdit()->text(), u"Remote start"_s);
+}
+
 // An appointment that would end before it starts is refused with the
 // sentence before anything reaches QuickBooks or the schedule.
 TEST_F(TransactionEditorTest, AnEndBeforeTheStartIsRefusedBeforeAnythingIsSaved)

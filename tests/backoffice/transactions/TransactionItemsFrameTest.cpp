@@ -122,6 +122,30 @@ TEST_F(TransactionItemsFrameTest, AClickInTheItemTreeFillsTheLineAndAGroupPushes
     EXPECT_TRUE(Dialogs.isEmpty());
 }
 
+// A quantity, rate or amount shows whole in its column, however long.
+TEST_F(TransactionItemsFrameTest, EveryNumberShowsWhole)
+{
+    TTransactionLineModel &lines = *Frame().Lines();
+    lines.FillLine(0, *lines.CachedItem(QString::fromLatin1(demo::ItemInstallLabor)));
+    ASSERT_TRUE(lines.EditRate(0, u"99999.99999"_s));
+    lines.EditQuantity(0, 100000);
+    lines.FillLine(1, *lines.CachedItem(QString::fromLatin1(demo::ItemInstallLabor)));
+    ASSERT_TRUE(lines.EditRate(1, u"0.00015"_s));
+    QCoreApplication::processEvents();
+    QTableView *view = Frame().ItemGrid()->View();
+    for (int column : {M::QuantityColumn, M::DisplayRateColumn, M::AmountColumn}) {
+        for (int row = 0; row < 2; ++row) {
+            const QModelIndex index = view->model()->index(row, column);
+            const QString text = index.data().toString();
+            SCOPED_TRACE(text.toStdString());
+            QStyleOptionViewItem option;
+            option.initFrom(view);
+            const int needed = view->itemDelegate()->sizeHint(option, index).width();
+            EXPECT_GE(view->columnWidth(column), needed);
+        }
+    }
+}
+
 TEST_F(TransactionItemsFrameTest, TheNewItemRowOpensTheItemPickerOnTheFirstEmptyLine)
 {
     QHeaderView *header = Frame().NewItemRowHeader();

@@ -227,22 +227,26 @@ TEST_F(LineModelTest, TheStockCheckCountsOtherOrdersButNotTheLoadedOne)
     EXPECT_EQ(m_linePrompts.Warnings.size(), 2);
     Settings().SetBoolean(u"OnHandWarning"_s, true);
 
-    // Services, non-inventory parts, other charges, tax items and groups never warn.
+    // Only items that keep a quantity on hand warn: inventory parts and
+    // assemblies. Each other kind, alone on its lines, never does.
     m_linePrompts.Warnings.clear();
-    TTransactionLineModel others(*m_data);
-    others.SetPrompts(&m_linePrompts);
+    m_linePrompts.TickBoxes = false;
     const char *kinds[] = {demo::ItemBenchTest, demo::ItemWireKit, demo::ItemShopSupplies, demo::ItemSalesTax,
-                           demo::ItemStarterPackage};
-    for (int row = 0; row < 5; ++row) {
-        others.FillLine(row, Item(kinds[row]));
-        others.EditQuantity(row, 500);
+                           demo::ItemTaxGroup,  demo::ItemDiscount, demo::ItemSubtotal,     demo::ItemPayment,
+                           demo::ItemBayLift,   demo::ItemStarterPackage, demo::ItemAmpRack};
+    for (const char *kind : kinds) {
+        TTransactionLineModel others(*m_data);
+        others.SetPrompts(&m_linePrompts);
+        others.FillLine(0, Item(kind));
+        others.EditQuantity(0, 500);
+        // A group's members, but for the package's remote starter (5 on hand).
+        for (int row = 1; row < others.Count(); ++row)
+            if (others.Line(row).IsUsed() && others.Line(row).ItemId != QString::fromLatin1(demo::ItemRemoteStarter))
+                others.EditQuantity(row, 500);
     }
-    for (int row = 0; row < others.Count(); ++row)
-        if (others.Line(row).ItemId != QString::fromLatin1(demo::ItemRemoteStarter))
-            others.EditQuantity(row, 500);
-    // Only the package's remote starter member (5 on hand) may warn.
-    for (int i = 0; i < m_linePrompts.Warnings.size(); i += 2)
-        EXPECT_TRUE(m_linePrompts.Warnings[i].endsWith(u"Remote Starter RS-200"_s)) << m_linePrompts.Warnings[i].toStdString();
+    // Only the assembly (1 on hand) warns.
+    ASSERT_EQ(m_linePrompts.Warnings.size(), 2) << m_linePrompts.Warnings.join(u'|').toStdString();
+    EXPECT_TRUE(m_linePrompts.Warnings[0].endsWith(u"Amp Rack"_s)) << m_linePrompts.Warnings[0].toStdString();
 
     // The work order itself: editing it up to 5 does not warn, and once
     // saved the stand-in counts its 5 on sales orders.

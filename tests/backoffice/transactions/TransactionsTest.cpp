@@ -587,6 +587,7 @@ TEST_F(TransactionsTest, ADoubleClickOpensTheTransactionInTheEditor)
     doubleClick(demo::InvoiceCarterOpen);
     EXPECT_TRUE(log.contains(u"invoice "_s + QString::fromLatin1(demo::InvoiceCarterOpen)));
 
+
     // Types compare without regard to case; any other type is refused.
     const int row = RowOf(demo::InvoiceCarterOpen);
     m_page->InvoiceModel()->item(row, Page::TransactionTypeColumn)->setText(u"INVOICE"_s);
@@ -604,6 +605,28 @@ TEST_F(TransactionsTest, ADoubleClickOpensTheTransactionInTheEditor)
     EXPECT_TRUE(log.isEmpty());
     EXPECT_EQ(MainFormUpdateDepth(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // Enter on the focused row does what the double click does; on a
+    // group's heading it opens or closes the group.
+    const auto enterOn = [&](int shownRow) {
+        log.clear();
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(shownRow, 1));
+        QTest::keyClick(view, Qt::Key_Return);
+    };
+    int order = -1;
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        if (m_page->InvoiceGrid()->SourceRow(row) == RowOf(demo::SalesOrderCarterJuly))
+            order = row;
+    ASSERT_GE(order, 0);
+    enterOn(order);
+    EXPECT_TRUE(log.contains(u"work order "_s + QString::fromLatin1(demo::SalesOrderCarterJuly)))
+        << log.join(u'|').toStdString();
+    ASSERT_TRUE(m_page->InvoiceGrid()->IsGroupRow(0));
+    const int shown = view->model()->rowCount();
+    enterOn(0);
+    EXPECT_TRUE(log.isEmpty()) << log.join(u'|').toStdString();
+    EXPECT_LT(view->model()->rowCount(), shown);
     SetTransactionEditorFactory({});
 }
 

@@ -1,6 +1,7 @@
 #include "SchedulerFixture.h"
 
 #include "ClickCharacter.h"
+#include "widgets/TypedDateEdit.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -784,37 +785,73 @@ TEST_F(SchedulerFixture, TheBayButtonsOfASchedulerLaidOutBeforeItShowsCoverNothi
     EXPECT_LE(last.bottom(), bar->geometry().top() - 1) << "the last row above the bar";
 }
 
-// A time typed with "a" or "p" takes that half of the day, whichever half
-// the time was in before, and the minutes typed (none typed: on the hour);
-// four digits alone are a time on the 24-hour clock. Tab leaves it so.
-TEST_F(EditorFixture, ATimeTypedWithAOrPTakesThatHalfOfTheDay)
+// Reading a typed time, against the time the edit showed.
+TEST(ReadTypedTime, ReadsWhatATwelveHourEditWasTyped)
+{
+    struct Case {
+        const char *typed;
+        QTime shown;
+        std::optional<QTime> read;
+    };
+    const QTime am(8, 0), pm(20, 0);
+    const Case cases[] = {
+        {"930a", pm, QTime(9, 30)},    {"930A", pm, QTime(9, 30)},    {"930 a", pm, QTime(9, 30)},
+        {"930am", pm, QTime(9, 30)},   {"930p", am, QTime(21, 30)},   {"9:30 PM", am, QTime(21, 30)},
+        {"1015a", pm, QTime(10, 15)},  {"1245p", am, QTime(12, 45)},  {"1205a", pm, QTime(0, 5)},
+        {"12a", pm, QTime(0, 0)},      {"12p", am, QTime(12, 0)},     {"1230p", am, QTime(12, 30)},
+        {"9p", am, QTime(21, 0)},      {"p", am, QTime(20, 0)},       {"a", pm, QTime(8, 0)},
+        // Four digits in a row: the 24-hour clock.
+        {"0930", pm, QTime(9, 30)},    {"2130", am, QTime(21, 30)},   {"1045", pm, QTime(10, 45)},
+        // With a colon, or fewer digits, the half of the day shown.
+        {"10:45", pm, QTime(22, 45)},  {"10:45", am, QTime(10, 45)},  {"9:45", pm, QTime(21, 45)},
+        {"7", am, QTime(7, 0)},        {"7", pm, QTime(19, 0)},       {"930", pm, QTime(21, 30)},
+        {"7:5", am, QTime(7, 5)},      {"7:", pm, QTime(19, 0)},      {"12", am, QTime(0, 0)},
+        // Hours past 12, and 0, can only be the 24-hour clock.
+        {"19", am, QTime(19, 0)},      {"14:30", am, QTime(14, 30)},  {"0:15", pm, QTime(0, 15)},
+        // No time.
+        {"ab", am, std::nullopt},      {"", am, std::nullopt},        {"13p", am, std::nullopt},
+        {"0a", am, std::nullopt},      {"7:60", am, std::nullopt},    {"2400", am, std::nullopt},
+        {"93", am, std::nullopt},      {"1:2:3", am, std::nullopt},   {"12345", am, std::nullopt},
+        {"9x", am, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(ReadTypedTime(QString::fromLatin1(c.typed), c.shown), c.read);
+    }
+}
+
+// Typed over the start's hour, or over all of it after Ctrl+A, a time
+// takes what ReadTypedTime reads; the appointment keeps its length. Typed
+// into the minutes it is the edit's own. Tab leaves it so.
+TEST_F(EditorFixture, ATimeTypedOverTheStartIsReadWholeAndKeepsTheLength)
 {
     struct Case {
         const char *typed;
         QTime before;
+        bool selectAll;
         QTime after;
     };
     const Case cases[] = {
-        {"930a", QTime(14, 0), QTime(9, 30)},  {"930A", QTime(14, 0), QTime(9, 30)},
-        {"930p", QTime(8, 0), QTime(21, 30)},  {"1015a", QTime(23, 0), QTime(10, 15)},
-        {"1245p", QTime(9, 0), QTime(12, 45)}, {"1205a", QTime(13, 0), QTime(0, 5)},
-        {"930 a", QTime(14, 0), QTime(9, 30)}, {"12a", QTime(14, 45), QTime(0, 0)},
-        {"12p", QTime(9, 45), QTime(12, 0)},   {"9p", QTime(8, 30), QTime(21, 0)},
-        // Four digits without a letter: the 24-hour clock.
-        {"0930", QTime(21, 0), QTime(9, 30)},  {"2130", QTime(8, 0), QTime(21, 30)},
-        {"1015", QTime(23, 0), QTime(10, 15)},
+        {"930a", QTime(14, 0), false, QTime(9, 30)},  {"930a", QTime(8, 43), true, QTime(9, 30)},
+        {"930p", QTime(8, 0), false, QTime(21, 30)},  {"1245p", QTime(9, 0), true, QTime(12, 45)},
+        {"12a", QTime(14, 45), false, QTime(0, 0)},   {"0930", QTime(21, 0), false, QTime(9, 30)},
+        {"2130", QTime(8, 0), true, QTime(21, 30)},   {"10:45", QTime(20, 0), false, QTime(22, 45)},
+        {"10:45", QTime(20, 0), true, QTime(22, 45)}, {"9:45", QTime(20, 0), false, QTime(21, 45)},
+        {"7", QTime(20, 0), true, QTime(19, 0)},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.typed);
+        SCOPED_TRACE(std::string(c.typed) + (c.selectAll ? " over all" : " over the hour"));
         TSchedulerEvent e = storage.NewEvent();
         e.Start = At(Day, c.before.hour(), c.before.minute());
-        e.Finish = At(Day, 23, 59);
+        e.Finish = At(Day, c.before.hour() + 1, c.before.minute());
         TSchedulerEventEditor editor(storage, e);
         editor.LoadValues();
         editor.show();
         QApplication::setActiveWindow(&editor);
         QTimeEdit *start = editor.StartTimeEdit();
         ClickCharacter(start, 0);
+        if (c.selectAll)
+            QTest::keyClick(start, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(start, QString::fromLatin1(c.typed));
         EXPECT_EQ(start->time(), c.after) << start->text().toStdString();
         EXPECT_TRUE(start->text().endsWith(c.after.hour() < 12 ? u"AM"_s : u"PM"_s)) << start->text().toStdString();
@@ -822,7 +859,39 @@ TEST_F(EditorFixture, ATimeTypedWithAOrPTakesThatHalfOfTheDay)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_NE(QApplication::focusWidget(), start);
         EXPECT_EQ(start->time(), c.after) << start->text().toStdString();
+        const QDateTime end(editor.EndDateEdit()->date(), editor.EndTimeEdit()->time());
+        EXPECT_EQ(QDateTime(editor.StartDateEdit()->date(), start->time()).secsTo(end), 3600);
     }
+    // Shift pressed on its own before ":", as a keyboard sends it.
+    {
+        TSchedulerEvent e = storage.NewEvent();
+        e.Start = At(Day, 20, 0);
+        e.Finish = At(Day, 21, 0);
+        TSchedulerEventEditor editor(storage, e);
+        editor.LoadValues();
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        QTimeEdit *start = editor.StartTimeEdit();
+        ClickCharacter(start, 0);
+        QTest::keyClicks(start, u"10"_s);
+        QTest::keyPress(start, Qt::Key_Shift);
+        QTest::keyClick(start, Qt::Key_Colon, Qt::ShiftModifier);
+        QTest::keyRelease(start, Qt::Key_Shift);
+        QTest::keyClicks(start, u"45"_s);
+        EXPECT_EQ(start->time(), QTime(22, 45)) << start->text().toStdString();
+    }
+    // Into the minutes: the edit's own typing, the hour and half kept.
+    TSchedulerEvent e = storage.NewEvent();
+    e.Start = At(Day, 20, 10);
+    e.Finish = At(Day, 21, 10);
+    TSchedulerEventEditor editor(storage, e);
+    editor.LoadValues();
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    QTimeEdit *start = editor.StartTimeEdit();
+    ClickCharacter(start, 3);
+    QTest::keyClicks(start, u"45"_s);
+    EXPECT_EQ(start->time(), QTime(20, 45)) << start->text().toStdString();
 }
 
 // The end keeps its distance from a start that moves; an end put before the
