@@ -144,7 +144,7 @@ TEST_F(PaymentWindowsTest, ThePaymentsPageByDateCustomerOrReference)
         select.FindAction()->trigger();
         QStringList refs;
         for (int r = 0; r < page.Model()->rowCount(); ++r)
-            refs << page.Model()->item(r, TPaymentsPage::RefNumberColumn)->text();
+            refs << page.Model()->index(r, TPaymentsPage::RefNumberColumn).data().toString();
         refs.sort();
         return refs;
     };
