@@ -13,7 +13,7 @@
 #include <QAbstractTableModel>
 #include <QScopeGuard>
 #include <QScrollBar>
-#include <QSignalBlocker>
+#include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QStringList>
 #include <QTableView>
@@ -91,20 +91,32 @@ QVariant ColumnData(const TListColumn<TRecord> &column, const TRecord &record, i
                        (valueRole >= 0 && role == valueRole);
     if (!asked || !column.Value)
         return {};
+    // A typed value is there exactly when the shown one is: sorting and
+    // aligning read it, not the text made for showing.
+    if (column.Typed && (role == valueRole || role == Qt::TextAlignmentRole)) {
+        const QVariant typed = column.Typed(record);
+        if (role == valueRole || !typed.isValid())
+            return typed;
+        return column.Alignment ? QVariant(int(column.Alignment)) : QVariant();
+    }
+    if (role == Qt::TextAlignmentRole && !column.Alignment)
+        return {};
+    if (role == Qt::DisplayRole && column.Check)
+        return {};
+    if (role == Qt::CheckStateRole && !column.Check)
+        return {};
     const QVariant value = column.Value(record);
     if (!value.isValid())
         return {};
-    if (role == valueRole)
-        return column.Typed ? column.Typed(record) : value;
     switch (role) {
     case Qt::DisplayRole:
-        return column.Check ? QVariant() : value;
+        return value;
     case Qt::CheckStateRole:
-        return column.Check ? QVariant(value.toBool() ? Qt::Checked : Qt::Unchecked) : QVariant();
+        return value.toBool() ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole:
-        return column.Alignment ? QVariant(int(column.Alignment)) : QVariant();
+        return int(column.Alignment);
     default:
-        return {};
+        return value;   // the value role of a column without a typed value
     }
 }
 
@@ -282,12 +294,12 @@ private:
 };
 
 // The records a search found take the place of the grid's rows in one swap,
-// grouped once when all are in; until then the grid shows the rows it had.
+// sorted and grouped once; until then the grid shows the rows it had.
 // `arrange` sets the new rows out (opens their groups) before they show.
-// A Cancel given up to then, also while the rows went in, swaps the rows
-// shown before back, with their open groups, their current row and their
-// scroll: false when the search was cancelled. Either way `found` is left
-// with the rows that went out.
+// The user's input is taken once they are sorted and again once they show:
+// a Cancel given up to then swaps the rows shown before back, with their
+// open groups, their current row and their scroll, and gives false. Either
+// way `found` is left with the rows that are not shown.
 template <class TRecord>
 bool TakeFoundRows(DataGrid *grid, TColumnTableModel<TRecord> *model, std::vector<TRecord> &found,
                    TOutputProgress *progress, const std::function<void()> &arrange = {})
@@ -302,19 +314,28 @@ bool TakeFoundRows(DataGrid *grid, TColumnTableModel<TRecord> *model, std::vecto
     const int scrolled = view->verticalScrollBar()->value();
     grid->setUpdatesEnabled(false);
     const auto show = qScopeGuard([grid] { grid->setUpdatesEnabled(true); });
-    {
+    const auto putBack = [&] {
         grouping->BeginChange();
         model->SwapRecords(found);
+        grouping->SetExpandedGroups(expanded);
         grouping->EndChange();
-    }
-    if (arrange)
-        arrange();
-    if (!progress || progress->TakeInput())
-        return true;
+    };
     grouping->BeginChange();
     model->SwapRecords(found);
-    grouping->SetExpandedGroups(expanded);
+    // The sort is half the work: the user is heard before the grouping.
+    grid->Proxy()->rowCount();
+    bool taken = OutputGoesOn(progress, 1);
+    if (!taken)
+        putBack();
+    else if (arrange)
+        arrange();
     grouping->EndChange();
+    if (taken && progress && !progress->TakeInput()) {
+        putBack();
+        taken = false;
+    }
+    if (taken)
+        return true;
     const int viewRow = currentRow >= 0 ? grid->ViewRow(currentRow) : -1;
     if (viewRow >= 0)
         view->selectionModel()->setCurrentIndex(view->model()->index(viewRow, std::max(currentColumn, 0)),

@@ -181,8 +181,15 @@ bool TOutputProgressWindow::StepOrWait(double done, bool waiting)
     if (now - m_lastEvents < EventIntervalMs && !showNow)
         return true;
     m_lastEvents = now;
-    if (showNow)
+    if (showNow) {
+        // Input given while the work held the thread is taken before the
+        // window is modal: from then on the windows it blocks drop their
+        // input unseen, an Escape among it.
+        HandleEvents();
+        if (m_cancelled)
+            return false;
         ShowWindow();
+    }
     if (m_dialog) {
         if (std::exchange(m_waiting, waiting) != waiting)
             m_dialog->SetProgressBar(true, waiting);

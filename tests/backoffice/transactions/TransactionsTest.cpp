@@ -252,15 +252,15 @@ TEST_F(TransactionsTest, AFailureRestoresTheViewAndPasses)
     EXPECT_EQ(m_log.filter(u":InvoicesPage.PopulateFromSearchCriteria"_s).size(), 2);
 }
 
-// The rows found are grouped once, when all are in, and every group opens
-// in one more change, customers in name order.
+// The rows found are grouped once, when all are in, every group open as it
+// is made, customers in name order.
 TEST_F(TransactionsTest, AFindGroupsItsRowsOnceAndOpensEveryGroup)
 {
     GridGroupingModel *grouping = m_page->InvoiceGrid()->GroupingModel();
     int layouts = 0;
     QObject::connect(grouping, &QAbstractItemModel::layoutChanged, [&layouts] { ++layouts; });
     m_page->PopulateFromSearchCriteria(Criteria(QString(), QDate(), QDate()));
-    EXPECT_EQ(layouts, 2);
+    EXPECT_EQ(layouts, 1);
 
     const QStringList shown = Shown();
     ASSERT_GT(Refs().size(), 20);
