@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QPainter>
+#include <QHeaderView>
 #include <QTableView>
 
 namespace korv {
@@ -34,8 +35,18 @@ void FocusFirstDataRow(DataGrid *view)
     if (row >= model->rowCount())
         return;
     QTableView *table = view->View();
+    // In a hidden column the current cell would take no arrow key: the
+    // first column shown.
+    const QHeaderView *header = table->horizontalHeader();
+    int column = 0;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        if (!header->isSectionHidden(header->logicalIndex(visual))) {
+            column = header->logicalIndex(visual);
+            break;
+        }
+    }
     table->clearSelection();
-    table->selectionModel()->setCurrentIndex(model->index(row, 0),
+    table->selectionModel()->setCurrentIndex(model->index(row, column),
                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     // From the top: the row alone would leave its group's heading above the view.
     table->scrollToTop();
