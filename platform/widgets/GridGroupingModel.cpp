@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <numeric>
 #include <optional>
+#include <vector>
 
 namespace korv {
 namespace {
@@ -366,12 +367,16 @@ void GridGroupingModel::Build(const QList<int> &rows, int level, const QString &
     // column itself is sorted descending.
     const auto *sorter = qobject_cast<const QSortFilterProxyModel *>(m_source.data());
     const bool descending = sorter && sorter->sortColumn() == column && sorter->sortOrder() == Qt::DescendingOrder;
-    std::stable_sort(groups.begin(), groups.end(), [descending](const Group &a, const Group &b) {
-        const int order = CompareGroupValues(a.value, b.value);
-        return descending ? order > 0 : order < 0;
+    // The groups stay where they are: their order is sorted, not they.
+    std::vector<int> order(std::size_t(groups.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&groups, descending](int a, int b) {
+        const int compared = CompareGroupValues(groups.at(a).value, groups.at(b).value);
+        return descending ? compared > 0 : compared < 0;
     });
     const QString caption = m_source->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-    for (const Group &group : std::as_const(groups)) {
+    for (const int next : order) {
+        const Group &group = groups.at(next);
         const QString key = parentKey + KeySeparator + group.value.value.toString();
         m_allGroupKeys << key;
         if (m_allGoing == AllGoing::Expanded)
