@@ -306,7 +306,6 @@ void MeasureHistory(std::map<int, double> &row, int first, int search, const TTr
         auto page = std::make_unique<TTransactionsPage>(nullptr);
         page->hide();
         page->SetBlackAndWhite(true);
-        page->KeepPrintedCellsOnly();
         page->PopulateFromSearchCriteria(criteria);
         return page;
     };

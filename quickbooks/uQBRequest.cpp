@@ -7,6 +7,9 @@
 #include "ibqComponents.h"
 #include "uQBConnection.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
+
 namespace korv {
 
 QString QBEscape(const QString &text)
@@ -72,9 +75,20 @@ void QBWalkResponse(const QString &response, const QString &queryRs,
     const TXmlNode *rs = messages ? messages->FirstChild(queryRs) : nullptr;
     if (!rs)
         return;
-    for (int i = 0; i < rs->ChildCount(); ++i)
+    // The walk of a long answer lets the waiter in as often as the reading
+    // did: the window paints and takes Cancel meanwhile.
+    std::function<void()> *wait = BlockingCall::TakeWaiter();
+    const auto giveBack = qScopeGuard([wait] { BlockingCall::GiveBackWaiter(wait); });
+    QElapsedTimer waited;
+    waited.start();
+    for (int i = 0; i < rs->ChildCount(); ++i) {
+        if (wait && waited.elapsed() >= BlockingCall::WaitInterval.count()) {
+            (*wait)();
+            waited.restart();
+        }
         if (accept(rs->Child(i)->Name()))
             visit(*rs->Child(i));
+    }
 }
 
 bool QBIsElement(const QString &name, const char *expected)

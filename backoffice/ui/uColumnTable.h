@@ -13,7 +13,7 @@
 #include <QAbstractTableModel>
 #include <QScopeGuard>
 #include <QScrollBar>
-#include <QSignalBlocker>
+#include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QStringList>
 #include <QTableView>
@@ -81,24 +81,42 @@ template <class TRecord> QStringList ColumnCaptions(TColumnTable<TRecord> column
     return captions;
 }
 
-// The cell's data in a role as an item model gives it.
-template <class TRecord> QVariant ColumnData(const TListColumn<TRecord> &column, const TRecord &record, int role)
+// The cell's data in a role, as ColumnItems leaves it in its item: a cell
+// without a value has none in any role; valueRole (-1: none) answers the
+// typed value.
+template <class TRecord>
+QVariant ColumnData(const TListColumn<TRecord> &column, const TRecord &record, int role, int valueRole = -1)
 {
-    if (!column.Value)
+    const bool asked = role == Qt::DisplayRole || role == Qt::CheckStateRole || role == Qt::TextAlignmentRole ||
+                       (valueRole >= 0 && role == valueRole);
+    if (!asked || !column.Value)
+        return {};
+    // A typed value is there exactly when the shown one is: sorting and
+    // aligning read it, not the text made for showing.
+    if (column.Typed && (role == valueRole || role == Qt::TextAlignmentRole)) {
+        const QVariant typed = column.Typed(record);
+        if (role == valueRole || !typed.isValid())
+            return typed;
+        return column.Alignment ? QVariant(int(column.Alignment)) : QVariant();
+    }
+    if (role == Qt::TextAlignmentRole && !column.Alignment)
+        return {};
+    if (role == Qt::DisplayRole && column.Check)
+        return {};
+    if (role == Qt::CheckStateRole && !column.Check)
+        return {};
+    const QVariant value = column.Value(record);
+    if (!value.isValid())
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        if (column.Check)
-            return {};
-        return column.Value(record);
+        return value;
     case Qt::CheckStateRole:
-        if (!column.Check)
-            return {};
-        return column.Value(record).toBool() ? Qt::Checked : Qt::Unchecked;
+        return value.toBool() ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole:
-        return column.Alignment ? QVariant(int(column.Alignment)) : QVariant();
+        return int(column.Alignment);
     default:
-        return {};
+        return value;   // the value role of a column without a typed value
     }
 }
 
@@ -195,105 +213,15 @@ QList<QStandardItem *> ColumnItems(TColumnTable<TRecord> columns, const TRecord 
     return row;
 }
 
-// Rows of items that a page appends many at a time. A grid's sort proxy
-// answers each insertion by remapping all its rows: it hears of one
-// insertion for all the rows, not of one per row.
-class TItemRowsModel : public QStandardItemModel {
-public:
-    using QStandardItemModel::QStandardItemModel;
-
-    // Takes every row out, its items kept, in one removal.
-    QList<QList<QStandardItem *>> TakeRows()
-    {
-        QList<QList<QStandardItem *>> rows;
-        const int count = rowCount();
-        if (count == 0)
-            return rows;
-        rows.reserve(count);
-        beginRemoveRows({}, 0, count - 1);
-        {
-            const QSignalBlocker quiet(this);
-            for (int row = count - 1; row >= 0; --row)
-                rows << takeRow(row);
-        }
-        endRemoveRows();
-        std::reverse(rows.begin(), rows.end());
-        return rows;
-    }
-
-    void AppendRows(QList<QList<QStandardItem *>> rows)
-    {
-        if (rows.isEmpty())
-            return;
-        const int first = rowCount();
-        beginInsertRows({}, first, first + int(rows.size()) - 1);
-        {
-            // Each append announces its own row; the insertion around them
-            // speaks for all.
-            const QSignalBlocker quiet(this);
-            for (const QList<QStandardItem *> &row : std::as_const(rows))
-                appendRow(row);
-        }
-        endInsertRows();
-    }
-};
-
-// The rows a search found take the place of the grid's rows in one insertion,
-// grouped once when all are in; until then the grid shows the rows it had.
-// `arrange` sets the new rows out (opens their groups) before they show.
-// A Cancel given up to then, also while the rows went in, frees the found
-// rows and puts back the rows shown before, with their open groups, their
-// current row and their scroll: false when the search was cancelled.
-inline bool TakeFoundRows(DataGrid *grid, TItemRowsModel *model, QList<QList<QStandardItem *>> found,
-                          TOutputProgress *progress, const std::function<void()> &arrange = {})
-{
-    const auto free = [](const QList<QList<QStandardItem *>> &rows) {
-        for (const QList<QStandardItem *> &row : rows)
-            qDeleteAll(row);
-    };
-    if (progress && !progress->TakeInput()) {
-        free(found);
-        return false;
-    }
-    QTableView *view = grid->View();
-    const QSet<QString> expanded = grid->GroupingModel()->ExpandedGroups();
-    const int currentRow = grid->SourceRow(view->currentIndex().row());
-    const int currentColumn = view->currentIndex().column();
-    const int scrolled = view->verticalScrollBar()->value();
-    grid->setUpdatesEnabled(false);
-    const auto show = qScopeGuard([grid] { grid->setUpdatesEnabled(true); });
-    const auto replace = [grid, model](QList<QList<QStandardItem *>> rows) {
-        grid->GroupingModel()->BeginChange();
-        QList<QList<QStandardItem *>> taken = model->TakeRows();
-        model->AppendRows(std::move(rows));
-        grid->GroupingModel()->EndChange();
-        return taken;
-    };
-    QList<QList<QStandardItem *>> shown = replace(std::move(found));
-    if (arrange)
-        arrange();
-    if (!progress || progress->TakeInput()) {
-        free(shown);
-        return true;
-    }
-    grid->GroupingModel()->BeginChange();
-    free(model->TakeRows());
-    model->AppendRows(std::move(shown));
-    grid->GroupingModel()->SetExpandedGroups(expanded);
-    grid->GroupingModel()->EndChange();
-    const int viewRow = currentRow >= 0 ? grid->ViewRow(currentRow) : -1;
-    if (viewRow >= 0)
-        view->selectionModel()->setCurrentIndex(view->model()->index(viewRow, std::max(currentColumn, 0)),
-                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    view->verticalScrollBar()->setValue(scrolled);
-    return false;
-}
-
-// Read-only rows of records, one column per row of the table.
+// Read-only rows of records, one column per row of the table. A cell is
+// worked out from its record when it is asked for, so that many rows cost
+// their records alone: a cell without a value is empty (nor aligned), a check
+// column's value is its check state, and with a value role each cell with a
+// value answers its typed value there too.
 template <class TRecord> class TColumnTableModel : public QAbstractTableModel {
 public:
-    TColumnTableModel(TColumnTable<TRecord> columns, QObject *parent = nullptr)
-        : QAbstractTableModel(parent), m_columns(columns)
+    TColumnTableModel(TColumnTable<TRecord> columns, QObject *parent = nullptr, int valueRole = -1)
+        : QAbstractTableModel(parent), m_columns(columns), m_valueRole(valueRole)
     {
     }
 
@@ -302,6 +230,32 @@ public:
         beginResetModel();
         m_records = std::move(records);
         endResetModel();
+    }
+    // The records shown and the given ones change places in one reset.
+    void SwapRecords(std::vector<TRecord> &records)
+    {
+        beginResetModel();
+        m_records.swap(records);
+        endResetModel();
+    }
+    void AppendRecord(TRecord record)
+    {
+        const int row = rowCount();
+        beginInsertRows({}, row, row);
+        m_records.push_back(std::move(record));
+        endInsertRows();
+    }
+    void RemoveRecord(int row)
+    {
+        beginRemoveRows({}, row, row);
+        m_records.erase(m_records.begin() + row);
+        endRemoveRows();
+    }
+    // Changes a record in place; its row's cells are told of the change.
+    template <class F> void ChangeRecord(int row, F &&change)
+    {
+        change(m_records.at(std::size_t(row)));
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     }
     const std::vector<TRecord> &Records() const { return m_records; }
     const TRecord &Record(int row) const { return m_records.at(std::size_t(row)); }
@@ -319,7 +273,12 @@ public:
     {
         if (!checkIndex(index, CheckIndexOption::IndexIsValid))
             return {};
-        return ColumnData(m_columns[std::size_t(index.column())], Record(index.row()), role);
+        return ColumnData(m_columns[std::size_t(index.column())], Record(index.row()), role, m_valueRole);
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren
+                               : Qt::NoItemFlags;
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override
     {
@@ -330,7 +289,59 @@ public:
 
 private:
     TColumnTable<TRecord> m_columns;
+    int m_valueRole;
     std::vector<TRecord> m_records;
 };
+
+// The records a search found take the place of the grid's rows in one swap,
+// sorted and grouped once; until then the grid shows the rows it had.
+// `arrange` sets the new rows out (opens their groups) before they show.
+// The user's input is taken once they are sorted and again once they show:
+// a Cancel given up to then swaps the rows shown before back, with their
+// open groups, their current row and their scroll, and gives false. Either
+// way `found` is left with the rows that are not shown.
+template <class TRecord>
+bool TakeFoundRows(DataGrid *grid, TColumnTableModel<TRecord> *model, std::vector<TRecord> &found,
+                   TOutputProgress *progress, const std::function<void()> &arrange = {})
+{
+    if (progress && !progress->TakeInput())
+        return false;
+    QTableView *view = grid->View();
+    GridGroupingModel *grouping = grid->GroupingModel();
+    const QSet<QString> expanded = grouping->ExpandedGroups();
+    const int currentRow = grid->SourceRow(view->currentIndex().row());
+    const int currentColumn = view->currentIndex().column();
+    const int scrolled = view->verticalScrollBar()->value();
+    grid->setUpdatesEnabled(false);
+    const auto show = qScopeGuard([grid] { grid->setUpdatesEnabled(true); });
+    const auto putBack = [&] {
+        grouping->BeginChange();
+        model->SwapRecords(found);
+        grouping->SetExpandedGroups(expanded);
+        grouping->EndChange();
+    };
+    grouping->BeginChange();
+    model->SwapRecords(found);
+    // The sort is half the work: the user is heard before the grouping.
+    grid->Proxy()->rowCount();
+    bool taken = OutputGoesOn(progress, 1);
+    if (!taken)
+        putBack();
+    else if (arrange)
+        arrange();
+    grouping->EndChange();
+    if (taken && progress && !progress->TakeInput()) {
+        putBack();
+        taken = false;
+    }
+    if (taken)
+        return true;
+    const int viewRow = currentRow >= 0 ? grid->ViewRow(currentRow) : -1;
+    if (viewRow >= 0)
+        view->selectionModel()->setCurrentIndex(view->model()->index(viewRow, std::max(currentColumn, 0)),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->verticalScrollBar()->setValue(scrolled);
+    return false;
+}
 
 } // namespace korv

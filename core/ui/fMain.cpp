@@ -63,6 +63,8 @@
 #include <QScopedValueRollback>
 #include <QPointer>
 #include <QApplication>
+#include <QExposeEvent>
+#include <QWindow>
 #include <QComboBox>
 #include <QMouseEvent>
 #include <QPageSetupDialog>
@@ -149,13 +151,26 @@ TMainForm::~TMainForm()
     FormDestroy();
 }
 
+void TMainForm::LockUpdates(bool locked)
+{
+    setUpdatesEnabled(!locked);
+    // Updates turned back on paint the window's backing store, but a window
+    // composed with a web view's surface can keep showing what it showed
+    // before: it is exposed again as a whole, as when it is restored.
+    QWindow *handle = windowHandle();
+    if (!locked && handle && handle->isExposed()) {
+        QExposeEvent exposed(QRegion(QRect(QPoint(), handle->size() * handle->devicePixelRatio())));
+        QCoreApplication::sendEvent(handle, &exposed);
+    }
+}
+
 void TMainForm::FormCreate()
 {
     // The data module created below calls back into the window.
     g_mainForm = this;
     SetApplicationWindow(this);
     SetMainWindowTarget(this);
-    RegisterMainFormUpdateLock([this](bool locked) { setUpdatesEnabled(!locked); });
+    RegisterMainFormUpdateLock([this](bool locked) { LockUpdates(locked); });
     BusyCursorScope busy;
     m_skinName.clear();
     InstallLook();

@@ -263,6 +263,8 @@ private:
     bool m_firstActivation = true;
 
     void FormCreate();
+    // The window's updates off while it changes, on again after.
+    void LockUpdates(bool locked);
     void FormDestroy();
     void CreateActions();
     void ConnectActions();

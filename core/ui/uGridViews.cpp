@@ -35,12 +35,13 @@ void FocusFirstDataRow(DataGrid *view)
     if (row >= model->rowCount())
         return;
     QTableView *table = view->View();
-    // On a shown column: the arrow keys do not move from a hidden one.
+    // In a hidden column the current cell would take no arrow key: the
+    // first column shown.
+    const QHeaderView *header = table->horizontalHeader();
     int column = 0;
-    for (int visual = 0; visual < table->horizontalHeader()->count(); ++visual) {
-        const int logical = table->horizontalHeader()->logicalIndex(visual);
-        if (!table->isColumnHidden(logical)) {
-            column = logical;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        if (!header->isSectionHidden(header->logicalIndex(visual))) {
+            column = header->logicalIndex(visual);
             break;
         }
     }

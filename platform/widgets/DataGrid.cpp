@@ -511,6 +511,8 @@ DataGrid::DataGrid(QWidget *parent)
     m_view->setContextMenuPolicy(Qt::DefaultContextMenu);
     m_view->viewport()->installEventFilter(this);
     m_view->installEventFilter(this);
+    // The keys go to the rows: focusing the grid focuses its view.
+    setFocusProxy(m_view);
 
     QHeaderView *header = m_view->horizontalHeader();
     header->setSectionsMovable(true);

@@ -1,10 +1,14 @@
 #include "GridGroupingModel.h"
 
+#include <QCollator>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSortFilterProxyModel>
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
+#include <vector>
 
 namespace korv {
 namespace {
@@ -14,13 +18,32 @@ const QChar KeySeparator(0x1F);
 // A group's value with what its comparisons need, worked out once: the
 // order of many groups takes many comparisons each.
 struct GroupValue {
-    explicit GroupValue(const QVariant &value) : value(value) { number = value.toDouble(&isNumber); }
+    GroupValue(const QVariant &value, const QCollator &collator) : value(value)
+    {
+        if (value.typeId() != QMetaType::QString || CanBeNumber(value.toString()))
+            number = value.toDouble(&isNumber);
+        if (!isNumber)
+            text.emplace(collator.sortKey(value.toString()));
+    }
+    // Whether a text may read as a number at all (digits, a sign or point,
+    // "inf" or "nan" after any blanks): the others are not parsed.
+    static bool CanBeNumber(const QString &text)
+    {
+        for (const QChar c : text) {
+            if (c.isSpace())
+                continue;
+            return c.isDigit() || c == u'+' || c == u'-' || c == u'.' || c.toLower() == u'i' || c.toLower() == u'n';
+        }
+        return false;
+    }
     QVariant value;
     double number = 0;
     bool isNumber = false;
+    std::optional<QCollatorSortKey> text;   // the locale's order of its text
 };
 
-// Numbers compare as numbers, other typed values by their type, the rest as text.
+// Numbers compare as numbers, other typed values by their type, the rest as
+// text in the locale's order.
 int CompareGroupValues(const GroupValue &a, const GroupValue &b)
 {
     if (a.isNumber && b.isNumber)
@@ -31,6 +54,8 @@ int CompareGroupValues(const GroupValue &a, const GroupValue &b)
         if (order != QPartialOrdering::Unordered)
             return order == QPartialOrdering::Less ? -1 : (order == QPartialOrdering::Greater ? 1 : 0);
     }
+    if (a.text && b.text)
+        return a.text->compare(*b.text);
     return QString::localeAwareCompare(x.toString(), y.toString());
 }
 
@@ -68,9 +93,17 @@ void GridGroupingModel::ConnectSource()
                   << connect(source, &QAbstractItemModel::rowsMoved, this, [this] { EndChange(); })
                   << connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { BeginChange(); })
                   << connect(source, &QAbstractItemModel::layoutChanged, this, [this] { EndChange(); })
-                  << connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); })
+                  // A reset inside a change the caller holds is one more part
+                  // of it: the rows are built once, when it ends.
+                  << connect(source, &QAbstractItemModel::modelAboutToBeReset, this,
+                             [this] {
+                                 if (m_changeDepth == 0)
+                                     beginResetModel();
+                             })
                   << connect(source, &QAbstractItemModel::modelReset, this,
                              [this] {
+                                 if (m_changeDepth > 0)
+                                     return;
                                  Rebuild();
                                  endResetModel();
                              })
@@ -198,6 +231,12 @@ void GridGroupingModel::SetExpanded(int row, bool expanded, bool recursive)
 
 void GridGroupingModel::SetAllExpanded(bool expanded)
 {
+    // Within a change the groups are not known yet: every group it ends
+    // with opens (or closes) as the rows are built.
+    if (IsChanging()) {
+        m_allGoing = expanded ? AllGoing::Expanded : AllGoing::Collapsed;
+        return;
+    }
     ChangeExpanded(m_allGroupKeys, expanded);
 }
 
@@ -285,6 +324,7 @@ void GridGroupingModel::Rebuild()
     m_entries.clear();
     m_rowOfSource.clear();
     m_allGroupKeys.clear();
+    const auto allDone = qScopeGuard([this] { m_allGoing = AllGoing::AsTheyAre; });
     if (m_source)
         m_groupColumns.removeIf([this](int column) { return column < 0 || column >= m_source->columnCount(); });
     if (!m_source || m_groupColumns.isEmpty())
@@ -311,6 +351,7 @@ void GridGroupingModel::Build(const QList<int> &rows, int level, const QString &
     const int column = m_groupColumns.at(level);
     QList<Group> groups;
     QHash<QString, int> groupOfValue;
+    const QCollator collator;
     for (int row : rows) {
         const QModelIndex index = m_source->index(row, column);
         const QVariant value = index.data(m_valueRole);
@@ -318,7 +359,7 @@ void GridGroupingModel::Build(const QList<int> &rows, int level, const QString &
         auto found = groupOfValue.constFind(valueKey);
         if (found == groupOfValue.cend()) {
             found = groupOfValue.insert(valueKey, int(groups.size()));
-            groups.append({GroupValue(value), index.data(Qt::DisplayRole).toString(), {}});
+            groups.append({GroupValue(value, collator), index.data(Qt::DisplayRole).toString(), {}});
         }
         groups[*found].rows << row;
     }
@@ -326,14 +367,22 @@ void GridGroupingModel::Build(const QList<int> &rows, int level, const QString &
     // column itself is sorted descending.
     const auto *sorter = qobject_cast<const QSortFilterProxyModel *>(m_source.data());
     const bool descending = sorter && sorter->sortColumn() == column && sorter->sortOrder() == Qt::DescendingOrder;
-    std::stable_sort(groups.begin(), groups.end(), [descending](const Group &a, const Group &b) {
-        const int order = CompareGroupValues(a.value, b.value);
-        return descending ? order > 0 : order < 0;
+    // The groups stay where they are: their order is sorted, not they.
+    std::vector<int> order(std::size_t(groups.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&groups, descending](int a, int b) {
+        const int compared = CompareGroupValues(groups.at(a).value, groups.at(b).value);
+        return descending ? compared > 0 : compared < 0;
     });
     const QString caption = m_source->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-    for (const Group &group : std::as_const(groups)) {
+    for (const int next : order) {
+        const Group &group = groups.at(next);
         const QString key = parentKey + KeySeparator + group.value.value.toString();
         m_allGroupKeys << key;
+        if (m_allGoing == AllGoing::Expanded)
+            m_expanded.insert(key);
+        else if (m_allGoing == AllGoing::Collapsed)
+            m_expanded.remove(key);
         const bool expanded = m_expanded.contains(key);
         if (visible) {
             Entry entry;

@@ -48,7 +48,8 @@ public:
     bool IsExpanded(int row) const;
     // Recursive expanding opens every group inside the row's group too.
     void SetExpanded(int row, bool expanded, bool recursive = false);
-    // Opens or closes every group, nested ones included, in one change.
+    // Opens or closes every group, nested ones included, in one change;
+    // within a change, every group it ends with.
     void SetAllExpanded(bool expanded);
     // The keys of the open groups, to open the same ones again later.
     QSet<QString> ExpandedGroups() const { return m_expanded; }
@@ -104,6 +105,8 @@ private:
     QStringList m_allGroupKeys;    // every group, collapsed ones included
     QSet<QString> m_expanded;
     int m_changeDepth = 0;
+    // Every group opens or closes as the change under way ends.
+    enum class AllGoing { AsTheyAre, Expanded, Collapsed } m_allGoing = AllGoing::AsTheyAre;
     bool m_forwarding = false;     // a row insert or removal passed through
     QModelIndexList m_savedIndexes;
     QList<Saved> m_saved;

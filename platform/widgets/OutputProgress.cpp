@@ -2,6 +2,7 @@
 
 #include "TaskDialog.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -21,6 +22,25 @@ namespace {
 constexpr qint64 EventIntervalMs = 50;
 // How long a window shown ahead of blocking work waits to be on screen.
 constexpr qint64 ExposeWaitMs = 250;
+
+// A key as the X server sends it (its core protocol's KeyPress).
+struct TXKeyEvent {
+    quint8 responseType;
+    quint8 keycode;
+    quint16 sequence;
+    quint32 time;
+    quint32 root;
+    quint32 window;
+    quint32 child;
+    qint16 rootX, rootY, windowX, windowY;
+    quint16 state;
+    quint8 sameScreen;
+    quint8 pad;
+};
+constexpr quint8 XKeyPress = 2;
+// Escape's key code on the X keymaps in use (evdev and the older xfree86
+// rules alike).
+constexpr quint8 XEscapeKeycode = 9;
 
 bool IsUserInput(QEvent::Type type)
 {
@@ -52,13 +72,37 @@ bool IsUserInput(QEvent::Type type)
 // box of another window) is dropped, so that nothing the user did while the
 // output ran acts once it is over. A modal window that opens meanwhile (a
 // message, another output's window) takes its input as ever.
-class TOutputProgressWindow::TInputGate : public QObject {
+class TOutputProgressWindow::TInputGate : public QObject, public QAbstractNativeEventFilter {
 public:
     explicit TInputGate(TOutputProgressWindow &owner) : m_owner(owner), m_modal(QApplication::activeModalWidget())
     {
         qApp->installEventFilter(this);
+        qApp->installNativeEventFilter(this);
     }
-    ~TInputGate() override { qApp->removeEventFilter(this); }
+    ~TInputGate() override
+    {
+        qApp->removeNativeEventFilter(this);
+        qApp->removeEventFilter(this);
+    }
+
+    // The window is modal as soon as it shows, but has the keyboard only once
+    // the window manager gives it: until then the keys go to a window it
+    // blocks, which drops them unseen. Escape among them cancels here.
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t" || !message)
+            return false;
+        const auto *key = static_cast<const TXKeyEvent *>(message);
+        const QWidget *progress = m_owner.m_dialog ? m_owner.m_dialog->Window() : nullptr;
+        if ((key->responseType & 0x7f) != XKeyPress || key->keycode != XEscapeKeycode || !progress ||
+            !progress->isVisible())
+            return false;
+        QWindow *focus = QGuiApplication::focusWindow();
+        if (focus && TakesInput(focus))
+            return false;
+        m_owner.m_cancelled = true;
+        return true;
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -181,8 +225,15 @@ bool TOutputProgressWindow::StepOrWait(double done, bool waiting)
     if (now - m_lastEvents < EventIntervalMs && !showNow)
         return true;
     m_lastEvents = now;
-    if (showNow)
+    if (showNow) {
+        // Input given while the work held the thread is taken before the
+        // window is modal: from then on the windows it blocks drop their
+        // input unseen, an Escape among it.
+        HandleEvents();
+        if (m_cancelled)
+            return false;
         ShowWindow();
+    }
     if (m_dialog) {
         if (std::exchange(m_waiting, waiting) != waiting)
             m_dialog->SetProgressBar(true, waiting);

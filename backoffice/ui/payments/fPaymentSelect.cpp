@@ -8,6 +8,7 @@
 #include "widgets/DataGrid.h"
 
 #include <QLineEdit>
+#include <QTableView>
 
 #include <cmath>
 
@@ -83,7 +84,8 @@ void TPaymentSelectFrame::FindActionExecute()
     }
     if (criteria.CustomerUnknown)
         SayNoCustomerNamed();
-    page->PaymentGrid()->setFocus();
+    // The keys go to the rows found, also after a Cancel.
+    page->PaymentGrid()->View()->setFocus();
 }
 
 } // namespace korv

@@ -34,7 +34,6 @@
 #include <QEvent>
 #include <QScopeGuard>
 #include <QItemSelectionModel>
-#include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -58,39 +57,39 @@ public:
 };
 
 using P = TPaymentsPage;
-using C = TListColumn<TQBReceivedPayment>;
-using R = const TQBReceivedPayment &;
+using C = TListColumn<TQBReceivedPayment *>;
+using R = TQBReceivedPayment *const &;
 constexpr C Columns[] = {
-    C{P::PaymentIdColumn, "Payment Id", [](R p) -> QVariant { return p.TxnID; }, false}.Named("PaymentIdColumn"),
-    C{P::CustomerIdColumn, "Customer Id", [](R p) -> QVariant { return p.CustomerListID; }, false}
+    C{P::PaymentIdColumn, "Payment Id", [](R p) -> QVariant { return p->TxnID; }, false}.Named("PaymentIdColumn"),
+    C{P::CustomerIdColumn, "Customer Id", [](R p) -> QVariant { return p->CustomerListID; }, false}
         .Named("CustomerIdColumn"),
-    C{P::CustomerNameColumn, "Customer Name", [](R p) -> QVariant { return p.CustomerName; }}
+    C{P::CustomerNameColumn, "Customer Name", [](R p) -> QVariant { return p->CustomerName; }}
         .Named("CustomerNameColumn"),
-    C{P::TransactionDateColumn, "Transaction Date", [](R p) -> QVariant { return DateOf(p.TxnDate); }}
+    C{P::TransactionDateColumn, "Transaction Date", [](R p) -> QVariant { return DateOf(p->TxnDate); }}
         .Named("TransactionDateColumn"),
-    C{P::RefNumberColumn, "Reference Number", [](R p) -> QVariant { return p.RefNumber; }}.Named("RefNumberColumn"),
-    C{P::AmountColumn, "Total Amount", [](R p) -> QVariant { return double(p.TotalAmount) / 10000.0; }}
+    C{P::RefNumberColumn, "Reference Number", [](R p) -> QVariant { return p->RefNumber; }}.Named("RefNumberColumn"),
+    C{P::AmountColumn, "Total Amount", [](R p) -> QVariant { return double(p->TotalAmount) / 10000.0; }}
         .Named("AmountColumn")
         .AsMoney()
         .Aligned(Qt::AlignRight | Qt::AlignVCenter),
-    C{P::MethodIdColumn, "Payment Method Id", [](R p) -> QVariant { return p.PaymentMethodListID; }, false}
+    C{P::MethodIdColumn, "Payment Method Id", [](R p) -> QVariant { return p->PaymentMethodListID; }, false}
         .Named("MethodIdColumn"),
-    C{P::MethodColumn, "Payment Method", [](R p) -> QVariant { return p.PaymentMethodName; }, false}
+    C{P::MethodColumn, "Payment Method", [](R p) -> QVariant { return p->PaymentMethodName; }, false}
         .Named("MethodColumn"),
-    C{P::MemoColumn, "Notes", [](R p) -> QVariant { return p.Memo; }, false}.Named("MemoColumn"),
+    C{P::MemoColumn, "Notes", [](R p) -> QVariant { return p->Memo; }, false}.Named("MemoColumn"),
     // The card's columns stay empty for a payment not made by card.
     C{P::CardNumberColumn, "Card Number",
-      [](R p) -> QVariant { return p.Charge ? QVariant(MaskAllButLastFour(p.Charge->CardNumber)) : QVariant(); },
+      [](R p) -> QVariant { return p->Charge ? QVariant(MaskAllButLastFour(p->Charge->CardNumber)) : QVariant(); },
       false}
         .Named("CardNumberColumn"),
     C{P::ExpMonthColumn, "Exp Month",
-      [](R p) -> QVariant { return p.Charge ? QVariant(p.Charge->ExpirationMonth) : QVariant(); }, false}
+      [](R p) -> QVariant { return p->Charge ? QVariant(p->Charge->ExpirationMonth) : QVariant(); }, false}
         .Named("ExpMonthColumn"),
     C{P::ExpYearColumn, "Exp Year",
-      [](R p) -> QVariant { return p.Charge ? QVariant(p.Charge->ExpirationYear) : QVariant(); }, false}
+      [](R p) -> QVariant { return p->Charge ? QVariant(p->Charge->ExpirationYear) : QVariant(); }, false}
         .Named("ExpYearColumn"),
     C{P::NameOnCardColumn, "Name on Card",
-      [](R p) -> QVariant { return p.Charge ? QVariant(p.Charge->NameOnCard) : QVariant(); }, false}
+      [](R p) -> QVariant { return p->Charge ? QVariant(p->Charge->NameOnCard) : QVariant(); }, false}
         .Named("NameOnCardColumn"),
 };
 static_assert(std::size(Columns) == P::ColumnCount && ColumnsInOrder(Columns));
@@ -98,17 +97,16 @@ static_assert(std::size(Columns) == P::ColumnCount && ColumnsInOrder(Columns));
 } // namespace
 
 TPaymentsPage::TPaymentsPage(QWidget *owner)
-    : TBasePage(owner), m_model(new TItemRowsModel(0, ColumnCount, this)), m_grid(new DataGrid),
+    : TBasePage(owner), m_model(new TColumnTableModel<TQBReceivedPayment *>(Columns, this)), m_grid(new DataGrid),
       m_link(std::make_unique<TGridReportLink>(QStringLiteral("TransactionBrowseLink"), m_grid))
 {
     setObjectName(QStringLiteral("PaymentsPage"));
-    SetColumnHeader(*m_model, TColumnTable<TQBReceivedPayment>(Columns));
     m_grid->setObjectName(QStringLiteral("PaymentGrid"));
     m_grid->View()->setObjectName(QStringLiteral("PaymentView"));
     m_grid->SetModel(m_model);
     ApplyGridViewDefaults(m_grid, false);
     m_grid->SetRowSelect(true);
-    HideColumnsNotShown(*m_grid, TColumnTable<TQBReceivedPayment>(Columns));
+    HideColumnsNotShown(*m_grid, TColumnTable<TQBReceivedPayment *>(Columns));
     m_grid->View()->setItemDelegateForColumn(AmountColumn, new TMoneyColumnDelegate(m_grid));
     m_grid->SetSummary(AmountColumn, SummaryKind::Sum);
     m_grid->SetSummary(CustomerNameColumn, SummaryKind::Count);
@@ -156,11 +154,6 @@ bool TPaymentsPage::Find(const TPaymentSearchCriteria &criteria)
     TOutputProgressWindow progress(QStringLiteral("Searching for the payments"), this,
                                    TOutputProgressWindow::SearchShowsAfterMs);
     return PopulateFromSearchCriteria(criteria, &progress);
-}
-
-QStandardItemModel *TPaymentsPage::Model() const
-{
-    return m_model;
 }
 
 bool TPaymentsPage::eventFilter(QObject *watched, QEvent *event)
@@ -257,11 +250,10 @@ bool TPaymentsPage::PopulateFromSearchCriteria(const TPaymentSearchCriteria &cri
     // The rows found replace the shown ones in one insertion once the search
     // ends, also when it fails; a cancelled search leaves the shown rows and
     // the payments behind them.
-    QList<QList<QStandardItem *>> found;
+    std::vector<TQBReceivedPayment *> found;
     auto payments = std::make_unique<TQBReceivedPaymentList>();
     const auto takeFound = [this, &found, &payments](TOutputProgress *progress) {
-        if (!TakeFoundRows(m_grid, m_model, std::move(found), progress,
-                           [this] { m_grid->SetAllGroupsExpanded(true); }))
+        if (!TakeFoundRows(m_grid, m_model, found, progress, [this] { m_grid->SetAllGroupsExpanded(true); }))
             return false;
         m_payments = std::move(payments);
         FocusFirstDataRow(m_grid);
@@ -270,7 +262,7 @@ bool TPaymentsPage::PopulateFromSearchCriteria(const TPaymentSearchCriteria &cri
     TSchedulingData *data = SchedulingData();
     if (!data || criteria.CustomerUnknown)
         return takeFound(nullptr);
-    // A cancelled search's rows are freed by the hand-over.
+    // A cancelled search's payments are freed with their list.
     if (!OutputGoesOn(progress, 0))
         return takeFound(progress);
     auto failed = qScopeGuard([&takeFound] { takeFound(nullptr); });
@@ -293,8 +285,7 @@ bool TPaymentsPage::PopulateFromSearchCriteria(const TPaymentSearchCriteria &cri
             return takeFound(progress);
         }
         if (PaymentPassesSearch(*payments->GetItem(i), criteria))
-            found << ColumnItems(TColumnTable<TQBReceivedPayment>(Columns), *payments->GetItem(i), -1, nullptr,
-                                 EmptyCells::WithoutItem);
+            found.push_back(payments->GetItem(i));
     }
     failed.dismiss();
     if (!takeFound(progress))
@@ -306,13 +297,7 @@ bool TPaymentsPage::PopulateFromSearchCriteria(const TPaymentSearchCriteria &cri
 TQBReceivedPayment *TPaymentsPage::GetSelectedPayment() const
 {
     const int row = m_grid->SourceRow(m_grid->View()->currentIndex().row());
-    if (row < 0 || !m_payments)
-        return nullptr;
-    const QString id = m_model->index(row, PaymentIdColumn).data().toString();
-    for (int i = 0; i < m_payments->Count(); ++i)
-        if (m_payments->GetItem(i)->TxnID.compare(id, Qt::CaseInsensitive) == 0)
-            return m_payments->GetItem(i);
-    return nullptr;
+    return row < 0 ? nullptr : m_model->Record(row);
 }
 
 void TPaymentsPage::PaymentViewCellDblClick()

@@ -1,16 +1,14 @@
 #pragma once
 
 #include "fBase.h"
+#include "uColumnTable.h"
 #include "uPaymentSearch.h"
 
 #include <memory>
 
-class QStandardItemModel;
-
 namespace korv {
 
 class DataGrid;
-class TItemRowsModel;
 class TOutputProgress;
 class TGridReportLink;
 class TQBReceivedPayment;
@@ -61,18 +59,20 @@ public:
     void PaymentViewCellDblClick();
 
     DataGrid *PaymentGrid() const { return m_grid; }
-    QStandardItemModel *Model() const;
+    // The rows, one payment each.
+    TColumnTableModel<TQBReceivedPayment *> *Model() const { return m_model; }
     TGridReportLink &TransactionBrowseLink() const { return *m_link; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    TItemRowsModel *m_model;
+    TColumnTableModel<TQBReceivedPayment *> *m_model;
     DataGrid *m_grid;
     std::unique_ptr<TGridReportLink> m_link;
     TPaymentSearchCriteria m_criteria;
-    // The payments the rows show, as their search found them.
+    // The payments the rows show, as their search found them; the rows
+    // point into it.
     std::unique_ptr<TQBReceivedPaymentList> m_payments;
 };
 

@@ -290,7 +290,6 @@ void TTransactionReportSettingsForm::RunReport(bool exportToFile)
     TTransactionsPage page(this);
     page.hide();
     page.SetBlackAndWhite(true);
-    page.KeepPrintedCellsOnly();
     TTransactionSearchCriteria criteria;
     criteria.Type = m_typeCombo->currentIndex();
     criteria.CustomerName = *customer;

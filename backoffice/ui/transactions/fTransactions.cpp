@@ -31,7 +31,6 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
-#include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -233,7 +232,7 @@ int TypeOfRow(const TTransactionRow &row)
 } // namespace
 
 TTransactionsPage::TTransactionsPage(QWidget *owner)
-    : TBasePage(owner), m_grid(new DataGrid), m_model(new TItemRowsModel(0, ColumnCount, this)),
+    : TBasePage(owner), m_grid(new DataGrid), m_model(new TColumnTableModel<TTransactionRow>(Columns, this, ValueRole)),
       m_receiver(std::make_unique<TkxMessageReceiver>())
 {
     setObjectName(QStringLiteral("TransactionsPage"));
@@ -242,7 +241,6 @@ TTransactionsPage::TTransactionsPage(QWidget *owner)
     layout->addWidget(m_grid);
     m_grid->setObjectName(QStringLiteral("InvoiceGrid"));
     m_grid->View()->setObjectName(QStringLiteral("InvoiceView"));
-    SetColumnHeader(*m_model, TColumnTable<TTransactionRow>(Columns));
 
     ApplyGridViewDefaults(m_grid, false);
     m_grid->SetModel(m_model);
@@ -318,25 +316,6 @@ TTransactionsPage::~TTransactionsPage()
     m_receiver.reset();
 }
 
-QStandardItemModel *TTransactionsPage::InvoiceModel() const
-{
-    return m_model;
-}
-
-QList<QStandardItem *> TTransactionsPage::RowItems(const TTransactionRow &row) const
-{
-    return ColumnItems(TColumnTable<TTransactionRow>(Columns), row, ValueRole,
-                       m_printedColumns.isEmpty() ? nullptr : &m_printedColumns, EmptyCells::WithoutItem);
-}
-
-void TTransactionsPage::KeepPrintedCellsOnly()
-{
-    const QList<int> grouped = m_grid->GroupedColumns();
-    m_printedColumns.clear();
-    for (int column = 0; column < ColumnCount; ++column)
-        m_printedColumns << (m_grid->IsColumnVisible(column) || grouped.contains(column));
-}
-
 bool TTransactionsPage::PopulateFromSearchCriteria(const TTransactionSearchCriteria &criteria,
                                                    TOutputProgress *progress)
 {
@@ -351,10 +330,9 @@ bool TTransactionsPage::PopulateFromSearchCriteria(const TTransactionSearchCrite
     });
     // The rows found replace the shown ones in one insertion once the search
     // ends, also when it fails; a cancelled search leaves the shown rows.
-    QList<QList<QStandardItem *>> found;
+    std::vector<TTransactionRow> found;
     const auto takeFound = [this, &found](TOutputProgress *progress) {
-        if (!TakeFoundRows(m_grid, m_model, std::move(found), progress,
-                           [this] { m_grid->SetAllGroupsExpanded(true); }))
+        if (!TakeFoundRows(m_grid, m_model, found, progress, [this] { m_grid->SetAllGroupsExpanded(true); }))
             return false;
         FocusFirstDataRow(m_grid);
         return true;
@@ -363,10 +341,10 @@ bool TTransactionsPage::PopulateFromSearchCriteria(const TTransactionSearchCrite
     TSchedulingData *data = SchedulingData();
     if (!data)
         throw Exception(QStringLiteral("The scheduling data module is not available."));
-    const auto add = [this, &found](TTransactionRow &&row) { found << RowItems(row); };
+    const auto add = [&found](TTransactionRow &&row) { found.push_back(std::move(row)); };
     const bool complete = SearchTransactions(*data, criteria, add, progress);
     failed.dismiss();
-    // A cancelled search's rows are freed here.
+    // A cancelled search's rows are freed with `found`.
     if (!takeFound(progress) || !complete)
         return false;
     m_criteria = criteria;
@@ -384,15 +362,9 @@ bool TTransactionsPage::Find(const TTransactionSearchCriteria &criteria)
 void TTransactionsPage::PaymentApplied(const QString &txnId, Currency amount)
 {
     const int row = FindTransactionRow(txnId);
-    if (row < 0)
+    if (row < 0 || !m_model->Record(row).OpenBalance)
         return;
-    QStandardItem *balance = m_model->item(row, BalanceColumn);
-    const QVariant value = balance ? balance->data(ValueRole) : QVariant();
-    if (!value.isValid())
-        return;
-    const double left = value.toDouble() - double(amount) / 10000.0;
-    balance->setText(MoneyText(ShownMoney(left)));
-    balance->setData(left, ValueRole);
+    m_model->ChangeRecord(row, [amount](TTransactionRow &record) { *record.OpenBalance -= amount; });
 }
 
 void TTransactionsPage::TransactionSaved(const TibqTransaction &transaction)
@@ -421,9 +393,9 @@ void TTransactionsPage::TransactionSaved(const TibqTransaction &transaction)
         m_grid->GroupingModel()->BeginChange();
         const auto end = qScopeGuard([this] { m_grid->GroupingModel()->EndChange(); });
         if (listed)
-            m_model->removeRow(row);
+            m_model->RemoveRecord(row);
         if (kept)
-            m_model->appendRow(RowItems(saved));
+            m_model->AppendRecord(saved);
     }
     // A customer new to the page gets its group open, as after Find.
     const int added = m_model->rowCount() - 1;
@@ -447,7 +419,7 @@ int TTransactionsPage::FindTransactionRow(const QString &txnId) const
         m_rowOfTransaction.clear();
         m_rowOfTransaction.reserve(m_model->rowCount());
         for (int row = m_model->rowCount() - 1; row >= 0; --row)
-            m_rowOfTransaction.insert(m_model->index(row, TransactionIdColumn).data().toString().toCaseFolded(), row);
+            m_rowOfTransaction.insert(m_model->Record(row).TxnID.toCaseFolded(), row);
         m_rowIndexCurrent = true;
     }
     return m_rowOfTransaction.value(txnId.toCaseFolded(), -1);
@@ -462,8 +434,8 @@ void TTransactionsPage::InvoiceViewCellDblClick()
     BusyCursorScope busy;
     MainFormUpdateScope frozen;
     TActiveWindowDisabled disabled;
-    const QString txnId = m_model->index(row, SalesOrderNumberColumn).data().toString();
-    const QString type = m_model->index(row, TransactionTypeColumn).data().toString();
+    const QString txnId = m_model->Record(row).TxnID;
+    const QString type = m_model->Record(row).TypeText;
     TSchedulingData *data = SchedulingData();
     const auto is = [&type](const char *name) { return type.compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0; };
     if (!is("Estimate") && !is("Work Order") && !is("Invoice"))

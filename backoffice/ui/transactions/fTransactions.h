@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fBase.h"
+#include "uColumnTable.h"
 #include "uTransactionRows.h"
 
 #include <QColor>
@@ -9,14 +10,10 @@
 
 #include <memory>
 
-class QStandardItem;
-class QStandardItemModel;
-
 namespace korv {
 
 class DataGrid;
 class TGridReportLink;
-class TItemRowsModel;
 class TOutputProgress;
 class TOutputProgressWindow;
 class TkxMessageReceiver;
@@ -62,10 +59,6 @@ public:
     // Black-and-white styles for printed and exported reports.
     void SetBlackAndWhite(bool on);
     bool IsBlackAndWhite() const { return m_blackAndWhite; }
-    // A page filled only to be printed or exported keeps the cells of its
-    // shown and grouped columns alone: a row of a grown company's report then
-    // costs a few items, not one per column.
-    void KeepPrintedCellsOnly();
     // Asks for a file ("Export report to file") and writes the grid to it by
     // its extension; answers the file written, empty when cancelled.
     QString ExportToFile();
@@ -95,7 +88,8 @@ public:
     bool CanCopy() override;
 
     DataGrid *InvoiceGrid() const { return m_grid; }
-    QStandardItemModel *InvoiceModel() const;
+    // The rows, one record each.
+    TColumnTableModel<TTransactionRow> *InvoiceModel() const { return m_model; }
     TGridReportLink *TransactionBrowseLink() const { return m_link.get(); }
     // The row of the model that holds the transaction, -1 when none.
     int FindTransactionRow(const QString &txnId) const;
@@ -104,20 +98,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // A row's items: the printed cells only when the page keeps those, and
-    // none for an empty cell.
-    QList<QStandardItem *> RowItems(const TTransactionRow &row) const;
     void UpdateWatermark();
     void ApplyRowStyles();
 
     DataGrid *m_grid;
-    TItemRowsModel *m_model;
+    TColumnTableModel<TTransactionRow> *m_model;
     std::unique_ptr<TGridReportLink> m_link;
     std::unique_ptr<TkxMessageReceiver> m_receiver;
     TTransactionSearchCriteria m_criteria;
     bool m_searched = false;   // m_criteria are those of the rows listed
     bool m_blackAndWhite = false;
-    QList<bool> m_printedColumns;   // empty: every column is kept
     mutable QHash<QString, int> m_rowOfTransaction;
     mutable bool m_rowIndexCurrent = false;
 };

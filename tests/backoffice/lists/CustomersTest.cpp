@@ -706,8 +706,8 @@ TEST_F(CustomersTest, AnInvoiceMovedToAnotherCustomerMovesOnEveryList)
 
     const int row = everyone.FindTransactionRow(invoiceId);
     ASSERT_GE(row, 0);
-    EXPECT_EQ(everyone.InvoiceModel()->item(row, TTransactionsPage::CustomerNameColumn)->text(), u"Nora Nopay"_s);
-    EXPECT_EQ(everyone.InvoiceModel()->item(row, TTransactionsPage::CustomerIdColumn)->text(), nopay);
+    EXPECT_EQ(everyone.InvoiceModel()->index(row, TTransactionsPage::CustomerNameColumn).data().toString(), u"Nora Nopay"_s);
+    EXPECT_EQ(everyone.InvoiceModel()->index(row, TTransactionsPage::CustomerIdColumn).data().toString(), nopay);
     QAbstractItemModel *shown = everyone.InvoiceGrid()->View()->model();
     int shownAt = -1;
     for (int r = 0; r < shown->rowCount(); ++r)
@@ -767,7 +767,7 @@ TEST_F(CustomersTest, ANewInvoiceJoinsTheListsWhoseSearchFindsIt)
         EXPECT_EQ(page.InvoiceModel()->rowCount(), rowsBefore[i] + (lists[i].joins ? 1 : 0));
         if (row < 0)
             continue;
-        EXPECT_EQ(page.InvoiceModel()->item(row, TTransactionsPage::CustomerNameColumn)->text(), u"Pat Payne"_s);
+        EXPECT_EQ(page.InvoiceModel()->index(row, TTransactionsPage::CustomerNameColumn).data().toString(), u"Pat Payne"_s);
         EXPECT_GE(page.InvoiceGrid()->ViewRow(row), 0) << "shown in its open group";
     }
     EXPECT_EQ(unsearched.InvoiceModel()->rowCount(), 0);

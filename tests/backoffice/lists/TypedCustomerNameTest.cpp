@@ -118,11 +118,11 @@ protected:
                            "</ReceivePaymentQueryRq></QBXMLMsgsRq></QBXML>"_s.arg(fullName))
                        .count(u"<ReceivePaymentRet>"_s));
     }
-    static QStringList Column(const QStandardItemModel &model, int column)
+    static QStringList Column(const QAbstractItemModel &model, int column)
     {
         QStringList values;
         for (int r = 0; r < model.rowCount(); ++r)
-            values << model.item(r, column)->text();
+            values << model.index(r, column).data().toString();
         values.removeDuplicates();
         return values;
     }

@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHBoxLayout>
 #include <QFile>
 #include <QTest>
 #include <QHeaderView>
@@ -145,7 +146,7 @@ TEST_F(PaymentWindowsTest, ThePaymentsPageByDateCustomerOrReference)
         select.FindAction()->trigger();
         QStringList refs;
         for (int r = 0; r < page.Model()->rowCount(); ++r)
-            refs << page.Model()->item(r, TPaymentsPage::RefNumberColumn)->text();
+            refs << page.Model()->index(r, TPaymentsPage::RefNumberColumn).data().toString();
         refs.sort();
         return refs;
     };
@@ -310,6 +311,49 @@ TEST_F(PaymentWindowsTest, ALongFindOfPaymentsShowsItsProgressAndEscapeKeepsTheR
     m_intercept = {};
     select.FindAction()->trigger();
     EXPECT_TRUE(refs().contains(u"F-1"_s) && refs().contains(u"P-1"_s)) << refs().join(u' ').toStdString();
+    TPaymentSelectFrame::SetPageProvider({});
+}
+
+// The search frame's Find gives the keys to the rows found, cancelled or
+// not: typing then moves among them.
+TEST_F(PaymentWindowsTest, AFindOfPaymentsGivesTheKeysToItsRows)
+{
+    ReceiveCheck(demo::CustomerPayne, "Pat Payne", "P-1");
+    ReceiveCheck(demo::CustomerFleet, "Fleet Thirty", "F-1");
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    auto *select = new TPaymentSelectFrame(&window);
+    auto *page = new TPaymentsPage(&window);
+    layout->addWidget(select);
+    layout->addWidget(page);
+    TPaymentSelectFrame::SetPageProvider([page] { return page; });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTableView *view = page->PaymentGrid()->View();
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled);
+        select->ResetActionExecute();
+        select->FromDateEdit()->setDate(QDate(2010, 5, 3));
+        select->ToDateEdit()->setDate(QDate(2010, 5, 3));
+        select->ToDateEdit()->setFocus();
+        std::optional<korv::test::TProgressWindowEscaper> escaper;
+        if (cancelled) {
+            HoldRequests(u"ReceivePaymentQueryRq"_s);
+            escaper.emplace([this] { m_release = true; });
+        }
+        select->FindAction()->trigger();
+        ASSERT_EQ(page->Model()->rowCount(), 2);
+        // The control that takes the keys while the window is active.
+        ASSERT_EQ(window.focusWidget(), view);
+        // The first row found is the current one; a Cancel keeps the one
+        // moved to before.
+        ASSERT_EQ(view->currentIndex().row(), cancelled ? 2 : 1);
+        QTest::keyClick(window.focusWidget(), cancelled ? Qt::Key_Up : Qt::Key_Down);
+        EXPECT_EQ(view->currentIndex().row(), cancelled ? 1 : 2);
+        ReleaseHeld();
+        m_intercept = {};
+    }
     TPaymentSelectFrame::SetPageProvider({});
 }
 

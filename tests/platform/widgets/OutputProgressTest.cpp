@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <chrono>
 
 using namespace korv;
@@ -464,6 +465,38 @@ TEST(OutputProgress, BeforeItsWindowShowsEscapeCancelsAndOtherInputIsDropped)
         QCoreApplication::processEvents();
         EXPECT_EQ(clicks, 0);
     }
+}
+
+// A key pressed while the work holds the thread waits in the window system's
+// queue; once the window shows it is modal, and the window the key went to
+// drops it unseen. So the input given until then is taken before the window
+// shows: Escape pressed just before cancels.
+TEST(OutputProgress, EscapePressedJustBeforeItsWindowShowsCancels)
+{
+    QWidget window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    TOutputProgressWindow progress(QStringLiteral("Searching"), &window);
+    QElapsedTimer working;
+    working.start();
+    // Given from another thread, the key is queued until this one handles
+    // events, as the display's keys are.
+    std::atomic<bool> pressing = false, pressed = false;
+    std::thread keyboard([&] {
+        pressing = true;
+        qt_handleKeyEvent(window.windowHandle(), QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        pressed = true;
+    });
+    // The work holds the thread until its window is due.
+    while (!pressing || working.elapsed() < TOutputProgressWindow::ShowAfterMs)
+        QThread::yieldCurrentThread();
+    const bool goesOn = progress.Step(0.5);
+    while (!pressed)
+        QCoreApplication::processEvents();
+    keyboard.join();
+    EXPECT_FALSE(goesOn);
+    EXPECT_TRUE(progress.Cancelled());
 }
 
 // While the work waits for a call it cannot follow, the bar shows that it is
