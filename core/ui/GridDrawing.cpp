@@ -1,5 +1,7 @@
 #include "GridDrawing.h"
 
+#include "widgets/ReadableColor.h"
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
@@ -57,12 +59,17 @@ void PaintHighlightedText(QPainter &painter, const QRect &rect, const QList<THig
                           const THighlightColors &colors)
 {
     painter.save();
+    // The matches' colours were picked for light rows: each is kept where it
+    // reads on the row painted under it, else moved toward readable in its hue.
+    const QColor ground = pieces.isEmpty() ? QColor() : PaintedGround(&painter, rect);
+    const QColor normal = ReadableOn(colors.Normal, ground);
+    const QColor highlight = ReadableOn(colors.Highlight, ground);
     QRect remaining = rect;
     const QFontMetrics metrics = painter.fontMetrics();
     for (const THighlightPiece &piece : pieces) {
         if (remaining.width() <= 0)
             break;
-        painter.setPen(piece.Highlighted ? colors.Highlight : colors.Normal);
+        painter.setPen(piece.Highlighted ? highlight : normal);
         const int width = metrics.horizontalAdvance(piece.Text);
         // A text too long for the cell ends in an ellipsis, not mid-letter.
         const QString shown = width > remaining.width()

@@ -1,5 +1,6 @@
 #include "ReadableColor.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHash>
 #include <QPaintEngine>
@@ -85,8 +86,14 @@ QColor ReadableOn(const QColor &ink, const QColor &ground, double ratio)
 
 bool KeepsItsHue(const QColor &ink, const QColor &ground)
 {
+    // Colourfulness, not saturation: a red all but black or all but white
+    // is still fully saturated, yet no longer reads as red.
+    const auto chroma = [](const QColor &c) {
+        const QColor rgb = c.toRgb();
+        return std::max({rgb.red(), rgb.green(), rgb.blue()}) - std::min({rgb.red(), rgb.green(), rgb.blue()});
+    };
     const QColor readable = ReadableOn(ink, ground);
-    return ContrastRatio(readable, ground) >= ReadableContrast && readable.hsvSaturation() * 2 >= ink.hsvSaturation();
+    return ContrastRatio(readable, ground) >= ReadableContrast && chroma(readable) * 2 >= chroma(ink);
 }
 
 namespace {
@@ -227,6 +234,51 @@ QColor PaintedGround(QPainter *painter, const QRect &rect, bool edge)
     const auto most = std::max_element(counts.keyValueBegin(), counts.keyValueEnd(),
                                        [](auto a, auto b) { return a.second < b.second; });
     return QColor::fromRgb((*most).first);
+}
+
+namespace {
+
+class DisabledTextKeeper : public QObject {
+public:
+    explicit DisabledTextKeeper(QWidget *field) : QObject(field), m_field(field)
+    {
+        field->installEventFilter(this);
+        Apply();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_field && event->type() == QEvent::PaletteChange)
+            Apply();
+        return false;
+    }
+
+private:
+    void Apply()
+    {
+        // The look's own disabled text, not the one set here under another look.
+        const QColor ink = QApplication::palette(m_field).color(QPalette::Disabled, QPalette::Text);
+        QPalette palette = m_field->palette();
+        const QColor color = ReadableOn(ink, palette.color(QPalette::Disabled, QPalette::Base));
+        if (palette.color(QPalette::Disabled, QPalette::Text) == color
+            && palette.isBrushSet(QPalette::Disabled, QPalette::Text))
+            return;
+        palette.setColor(QPalette::Disabled, QPalette::Text, color);
+        m_field->setPalette(palette);
+    }
+
+    QWidget *m_field;
+};
+
+} // namespace
+
+void KeepDisabledTextReadable(QWidget *field)
+{
+    const QObjectList children = field->children();
+    for (QObject *child : children)
+        if (dynamic_cast<DisabledTextKeeper *>(child))
+            return;
+    new DisabledTextKeeper(field);
 }
 
 void KeepReadable(QLabel *label, const QColor &ink, QPalette::ColorRole ground)

@@ -6,6 +6,7 @@
 #include <QPixmap>
 
 class QLabel;
+class QWidget;
 class QPainter;
 class QRect;
 
@@ -28,7 +29,8 @@ QColor ReadableOn(const QColor &ink, const QColor &ground, double ratio = Readab
 inline constexpr double ReadablePictureContrast = 3.0;
 
 // Whether `ink` made readable on `ground` (ReadableOn) is still plainly of
-// its colour: at least half as saturated as it was.
+// its colour: at least half as colourful as it was (not near black or
+// white).
 bool KeepsItsHue(const QColor &ink, const QColor &ground);
 
 // A one-colour picture (the icon themes' are) that would all but vanish on
@@ -52,5 +54,9 @@ QColor PaintedGround(QPainter *painter, const QRect &rect, bool edge = false);
 // Keeps a label's text in `ink` as far as it reads on the label's `ground`
 // colour, through every change of look.
 void KeepReadable(QLabel *label, const QColor &ink, QPalette::ColorRole ground = QPalette::Window);
+
+// Keeps the text of a field shown but not to be changed (disabled) readable
+// on the field's own disabled ground, through every change of look.
+void KeepDisabledTextReadable(QWidget *field);
 
 } // namespace korv

@@ -8,7 +8,9 @@
 #include "WindowsFacts.h"
 #include "dmApplication.h"
 #include "fLogin.h"
+#include "GridDrawing.h"
 #include "fMain.h"
+#include "fOptions.h"
 #include "qelSettings.h"
 #include "uConstants.h"
 #include "uImageEx.h"
@@ -21,6 +23,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCommandLinkButton>
+#include <QPainter>
 #include <QDir>
 #include <QIcon>
 #include <QLabel>
@@ -474,6 +478,44 @@ TEST_F(SkinsTest, TextAndPicturesReadOnTheGroundPaintedUnderThem)
         if (KeepsItsHue(Qt::red, ground)) {
             EXPECT_TRUE(ink.hsvHue() <= 10 || ink.hsvHue() >= 350) << ink.name().toStdString();
         }
+    }
+    look.SetSkinName(QString::fromUtf16(DefaultSkinName));
+}
+
+// A search's hits on a selected row, and the options' pictures on their
+// dialog, read in the looks they were not picked for, each keeping its
+// colour where a colour of its hue reads.
+TEST_F(SkinsTest, SearchHitsAndOptionsPicturesReadInEverySkin)
+{
+    TLookController &look = TLookController::Instance();
+    look.InstallStyle([] { return true; });
+    const QString hit = QStringLiteral("CV-TH4");
+    for (const QString &skin : look.SkinNames()) {
+        SCOPED_TRACE(skin.toStdString());
+        look.SetSkinName(skin);
+        const QPalette palette = QApplication::palette();
+        QImage row(240, 22, QImage::Format_RGB32);
+        row.fill(palette.color(QPalette::Highlight));
+        QFont font = QApplication::font();
+        font.setBold(true);
+        {
+            QPainter painter(&row);
+            painter.setFont(font);
+            PaintHighlightedText(painter, row.rect(), SplitHighlightedText(hit + QStringLiteral(" harness"), hit),
+                                 HighlightColorsFor(palette, true, true));
+        }
+        const DrawnInk drawn = InkOnGround(row.copy(0, 0, QFontMetrics(font).horizontalAdvance(hit), row.height()));
+        EXPECT_GE(drawn.ratio(), 4.5) << drawn.ink.name().toStdString() << " on " << drawn.ground.name().toStdString();
+        if (KeepsItsHue(Qt::yellow, palette.color(QPalette::Highlight))) {
+            EXPECT_NEAR(drawn.ink.hsvHue(), 60, 6) << drawn.ink.name().toStdString();
+        }
+
+        TOptionsForm options;
+        auto *product = options.findChild<QCommandLinkButton *>(QStringLiteral("ProductPanel"));
+        ASSERT_NE(product, nullptr);
+        options.show();
+        const QSize icon = product->iconSize();
+        EXPECT_GE(InkContrast(product->grab(QRect(QPoint(), QSize(icon.width() + 8, product->height()))).toImage()), 3.0);
     }
     look.SetSkinName(QString::fromUtf16(DefaultSkinName));
 }

@@ -25,7 +25,21 @@ inline double ContrastRatio(const QColor &a, const QColor &b)
 // How well whatever is drawn in a picture of a caption or an icon stands
 // out: the background is the picture's most frequent colour, the ink the
 // pixel of the highest contrast against it.
+struct DrawnInk {
+    QColor ground;
+    QColor ink;
+    double ratio() const { return ground.isValid() ? ContrastRatio(ground, ink) : 1; }
+};
+DrawnInk InkOnGround(const QImage &picture);
+
 inline double InkContrast(const QImage &picture)
+{
+    return InkOnGround(picture).ratio();
+}
+
+// The picture's most frequent colour (the ground) and its pixel of the
+// highest contrast against it (the ink).
+inline DrawnInk InkOnGround(const QImage &picture)
 {
     const QImage image = picture.convertToFormat(QImage::Format_RGB32);
     QHash<QRgb, int> counts;
@@ -33,14 +47,15 @@ inline double InkContrast(const QImage &picture)
         for (int x = 0; x < image.width(); ++x)
             ++counts[image.pixel(x, y)];
     if (counts.isEmpty())
-        return 1;
-    const QRgb background = std::max_element(counts.keyValueBegin(), counts.keyValueEnd(), [](auto a, auto b) {
+        return {};
+    const QColor background(std::max_element(counts.keyValueBegin(), counts.keyValueEnd(), [](auto a, auto b) {
                                 return a.second < b.second;
-                            })->first;
-    double best = 1;
+                            })->first);
+    QColor ink = background;
     for (auto it = counts.keyBegin(); it != counts.keyEnd(); ++it)
-        best = std::max(best, ContrastRatio(QColor(background), QColor(*it)));
-    return best;
+        if (ContrastRatio(background, QColor(*it)) > ContrastRatio(background, ink))
+            ink = QColor(*it);
+    return {background, ink};
 }
 
 // A colour a page meant (a search's red, a local value's blue) as a look

@@ -12,6 +12,7 @@
 #include "uForumPost.h"
 #include "widgets/ImageManifest.h"
 #include "widgets/MessageBox.h"
+#include "widgets/ReadableColor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,6 +60,8 @@ TForumPostFrame::TForumPostFrame(QWidget *owner) : TBasePage(owner)
     headerLayout->addWidget(new QLabel(QStringLiteral("Subject:"), header));
     m_subjectEdit = new QLineEdit(header);
     m_subjectEdit->setObjectName(QStringLiteral("SubjectEdit"));
+    // A reply shows its topic's subject, not to be changed but read.
+    KeepDisabledTextReadable(m_subjectEdit);
     headerLayout->addWidget(m_subjectEdit, 1);
     m_closeButton = new QToolButton(header);
     m_closeButton->setObjectName(QStringLiteral("PostCloseButton"));

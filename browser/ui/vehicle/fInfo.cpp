@@ -120,6 +120,8 @@ TInfoPage::TInfoPage(QWidget *owner)
     warningImage->setFixedSize(16, 16);
     warnings->addWidget(warningImage);
     m_warningsLabel->setParent(m_warningsPanel);
+    // Its own red, not the text colour of the list colour the bar may take.
+    m_warningsLabel->setForegroundRole(QPalette::WindowText);
     m_warningsLabel->installEventFilter(this);
     warnings->addWidget(m_warningsLabel, 1);
     layout->addWidget(m_warningsPanel);

@@ -297,6 +297,33 @@ TEST_F(ForumPagesTest, TheAuthorsUnderTheTopicsReadInEverySkin)
         look.SetSkinName(before);
 }
 
+// A reply's subject, shown but not to be changed, reads on its field in the
+// dark looks, through every change of look.
+TEST_F(ForumPagesTest, AReplysSubjectReadsInEverySkin)
+{
+    TForumsPage page(nullptr);
+    page.resize(900, 700);
+    page.show();
+    ShowAmpRackTopic(page);
+    QTest::mouseClick(page.ForumTopicsFrame()->ThreadFrames().front()->ReplyButton(), Qt::LeftButton);
+    QLineEdit *subject = page.ForumTopicsFrame()->ForumPostFrame()->SubjectEdit();
+    ASSERT_FALSE(subject->isEnabled());
+    ASSERT_FALSE(subject->text().isEmpty());
+    TLookController &look = TLookController::Instance();
+    const QString before = look.SkinName();
+    for (const char *skin : {"DarkSide", "Office2007Black", "Office2010Black", "Office2010Blue", "DarkSide"}) {
+        SCOPED_TRACE(skin);
+        look.SetSkinName(QString::fromLatin1(skin));
+        QCoreApplication::processEvents();
+        const DrawnInk drawn = InkOnGround(subject->grab(subject->rect().adjusted(3, 3, -3, -3)).toImage());
+        EXPECT_GE(drawn.ratio(), 4.5) << drawn.ink.name().toStdString() << " on " << drawn.ground.name().toStdString();
+    }
+    if (before.isEmpty())
+        look.SetKind(TLookAndFeelKind::lfStandard);
+    else
+        look.SetSkinName(before);
+}
+
 // The editor's close button shows the close picture of the other frames'
 // close buttons.
 TEST_F(ForumPagesTest, TheEditorsCloseButtonShowsTheClosePicture)

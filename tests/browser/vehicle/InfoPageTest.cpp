@@ -4,6 +4,8 @@
 
 #include "VehiclePagesFixture.h"
 
+#include "InkContrast.h"
+
 #include "fInfo.h"
 #include "fWarnings.h"
 #include "qelSettings.h"
@@ -252,6 +254,30 @@ TEST_F(InfoPageTest, AClosedChatBarStaysClosed)
     m_form->Action("ParloAction")->setVisible(false);
     page = m_form->OpenPage<TInfoPage>();
     EXPECT_FALSE(page->ParloPanel()->isVisibleTo(page));
+}
+
+// The warnings link stays a readable red through every change of look, the
+// dark ones included, as drawn on the bar.
+TEST_F(InfoPageTest, TheWarningsLinkStaysAReadableRedInEverySkin)
+{
+    CreateForm();
+    m_form->show();
+    SelectNode(TInfoNodeKind::DocumentCategory, {"Documents"}, {1});
+    TInfoPage *page = ShowVehicle(101);
+    QLabel *link = page->WarningsLabel();
+    for (const QString &skin : {QStringLiteral("Office2007Black"), QStringLiteral("DarkSide"),
+                                QStringLiteral("Office2010Black"), QStringLiteral("Office2010Blue"),
+                                QStringLiteral("Office2007Black")}) {
+        SCOPED_TRACE(skin.toStdString());
+        m_form->ApplySkin(skin);
+        QCoreApplication::processEvents();
+        const DrawnInk drawn = InkOnGround(page->WarningsPanel()->grab(link->geometry()).toImage());
+        EXPECT_GE(drawn.ratio(), 4.5) << drawn.ink.name().toStdString() << " on " << drawn.ground.name().toStdString();
+        EXPECT_TRUE(drawn.ink.hsvHue() <= 10 || drawn.ink.hsvHue() >= 350) << drawn.ink.name().toStdString();
+        const QColor ink = drawn.ink;
+        EXPECT_GE(std::max({ink.red(), ink.green(), ink.blue()}) - std::min({ink.red(), ink.green(), ink.blue()}), 128)
+            << ink.name().toStdString();
+    }
 }
 
 } // namespace
