@@ -105,13 +105,10 @@ void TQBUnsettledChange::Send(TibqComponent &component, const QString &noun, con
             throw;
         }
         m_lostReason = Reason(error);
-        // The user stopped waiting: nothing more is sent until the next save.
+        // The user stopped waiting: the Cancel ends the save as any Cancel does,
+        // and nothing more is sent until the next save, which asks first.
         if (IsCancel(error))
-            throw EQBChangeOutcomeUnknown(QStringLiteral("The save was cancelled before QuickBooks answered, so it "
-                                                         "is not known yet whether the %1 was saved. korv asks "
-                                                         "QuickBooks before it saves the %1 again, so it is never "
-                                                         "saved twice.")
-                                              .arg(m_noun));
+            std::rethrow_exception(error);
         if (!Settle(component))
             throw EQBChangeNotMade(QStringLiteral("The %1 was not saved. QuickBooks' answer to the save was lost "
                                                   "(%2), and QuickBooks has told korv that it did not save it, "

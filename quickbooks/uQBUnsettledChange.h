@@ -44,8 +44,9 @@ public:
     // once a pending change is settled (made: the component holds it and
     // nothing is sent). An answer lost is asked for at once: made, the
     // component holds it and Send returns; not made, EQBChangeNotMade; not
-    // known, the change stays pending and EQBChangeOutcomeUnknown. After the
-    // user's Cancel nothing is asked until the next change.
+    // known, the change stays pending and EQBChangeOutcomeUnknown. The user's
+    // Cancel comes out as it went in (EBlockingCallAbandoned), the change
+    // pending: nothing is asked until the next change.
     void Send(TibqComponent &component, const QString &noun, const std::function<void()> &change);
     // What the user is told about a change made whose answer was asked for
     // (the last Settle or Send); empty when its answer came as usual.

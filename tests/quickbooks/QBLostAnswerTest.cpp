@@ -267,9 +267,8 @@ TEST_F(QBLostAnswerTest, ASaveCancelledWhileItRunsIsAskedForBeforeTheNext)
         try {
             Save(change, *invoice);
             FAIL() << "saved";
-        } catch (const EQBChangeOutcomeUnknown &e) {
-            EXPECT_TRUE(e.Message().startsWith(u"The save was cancelled before QuickBooks answered"_s))
-                << e.Message().toStdString();
+        } catch (const EBlockingCallAbandoned &) {
+            // A Cancel, as any: no words; the next save asks first.
         }
     }
     EXPECT_TRUE(change.IsPending());

@@ -1440,9 +1440,8 @@ TEST_F(TransactionEditorTest, AnInvoiceWhoseAnswerIsLostIsSavedOnce)
             try {
                 editor->OkActionExecute();
                 ADD_FAILURE() << "saved";
-            } catch (const EQBChangeOutcomeUnknown &e) {
-                EXPECT_TRUE(e.Message().startsWith(u"The save was cancelled before QuickBooks answered"_s))
-                    << e.Message().toStdString();
+            } catch (const EBlockingCallAbandoned &) {
+                // A Cancel, as any: no words; the next save asks first.
             }
         }
         EXPECT_TRUE(editor->isVisible());
