@@ -3,6 +3,7 @@
 #include "Exception.h"
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <future>
 #include <memory>
@@ -41,6 +42,19 @@ class EBlockingCallAbandoned : public Exception {
 public:
     EBlockingCallAbandoned() : Exception(QStringLiteral("The work was cancelled.")) {}
 };
+
+// Whether an error is the user's Cancel of a wait: it ends the work it
+// interrupted, and is neither an error nor a fault.
+inline bool IsAbandonedWait(const std::exception_ptr &error) noexcept
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const EBlockingCallAbandoned &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 
 // No thread could be started for a call (the system's limit was reached).
 class EBlockingCallNotStarted : public Exception {

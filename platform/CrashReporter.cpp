@@ -19,19 +19,6 @@
 namespace korv {
 namespace {
 
-// The user's Cancel of a wait ends the work it interrupted, and that is all:
-// it is neither an error nor a fault.
-bool IsCancelledWait(const std::exception_ptr &error) noexcept
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const EBlockingCallAbandoned &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 QString Demangle(const char *mangled)
 {
     if (!mangled)
@@ -204,7 +191,7 @@ bool CrashReporter::HandleException(std::exception_ptr error) noexcept
 {
     if (!error)
         return false;
-    if (IsCancelledWait(error))
+    if (IsAbandonedWait(error))
         return true;
     if (AskFilters(error))
         return true;

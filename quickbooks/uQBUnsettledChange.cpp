@@ -31,17 +31,6 @@ bool TQBUnsettledChange::IsAnswerLost(const std::exception_ptr &error)
     }
 }
 
-bool TQBUnsettledChange::IsCancel(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const EBlockingCallAbandoned &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 QString TQBUnsettledChange::Reason(const std::exception_ptr &error) const
 {
     try {
@@ -107,7 +96,7 @@ void TQBUnsettledChange::Send(TibqComponent &component, const QString &noun, con
         m_lostReason = Reason(error);
         // The user stopped waiting: the Cancel ends the save as any Cancel does,
         // and nothing more is sent until the next save, which asks first.
-        if (IsCancel(error))
+        if (IsAbandonedWait(error))
             std::rethrow_exception(error);
         if (!Settle(component))
             throw EQBChangeNotMade(QStringLiteral("The %1 was not saved. QuickBooks' answer to the save was lost "

@@ -56,7 +56,6 @@ public:
     static QString NewId();
     // The error of a change sent, or of asking about it, that leaves its outcome unknown.
     static bool IsAnswerLost(const std::exception_ptr &error);
-    static bool IsCancel(const std::exception_ptr &error);
 
 private:
     QString Reason(const std::exception_ptr &error) const;

@@ -86,8 +86,9 @@ TEST(BlockingCallWindow, ACallWithoutAProgressOfItsOwnWaitsUnderAWindowThatTakes
         EXPECT_GE(shownAt, TOutputProgressWindow::ShowAfterMs);
         EXPECT_TRUE(nestedDone);
         EXPECT_NE(nestedOn, here);
-        if (!cancel)
+        if (!cancel) {
             EXPECT_NE(ranOn, here);
+        }
     }
 
     // With a progress of its own: its window only.
