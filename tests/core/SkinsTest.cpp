@@ -520,6 +520,70 @@ TEST_F(SkinsTest, SearchHitsAndOptionsPicturesReadInEverySkin)
     look.SetSkinName(QString::fromUtf16(DefaultSkinName));
 }
 
+// Text a label draws through its own text control (selectable or rich
+// text, links), which the look's drawing of item text never sees, reads on
+// the ground painted under it in every skin, the widgets made under the
+// dark look: a task dialog's dark blue instruction, a link on a panel of
+// its own white, and a selectable red note; each keeps its hue where one
+// reads.
+TEST_F(SkinsTest, TextALabelDrawsItselfReadsOnItsGroundInEverySkin)
+{
+    TLookController &look = TLookController::Instance();
+    look.InstallStyle([] { return true; });
+    look.SetSkinName(QStringLiteral("DarkSide"));
+    TaskDialog dialog;
+    dialog.SetInstruction(QStringLiteral("Downloading document"));
+    dialog.SetContent(QStringLiteral("Please wait while the document is downloaded."));
+    dialog.Show();
+    QWidget *window = dialog.Window();
+    ASSERT_NE(window, nullptr);
+    auto *instruction = window->findChild<QLabel *>(QStringLiteral("InstructionLabel"));
+    ASSERT_NE(instruction, nullptr);
+
+    // Only the panel's own colour set, as a designer form sets it.
+    QFrame panel;
+    QPalette white;
+    white.setColor(QPalette::Window, Qt::white);
+    panel.setPalette(white);
+    panel.setAutoFillBackground(true);
+    auto *link = new QLabel(QStringLiteral("<a href=\"#\">Display Vehicle Information</a>"), &panel);
+    link->setGeometry(10, 10, 260, 20);
+    auto *note = new QLabel(QStringLiteral("A port this narrow would be shorter than nothing"), &panel);
+    note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPalette red;
+    red.setColor(QPalette::WindowText, Qt::red);
+    note->setPalette(red);
+    note->setGeometry(10, 40, 360, 20);
+    panel.resize(380, 70);
+    panel.show();
+    QCoreApplication::processEvents();
+
+    const auto drawn = [](QWidget *parent, QWidget *child) {
+        return InkOnGround(parent->grab(QRect(child->mapTo(parent, QPoint()), child->size())).toImage());
+    };
+    const auto hueNear = [](const QColor &ink, int hue) {
+        const int off = std::abs(ink.hsvHue() - hue);
+        return std::min(off, 360 - off) <= 20;
+    };
+    for (const QString &skin : look.SkinNames()) {
+        SCOPED_TRACE(skin.toStdString());
+        look.SetSkinName(skin);
+        QCoreApplication::processEvents();
+        const DrawnInk said = drawn(window, instruction);
+        EXPECT_GE(said.ratio(), 4.5) << said.ink.name().toStdString() << " on " << said.ground.name().toStdString();
+        if (KeepsItsHue(QColor(0, 51, 153), said.ground)) {
+            EXPECT_TRUE(hueNear(said.ink, 220)) << said.ink.name().toStdString();
+        }
+        const DrawnInk linked = drawn(&panel, link);
+        EXPECT_GE(linked.ratio(), 4.5) << linked.ink.name().toStdString() << " on " << linked.ground.name().toStdString();
+        const DrawnInk noted = drawn(&panel, note);
+        EXPECT_GE(noted.ratio(), 4.5) << noted.ink.name().toStdString() << " on " << noted.ground.name().toStdString();
+        EXPECT_TRUE(hueNear(noted.ink, 0)) << noted.ink.name().toStdString();
+    }
+    dialog.Close();
+    look.SetSkinName(QString::fromUtf16(DefaultSkinName));
+}
+
 // A one-colour picture is redrawn in the ink where it would vanish; a
 // coloured one is never flattened, only lightened or darkened as a whole.
 TEST_F(SkinsTest, OnlyOneColourPicturesAreRedrawnInOneColour)
