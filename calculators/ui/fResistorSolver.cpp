@@ -15,13 +15,18 @@ namespace {
 
 constexpr int ResistorSolutionImageIndex = 84;
 
+// The band's colour is what the box says, so it is drawn as it is: a black
+// edge inside a white one stands out on any face, so no look has cause to
+// lighten or darken the swatch (a black band shown grey reads as grey).
 QIcon Swatch(const solvers::ResistorColor &color)
 {
     QPixmap pixmap(24, 14);
     pixmap.fill(QColor(color.Red, color.Green, color.Blue));
     QPainter painter(&pixmap);
-    painter.setPen(Qt::black);
+    painter.setPen(Qt::white);
     painter.drawRect(0, 0, pixmap.width() - 1, pixmap.height() - 1);
+    painter.setPen(Qt::black);
+    painter.drawRect(1, 1, pixmap.width() - 3, pixmap.height() - 3);
     return QIcon(pixmap);
 }
 
