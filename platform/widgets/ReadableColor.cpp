@@ -131,7 +131,16 @@ bool OneColour(const QImage &image, QRgb *colour)
     return found;
 }
 
-// The contrast of a picture's strongest inked colour against the ground.
+// A pixel as it is drawn over the ground: a half-transparent edge shows
+// partly the ground's colour.
+QColor Over(QRgb pixel, const QColor &ground)
+{
+    const int alpha = qAlpha(pixel);
+    const auto mix = [alpha](int ink, int under) { return (ink * alpha + under * (255 - alpha)) / 255; };
+    return QColor(mix(qRed(pixel), ground.red()), mix(qGreen(pixel), ground.green()), mix(qBlue(pixel), ground.blue()));
+}
+
+// The contrast of a picture's strongest inked colour against the ground, as drawn on it.
 double StrongestContrast(const QImage &image, const QColor &ground)
 {
     double best = 1;
@@ -139,7 +148,7 @@ double StrongestContrast(const QImage &image, const QColor &ground)
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x)
             if (Inked(line[x]))
-                best = std::max(best, ContrastRatio(QColor::fromRgb(qRgb(qRed(line[x]), qGreen(line[x]), qBlue(line[x]))), ground));
+                best = std::max(best, ContrastRatio(Over(line[x], ground), ground));
     }
     return best;
 }

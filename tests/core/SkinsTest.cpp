@@ -606,6 +606,36 @@ TEST_F(SkinsTest, OnlyOneColourPicturesAreRedrawnInOneColour)
     EXPECT_GE(std::max(ContrastRatio(moved.pixelColor(5, 5), ground), ContrastRatio(moved.pixelColor(10, 5), ground)), 3.0);
 }
 
+// A picture is judged as it is drawn on its ground: a dark edge that is
+// half transparent shows mostly the ground, so a globe whose only strong
+// pixels are such an edge is made to stand out, keeping its colours.
+TEST_F(SkinsTest, APictureIsJudgedAsItIsDrawnOnItsGround)
+{
+    const QColor ground(0xff, 0xc1, 0x83);
+    QImage globe(16, 16, QImage::Format_ARGB32);
+    globe.fill(Qt::transparent);
+    for (int y = 2; y < 14; ++y)
+        for (int x = 2; x < 14; ++x) {
+            const bool edge = x == 2 || y == 2 || x == 13 || y == 13;
+            globe.setPixelColor(x, y, edge ? QColor(0x30, 0x30, 0x30, 130) : x < 8 ? QColor(0x1b, 0x7d, 0xe5)
+                                                                                    : QColor(0x3d, 0xd6, 0x8c));
+        }
+    const auto drawn = [&ground](const QPixmap &picture) {
+        QImage on(picture.size(), QImage::Format_RGB32);
+        on.fill(ground);
+        QPainter painter(&on);
+        painter.drawPixmap(0, 0, picture);
+        painter.end();
+        return on;
+    };
+    const QImage before = drawn(QPixmap::fromImage(globe));
+    ASSERT_LT(InkContrast(before), 3.0);
+    const QImage after = drawn(ReadableOnGround(QPixmap::fromImage(globe), ground));
+    EXPECT_GE(InkContrast(after), 3.0);
+    EXPECT_NEAR(after.pixelColor(5, 7).hsvHue(), QColor(0x1b, 0x7d, 0xe5).hsvHue(), 8);
+    EXPECT_NEAR(after.pixelColor(10, 7).hsvHue(), QColor(0x3d, 0xd6, 0x8c).hsvHue(), 8);
+}
+
 // A column's sort arrow points the way its values run: up ascending, down
 // descending (the work-order lookup's dates, newest first).
 TEST_F(SkinsTest, SortArrowsPointTheWayTheValuesRun)
