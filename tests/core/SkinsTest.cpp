@@ -580,6 +580,25 @@ TEST_F(SkinsTest, TextALabelDrawsItselfReadsOnItsGroundInEverySkin)
         EXPECT_GE(noted.ratio(), 4.5) << noted.ink.name().toStdString() << " on " << noted.ground.name().toStdString();
         EXPECT_TRUE(hueNear(noted.ink, 0)) << noted.ink.name().toStdString();
     }
+    // Once readable, painting changes nothing that asks for another paint.
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    for (QWidget *label : {static_cast<QWidget *>(instruction), static_cast<QWidget *>(link), static_cast<QWidget *>(note)})
+        label->installEventFilter(&counter);
+    for (int round = 0; round < 4; ++round)
+        QCoreApplication::processEvents();
+    counter.paints = 0;
+    link->update();
+    note->update();
+    for (int round = 0; round < 10; ++round)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 2);
     dialog.Close();
     look.SetSkinName(QString::fromUtf16(DefaultSkinName));
 }
