@@ -396,7 +396,7 @@ private:
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QTextFragment fragment = it.fragment();
                 const QTextCharFormat format = fragment.charFormat();
-                if (format.isAnchor() && format.foreground().color() != colour)
+                if (format.isAnchor() && !format.anchorHref().isEmpty() && format.foreground().color() != colour)
                     links.append({fragment.position(), fragment.length()});
             }
         QTextCharFormat linkColour;
