@@ -1,29 +1,18 @@
 #include "fResistorSolver.h"
 
 #include "uSolverFormulas.h"
+#include "widgets/ColourSwatch.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPixmap>
 
 namespace korv {
 
 namespace {
 
 constexpr int ResistorSolutionImageIndex = 84;
-
-QIcon Swatch(const solvers::ResistorColor &color)
-{
-    QPixmap pixmap(24, 14);
-    pixmap.fill(QColor(color.Red, color.Green, color.Blue));
-    QPainter painter(&pixmap);
-    painter.setPen(Qt::black);
-    painter.drawRect(0, 0, pixmap.width() - 1, pixmap.height() - 1);
-    return QIcon(pixmap);
-}
 
 } // namespace
 
@@ -41,7 +30,7 @@ TResistorSolver::TResistorSolver(QWidget *owner) : TSolverBase(owner)
         box->setIconSize(QSize(24, 14));
         box->setMinimumWidth(140);
         for (const solvers::ResistorColor &color : lists[band]) {
-            box->addItem(Swatch(color), QString::fromLatin1(color.Name));
+            box->addItem(ColourSwatch(QColor(color.Red, color.Green, color.Blue), box->iconSize()), QString::fromLatin1(color.Name));
             box->setItemData(box->count() - 1, QColor(color.Red, color.Green, color.Blue), Qt::UserRole);
         }
         box->setCurrentIndex(0);

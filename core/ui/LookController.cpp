@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QProxyStyle>
@@ -322,6 +323,17 @@ public:
             }
         }
         QProxyStyle::drawControl(element, &readable, painter, widget);
+    }
+
+    using QProxyStyle::polish;
+    void polish(QWidget *widget) override
+    {
+        QProxyStyle::polish(widget);
+        // A label's rich or selectable text is drawn by its text control,
+        // which drawItemText never sees: it is kept readable on its ground
+        // as it paints.
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            KeepTextControlReadable(label);
     }
 
     QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap &pixmap, const QStyleOption *option) const override

@@ -502,6 +502,18 @@ void TCategoriesBaseFrame::UpdateAppearance()
     QPalette label = m_noFavLabel->palette();
     label.setColor(QPalette::WindowText, text);
     m_noFavLabel->setPalette(label);
+    // A node's picture is taken from the icon theme of the look it was made
+    // under (the favourites are read before the stored skin is applied):
+    // each is taken again from the look's own.
+    const QList<TCategoryTree *> trees = findChildren<TCategoryTree *>();
+    for (TCategoryTree *tree : trees)
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            if (TCategoryNode *node = TCategoryNode::Of(*it))
+                node->SetImages(node->ImageIndex(), node->SelectedIndex());
+            else if (TFavoriteNode *favorite = TFavoriteNode::Of(*it))
+                favorite->setIcon(0, NodeIcon(GetFavoriteImageIndex(favorite->Favorite),
+                                              GetFavoriteSelectedIndex(favorite->Favorite)));
+        }
 }
 
 void TCategoriesBaseFrame::LoadFavorites()

@@ -7,6 +7,9 @@
 #include <QPainter>
 #include <QImage>
 #include <QLabel>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cmath>
@@ -128,7 +131,16 @@ bool OneColour(const QImage &image, QRgb *colour)
     return found;
 }
 
-// The contrast of a picture's strongest inked colour against the ground.
+// A pixel as it is drawn over the ground: a half-transparent edge shows
+// partly the ground's colour.
+QColor Over(QRgb pixel, const QColor &ground)
+{
+    const int alpha = qAlpha(pixel);
+    const auto mix = [alpha](int ink, int under) { return (ink * alpha + under * (255 - alpha)) / 255; };
+    return QColor(mix(qRed(pixel), ground.red()), mix(qGreen(pixel), ground.green()), mix(qBlue(pixel), ground.blue()));
+}
+
+// The contrast of a picture's strongest inked colour against the ground, as drawn on it.
 double StrongestContrast(const QImage &image, const QColor &ground)
 {
     double best = 1;
@@ -136,7 +148,7 @@ double StrongestContrast(const QImage &image, const QColor &ground)
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x)
             if (Inked(line[x]))
-                best = std::max(best, ContrastRatio(QColor::fromRgb(qRgb(qRed(line[x]), qGreen(line[x]), qBlue(line[x]))), ground));
+                best = std::max(best, ContrastRatio(Over(line[x], ground), ground));
     }
     return best;
 }
@@ -271,6 +283,147 @@ private:
 };
 
 } // namespace
+
+namespace {
+
+// Whether a label draws its text through a text control of its own (rich
+// text, or text that can be selected) rather than through the style.
+bool DrawsThroughTextControl(const QLabel *label)
+{
+    if (label->text().isEmpty())
+        return false;
+    if (label->textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard))
+        return true;
+    return label->textFormat() == Qt::RichText || label->textFormat() == Qt::MarkdownText
+           || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+}
+
+// Moves a label's text and link colours toward readable on the ground
+// painted under it, just before the label paints; remembers the colours the
+// page or the look chose, so that each change of look starts from them.
+class TextControlKeeper : public QObject {
+public:
+    explicit TextControlKeeper(QLabel *label) : QObject(label), m_label(label)
+    {
+        label->installEventFilter(this);
+        Capture();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_label)
+            return false;
+        if (event->type() == QEvent::PaletteChange && !m_applying)
+            Capture();
+        else if (event->type() == QEvent::Paint && m_label->isEnabled() && DrawsThroughTextControl(m_label))
+            Apply();
+        return false;
+    }
+
+private:
+    struct Ink {
+        QPalette::ColorRole role;
+        QColor chosen;
+        QColor applied;         // what this keeper set, invalid when nothing
+        bool inherited = true;  // the page set no colour of its own
+    };
+
+    QColor Inherited(QPalette::ColorRole role) const
+    {
+        const QWidget *parent = m_label->parentWidget();
+        return parent ? parent->palette().color(QPalette::Active, role)
+                      : QApplication::palette(m_label).color(QPalette::Active, role);
+    }
+
+    void Capture()
+    {
+        const QPalette palette = m_label->palette();
+        m_inks[0].role = m_label->foregroundRole();
+        for (Ink &ink : m_inks) {
+            const QColor now = palette.color(QPalette::Active, ink.role);
+            if (ink.applied.isValid() && now == ink.applied) {
+                // Still this keeper's colour: a new look reaches it only through the parent.
+                if (ink.inherited)
+                    ink.chosen = Inherited(ink.role);
+                continue;
+            }
+            ink.chosen = now;
+            ink.inherited = !palette.isBrushSet(QPalette::Active, ink.role);
+            ink.applied = QColor();
+        }
+    }
+
+    void Apply()
+    {
+        QColor ground;
+        {
+            QPainter painter(m_label);
+            ground = PaintedGround(&painter, m_label->contentsRect());
+        }
+        if (!ground.isValid())
+            return;
+        QPalette palette = m_label->palette();
+        bool changed = false;
+        for (Ink &ink : m_inks) {
+            const QColor readable = ReadableOn(ink.chosen, ground);
+            if (palette.color(QPalette::Active, ink.role) == readable)
+                continue;
+            palette.setColor(QPalette::Active, ink.role, readable);
+            palette.setColor(QPalette::Inactive, ink.role, readable);
+            ink.applied = readable;
+            changed = true;
+        }
+        if (changed) {
+            // The label paints with it at once; the next paint finds it readable and changes nothing.
+            m_applying = true;
+            m_label->setPalette(palette);
+            m_applying = false;
+        }
+        ColourLinks(ReadableOn(m_inks[1].chosen, ground));
+    }
+
+    // Rich text's links take the application's link colour of the moment
+    // the text is read, never the label's: they are given theirs here.
+    void ColourLinks(const QColor &colour)
+    {
+        // The text is read into the label's document when it is measured.
+        m_label->sizeHint();
+        auto *document = m_label->findChild<QTextDocument *>();
+        if (!document)
+            return;
+        QList<std::pair<int, int>> links;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                const QTextCharFormat format = fragment.charFormat();
+                if (format.isAnchor() && !format.anchorHref().isEmpty() && format.foreground().color() != colour)
+                    links.append({fragment.position(), fragment.length()});
+            }
+        QTextCharFormat linkColour;
+        linkColour.setForeground(colour);
+        for (const auto &[position, length] : links) {
+            QTextCursor cursor(document);
+            cursor.setPosition(position);
+            cursor.setPosition(position + length, QTextCursor::KeepAnchor);
+            cursor.mergeCharFormat(linkColour);
+        }
+    }
+
+    QLabel *m_label;
+    Ink m_inks[2] = {{QPalette::WindowText, {}, {}, true}, {QPalette::Link, {}, {}, true}};
+    bool m_applying = false;
+};
+
+} // namespace
+
+void KeepTextControlReadable(QLabel *label)
+{
+    const QObjectList children = label->children();
+    for (QObject *child : children)
+        if (dynamic_cast<TextControlKeeper *>(child))
+            return;
+    new TextControlKeeper(label);
+}
 
 void KeepDisabledTextReadable(QWidget *field)
 {

@@ -55,6 +55,14 @@ QColor PaintedGround(QPainter *painter, const QRect &rect, bool edge = false);
 // colour, through every change of look.
 void KeepReadable(QLabel *label, const QColor &ink, QPalette::ColorRole ground = QPalette::Window);
 
+// Keeps the text and links of a label that draws them through its text
+// control (rich text, links, selectable text), which the look's drawing of
+// item text never sees, readable on the ground painted under the label:
+// each colour the page or the look chose is kept where it reads there, else
+// moved toward readable keeping its hue (ReadableOn), through every change
+// of look or of the page's colours.
+void KeepTextControlReadable(QLabel *label);
+
 // Keeps the text of a field shown but not to be changed (disabled) readable
 // on the field's own disabled ground, through every change of look.
 void KeepDisabledTextReadable(QWidget *field);

@@ -1,5 +1,6 @@
 #include "SchedulerEventEditor.h"
 
+#include "ColourSwatch.h"
 #include "MessageBox.h"
 #include "Scheduler.h"
 #include "TypedDateEdit.h"
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimeEdit>
@@ -42,12 +42,7 @@ QString ReminderText(int minutes)
 
 QIcon Swatch(int color)
 {
-    QPixmap pixmap(12, 12);
-    pixmap.fill(SchedulerColor(color));
-    QPainter p(&pixmap);
-    p.setPen(Qt::gray);
-    p.drawRect(0, 0, 11, 11);
-    return QIcon(pixmap);
+    return ColourSwatch(SchedulerColor(color), QSize(12, 12));
 }
 
 } // namespace

@@ -498,7 +498,13 @@ void TaskDialog::BuildWindow(QWidget *parent)
     else
         instructionFont.setPixelSize(16);
     window->instruction->setFont(instructionFont);
-    window->instruction->setStyleSheet(QStringLiteral("color: %1;").arg(kInstructionColor.name()));
+    // In the palette, not a style sheet, whose colour the look could not
+    // make readable on a dark window colour.
+    // Its own colour role: on the window colour it would take the lists' text colour.
+    window->instruction->setForegroundRole(QPalette::WindowText);
+    QPalette instructionPalette = window->instruction->palette();
+    instructionPalette.setColor(QPalette::WindowText, kInstructionColor);
+    window->instruction->setPalette(instructionPalette);
     column->addWidget(window->instruction);
 
     window->content = WrappedLabel(QStringLiteral("ContentLabel"));

@@ -1,5 +1,11 @@
 #include "SolverFramesFixture.h"
 
+#include "InkContrast.h"
+#include "LookController.h"
+#include "uSkins.h"
+
+#include <QHash>
+
 namespace korv::test {
 namespace {
 
@@ -57,6 +63,58 @@ TEST_F(SolverFramesTest, ResistorBandsShowTheirColoursAndTheUnit)
     EXPECT_EQ(units->text(), QStringLiteral("Kohms"));
     auto *band1 = Child<QComboBox>(&frame, QStringLiteral("Band1ColorComboBox"));
     EXPECT_EQ(band1->itemIcon(4).pixmap(24, 14).toImage().pixelColor(12, 7), QColor(255, 255, 0));
+}
+
+// A band's colour is what its box says: the swatch shows it as it is in
+// every skin (a black band stays black on a dark face, not lightened to
+// grey), edged so that it stands out on the face.
+TEST_F(SolverFramesTest, TheBandsShowTheirColoursAsTheyAreInEverySkin)
+{
+    TLookController &look = TLookController::Instance();
+    look.InstallStyle([] { return true; });
+    TResistorSolver frame(nullptr);
+    auto *brown = Child<QComboBox>(&frame, QStringLiteral("Band1ColorComboBox"));
+    auto *black = Child<QComboBox>(&frame, QStringLiteral("Band2ColorComboBox"));
+    auto *gold = Child<QComboBox>(&frame, QStringLiteral("Band4ColorComboBox"));
+    brown->setCurrentIndex(1);
+    frame.resize(640, 560);
+    frame.show();
+    for (const QString &skin : look.SkinNames()) {
+        SCOPED_TRACE(skin.toStdString());
+        look.SetSkinName(skin);
+        QCoreApplication::processEvents();
+        for (QComboBox *box : {brown, black, gold}) {
+            SCOPED_TRACE(box->currentText().toStdString());
+            const QColor colour = box->currentData(Qt::UserRole).value<QColor>();
+            const QImage shot = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            // The swatch: where the band's own colour is drawn.
+            QRect swatch;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width() / 2; ++x)
+                    if (shot.pixelColor(x, y) == colour)
+                        swatch |= QRect(x, y, 1, 1);
+            if (swatch.width() * swatch.height() < 18 * 8) {
+                ADD_FAILURE() << "the band's colour is not drawn as it is";
+                continue;
+            }
+            // Its strongest colour against the face round it.
+            const QRect edged = swatch.adjusted(-4, -4, 4, 4) & shot.rect();
+            QHash<QRgb, int> round;
+            for (int y = edged.top(); y <= edged.bottom(); ++y)
+                for (int x = edged.left(); x <= edged.right(); ++x)
+                    if (y == edged.top() || y == edged.bottom() || x == edged.left() || x == edged.right())
+                        ++round[shot.pixel(x, y)];
+            const QColor face = QColor::fromRgb(
+                std::max_element(round.keyValueBegin(), round.keyValueEnd(), [](auto a, auto b) { return a.second < b.second; })
+                    ->first);
+            double strongest = 1;
+            for (int y = edged.top(); y <= edged.bottom(); ++y)
+                for (int x = edged.left(); x <= edged.right(); ++x)
+                    strongest = std::max(strongest, ContrastRatio(shot.pixelColor(x, y), face));
+            EXPECT_GE(strongest, 3.0) << "on " << face.name().toStdString();
+        }
+    }
+    look.SetSkinName(QString::fromUtf16(DefaultSkinName));
 }
 
 TEST_F(SolverFramesTest, KeyUpRecalculatesOnlyOverAPositiveValue)

@@ -520,6 +520,89 @@ TEST_F(SkinsTest, SearchHitsAndOptionsPicturesReadInEverySkin)
     look.SetSkinName(QString::fromUtf16(DefaultSkinName));
 }
 
+// Text a label draws through its own text control (selectable or rich
+// text, links), which the look's drawing of item text never sees, reads on
+// the ground painted under it in every skin, the widgets made under the
+// dark look: a task dialog's dark blue instruction, a link on a panel of
+// its own white, and a selectable red note; each keeps its hue where one
+// reads.
+TEST_F(SkinsTest, TextALabelDrawsItselfReadsOnItsGroundInEverySkin)
+{
+    TLookController &look = TLookController::Instance();
+    look.InstallStyle([] { return true; });
+    look.SetSkinName(QStringLiteral("DarkSide"));
+    TaskDialog dialog;
+    dialog.SetInstruction(QStringLiteral("Downloading document"));
+    dialog.SetContent(QStringLiteral("Please wait while the document is downloaded."));
+    dialog.Show();
+    QWidget *window = dialog.Window();
+    ASSERT_NE(window, nullptr);
+    auto *instruction = window->findChild<QLabel *>(QStringLiteral("InstructionLabel"));
+    ASSERT_NE(instruction, nullptr);
+
+    // Only the panel's own colour set, as a designer form sets it.
+    QFrame panel;
+    QPalette white;
+    white.setColor(QPalette::Window, Qt::white);
+    panel.setPalette(white);
+    panel.setAutoFillBackground(true);
+    auto *link = new QLabel(QStringLiteral("<a href=\"#\">Display Vehicle Information</a>"), &panel);
+    link->setGeometry(10, 10, 260, 20);
+    auto *note = new QLabel(QStringLiteral("A port this narrow would be shorter than nothing"), &panel);
+    note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPalette red;
+    red.setColor(QPalette::WindowText, Qt::red);
+    note->setPalette(red);
+    note->setGeometry(10, 40, 360, 20);
+    panel.resize(380, 70);
+    panel.show();
+    QCoreApplication::processEvents();
+
+    const auto drawn = [](QWidget *parent, QWidget *child) {
+        return InkOnGround(parent->grab(QRect(child->mapTo(parent, QPoint()), child->size())).toImage());
+    };
+    const auto hueNear = [](const QColor &ink, int hue) {
+        const int off = std::abs(ink.hsvHue() - hue);
+        return std::min(off, 360 - off) <= 20;
+    };
+    for (const QString &skin : look.SkinNames()) {
+        SCOPED_TRACE(skin.toStdString());
+        look.SetSkinName(skin);
+        QCoreApplication::processEvents();
+        const DrawnInk said = drawn(window, instruction);
+        EXPECT_GE(said.ratio(), 4.5) << said.ink.name().toStdString() << " on " << said.ground.name().toStdString();
+        if (KeepsItsHue(QColor(0, 51, 153), said.ground)) {
+            EXPECT_TRUE(hueNear(said.ink, 220)) << said.ink.name().toStdString();
+        }
+        const DrawnInk linked = drawn(&panel, link);
+        EXPECT_GE(linked.ratio(), 4.5) << linked.ink.name().toStdString() << " on " << linked.ground.name().toStdString();
+        const DrawnInk noted = drawn(&panel, note);
+        EXPECT_GE(noted.ratio(), 4.5) << noted.ink.name().toStdString() << " on " << noted.ground.name().toStdString();
+        EXPECT_TRUE(hueNear(noted.ink, 0)) << noted.ink.name().toStdString();
+    }
+    // Once readable, painting changes nothing that asks for another paint.
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    for (QWidget *label : {static_cast<QWidget *>(instruction), static_cast<QWidget *>(link), static_cast<QWidget *>(note)})
+        label->installEventFilter(&counter);
+    for (int round = 0; round < 4; ++round)
+        QCoreApplication::processEvents();
+    counter.paints = 0;
+    link->update();
+    note->update();
+    for (int round = 0; round < 10; ++round)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 2);
+    dialog.Close();
+    look.SetSkinName(QString::fromUtf16(DefaultSkinName));
+}
+
 // A one-colour picture is redrawn in the ink where it would vanish; a
 // coloured one is never flattened, only lightened or darkened as a whole.
 TEST_F(SkinsTest, OnlyOneColourPicturesAreRedrawnInOneColour)
@@ -540,6 +623,36 @@ TEST_F(SkinsTest, OnlyOneColourPicturesAreRedrawnInOneColour)
     const QImage moved = ReadableOnGround(QPixmap::fromImage(coloured), ground).toImage();
     EXPECT_NE(moved.pixelColor(5, 5), moved.pixelColor(10, 5)) << "a coloured picture keeps its colours";
     EXPECT_GE(std::max(ContrastRatio(moved.pixelColor(5, 5), ground), ContrastRatio(moved.pixelColor(10, 5), ground)), 3.0);
+}
+
+// A picture is judged as it is drawn on its ground: a dark edge that is
+// half transparent shows mostly the ground, so a globe whose only strong
+// pixels are such an edge is made to stand out, keeping its colours.
+TEST_F(SkinsTest, APictureIsJudgedAsItIsDrawnOnItsGround)
+{
+    const QColor ground(0xff, 0xc1, 0x83);
+    QImage globe(16, 16, QImage::Format_ARGB32);
+    globe.fill(Qt::transparent);
+    for (int y = 2; y < 14; ++y)
+        for (int x = 2; x < 14; ++x) {
+            const bool edge = x == 2 || y == 2 || x == 13 || y == 13;
+            globe.setPixelColor(x, y, edge ? QColor(0x30, 0x30, 0x30, 130) : x < 8 ? QColor(0x1b, 0x7d, 0xe5)
+                                                                                    : QColor(0x3d, 0xd6, 0x8c));
+        }
+    const auto drawn = [&ground](const QPixmap &picture) {
+        QImage on(picture.size(), QImage::Format_RGB32);
+        on.fill(ground);
+        QPainter painter(&on);
+        painter.drawPixmap(0, 0, picture);
+        painter.end();
+        return on;
+    };
+    const QImage before = drawn(QPixmap::fromImage(globe));
+    ASSERT_LT(InkContrast(before), 3.0);
+    const QImage after = drawn(ReadableOnGround(QPixmap::fromImage(globe), ground));
+    EXPECT_GE(InkContrast(after), 3.0);
+    EXPECT_NEAR(after.pixelColor(5, 7).hsvHue(), QColor(0x1b, 0x7d, 0xe5).hsvHue(), 8);
+    EXPECT_NEAR(after.pixelColor(10, 7).hsvHue(), QColor(0x3d, 0xd6, 0x8c).hsvHue(), 8);
 }
 
 // A column's sort arrow points the way its values run: up ascending, down

@@ -113,12 +113,26 @@ private:
                 Add(ScreenRegion::Text, plain->viewport(), plain->viewport()->rect(), clip, plain->toPlainText());
         } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
             if (!combo->currentText().isEmpty() && !combo->isEditable())
-                Add(ScreenRegion::Text, combo, combo->rect().adjusted(3, 3, -20, -3), clip, combo->currentText());
+                MeasureCombo(combo, clip);
         } else if (auto *header = qobject_cast<QHeaderView *>(widget)) {
             MeasureHeader(header, clip);
         } else if (auto *view = qobject_cast<QAbstractItemView *>(widget)) {
             MeasureView(view, clip);
         }
+    }
+
+    // The current item's text, and its icon apart: the text stands on the
+    // box's face, not on the icon's colours.
+    void MeasureCombo(QComboBox *combo, const QRect &clip)
+    {
+        QRect textRect = combo->rect().adjusted(3, 3, -20, -3);
+        if (!combo->itemIcon(combo->currentIndex()).isNull()) {
+            const QRect icon = QStyle::alignedRect(combo->layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter,
+                                                   combo->iconSize(), textRect.adjusted(1, 0, 0, 0));
+            Add(ScreenRegion::Picture, combo, icon.adjusted(-2, -2, 2, 2), clip, combo->currentText());
+            textRect.setLeft(icon.right() + 4);
+        }
+        Add(ScreenRegion::Text, combo, textRect, clip, combo->currentText());
     }
 
     void MeasureButton(QAbstractButton *button, const QRect &clip)
@@ -371,6 +385,27 @@ bool SaveScreenGrab(const QString &path, const QRect &area)
 QString ScreenSkin()
 {
     return qEnvironmentVariable("KORV_SCREEN_SKIN");
+}
+
+MadeUnderAnotherLook::MadeUnderAnotherLook(std::function<void(const QString &skin)> applySkin)
+    : m_applySkin(std::move(applySkin))
+{
+    const QString skin = ScreenSkin();
+    if (skin.isEmpty())
+        return;
+    const QString dark = QStringLiteral("DarkSide");
+    TLookController::Instance().SetSkinName(skin.compare(dark, Qt::CaseInsensitive) == 0
+                                                ? QStringLiteral("Office2010Blue") : dark);
+    QApplication::processEvents();
+}
+
+MadeUnderAnotherLook::~MadeUnderAnotherLook()
+{
+    if (m_applySkin && !ScreenSkin().isEmpty()) {
+        m_applySkin(ScreenSkin());
+        QApplication::processEvents();
+    }
+    KeepScreenSkin();
 }
 
 } // namespace korv

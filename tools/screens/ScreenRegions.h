@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace korv {
@@ -58,5 +60,23 @@ bool SaveScreenGrab(const QString &path, const QRect &area = QRect());
 // The skin the screens are taken in (KORV_SCREEN_SKIN, which readability.sh
 // sets); empty for the look the programs set up themselves.
 QString ScreenSkin();
+
+// While it lives, the widgets a case makes are made under another look than
+// the screen skin (Dark Side, or a light look for Dark Side's own screens),
+// as after a change of look or a restart in another skin: the case's
+// screens, taken in the screen skin, show what that change leaves. The
+// screen skin comes back through `applySkin` where the case has one (the
+// main window's, which tells its pages), else as SaveGrab puts it back.
+// Does nothing without a screen skin.
+class MadeUnderAnotherLook {
+public:
+    explicit MadeUnderAnotherLook(std::function<void(const QString &skin)> applySkin = {});
+    ~MadeUnderAnotherLook();
+    MadeUnderAnotherLook(const MadeUnderAnotherLook &) = delete;
+    MadeUnderAnotherLook &operator=(const MadeUnderAnotherLook &) = delete;
+
+private:
+    std::function<void(const QString &skin)> m_applySkin;
+};
 
 } // namespace korv

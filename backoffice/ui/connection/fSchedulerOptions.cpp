@@ -1,6 +1,7 @@
 #include "fSchedulerOptions.h"
 
 #include "fSchedulingOptions.h"
+#include "widgets/ColourSwatch.h"
 #include "widgets/FlowPanel.h"
 #include "dmScheduling.h"
 #include "kxScheduling_Intf.h"
@@ -12,7 +13,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -23,13 +23,7 @@ namespace {
 
 QIcon Swatch(const QColor &color)
 {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setPen(QColor(96, 96, 96));
-    painter.setBrush(color);
-    painter.drawRect(1, 1, 13, 13);
-    return QIcon(pixmap);
+    return ColourSwatch(color, QSize(14, 14));
 }
 
 // Selecting an item shows its text in the edit; typing renames the item.

@@ -5,6 +5,8 @@
 
 #include "VehicleCategoriesFixture.h"
 
+#include "widgets/ImageManifest.h"
+
 namespace korv {
 namespace {
 
@@ -214,6 +216,27 @@ TEST_F(VehicleCategoriesTest, DraggingFromTheCommonInstallsStoresTheirCodes)
     Start();
     ASSERT_EQ(m_frame->FavoriteList()->GetCount(), 1);
     EXPECT_EQ(m_frame->FavoriteList()->GetItem(0)->CategoryPath, u"VB"_s);
+}
+
+// The favourites are read at a start before the stored skin is applied: a
+// favourite's picture then follows the look as the tree's nodes do, not
+// the look it was read under.
+TEST_F(VehicleCategoriesTest, AFavoritesPictureFollowsTheSkinAppliedAfterAStart)
+{
+    Show(205);
+    Common()->SelectItem(Common()->topLevelItem(1));
+    DropOnFavorites(Common());
+    Start();
+    ASSERT_EQ(m_frame->FavoritesTree()->topLevelItemCount(), 1);
+    const auto pixels = [](const QPixmap &pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_ARGB32); };
+    for (const QString &skin : {u"DarkSide"_s, u"Office2007Black"_s, u"DarkSide"_s}) {
+        SCOPED_TRACE(skin.toStdString());
+        m_form->ApplySkin(skin);
+        QTreeWidgetItem *favorite = m_frame->FavoritesTree()->topLevelItem(0);
+        const int image = m_frame->GetFavoriteImageIndex(TFavoriteNode::Of(favorite)->Favorite);
+        ASSERT_GE(image, 0);
+        EXPECT_EQ(pixels(favorite->icon(0).pixmap(16, 16)), pixels(Images16().Pixmap(image)));
+    }
 }
 
 TEST_F(VehicleCategoriesTest, SelectionRulesOfOpening)

@@ -9,6 +9,7 @@
 #include "fInfo.h"
 #include "fSelect.h"
 #include "fWarnings.h"
+#include "qelSettings.h"
 #include "uVehicleSelectors.h"
 
 #include <QAction>
@@ -70,6 +71,27 @@ TEST_F(VehiclePagesScreens, Pages)
     });
     info->WarningsLabelClick();
     InfoNodeSource() = {};
+}
+
+// The vehicle's page with its warnings and chat bars, made under another
+// look: their pictures and the chat bar's close button.
+TEST_F(VehiclePagesScreens, InfoPageAfterAChangeOfLook)
+{
+    TInfoPage *info = nullptr;
+    {
+        MadeUnderAnotherLook other([this](const QString &skin) { m_form->ApplySkin(skin); });
+        CreateForm();
+        ApplicationServices()->GetSettings()->SetBoolean(QStringLiteral("ParloLinkVisible"), true);
+        m_form->resize(1100, 720);
+        m_form->show();
+        m_form->Action("ParloAction")->setVisible(true);
+        BrowserState()->ShowVehicle(101);
+        info = m_form->OpenPage<TInfoPage>();
+        info->ShowSelectedNode();
+        QTest::qWait(100);
+    }
+    EXPECT_TRUE(info->ParloPanel()->isVisibleTo(info));
+    Save(m_form.get(), "info-page-after-look-change");
 }
 
 } // namespace

@@ -34,5 +34,22 @@ TEST_F(SolverScreens, Calculators)
     }
 }
 
+// The port length calculator made under another look, then its sentence
+// for a port too narrow to have a length.
+TEST_F(SolverScreens, PortLengthAfterAChangeOfLook)
+{
+    const QString shots = ScreenFolder();
+    MadeUnderAnotherLook other;
+    TPortLengthSolver frame(nullptr);
+    frame.resize(640, 560);
+    frame.show();
+    QTest::qWait(100);
+    EXPECT_TRUE(SaveGrab(frame, shots + QStringLiteral("/PortLength.png")));
+    SetValue(&frame, QStringLiteral("VolumeSpinEdit"), 100);
+    SetValue(&frame, QStringLiteral("FrequencySpinEdit"), 100);
+    QTest::qWait(100);
+    EXPECT_TRUE(SaveGrab(frame, shots + QStringLiteral("/PortLengthNone.png")));
+}
+
 } // namespace
 } // namespace korv::test
