@@ -209,7 +209,7 @@ const char *const Rows[] = {
     "Transactions page, Find over all dates: its progress window could show at",
     "Payments page, Find over all dates: its progress window could show at",
     "stand-in ReceivePaymentQuery, all dates",
-    "Receive Payments, saving a payment applied to 2,000 invoices: longest stretch without a turn of the event loop",
+    "Receive Payments, saving a payment applied to 2,000 invoices: longest stretch of the window's own work without a turn of the event loop",
 };
 
 bool IsCount(int r)
@@ -417,15 +417,19 @@ void MeasureSavedPayment(std::map<int, double> &row, const QString &bigId, const
         throw Exception(QStringLiteral("The payment is applied to %1 invoices.").arg(paid));
     g_standInMs = 0;
     bool saved = false;
-    // A 10 ms timer notes each turn of the event loop, as the window paints.
+    // A 10 ms timer notes each turn of the event loop, as the window paints;
+    // the stand-in's time between two turns is not the window's own work.
     QElapsedTimer turns;
-    qint64 lastTurn = 0, longestGap = 0;
+    qint64 lastTurn = 0;
+    double standInAtTurn = 0, longestOwn = 0;
+    const auto own = [&] { return (turns.nsecsElapsed() - lastTurn) / 1e6 - (g_standInMs - standInAtTurn); };
     QTimer turn;
     turn.setTimerType(Qt::PreciseTimer);
     turn.setInterval(10);
     QObject::connect(&turn, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, turns.nsecsElapsed() - lastTurn);
+        longestOwn = std::max(longestOwn, own());
         lastTurn = turns.nsecsElapsed();
+        standInAtTurn = g_standInMs;
     });
     turns.start();
     turn.start();
@@ -434,7 +438,7 @@ void MeasureSavedPayment(std::map<int, double> &row, const QString &bigId, const
         QApplication::processEvents();
     });
     turn.stop();
-    row[47] = double(std::max(longestGap, turns.nsecsElapsed() - lastTurn)) / 1e6;
+    row[47] = std::max(longestOwn, own());
     row[40] = g_standInMs;
     if (!saved)
         throw Exception(QStringLiteral("The payment of 2,000 invoices was not saved."));
