@@ -118,7 +118,7 @@ TPaymentsPage::TPaymentsPage(QWidget *owner)
     m_grid->SetColumnAutoWidth(true);
     // By date, then customer, then method, within the method's groups; read
     // from the payments themselves, as a sort of thousands asks often.
-    m_grid->SetCompareHook([this](int a, int b, int, int) {
+    m_grid->SetRowOrder([this](int a, int b) {
         const TQBReceivedPayment &x = *m_model->Record(a);
         const TQBReceivedPayment &y = *m_model->Record(b);
         const QDate dateX = DateOf(x.TxnDate), dateY = DateOf(y.TxnDate);
