@@ -1118,6 +1118,16 @@ QString TEngine::TxnQuery(const TXmlNode &rq, const QString &kind)
     // Each answer is written from the stored body's text where that is
     // already what reading and writing it gives (SplitWrittenBody), so that
     // thousands of payments are not each read into a tree and written out.
+    const QString refText = refFilter ? refFilter->ChildText(QStringLiteral("RefNumber")) : QString();
+    const QString refHow =
+        refFilter ? refFilter->ChildText(QStringLiteral("MatchCriterion")).trimmed().toLower() : QString();
+    const QString fromDate = dates ? dates->ChildText(QStringLiteral("FromTxnDate")).trimmed() : QString();
+    const QString toDate = dates ? dates->ChildText(QStringLiteral("ToTxnDate")).trimmed() : QString();
+    // A written element's name is ASCII: it is one of these or none.
+    QList<QByteArray> asciiIncludes;
+    for (const QString &include : includes)
+        if (IsAscii(include))
+            asciiIncludes << include.toLatin1();
     QByteArray answered;
     int count = 0;
     std::vector<TBodyElement> elements;
@@ -1137,20 +1147,14 @@ QString TEngine::TxnQuery(const TXmlNode &rq, const QString &kind)
         if (!refs.isEmpty() && !refs.contains(row[2], Qt::CaseInsensitive))
             return;
         if (refFilter) {
-            const QString text = refFilter->ChildText(QStringLiteral("RefNumber"));
-            const QString how = refFilter->ChildText(QStringLiteral("MatchCriterion")).trimmed().toLower();
-            const bool hit = how == QStringLiteral("contains")   ? row[2].contains(text, Qt::CaseInsensitive)
-                             : how == QStringLiteral("endswith") ? row[2].endsWith(text, Qt::CaseInsensitive)
-                                                                 : row[2].startsWith(text, Qt::CaseInsensitive);
+            const bool hit = refHow == QStringLiteral("contains")   ? row[2].contains(refText, Qt::CaseInsensitive)
+                             : refHow == QStringLiteral("endswith") ? row[2].endsWith(refText, Qt::CaseInsensitive)
+                                                                    : row[2].startsWith(refText, Qt::CaseInsensitive);
             if (!hit)
                 return;
         }
-        if (dates) {
-            const QString from = dates->ChildText(QStringLiteral("FromTxnDate")).trimmed();
-            const QString to = dates->ChildText(QStringLiteral("ToTxnDate")).trimmed();
-            if ((!from.isEmpty() && row[4] < from) || (!to.isEmpty() && row[4] > to))
-                return;
-        }
+        if ((!fromDate.isEmpty() && row[4] < fromDate) || (!toDate.isEmpty() && row[4] > toDate))
+            return;
         const QByteArrayView body = text(statement, 9);
         if (!SplitWrittenBody(body, elements) || !IsValidUtf8Row(statement)) {
             // Read whole, as any body the engine did not write.
@@ -1177,8 +1181,11 @@ QString TEngine::TxnQuery(const TXmlNode &rq, const QString &kind)
             return;
         ++count;
         const QByteArrayView kind = text(statement, 0);
-        const auto wanted = [&includes](QByteArrayView name) {
-            return includes.isEmpty() || includes.contains(QString::fromLatin1(name).toLower());
+        const auto wanted = [&](QByteArrayView name) {
+            return includes.isEmpty() ||
+                   std::any_of(asciiIncludes.cbegin(), asciiIncludes.cend(), [name](const QByteArray &include) {
+                       return QLatin1StringView(include).compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0;
+                   });
         };
         const auto element = [&](const char *name, int column) {
             if (!wanted(name))
