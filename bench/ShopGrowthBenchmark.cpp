@@ -38,6 +38,7 @@
 #include "kxSessionManager.h"
 #include "qelROFuncs.h"
 #include "uPaymentApplication.h"
+#include "uQBConst.h"
 #include "uSettingKeys.h"
 #include "uTransactionSearch.h"
 #include "widgets/DataGrid.h"
@@ -207,6 +208,8 @@ const char *const Rows[] = {
     "Payment History over all dates: longest stretch without a progress step",
     "Transactions page, Find over all dates: its progress window could show at",
     "Payments page, Find over all dates: its progress window could show at",
+    "stand-in ReceivePaymentQuery, all dates",
+    "Receive Payments, saving a payment applied to 2,000 invoices: longest stretch of the window's own work without a turn of the event loop",
 };
 
 bool IsCount(int r)
@@ -414,10 +417,28 @@ void MeasureSavedPayment(std::map<int, double> &row, const QString &bigId, const
         throw Exception(QStringLiteral("The payment is applied to %1 invoices.").arg(paid));
     g_standInMs = 0;
     bool saved = false;
+    // A 10 ms timer notes each turn of the event loop, as the window paints;
+    // the stand-in's time between two turns is not the window's own work.
+    QElapsedTimer turns;
+    qint64 lastTurn = 0;
+    double standInAtTurn = 0, longestOwn = 0;
+    const auto own = [&] { return (turns.nsecsElapsed() - lastTurn) / 1e6 - (g_standInMs - standInAtTurn); };
+    QTimer turn;
+    turn.setTimerType(Qt::PreciseTimer);
+    turn.setInterval(10);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        longestOwn = std::max(longestOwn, own());
+        lastTurn = turns.nsecsElapsed();
+        standInAtTurn = g_standInMs;
+    });
+    turns.start();
+    turn.start();
     row[39] = Ms([&] {
         saved = frame.ApplyActionExecute();
         QApplication::processEvents();
     });
+    turn.stop();
+    row[47] = std::max(longestOwn, own());
     row[40] = g_standInMs;
     if (!saved)
         throw Exception(QStringLiteral("The payment of 2,000 invoices was not saved."));
@@ -458,6 +479,14 @@ std::map<int, double> Measure(const QString &cachedFile, const QString &scratch,
     row[11] = BestMs(3, [&] {
         bench::Send(file, QStringLiteral("<CustomerQueryRq><ActiveStatus>All</ActiveStatus><NameFilter><MatchCriterion>"
                                          "StartsWith</MatchCriterion><Name>M</Name></NameFilter></CustomerQueryRq>"));
+    });
+    row[46] = BestMs(3, [&] {
+        QString includes;
+        for (const QString &element : QBReceivedPaymentIncludeElements)
+            includes += QStringLiteral("<IncludeRetElement>%1</IncludeRetElement>").arg(element);
+        bench::Send(file, QStringLiteral("<ReceivePaymentQueryRq><TxnDateRangeFilter><FromTxnDate>2000-01-01</FromTxnDate>"
+                                         "<ToTxnDate>2030-12-31</ToTxnDate></TxnDateRangeFilter>%1</ReceivePaymentQueryRq>")
+                              .arg(includes));
     });
     int added = 0;
     row[12] = BestMs(3, [&] {

@@ -142,7 +142,10 @@ QString XmlEscape(const QString &text)
     return escaped;
 }
 
-std::unique_ptr<TXmlNode> ParseXmlTree(const QString &text, int maxDepth, TXmlAttributeNames names)
+namespace {
+
+std::unique_ptr<TXmlNode> ParseTree(const QString &text, int maxDepth, TXmlAttributeNames names, int handOverDepth,
+                                    const TXmlElementTaker &take)
 {
     if (const QString error = XmlStartTagError(text); !error.isEmpty())
         throw Exception(QStringLiteral("XML error at ") + error);
@@ -197,6 +200,10 @@ std::unique_ptr<TXmlNode> ParseXmlTree(const QString &text, int maxDepth, TXmlAt
                 text.squeeze();
                 closed->SetText(text);
                 open.pop_back();
+                if (take && int(open.size()) + 1 == handOverDepth) {
+                    take(open, *closed);
+                    open.back()->TakeChild(open.back()->ChildCount() - 1);
+                }
                 texts.pop_back();
                 namespaces.Leave();
             }
@@ -214,6 +221,21 @@ std::unique_ptr<TXmlNode> ParseXmlTree(const QString &text, int maxDepth, TXmlAt
     if (!root)
         fail(QStringLiteral("no root element"));
     return root;
+}
+
+} // namespace
+
+std::unique_ptr<TXmlNode> ParseXmlTree(const QString &text, int maxDepth, TXmlAttributeNames names)
+{
+    return ParseTree(text, maxDepth, names, 0, {});
+}
+
+std::unique_ptr<TXmlNode> ParseXmlTreeHandingOver(const QString &text, int depth, const TXmlElementTaker &take,
+                                                  int maxDepth)
+{
+    if (depth < 2)
+        throw Exception(QStringLiteral("Only elements below the root are handed over."));
+    return ParseTree(text, maxDepth, TXmlAttributeNames::FoldCase, depth, take);
 }
 
 } // namespace korv

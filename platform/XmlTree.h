@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -72,5 +73,14 @@ QString XmlEscape(const QString &text);
 enum class TXmlAttributeNames { FoldCase, AsWritten };
 std::unique_ptr<TXmlNode> ParseXmlTree(const QString &text, int maxDepth = 64,
                                        TXmlAttributeNames names = TXmlAttributeNames::FoldCase);
+
+// Reads a document as ParseXmlTree does, within the same limits, but hands
+// each element that closes at `depth` (the root's children are at 2) to
+// `take`, with its open ancestors (the root first), and drops it: an answer
+// of thousands of records is never held whole. Gives the root with what is
+// left. An exception of `take` ends the reading.
+using TXmlElementTaker = std::function<void(const std::vector<TXmlNode *> &ancestors, const TXmlNode &element)>;
+std::unique_ptr<TXmlNode> ParseXmlTreeHandingOver(const QString &text, int depth, const TXmlElementTaker &take,
+                                                  int maxDepth = 64);
 
 } // namespace korv

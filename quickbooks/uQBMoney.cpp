@@ -2,6 +2,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <optional>
+
 #include <cmath>
 
 namespace korv {
@@ -9,21 +12,65 @@ namespace {
 
 enum class TRule { HalfEven, HalfUp, AwayFromZero, Truncate };
 
+struct TDecimal {
+    bool negative = false;
+    QString whole;
+    QString fraction;
+};
+
+// The parts of a plain decimal ("  -12.345 "), or none. Amounts are read by
+// the thousand: ASCII text is read by hand, any other by the expression.
+std::optional<TDecimal> ReadDecimal(const QString &text)
+{
+    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x80; })) {
+        const QRegularExpression decimal(QStringLiteral("^\\s*([+-]?)(\\d*)(?:\\.(\\d*))?\\s*$"));
+        const QRegularExpressionMatch m = decimal.match(text);
+        if (!m.hasMatch())
+            return std::nullopt;
+        return TDecimal{m.captured(1) == QStringLiteral("-"), m.captured(2), m.captured(3)};
+    }
+    const auto space = [](QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    const qsizetype size = text.size();
+    qsizetype at = 0;
+    const auto digits = [&] {
+        const qsizetype from = at;
+        while (at < size && digit(text[at]))
+            ++at;
+        return text.mid(from, at - from);
+    };
+    while (at < size && space(text[at]))
+        ++at;
+    TDecimal read;
+    if (at < size && (text[at] == u'+' || text[at] == u'-'))
+        read.negative = text[at++] == u'-';
+    read.whole = digits();
+    if (at < size && text[at] == u'.') {
+        ++at;
+        read.fraction = digits();
+    }
+    while (at < size && space(text[at]))
+        ++at;
+    if (at != size)
+        return std::nullopt;
+    return read;
+}
+
 qint64 Round(const QString &text, TRule rule)
 {
-    static const QRegularExpression decimal(QStringLiteral("^\\s*([+-]?)(\\d*)(?:\\.(\\d*))?\\s*$"));
-    const QRegularExpressionMatch m = decimal.match(text);
-    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()) || m.captured(2).size() > 15)
+    const std::optional<TDecimal> read = ReadDecimal(text);
+    if (!read || (read->whole.isEmpty() && read->fraction.isEmpty()) || read->whole.size() > 15)
         return 0;
-    const bool negative = m.captured(1) == QStringLiteral("-");
-    const QString fraction = m.captured(3);
-    qint64 cents = m.captured(2).toLongLong() * 100 + (fraction + QStringLiteral("00")).left(2).toLongLong();
+    const bool negative = read->negative;
+    const QString &fraction = read->fraction;
+    qint64 cents = read->whole.toLongLong() * 100 + (fraction + QStringLiteral("00")).left(2).toLongLong();
     const QString rest = fraction.mid(2);              // what lies below the cent
-    // Compiled once: amounts are read by the thousand.
-    static const QRegularExpression nonZero(QStringLiteral("[1-9]"));
-    const bool any = rest.contains(nonZero);
+    const auto nonZero = [](QStringView digits) {
+        return std::any_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= u'1' && c <= u'9'; });
+    };
+    const bool any = nonZero(rest);
     const QChar first = rest.isEmpty() ? u'0' : rest.at(0);
-    const bool aboveHalf = first > u'5' || (first == u'5' && rest.mid(1).contains(nonZero));
+    const bool aboveHalf = first > u'5' || (first == u'5' && nonZero(QStringView(rest).mid(1)));
     const bool exactHalf = first == u'5' && !aboveHalf;
     bool up = false;
     switch (rule) {

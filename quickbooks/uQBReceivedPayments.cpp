@@ -57,15 +57,22 @@ void TQBReceivedPaymentList::Populate(const QString &fullName, const QString &re
     const QString request = BuildQuery(refNumber, fullName, fromDate, toDate);
     if (m_connection->SupportsVersion41())
         object.QBXMLVersion = QStringLiteral("4.1");
-    QBWalkResponse(
+    // Thousands of payments are read off this thread, each as its answer
+    // comes, and join the list once all are read.
+    auto read = std::make_shared<std::vector<std::unique_ptr<TQBReceivedPayment>>>();
+    QBReadResponse(
         object.ProcessQBXMLRequest(request), QStringLiteral("ReceivePaymentQueryRs"),
         [](const QString &name) { return name.compare(QStringLiteral("ReceivePaymentRet"), Qt::CaseInsensitive) == 0; },
-        [this](const TXmlNode &ret) { Read(ret); });
+        [read](const TXmlNode &ret) {
+            read->push_back(std::make_unique<TQBReceivedPayment>());
+            Read(ret, *read->back());
+        });
+    m_items = std::move(*read);
 }
 
-void TQBReceivedPaymentList::Read(const TXmlNode &ret)
+void TQBReceivedPaymentList::Read(const TXmlNode &ret, TQBReceivedPayment &read)
 {
-    TQBReceivedPayment *payment = AddNew();
+    TQBReceivedPayment *payment = &read;
     for (int i = 0; i < ret.ChildCount(); ++i) {
         const TXmlNode &child = *ret.Child(i);
         const QString &name = child.Name();

@@ -106,7 +106,8 @@ public:
     QString BuildQuery(const QString &refNumber, const QString &fullName, TDateTime fromDate, TDateTime toDate);
 
 private:
-    void Read(const class TXmlNode &ret);
+    // One ReceivePaymentRet; on any thread.
+    static void Read(const class TXmlNode &ret, TQBReceivedPayment &read);
 
     TQBConnection *m_connection = nullptr;
     std::vector<std::unique_ptr<TQBReceivedPayment>> m_items;

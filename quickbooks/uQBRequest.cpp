@@ -91,6 +91,26 @@ void QBWalkResponse(const QString &response, const QString &queryRs,
     }
 }
 
+void QBReadResponse(const QString &response, const QString &queryRs, std::function<bool(const QString &)> accept,
+                    std::function<void(const TXmlNode &)> read)
+{
+    const auto readAll = [response, queryRs, accept = std::move(accept), read = std::move(read)] {
+        // QBXMLMsgsRs, then queryRs, then the children read: the first of each, as the walk takes them.
+        ParseXmlTreeHandingOver(response, 4, [&](const std::vector<TXmlNode *> &open, const TXmlNode &element) {
+            if (BlockingCall::Abandoned())
+                throw EBlockingCallAbandoned();
+            const TXmlNode *messages = open[0]->FirstChild(QStringLiteral("QBXMLMsgsRs"));
+            if (open[1] == messages && open[2] == messages->FirstChild(queryRs) && accept(element.Name()))
+                read(element);
+        });
+    };
+    try {
+        RunBlockingCall(readAll);
+    } catch (const EBlockingCallNotStarted &e) {
+        throw EIBizQB(ibq::ErrNoQuickBooks, QStringLiteral("The answer of QuickBooks could not be read: %1").arg(e.Message()));
+    }
+}
+
 bool QBIsElement(const QString &name, const char *expected)
 {
     return name.compare(QLatin1StringView(expected), Qt::CaseInsensitive) == 0;

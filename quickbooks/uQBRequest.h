@@ -35,6 +35,13 @@ QString QBSendRequest(const TQBConnection &connection, const QString &version, c
 void QBWalkResponse(const QString &response, const QString &queryRs,
                     const std::function<bool(const QString &)> &accept,
                     const std::function<void(const TXmlNode &)> &visit);
+// The same walk for answers of thousands of records: the answer is read on
+// the thread of a blocking call (RunBlockingCall), and each child is handed
+// to `read` there as soon as it is read, then dropped. `read` runs off the
+// caller's thread and may outlive the call (Cancel): it owns what it uses.
+// An abandoned call stops reading.
+void QBReadResponse(const QString &response, const QString &queryRs, std::function<bool(const QString &)> accept,
+                    std::function<void(const TXmlNode &)> read);
 // Element names of the answers compare without regard to case.
 bool QBIsElement(const QString &name, const char *expected);
 // The ListID and FullName children of a reference element; absent ones

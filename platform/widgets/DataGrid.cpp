@@ -355,12 +355,15 @@ public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
     std::function<bool(int)> accepts;
     DataGrid::CompareHook compare;
+    DataGrid::RowOrder rowOrder;
     void Refilter() { invalidateFilter(); }
     void Resort() { invalidate(); }
 
 protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
     {
+        if (rowOrder)
+            return rowOrder(left.row(), right.row()) < 0;
         if (!compare)
             return QSortFilterProxyModel::lessThan(left, right);
         const int order = QSortFilterProxyModel::lessThan(left, right)   ? -1
@@ -756,6 +759,12 @@ void DataGrid::SortByColumn(int column, Qt::SortOrder order)
 void DataGrid::SetCompareHook(CompareHook hook)
 {
     static_cast<GridSortProxy *>(m_proxy)->compare = std::move(hook);
+    Resort();
+}
+
+void DataGrid::SetRowOrder(RowOrder order)
+{
+    static_cast<GridSortProxy *>(m_proxy)->rowOrder = std::move(order);
     Resort();
 }
 

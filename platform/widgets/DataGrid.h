@@ -133,6 +133,10 @@ public:
     // the answer. Without a hook the proxy's own answer holds.
     using CompareHook = std::function<int(int sourceRowA, int sourceRowB, int column, int defaultOrder)>;
     void SetCompareHook(CompareHook hook);
+    // An order of the rows that stands for every column's (negative: row A
+    // first), asked alone: the proxy's own answer is not worked out.
+    using RowOrder = std::function<int(int sourceRowA, int sourceRowB)>;
+    void SetRowOrder(RowOrder order);
     // Sorts again, after something the hook reads has changed.
     void Resort();
 

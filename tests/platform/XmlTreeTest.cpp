@@ -122,3 +122,27 @@ TEST(XmlTree, NamespaceDeclarationsInScopeAreBounded)
         }
     }
 }
+
+// Elements handed over as they are read are those the whole tree holds,
+// with their ancestors open, and leave the tree; the reader's limits hold.
+TEST(XmlTree, ElementsHandedOverAreThoseOfTheTreeAndLeaveIt)
+{
+    const QString xml = QStringLiteral("<r><s><a n=\"1\">one<b>x</b></a>\n<!-- c --><a>&lt;two&gt;</a></s><t>kept</t></r>");
+    const auto whole = ParseXmlTree(xml);
+    QStringList taken;
+    const auto left = ParseXmlTreeHandingOver(xml, 3, [&](const std::vector<TXmlNode *> &open, const TXmlNode &element) {
+        EXPECT_EQ(open.size(), 2u);
+        EXPECT_EQ(open.back()->Name(), QStringLiteral("s"));
+        taken << element.OuterXml();
+    });
+    const TXmlNode *s = whole->Child(0);
+    EXPECT_EQ(taken, QStringList({s->Child(0)->OuterXml(), s->Child(1)->OuterXml()}));
+    EXPECT_EQ(left->OuterXml(), QStringLiteral("<r><s>\n</s><t>kept</t></r>"));
+
+    QStringList before;
+    const auto takeName = [&](const std::vector<TXmlNode *> &, const TXmlNode &element) { before << element.Name(); };
+    EXPECT_THROW(ParseXmlTreeHandingOver(QStringLiteral("<r><a/><b/><c>"), 2, takeName), Exception);
+    EXPECT_EQ(before, QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_THROW(ParseXmlTreeHandingOver(QStringLiteral("<r><a><b><c/></b></a></r>"), 2, takeName, 3), Exception);
+    EXPECT_THROW(ParseXmlTreeHandingOver(QStringLiteral("<!DOCTYPE r><r><a/></r>"), 2, takeName), Exception);
+}

@@ -25,13 +25,24 @@ TEST(QBMoney, EachRuleRoundsTheExactText)
         {"2.675", 268, 268, 268, 267}, // a binary double would make this 2.67499...
         {"abc", 0, 0, 0, 0},
         {"", 0, 0, 0, 0},
+        {" \t+3.455\r\n", 346, 346, 346, 345},
+        {"-1.", -100, -100, -100, -100},
+        {"123456789012345.995", 12345678901234600, 12345678901234600, 12345678901234600, 12345678901234599},
+        {"1234567890123456", 0, 0, 0, 0}, // more than QuickBooks holds
+        {"1 .5", 0, 0, 0, 0},
+        {"1.2.3", 0, 0, 0, 0},
+        {"-", 0, 0, 0, 0},
+        {".", 0, 0, 0, 0},
+        {"\xef\xbc\x91\xef\xbc\x92", 0, 0, 0, 0}, // full-width digits
+        {"\xc2\xa012", 0, 0, 0, 0},                  // a no-break space
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(CentsFromQBAmount(QString::fromLatin1(c.text)), c.halfEven);
-        EXPECT_EQ(CentsRoundHalfUp(QString::fromLatin1(c.text)), c.halfUp);
-        EXPECT_EQ(CentsRoundAwayFromZero(QString::fromLatin1(c.text)), c.awayFromZero);
-        EXPECT_EQ(CentsTruncated(QString::fromLatin1(c.text)), c.truncated);
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(CentsFromQBAmount(text), c.halfEven);
+        EXPECT_EQ(CentsRoundHalfUp(text), c.halfUp);
+        EXPECT_EQ(CentsRoundAwayFromZero(text), c.awayFromZero);
+        EXPECT_EQ(CentsTruncated(text), c.truncated);
     }
 }
 

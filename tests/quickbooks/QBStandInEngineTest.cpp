@@ -269,6 +269,86 @@ TEST_F(QBStandInEngineTest, ACompanyFileOfTheEarlierFormatOpensAndAnswersAsBefor
     EXPECT_TRUE(TQBStandIn::DemoCompanyProblem(old).isEmpty());
 }
 
+// A stored transaction is answered as reading it gives, whatever form its
+// body was written in: each body is stored once with its elements back to
+// back and once a line apart (which a reader drops), and both answers must
+// be the same text, for a payment and an invoice, filtered and trimmed.
+TEST_F(QBStandInEngineTest, AStoredTransactionIsAnsweredAsItReadsWhateverFormItWasWrittenIn)
+{
+    const QString smith = u"<CustomerRef><ListID>80000001-1262304000</ListID><FullName>Smith &amp; Sons</FullName>"
+                          "</CustomerRef>"_s;
+    struct Case {
+        const char *what;
+        QStringList elements;
+    };
+    const Case cases[] = {
+        {"as the engine writes it", {smith, u"<Memo>Paid &quot;in full&quot; &lt;card&gt; &amp; more</Memo>"_s}},
+        {"references a reader resolves", {smith, u"<Memo>it&apos;s &#65;&#x42; &gt; 0</Memo>"_s}},
+        {"CDATA and a comment", {smith, u"<Memo><![CDATA[a < b]]><!-- note --> c</Memo>"_s}},
+        {"an empty element", {smith, u"<Memo/>"_s}},
+        {"line breaks a reader changes", {smith, u"<Memo>one\r\ntwo\rthree</Memo>"_s}},
+        {"markup characters left bare", {smith, u"<Memo>1 > 0 \"quoted\" it's</Memo>"_s}},
+        {"an attribute", {smith, u"<Memo lang=\"en\">x</Memo>"_s}},
+        {"text beside elements", {u"<CustomerRef>x<ListID>80000001-1262304000</ListID><FullName>Smith &amp; Sons"
+                                  "</FullName></CustomerRef>"_s}},
+        {"blanks between inner elements", {u"<CustomerRef> <ListID>80000001-1262304000</ListID>\n<FullName>Smith "
+                                           "&amp; Sons</FullName> </CustomerRef>"_s}},
+        {"names in another case", {u"<customerref><listid>80000001-1262304000</listid><FULLNAME>Smith &amp; Sons"
+                                   "</FULLNAME></customerref>"_s, u"<MEMO>x</MEMO>"_s}},
+        {"letters beyond ASCII", {smith, u"<Memo>Grüße ✓ 日本 \U0001F697</Memo>"_s}},
+        {"a namespace prefix", {smith, u"<q:Memo xmlns:q=\"urn:x\">x</q:Memo>"_s}},
+        {"no customer", {u"<Memo>x</Memo>"_s}},
+    };
+    const QString payment = QLatin1StringView(demo::PaymentByCard), invoice = QLatin1StringView(demo::InvoicePaid);
+    const QStringList paymentElements{
+        u"<TxnDate>2010-03-05</TxnDate>"_s, u"<TotalAmount>150.00</TotalAmount>"_s,
+        u"<AppliedToTxnRet><TxnID>10005-1262304000</TxnID><TxnType>Invoice</TxnType><Amount>150.00</Amount>"
+        "</AppliedToTxnRet>"_s};
+    const QStringList invoiceElements{
+        u"<TxnDate>2010-03-05</TxnDate>"_s, u"<RefNumber>3001</RefNumber>"_s,
+        u"<InvoiceLineRet><TxnLineID>20005-1262304000</TxnLineID><Amount>150.00</Amount></InvoiceLineRet>"_s,
+        u"<IsPaid>true</IsPaid>"_s, u"<LinkedTxn><TxnID>10004-1262304000</TxnID><TxnType>SalesOrder</TxnType></LinkedTxn>"_s};
+    const QString byName = u"<EntityFilter><FullName>smith &amp; sons</FullName></EntityFilter>"_s;
+    const QString dates = u"<TxnDateRangeFilter><FromTxnDate>2010-03-05</FromTxnDate><ToTxnDate>2010-03-05</ToTxnDate>"
+                          "</TxnDateRangeFilter>"_s;
+    const struct {
+        const QString &id;
+        QStringList elements;
+        QStringList requests;
+    } rows[] = {
+        {payment, paymentElements,
+         {u"<ReceivePaymentQueryRq><TxnID>%1</TxnID></ReceivePaymentQueryRq>"_s.arg(payment),
+          u"<ReceivePaymentQueryRq>%1<IncludeRetElement>TxnID</IncludeRetElement><IncludeRetElement>CustomerRef"
+          "</IncludeRetElement><IncludeRetElement>memo</IncludeRetElement><IncludeRetElement>AppliedToTxnRet"
+          "</IncludeRetElement></ReceivePaymentQueryRq>"_s.arg(dates),
+          u"<ReceivePaymentQueryRq>%1%2</ReceivePaymentQueryRq>"_s.arg(byName, dates),
+          u"<ReceivePaymentQueryRq><EntityFilter><FullName>Jill Jones</FullName></EntityFilter></ReceivePaymentQueryRq>"_s}},
+        {invoice, invoiceElements,
+         {u"<InvoiceQueryRq><TxnID>%1</TxnID><IncludeLineItems>true</IncludeLineItems><IncludeLinkedTxns>true"
+          "</IncludeLinkedTxns></InvoiceQueryRq>"_s.arg(invoice),
+          u"<InvoiceQueryRq>%1%2<PaidStatus>PaidOnly</PaidStatus></InvoiceQueryRq>"_s.arg(byName, dates),
+          u"<InvoiceQueryRq>%1<PaidStatus>NotPaidOnly</PaidStatus></InvoiceQueryRq>"_s.arg(dates)}},
+    };
+    const auto store = [this](const QString &id, const QString &body) {
+        QString quoted = body;
+        quoted.replace(u'\'', u"''"_s);
+        TQBStandIn::RunSql(m_file, u"UPDATE txns SET body = '%1' WHERE txn_id = '%2'"_s.arg(quoted, id));
+    };
+    for (const Case &c : cases) {
+        for (const auto &row : rows) {
+            const QStringList elements = row.elements + c.elements;
+            for (const QString &request : row.requests) {
+                store(row.id, elements.join(QString()));
+                Send(request);
+                const QString packed = m_raw;
+                store(row.id, elements.join(u"\n"_s));
+                Send(request);
+                EXPECT_EQ(packed.toStdString(), m_raw.toStdString()) << c.what << ": " << request.toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(QBStandInEngineTest, AmountsQuantitiesAndRatesArePlainDecimalsQuickBooksTakes)
 {
     const auto line = [](const QString &values) {

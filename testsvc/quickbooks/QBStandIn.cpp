@@ -7,6 +7,7 @@
 #include "QBMessageSets.h"
 #include "QBRequestReading.h"
 #include "QBStatus.h"
+#include "QBWrittenBody.h"
 #include "XmlTree.h"
 
 #include <QDateTime>
@@ -17,6 +18,7 @@
 #include <QMutex>
 #include <QSet>
 #include <QStringEncoder>
+#include <QUtf8StringView>
 #include <QVersionNumber>
 
 #include <sqlite3.h>
@@ -1015,6 +1017,53 @@ bool IsTrue(const QString &text)
     return text.trimmed().compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
 }
 
+// Whether a transaction answers a query's customer and paid-status filters,
+// told by its customer id, its IsPaid and its customer's full name.
+bool PassesRetFilters(const TXmlNode *entity, const QString &paid, const QString &customerId, const QString &isPaid,
+                      const std::function<QString()> &customerName)
+{
+    if (entity) {
+        const QString id = entity->ChildText(QStringLiteral("ListID")).trimmed();
+        const QString name = entity->ChildText(QStringLiteral("FullName")).trimmed();
+        if ((!id.isEmpty() && id.compare(customerId, Qt::CaseInsensitive) != 0) ||
+            (!name.isEmpty() && name.compare(customerName(), Qt::CaseInsensitive) != 0))
+            return false;
+    }
+    if (!paid.isEmpty() && paid != QStringLiteral("all")) {
+        const bool paidOff = IsTrue(isPaid);
+        if ((paid == QStringLiteral("paidonly") && !paidOff) || (paid == QStringLiteral("notpaidonly") && paidOff))
+            return false;
+    }
+    return true;
+}
+
+const TBodyElement *FirstWritten(const std::vector<TBodyElement> &elements, const char *name)
+{
+    for (const TBodyElement &element : elements)
+        if (QLatin1StringView(element.Name).compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0)
+            return &element;
+    return nullptr;
+}
+
+// TXmlNode::ChildText over split elements.
+QString WrittenChildText(const std::vector<TBodyElement> &elements, const char *name)
+{
+    const TBodyElement *element = FirstWritten(elements, name);
+    return element && element->Leaf ? WrittenText(element->Inner) : QString();
+}
+
+// Whether the columns before the body read back as they are stored.
+bool IsValidUtf8Row(sqlite3_stmt *statement)
+{
+    for (int c = 0; c < 9; ++c) {
+        const QByteArrayView value(reinterpret_cast<const char *>(sqlite3_column_text(statement, c)),
+                                   sqlite3_column_bytes(statement, c));
+        if (!QUtf8StringView(value).isValidUtf8())
+            return false;
+    }
+    return true;
+}
+
 QString TEngine::TxnQuery(const TXmlNode &rq, const QString &kind)
 {
     QStringList ids, refs;
@@ -1066,56 +1115,115 @@ QString TEngine::TxnQuery(const TXmlNode &rq, const QString &kind)
         where << QStringLiteral("is_paid = ?");
         args << (paid == QStringLiteral("paidonly") ? QStringLiteral("1") : QStringLiteral("0"));
     }
-    TRets rets;
-    const auto rows = m_db.Query(QStringLiteral("SELECT kind, txn_id, ref_number, customer_id, txn_date, edit_seq, "
-                                                "time_created, time_modified, is_closed, body FROM txns WHERE ") +
-                                     where.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY txn_date, ref_number"),
-                                 args);
-    for (const auto &row : rows) {
+    // Each answer is written from the stored body's text where that is
+    // already what reading and writing it gives (SplitWrittenBody), so that
+    // thousands of payments are not each read into a tree and written out.
+    const QString refText = refFilter ? refFilter->ChildText(QStringLiteral("RefNumber")) : QString();
+    const QString refHow =
+        refFilter ? refFilter->ChildText(QStringLiteral("MatchCriterion")).trimmed().toLower() : QString();
+    const QString fromDate = dates ? dates->ChildText(QStringLiteral("FromTxnDate")).trimmed() : QString();
+    const QString toDate = dates ? dates->ChildText(QStringLiteral("ToTxnDate")).trimmed() : QString();
+    // A written element's name is ASCII: it is one of these or none.
+    QList<QByteArray> asciiIncludes;
+    for (const QString &include : includes)
+        if (IsAscii(include))
+            asciiIncludes << include.toLatin1();
+    QByteArray answered;
+    int count = 0;
+    std::vector<TBodyElement> elements;
+    const auto text = [](sqlite3_stmt *row, int column) {
+        return QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(row, column)),
+                              sqlite3_column_bytes(row, column));
+    };
+    m_db.Scan(QStringLiteral("SELECT kind, txn_id, ref_number, customer_id, txn_date, edit_seq, time_created, "
+                             "time_modified, is_closed, body FROM txns WHERE ") +
+                  where.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY txn_date, ref_number"),
+              args, [&](sqlite3_stmt *statement) {
+        TDatabase::TRow row;
+        for (int c = 0; c < 9; ++c)
+            row << QString::fromUtf8(text(statement, c));
         if (!ids.isEmpty() && !ids.contains(row[1], Qt::CaseInsensitive))
-            continue;
+            return;
         if (!refs.isEmpty() && !refs.contains(row[2], Qt::CaseInsensitive))
-            continue;
+            return;
         if (refFilter) {
-            const QString text = refFilter->ChildText(QStringLiteral("RefNumber"));
-            const QString how = refFilter->ChildText(QStringLiteral("MatchCriterion")).trimmed().toLower();
-            const bool hit = how == QStringLiteral("contains")   ? row[2].contains(text, Qt::CaseInsensitive)
-                             : how == QStringLiteral("endswith") ? row[2].endsWith(text, Qt::CaseInsensitive)
-                                                                 : row[2].startsWith(text, Qt::CaseInsensitive);
+            const bool hit = refHow == QStringLiteral("contains")   ? row[2].contains(refText, Qt::CaseInsensitive)
+                             : refHow == QStringLiteral("endswith") ? row[2].endsWith(refText, Qt::CaseInsensitive)
+                                                                    : row[2].startsWith(refText, Qt::CaseInsensitive);
             if (!hit)
-                continue;
+                return;
         }
-        if (dates) {
-            const QString from = dates->ChildText(QStringLiteral("FromTxnDate")).trimmed();
-            const QString to = dates->ChildText(QStringLiteral("ToTxnDate")).trimmed();
-            if ((!from.isEmpty() && row[4] < from) || (!to.isEmpty() && row[4] > to))
-                continue;
+        if ((!fromDate.isEmpty() && row[4] < fromDate) || (!toDate.isEmpty() && row[4] > toDate))
+            return;
+        const QByteArrayView body = text(statement, 9);
+        if (!SplitWrittenBody(body, elements) || !IsValidUtf8Row(statement)) {
+            // Read whole, as any body the engine did not write.
+            row << QString::fromUtf8(body);
+            auto ret = TxnRet(row, withLines, withLinked);
+            if (!PassesRetFilters(entity, paid, row[3], ret->ChildText(QStringLiteral("IsPaid")),
+                                  [&ret] {
+                                      const TXmlNode *customer = ret->FirstChild(QStringLiteral("CustomerRef"));
+                                      return customer ? customer->ChildText(QStringLiteral("FullName")) : QString();
+                                  }))
+                return;
+            ApplyIncludes(*ret, includes);
+            answered += ret->OuterXml().toUtf8();
+            ++count;
+            return;
         }
-        auto ret = TxnRet(row, withLines, withLinked);
-        if (entity) {
-            const QString id = entity->ChildText(QStringLiteral("ListID")).trimmed();
-            const QString name = entity->ChildText(QStringLiteral("FullName")).trimmed();
-            const TXmlNode *customer = ret->FirstChild(QStringLiteral("CustomerRef"));
-            const QString customerName = customer ? customer->ChildText(QStringLiteral("FullName")) : QString();
-            if ((!id.isEmpty() && id.compare(row[3], Qt::CaseInsensitive) != 0) ||
-                (!name.isEmpty() && name.compare(customerName, Qt::CaseInsensitive) != 0))
+        if (!PassesRetFilters(entity, paid, row[3], WrittenChildText(elements, "IsPaid"), [&elements] {
+                const TBodyElement *customer = FirstWritten(elements, "CustomerRef");
+                std::vector<TBodyElement> parts;
+                return customer && !customer->Leaf && SplitWrittenBody(customer->Inner, parts)
+                           ? WrittenChildText(parts, "FullName")
+                           : QString();
+            }))
+            return;
+        ++count;
+        const QByteArrayView kind = text(statement, 0);
+        const auto wanted = [&](QByteArrayView name) {
+            return includes.isEmpty() ||
+                   std::any_of(asciiIncludes.cbegin(), asciiIncludes.cend(), [name](const QByteArray &include) {
+                       return QLatin1StringView(include).compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0;
+                   });
+        };
+        const auto element = [&](const char *name, int column) {
+            if (!wanted(name))
+                return;
+            answered += '<';
+            answered += name;
+            answered += '>';
+            const QByteArrayView value = text(statement, column);
+            AppendXmlText(answered, value.data(), int(value.size()));
+            answered += "</";
+            answered += name;
+            answered += '>';
+        };
+        answered += '<';
+        answered += kind;
+        answered += "Ret>";
+        element("TxnID", 1);
+        element("TimeCreated", 6);
+        element("TimeModified", 7);
+        element("EditSequence", 5);
+        for (const TBodyElement &child : elements) {
+            if (!withLines && child.Name.contains("LineRet"))
                 continue;
-        }
-        if (!paid.isEmpty() && paid != QStringLiteral("all")) {
-            const bool isPaid = IsTrue(ret->ChildText(QStringLiteral("IsPaid")));
-            if ((paid == QStringLiteral("paidonly") && !isPaid) || (paid == QStringLiteral("notpaidonly") && isPaid))
+            if (!withLinked && child.Name == "LinkedTxn")
                 continue;
+            if (wanted(child.Name))
+                answered += child.Outer;
         }
-        ApplyIncludes(*ret, includes);
-        rets.push_back(std::move(ret));
-    }
-    if (rets.empty() && !ids.isEmpty())
+        answered += "</";
+        answered += kind;
+        answered += "Ret>";
+    });
+    if (count == 0 && !ids.isEmpty())
         return Response(rq, {}, StatusNotFound,
                         QStringLiteral("The query request has not been fully completed. There was a required element "
                                        "(\"%1\") that could not be found in QuickBooks.")
                             .arg(ids.first()));
-    const int found = rets.empty() ? StatusNoMatch : 0;
-    return Response(rq, std::move(rets), found);
+    return TextResponse(rq, QString::fromUtf8(answered), count == 0 ? StatusNoMatch : 0);
 }
 
 void TEngine::ComputeTotals(TXmlNode &body, const QString &kind)

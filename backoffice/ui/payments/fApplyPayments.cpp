@@ -629,7 +629,9 @@ bool TApplyPaymentsFrame::ApplyActionExecute()
     if (!TrySave())
         return false;
     try {
-        ResetAmounts();
+        // The invoices are shown again once read: the cleared amounts are not shown first.
+        m_app.ResetAmounts();
+        m_amountEdit->clear();
         LoadOpenInvoices(m_customerName);
     } catch (...) {
         ShowError();

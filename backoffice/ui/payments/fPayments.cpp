@@ -116,16 +116,17 @@ TPaymentsPage::TPaymentsPage(QWidget *owner)
     });
     m_grid->SetFooterVisible(true);
     m_grid->SetColumnAutoWidth(true);
-    // By date, then customer, then method, within the method's groups.
-    m_grid->SetCompareHook([this](int a, int b, int, int) {
-        for (int column : {TransactionDateColumn, CustomerNameColumn, MethodColumn}) {
-            const QVariant x = m_model->index(a, column).data();
-            const QVariant y = m_model->index(b, column).data();
-            const int order = QVariant::compare(x, y) == QPartialOrdering::Less      ? -1
-                              : QVariant::compare(x, y) == QPartialOrdering::Greater ? 1
-                                                                                      : 0;
-            if (order != 0)
-                return order;
+    // By date, then customer, then method, within the method's groups; read
+    // from the payments themselves, as a sort of thousands asks often.
+    m_grid->SetRowOrder([this](int a, int b) {
+        const TQBReceivedPayment &x = *m_model->Record(a);
+        const TQBReceivedPayment &y = *m_model->Record(b);
+        const QDate dateX = DateOf(x.TxnDate), dateY = DateOf(y.TxnDate);
+        if (dateX != dateY)
+            return dateX < dateY ? -1 : 1;
+        for (const auto name : {&TQBReceivedPayment::CustomerName, &TQBReceivedPayment::PaymentMethodName}) {
+            if (const int order = (x.*name).compare(y.*name); order != 0)
+                return order < 0 ? -1 : 1;
         }
         return 0;
     });

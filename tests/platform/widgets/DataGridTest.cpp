@@ -412,6 +412,30 @@ TEST(DataGrid, TheCompareHookAnswersForAscendingOrderAndDescendingReversesIt)
     EXPECT_EQ(catalogue.Names(), QStringList({"Alpha starter", "Antennas", "Beta remote", "Remotes"}));
 }
 
+// A row order stands for every column's own, which is never worked out;
+// a descending sort reverses it.
+TEST(DataGrid, ARowOrderStandsForEveryColumnsOwn)
+{
+    CatalogueGrid catalogue;
+    int asked = 0;
+    catalogue.grid.SetRowOrder([&](int a, int b) {
+        ++asked;
+        // Longest name first.
+        const auto length = [&](int row) { return catalogue.model.item(row, CatalogueGrid::Name)->text().size(); };
+        return length(b) - length(a);
+    });
+    for (int column : {int(CatalogueGrid::Name), int(CatalogueGrid::Kind)}) {
+        catalogue.grid.SortByColumn(column, Qt::AscendingOrder);
+        EXPECT_EQ(catalogue.Names(), QStringList({"Alpha starter", "Beta remote", "Antennas", "Remotes"}));
+        catalogue.grid.SortByColumn(column, Qt::DescendingOrder);
+        EXPECT_EQ(catalogue.Names(), QStringList({"Remotes", "Antennas", "Beta remote", "Alpha starter"}));
+    }
+    EXPECT_GT(asked, 0);
+    catalogue.grid.SetRowOrder({});
+    catalogue.grid.SortByColumn(CatalogueGrid::Name, Qt::AscendingOrder);
+    EXPECT_EQ(catalogue.Names(), QStringList({"Alpha starter", "Antennas", "Beta remote", "Remotes"}));
+}
+
 TEST(DataGrid, ThePreviewLineIsPartOfItsRowButNoColumn)
 {
     CatalogueGrid catalogue;
