@@ -34,7 +34,7 @@ TEST(QBMoney, EachRuleRoundsTheExactText)
         {"-", 0, 0, 0, 0},
         {".", 0, 0, 0, 0},
         {"\xef\xbc\x91\xef\xbc\x92", 0, 0, 0, 0}, // full-width digits
-        {"\xc2\xa012", 0, 0, 0, 0},                  // a no-break space
+        {"\xc2\xa0" "12", 0, 0, 0, 0},                  // a no-break space
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
