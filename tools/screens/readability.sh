@@ -42,21 +42,26 @@ jobs="${READABILITY_JOBS:-3}"
 size="${READABILITY_SIZE:-1280x800}"
 
 # Each skin under an Xvfb of its own; the starts are spread a little so
-# that xvfb-run -a finds each its own display.
-declare -A pids
+# that xvfb-run -a finds each its own display. Each run leaves its exit
+# status in a file: a finished job's own status can be gone by the time a
+# later wait asks for it.
 for skin in "${skins[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
     sleep 1
   done
-  rm -rf "${folder:?}/$skin"
-  KORV_SCREEN_SKIN="$skin" "$here/take-screens.sh" "$build" "$folder/$skin" "$size" >"$folder/$skin.log" 2>&1 &
-  pids[$skin]=$!
+  rm -rf "${folder:?}/$skin" "$folder/$skin.status"
+  (
+    rc=0
+    KORV_SCREEN_SKIN="$skin" "$here/take-screens.sh" "$build" "$folder/$skin" "$size" >"$folder/$skin.log" 2>&1 || rc=$?
+    echo "$rc" >"$folder/$skin.status"
+  ) &
   sleep 2
 done
+wait
 
 status=0
 for skin in "${skins[@]}"; do
-  if ! wait "${pids[$skin]}"; then
+  if [ "$(cat "$folder/$skin.status" 2>/dev/null)" != 0 ]; then
     echo "$skin: some screens failed to be taken (see $folder/$skin.log)"
     status=1
   fi
