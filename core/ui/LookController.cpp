@@ -205,26 +205,33 @@ public:
             painter->restore();
             return;
         }
-        // A button's face shaded toward the highlight (the default button,
-        // one under the mouse) can come out a middle grey that neither
-        // light nor dark text reads on: the face is drawn again, moved away
-        // from the text's colour, until the text reads on it.
-        if (element == PE_PanelButtonCommand && (option->state & State_Enabled)) {
-            const QColor text = option->palette.color(QPalette::ButtonText);
-            const QRect face = option->rect.adjusted(3, 3, -3, -3);
-            QStyleOption moved(*option);
-            for (int attempt = 0; attempt < 8; ++attempt) {
-                QProxyStyle::drawPrimitive(element, &moved, painter, widget);
-                const QColor ground = PaintedGround(painter, face);
-                if (!ground.isValid() || ContrastRatio(text, ground) >= ReadableContrast + 0.3)
-                    break;
-                const bool darker = ContrastRatio(text, Qt::black) > ContrastRatio(text, Qt::white);
-                for (QPalette::ColorRole role : {QPalette::Button, QPalette::Highlight, QPalette::Window}) {
-                    const QColor colour = moved.palette.color(role);
-                    moved.palette.setColor(role, darker ? colour.darker(115) : colour.lighter(115));
+        // A shaded ground that text is drawn on can come out a middle grey
+        // or a colour that neither light nor dark text reads on all over: a
+        // button's face shaded toward the highlight or lighter at its top,
+        // a tab page, a selected row. It is drawn again, moved away from
+        // the text's colour, until the text reads on every shade of it.
+        if (option->state & State_Enabled) {
+            const QPalette &palette = option->palette;
+            switch (element) {
+            case PE_PanelButtonCommand:
+                DrawGroundUnder(palette.color(QPalette::ButtonText), option->rect.adjusted(3, 3, -3, -3), element,
+                                option, painter, widget);
+                return;
+            case PE_FrameTabWidget:
+                DrawGroundUnder(palette.color(QPalette::WindowText), option->rect.adjusted(3, 3, -3, -3), element,
+                                option, painter, widget);
+                return;
+            case PE_PanelItemViewItem:
+                if (option->state & State_Selected) {
+                    const QPalette::ColorGroup group = option->state & State_Active ? QPalette::Active : QPalette::Inactive;
+                    DrawGroundUnder(palette.color(group, QPalette::HighlightedText), option->rect, element, option,
+                                    painter, widget);
+                    return;
                 }
+                break;
+            default:
+                break;
             }
-            return;
         }
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         // Fusion outlines a check box in a shade of the window colour, which
@@ -263,6 +270,52 @@ public:
         }
     }
 
+    // Draws `element` and, where `ink` would not read on every shade of
+    // what it painted at `place`, again with the colours it is made of
+    // moved away from the ink (darker under light text, lighter under
+    // dark), until it does.
+    void DrawGroundUnder(const QColor &ink, const QRect &place, PrimitiveElement element, const QStyleOption *option,
+                         QPainter *painter, const QWidget *widget) const
+    {
+        const bool darker = ContrastRatio(ink, Qt::black) > ContrastRatio(ink, Qt::white);
+        QPalette palette = option->palette;
+        for (int attempt = 0;; ++attempt) {
+            DrawWithPalette(element, option, palette, painter, widget);
+            const GroundShades shades = PaintedShades(painter, place);
+            if (attempt == 8 || !shades.isValid() || LeastContrast(ink, shades) >= ReadableContrast + 0.3)
+                return;
+            for (QPalette::ColorRole role : {QPalette::Button, QPalette::Highlight, QPalette::Window})
+                for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+                    const QColor colour = palette.color(group, role);
+                    palette.setColor(group, role, darker ? colour.darker(112) : colour.lighter(112));
+                }
+        }
+    }
+
+    // The base style's drawing of `element` with another palette, the
+    // option copied whole (a copy of its base part alone would leave the
+    // base style reading past it).
+    void DrawWithPalette(PrimitiveElement element, const QStyleOption *option, const QPalette &palette,
+                         QPainter *painter, const QWidget *widget) const
+    {
+        const auto draw = [&](auto copy) {
+            copy.palette = palette;
+            QProxyStyle::drawPrimitive(element, &copy, painter, widget);
+        };
+        if (const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option))
+            draw(*button);
+        else if (const auto *tool = qstyleoption_cast<const QStyleOptionToolButton *>(option))
+            draw(*tool);
+        else if (const auto *combo = qstyleoption_cast<const QStyleOptionComboBox *>(option))
+            draw(*combo);
+        else if (const auto *frame = qstyleoption_cast<const QStyleOptionTabWidgetFrame *>(option))
+            draw(*frame);
+        else if (const auto *item = qstyleoption_cast<const QStyleOptionViewItem *>(option))
+            draw(*item);
+        else
+            draw(*option);
+    }
+
     // Text and pictures read on the ground actually painted under them,
     // whatever colour a look or a page gave them: a colour that would not
     // stand out is moved toward readable, keeping its hue. Disabled text
@@ -271,8 +324,8 @@ public:
                       const QString &text, QPalette::ColorRole textRole) const override
     {
         const QColor ink = textRole == QPalette::NoRole ? painter->pen().color() : palette.color(textRole);
-        const QColor ground = enabled && !text.isEmpty() ? PaintedGround(painter, rect) : QColor();
-        const QColor readable = ground.isValid() ? ReadableOn(ink, ground) : ink;
+        const GroundShades ground = enabled && !text.isEmpty() ? PaintedShades(painter, rect) : GroundShades();
+        const QColor readable = ReadableOnShades(ink, ground);
         if (readable == ink) {
             QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
             return;
@@ -293,7 +346,7 @@ public:
         const QRect at = alignedRect(QGuiApplication::layoutDirection(), QFlag(alignment),
                                      pixmap.deviceIndependentSize().toSize(), rect);
         QProxyStyle::drawItemPixmap(painter, rect, alignment,
-                                    ReadableOnGround(pixmap, PaintedGround(painter, at.adjusted(-2, -2, 2, 2), true)));
+                                    ReadableOnShades(pixmap, PaintedShades(painter, at.adjusted(-2, -2, 2, 2), true)));
     }
 
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,

@@ -45,13 +45,6 @@ QColor TSearchPanel::TextColor() const
     return m_edit->palette().color(QPalette::Text);
 }
 
-void TSearchPanel::SetTextColor(const QColor &color)
-{
-    QPalette palette = m_edit->palette();
-    palette.setColor(QPalette::Text, color);
-    m_edit->setPalette(palette);
-}
-
 void TSearchPanel::SetEditText(const QString &text)
 {
     m_settingText = true;
@@ -62,8 +55,8 @@ void TSearchPanel::SetEditText(const QString &text)
 void TSearchPanel::ShowPrompt()
 {
     SetEditText(QString::fromUtf16(PromptText));
-    // A hint, in the look's colour for hints (which reads on the field).
-    SetTextColor(ReadableOn(palette().color(QPalette::PlaceholderText), m_edit->palette().color(QPalette::Base)));
+    // A hint, in the look's colour for hints.
+    KeepTextReadable(m_edit, QPalette::PlaceholderText);
     m_prompt = true;
 }
 
@@ -72,7 +65,7 @@ void TSearchPanel::TextChanged()
     if (m_settingText)
         return;
     m_prompt = false;
-    SetTextColor(palette().color(QPalette::Text));
+    KeepTextReadable(m_edit, QPalette::Text);
     m_typed = !m_edit->text().isEmpty();
     UpdateAction();
 }
@@ -103,7 +96,7 @@ void TSearchPanel::RunSearch()
     m_searchText = m_edit->text().trimmed();
     m_resultsShown = true;
     const bool found = OnSearch ? OnSearch(m_searchText) : false;
-    SetTextColor(ReadableOn(found ? QColor(Qt::blue) : QColor(Qt::red), m_edit->palette().color(QPalette::Base)));
+    KeepTextReadable(m_edit, found ? QColor(Qt::blue) : QColor(Qt::red));
     m_typed = false;
     UpdateAction();
 }
@@ -128,7 +121,7 @@ void TSearchPanel::ResetSearchEdit()
     m_resultsShown = false;
     if (m_edit->hasFocus()) {
         SetEditText(QString());
-        SetTextColor(palette().color(QPalette::Text));
+        KeepTextReadable(m_edit, QPalette::Text);
         m_prompt = false;
     } else {
         ShowPrompt();
@@ -154,7 +147,7 @@ bool TSearchPanel::eventFilter(QObject *watched, QEvent *event)
         case QEvent::FocusIn:
             if (m_prompt) {
                 SetEditText(QString());
-                SetTextColor(palette().color(QPalette::Text));
+                KeepTextReadable(m_edit, QPalette::Text);
                 m_prompt = false;
                 UpdateAction();
             }

@@ -68,7 +68,6 @@ private:
     void TextChanged();
     void ShowPrompt();
     void SetEditText(const QString &text);
-    void SetTextColor(const QColor &color);
 
     QLineEdit *m_edit;
     QToolButton *m_button;

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QImage>
 #include <QLabel>
+#include <QRegion>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -66,14 +67,22 @@ double ContrastRatio(const QColor &a, const QColor &b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QColor ReadableOn(const QColor &ink, const QColor &ground, double ratio)
+namespace {
+
+// Antialiased type seldom reaches its full colour: a little to spare.
+constexpr double TypeSpare = 0.3;
+
+// Whether white stands out from `ground` at least as well as black.
+bool LightInkReads(const QColor &ground)
 {
-    // Antialiased type seldom reaches its full colour: a little to spare.
-    ratio += 0.3;
-    if (!ink.isValid() || !ground.isValid() || ContrastRatio(ink, ground) >= ratio)
-        return ink;
-    // Away from the ground: towards white on a dark one, towards black on a light one.
-    const bool lighten = ContrastRatio(Qt::white, ground) >= ContrastRatio(Qt::black, ground);
+    return ContrastRatio(Qt::white, ground) >= ContrastRatio(Qt::black, ground);
+}
+
+// `ink`'s hue made lighter (or darker) until it stands out from `ground`
+// by `ratio` on that side of it; white (or black) where none of it does.
+QColor Toward(const QColor &ink, const QColor &ground, double ratio, bool lighten)
+{
+    const double groundLight = Luminance(ground);
     const QColor hsl = ink.toHsl();
     const float hue = hsl.hslHueF(), saturation = hsl.hslSaturationF();
     const float alpha = ink.alphaF();
@@ -81,10 +90,54 @@ QColor ReadableOn(const QColor &ink, const QColor &ground, double ratio)
     for (int step = 0; step < 100; ++step) {
         lightness = std::clamp(lightness + (lighten ? 0.01f : -0.01f), 0.0f, 1.0f);
         const QColor candidate = QColor::fromHslF(hue, saturation, lightness, alpha).toRgb();
-        if (ContrastRatio(candidate, ground) >= ratio)
+        if (ContrastRatio(candidate, ground) >= ratio && (Luminance(candidate) > groundLight) == lighten)
             return candidate;
     }
     return lighten ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+} // namespace
+
+QColor ReadableOn(const QColor &ink, const QColor &ground, double ratio)
+{
+    ratio += TypeSpare;
+    if (!ink.isValid() || !ground.isValid() || ContrastRatio(ink, ground) >= ratio)
+        return ink;
+    // Away from the ground: towards white on a dark one, towards black on a light one.
+    return Toward(ink, ground, ratio, LightInkReads(ground));
+}
+
+QColor GroundUnder(const QColor &ground, const QColor &ink, double ratio)
+{
+    ratio += TypeSpare;
+    if (!ink.isValid() || !ground.isValid() || ContrastRatio(ink, ground) >= ratio)
+        return ground;
+    return Toward(ground, ink, ratio, Luminance(ground) >= Luminance(ink));
+}
+
+double LeastContrast(const QColor &ink, const GroundShades &ground)
+{
+    return std::min(ContrastRatio(ink, ground.light), ContrastRatio(ink, ground.dark));
+}
+
+QColor ReadableOnShades(const QColor &ink, const GroundShades &ground, double ratio)
+{
+    if (!ink.isValid() || !ground.isValid() || LeastContrast(ink, ground) >= ratio + TypeSpare)
+        return ink;
+    // Lighter than the lightest shade or darker than the darkest: the way
+    // ReadableOn takes on the shade the ink stands out from least first.
+    const QColor weakest =
+        ContrastRatio(ink, ground.light) <= ContrastRatio(ink, ground.dark) ? ground.light : ground.dark;
+    const bool lightenFirst = LightInkReads(weakest);
+    QColor best;
+    for (const bool lighten : {lightenFirst, !lightenFirst}) {
+        const QColor candidate = Toward(ink, lighten ? ground.light : ground.dark, ratio + TypeSpare, lighten);
+        if (LeastContrast(candidate, ground) >= ratio + TypeSpare)
+            return candidate;
+        if (!best.isValid() || LeastContrast(candidate, ground) > LeastContrast(best, ground))
+            best = candidate;
+    }
+    return best;
 }
 
 bool KeepsItsHue(const QColor &ink, const QColor &ground)
@@ -151,6 +204,19 @@ double StrongestContrast(const QImage &image, const QColor &ground)
                 best = std::max(best, ContrastRatio(Over(line[x], ground), ground));
     }
     return best;
+}
+
+// Whether some pixel of the picture, as drawn over the ground (its alpha
+// blending it in), stands out from it by `ratio`.
+bool DrawnReaches(const QImage &image, const QColor &ground, double ratio)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (ContrastRatio(Over(line[x], ground), ground) >= ratio)
+                return true;
+    }
+    return false;
 }
 
 QImage Unpremultiplied(const QPixmap &picture)
@@ -223,17 +289,27 @@ QPixmap ReadableOnGround(const QPixmap &picture, const QColor &ground)
     return picture;
 }
 
-QColor PaintedGround(QPainter *painter, const QRect &rect, bool edge)
+namespace {
+
+// How many of the pixels a painter has painted under `rect` (or its
+// outermost ring) are of each colour; none where it paints into no image.
+QHash<QRgb, int> PaintedColours(QPainter *painter, const QRect &rect, bool edge)
 {
     QPaintEngine *engine = painter ? painter->paintEngine() : nullptr;
     if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice()
         || engine->paintDevice()->devType() != QInternal::Image)
-        return QColor();
+        return {};
     const auto *image = static_cast<const QImage *>(engine->paintDevice());
     const QRect place = painter->deviceTransform().mapRect(QRectF(rect)).toAlignedRect();
-    const QRect area = place & image->rect();
+    // Only what this painter may paint: a place reaching past a widget's
+    // edge (a cell scrolled half away) lies over its neighbours' pixels.
+    QRect area = place & image->rect();
+    if (const QRegion system = engine->systemClip(); !system.isEmpty())
+        area &= system.boundingRect();
+    if (painter->hasClipping())
+        area &= painter->deviceTransform().mapRect(painter->clipBoundingRect()).toAlignedRect();
     if (area.isEmpty())
-        return QColor();
+        return {};
     // Every pixel of a place of text; a few thousand of a wide one.
     const int step = std::max(1, int(std::sqrt(double(area.width()) * area.height() / 20000.0)));
     QHash<QRgb, int> counts;
@@ -241,6 +317,75 @@ QColor PaintedGround(QPainter *painter, const QRect &rect, bool edge)
         for (int x = area.left(); x <= area.right(); x += step)
             if (!edge || x == place.left() || x == place.right() || y == place.top() || y == place.bottom())
                 ++counts[image->pixel(x, y) | 0xff000000u];
+    // A ring cut away by the clip: the place itself, not yet drawn on, is the ground.
+    if (counts.isEmpty() && edge)
+        return PaintedColours(painter, rect, false);
+    return counts;
+}
+
+} // namespace
+
+GroundShades PaintedShades(QPainter *painter, const QRect &rect, bool edge)
+{
+    const QHash<QRgb, int> counts = PaintedColours(painter, rect, edge);
+    QList<std::pair<double, QRgb>> byLuminance;
+    int total = 0;
+    for (auto it = counts.keyValueBegin(); it != counts.keyValueEnd(); ++it) {
+        byLuminance.append({ContrastRatio(QColor::fromRgb((*it).first), Qt::black), (*it).first});
+        total += (*it).second;
+    }
+    if (byLuminance.isEmpty())
+        return {};
+    std::sort(byLuminance.begin(), byLuminance.end());
+    // Up to one pixel in twenty at either end is a mark, not the ground.
+    const auto shade = [&](auto first, auto last) {
+        int skipped = 0;
+        for (auto it = first; it != last; ++it) {
+            skipped += counts.value(it->second);
+            if (skipped * 20 > total)
+                return QColor::fromRgb(it->second);
+        }
+        return QColor::fromRgb((last - 1)->second);
+    };
+    return {shade(byLuminance.rbegin(), byLuminance.rend()), shade(byLuminance.begin(), byLuminance.end())};
+}
+
+QPixmap ReadableOnShades(const QPixmap &picture, const GroundShades &ground)
+{
+    if (picture.isNull() || !ground.isValid())
+        return picture;
+    const QImage image = Unpremultiplied(picture);
+    // As drawn: a thin stroke's pixels are blended with the ground.
+    const auto reads = [&ground](const QImage &candidate, double ratio) {
+        return DrawnReaches(candidate, ground.light, ratio) && DrawnReaches(candidate, ground.dark, ratio);
+    };
+    if (reads(image, ReadablePictureContrast))
+        return picture;
+    QRgb colour = 0;
+    if (OneColour(image, &colour)) {
+        // Aimed higher where the strokes are too thin to show their full colour.
+        QImage recoloured;
+        for (double aim = PictureAim; aim <= 21; aim += 0.25) {
+            const QColor ink = ReadableOnShades(QColor::fromRgb(colour), ground, aim - TypeSpare);
+            recoloured = Recoloured(image, ink);
+            if (reads(recoloured, PictureAim) || ink == QColor(Qt::white) || ink == QColor(Qt::black))
+                break;
+        }
+        return FromImage(recoloured, picture);
+    }
+    // A coloured one lighter or darker as a whole, by the least that reads.
+    for (int step = 1; step <= 100; ++step)
+        for (const float shift : {0.01f * step, -0.01f * step}) {
+            const QImage shifted = Lightened(image, shift);
+            if (reads(shifted, PictureAim))
+                return FromImage(shifted, picture);
+        }
+    return picture;
+}
+
+QColor PaintedGround(QPainter *painter, const QRect &rect, bool edge)
+{
+    const QHash<QRgb, int> counts = PaintedColours(painter, rect, edge);
     if (counts.isEmpty())
         return QColor();
     const auto most = std::max_element(counts.keyValueBegin(), counts.keyValueEnd(),
@@ -283,6 +428,64 @@ private:
 };
 
 } // namespace
+
+namespace {
+
+// Recolours its field's text whenever the field's palette changes.
+class TextKeeper : public QObject {
+public:
+    TextKeeper(QWidget *field, const QColor &ink, QPalette::ColorRole role)
+        : QObject(field), m_field(field), m_ink(ink), m_role(role)
+    {
+        field->installEventFilter(this);
+        Apply();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_field && event->type() == QEvent::PaletteChange)
+            Apply();
+        return false;
+    }
+
+private:
+    void Apply()
+    {
+        // The look's own colour of the role, not the one set here under another look.
+        const QColor ink = m_ink.isValid() ? m_ink : QApplication::palette(m_field).color(m_role);
+        QPalette palette = m_field->palette();
+        const QColor color = ReadableOn(ink, palette.color(QPalette::Base));
+        if (palette.color(QPalette::Text) == color && palette.isBrushSet(QPalette::Active, QPalette::Text))
+            return;
+        palette.setColor(QPalette::Text, color);
+        m_field->setPalette(palette);
+    }
+
+    QWidget *m_field;
+    QColor m_ink;
+    QPalette::ColorRole m_role;
+};
+
+void KeepText(QWidget *field, const QColor &ink, QPalette::ColorRole role)
+{
+    const QObjectList children = field->children();
+    for (QObject *child : children)
+        if (auto *keeper = dynamic_cast<TextKeeper *>(child))
+            delete keeper;
+    new TextKeeper(field, ink, role);
+}
+
+} // namespace
+
+void KeepTextReadable(QWidget *field, const QColor &ink)
+{
+    KeepText(field, ink, QPalette::Text);
+}
+
+void KeepTextReadable(QWidget *field, QPalette::ColorRole role)
+{
+    KeepText(field, QColor(), role);
+}
 
 namespace {
 

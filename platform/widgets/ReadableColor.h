@@ -25,6 +25,11 @@ inline constexpr double ReadableContrast = 4.5;
 // dark ground or darker on a light one until it does.
 QColor ReadableOn(const QColor &ink, const QColor &ground, double ratio = ReadableContrast);
 
+// The other way round: a ground colour (a bar's shade) as text in `ink`
+// reads on it: the same where it does, else its hue moved away from the
+// ink until it does.
+QColor GroundUnder(const QColor &ground, const QColor &ink, double ratio = ReadableContrast);
+
 // The least contrast a picture's ink needs against its ground.
 inline constexpr double ReadablePictureContrast = 3.0;
 
@@ -51,6 +56,33 @@ QPixmap ReadableOnGround(const QPixmap &picture, const QColor &ground);
 // round a picture whose own colours may fill most of its place.
 QColor PaintedGround(QPainter *painter, const QRect &rect, bool edge = false);
 
+// The lightest and the darkest of the colours under a place: the two ends
+// of a shaded face, the same colour on a flat one.
+struct GroundShades {
+    QColor light;
+    QColor dark;
+    bool isValid() const { return light.isValid() && dark.isValid(); }
+};
+
+// The shades a painter has painted under `rect` so far, leaving out the
+// few most extreme pixels (a mark, an antialiased edge); invalid where it
+// paints into no image. With `edge`, those of the rectangle's outermost
+// ring (round a picture).
+GroundShades PaintedShades(QPainter *painter, const QRect &rect, bool edge = false);
+
+// The contrast of `ink` against the shade of `ground` it stands out from least.
+double LeastContrast(const QColor &ink, const GroundShades &ground);
+
+// ReadableOn for a shaded ground: `ink` as it is where it reads on every
+// shade, else its hue made lighter than the lightest or darker than the
+// darkest, whichever reads (the way ReadableOn would go first); black or
+// white, whichever stands out more, where neither does.
+QColor ReadableOnShades(const QColor &ink, const GroundShades &ground, double ratio = ReadableContrast);
+
+// ReadableOnGround for a shaded ground: the picture's strongest colour
+// stands out from every shade.
+QPixmap ReadableOnShades(const QPixmap &picture, const GroundShades &ground);
+
 // Keeps a label's text in `ink` as far as it reads on the label's `ground`
 // colour, through every change of look.
 void KeepReadable(QLabel *label, const QColor &ink, QPalette::ColorRole ground = QPalette::Window);
@@ -62,6 +94,12 @@ void KeepReadable(QLabel *label, const QColor &ink, QPalette::ColorRole ground =
 // moved toward readable keeping its hue (ReadableOn), through every change
 // of look or of the page's colours.
 void KeepTextControlReadable(QLabel *label);
+
+// Keeps a field's text (an editor's) in `ink`, or in the look's colour of
+// `role` (its hint's, its text's own), as far as it reads on the field's
+// ground, through every change of look.
+void KeepTextReadable(QWidget *field, const QColor &ink);
+void KeepTextReadable(QWidget *field, QPalette::ColorRole role);
 
 // Keeps the text of a field shown but not to be changed (disabled) readable
 // on the field's own disabled ground, through every change of look.

@@ -58,6 +58,40 @@ inline DrawnInk InkOnGround(const QImage &picture)
     return {background, ink};
 }
 
+// How the least readable part of a place stands out: against each colour
+// that grounds a fair share of it (every band of a shaded face), the
+// strongest ink there; the weakest of those. With `groundAtEdge` the
+// grounds are those of the place's outermost ring (round a picture).
+inline DrawnInk WeakestInk(const QImage &picture, bool groundAtEdge = false)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts, grounds;
+    int total = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            ++counts[image.pixel(x, y)];
+            if (!groundAtEdge || x == 0 || y == 0 || x == image.width() - 1 || y == image.height() - 1) {
+                ++grounds[image.pixel(x, y)];
+                ++total;
+            }
+        }
+    DrawnInk weakest;
+    double least = 100;
+    for (auto ground = grounds.keyValueBegin(); ground != grounds.keyValueEnd(); ++ground) {
+        if ((*ground).second * 20 < total)
+            continue;
+        DrawnInk drawn{QColor((*ground).first), QColor((*ground).first)};
+        for (auto it = counts.keyBegin(); it != counts.keyEnd(); ++it)
+            if (ContrastRatio(drawn.ground, QColor(*it)) > drawn.ratio())
+                drawn.ink = QColor(*it);
+        if (drawn.ratio() < least) {
+            least = drawn.ratio();
+            weakest = drawn;
+        }
+    }
+    return weakest;
+}
+
 // A colour a page meant (a search's red, a local value's blue) as a look
 // shows it: the same hue, at a contrast of at least 4.5 to its ground.
 inline bool ReadsAs(const QColor &shown, const QColor &meant, const QColor &ground)

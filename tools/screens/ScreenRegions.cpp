@@ -104,7 +104,7 @@ private:
             MeasureButton(button, clip);
         } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
             if (!edit->text().trimmed().isEmpty() && edit->echoMode() == QLineEdit::Normal)
-                Add(ScreenRegion::Text, edit, edit->rect().adjusted(2, 2, -2, -2), clip, edit->text());
+                MeasureEdit(edit, clip);
         } else if (auto *text = qobject_cast<QTextEdit *>(widget)) {
             if (!text->document()->isEmpty())
                 Add(ScreenRegion::Text, text->viewport(), text->viewport()->rect(), clip, text->toPlainText());
@@ -133,6 +133,33 @@ private:
             textRect.setLeft(icon.right() + 4);
         }
         Add(ScreenRegion::Text, combo, textRect, clip, combo->currentText());
+    }
+
+    // Selected text stands on the selection's colour, the rest on the
+    // field's: each part is a place of its own.
+    void MeasureEdit(QLineEdit *edit, const QRect &clip)
+    {
+        const QRect whole = edit->rect().adjusted(2, 2, -2, -2);
+        if (!edit->hasSelectedText()) {
+            Add(ScreenRegion::Text, edit, whole, clip, edit->text());
+            return;
+        }
+        const int cursor = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        const int anchor = edit->inputMethodQuery(Qt::ImAnchorRectangle).toRect().center().x();
+        const int left = std::clamp(std::min(cursor, anchor), whole.left(), whole.right() + 1);
+        const int right = std::clamp(std::max(cursor, anchor), whole.left(), whole.right() + 1);
+        const int start = edit->selectionStart();
+        const int end = edit->selectionEnd();
+        const QString text = edit->text();
+        const struct {
+            QString text;
+            int from, to;
+        } parts[] = {{text.left(start), whole.left(), left}, {edit->selectedText(), left, right},
+                     {text.mid(end), right, whole.right() + 1}};
+        for (const auto &part : parts)
+            if (!part.text.trimmed().isEmpty() && part.to > part.from)
+                Add(ScreenRegion::Text, edit, QRect(part.from, whole.top(), part.to - part.from, whole.height()), clip,
+                    part.text);
     }
 
     void MeasureButton(QAbstractButton *button, const QRect &clip)

@@ -18,6 +18,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/ImageManifest.h"
 #include "widgets/MessageBox.h"
+#include "widgets/ReadableColor.h"
 #include "widgets/Scheduler.h"
 #include "widgets/SchedulerEventEditor.h"
 #include "widgets/SchedulerReportLink.h"
@@ -258,13 +259,15 @@ void TSchedulePage::ConnectScheduler()
 
 // The bar's gradient comes from the look in use; a gradient kept from an
 // earlier look would leave the captions in the colours of the new one on it.
+// Its buttons' captions read on every shade of it.
 void TSchedulePage::ShadeSearchBar()
 {
     QPalette bar = QApplication::palette(m_searchPanel);
+    const QColor caption = bar.color(QPalette::ButtonText);
     QLinearGradient gradient(0, 0, 0, 1);
     gradient.setCoordinateMode(QGradient::ObjectMode);
-    gradient.setColorAt(0, bar.color(QPalette::Light));
-    gradient.setColorAt(1, bar.color(QPalette::Button));
+    gradient.setColorAt(0, GroundUnder(bar.color(QPalette::Light), caption));
+    gradient.setColorAt(1, GroundUnder(bar.color(QPalette::Button), caption));
     bar.setBrush(QPalette::Window, gradient);
     m_searchPanel->setPalette(bar);
 }

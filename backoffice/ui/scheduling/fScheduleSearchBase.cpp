@@ -74,11 +74,8 @@ void TScheduleSearchBaseFrame::SetEditText(const QString &text, const QColor &co
 
 void TScheduleSearchBaseFrame::SetEditTextColor(const QColor &color)
 {
-    QLineEdit *edit = GetSearchEdit();
-    QPalette palette = edit->palette();
     m_editColor = color;
-    palette.setColor(QPalette::Text, ReadableOn(color, palette.color(QPalette::Base)));
-    edit->setPalette(palette);
+    KeepTextReadable(GetSearchEdit(), color);
 }
 
 bool TScheduleSearchBaseFrame::OwnsWidget(const QWidget *widget) const

@@ -269,9 +269,7 @@ void TForumsPage::Search()
 
 void TForumsPage::SetSearchColor(const QColor &color)
 {
-    QPalette p = m_searchEdit->palette();
-    p.setColor(QPalette::Text, ReadableOn(color, p.color(QPalette::Base)));
-    m_searchEdit->setPalette(p);
+    KeepTextReadable(m_searchEdit, color);
 }
 
 void TForumsPage::UpdateSearchAction()

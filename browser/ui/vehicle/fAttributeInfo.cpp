@@ -209,12 +209,14 @@ void TAttributeGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     }
     if (!selected) {
         // The row's own colours (a local value's blue, a link's) are chosen
-        // for a light ground; on a dark look they take a shade that reads.
+        // for a light ground; on a dark look they take a shade that reads
+        // on every shade of it (a heading's is shaded top to foot).
         const QColor ground = opt.backgroundBrush.gradient() ? opt.palette.color(QPalette::Button)
                               : opt.backgroundBrush.style() != Qt::NoBrush ? opt.backgroundBrush.color()
                               : opt.palette.color((opt.features & QStyleOptionViewItem::Alternate) ? QPalette::AlternateBase
                                                                                                    : QPalette::Base);
-        color = ReadableOn(color, ground);
+        const GroundShades painted = PaintedShades(painter, textRect);
+        color = ReadableOnShades(color, painted.isValid() ? painted : GroundShades{ground, ground});
     }
     painter->setFont(font);
     painter->setPen(color);

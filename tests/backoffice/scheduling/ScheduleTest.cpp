@@ -208,8 +208,10 @@ TEST_F(ScheduleTest, TheSearchBarAndTheAppointmentLinksReadInEverySkin)
     months.show();
     TLookController &look = TLookController::Instance();
     const QString before = look.SkinName();
-    const auto contrast = [](QWidget *area, QWidget *part) {
-        return InkContrast(area->grab(QRect(part->mapTo(area, QPoint()), part->size())).toImage());
+    // A button's caption beside its picture, against every shade of the bar under it.
+    const auto caption = [](QWidget *area, QToolButton *button) {
+        const QRect text = button->rect().adjusted(3 + button->iconSize().width() + 2, 3, -3, -3);
+        return WeakestInk(area->grab(QRect(button->mapTo(area, text.topLeft()), text.size())).toImage());
     };
     // "Search" is enabled once there is something to search for; a disabled
     // caption is meant to recede.
@@ -221,9 +223,11 @@ TEST_F(ScheduleTest, TheSearchBarAndTheAppointmentLinksReadInEverySkin)
         page.UpdateAppearance();
         months.UpdateAppearance();
         QCoreApplication::processEvents();
-        for (QWidget *button : {static_cast<QWidget *>(page.SearchButton()), static_cast<QWidget *>(page.AdvancedButton())}) {
+        for (QToolButton *button : {page.SearchButton(), page.AdvancedButton()}) {
             if (button->isEnabled()) {
-                EXPECT_GE(contrast(page.SearchPanel(), button), 3.0) << button->objectName().toStdString();
+                const DrawnInk drawn = caption(page.SearchPanel(), button);
+                EXPECT_GE(drawn.ratio(), 4.5) << button->objectName().toStdString() << ": " << drawn.ink.name().toStdString()
+                                              << " on " << drawn.ground.name().toStdString();
             }
         }
         EXPECT_TRUE(page.AdvancedButton()->isEnabled());

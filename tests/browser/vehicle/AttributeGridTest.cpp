@@ -103,9 +103,10 @@ TEST_F(AttributeGridTest, EachKindGetsItsEditorAndBlankValuesHide)
 }
 
 // The colours the page picks itself (a local value's blue, the warnings'
-// red, the link's accent) read on what the look paints under them: the
-// default look and those with a dark list or frame colour (every look
-// restyles the whole window, so not all of them here).
+// red, the link's accent, a heading's text on its shaded band) read on
+// what the look paints under them: the default look and those with a dark
+// list or frame colour (every look restyles the whole window, so not all
+// of them here).
 TEST_F(AttributeGridTest, ThePagesOwnColoursReadInTheDarkSkins)
 {
     CreateForm();
@@ -128,6 +129,12 @@ TEST_F(AttributeGridTest, ThePagesOwnColoursReadInTheDarkSkins)
             const QImage picture = grid->viewport()->grab(grid->visualRect(cell).adjusted(1, 1, -1, -1)).toImage();
             EXPECT_GE(InkContrast(picture), 4.5) << "column " << cell.column();
         }
+        // A heading's caption on every shade of its band.
+        const QModelIndex heading = Rows()->index(0, 0);
+        ASSERT_TRUE(heading.data(TAttributeInfoFrame::TopStyleRole).toBool());
+        const DrawnInk band = WeakestInk(grid->viewport()->grab(grid->visualRect(heading).adjusted(1, 1, -1, -1)).toImage());
+        EXPECT_GE(band.ratio(), 4.5) << heading.data().toString().toStdString() << ": " << band.ink.name().toStdString()
+                                     << " on " << band.ground.name().toStdString();
         QWidget *bar = page->WarningsPanel();
         EXPECT_GE(ContrastRatio(page->WarningsLabel()->palette().color(QPalette::WindowText),
                                 bar->palette().color(bar->backgroundRole())),

@@ -1,0 +1,160 @@
+#include "QStringPrinter.h"
+
+#include "InkContrast.h"
+
+#include "LookController.h"
+#include "uSearchPanel.h"
+#include "uSkins.h"
+#include "widgets/ImageManifest.h"
+#include "widgets/ReadableColor.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace korv::test {
+namespace {
+
+std::string Describe(const DrawnInk &drawn)
+{
+    return (drawn.ink.name() + QStringLiteral(" on ") + drawn.ground.name() + QStringLiteral(", ")
+            + QString::number(drawn.ratio(), 'f', 2))
+        .toStdString();
+}
+
+class StandardControlsTest : public ::testing::Test {
+protected:
+    StandardControlsTest() { TLookController::Instance().InstallStyle([] { return true; }); }
+    ~StandardControlsTest() override { TLookController::Instance().SetSkinName(QString::fromUtf16(DefaultSkinName)); }
+
+    // Sets a skin made of colours of its own; one an earlier test of the
+    // same run registered again from a skin file (the standard look's
+    // colours) is not one of them.
+    static bool SetSkin(const QString &skin)
+    {
+        TLookController &look = TLookController::Instance();
+        return look.SetSkinName(skin) && QApplication::palette() != QApplication::style()->standardPalette();
+    }
+
+    // What the window shows at `rect` of `widget`: its own drawing over its parents'.
+    static QImage Shot(QWidget *widget, const QRect &rect)
+    {
+        QWidget *window = widget->window();
+        return window->grab(QRect(widget->mapTo(window, rect.topLeft()), rect.size())).toImage();
+    }
+};
+
+// The labels and pictures of buttons, tool buttons and combo boxes on their
+// shaded faces, a small label on a tab page and a selected row's text read
+// on every shade under them, in every skin.
+TEST_F(StandardControlsTest, LabelsAndPicturesReadOnEveryShadeOfTheirFaces)
+{
+    TLookController &look = TLookController::Instance();
+    QDialog box;
+    auto *layout = new QVBoxLayout(&box);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setDefault(true);
+    auto *close = new QPushButton(QStringLiteral("Close"));
+    auto *advanced = new QToolButton;
+    advanced->setText(QStringLiteral("Advanced"));
+    auto *browse = new QToolButton;
+    browse->setIcon(Images16().Icon(38));
+    browse->setIconSize(QSize(16, 16));
+    auto *combo = new QComboBox;
+    combo->addItems({QStringLiteral("Retail"), QStringLiteral("Dealer")});
+    auto *tabs = new QTabWidget;
+    auto *page = new QWidget;
+    auto *slash = new QLabel(QStringLiteral("/"), page);
+    slash->move(20, 20);
+    tabs->addTab(page, QStringLiteral("Payment"));
+    tabs->setMinimumHeight(80);
+    QStandardItemModel rows(3, 1);
+    rows.setItem(0, 0, new QStandardItem(QStringLiteral("3 May 2010")));
+    rows.setItem(1, 0, new QStandardItem(QStringLiteral("10 Aug 2010")));
+    auto *table = new QTableView;
+    table->setModel(&rows);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->verticalHeader()->setDefaultSectionSize(30);
+    table->selectRow(0);
+    for (QWidget *each : {static_cast<QWidget *>(cancel), static_cast<QWidget *>(close), static_cast<QWidget *>(advanced),
+                          static_cast<QWidget *>(browse), static_cast<QWidget *>(combo), static_cast<QWidget *>(tabs),
+                          static_cast<QWidget *>(table)})
+        layout->addWidget(each);
+    box.resize(300, 400);
+    box.show();
+    table->setFocus();
+    for (const QString &skin : look.SkinNames()) {
+        SCOPED_TRACE(skin.toStdString());
+        if (!SetSkin(skin))
+            continue;
+        QCoreApplication::processEvents();
+        for (QWidget *button : {static_cast<QWidget *>(cancel), static_cast<QWidget *>(close),
+                                static_cast<QWidget *>(advanced)}) {
+            const DrawnInk drawn = WeakestInk(Shot(button, button->rect().adjusted(3, 3, -3, -3)));
+            EXPECT_GE(drawn.ratio(), 4.5) << button->property("text").toString().toStdString() << ": " << Describe(drawn);
+        }
+        const QRect icon = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, browse->iconSize(), browse->rect());
+        const DrawnInk picture = WeakestInk(Shot(browse, icon.adjusted(-2, -2, 2, 2)), true);
+        EXPECT_GE(picture.ratio(), 3.0) << "browse picture: " << Describe(picture);
+        const DrawnInk choice = WeakestInk(Shot(combo, combo->rect().adjusted(3, 3, -20, -3)));
+        EXPECT_GE(choice.ratio(), 4.5) << "combo box: " << Describe(choice);
+        const DrawnInk small = WeakestInk(Shot(slash, slash->contentsRect()));
+        EXPECT_GE(small.ratio(), 4.5) << "label on a tab page: " << Describe(small);
+        const QRect cell = table->visualRect(rows.index(0, 0));
+        const DrawnInk selected = WeakestInk(Shot(table->viewport(), cell));
+        EXPECT_GE(selected.ratio(), 4.5) << "selected row: " << Describe(selected);
+    }
+}
+
+// A search field's hint and a search's answer (red: nothing found), shown
+// under the dark look, read after every change of look.
+TEST_F(StandardControlsTest, ASearchFieldsHintAndAnswerReadAfterEveryChangeOfLook)
+{
+    TLookController &look = TLookController::Instance();
+    look.SetSkinName(QStringLiteral("DarkSide"));
+    QWidget box;
+    auto *layout = new QVBoxLayout(&box);
+    auto *hint = new TSearchPanel;
+    auto *answer = new TSearchPanel;
+    answer->OnSearch = [](const QString &) { return false; };
+    // The focus elsewhere: a focused field shows no hint.
+    auto *elsewhere = new QPushButton(QStringLiteral("Elsewhere"));
+    layout->addWidget(elsewhere);
+    layout->addWidget(hint);
+    layout->addWidget(answer);
+    box.resize(400, 120);
+    box.show();
+    elsewhere->setFocus();
+    answer->RunSearch();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(hint->IsShowingPrompt());
+    for (const QString &skin : look.SkinNames()) {
+        SCOPED_TRACE(skin.toStdString());
+        if (!SetSkin(skin))
+            continue;
+        QCoreApplication::processEvents();
+        for (TSearchPanel *panel : {hint, answer}) {
+            QLineEdit *edit = panel->SearchEdit();
+            const DrawnInk drawn = WeakestInk(Shot(edit, edit->rect().adjusted(2, 2, -2, -2)));
+            EXPECT_GE(drawn.ratio(), 4.5) << edit->text().toStdString() << ": " << Describe(drawn);
+        }
+        if (KeepsItsHue(Qt::red, answer->SearchEdit()->palette().color(QPalette::Base))) {
+            const int hue = answer->TextColor().hsvHue();
+            EXPECT_TRUE(hue <= 10 || hue >= 350) << answer->TextColor().name().toStdString();
+        }
+    }
+}
+
+} // namespace
+} // namespace korv::test
