@@ -300,7 +300,9 @@ TEST(GridGroupingTest, ABatchFillGroupsAndOpensAsRowByRow)
         installs->grid.GroupByColumn(2);
         GridGroupingModel *grouping = installs->grid.GroupingModel();
         int layouts = 0;
-        QObject::connect(grouping, &QAbstractItemModel::layoutChanged, [&layouts] { ++layouts; });
+        // Counted only while `layouts` lives.
+        const QObject counting;
+        QObject::connect(grouping, &QAbstractItemModel::layoutChanged, &counting, [&layouts] { ++layouts; });
         if (batch)
             grouping->BeginChange();
         for (const auto &row : fill)
