@@ -18,12 +18,13 @@ const QChar KeySeparator(0x1F);
 // A group's value with what its comparisons need, worked out once: the
 // order of many groups takes many comparisons each.
 struct GroupValue {
-    GroupValue(const QVariant &value, const QCollator &collator) : value(value)
+    // `asText`: the value as a text.
+    GroupValue(const QVariant &value, const QString &asText, const QCollator &collator) : value(value)
     {
-        if (value.typeId() != QMetaType::QString || CanBeNumber(value.toString()))
+        if (value.typeId() != QMetaType::QString || CanBeNumber(asText))
             number = value.toDouble(&isNumber);
         if (!isNumber)
-            text.emplace(collator.sortKey(value.toString()));
+            text.emplace(collator.sortKey(asText));
     }
     // Whether a text may read as a number at all (digits, a sign or point,
     // "inf" or "nan" after any blanks): the others are not parsed.
@@ -463,22 +464,26 @@ bool GridGroupingModel::Build(std::span<const int> rows, int level, const QStrin
 {
     struct Group {
         GroupValue value;
+        QString valueText;
         QString text;
         int count = 0;
     };
     const int column = m_groupColumns.at(level);
     std::vector<Group> groups;
+    groups.reserve(rows.size());
     std::vector<int> groupOfRow(rows.size());
     QHash<QString, int> groupOfValue;
+    groupOfValue.reserve(qsizetype(rows.size()));
     const QCollator collator;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const QModelIndex index = m_source->index(rows[i], column);
         const QVariant value = index.data(m_valueRole);
-        const QString valueKey = value.toString();
-        auto found = groupOfValue.constFind(valueKey);
+        QString valueText = value.toString();
+        auto found = groupOfValue.constFind(valueText);
         if (found == groupOfValue.cend()) {
-            found = groupOfValue.insert(valueKey, int(groups.size()));
-            groups.push_back({GroupValue(value, collator), index.data(Qt::DisplayRole).toString()});
+            found = groupOfValue.insert(valueText, int(groups.size()));
+            GroupValue sorted(value, valueText, collator);
+            groups.push_back({std::move(sorted), std::move(valueText), index.data(Qt::DisplayRole).toString()});
         }
         groupOfRow[i] = *found;
         ++groups[std::size_t(*found)].count;
@@ -511,11 +516,14 @@ bool GridGroupingModel::Build(std::span<const int> rows, int level, const QStrin
         steps);
     if (!sorted)
         return false;
-    if (level == 0 && visible)
-        out.entries.reserve(qsizetype(groups.size() + rows.size()));
+    if (level == 0) {
+        out.allGroupKeys.reserve(qsizetype(groups.size()));
+        if (visible)
+            out.entries.reserve(qsizetype(groups.size() + rows.size()));
+    }
     for (const int next : order) {
         const Group &group = groups[std::size_t(next)];
-        const QString key = parentKey + KeySeparator + group.value.value.toString();
+        const QString key = parentKey + KeySeparator + group.valueText;
         out.allGroupKeys << key;
         if (m_allGoing == AllGoing::Expanded)
             out.expanded.insert(key);
