@@ -667,14 +667,38 @@ void DataGrid::SetSummary(int column, SummaryKind kind)
 
 std::optional<double> DataGrid::SummaryValue(int column) const
 {
+    return SummaryOfSourceRows(column, ShownSourceRows());
+}
+
+QList<int> DataGrid::ShownSourceRows() const
+{
     QList<int> rows;
-    rows.reserve(m_proxy->rowCount());
-    for (int row = 0; row < m_proxy->rowCount(); ++row)
-        rows << row;
-    return SummaryOfProxyRows(column, rows);
+    if (!m_model)
+        return rows;
+    const int count = m_proxy->rowCount();
+    rows.reserve(count);
+    // Every row shown: in the model's order, which sums the same.
+    if (count == m_model->rowCount()) {
+        for (int row = 0; row < count; ++row)
+            rows << row;
+        return rows;
+    }
+    for (int row = 0; row < count; ++row)
+        rows << m_proxy->mapToSource(m_proxy->index(row, 0)).row();
+    return rows;
 }
 
 std::optional<double> DataGrid::SummaryOfProxyRows(int column, const QList<int> &proxyRows) const
+{
+    QList<int> rows;
+    rows.reserve(proxyRows.size());
+    for (int row : proxyRows)
+        rows << m_proxy->mapToSource(m_proxy->index(row, 0)).row();
+    return SummaryOfSourceRows(column, rows);
+}
+
+// Read from the model itself: through the proxy each cell would be mapped again.
+std::optional<double> DataGrid::SummaryOfSourceRows(int column, const QList<int> &sourceRows) const
 {
     const SummaryKind kind = Summary(column);
     if (kind == SummaryKind::None)
@@ -684,8 +708,8 @@ std::optional<double> DataGrid::SummaryOfProxyRows(int column, const QList<int> 
     double sum = 0;
     double minimum = 0;
     double maximum = 0;
-    for (int row : proxyRows) {
-        const QVariant value = m_proxy->index(row, column).data(m_valueRole);
+    for (int row : m_model ? sourceRows : QList<int>()) {
+        const QVariant value = m_model->index(row, column).data(m_valueRole);
         if (!value.isValid() || value.isNull())
             continue;
         ++count;
@@ -1201,8 +1225,11 @@ void DataGrid::UpdateSummaries()
         return;
     }
     m_footer->ClearTexts();
+    if (m_summaries.isEmpty())
+        return;
+    const QList<int> rows = ShownSourceRows();
     for (auto it = m_summaries.cbegin(); it != m_summaries.cend(); ++it)
-        m_footer->SetCellText(it.key(), SummaryText(it.key()));
+        m_footer->SetCellText(it.key(), FormatSummary(it.key(), SummaryOfSourceRows(it.key(), rows)));
 }
 
 void DataGrid::ApplyAutoWidth()
