@@ -98,7 +98,7 @@ void GridGroupingModel::ConnectSource()
                   // of it: the rows are built once, when it ends.
                   << connect(source, &QAbstractItemModel::modelAboutToBeReset, this,
                              [this] {
-                                 m_prepared.reset();
+                                 OutdatePrepared();
                                  if (m_changeDepth == 0)
                                      beginResetModel();
                              })
@@ -237,7 +237,7 @@ void GridGroupingModel::SetAllExpanded(bool expanded)
     // with opens (or closes) as the rows are built.
     if (IsChanging()) {
         m_allGoing = expanded ? AllGoing::Expanded : AllGoing::Collapsed;
-        m_prepared.reset();
+        OutdatePrepared();
         return;
     }
     ChangeExpanded(m_allGroupKeys, expanded);
@@ -272,7 +272,7 @@ void GridGroupingModel::ChangeExpanded(const QStringList &keys, bool expanded)
 void GridGroupingModel::BeginChange()
 {
     // Rows worked out before are not those the change ends with now.
-    m_prepared.reset();
+    OutdatePrepared();
     if (m_changeDepth++ > 0)
         return;
     emit layoutAboutToBeChanged();
@@ -454,9 +454,22 @@ bool GridGroupingModel::PrepareRows(const std::function<bool()> &goesOn)
 {
     m_prepared.reset();
     DropGoneGroupColumns();
+    // A change while the user was heard outdates what was worked out: the
+    // change then builds its rows when it ends.
+    const quint64 outdated = m_outdated;
     Steps steps(goesOn);
-    m_prepared = Arranged(&steps);
-    return m_prepared.has_value();
+    std::optional<Rows> rows = Arranged(&steps);
+    if (!rows)
+        return false;
+    if (outdated == m_outdated)
+        m_prepared = std::move(rows);
+    return true;
+}
+
+void GridGroupingModel::OutdatePrepared()
+{
+    m_prepared.reset();
+    ++m_outdated;
 }
 
 bool GridGroupingModel::Build(std::span<const int> rows, int level, const QString &parentKey, bool visible,

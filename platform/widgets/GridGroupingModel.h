@@ -114,6 +114,7 @@ private:
     bool Build(std::span<const int> rows, int level, const QString &parentKey, bool visible, Rows &out,
                Steps *steps) const;
     void Install(Rows rows);
+    void OutdatePrepared();
     QString GroupText(const Entry &entry) const;
     void ChangeExpanded(const QStringList &keys, bool expanded);
     void ConnectSource();
@@ -133,6 +134,7 @@ private:
     QStringList m_allGroupKeys;    // every group, collapsed ones included
     QSet<QString> m_expanded;
     std::optional<Rows> m_prepared; // the rows the change under way ends with
+    quint64 m_outdated = 0;         // counts what outdates prepared rows
     int m_changeDepth = 0;
     // Every group opens or closes as the change under way ends.
     enum class AllGoing { AsTheyAre, Expanded, Collapsed } m_allGoing = AllGoing::AsTheyAre;
