@@ -210,6 +210,7 @@ const char *const Rows[] = {
     "Payments page, Find over all dates: its progress window could show at",
     "stand-in ReceivePaymentQuery, all dates",
     "Receive Payments, saving a payment applied to 2,000 invoices: longest stretch of the window's own work without a turn of the event loop",
+    "Transactions page, Find over all dates: a Cancel at the hand-over's last step, until the rows before are back",
 };
 
 bool IsCount(int r)
@@ -290,6 +291,28 @@ void MeasureSteps(std::map<int, double> &row, int longest, int window, F &&searc
     const StepTimes times = TimeSteps(search);
     row[longest] = times.longestMs;
     row[window] = times.windowMs;
+}
+
+// A search whose user cancels at the last moment the hand-over of its rows
+// hears him (its last taking of input): how long until the search returns,
+// the rows shown before back.
+template <class F>
+double CancelledHandOverMs(F &&search)
+{
+    struct Cancelling : TOutputProgress {
+        QElapsedTimer clock;
+        int inputs = 0;
+        bool Step(double) override { return true; }
+        bool TakeInput() override
+        {
+            if (++inputs < 2)
+                return true;
+            clock.start();
+            return false;
+        }
+    } cancelling;
+    search(&cancelling);
+    return cancelling.clock.isValid() ? cancelling.clock.nsecsElapsed() / 1e6 : std::nan("");
 }
 
 TTransactionSearchCriteria Span(const QDate &from, const QDate &to)
@@ -529,6 +552,9 @@ std::map<int, double> Measure(const QString &cachedFile, const QString &scratch,
         MeasurePageExport(row, 26, page, scratch);
         MeasureSteps(row, 41, 44, [&](TOutputProgress *steps) {
             page.PopulateFromSearchCriteria(Span(QDate(2000, 1, 1), QDate(2030, 12, 31)), steps);
+        });
+        row[48] = CancelledHandOverMs([&](TOutputProgress *cancelling) {
+            page.PopulateFromSearchCriteria(Span(QDate(2000, 1, 1), QDate(2030, 12, 31)), cancelling);
         });
     }
     Tell(row, told);

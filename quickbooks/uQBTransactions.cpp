@@ -50,25 +50,27 @@ void TQBTransactionList::Populate(int txnType, const QString &fullName, TDateTim
             auto txn = std::make_unique<TQBTransaction>();
             for (int i = 0; i < ret.ChildCount(); ++i) {
                 const TXmlNode &child = *ret.Child(i);
-                const QString name = child.Name().toLower();
-                if (name == u"txntype") {
+                // Compared in place: a lowered copy of each name costs more than the walk.
+                const QString &name = child.Name();
+                const auto is = [&name](const char *element) { return QBIsElement(name, element); };
+                if (is("TxnType")) {
                     QString type = child.Text();
                     const qsizetype at = type.indexOf(QStringLiteral("SalesOrder"), 0, Qt::CaseInsensitive);
                     if (at >= 0)
                         type.replace(at, 10, QStringLiteral("Work Order"));
                     txn->TxnType = type;
-                } else if (name == u"txnid") {
+                } else if (is("TxnID")) {
                     txn->TxnID = child.Text();
-                } else if (name == u"entityref") {
+                } else if (is("EntityRef")) {
                     txn->EntityListID = child.ChildText(QStringLiteral("ListID"));
                     txn->EntityName = child.ChildText(QStringLiteral("FullName"));
-                } else if (name == u"txndate") {
+                } else if (is("TxnDate")) {
                     txn->TxnDate = std::floor(ParseIsoDateTime(child.Text()));
-                } else if (name == u"refnumber") {
+                } else if (is("RefNumber")) {
                     txn->RefNumber = child.Text();
-                } else if (name == u"amount") {
+                } else if (is("Amount")) {
                     txn->Amount = CurrencyFromQBAmount(child.Text());
-                } else if (name == u"memo") {
+                } else if (is("Memo")) {
                     txn->Memo = child.Text();
                 }
             }

@@ -296,8 +296,9 @@ private:
 // The records a search found take the place of the grid's rows in one swap,
 // sorted and grouped once; until then the grid shows the rows it had.
 // `arrange` sets the new rows out (opens their groups) before they show.
-// The user's input is taken once they are sorted and again once they show:
-// a Cancel given up to then swaps the rows shown before back, with their
+// The user is heard once they are sorted, every few hundred rows or groups
+// as they are grouped, and for the last time just before they show: a Cancel
+// given up to then swaps the rows shown before back as they were, with their
 // open groups, their current row and their scroll, and gives false. Either
 // way `found` is left with the rows that are not shown.
 template <class TRecord>
@@ -308,38 +309,27 @@ bool TakeFoundRows(DataGrid *grid, TColumnTableModel<TRecord> *model, std::vecto
         return false;
     QTableView *view = grid->View();
     GridGroupingModel *grouping = grid->GroupingModel();
-    const QSet<QString> expanded = grouping->ExpandedGroups();
-    const int currentRow = grid->SourceRow(view->currentIndex().row());
-    const int currentColumn = view->currentIndex().column();
+    const QPersistentModelIndex current = view->currentIndex();
     const int scrolled = view->verticalScrollBar()->value();
     grid->setUpdatesEnabled(false);
     const auto show = qScopeGuard([grid] { grid->setUpdatesEnabled(true); });
-    const auto putBack = [&] {
-        grouping->BeginChange();
-        model->SwapRecords(found);
-        grouping->SetExpandedGroups(expanded);
-        grouping->EndChange();
-    };
     grouping->BeginChange();
     model->SwapRecords(found);
-    // The sort is half the work: the user is heard before the grouping.
-    grid->Proxy()->rowCount();
-    bool taken = OutputGoesOn(progress, 1);
-    if (!taken)
-        putBack();
-    else if (arrange)
+    const std::function<bool()> goesOn = [progress] { return OutputGoesOn(progress, 1); };
+    bool taken = goesOn();
+    if (taken && arrange)
         arrange();
-    grouping->EndChange();
-    if (taken && progress && !progress->TakeInput()) {
-        putBack();
-        taken = false;
-    }
-    if (taken)
+    taken = taken && grouping->PrepareRows(goesOn) && (!progress || progress->TakeInput());
+    if (taken) {
+        grouping->EndChange();
         return true;
-    const int viewRow = currentRow >= 0 ? grid->ViewRow(currentRow) : -1;
-    if (viewRow >= 0)
-        view->selectionModel()->setCurrentIndex(view->model()->index(viewRow, std::max(currentColumn, 0)),
-                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    // The rows shown before come back in their places: nothing is grouped
+    // again, and the current row and the selection stay.
+    model->SwapRecords(found);
+    grouping->EndChangeAsBefore();
+    if (current.isValid() && view->currentIndex() != current)
+        view->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
     view->verticalScrollBar()->setValue(scrolled);
     return false;
 }

@@ -27,6 +27,7 @@
 #include <QJsonDocument>
 #include <QMenu>
 #include <QPainter>
+#include <QAbstractListModel>
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
 #include <QClipboard>
@@ -39,6 +40,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace korv {
 namespace {
@@ -349,6 +351,56 @@ private:
     bool painting = false;
 };
 
+// The values a sort compares, each read from the source once per sort: a
+// sort makes many comparisons of each row, and a cell may be worked out
+// whenever it is read. They answer as a one-column model, so that the
+// proxy's own comparison reads them.
+class SortValues : public QAbstractListModel {
+public:
+    // An index whose data is the cell's value in the role.
+    QModelIndex Of(const QModelIndex &cell, int role)
+    {
+        if (cell.model() != m_source || cell.column() != m_column || role != m_role) {
+            Forget();
+            m_source = cell.model();
+            m_column = cell.column();
+            m_role = role;
+        }
+        const auto row = std::size_t(cell.row());
+        if (row >= m_values.size()) {
+            m_values.resize(row + 1);
+            m_read.resize(row + 1);
+        }
+        if (!m_read[row]) {
+            m_values[row] = cell.data(role);
+            m_read[row] = true;
+        }
+        return createIndex(cell.row(), 0);
+    }
+    // The source changed: every value is read again.
+    void Forget()
+    {
+        m_values.clear();
+        m_read.clear();
+        m_source = nullptr;
+    }
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_values.size());
+    }
+    QVariant data(const QModelIndex &index, int = Qt::DisplayRole) const override
+    {
+        return m_values.at(std::size_t(index.row()));
+    }
+
+private:
+    const QAbstractItemModel *m_source = nullptr;
+    int m_column = -1;
+    int m_role = -1;
+    std::vector<QVariant> m_values;
+    std::vector<bool> m_read;
+};
+
 // The sort proxy filters its rows by the grid's criteria.
 class GridSortProxy : public QSortFilterProxyModel {
 public:
@@ -359,16 +411,43 @@ public:
     void Refilter() { invalidateFilter(); }
     void Resort() { invalidate(); }
 
+    void setSourceModel(QAbstractItemModel *source) override
+    {
+        for (const QMetaObject::Connection &connection : std::as_const(m_forgetting))
+            disconnect(connection);
+        m_forgetting.clear();
+        m_values.Forget();
+        // Connected before the proxy's own handlers: the values are read
+        // anew before it sorts the changed rows.
+        if (source) {
+            const auto forget = [this] { m_values.Forget(); };
+            m_forgetting << connect(source, &QAbstractItemModel::dataChanged, this, forget)
+                         << connect(source, &QAbstractItemModel::rowsInserted, this, forget)
+                         << connect(source, &QAbstractItemModel::rowsRemoved, this, forget)
+                         << connect(source, &QAbstractItemModel::rowsMoved, this, forget)
+                         << connect(source, &QAbstractItemModel::columnsInserted, this, forget)
+                         << connect(source, &QAbstractItemModel::columnsRemoved, this, forget)
+                         << connect(source, &QAbstractItemModel::columnsMoved, this, forget)
+                         << connect(source, &QAbstractItemModel::layoutChanged, this, forget)
+                         << connect(source, &QAbstractItemModel::modelReset, this, forget);
+        }
+        QSortFilterProxyModel::setSourceModel(source);
+    }
+
 protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
     {
         if (rowOrder)
             return rowOrder(left.row(), right.row()) < 0;
+        // Rows under a parent are compared as they are.
+        const bool flat = !left.parent().isValid() && !right.parent().isValid();
+        const QModelIndex a = flat ? m_values.Of(left, sortRole()) : left;
+        const QModelIndex b = flat ? m_values.Of(right, sortRole()) : right;
         if (!compare)
-            return QSortFilterProxyModel::lessThan(left, right);
-        const int order = QSortFilterProxyModel::lessThan(left, right)   ? -1
-                          : QSortFilterProxyModel::lessThan(right, left) ? 1
-                                                                         : 0;
+            return QSortFilterProxyModel::lessThan(a, b);
+        const int order = QSortFilterProxyModel::lessThan(a, b)   ? -1
+                          : QSortFilterProxyModel::lessThan(b, a) ? 1
+                                                                  : 0;
         return compare(left.row(), right.row(), left.column(), order) < 0;
     }
 
@@ -376,6 +455,10 @@ protected:
     {
         return sourceParent.isValid() || !accepts || accepts(sourceRow);
     }
+
+private:
+    mutable SortValues m_values;
+    QList<QMetaObject::Connection> m_forgetting;
 };
 
 int CompareTexts(const QString &a, const QString &b)
@@ -587,14 +670,38 @@ void DataGrid::SetSummary(int column, SummaryKind kind)
 
 std::optional<double> DataGrid::SummaryValue(int column) const
 {
+    return SummaryOfSourceRows(column, ShownSourceRows());
+}
+
+QList<int> DataGrid::ShownSourceRows() const
+{
     QList<int> rows;
-    rows.reserve(m_proxy->rowCount());
-    for (int row = 0; row < m_proxy->rowCount(); ++row)
-        rows << row;
-    return SummaryOfProxyRows(column, rows);
+    if (!m_model)
+        return rows;
+    const int count = m_proxy->rowCount();
+    rows.reserve(count);
+    // Every row shown: in the model's order, which sums the same.
+    if (count == m_model->rowCount()) {
+        for (int row = 0; row < count; ++row)
+            rows << row;
+        return rows;
+    }
+    for (int row = 0; row < count; ++row)
+        rows << m_proxy->mapToSource(m_proxy->index(row, 0)).row();
+    return rows;
 }
 
 std::optional<double> DataGrid::SummaryOfProxyRows(int column, const QList<int> &proxyRows) const
+{
+    QList<int> rows;
+    rows.reserve(proxyRows.size());
+    for (int row : proxyRows)
+        rows << m_proxy->mapToSource(m_proxy->index(row, 0)).row();
+    return SummaryOfSourceRows(column, rows);
+}
+
+// Read from the model itself: through the proxy each cell would be mapped again.
+std::optional<double> DataGrid::SummaryOfSourceRows(int column, const QList<int> &sourceRows) const
 {
     const SummaryKind kind = Summary(column);
     if (kind == SummaryKind::None)
@@ -604,8 +711,8 @@ std::optional<double> DataGrid::SummaryOfProxyRows(int column, const QList<int> 
     double sum = 0;
     double minimum = 0;
     double maximum = 0;
-    for (int row : proxyRows) {
-        const QVariant value = m_proxy->index(row, column).data(m_valueRole);
+    for (int row : m_model ? sourceRows : QList<int>()) {
+        const QVariant value = m_model->index(row, column).data(m_valueRole);
         if (!value.isValid() || value.isNull())
             continue;
         ++count;
@@ -1127,8 +1234,11 @@ void DataGrid::UpdateSummaries()
         return;
     }
     m_footer->ClearTexts();
+    if (m_summaries.isEmpty())
+        return;
+    const QList<int> rows = ShownSourceRows();
     for (auto it = m_summaries.cbegin(); it != m_summaries.cend(); ++it)
-        m_footer->SetCellText(it.key(), SummaryText(it.key()));
+        m_footer->SetCellText(it.key(), FormatSummary(it.key(), SummaryOfSourceRows(it.key(), rows)));
 }
 
 void DataGrid::ApplyAutoWidth()

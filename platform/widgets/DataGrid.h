@@ -244,6 +244,9 @@ private:
     QJsonObject LayoutObject(const QString &revision) const;
     bool ApplyLayout(const QJsonObject &layout, QString *error);
     QString FormatSummary(int column, const std::optional<double> &value) const;
+    // The model's rows the proxy shows, and a summary over some of them.
+    QList<int> ShownSourceRows() const;
+    std::optional<double> SummaryOfSourceRows(int column, const QList<int> &sourceRows) const;
     void ScheduleSummaries();
     void UpdateSummaries();
     void ApplyAutoWidth();

@@ -139,9 +139,12 @@ std::optional<Table> ReadGrid(const DataGrid &grid, bool groupTotals, TOutputPro
 
     GridGroupingModel rows;
     rows.SetSourceModel(source);
+    // Grouped once, every group open.
+    rows.BeginChange();
     rows.SetValueRole(grid.ValueRole());
     rows.SetGroupColumns(grouped);
     rows.SetAllExpanded(true);
+    rows.EndChange();
     // The groups open at the current row, outermost first: level, the
     // proxy rows under it and its first data row in the table.
     struct OpenGroup {

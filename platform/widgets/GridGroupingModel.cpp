@@ -18,12 +18,13 @@ const QChar KeySeparator(0x1F);
 // A group's value with what its comparisons need, worked out once: the
 // order of many groups takes many comparisons each.
 struct GroupValue {
-    GroupValue(const QVariant &value, const QCollator &collator) : value(value)
+    // `asText`: the value as a text.
+    GroupValue(const QVariant &value, const QString &asText, const QCollator &collator) : value(value)
     {
-        if (value.typeId() != QMetaType::QString || CanBeNumber(value.toString()))
+        if (value.typeId() != QMetaType::QString || CanBeNumber(asText))
             number = value.toDouble(&isNumber);
         if (!isNumber)
-            text.emplace(collator.sortKey(value.toString()));
+            text.emplace(collator.sortKey(asText));
     }
     // Whether a text may read as a number at all (digits, a sign or point,
     // "inf" or "nan" after any blanks): the others are not parsed.
@@ -97,6 +98,7 @@ void GridGroupingModel::ConnectSource()
                   // of it: the rows are built once, when it ends.
                   << connect(source, &QAbstractItemModel::modelAboutToBeReset, this,
                              [this] {
+                                 OutdatePrepared();
                                  if (m_changeDepth == 0)
                                      beginResetModel();
                              })
@@ -235,6 +237,7 @@ void GridGroupingModel::SetAllExpanded(bool expanded)
     // with opens (or closes) as the rows are built.
     if (IsChanging()) {
         m_allGoing = expanded ? AllGoing::Expanded : AllGoing::Collapsed;
+        OutdatePrepared();
         return;
     }
     ChangeExpanded(m_allGroupKeys, expanded);
@@ -268,6 +271,8 @@ void GridGroupingModel::ChangeExpanded(const QStringList &keys, bool expanded)
 
 void GridGroupingModel::BeginChange()
 {
+    // Rows worked out before are not those the change ends with now.
+    OutdatePrepared();
     if (m_changeDepth++ > 0)
         return;
     emit layoutAboutToBeChanged();
@@ -298,17 +303,27 @@ void GridGroupingModel::EndChange()
     }
     if (--m_changeDepth > 0)
         return;
-    Rebuild();
-    QHash<QString, int> groupRows;
-    for (int row = 0; row < m_entries.size(); ++row) {
-        if (m_entries.at(row).sourceRow < 0)
-            groupRows.insert(m_entries.at(row).key, row);
-    }
+    if (m_prepared)
+        Install(std::move(*m_prepared));
+    else
+        Rebuild();
+    // Group rows are found by their keys, indexed only when one is asked for.
+    std::optional<QHash<QString, int>> groupRows;
+    const auto groupRow = [this, &groupRows](const QString &key) {
+        if (!groupRows) {
+            groupRows.emplace();
+            for (int row = 0; row < m_entries.size(); ++row) {
+                if (m_entries.at(row).sourceRow < 0)
+                    groupRows->insert(m_entries.at(row).key, row);
+            }
+        }
+        return groupRows->value(key, -1);
+    };
     QModelIndexList moved;
     for (const Saved &saved : std::as_const(m_saved)) {
         int row = -1;
         if (!saved.groupKey.isEmpty())
-            row = groupRows.value(saved.groupKey, -1);
+            row = groupRow(saved.groupKey);
         else if (saved.source.isValid())
             row = RowOfSource(saved.source.row());
         moved << (row >= 0 ? index(row, saved.column) : QModelIndex());
@@ -319,93 +334,251 @@ void GridGroupingModel::EndChange()
     emit layoutChanged();
 }
 
+void GridGroupingModel::EndChangeAsBefore()
+{
+    m_prepared.reset();
+    m_allGoing = AllGoing::AsTheyAre;
+    // Within an outer change, or with a source of other rows, the rows are
+    // built when the change ends.
+    const int sourceRows = m_source ? m_source->rowCount() : 0;
+    if (m_changeDepth != 1 || (IsGrouped() && m_rowOfSource.size() != sourceRows)) {
+        EndChange();
+        return;
+    }
+    m_changeDepth = 0;
+    // Every row shows what it showed: the indexes stay where they are.
+    m_savedIndexes.clear();
+    m_saved.clear();
+    emit layoutChanged();
+}
+
+// Counts the work of a build and asks the caller's goesOn every so often.
+class GridGroupingModel::Steps {
+public:
+    explicit Steps(const std::function<bool()> &goesOn) : m_goesOn(goesOn) {}
+    // False once goesOn said stop.
+    bool Done(int work = 1)
+    {
+        m_work += work;
+        if (m_work < Every)
+            return true;
+        m_work = 0;
+        return m_goesOn();
+    }
+
+private:
+    static constexpr int Every = 256;
+    const std::function<bool()> &m_goesOn;
+    int m_work = 0;
+};
+
+namespace {
+
+bool StepsGoOn(auto *steps, int work = 1)
+{
+    return !steps || steps->Done(work);
+}
+
+// A stable sort made in parts, the steps asked between them: blocks sorted
+// on their own, then merged pairwise. False once a step says stop.
+template <class Less, class TSteps> bool SortInSteps(std::vector<int> &items, Less less, TSteps *steps)
+{
+    if (!steps) {
+        std::stable_sort(items.begin(), items.end(), less);
+        return true;
+    }
+    constexpr std::ptrdiff_t Block = 512;
+    const auto n = std::ptrdiff_t(items.size());
+    const auto at = [&items](std::ptrdiff_t i) { return items.begin() + i; };
+    for (std::ptrdiff_t first = 0; first < n; first += Block) {
+        std::stable_sort(at(first), at(std::min(n, first + Block)), less);
+        if (!steps->Done(int(Block)))
+            return false;
+    }
+    for (std::ptrdiff_t width = Block; width < n; width *= 2) {
+        for (std::ptrdiff_t first = 0; first + width < n; first += 2 * width) {
+            const std::ptrdiff_t last = std::min(n, first + 2 * width);
+            std::inplace_merge(at(first), at(first + width), at(last), less);
+            if (!steps->Done(int(last - first) / 4))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 void GridGroupingModel::Rebuild()
 {
-    m_entries.clear();
-    m_rowOfSource.clear();
-    m_allGroupKeys.clear();
-    const auto allDone = qScopeGuard([this] { m_allGoing = AllGoing::AsTheyAre; });
+    DropGoneGroupColumns();
+    Install(*Arranged(nullptr));
+}
+
+void GridGroupingModel::DropGoneGroupColumns()
+{
     if (m_source)
         m_groupColumns.removeIf([this](int column) { return column < 0 || column >= m_source->columnCount(); });
-    if (!m_source || m_groupColumns.isEmpty())
-        return;
+}
+
+std::optional<GridGroupingModel::Rows> GridGroupingModel::Arranged(Steps *steps) const
+{
+    Rows out;
+    out.expanded = m_expanded;
+    if (!m_source || !IsGrouped())
+        return out;
     const int count = m_source->rowCount();
-    m_rowOfSource.fill(-1, count);
-    QList<int> rows(count);
+    out.rowOfSource.fill(-1, count);
+    std::vector<int> rows(static_cast<std::size_t>(count));
     std::iota(rows.begin(), rows.end(), 0);
-    Build(rows, 0, QString(), true);
+    if (!Build(rows, 0, QString(), true, out, steps))
+        return std::nullopt;
     int dataRow = 0;
-    for (Entry &entry : m_entries) {
+    for (Entry &entry : out.entries) {
         if (entry.sourceRow >= 0)
             entry.dataRow = dataRow++;
     }
+    return out;
 }
 
-void GridGroupingModel::Build(const QList<int> &rows, int level, const QString &parentKey, bool visible)
+void GridGroupingModel::Install(Rows rows)
+{
+    m_prepared.reset();
+    m_allGoing = AllGoing::AsTheyAre;
+    m_entries = std::move(rows.entries);
+    m_rowOfSource = std::move(rows.rowOfSource);
+    m_allGroupKeys = std::move(rows.allGroupKeys);
+    m_expanded = std::move(rows.expanded);
+}
+
+bool GridGroupingModel::PrepareRows(const std::function<bool()> &goesOn)
+{
+    m_prepared.reset();
+    DropGoneGroupColumns();
+    // A change while the user was heard outdates what was worked out: the
+    // change then builds its rows when it ends.
+    const quint64 outdated = m_outdated;
+    Steps steps(goesOn);
+    std::optional<Rows> rows = Arranged(&steps);
+    if (!rows)
+        return false;
+    if (outdated == m_outdated)
+        m_prepared = std::move(rows);
+    return true;
+}
+
+void GridGroupingModel::OutdatePrepared()
+{
+    m_prepared.reset();
+    ++m_outdated;
+}
+
+bool GridGroupingModel::Build(std::span<const int> rows, int level, const QString &parentKey, bool visible,
+                              Rows &out, Steps *steps) const
 {
     struct Group {
         GroupValue value;
+        QString valueText;
         QString text;
-        QList<int> rows;
+        int count = 0;
     };
     const int column = m_groupColumns.at(level);
-    QList<Group> groups;
+    std::vector<Group> groups;
+    groups.reserve(rows.size());
+    std::vector<int> groupOfRow(rows.size());
     QHash<QString, int> groupOfValue;
+    groupOfValue.reserve(qsizetype(rows.size()));
     const QCollator collator;
-    for (int row : rows) {
-        const QModelIndex index = m_source->index(row, column);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const QModelIndex index = m_source->index(rows[i], column);
         const QVariant value = index.data(m_valueRole);
-        const QString valueKey = value.toString();
-        auto found = groupOfValue.constFind(valueKey);
+        QString valueText = value.toString();
+        auto found = groupOfValue.constFind(valueText);
         if (found == groupOfValue.cend()) {
-            found = groupOfValue.insert(valueKey, int(groups.size()));
-            groups.append({GroupValue(value, collator), index.data(Qt::DisplayRole).toString(), {}});
+            found = groupOfValue.insert(valueText, int(groups.size()));
+            GroupValue sorted(value, valueText, collator);
+            groups.push_back({std::move(sorted), std::move(valueText), index.data(Qt::DisplayRole).toString()});
         }
-        groups[*found].rows << row;
+        groupOfRow[i] = *found;
+        ++groups[std::size_t(*found)].count;
+        if (!StepsGoOn(steps))
+            return false;
+    }
+    // Each group's rows in their order, one after the other.
+    std::vector<int> firstOfGroup(groups.size() + 1, 0);
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        firstOfGroup[g + 1] = firstOfGroup[g] + groups[g].count;
+    std::vector<int> members(rows.size());
+    {
+        std::vector<int> next(firstOfGroup.begin(), firstOfGroup.end() - 1);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            members[std::size_t(next[std::size_t(groupOfRow[i])]++)] = rows[i];
     }
     // Groups follow their value; the other way round while the grouped
     // column itself is sorted descending.
     const auto *sorter = qobject_cast<const QSortFilterProxyModel *>(m_source.data());
     const bool descending = sorter && sorter->sortColumn() == column && sorter->sortOrder() == Qt::DescendingOrder;
     // The groups stay where they are: their order is sorted, not they.
-    std::vector<int> order(std::size_t(groups.size()));
+    std::vector<int> order(groups.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&groups, descending](int a, int b) {
-        const int compared = CompareGroupValues(groups.at(a).value, groups.at(b).value);
-        return descending ? compared > 0 : compared < 0;
-    });
-    const QString caption = m_source->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    const bool sorted = SortInSteps(
+        order,
+        [&groups, descending](int a, int b) {
+            const int compared = CompareGroupValues(groups[std::size_t(a)].value, groups[std::size_t(b)].value);
+            return descending ? compared > 0 : compared < 0;
+        },
+        steps);
+    if (!sorted)
+        return false;
+    if (level == 0) {
+        out.allGroupKeys.reserve(qsizetype(groups.size()));
+        if (visible)
+            out.entries.reserve(qsizetype(groups.size() + rows.size()));
+    }
     for (const int next : order) {
-        const Group &group = groups.at(next);
-        const QString key = parentKey + KeySeparator + group.value.value.toString();
-        m_allGroupKeys << key;
+        const Group &group = groups[std::size_t(next)];
+        const QString key = parentKey + KeySeparator + group.valueText;
+        out.allGroupKeys << key;
         if (m_allGoing == AllGoing::Expanded)
-            m_expanded.insert(key);
+            out.expanded.insert(key);
         else if (m_allGoing == AllGoing::Collapsed)
-            m_expanded.remove(key);
-        const bool expanded = m_expanded.contains(key);
+            out.expanded.remove(key);
+        const bool expanded = out.expanded.contains(key);
         if (visible) {
             Entry entry;
             entry.level = level;
-            entry.count = int(group.rows.size());
+            entry.count = group.count;
             entry.key = key;
-            entry.text = QStringLiteral("%1: %2 (%3)")
-                             .arg(caption, group.text.isEmpty() ? QStringLiteral("(Blanks)") : group.text)
-                             .arg(group.rows.size());
-            m_entries << entry;
+            entry.text = group.text;
+            out.entries << entry;
         }
+        const std::span<const int> groupRows(members.data() + firstOfGroup[std::size_t(next)],
+                                             std::size_t(group.count));
         if (level + 1 < m_groupColumns.size()) {
-            Build(group.rows, level + 1, key, visible && expanded);
+            if (!Build(groupRows, level + 1, key, visible && expanded, out, steps))
+                return false;
         } else if (visible && expanded) {
-            for (int row : group.rows) {
-                m_rowOfSource[row] = int(m_entries.size());
+            for (int row : groupRows) {
+                out.rowOfSource[row] = int(out.entries.size());
                 Entry entry;
                 entry.sourceRow = row;
                 entry.level = level + 1;
-                m_entries << entry;
+                out.entries << entry;
             }
         }
+        if (!StepsGoOn(steps, 1 + group.count / 8))
+            return false;
     }
+    return true;
+}
+
+QString GridGroupingModel::GroupText(const Entry &entry) const
+{
+    const QString caption = m_source && entry.level < m_groupColumns.size()
+                                ? m_source->headerData(m_groupColumns.at(entry.level), Qt::Horizontal).toString()
+                                : QString();
+    return QStringLiteral("%1: %2 (%3)")
+        .arg(caption, entry.text.isEmpty() ? QStringLiteral("(Blanks)") : entry.text)
+        .arg(entry.count);
 }
 
 void GridGroupingModel::SourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
@@ -507,7 +680,7 @@ QVariant GridGroupingModel::data(const QModelIndex &index, int role) const
         case GroupRowRole:
             return true;
         case GroupTextRole:
-            return entry.text;
+            return GroupText(entry);
         case GroupLevelRole:
             return entry.level;
         case GroupExpandedRole:

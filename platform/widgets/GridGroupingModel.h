@@ -7,6 +7,10 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+#include <span>
+
 namespace korv {
 
 // A flat table over a (sorted) source model that puts group rows before the
@@ -59,6 +63,17 @@ public:
     void BeginChange();
     void EndChange();
     bool IsChanging() const { return m_changeDepth > 0; }
+    // Within the caller's change, works out now the rows it ends with,
+    // asking `goesOn` every few hundred rows or groups, so that grouping
+    // many rows lets the user be heard. False, with nothing kept, once
+    // goesOn says stop. The change ends with these rows unless anything
+    // changes before it ends.
+    bool PrepareRows(const std::function<bool()> &goesOn);
+    // Ends the caller's change with the rows it began with, the caller
+    // having put the source back as it was (the same rows in the same
+    // order): no grouping, and the open groups, the current row and the
+    // selection stay.
+    void EndChangeAsBefore();
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &child) const override;
@@ -77,8 +92,16 @@ private:
         int count = 0;
         int dataRow = -1;  // shown data rows above this one; -1 for a group row
         QString key;  // the group's path
-        QString text;
+        QString text; // the group's value as its cells show it
     };
+    // The rows while grouped, with what makes them.
+    struct Rows {
+        QList<Entry> entries;
+        QList<int> rowOfSource;      // source row -> row
+        QStringList allGroupKeys;    // every group, collapsed ones included
+        QSet<QString> expanded;
+    };
+    class Steps;
     struct Saved {
         QPersistentModelIndex source;
         QString groupKey;
@@ -86,8 +109,14 @@ private:
     };
 
     void Rebuild();
+    void DropGoneGroupColumns();
+    std::optional<Rows> Arranged(Steps *steps) const;
+    bool Build(std::span<const int> rows, int level, const QString &parentKey, bool visible, Rows &out,
+               Steps *steps) const;
+    void Install(Rows rows);
+    void OutdatePrepared();
+    QString GroupText(const Entry &entry) const;
     void ChangeExpanded(const QStringList &keys, bool expanded);
-    void Build(const QList<int> &rows, int level, const QString &parentKey, bool visible);
     void ConnectSource();
 
     void SourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
@@ -104,6 +133,8 @@ private:
     QList<int> m_rowOfSource;      // source row -> row, while grouped
     QStringList m_allGroupKeys;    // every group, collapsed ones included
     QSet<QString> m_expanded;
+    std::optional<Rows> m_prepared; // the rows the change under way ends with
+    quint64 m_outdated = 0;         // counts what outdates prepared rows
     int m_changeDepth = 0;
     // Every group opens or closes as the change under way ends.
     enum class AllGoing { AsTheyAre, Expanded, Collapsed } m_allGoing = AllGoing::AsTheyAre;

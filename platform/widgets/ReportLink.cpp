@@ -284,9 +284,12 @@ int TGridReportLink::Paginate(QPaintDevice *device, const QSizeF &contentSize)
     GridGroupingModel rows;
     if (model) {
         rows.SetSourceModel(model);
+        // Grouped once, every group open.
+        rows.BeginChange();
         rows.SetValueRole(grid->ValueRole());
         rows.SetGroupColumns(grid->GroupedColumns());
         rows.SetAllExpanded(true);
+        rows.EndChange();
     }
     m_columns.clear();
     m_rowCount = model ? rows.rowCount() : 0;

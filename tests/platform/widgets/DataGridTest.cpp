@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace korv;
@@ -148,6 +149,61 @@ TEST(DataGrid, SortsThroughTheProxyLeavingTheModelAlone)
     EXPECT_EQ(log.grid.Proxy()->index(0, 2).data().toInt(), 900);
     EXPECT_EQ(log.model.index(0, 2).data().toInt(), 15);
     EXPECT_EQ(log.grid.SourceRow(0), 1);
+}
+
+// A sort reads each row's value once, not at each comparison (a cell may be
+// worked out whenever it is read), and follows every later change of the
+// values, rows added and removed, and the model filled anew.
+TEST(DataGrid, ASortReadsEachValueOnceAndFollowsChangedValues)
+{
+    struct CountingModel : QStandardItemModel {
+        using QStandardItemModel::QStandardItemModel;
+        mutable int reads = 0;
+        QVariant data(const QModelIndex &index, int role) const override
+        {
+            reads += role == Qt::DisplayRole && index.column() == 0;
+            return QStandardItemModel::data(index, role);
+        }
+    } model(0, 1);
+    const auto add = [&model](int value) {
+        auto *item = new QStandardItem;
+        item->setData(value, Qt::DisplayRole);
+        model.appendRow(item);
+    };
+    constexpr int Rows = 2000;
+    for (int i = 0; i < Rows; ++i)
+        add(i * 7919 % Rows);
+    DataGrid grid;
+    grid.SetModel(&model);
+    const auto sorted = [&grid] {
+        QList<int> shown, expected;
+        for (int row = 0; row < grid.Proxy()->rowCount(); ++row)
+            shown << grid.Proxy()->index(row, 0).data().toInt();
+        expected = shown;
+        std::sort(expected.begin(), expected.end());
+        return shown == expected;
+    };
+    model.reads = 0;
+    grid.SortByColumn(0, Qt::AscendingOrder);
+    EXPECT_LE(model.reads, 2 * Rows);
+    EXPECT_TRUE(sorted());
+
+    model.item(Rows - 1)->setData(-5, Qt::DisplayRole);
+    EXPECT_EQ(grid.Proxy()->index(0, 0).data().toInt(), -5);
+    model.item(0)->setData(Rows * 2, Qt::DisplayRole);
+    EXPECT_TRUE(sorted());
+    add(Rows / 2);
+    add(-10);
+    EXPECT_EQ(grid.Proxy()->index(0, 0).data().toInt(), -10);
+    model.removeRows(0, 10);
+    EXPECT_TRUE(sorted());
+    model.setRowCount(0);
+    for (int i = 0; i < 100; ++i)
+        add((i * 37) % 100);
+    EXPECT_TRUE(sorted());
+    grid.SortByColumn(0, Qt::DescendingOrder);
+    EXPECT_EQ(grid.Proxy()->index(0, 0).data().toInt(), 99);
+    EXPECT_EQ(grid.Proxy()->rowCount(), 100);
 }
 
 TEST(DataGrid, LayoutIsSavedAndRestoredByColumnName)

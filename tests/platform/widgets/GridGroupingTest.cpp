@@ -300,7 +300,9 @@ TEST(GridGroupingTest, ABatchFillGroupsAndOpensAsRowByRow)
         installs->grid.GroupByColumn(2);
         GridGroupingModel *grouping = installs->grid.GroupingModel();
         int layouts = 0;
-        QObject::connect(grouping, &QAbstractItemModel::layoutChanged, [&layouts] { ++layouts; });
+        // Counted only while `layouts` lives.
+        const QObject counting;
+        QObject::connect(grouping, &QAbstractItemModel::layoutChanged, &counting, [&layouts] { ++layouts; });
         if (batch)
             grouping->BeginChange();
         for (const auto &row : fill)
@@ -339,3 +341,29 @@ TEST(GridGroupingTest, ABatchFillGroupsAndOpensAsRowByRow)
 }
 
 } // namespace
+
+// A change that comes while the user is heard as the rows are grouped is
+// not lost: the rows are grouped again when the change ends.
+TEST(GridGroupingTest, AChangeWhileTheRowsAreGroupedInPartsCounts)
+{
+    InstallsGrid installs;
+    installs.model.setRowCount(0);
+    installs.grid.GroupByColumn(0);
+    GridGroupingModel *grouping = installs.grid.GroupingModel();
+    grouping->BeginChange();
+    for (int i = 0; i < 600; ++i)
+        installs.Add(QString("Make %1").arg(i % 300, 3, 10, QChar('0')), QString("Model %1").arg(i), 2000, 1);
+    bool changed = false;
+    EXPECT_TRUE(grouping->PrepareRows([&] {
+        if (!std::exchange(changed, true))
+            installs.model.item(0, 0)->setText("Zz Last");
+        return true;
+    }));
+    EXPECT_TRUE(changed) << "heard at least once";
+    grouping->EndChange();
+    installs.grid.SetAllGroupsExpanded(true);
+    const QStringList rows = installs.Rows();
+    ASSERT_EQ(rows.size(), 901);
+    EXPECT_EQ(rows.mid(0, 2), QStringList({"Make: Make 000 (1)", "Model 300"}));
+    EXPECT_EQ(rows.mid(899), QStringList({"Make: Zz Last (1)", "Model 0"}));
+}
