@@ -1,5 +1,7 @@
 #include "GizmoHeader.h"
 
+#include "ReadableColor.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -68,10 +70,8 @@ void GizmoHeader::SetFocused(bool focused)
     if (m_focused == focused)
         return;
     m_focused = focused;
-    QPalette palette = m_caption->palette();
-    palette.setColor(QPalette::WindowText, focused ? this->palette().color(QPalette::HighlightedText)
-                                                   : this->palette().color(QPalette::WindowText));
-    m_caption->setPalette(palette);
+    // A role, not a colour: the caption follows every later change of look.
+    m_caption->setForegroundRole(focused ? QPalette::HighlightedText : QPalette::WindowText);
     update();
 }
 
@@ -92,13 +92,16 @@ void GizmoHeader::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     const QRect area = rect();
     const QColor base = m_focused ? palette().color(QPalette::Highlight) : palette().color(QPalette::Button);
+    // Each end of the shading is kept where the caption reads on it: a
+    // look's lightened top can otherwise take a light caption's contrast.
+    const QColor caption = m_caption->palette().color(m_caption->foregroundRole());
     if (m_gradient == Gradient::None) {
-        painter.fillRect(area, base);
+        painter.fillRect(area, ReadableOn(base, caption));
     } else {
         QLinearGradient gradient(area.topLeft(),
                                  m_gradient == Gradient::Horizontal ? area.topRight() : area.bottomLeft());
-        gradient.setColorAt(0, base.lighter(118));
-        gradient.setColorAt(1, base.darker(106));
+        gradient.setColorAt(0, ReadableOn(base.lighter(118), caption));
+        gradient.setColorAt(1, ReadableOn(base.darker(106), caption));
         painter.fillRect(area, gradient);
     }
     if (m_bottomBorder) {

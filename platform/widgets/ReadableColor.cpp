@@ -359,7 +359,9 @@ QPixmap ReadableOnShades(const QPixmap &picture, const GroundShades &ground)
     const auto reads = [&ground](const QImage &candidate, double ratio) {
         return DrawnReaches(candidate, ground.light, ratio) && DrawnReaches(candidate, ground.dark, ratio);
     };
-    if (reads(image, ReadablePictureContrast))
+    // Left as it is with a little to spare: a shaded ground is a shade
+    // lighter or darker a row further on.
+    if (reads(image, ReadablePictureContrast + 0.1))
         return picture;
     QRgb colour = 0;
     if (OneColour(image, &colour)) {

@@ -16,6 +16,7 @@
 #include "uImageEx.h"
 #include "uSkins.h"
 #include "widgets/FlowPanel.h"
+#include "widgets/GizmoHeader.h"
 #include "widgets/ImageManifest.h"
 #include "widgets/ReadableColor.h"
 #include "widgets/Ribbon.h"
@@ -39,6 +40,7 @@
 #include <QTableView>
 #include <QHeaderView>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -653,6 +655,148 @@ TEST_F(SkinsTest, APictureIsJudgedAsItIsDrawnOnItsGround)
     EXPECT_GE(InkContrast(after), 3.0);
     EXPECT_NEAR(after.pixelColor(5, 7).hsvHue(), QColor(0x1b, 0x7d, 0xe5).hsvHue(), 8);
     EXPECT_NEAR(after.pixelColor(10, 7).hsvHue(), QColor(0x3d, 0xd6, 0x8c).hsvHue(), 8);
+}
+
+// A thin picture is as strong as it shows over its ground: its strokes'
+// half-covered pixels show the ground through. It is moved until it reads
+// so, and a coloured one keeps its colours apart and in the same order.
+TEST_F(SkinsTest, PicturesReadAsDrawnOverTheirGround)
+{
+    const QColor ground(0xcb, 0xda, 0xeb);
+    QImage picture(12, 12, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    for (int i = 2; i < 10; ++i) {
+        picture.setPixelColor(i, i, QColor(0xda, 0x44, 0x53, 170));
+        picture.setPixelColor(11 - i, i, QColor(0xf0, 0x8a, 0x96, 170));
+    }
+    const QImage moved = ReadableOnGround(QPixmap::fromImage(picture), ground).toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage drawn(picture.size(), QImage::Format_RGB32);
+    drawn.fill(ground);
+    QPainter(&drawn).drawImage(0, 0, moved);
+    EXPECT_GE(InkContrast(drawn), 3.0);
+    const QColor dark = moved.pixelColor(3, 3), light = moved.pixelColor(8, 3);
+    EXPECT_LT(dark.lightnessF(), light.lightnessF()) << dark.name().toStdString() << " " << light.name().toStdString();
+    EXPECT_NEAR(dark.hslHue(), 354, 4);
+    EXPECT_NEAR(light.hslHue(), 353, 4);
+}
+
+// A picture on a shaded face (a tool button's, light at the top and dark
+// at the bottom) reads on every shade of it: it is moved the one way that
+// reads on all of them, not toward one shade and back for the other.
+TEST_F(SkinsTest, APictureReadsOnEveryShadeOfAFace)
+{
+    TLookController::Instance().InstallStyle([] { return true; });
+    QImage glyph(16, 16, QImage::Format_ARGB32);
+    glyph.fill(Qt::transparent);
+    for (int y = 3; y < 13; ++y)
+        for (int x = 3; x < 13; ++x)
+            glyph.setPixelColor(x, y, QColor(0xfc, 0xfc, 0xfc));
+    const QColor shades[] = {QColor(0x92, 0x92, 0x92), QColor(0x6f, 0x6f, 0x6f)};
+    QImage face(20, 20, QImage::Format_ARGB32_Premultiplied);
+    face.fill(shades[0]);
+    {
+        QPainter painter(&face);
+        painter.fillRect(0, 10, 20, 10, shades[1]);
+        QApplication::style()->drawItemPixmap(&painter, face.rect(), Qt::AlignCenter, QPixmap::fromImage(glyph));
+    }
+    const QColor drawn = face.pixelColor(10, 10);
+    for (const QColor &shade : shades)
+        EXPECT_GE(ContrastRatio(drawn, shade), 3.0) << drawn.name().toStdString() << " on " << shade.name().toStdString();
+}
+
+// A letter scrolled half out of its box reads on the box's ground it shows
+// on, not on the dark frame beyond the box that it is scrolled under.
+TEST_F(SkinsTest, TextReadsOnTheGroundOfThePartThatShows)
+{
+    TLookController::Instance().InstallStyle([] { return true; });
+    QWidget window;
+    window.resize(60, 60);
+    const auto painted = [](QWidget *widget, const QColor &colour) {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Window, colour);
+        palette.setColor(QPalette::WindowText, Qt::black);
+        widget->setPalette(palette);
+        widget->setAutoFillBackground(true);
+    };
+    painted(&window, QColor(0x20, 0x20, 0x20));
+    auto *box = new QWidget(&window);
+    box->setGeometry(0, 0, 60, 40);
+    painted(box, QColor(0xf4, 0xf0, 0xe0));
+    auto *letter = new QLabel(QStringLiteral("N"), box);
+    letter->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    letter->setGeometry(0, 33, 60, 24);
+    window.show();
+    const QImage shown = window.grab().toImage().copy(0, 33, 60, 7);
+    EXPECT_GE(InkContrast(shown), 4.5) << InkOnGround(shown).ink.name().toStdString();
+}
+
+// A header bar's caption, picture and close button read on every colour
+// of the bar's shading, its chosen state too (the letter bar's letter), in
+// every skin and after a change of look: the bars are made under the dark
+// look. Pictures of one colour (the folders' arrow) and of several (the
+// warning, the product box, the red close cross) alike.
+TEST_F(SkinsTest, HeaderBarsReadOnTheirShadingInEverySkin)
+{
+    TLookController &look = TLookController::Instance();
+    look.InstallStyle([] { return true; });
+    look.SetSkinName(QStringLiteral("DarkSide"));
+    QWidget box;
+    auto *layout = new QVBoxLayout(&box);
+    const auto bar = [layout](const QString &caption, const QIcon &icon, int size) {
+        auto *header = new GizmoHeader(caption);
+        header->SetIcon(icon, size);
+        // As high as the pages make them: the side panels' 24, the warnings' 42.
+        header->setFixedHeight(size > 16 ? 42 : 24);
+        layout->addWidget(header);
+        return header;
+    };
+    const QList<GizmoHeader *> bars = {bar(QStringLiteral("All Folders"), Images16().Icon(132), 16),
+                                       bar(QStringLiteral("Vehicle Warnings"), Images32().Icon(43), 32),
+                                       bar(QStringLiteral("Product Options"), Images16().Icon(45), 16),
+                                       bar(QStringLiteral("B"), QIcon(), 16)};
+    bars[2]->SetCloseButtonVisible(true);
+    // A panel that had the focus and lost it, and the letter bar's chosen letter.
+    bars[0]->SetFocused(true);
+    bars[0]->SetFocused(false);
+    bars[3]->SetFocused(true);
+    box.resize(300, 160);
+    box.show();
+    // The strongest pixel of a place against the lightest and the darkest
+    // row of the shading round it (above the bar's bottom line).
+    const auto weakest = [](const QImage &shot, const QRect &place) {
+        const QRect ring = place.adjusted(-2, -2, 2, 2) & QRect(0, 0, shot.width(), shot.height() - 1);
+        const QColor ends[] = {shot.pixelColor(ring.topLeft()), shot.pixelColor(ring.bottomLeft())};
+        double weakest = 21;
+        for (const QColor &ground : ends) {
+            double strongest = 1;
+            for (int y = place.top(); y <= place.bottom(); ++y)
+                for (int x = place.left(); x <= place.right(); ++x)
+                    strongest = std::max(strongest, ContrastRatio(shot.pixelColor(x, y), ground));
+            weakest = std::min(weakest, strongest);
+        }
+        return weakest;
+    };
+    for (const QString &skin : look.SkinNames()) {
+        SCOPED_TRACE(skin.toStdString());
+        look.SetSkinName(skin);
+        QCoreApplication::processEvents();
+        for (GizmoHeader *header : bars) {
+            SCOPED_TRACE(header->Caption().toStdString());
+            const QImage shot = header->grab().toImage();
+            const auto *caption = header->findChild<QLabel *>(QStringLiteral("HeaderCaption"));
+            const auto *image = header->findChild<QLabel *>(QStringLiteral("HeaderImage"));
+            EXPECT_GE(weakest(shot, caption->geometry()), 4.5);
+            if (image->isVisible()) {
+                EXPECT_GE(weakest(shot, image->geometry()), 3.0);
+            }
+            if (header->CloseButton()->isVisible()) {
+                QRect cross(QPoint(), header->CloseButton()->iconSize());
+                cross.moveCenter(header->CloseButton()->geometry().center());
+                EXPECT_GE(weakest(shot, cross), 3.0);
+            }
+        }
+    }
+    look.SetSkinName(QString::fromUtf16(DefaultSkinName));
 }
 
 // A column's sort arrow points the way its values run: up ascending, down
