@@ -18,40 +18,6 @@
 namespace korv {
 namespace {
 
-// Recolours its label whenever the label's palette changes.
-class ReadableKeeper : public QObject {
-public:
-    ReadableKeeper(QLabel *label, const QColor &ink, QPalette::ColorRole ground)
-        : QObject(label), m_label(label), m_ink(ink), m_ground(ground)
-    {
-        label->installEventFilter(this);
-        Apply();
-    }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_label && event->type() == QEvent::PaletteChange)
-            Apply();
-        return false;
-    }
-
-private:
-    void Apply()
-    {
-        QPalette palette = m_label->palette();
-        const QColor color = ReadableOn(m_ink, palette.color(m_ground));
-        // Setting the palette sends a change of its own; the same colour ends it.
-        if (palette.color(QPalette::WindowText) == color && palette.isBrushSet(QPalette::Active, QPalette::WindowText))
-            return;
-        palette.setColor(QPalette::WindowText, color);
-        m_label->setPalette(palette);
-    }
-
-    QLabel *m_label;
-    QColor m_ink;
-    QPalette::ColorRole m_ground;
-};
-
 double Luminance(const QColor &color)
 {
     const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
@@ -397,17 +363,29 @@ QColor PaintedGround(QPainter *painter, const QRect &rect, bool edge)
 
 namespace {
 
-class DisabledTextKeeper : public QObject {
+// Keeps one colour of a widget's palette readable on another of its
+// colours whenever the palette changes (a new look reaches every widget so).
+class InkKeeper : public QObject {
 public:
-    explicit DisabledTextKeeper(QWidget *field) : QObject(field), m_field(field)
+    struct Rule {
+        QPalette::ColorGroup group;  // QPalette::All: every group, read as the widget's current one
+        QPalette::ColorRole inkRole;
+        QPalette::ColorRole groundRole;
+        QColor ink;                  // else the look's own colour of `lookRole`, not one set here under another look
+        QPalette::ColorRole lookRole;
+    };
+
+    InkKeeper(QWidget *widget, const Rule &rule) : QObject(widget), m_widget(widget), m_rule(rule)
     {
-        field->installEventFilter(this);
+        widget->installEventFilter(this);
         Apply();
     }
 
+    bool Keeps(const Rule &rule) const { return m_rule.group == rule.group && m_rule.inkRole == rule.inkRole; }
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_field && event->type() == QEvent::PaletteChange)
+        if (watched == m_widget && event->type() == QEvent::PaletteChange)
             Apply();
         return false;
     }
@@ -415,78 +393,44 @@ public:
 private:
     void Apply()
     {
-        // The look's own disabled text, not the one set here under another look.
-        const QColor ink = QApplication::palette(m_field).color(QPalette::Disabled, QPalette::Text);
-        QPalette palette = m_field->palette();
-        const QColor color = ReadableOn(ink, palette.color(QPalette::Disabled, QPalette::Base));
-        if (palette.color(QPalette::Disabled, QPalette::Text) == color
-            && palette.isBrushSet(QPalette::Disabled, QPalette::Text))
+        QPalette palette = m_widget->palette();
+        const bool every = m_rule.group == QPalette::All;
+        const QPalette::ColorGroup read = every ? palette.currentColorGroup() : m_rule.group;
+        const QColor ink = m_rule.ink.isValid() ? m_rule.ink
+                                                : QApplication::palette(m_widget).color(read, m_rule.lookRole);
+        const QColor color = ReadableOn(ink, palette.color(read, m_rule.groundRole));
+        // Setting the palette sends a change of its own; the same colour ends it.
+        if (palette.color(read, m_rule.inkRole) == color
+            && palette.isBrushSet(every ? QPalette::Active : m_rule.group, m_rule.inkRole))
             return;
-        palette.setColor(QPalette::Disabled, QPalette::Text, color);
-        m_field->setPalette(palette);
+        palette.setColor(m_rule.group, m_rule.inkRole, color);
+        m_widget->setPalette(palette);
     }
 
-    QWidget *m_field;
+    QWidget *m_widget;
+    Rule m_rule;
 };
 
-} // namespace
-
-namespace {
-
-// Recolours its field's text whenever the field's palette changes.
-class TextKeeper : public QObject {
-public:
-    TextKeeper(QWidget *field, const QColor &ink, QPalette::ColorRole role)
-        : QObject(field), m_field(field), m_ink(ink), m_role(role)
-    {
-        field->installEventFilter(this);
-        Apply();
-    }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_field && event->type() == QEvent::PaletteChange)
-            Apply();
-        return false;
-    }
-
-private:
-    void Apply()
-    {
-        // The look's own colour of the role, not the one set here under another look.
-        const QColor ink = m_ink.isValid() ? m_ink : QApplication::palette(m_field).color(m_role);
-        QPalette palette = m_field->palette();
-        const QColor color = ReadableOn(ink, palette.color(QPalette::Base));
-        if (palette.color(QPalette::Text) == color && palette.isBrushSet(QPalette::Active, QPalette::Text))
-            return;
-        palette.setColor(QPalette::Text, color);
-        m_field->setPalette(palette);
-    }
-
-    QWidget *m_field;
-    QColor m_ink;
-    QPalette::ColorRole m_role;
-};
-
-void KeepText(QWidget *field, const QColor &ink, QPalette::ColorRole role)
+// One keeper per colour kept: a new rule for it replaces the one before.
+void Keep(QWidget *widget, const InkKeeper::Rule &rule)
 {
-    const QObjectList children = field->children();
+    const QObjectList children = widget->children();
     for (QObject *child : children)
-        if (auto *keeper = dynamic_cast<TextKeeper *>(child))
+        if (auto *keeper = dynamic_cast<InkKeeper *>(child); keeper && keeper->Keeps(rule))
             delete keeper;
-    new TextKeeper(field, ink, role);
+    new InkKeeper(widget, rule);
 }
 
 } // namespace
 
 void KeepTextReadable(QWidget *field, const QColor &ink)
 {
-    KeepText(field, ink, QPalette::Text);
+    Keep(field, {QPalette::All, QPalette::Text, QPalette::Base, ink, QPalette::Text});
 }
 
 void KeepTextReadable(QWidget *field, QPalette::ColorRole role)
 {
-    KeepText(field, QColor(), role);
+    Keep(field, {QPalette::All, QPalette::Text, QPalette::Base, QColor(), role});
 }
 
 namespace {
@@ -632,20 +576,12 @@ void KeepTextControlReadable(QLabel *label)
 
 void KeepDisabledTextReadable(QWidget *field)
 {
-    const QObjectList children = field->children();
-    for (QObject *child : children)
-        if (dynamic_cast<DisabledTextKeeper *>(child))
-            return;
-    new DisabledTextKeeper(field);
+    Keep(field, {QPalette::Disabled, QPalette::Text, QPalette::Base, QColor(), QPalette::Text});
 }
 
 void KeepReadable(QLabel *label, const QColor &ink, QPalette::ColorRole ground)
 {
-    const QObjectList children = label->children();
-    for (QObject *child : children)
-        if (auto *keeper = dynamic_cast<ReadableKeeper *>(child))
-            delete keeper;
-    new ReadableKeeper(label, ink, ground);
+    Keep(label, {QPalette::All, QPalette::WindowText, ground, ink, QPalette::WindowText});
 }
 
 } // namespace korv
