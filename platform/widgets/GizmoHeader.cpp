@@ -96,12 +96,12 @@ void GizmoHeader::paintEvent(QPaintEvent *event)
     // look's lightened top can otherwise take a light caption's contrast.
     const QColor caption = m_caption->palette().color(m_caption->foregroundRole());
     if (m_gradient == Gradient::None) {
-        painter.fillRect(area, ReadableOn(base, caption));
+        painter.fillRect(area, GroundUnder(base, caption));
     } else {
         QLinearGradient gradient(area.topLeft(),
                                  m_gradient == Gradient::Horizontal ? area.topRight() : area.bottomLeft());
-        gradient.setColorAt(0, ReadableOn(base.lighter(118), caption));
-        gradient.setColorAt(1, ReadableOn(base.darker(106), caption));
+        gradient.setColorAt(0, GroundUnder(base.lighter(118), caption));
+        gradient.setColorAt(1, GroundUnder(base.darker(106), caption));
         painter.fillRect(area, gradient);
     }
     if (m_bottomBorder) {
