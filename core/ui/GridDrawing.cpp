@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <QPalette>
 #include <QRect>
 
@@ -97,6 +98,11 @@ TGridWatermark::TGridWatermark(QAbstractScrollArea *area, const QPixmap &picture
     : QObject(area->viewport()), m_area(area), m_picture(picture)
 {
     area->viewport()->installEventFilter(this);
+    // A scroll moves the rows by copying pixels, and the picture with them:
+    // the picture stays in its corner only when the whole viewport is drawn
+    // again after every step.
+    for (QScrollBar *bar : {area->horizontalScrollBar(), area->verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] { m_area->viewport()->update(); });
     Update();
 }
 
@@ -106,11 +112,8 @@ void TGridWatermark::Update()
     if (viewport->width() <= 0 || viewport->height() <= 0)
         return;
     // The scroll bars lie outside the viewport, so the plain margin keeps
-    // the picture clear of them. The bitmap carries an alpha channel: an
-    // opaque background would let the view scroll by copying pixels and
-    // drag the picture along with the rows.
-    QImage canvas(viewport->size(), QImage::Format_ARGB32_Premultiplied);
-    QPixmap bitmap = QPixmap::fromImage(canvas);
+    // the picture clear of them.
+    QPixmap bitmap(viewport->size());
     PaintWatermark(m_picture, bitmap, WatermarkMargin, WatermarkMargin);
     QPalette palette = viewport->palette();
     palette.setBrush(QPalette::Base, QBrush(bitmap));

@@ -163,6 +163,14 @@ void TCategoryTree::SelectItem(QTreeWidgetItem *item)
     scrollToItem(item);
 }
 
+void TCategoryTree::RestoreHighlightBeforePress()
+{
+    if (!std::exchange(m_pressRecorded, false))
+        return;
+    m_pressSelected = false;
+    SelectItem(m_highlightBeforePress.isValid() ? itemFromIndex(m_highlightBeforePress) : nullptr);
+}
+
 bool TCategoryTree::HitsLabelOrIcon(const QPoint &point) const
 {
     QTreeWidgetItem *item = itemAt(point);
@@ -228,7 +236,9 @@ void TCategoryTree::mousePressEvent(QMouseEvent *event)
         return;
     }
     m_pressIgnored = false;
-    const QTreeWidgetItem *before = SelectedItem();
+    QTreeWidgetItem *before = SelectedItem();
+    m_highlightBeforePress = before ? QPersistentModelIndex(indexFromItem(before)) : QPersistentModelIndex();
+    m_pressRecorded = true;
     QTreeWidget::mousePressEvent(event);
     m_pressOnLabel = HitsLabelOrIcon(point) && SelectedItem();
     m_pressSelected = m_pressOnLabel && SelectedItem() != before;
@@ -247,8 +257,9 @@ void TCategoryTree::mouseMoveEvent(QMouseEvent *event)
         if (QTreeWidgetItem *item = SelectedItem())
             drag->setPixmap(item->icon(0).pixmap(16, 16));
         drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+        m_pressRecorded = false;
         // The drag took the release: a node the press highlighted opens all
-        // the same, unless the drop took the highlight away.
+        // the same, unless a drop put the highlight back.
         if (std::exchange(m_pressSelected, false) && SelectedItem())
             emit OpenRequested();
         return;
@@ -263,6 +274,7 @@ void TCategoryTree::mouseReleaseEvent(QMouseEvent *event)
         event->accept();
         return;
     }
+    m_pressRecorded = false;
     QTreeWidget::mouseReleaseEvent(event);
     // A press on a label that moved the highlight opens it wherever the
     // button comes up: highlight and page never part.
@@ -616,9 +628,10 @@ QTreeWidgetItem *TCategoriesBaseFrame::AddFavoriteFromNode(TCategoryNode *node)
     favorite->SetCategoryPath(value);
     QTreeWidgetItem *favoriteNode = AddFavoriteTreeNode(favorite);
     UpdateFavoritesPanel();
+    // The page stays as it is, so does its highlight: the new favourite is
+    // not highlighted while another page shows.
     if (auto *source = qobject_cast<TCategoryTree *>(node->treeWidget()))
-        source->ClearSelection();
-    m_favoritesTree->SelectItem(favoriteNode);
+        source->RestoreHighlightBeforePress();
     SaveFavorites();
     return favoriteNode;
 }
@@ -632,6 +645,7 @@ void TCategoriesBaseFrame::RemoveSelectedFavorite()
     MainFormUpdateScope freeze;
     m_favoriteList->Remove(node->Favorite);
     delete node;
+    m_favoritesTree->RestoreHighlightBeforePress();
     UpdateFavoritesPanel();
     SaveFavorites();
 }

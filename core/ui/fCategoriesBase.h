@@ -3,6 +3,8 @@
 #include "fNavigatorBase.h"
 #include "uCategoryNodeData.h"
 
+#include <QPersistentModelIndex>
+
 #include <QPoint>
 #include <QString>
 #include <QTreeWidget>
@@ -85,6 +87,11 @@ public:
     // The column as wide as the tree or as its widest shown node.
     void FitColumn();
 
+    // A drop moves no page, so it moves no highlight either: the node the
+    // press that began the drag found highlighted is highlighted again (none
+    // when it had none or is gone). Nothing happens outside a drag.
+    void RestoreHighlightBeforePress();
+
 signals:
     void OpenRequested();
 
@@ -107,6 +114,10 @@ private:
     // The last press fell beside a label and was let go.
     bool m_pressIgnored = false;
     bool m_dragged = false;
+    // What the press that may begin a drag found highlighted; recorded only
+    // while the button is down.
+    QPersistentModelIndex m_highlightBeforePress;
+    bool m_pressRecorded = false;
 };
 
 // Base of the navigation-bar frames that walk a category tree: the tree,

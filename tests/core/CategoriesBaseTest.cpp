@@ -144,8 +144,7 @@ TEST_F(CategoriesBaseTest, FavoritesAreSavedAtOnceAndSurviveARestart)
     ASSERT_TRUE(AddFavorite(*frame, 1));
     // Saved with the drop, not only at exit.
     EXPECT_EQ(StoredCaptions(), QStringList{u"Video=P;12"_s});
-    EXPECT_EQ(frame->FavoritesTree()->SelectedItem()->text(0), u"Video"_s);
-    EXPECT_EQ(frame->CategoryTree()->SelectedItem(), nullptr);
+    EXPECT_EQ(frame->FavoritesTree()->SelectedItem(), nullptr);
     EXPECT_TRUE(frame->opened.isEmpty());
     ASSERT_TRUE(AddFavorite(*frame, 0, frame->FavoritesTree()));
 
@@ -336,6 +335,54 @@ TEST_F(CategoriesBaseTest, EveryButtonOpensTheNodeItHighlights)
         EXPECT_EQ(tree->SelectedItem(), Node(*frame, other));
         EXPECT_EQ(frame->opened, QStringList{names[other]});
     }
+}
+
+// A node dragged onto the favourites is added, and the page does not
+// change: the highlight stays on the node that shows, in either tree, and the
+// new favourite is not highlighted. A drag dropped nowhere opens what the
+// press highlighted.
+TEST_F(CategoriesBaseTest, ADropLeavesTheHighlightWithThePageShown)
+{
+    auto frame = NewFrame();
+    TCategoryTree *tree = frame->CategoryTree();
+    TCategoryTree *favorites = frame->FavoritesTree();
+    const auto label = [](TCategoryTree *on, QTreeWidgetItem *item) {
+        const QRect rect = on->visualItemRect(item);
+        return QPoint(rect.left() + 24, rect.center().y());
+    };
+    // The page shows "Audio", opened from the tree.
+    tree->SelectItem(Node(*frame, 0));
+    frame->OpenSelectedNode();
+    frame->opened.clear();
+
+    // The press that begins the drag highlights "Video"; the drop takes it.
+    QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, label(tree, Node(*frame, 1)));
+    ASSERT_EQ(tree->SelectedItem(), Node(*frame, 1));
+    ASSERT_TRUE(Drop(tree, frame->NoFavoritesPanel()));
+    EXPECT_EQ(Captions(favorites), QStringList{u"Video"_s});
+    EXPECT_EQ(tree->SelectedItem(), Node(*frame, 0));
+    EXPECT_EQ(favorites->SelectedItem(), nullptr);
+    EXPECT_TRUE(frame->opened.isEmpty());
+
+    // The page shows the favourite "Video"; "Audio" dragged in beside it.
+    favorites->SelectItem(favorites->topLevelItem(0));
+    frame->OpenFavorite();
+    ASSERT_EQ(favorites->SelectedItem(), favorites->topLevelItem(0));
+    frame->opened.clear();
+    QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, label(tree, Node(*frame, 0)));
+    ASSERT_TRUE(Drop(tree, favorites));
+    EXPECT_EQ(Captions(favorites), (QStringList{u"Video"_s, u"Audio"_s}));
+    EXPECT_EQ(tree->SelectedItem(), nullptr);
+    EXPECT_EQ(favorites->SelectedItem(), favorites->topLevelItem(0));
+    EXPECT_TRUE(frame->opened.isEmpty());
+
+    // "Audio" dragged back out of the favourites while "Video" shows.
+    QTest::mousePress(favorites->viewport(), Qt::LeftButton, {}, label(favorites, favorites->topLevelItem(1)));
+    ASSERT_TRUE(Drop(favorites, tree));
+    EXPECT_EQ(Captions(favorites), QStringList{u"Video"_s});
+    EXPECT_EQ(favorites->SelectedItem(), favorites->topLevelItem(0));
+    EXPECT_EQ(tree->SelectedItem(), nullptr);
+    EXPECT_TRUE(frame->opened.isEmpty());
 }
 
 // A node text longer than the tree is wide scrolls sideways, whole; short

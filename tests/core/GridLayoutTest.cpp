@@ -20,6 +20,10 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QtTest/QTest>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -384,6 +388,40 @@ TEST(GridDrawingTest, TheGridWatermarkFollowsTheViewportsCorner)
     grid.resize(420, 300);
     QCoreApplication::processEvents();
     check();
+}
+
+// The picture stays in its corner while the rows scroll under it: what the
+// window shows after each notch of the wheel is what a fresh drawing gives,
+// not the picture copied along with the rows.
+TEST(GridDrawingTest, TheGridWatermarkStaysPutWhileTheRowsScroll)
+{
+    QStandardItemModel model(200, 3);
+    for (int row = 0; row < model.rowCount(); ++row)
+        model.setItem(row, 0, new QStandardItem(QStringLiteral("Row %1").arg(row)));
+    DataGrid grid;
+    grid.SetModel(&model);
+    grid.resize(420, 300);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    SetGridWatermark(&grid, 7);
+    QWidget *viewport = grid.View()->viewport();
+    const QRect inWindow(viewport->mapTo(&grid, QPoint(0, 0)), viewport->size());
+    const auto shown = [&] {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(grid.winId(), inWindow.x(), inWindow.y(), inWindow.width(), inWindow.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto drawn = [&] { return viewport->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == drawn(); }, 5000));
+    for (int notch = 0; notch < 4; ++notch) {
+        SCOPED_TRACE(notch);
+        QWheelEvent wheel(QPointF(100, 100), viewport->mapToGlobal(QPointF(100, 100)), {}, QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == drawn(); }, 3000));
+    }
+    EXPECT_GT(grid.View()->verticalScrollBar()->value(), 0);
 }
 
 // Every picture the pages ask the collection for is there; the image lists'

@@ -29,6 +29,7 @@
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -209,8 +210,9 @@ TInstallsBase::TInstallsBase(QWidget *owner)
     m_thumbnailStrip->setSpacing(4);
     m_thumbnailStrip->setSelectionMode(QAbstractItemView::SingleSelection);
     m_thumbnailStrip->setTextElideMode(Qt::ElideRight);
-    m_thumbnailStrip->setGridSize(ThumbnailSize + QSize(16, 28));
-    m_thumbnailStrip->setFixedHeight(ThumbnailSize.height() + 48);
+    m_thumbnailStrip->setWordWrap(true);
+    FitThumbnailStrip();
+    m_thumbnailStrip->installEventFilter(this);
     viewLayout->addWidget(m_thumbnailStrip);
     m_pageControl->addWidget(m_viewSheet);
 
@@ -489,11 +491,28 @@ void TInstallsBase::FitPanels()
     }
 }
 
+// A caption takes up to two lines under its picture, so that a name of a
+// few words shows whole in any font; one longer still ends in an ellipsis
+// and its tooltip has it all.
+void TInstallsBase::FitThumbnailStrip()
+{
+    const int captionHeight = 2 * m_thumbnailStrip->fontMetrics().lineSpacing();
+    const QSize grid(ThumbnailSize.width() + 16, ThumbnailSize.height() + captionHeight + 12);
+    if (m_thumbnailStrip->gridSize() == grid)
+        return;
+    m_thumbnailStrip->setGridSize(grid);
+    // Room for the strip's own scroll bar below the row.
+    m_thumbnailStrip->setFixedHeight(grid.height() + m_thumbnailStrip->style()->pixelMetric(QStyle::PM_ScrollBarExtent)
+                                     + 2 * m_thumbnailStrip->frameWidth() + 4);
+}
+
 bool TInstallsBase::eventFilter(QObject *watched, QEvent *event)
 {
     // Children count in their layouts only once shown.
     if (watched == m_panelHolder && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         FitPanels();
+    if (watched == m_thumbnailStrip && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        FitThumbnailStrip();
     return TBasePage::eventFilter(watched, event);
 }
 

@@ -116,6 +116,7 @@ protected:
 private:
     void ListProjects();
     void FitPanels();
+    void FitThumbnailStrip();
     // The shown project under its new name: the thumbnails point into it.
     void MoveToFolder(const QString &projectFolder);
     void RefreshView();

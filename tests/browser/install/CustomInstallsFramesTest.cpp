@@ -4,6 +4,9 @@
 
 #include "CustomInstallsFramesFixture.h"
 
+#include <QPaintDevice>
+#include <QPaintEngine>
+
 namespace korv::test {
 namespace {
 
@@ -200,6 +203,66 @@ TEST_F(CustomInstallsFramesTest, OnlyPicturesShowAndInNameOrderWithoutRegardToCa
     // Thumbnails are read at their size, not decoded whole.
     const QImage thumbnail = ReadScaledPicture(project + u"c.JPG"_s, TInstallsBase::ThumbnailSize);
     EXPECT_EQ(thumbnail.size(), QSize(96, 72));
+}
+
+// Records the text a widget draws, as drawn (wrapped lines, ellipses).
+class TDrawnText : public QPaintDevice {
+public:
+    explicit TDrawnText(QSize size) : m_size(size) {}
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    QString Text() const { return m_engine.text.simplified(); }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return m_size.width();
+        case PdmHeight: return m_size.height();
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 1;
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF &, const QTextItem &item) override { text += item.text() + u' '; }
+        Type type() const override { return User; }
+        QString text;
+    };
+    QSize m_size;
+    mutable Engine m_engine;
+};
+
+// A picture named in a few words shows its whole name under it, in a
+// larger font too, wrapped rather than cut; its tooltip has it all.
+TEST_F(CustomInstallsFramesTest, AThumbnailsCaptionOfAFewWordsShowsWhole)
+{
+    CreateForm();
+    const QString project = CreateProject(Vehicle(), u"Remote Start"_s, {});
+    WritePicture(project + u"Bypass Module Location.jpg"_s, Qt::darkCyan);
+    TInstallsBase frame(nullptr);
+    QFont font = frame.font();
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+    frame.setFont(font);
+    frame.resize(1024, 600);
+    frame.ShowProject(project);
+    frame.show();
+    QListWidget *strip = frame.ThumbnailStrip();
+    ASSERT_EQ(strip->count(), 1);
+    EXPECT_EQ(strip->item(0)->toolTip(), u"Bypass Module Location"_s);
+    TDrawnText drawn(strip->size());
+    strip->viewport()->render(&drawn);
+    EXPECT_EQ(drawn.Text(), u"Bypass Module Location"_s);
+    // The strip shows its row whole.
+    EXPECT_LE(strip->visualItemRect(strip->item(0)).bottom(), strip->viewport()->height());
 }
 
 // "Add an Image" opens where pictures are: the folder of the last one while
