@@ -294,6 +294,36 @@ protected:
         return QTableView::eventFilter(watched, event);
     }
 
+    // A group heading is painted across the whole row, wider than the cells
+    // the view repaints for a change of the current row or of the focus: its
+    // whole row is repainted, so the selection's colour never stays behind.
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
+    {
+        QTableView::currentChanged(current, previous);
+        RepaintGroupRow(previous);
+        RepaintGroupRow(current);
+    }
+
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QTableView::focusInEvent(event);
+        RepaintGroupRow(currentIndex());
+    }
+
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QTableView::focusOutEvent(event);
+        RepaintGroupRow(currentIndex());
+    }
+
+    void RepaintGroupRow(const QModelIndex &index)
+    {
+        GridGroupingModel *grouping = Grouping();
+        if (!grouping || !index.isValid() || index.model() != grouping || !grouping->IsGroupRow(index.row()))
+            return;
+        viewport()->update(QRect(0, rowViewportPosition(index.row()), viewport()->width(), rowHeight(index.row())));
+    }
+
     void keyPressEvent(QKeyEvent *event) override
     {
         // Ctrl+Tab leaves the grid from any cell, Ctrl+Shift+Tab backwards.

@@ -297,6 +297,12 @@ void OpenCalendarByKeys(QDateTimeEdit *edit)
 
 // ---- Typed times ----
 
+QString UnreadableTimeText(const QString &typed, const QString &displayFormat)
+{
+    return QStringLiteral("\"%1\" is not a time. Type a time such as %2.")
+        .arg(typed.trimmed(), QLocale().toString(QTime(9, 30), displayFormat));
+}
+
 std::optional<QTime> ReadTypedTime(const QString &typed, const QTime &shown)
 {
     QString text = typed.toLower();
@@ -372,6 +378,10 @@ public:
             m_typed.clear();
             return false;
         }
+        if (event->type() == QEvent::FocusOut && watched == m_edit) {
+            LeaveUnreadRun(static_cast<QFocusEvent *>(event)->reason());
+            return false;
+        }
         // Keys reach the edit first, then its line.
         if (event->type() != QEvent::KeyPress || watched != m_edit)
             return false;
@@ -400,9 +410,21 @@ public:
             // "m" after "a" or "p" ends what the letter began.
             const bool trailingM = plain && text == u"m" && m_halfJustTaken;
             m_halfJustTaken = false;
-            if (!trailingM && text != u" ")
-                m_typed.clear();
-            return trailingM;
+            if (trailingM || text == u" ")
+                return trailingM;
+            // Any other key ends the run: a run that names no time is
+            // refused (Escape only drops it), and the key does nothing more.
+            if (IsUnread()) {
+                if (key->key() == Qt::Key_Escape) {
+                    m_edit->setTime(m_before);
+                    m_typed.clear();
+                    return false;
+                }
+                Refuse();
+                return true;
+            }
+            m_typed.clear();
+            return false;
         }
         m_halfJustTaken = false;
         if (m_typed.isEmpty()) {
@@ -412,7 +434,13 @@ public:
         if (!m_wholeTime && !half)
             return false;
         m_typed += text;
-        Show(ReadTypedTime(m_wholeTime ? m_typed : text, m_before));
+        const std::optional<QTime> read = ReadTypedTime(m_wholeTime ? m_typed : text, m_before);
+        // The letter ends the time: what it ends must be one.
+        if (half && !read) {
+            Refuse();
+            return true;
+        }
+        Show(read);
         if (half) {
             m_typed.clear();
             m_halfJustTaken = true;
@@ -426,6 +454,37 @@ private:
     {
         const QLineEdit *line = m_edit->findChild<QLineEdit *>();
         return line && line->hasSelectedText() && line->selectedText() == line->text();
+    }
+
+    // A run over the whole time whose keys name no time ("25", "1260").
+    bool IsUnread() const { return m_wholeTime && !m_typed.isEmpty() && !ReadTypedTime(m_typed, m_before); }
+
+    // The time shown before the run stays, and the user is told; the edit
+    // keeps the focus, its hour selected to be typed again.
+    void Refuse()
+    {
+        const QString typed = std::exchange(m_typed, QString());
+        m_edit->setTime(m_before);
+        ShowMessageBox(MessageKind::Warning, UnreadableTimeText(typed, m_edit->displayFormat()), m_edit);
+        m_edit->setFocus();
+        m_edit->setSelectedSection(QDateTimeEdit::HourSection);
+    }
+
+    // Focus gone with a run that names no time: the time before stays, and
+    // the user is told once the move is done, as for a date.
+    void LeaveUnreadRun(Qt::FocusReason reason)
+    {
+        if (!IsUnread())
+            return;
+        const QString typed = std::exchange(m_typed, QString());
+        m_edit->setTime(m_before);
+        if (!MovedByUser(reason))
+            return;
+        QTimer::singleShot(0, m_edit, [edit = m_edit, typed] {
+            const QWidget *modal = QApplication::activeModalWidget();
+            if (edit->isVisible() && (!modal || modal == edit->window()))
+                ShowMessageBox(MessageKind::Warning, UnreadableTimeText(typed, edit->displayFormat()), edit);
+        });
     }
 
     // The time read so far, with the part being typed selected; text that

@@ -77,9 +77,15 @@ void OpenCalendarByKeys(QDateTimeEdit *edit);
 // half. Nothing when the text names no time ("ab", "13p", "7:60").
 std::optional<QTime> ReadTypedTime(const QString &typed, const QTime &shown);
 
+// The refusal of typed text that names no time, with an example in the
+// edit's format.
+QString UnreadableTimeText(const QString &typed, const QString &displayFormat);
+
 // In a time edit on the 12-hour clock, typing over the hour (or over the
 // whole time) types a whole time, read by ReadTypedTime as each key comes;
 // "a" or "p" typed anywhere in it takes the time into that half of the day.
+// Keys that end with no time read ("25", "1260" then Tab, Enter or a click
+// away) are refused: the time shown before stays and the user is told.
 void TakeTypedHalfOfDay(QTimeEdit *edit);
 
 // A click into a date or time edit selects the part (hour, minute, day ...)

@@ -3,6 +3,7 @@
 #include "qelMiscFuncs.h"
 #include "dmScheduling.h"
 #include "uColumnTable.h"
+#include "uListNames.h"
 #include "uQBClasses.h"
 #include "uSelectTree.h"
 
@@ -70,6 +71,22 @@ void TClassSelectPage::Populate()
 void TClassSelectPage::SelectClass(const QString &listId)
 {
     SelectTreeNode(*m_tree, listId, ClassIdColumn);
+}
+
+bool TClassSelectPage::SelectClassNamed(const QString &text)
+{
+    Populate();
+    const TQBClassList *classes = SchedulingData()->GetClasses();
+    QStringList names;
+    for (int i = 0; i < classes->Count(); ++i)
+        names << classes->GetItem(i)->FullName;
+    const qsizetype index = FindListName(names, text);
+    if (index < 0) {
+        m_tree->setCurrentIndex(QModelIndex());
+        return false;
+    }
+    SelectClass(classes->GetItem(int(index))->ListID);
+    return true;
 }
 
 QString TClassSelectPage::GetSelectedFullName() const

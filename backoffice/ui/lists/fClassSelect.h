@@ -18,6 +18,9 @@ public:
     // fits the columns.
     void Populate();
     void SelectClass(const QString &listId);
+    // Focuses the class whose full name the text names (IsSameListName);
+    // false, none focused, when it names none.
+    bool SelectClassNamed(const QString &text);
     QString GetSelectedFullName() const;
     QString GetSelectedListID() const;
     QTreeView *ClassTreeList() const { return m_tree; }

@@ -17,6 +17,7 @@
 #include "qelVistaFuncs.h"
 #include "uApplicationWindow.h"
 #include "uDropDownEdit.h"
+#include "uListNames.h"
 #include "uUnopenedLink.h"
 #include "uQBCustomerTypes.h"
 #include "uQBCustomers.h"
@@ -352,7 +353,7 @@ void TCreateCustomerForm::SetUpAdditionalTab()
     for (const TListPicker &picker : ListPickers()) {
         connect(picker.Edit, &TDropDownEdit::EditValueChanged, this, [this, picker] {
             (this->*picker.Fill)();
-            if (picker.Frame->FocusedChoice().compare(picker.Edit->text().trimmed(), Qt::CaseInsensitive) != 0)
+            if (!IsSameListName(picker.Frame->FocusedChoice(), picker.Edit->text()))
                 picker.Frame->SelectChoice(picker.Edit->text());
         });
     }
@@ -386,15 +387,11 @@ bool TCreateCustomerForm::TakeTypedChoices()
         if (!picker.Edit->IsEditModified() || typed.isEmpty())
             continue;
         (this->*picker.Fill)();
-        if (picker.Frame->FocusedChoice().compare(typed, Qt::CaseInsensitive) == 0 ||
-            picker.Frame->SelectChoice(typed)) {
+        if (IsSameListName(picker.Frame->FocusedChoice(), typed) || picker.Frame->SelectChoice(typed)) {
             picker.Edit->setText(picker.Frame->FocusedChoice());
             continue;
         }
-        ShowMessageBox(MessageKind::Warning,
-                       QStringLiteral("QuickBooks has no %1 named \"%2\". Choose one from the list, or clear the box.")
-                           .arg(QLatin1StringView(picker.Noun), typed),
-                       this);
+        ShowMessageBox(MessageKind::Warning, NoListEntryText(QLatin1StringView(picker.Noun), typed), this);
         m_pages->setCurrentWidget(m_ui->AdditionalTab);
         picker.Edit->setFocus();
         picker.Edit->selectAll();

@@ -9,6 +9,7 @@
 #include "qelMiscFuncs.h"
 #include "qelStringFuncs.h"
 #include "uCustomerEditor.h"
+#include "uListNames.h"
 #include "uQBCustomers.h"
 #include "uColumnTable.h"
 #include "uQBMoney.h"
@@ -442,7 +443,7 @@ bool TCustomerSelectPage::ShowsCurrentLists() const
 
 TQBCustomer *TCustomerSelectPage::SelectCustomerNamed(const QString &text)
 {
-    const QString name = text.trimmed();
+    const QString name = text.simplified();
     QStandardItem *node = nullptr;
     if (!name.isEmpty() && SchedulingData()) {
         const QString caption = LetterCaptionOf(name);
@@ -451,7 +452,7 @@ TQBCustomer *TCustomerSelectPage::SelectCustomerNamed(const QString &text)
         if (const TQBCustomerCache *bucket = CurrentBucket()) {
             for (int i = 0; i < bucket->Customers->Count() && !node; ++i) {
                 const TQBCustomer *customer = bucket->Customers->GetItem(i);
-                if (customer->FullName.compare(name, Qt::CaseInsensitive) == 0)
+                if (IsSameListName(customer->FullName, name))
                     node = FindNode(customer->ListID);
             }
         }

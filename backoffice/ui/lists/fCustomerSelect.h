@@ -107,7 +107,7 @@ public:
     void ShowNameLetter(const QString &text);
     // Follows a customer field's text: shows the bucket of its first letter
     // (loaded only when another is shown) and selects the customer whose
-    // full name the text is, without regard to case. Any other text, an
+    // full name the text names (IsSameListName). Any other text, an
     // empty one too, leaves nothing selected. Returns that customer.
     TQBCustomer *SelectCustomerNamed(const QString &text);
     void PopulateCustomers();

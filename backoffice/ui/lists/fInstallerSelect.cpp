@@ -5,6 +5,8 @@
 #include "kxScheduling_Intf.h"
 #include "qelMiscFuncs.h"
 #include "qelStringFuncs.h"
+#include "uComboListNames.h"
+#include "uListNames.h"
 #include "uColumnTable.h"
 #include "uQBEmployees.h"
 #include "widgets/DataGrid.h"
@@ -154,7 +156,7 @@ bool TInstallerSelectFrame::HasRow(const QString &id, const QString &name) const
     for (int row = 0; row < m_model->rowCount(); ++row) {
         if (!id.isEmpty() && m_model->item(row, IdColumn)->text() == id)
             return true;
-        if (!name.isEmpty() && m_model->item(row, NameColumn)->text().compare(name, Qt::CaseInsensitive) == 0)
+        if (!name.isEmpty() && IsSameListName(m_model->item(row, NameColumn)->text(), name))
             return true;
     }
     return false;
@@ -260,7 +262,7 @@ void TInstallerSelectFrame::FillInstallerComboBox()
         TibqEmployee *employee = employees->GetItem(i);
         m_combo->addItem(employee->Property(QStringLiteral("EmployeeName")), QVariant::fromValue<void *>(employee));
     }
-    m_combo->setCurrentIndex(m_combo->findText(typed, Qt::MatchFixedString));
+    m_combo->setCurrentIndex(FindComboListName(*m_combo, typed));
     if (m_combo->currentIndex() < 0)
         m_combo->setEditText(typed);
     m_comboFilled = true;
@@ -268,13 +270,13 @@ void TInstallerSelectFrame::FillInstallerComboBox()
 
 void TInstallerSelectFrame::UpdateActions()
 {
-    const int index = m_combo->findText(m_combo->currentText().trimmed(), Qt::MatchFixedString);
+    const int index = FindComboListName(*m_combo, m_combo->currentText());
     const TibqEmployee *chosen = index >= 0 ? EmployeeOf(m_combo->itemData(index)) : nullptr;
     bool enabled;
     if (chosen)
         enabled = !HasRow(chosen->Property(QStringLiteral("EmployeeId")), chosen->Property(QStringLiteral("EmployeeName")));
     else
-        enabled = !m_combo->currentText().trimmed().isEmpty() && !HasRow(QString(), m_combo->currentText().trimmed());
+        enabled = !m_combo->currentText().simplified().isEmpty() && !HasRow(QString(), m_combo->currentText());
     m_addAction->setEnabled(enabled);
     m_removeAction->setEnabled(m_model->rowCount() > 0 && m_grid->View()->currentIndex().isValid());
 }
@@ -284,8 +286,8 @@ void TInstallerSelectFrame::AddActionExecute()
     UpdateActions();
     if (!m_addAction->isEnabled())
         return;
-    const QString text = m_combo->currentText().trimmed();
-    const int index = m_combo->findText(text, Qt::MatchFixedString);
+    const QString text = m_combo->currentText().simplified();
+    const int index = FindComboListName(*m_combo, text);
     TibqEmployee *employee = index >= 0 ? EmployeeOf(m_combo->itemData(index)) : nullptr;
     if (!employee) {
         // A name that QuickBooks does not know joins the cached list only.

@@ -2,6 +2,7 @@
 
 #include "GridViewDefaults.h"
 #include "uGridViews.h"
+#include "uListNames.h"
 #include "widgets/DataGrid.h"
 
 #include <QHeaderView>
@@ -78,9 +79,8 @@ QString TSelectGridFrame::FocusedChoice() const
 bool TSelectGridFrame::SelectChoice(const QString &text)
 {
     m_waitingListId.clear();
-    const QString wanted = text.trimmed();
     for (int source = 0; source < m_model->rowCount(); ++source) {
-        if (m_model->index(source, m_choiceColumn).data().toString().compare(wanted, Qt::CaseInsensitive) == 0) {
+        if (IsSameListName(m_model->index(source, m_choiceColumn).data().toString(), text)) {
             SelectListID(m_model->index(source, 0).data().toString());
             return true;
         }

@@ -29,8 +29,8 @@ public:
     QString WaitingListID() const { return m_waitingListId; }
     // The text a host's edit shows for the focused row ("" when none).
     QString FocusedChoice() const;
-    // Focuses the row whose choice text is that text (case and outer blanks
-    // ignored); with no such row none stays focused and it gives false.
+    // Focuses the row whose choice text that text names (IsSameListName);
+    // with no such row none stays focused and it gives false.
     bool SelectChoice(const QString &text);
 
 protected:

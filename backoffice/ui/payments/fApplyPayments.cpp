@@ -19,8 +19,10 @@
 #include "uChargeJournal.h"
 #include "uChargeJournalDialogs.h"
 #include "uColumnTable.h"
+#include "uComboListNames.h"
 #include "uCustomerDropDown.h"
 #include "uDropDownEdit.h"
+#include "uListNames.h"
 #include "uPaymentSave.h"
 #include "uQBCCAuthorize.h"
 #include "uQBConnection.h"
@@ -546,23 +548,50 @@ QString TApplyPaymentsFrame::PaymentMethodId()
     const QString text = m_methodCombo->currentText().trimmed();
     if (text.isEmpty())
         return QString();
+    const int index = FindTypedPaymentMethod();
+    return index >= 0 ? m_methodCombo->itemData(index).toString() : m_customerMethodId;
+}
+
+// The list's entry the method's text names (the list filled first); -1 when none.
+int TApplyPaymentsFrame::FindTypedPaymentMethod()
+{
     if (!m_methodsFilled) {
         if (TSchedulingData *data = SchedulingData(); data && data->GetPaymentMethods()->Count() == 0)
             data->PopulatePaymentMethods();
         FillPaymentMethods();
     }
-    const int index = m_methodCombo->findText(text, Qt::MatchFixedString);
-    return index >= 0 ? m_methodCombo->itemData(index).toString() : m_customerMethodId;
+    return FindComboListName(*m_methodCombo, m_methodCombo->currentText());
 }
 
 // ---- apply ----
 
 bool TApplyPaymentsFrame::CheckPaymentMethod()
 {
-    if (!m_methodCombo->currentText().trimmed().isEmpty())
+    if (m_methodCombo->currentText().trimmed().isEmpty()) {
+        ShowMessageBox(MessageKind::Warning, QStringLiteral("You must specify a payment method to take a payment."),
+                       this);
+        m_methodCombo->setFocus();
+        return false;
+    }
+    return TakeTypedPaymentMethod();
+}
+
+// A typed method becomes the entry it names, as the list spells it, so the
+// receipt prints the method the payment is filed under; one that names none
+// is refused.
+bool TApplyPaymentsFrame::TakeTypedPaymentMethod()
+{
+    const int index = FindTypedPaymentMethod();
+    if (index >= 0) {
+        m_methodCombo->setCurrentIndex(index);
+        m_methodCombo->setEditText(m_methodCombo->itemText(index));
         return true;
-    ShowMessageBox(MessageKind::Warning, QStringLiteral("You must specify a payment method to take a payment."), this);
+    }
+    ShowMessageBox(MessageKind::Warning, NoListEntryText(QStringLiteral("payment method"), m_methodCombo->currentText()),
+                   this);
     m_methodCombo->setFocus();
+    if (QLineEdit *edit = m_methodCombo->lineEdit())
+        edit->selectAll();
     return false;
 }
 

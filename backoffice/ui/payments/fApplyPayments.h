@@ -132,6 +132,8 @@ private:
     void MethodChanged();
     void FillPaymentMethods();
     QString PaymentMethodId();
+    int FindTypedPaymentMethod();
+    bool TakeTypedPaymentMethod();
     // The customer box names the customer whose invoices are shown; else
     // says why not (or shows the named one's invoices) and answers false.
     bool CheckCustomerNamed();

@@ -12,6 +12,7 @@
 #include "uSettingKeys.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -22,7 +23,12 @@ namespace korv {
 
 namespace {
 
-constexpr int RowHeight = 19;
+constexpr int RowHeight = 17;
+constexpr int HeaderHeight = 22;
+// The customer's box has room for the longest address a company file keeps
+// (five lines, the city line and the country) above both phones.
+constexpr int AddressLines = 7;
+constexpr int PageMargin = 20;
 
 std::unique_ptr<TXmlNode> Parse(const QString &aggregate)
 {
@@ -114,46 +120,61 @@ TPaymentPrintPage::TPaymentPrintPage(QWidget *parent) : QFrame(parent)
     m_date = Label(this, QStringLiteral("DateLabel"), QRect(486, 86, 100, 18));
     m_pageNum = Label(this, QStringLiteral("PageNumLabel"), QRect(590, 86, 86, 18));
 
-    CaptionBox(this, QRect(20, 130, 320, 120), QStringLiteral("Name / Address"));
-    m_customerInfo = Label(this, QStringLiteral("CustomerInfoLabel"), QRect(28, 152, 306, 58));
-    m_phone = Label(this, QStringLiteral("PhoneLabel"), QRect(28, 210, 306, 18));
-    m_altPhone = Label(this, QStringLiteral("AltPhoneLabel"), QRect(28, 228, 306, 18));
-    CaptionBox(this, QRect(360, 130, 320, 120), QStringLiteral("Payment Information"));
-    m_notes = Label(this, QStringLiteral("NotesLabel"), QRect(368, 152, 306, 94));
+    // The address, each line whole, then the phones under it.
+    const int lineHeight = QFontMetrics(QFont(QStringLiteral("Arial"), 9)).lineSpacing();
+    const int addressHeight = AddressLines * lineHeight + 2;
+    const int phoneTop = 152 + addressHeight;
+    const int boxHeight = phoneTop + 2 * 18 + 4 - 130;
+    CaptionBox(this, QRect(20, 130, 320, boxHeight), QStringLiteral("Name / Address"));
+    m_customerInfo = Label(this, QStringLiteral("CustomerInfoLabel"), QRect(28, 152, 306, addressHeight));
+    m_phone = Label(this, QStringLiteral("PhoneLabel"), QRect(28, phoneTop, 306, 18));
+    m_altPhone = Label(this, QStringLiteral("AltPhoneLabel"), QRect(28, phoneTop + 18, 306, 18));
+    CaptionBox(this, QRect(360, 130, 320, boxHeight), QStringLiteral("Payment Information"));
+    m_notes = Label(this, QStringLiteral("NotesLabel"), QRect(368, 152, 306, 130 + boxHeight - 4 - 152));
 
-    CaptionBox(this, QRect(20, 260, 660, 80), QStringLiteral("Payment Details"));
+    const int detailsTop = 130 + boxHeight + 10;
+    CaptionBox(this, QRect(20, detailsTop, 660, 80), QStringLiteral("Payment Details"));
     const auto caption = [this](const QString &text, int x, int y) {
         return Label(this, QString(), QRect(x, y, 90, 18), text, 9, true);
     };
     const auto amount = [this](const QString &name, int x, int y) {
         return Label(this, name, QRect(x, y, 100, 18), Money(0), 9, false, Qt::AlignRight | Qt::AlignTop);
     };
-    caption(QStringLiteral("Amount Due:"), 30, 282);
-    m_amountDue = amount(QStringLiteral("AmountDueLabel"), 120, 282);
-    caption(QStringLiteral("Applied:"), 30, 300);
-    m_applied = amount(QStringLiteral("AppliedLabel"), 120, 300);
-    m_changeDesc = caption(QStringLiteral("Change:"), 30, 318);
+    const int line1 = detailsTop + 22;
+    const int line2 = line1 + 18;
+    const int line3 = line2 + 18;
+    caption(QStringLiteral("Amount Due:"), 30, line1);
+    m_amountDue = amount(QStringLiteral("AmountDueLabel"), 120, line1);
+    caption(QStringLiteral("Applied:"), 30, line2);
+    m_applied = amount(QStringLiteral("AppliedLabel"), 120, line2);
+    m_changeDesc = caption(QStringLiteral("Change:"), 30, line3);
     m_changeDesc->setObjectName(QStringLiteral("ChangeDescLabel"));
-    m_change = amount(QStringLiteral("ChangeLabel"), 120, 318);
-    caption(QStringLiteral("Balance Due:"), 380, 282);
-    m_balance = amount(QStringLiteral("BalanceLabel"), 470, 282);
-    caption(QStringLiteral("Other Due:"), 380, 300);
-    m_otherDue = amount(QStringLiteral("OtherDueLabel"), 470, 300);
+    m_change = amount(QStringLiteral("ChangeLabel"), 120, line3);
+    caption(QStringLiteral("Balance Due:"), 380, line1);
+    m_balance = amount(QStringLiteral("BalanceLabel"), 470, line1);
+    caption(QStringLiteral("Other Due:"), 380, line2);
+    m_otherDue = amount(QStringLiteral("OtherDueLabel"), 470, line2);
 
     m_grid = new QTableWidget(0, ColumnCount, this);
     m_grid->setObjectName(QStringLiteral("ItemGrid"));
     m_grid->setHorizontalHeaderLabels({QStringLiteral("Pay"), QStringLiteral("Date"), QStringLiteral("Invoice Number"),
                                        QStringLiteral("Original Amount"), QStringLiteral("Amount Due"),
                                        QStringLiteral("Payment"), QStringLiteral("Balance Due")});
-    m_grid->setGeometry(20, 350, 660, 22 + ReceiptRowsPerPage * RowHeight + 4);
+    // A page's rows fill the box, which closes above the page's margin.
     m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setMinimumSectionSize(RowHeight);
     m_grid->verticalHeader()->setDefaultSectionSize(RowHeight);
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    const int gridTop = detailsTop + 80 + 10;
+    m_grid->setGeometry(PageMargin, gridTop, 660,
+                        HeaderHeight + ReceiptRowsPerPage * RowHeight + 2 * m_grid->frameWidth());
+    Q_ASSERT(m_grid->geometry().bottom() < height() - PageMargin);
     // The short "Pay" and "Date" take what they need, the amounts share the
     // rest: in equal shares "Invoice Number" and "Original Amount" ran together.
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     for (int column : {int(PayColumn), int(DateColumn)})
         m_grid->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-    m_grid->horizontalHeader()->setFixedHeight(22);
+    m_grid->horizontalHeader()->setFixedHeight(HeaderHeight);
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->setFont(QFont(QStringLiteral("Arial"), 8));
@@ -164,19 +185,8 @@ TPaymentPrintPage::TPaymentPrintPage(QWidget *parent) : QFrame(parent)
 
 QString TPaymentPrintPage::FormatAddress(const QString &addressXml)
 {
-    const TQBAddressFields address = AddressFromXml(addressXml);
-    QStringList lines{address.Addr[0]};
-    for (int i : {1, 2})
-        if (!address.Addr[i].isEmpty())
-            lines << address.Addr[i];
-    QString city = address.City;
-    if (!address.State.isEmpty())
-        city += (city.isEmpty() ? QString() : QStringLiteral(", ")) + address.State;
-    if (!address.PostalCode.isEmpty())
-        city += (city.isEmpty() ? QString() : QStringLiteral(" ")) + address.PostalCode;
-    if (!city.isEmpty())
-        lines << city;
-    return TrimTrailingLineBreaks(lines.join(QStringLiteral("\r\n")));
+    // Every line the address has, as the invoice print shows it.
+    return AddressToMemo(AddressFromXml(addressXml)).replace(u'\n', QStringLiteral("\r\n"));
 }
 
 void TPaymentPrintPage::FillPage(int index, const TQBReceivedPayment &payment, bool showOriginalAmount,

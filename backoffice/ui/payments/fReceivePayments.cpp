@@ -24,6 +24,12 @@ TReceivePaymentsForm::TReceivePaymentsForm(QWidget *owner) : QDialog(owner), m_f
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 8, 8);
     layout->addWidget(m_frame);
+    // Enter applies. The frame's Apply is default only as the frame's own (it
+    // was made so outside any window); set again here, the window keeps it
+    // as its default and gives it back after another button had the focus.
+    QPushButton *apply = m_frame->OkButton();
+    apply->setDefault(false);
+    apply->setDefault(true);
     resize(583, 580);
     setMinimumSize(583, 580);
     // A press while a customer loads only beeps.

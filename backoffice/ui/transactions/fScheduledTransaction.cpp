@@ -19,6 +19,7 @@
 #include "qelStringFuncs.h"
 #include "uCustomerDropDown.h"
 #include "uDropDownEdit.h"
+#include "uListNames.h"
 #include "uQBClasses.h"
 #include "uQBCustomerMessages.h"
 #include "uQBCustomers.h"
@@ -48,6 +49,7 @@
 #include <QTreeView>
 
 #include <cmath>
+#include <optional>
 
 namespace korv {
 
@@ -323,6 +325,16 @@ void TScheduledTransactionFrame::ConnectListPickers()
         QTableView *view = picker.frame->Grid()->View();
         view->installEventFilter(this);
         connect(view, &QTableView::clicked, this, [this, choose] { (this->*choose)(); });
+        // The list's focused row follows the name typed, so the rate and the
+        // lines' tax shown are those of the entry it names (none when it names none).
+        connect(picker.edit, &QLineEdit::textEdited, this, [this, prepare, frame = picker.frame](const QString &text) {
+            try {
+                (this->*prepare)();
+            } catch (const std::exception &) {
+                return; // Without the list nothing is followed; the save reports the error.
+            }
+            frame->SelectChoice(text);
+        });
     }
     connect(m_salesTaxPopupEdit, &QLineEdit::textChanged, this, [this] {
         if (!m_filling)
@@ -1007,6 +1019,7 @@ void TScheduledTransactionFrame::SaveTransaction(TSchedulerEvent *event, bool re
     const QString typed = m_customerPopupEdit->text().trimmed();
     if (m_customerPopupEdit->IsEditModified() && !typed.isEmpty() && !m_customerSelect->SelectCustomerNamed(typed))
         throw Exception(NoCustomerNamedText(typed));
+    TakeTypedListNames();
     if (event)
         event->SetCustomField(QStringLiteral("CustomerId"), GetSelectedCustomerId());
     const TTransactionType type = TransactionType();
@@ -1040,6 +1053,42 @@ void TScheduledTransactionFrame::SaveTransaction(TSchedulerEvent *event, bool re
     if (event && type == TTransactionType::WorkOrder)
         event->SetCustomField(QStringLiteral("WordOrderId"), m_txn->TransactionId);
     SetTypeSelectable(false);
+}
+
+// A name typed into a header list box becomes the entry it names, as the
+// list spells it; one that names none is refused before anything is saved.
+void TScheduledTransactionFrame::TakeTypedListNames()
+{
+    const auto grid = [this](TSelectGridFrame *frame, void (TScheduledTransactionFrame::*prepare)()) {
+        return [this, frame, prepare](const QString &typed) {
+            (this->*prepare)();
+            return frame->SelectChoice(typed) ? std::optional<QString>(frame->FocusedChoice()) : std::nullopt;
+        };
+    };
+    const struct {
+        TDropDownEdit *edit;
+        const char *noun;
+        std::function<std::optional<QString>(const QString &)> take;
+    } boxes[] = {
+        {m_salesTaxPopupEdit, "sales tax item", grid(m_salesTaxSelect, &TScheduledTransactionFrame::PrepareSalesTaxPopup)},
+        {m_taxCodePopupEdit, "tax code", grid(m_taxCodeSelect, &TScheduledTransactionFrame::PrepareTaxCodePopup)},
+        {m_salesRepPopupEdit, "sales rep", grid(m_salesRepSelect, &TScheduledTransactionFrame::PrepareSalesRepPopup)},
+        {m_classPopupEdit, "class",
+         [this](const QString &typed) {
+             return m_classSelect->SelectClassNamed(typed) ? std::optional<QString>(m_classSelect->GetSelectedFullName())
+                                                           : std::nullopt;
+         }},
+    };
+    for (const auto &box : boxes) {
+        const QString typed = box.edit->text();
+        if (!box.edit->IsEditModified() || typed.trimmed().isEmpty())
+            continue;
+        const std::optional<QString> entry = box.take(typed);
+        if (!entry)
+            throw Exception(NoListEntryText(QLatin1StringView(box.noun), typed));
+        if (*entry != typed)
+            box.edit->setText(*entry);
+    }
 }
 
 void TScheduledTransactionFrame::UpdateBillToAddress(const TTransactionValues &values, const TQBAddressFields &address)

@@ -205,6 +205,7 @@ private:
     void FillContact(const QString &contact, const QString &phone, const QString &fax);
     void LoadAddressMemo(const TQBAddressFields &address);
     TTransactionValues CollectValues();
+    void TakeTypedListNames();
     QString ResolveTermsId() const;
     QString ResolveCustomerMessageId() const;
     void UpdateBillToAddress(const TTransactionValues &values, const TQBAddressFields &address);

@@ -15,6 +15,7 @@
 #include "fWorkDayOptions.h"
 #include "widgets/FlowPanel.h"
 #include "widgets/GizmoHeader.h"
+#include "widgets/TaskDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -468,6 +469,35 @@ TEST_F(SchedulingOptionsTest, AWorkTimeIsTypedOverTheClickedHour)
     korv::test::ClickCharacter(start, 0);
     QTest::keyClicks(start, u"1015p"_s);
     EXPECT_EQ(start->time(), QTime(22, 15)) << start->text().toStdString();
+}
+
+// Typed keys that name no time ("25", "1260") are refused as the typing ends:
+// the work time shown before stays and the user is told.
+TEST_F(SchedulingOptionsTest, AWorkTimeThatNamesNoTimeIsRefused)
+{
+    QStringList told;
+    ScopedTaskDialogAnswerer answerer([&told](const TaskDialog &dialog) -> std::optional<TaskDialogResult> {
+        told << dialog.Content();
+        return TaskDialogResult{mrOk, -1, -1, false};
+    });
+    TSchedulingOptionsForm form;
+    auto *frame = form.ShowOptionsFrame<TWorkDayOptions>();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    for (QTimeEdit *edit : {frame->StartTimeEdit(), frame->EndTimeEdit()}) {
+        for (const QString &typed : {u"25"_s, u"1260"_s}) {
+            SCOPED_TRACE((edit->objectName() + u' ' + typed).toStdString());
+            told.clear();
+            const QTime before = edit->time();
+            korv::test::ClickCharacter(edit, 0);
+            QTest::keyClicks(edit, typed);
+            QTest::keyClick(edit, Qt::Key_Tab);
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_TRUE(told.first().startsWith(u'"' + typed + u"\" is not a time."_s)) << told.first().toStdString();
+            EXPECT_EQ(edit->time(), before) << edit->text().toStdString();
+            EXPECT_EQ(QApplication::focusWidget(), edit);
+        }
+    }
 }
 
 TEST_F(SchedulingOptionsTest, ActivityControlSetsTheInvoiceRule)

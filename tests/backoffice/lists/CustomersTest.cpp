@@ -556,7 +556,8 @@ TEST_F(CustomersTest, TheTaxListsWorkByKeysAndATypedNameIsTakenOrRefused)
     EXPECT_EQ(QApplication::focusWidget(), taxItem);
     EXPECT_TRUE(Stored(QString::fromLatin1(demo::CustomerQuinn))->Property(u"TaxCodeName"_s).isEmpty());
 
-    Type(taxItem, u"state tax "_s);
+    // Case and runs of blanks do not count.
+    Type(taxItem, u"  state   TAX "_s);
     ASSERT_TRUE(form.Save()) << m_dialogs.join(u'|').toStdString();
     EXPECT_EQ(taxCode->text(), u"Tax"_s);
     EXPECT_EQ(taxItem->text(), u"State Tax"_s);

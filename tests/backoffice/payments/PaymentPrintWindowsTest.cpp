@@ -10,6 +10,7 @@
 #include "fPayments.h"
 #include "uDropDownEdit.h"
 #include "uGridViews.h"
+#include "uPaymentReceipt.h"
 #include "uQBReceivedPayments.h"
 #include "widgets/DataGrid.h"
 #include "widgets/FixedPageReportLink.h"
@@ -28,6 +29,7 @@
 #include <QFile>
 #include <QTest>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -48,6 +50,22 @@ using korv::testsvc::TQBMSService;
 using korv::testsvc::TQBStandIn;
 
 namespace {
+
+// The text of a PDF's page (of all pages with none), laid out as printed;
+// nothing when pdftotext is not installed.
+std::optional<QString> PdfText(const QString &file, int page = 0)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
+    if (pdftotext.isEmpty())
+        return std::nullopt;
+    QStringList arguments{u"-layout"_s};
+    if (page > 0)
+        arguments << u"-f"_s << QString::number(page) << u"-l"_s << QString::number(page);
+    QProcess process;
+    process.start(pdftotext, arguments << file << u"-"_s);
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
 
 TEST_F(PaymentWindowsTest, TheReceiptOfThirtyInvoicesPrintsTwoPages)
 {
@@ -100,14 +118,10 @@ TEST_F(PaymentWindowsTest, TheReceiptOfThirtyInvoicesPrintsTwoPages)
     EXPECT_EQ(printer.ExportToPdf(form.PaymentLink(), file), 2);
     QFile::remove(u"/tmp/i44w-receipt.pdf"_s);
     QFile::copy(file, u"/tmp/i44w-receipt.pdf"_s);
-    const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
-    if (pdftotext.isEmpty())
+    if (!PdfText(file))
         GTEST_SKIP() << "pdftotext is not installed";
     for (int page : {1, 2}) {
-        QProcess process;
-        process.start(pdftotext, {u"-layout"_s, u"-f"_s, QString::number(page), u"-l"_s, QString::number(page), file, u"-"_s});
-        process.waitForFinished(30000);
-        const QString text = QString::fromUtf8(process.readAllStandardOutput());
+        const QString text = *PdfText(file, page);
         EXPECT_TRUE(text.contains(u"Receipt"_s)) << page;
         EXPECT_TRUE(text.contains(u"xxxxxxxxxxxx4242"_s)) << text.toStdString();
         EXPECT_TRUE(text.contains(u"$765.00"_s)) << text.toStdString();
@@ -117,6 +131,64 @@ TEST_F(PaymentWindowsTest, TheReceiptOfThirtyInvoicesPrintsTwoPages)
         EXPECT_EQ(text.contains(u"4440"_s), page == 2) << page;
         EXPECT_FALSE(text.contains(u"42424"_s));
     }
+}
+
+// The receipt prints every line of the customer's address, each whole and
+// clear of the phones, and the box of its invoice lines closes with a bottom
+// line inside the page's margin: read back from the page and from its PDF.
+TEST_F(PaymentWindowsTest, TheReceiptPrintsTheWholeAddressAndClosesItsLinesBox)
+{
+    auto frame = Frame(demo::CustomerQuinn, "Quinn Printer");
+    frame->MethodComboBox()->setEditText(u"Check"_s);
+    EnterAmount(*frame, u"10"_s);
+    ASSERT_TRUE(frame->ApplyActionExecute()) << m_dialogs.join(u'|').toStdString();
+    TPaymentPrintForm form(nullptr);
+    form.BuildPages(*frame->ReceivedPayments()->Last(), true);
+    ASSERT_EQ(form.Pages().size(), 1);
+    TPaymentPrintPage &page = *form.Pages().first();
+
+    const QStringList address{u"Quinn Printer"_s,      u"Harbour Tower, Unit 4"_s, u"Attn: Service Desk"_s,
+                              u"88 Dock Road"_s,       u"Vancouver, BC V6B 1A1"_s, u"Canada"_s};
+    QLabel *info = page.CustomerInfoLabel();
+    EXPECT_EQ(info->text().split(u"\r\n"_s), address);
+    // Room for the longest address kept (five lines, city and country), each
+    // line whole, above the phones.
+    QLabel longest(u"1\n2\n3\n4\n5\nCity\nCountry"_s);
+    longest.setFont(info->font());
+    EXPECT_GE(info->height(), longest.sizeHint().height());
+    EXPECT_LT(info->geometry().bottom(), page.PhoneLabel()->geometry().top());
+    EXPECT_LT(page.PhoneLabel()->geometry().bottom(), page.AltPhoneLabel()->geometry().top());
+
+    // A whole page of rows fits its box, which ends inside the margin.
+    QTableWidget *grid = page.ItemGrid();
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_LE(grid->horizontalHeader()->height() + ReceiptRowsPerPage * grid->rowHeight(0) + 2 * grid->frameWidth(),
+              grid->height());
+    EXPECT_LE(grid->geometry().bottom(), page.height() - 20);
+    // Its bottom line is drawn across it.
+    const QImage image = page.grab().toImage();
+    const int bottom = grid->geometry().bottom();
+    for (const int x : {grid->x() + 10, grid->x() + grid->width() / 2, grid->geometry().right() - 10})
+        EXPECT_LT(qGray(image.pixel(x, bottom)), 200) << x;
+
+    const QString file = Folders().root + u"/quinn.pdf"_s;
+    TComponentPrinter printer;
+    ASSERT_EQ(printer.ExportToPdf(form.PaymentLink(), file), 1);
+    QFile::remove(u"/tmp/boxes-receipt.pdf"_s);
+    QFile::copy(file, u"/tmp/boxes-receipt.pdf"_s);
+    const std::optional<QString> text = PdfText(file);
+    if (!text)
+        GTEST_SKIP() << "pdftotext is not installed";
+    const QStringList lines = text->split(u'\n');
+    const auto lineWith = [&lines](const QString &text) {
+        for (const QString &line : lines)
+            if (line.contains(text))
+                return line;
+        return QString();
+    };
+    for (const QString &line : address + QStringList{u"Phone: 604-555-0190"_s, u"Alt. Phone: 604-555-0191"_s})
+        EXPECT_FALSE(lineWith(line).isEmpty()) << line.toStdString() << "\n" << lines.join(u'\n').toStdString();
+    EXPECT_FALSE(lineWith(u"Vancouver"_s).contains(u"Phone"_s)) << lineWith(u"Vancouver"_s).toStdString();
 }
 
 TEST_F(PaymentWindowsTest, ThePaymentsPageByDateCustomerOrReference)

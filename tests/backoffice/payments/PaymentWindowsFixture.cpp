@@ -173,6 +173,24 @@ QStringList PaymentWindowsTest::Adds() const
 
 QStringList PaymentWindowsTest::PaymentsInQuickBooks(const QString &customer)
 {
+    return StoredPayments(customer, [](const TXmlNode &ret) {
+        const TXmlNode *info = ret.FirstChild(u"CreditCardTxnInfo"_s);
+        const TXmlNode *result = info ? info->FirstChild(u"CreditCardTxnResultInfo"_s) : nullptr;
+        return ret.ChildText(u"TotalAmount"_s) + u'/' + (result ? result->ChildText(u"CreditCardTransID"_s) : QString());
+    });
+}
+
+QStringList PaymentWindowsTest::PaymentMethodsInQuickBooks(const QString &customer)
+{
+    return StoredPayments(customer, [](const TXmlNode &ret) {
+        const TXmlNode *method = ret.FirstChild(u"PaymentMethodRef"_s);
+        return method ? method->ChildText(u"FullName"_s) : QString();
+    });
+}
+
+QStringList PaymentWindowsTest::StoredPayments(const QString &customer,
+                                               const std::function<QString(const TXmlNode &)> &describe)
+{
     TibqQBObject object;
     object.QBConnectionString = m_data->GetConnectionString();
     object.QBXMLVersion = u"4.1"_s;
@@ -182,12 +200,7 @@ QStringList PaymentWindowsTest::PaymentsInQuickBooks(const QString &customer)
         "</ReceivePaymentQueryRq></QBXMLMsgsRq></QBXML>"_s.arg(customer));
     QStringList payments;
     QBWalkResponse(answer, u"ReceivePaymentQueryRs"_s, [](const QString &name) { return name == u"ReceivePaymentRet"; },
-                   [&](const TXmlNode &ret) {
-                       const TXmlNode *info = ret.FirstChild(u"CreditCardTxnInfo"_s);
-                       const TXmlNode *result = info ? info->FirstChild(u"CreditCardTxnResultInfo"_s) : nullptr;
-                       payments << ret.ChildText(u"TotalAmount"_s) + u'/' +
-                                       (result ? result->ChildText(u"CreditCardTransID"_s) : QString());
-                   });
+                   [&](const TXmlNode &ret) { payments << describe(ret); });
     return payments;
 }
 

@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -24,6 +25,10 @@
 inline void PrintTo(const QString &text, std::ostream *os)
 {
     *os << '"' << text.toStdString() << '"';
+}
+
+namespace korv {
+class TXmlNode;
 }
 
 namespace korv::test {
@@ -54,6 +59,9 @@ protected:
     QStringList Adds() const;
     // The customer's payments in QuickBooks: "amount/card transaction".
     QStringList PaymentsInQuickBooks(const QString &customer = QStringLiteral("Pat Payne"));
+    // The payment method each of the customer's payments is filed under.
+    QStringList PaymentMethodsInQuickBooks(const QString &customer = QStringLiteral("Pat Payne"));
+    QStringList StoredPayments(const QString &customer, const std::function<QString(const TXmlNode &)> &describe);
     // Neither the test card nor its code in any file the test wrote.
     void ExpectNoCardInFiles();
     static QStringList WidgetTexts(QWidget *root);

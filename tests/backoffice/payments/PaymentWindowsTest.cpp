@@ -6,6 +6,8 @@
 
 #include "QBDemoCompany.h"
 #include "fCustomerSelect.h"
+#include "fPaymentPrint.h"
+#include "fPaymentPrintPage.h"
 #include "fReceivePayments.h"
 #include "uCardNumberEdit.h"
 #include "uDisabledBeep.h"
@@ -202,6 +204,28 @@ TEST_F(PaymentWindowsTest, ApplyIsTheFramesDefaultButtonNotTheWindows)
     EXPECT_EQ(defaults, QList<const QPushButton *>{form.ApplyPayments()->OkButton()});
 }
 
+// Enter applies: Apply is the shown window's default button, and stays so
+// after another button had the focus.
+TEST_F(PaymentWindowsTest, EnterInTheReceivePaymentsWindowApplies)
+{
+    TReceivePaymentsForm form(nullptr);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    TApplyPaymentsFrame &frame = *form.ApplyPayments();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    frame.SelectCustomer(QString::fromLatin1(demo::CustomerPayne), u"Pat Payne"_s);
+    frame.MethodComboBox()->setEditText(u"Check"_s);
+    EnterAmount(frame, u"10"_s);
+    frame.HelpButton()->setFocus(Qt::TabFocusReason);
+    frame.AmountEdit()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(frame.OkButton()->isDefault());
+    for (const QPushButton *button : form.findChildren<QPushButton *>())
+        EXPECT_EQ(button->isDefault(), button == frame.OkButton()) << button->text().toStdString();
+    QTest::keyClick(frame.AmountEdit(), Qt::Key_Return);
+    EXPECT_EQ(Adds().size(), 1) << m_dialogs.join(u'|').toStdString();
+    EXPECT_EQ(PaymentsInQuickBooks().size(), 1);
+}
+
 TEST_F(PaymentWindowsTest, TheReceivePaymentsWindowStaysOpenWhileAsked)
 {
     TReceivePaymentsForm form(nullptr);
@@ -367,3 +391,43 @@ TEST_F(PaymentWindowsTest, APaymentWhoseAnswerIsLostIsSavedOnce)
     EXPECT_EQ(PaymentsInQuickBooks(), QStringList({u"10.00/"_s, u"10.00/"_s}));
     EXPECT_EQ(frame->ReceivedPayments()->Count(), 2);
 }
+
+namespace {
+
+// A typed payment method takes the entry it names (case and runs of blanks
+// do not count), spelled as the list spells it, and the receipt prints what
+// was saved; a method that names none is refused before anything is saved.
+TEST_F(PaymentWindowsTest, ATypedPaymentMethodTakesTheListsEntryOrIsRefused)
+{
+    auto frame = Frame(demo::CustomerPayne, "Pat Payne");
+    QComboBox *method = frame->MethodComboBox();
+    ASSERT_EQ(method->currentText(), "Visa");
+    EnterAmount(*frame, u"10"_s);
+    for (const QString &typed : {u"VisaCheck"_s, u"Check Visa"_s}) {
+        SCOPED_TRACE(typed.toStdString());
+        m_dialogs.clear();
+        method->setEditText(typed);
+        EXPECT_FALSE(frame->ApplyActionExecute());
+        ASSERT_EQ(m_dialogs.size(), 1);
+        EXPECT_TRUE(m_dialogs.first().contains(u"no payment method named \""_s + typed + u'"'))
+            << m_dialogs.first().toStdString();
+        EXPECT_TRUE(PaymentMethodsInQuickBooks().isEmpty());
+        EXPECT_EQ(method->currentText(), typed);
+    }
+
+    m_dialogs.clear();
+    method->setEditText(u"  cHECK   "_s);
+    ASSERT_TRUE(frame->ApplyActionExecute()) << m_dialogs.join(u'|').toStdString();
+    EXPECT_EQ(method->currentText(), u"Check"_s);
+    EXPECT_EQ(PaymentMethodsInQuickBooks(), QStringList{u"Check"_s});
+    const TQBReceivedPayment *payment = frame->ReceivedPayments()->Last();
+    ASSERT_NE(payment, nullptr);
+    EXPECT_EQ(payment->PaymentMethodName, u"Check"_s);
+    TPaymentPrintForm print(nullptr);
+    print.BuildPages(*payment, true);
+    ASSERT_FALSE(print.Pages().isEmpty());
+    EXPECT_TRUE(print.Pages().first()->NotesLabel()->text().startsWith(u"Payment Method: Check\r\n"_s))
+        << print.Pages().first()->NotesLabel()->text().toStdString();
+}
+
+} // namespace

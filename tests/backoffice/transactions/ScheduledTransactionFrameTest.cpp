@@ -262,6 +262,64 @@ TEST_F(ScheduledTransactionFrameTest, ANewInvoiceShowsTheNumberQuickBooksGaveIt)
     EXPECT_EQ(Stored(TTransactionType::Invoice, frame.TransactionId())->Property(u"RefNumber"_s), u"5207"_s);
 }
 
+// A name typed into the header's Tax or Customer Tax Code takes the entry it
+// names (case and runs of blanks do not count), its rate shown at once; one
+// that names none is refused in words before anything is saved.
+TEST_F(ScheduledTransactionFrameTest, ATypedTaxNameTakesItsEntryOrIsRefused)
+{
+    TScheduledTransactionFrame &frame = *m_frame;
+    const QString id = QString::fromLatin1(demo::SalesOrderRivera);
+    frame.PopulateFromWorkOrderId(id);
+    ASSERT_EQ(frame.TaxPercentLabel()->text(), u"(7.25%)"_s);
+    const auto type = [](TDropDownEdit *edit, const QString &text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+    const struct {
+        TDropDownEdit *edit;
+        const char *typed;
+        const char *refusal;
+    } refused[] = {
+        {frame.SalesTaxPopupEdit(), "Combined Tax", "QuickBooks has no sales tax item named \"Combined Tax\""},
+        {frame.TaxCodePopupEdit(), "Exempt", "QuickBooks has no tax code named \"Exempt\""},
+        {frame.SalesRepPopupEdit(), "ZZ", "QuickBooks has no sales rep named \"ZZ\""},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.typed);
+        frame.PopulateFromWorkOrderId(id);
+        frame.MemoEdit()->setText(u"not to be kept"_s);
+        type(c.edit, QString::fromLatin1(c.typed));
+        if (c.edit == frame.SalesTaxPopupEdit()) {
+            EXPECT_EQ(frame.TaxPercentLabel()->text(), u"(0.0%)"_s);
+        }
+        try {
+            frame.SaveTransaction(nullptr, false);
+            ADD_FAILURE() << "saved";
+        } catch (const Exception &refusal) {
+            EXPECT_TRUE(refusal.Message().startsWith(QString::fromLatin1(c.refusal))) << refusal.what();
+        }
+        const auto stored = Stored(TTransactionType::WorkOrder, id);
+        EXPECT_EQ(stored->Property(u"Memo"_s), u"Wiring, customer waits"_s);
+        EXPECT_EQ(stored->Property(u"TaxItemName"_s), u"State Tax"_s);
+        EXPECT_EQ(stored->Property(u"CustomerSalesTaxName"_s), u"Tax"_s);
+    }
+
+    frame.PopulateFromWorkOrderId(id);
+    type(frame.SalesTaxPopupEdit(), u"Combined Tax"_s);
+    type(frame.SalesTaxPopupEdit(), u"  state   TAX "_s);
+    EXPECT_EQ(frame.TaxPercentLabel()->text(), u"(7.25%)"_s);
+    type(frame.TaxCodePopupEdit(), u" NON"_s);
+    frame.SaveTransaction(nullptr, true);
+    EXPECT_EQ(frame.SalesTaxPopupEdit()->text(), u"State Tax"_s);
+    EXPECT_EQ(frame.TaxCodePopupEdit()->text(), u"Non"_s);
+    const auto stored = Stored(TTransactionType::WorkOrder, id);
+    EXPECT_EQ(stored->Property(u"TaxItemName"_s), u"State Tax"_s);
+    EXPECT_EQ(stored->Property(u"CustomerSalesTaxName"_s), u"Non"_s);
+    // The one question is the lines' tax codes, asked as for a pick.
+    EXPECT_EQ(m_dialogs, QStringList{u"Changing Customer Tax Codes"_s});
+}
+
 class WorkOrderLookupTest : public ScheduledTransactionFrameTest {};
 
 TEST_F(WorkOrderLookupTest, OpenOrdersOfTheRange)

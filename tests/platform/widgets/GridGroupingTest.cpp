@@ -8,6 +8,9 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QApplication>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QAbstractItemModelTester>
@@ -191,6 +194,50 @@ TEST(GridGroupingTest, SummariesAndSelectionCoverDataRowsOnly)
     ASSERT_EQ(selected.size(), 2 * 4);
     for (const QModelIndex &index : selected)
         EXPECT_GE(installs.grid.SourceRow(index.row()), 0);
+}
+
+// The region a widget has painted since the recorder was made.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget *widget) { widget->installEventFilter(this); }
+    QRegion Painted() const { return m_painted; }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+
+private:
+    QRegion m_painted;
+};
+
+// A group heading is painted across the whole row: as the current row
+// leaves it or comes to it the whole row is painted again, so no part keeps
+// the colour of the row it no longer is.
+TEST(GridGroupingTest, AGroupHeadingIsRepaintedWholeAsTheCurrentRowComesAndGoes)
+{
+    InstallsGrid installs;
+    installs.grid.GroupByColumn(0);
+    installs.grid.SetGroupExpanded(0, true);
+    installs.grid.show();
+    QApplication::setActiveWindow(&installs.grid);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&installs.grid));
+    QTableView *view = installs.grid.View();
+    ASSERT_EQ(installs.Rows().value(0), "Make: Audi (2)");
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(0, 1));
+    const QRect heading(0, view->rowViewportPosition(0), view->viewport()->width(), view->rowHeight(0));
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up}) {
+        SCOPED_TRACE(key == Qt::Key_Down ? "leaving the heading" : "coming back to it");
+        QCoreApplication::processEvents();
+        PaintRecorder recorder(view->viewport());
+        QTest::keyClick(view, key);
+        EXPECT_EQ(view->currentIndex().row(), key == Qt::Key_Down ? 1 : 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (QRegion(heading) - recorder.Painted()).isEmpty(); }))
+            << "painted " << recorder.Painted().boundingRect().width() << " of " << heading.width();
+    }
 }
 
 } // namespace

@@ -657,6 +657,24 @@ TEST_F(SchedulerFixture, PrintsOnePagePerDayAndBayPage)
 struct EditorFixture : SchedulerFixture {
     std::optional<ScopedTaskDialogAnswerer> answerer;
     QStringList messages;
+    std::unique_ptr<TSchedulerEvent> event;
+    std::unique_ptr<TSchedulerEventEditor> editor;
+
+    // The editor over a new appointment of an hour from that time, shown
+    // and active.
+    TSchedulerEventEditor &OpenEditorAt(QTime start)
+    {
+        editor.reset();
+        event = std::make_unique<TSchedulerEvent>(storage.NewEvent());
+        event->Start = At(Day, start.hour(), start.minute());
+        event->Finish = At(Day, start.hour() + 1, start.minute());
+        editor = std::make_unique<TSchedulerEventEditor>(storage, *event);
+        editor->LoadValues();
+        editor->show();
+        QApplication::setActiveWindow(editor.get());
+        return *editor;
+    }
+
     void SetUp() override
     {
         SchedulerFixture::SetUp();
@@ -841,13 +859,7 @@ TEST_F(EditorFixture, ATimeTypedOverTheStartIsReadWholeAndKeepsTheLength)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.typed) + (c.selectAll ? " over all" : " over the hour"));
-        TSchedulerEvent e = storage.NewEvent();
-        e.Start = At(Day, c.before.hour(), c.before.minute());
-        e.Finish = At(Day, c.before.hour() + 1, c.before.minute());
-        TSchedulerEventEditor editor(storage, e);
-        editor.LoadValues();
-        editor.show();
-        QApplication::setActiveWindow(&editor);
+        TSchedulerEventEditor &editor = OpenEditorAt(c.before);
         QTimeEdit *start = editor.StartTimeEdit();
         ClickCharacter(start, 0);
         if (c.selectAll)
@@ -892,6 +904,49 @@ TEST_F(EditorFixture, ATimeTypedOverTheStartIsReadWholeAndKeepsTheLength)
     ClickCharacter(start, 3);
     QTest::keyClicks(start, u"45"_s);
     EXPECT_EQ(start->time(), QTime(20, 45)) << start->text().toStdString();
+}
+
+// Keys typed over the start that name no time are refused when the typing
+// ends (Tab, Enter, a letter for the half of the day, a click away): the
+// time shown before stays, the user is told, and the appointment keeps its
+// length. Refused by a key, the start keeps the focus to be typed again.
+TEST_F(EditorFixture, ATypedStartThatNamesNoTimeIsRefused)
+{
+    struct Case {
+        const char *typed;   // a last "p" ends the typing itself
+        QTime before;
+        std::optional<Qt::Key> end;   // none: ended by the letter, or by a click away
+    };
+    const Case cases[] = {
+        {"25", QTime(14, 0), Qt::Key_Tab},      {"1260", QTime(8, 0), Qt::Key_Tab},
+        {"1260", QTime(20, 0), Qt::Key_Return}, {"99", QTime(9, 15), Qt::Key_Backtab},
+        {"25p", QTime(9, 0), std::nullopt},     {"1260", QTime(8, 0), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        const QString typed = QString::fromLatin1(c.typed);
+        const bool clickAway = !c.end && !typed.endsWith(u'p');
+        SCOPED_TRACE(typed.toStdString() + (clickAway ? " then a click away" : " ended by a key"));
+        messages.clear();
+        TSchedulerEventEditor &editor = OpenEditorAt(c.before);
+        QTimeEdit *start = editor.StartTimeEdit();
+        ClickCharacter(start, 0);
+        QTest::keyClicks(start, typed);
+        if (c.end)
+            QTest::keyClick(start, *c.end);
+        else if (clickAway)
+            editor.SubjectEdit()->setFocus(Qt::MouseFocusReason);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }));
+        ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(messages.first().startsWith(u'"' + typed + u"\" is not a time."_s)) << messages.first().toStdString();
+        EXPECT_EQ(start->time(), c.before) << start->text().toStdString();
+        EXPECT_EQ(QApplication::focusWidget() == start, !clickAway);
+        const QDateTime end(editor.EndDateEdit()->date(), editor.EndTimeEdit()->time());
+        EXPECT_EQ(QDateTime(editor.StartDateEdit()->date(), start->time()).secsTo(end), 3600);
+        // A time typed next is taken as ever.
+        ClickCharacter(start, 0);
+        QTest::keyClicks(start, u"1015a"_s);
+        EXPECT_EQ(start->time(), QTime(10, 15)) << start->text().toStdString();
+    }
 }
 
 // The end keeps its distance from a start that moves; an end put before the
