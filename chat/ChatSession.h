@@ -3,9 +3,13 @@
 // The chat session: the service proxy on its message and HTTP channel
 // (binary messages, no envelope), the event receiver on the same address,
 // log in, log out with its retries, sends with theirs, and the list of
-// logged users while logged in.
+// logged users while logged in. A watch (ChatSessionWatch.h) tells when the
+// service has ended the session or does not answer: the session is then
+// logged out here, says so, and logs in again by itself once the service
+// answers (or goes on, when the service still knows it).
 
 #include "ChatLibrary_Intf.h"
+#include "ChatSessionWatch.h"
 #include "ROBinMessage.h"
 #include "ROEventReceiver.h"
 #include "ROWinInetHTTPChannel.h"
@@ -53,8 +57,10 @@ public:
     // out afterwards in any case. Answers whether a try succeeded.
     bool LogOut();
     // Sends to one or more session ids (comma-separated), up to 41 tries.
-    // Answers whether a try succeeded.
+    // Answers whether a try succeeded; SendFailure() says why the last try
+    // failed.
     bool Send(const QString &destination, const QString &text);
+    QString SendFailure() const { return m_sendFailure; }
 
     bool LoggedIn() const { return m_loggedIn; }
     QUuid ClientID() const { return m_message.ClientID(); }
@@ -70,18 +76,39 @@ public:
     const TUserInfo *FindUser(const QString &userId) const;
 
     TROEventReceiver &Receiver() { return m_receiver; }
+    TChatSessionWatch &Watch() { return m_watch; }
+    // Whether the watch found the session gone and waits to log in again.
+    bool Lost() const { return m_lost; }
 
     static QStringList SinkNames();
 
+signals:
+    // Each a sentence that names the service and its address.
+    void ConnectionLost(const QString &sentence);
+    void ConnectionBack(const QString &sentence);
+    // A log-in again failed (told once for each new reason).
+    void ReconnectFailed(const QString &sentence);
+
 private:
+    void Checked(TChatSessionWatch::Finding finding, const QString &message);
+    // Logged out here, the service not asked; the watch goes on.
+    void Drop();
+    QString ServiceAddress() const;
+
     IROEventSink &m_handler;
     TROBinMessage m_message;
     TROWinInetHTTPChannel m_channel;
     TChatService_Proxy m_service;
     TROEventReceiver m_receiver;
     std::unique_ptr<TUserInfoArray> m_users;
+    TChatSessionWatch m_watch;
     bool m_loggedIn = false;
+    bool m_lost = false;
+    QString m_url;
     QString m_nickname;
+    QString m_userType;
+    QString m_sendFailure;
+    QString m_reconnectFailure;
 };
 
 } // namespace korv::chat

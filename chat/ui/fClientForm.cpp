@@ -187,6 +187,21 @@ TClientForm::TClientForm(QWidget *parent) : QMainWindow(parent), m_session(std::
     connect(MainPageControl, &QTabWidget::tabCloseRequested, this, &TClientForm::MainPageControlCanClose);
     connect(&m_session->Receiver(), &TROEventReceiver::EventFailed, this,
             [this](const QString &message) { ShowEventBox(MessageKind::Error, message); });
+    // The session lost and found again by itself: told in the status bar and
+    // the "System Messages" panel, never in a box that waits for a click.
+    connect(m_session.get(), &TChatSession::ConnectionLost, this, [this](const QString &sentence) {
+        StatusPanel->setText(QStringLiteral("Disconnected"));
+        SetStatusButtonAway(false);
+        FillUserLists();
+        AddSessionLine(sentence);
+    });
+    connect(m_session.get(), &TChatSession::ConnectionBack, this, [this](const QString &sentence) {
+        StatusPanel->setText(QStringLiteral("Connected - Nickname: ") + m_session->Nickname());
+        SetStatusButtonAway(true);
+        FillUserLists();
+        AddSessionLine(sentence);
+    });
+    connect(m_session.get(), &TChatSession::ReconnectFailed, this, &TClientForm::AddSessionLine);
     // A log line that could not be written is told here, like a failed event.
     TChatLogWriter::Instance().SetFailureHandler([this](const QString &message) {
         QMetaObject::invokeMethod(
@@ -347,6 +362,12 @@ void TClientForm::AddSystemLine(const QString &text)
     cursor.insertText(TSFRichEdit::WithLineBreaks(text.left(MaxShownMessageLength)), QTextCharFormat());
     // Bounded like a conversation: a flood of log-ins cannot make it grow.
     ChatRzRichEdit->DropOldestLines(MaxConversationLines, MaxConversationCharacters);
+}
+
+void TClientForm::AddSessionLine(const QString &sentence)
+{
+    AddSystemLine(u'[' + Now().toString(QStringLiteral("MM/dd/yyyy HH:mm")) + QStringLiteral("] ") + sentence);
+    MainPageControl->setTabVisible(MainPageControl->indexOf(TabSheet1), true);
 }
 
 bool TClientForm::LogInToServer()
@@ -625,7 +646,7 @@ bool TClientForm::SendMessage(const QString &userName, const QString &text)
         if (frame && frame->PeerName() == userName) {
             frame->AddChatLine(m_session->Nickname(), text, true);
             if (!delivered)
-                frame->AddNotice(QStringLiteral("This message was not delivered: the chat server did not take it."));
+                frame->AddNotice(QStringLiteral("This message was not delivered: ") + m_session->SendFailure());
         }
     }
     return false;

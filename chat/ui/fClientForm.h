@@ -139,6 +139,8 @@ private:
     void ShowEventBox(MessageKind kind, const QString &text, bool closeAfter = false);
     // A line of the "System Messages" panel, as plain text.
     void AddSystemLine(const QString &text);
+    // A dated line there about the session, with the panel shown.
+    void AddSessionLine(const QString &sentence);
     void SetStatusButtonAway(bool away);
     void TechsListViewDblClick(QListWidgetItem *item);
     void MainPageControlCanClose(int index);

@@ -41,8 +41,18 @@ bool WaitFor(const std::function<bool()> &condition, int milliseconds)
 ChatServiceHost::ChatServiceHost(const testsvc::TChatServiceLimits &limits)
     : m_service(testsvc::RegisterChatService(m_server, limits)), m_host(m_server)
 {
-    const int port = m_host.Start(0);
-    SetChatInstallation(QString::fromUtf16(chat::ChatHostSetting), QStringLiteral("127.0.0.1:%1").arg(port));
+    m_port = m_host.Start(0);
+    SetChatInstallation(QString::fromUtf16(chat::ChatHostSetting), Address());
+}
+
+bool ChatServiceHost::Restart()
+{
+    return m_host.Start(m_port) == m_port;
+}
+
+QString ChatServiceHost::Address() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(m_port);
 }
 
 ChatServiceHost::~ChatServiceHost()

@@ -32,11 +32,16 @@ public:
     TROServer &Server() { return m_server; }
     QString URL() const;
     void Stop() { m_host.Stop(); }
+    // Serves again on the same port after a Stop; answers whether it could.
+    bool Restart();
+    // "127.0.0.1:port", as sentences name the service's address.
+    QString Address() const;
 
 private:
     TROServer m_server;
     std::unique_ptr<testsvc::TChatService> m_service;
     testsvc::THTTPServiceHost m_host;
+    int m_port = 0;
 };
 
 // `python3 -m aiosmtpd` on a free port, keeping each message in a maildir.

@@ -11,6 +11,7 @@
 #include "EmailUnit.h"
 #include "MessageUnit.h"
 #include "ROBinMessage.h"
+#include "ROEventPolling.h"
 #include "RegistryHive.h"
 #include "RemoteControl.h"
 #include "SFRichEdit.h"
@@ -167,6 +168,52 @@ TEST_F(ClientFormTest, WithTheServiceStoppedASendShowsTheNoticeAndLogOutEndsLogg
     EXPECT_EQ(form->TechsListView->count(), 0);
     EXPECT_EQ(form->StatusBarButton->text(), u"Set Status Back"_s);
     EXPECT_EQ(dialogs.Count(u"Technicians Unavailable"_s), 0) << "never after a log-out";
+}
+
+// The service ends a session that stopped polling (a client paused longer
+// than its time-out) and then answers a poll for it like one with nothing
+// waiting. The window sees it within a few checks, says so with the
+// service's address, shows "Disconnected" and empty lists, and logs in again
+// by itself; likewise when the service stops answering, once it answers
+// again. No box waits for a click.
+TEST_F(ClientFormTest, ASessionTheServiceEndedOrThatGetsNoAnswerIsToldAndLoggedInAgain)
+{
+    form->Session().Watch().SetInterval(50);
+    ASSERT_TRUE(form->LogInToServer());
+    QStringList statusWhenLost;
+    QObject::connect(&form->Session(), &TChatSession::ConnectionLost, form.get(),
+                     [&] { statusWhenLost << form->StatusPanel->text() + u" "_s + QString::number(form->TechsListView->count()); });
+    const auto systemText = [&] { return form->ChatRzRichEdit->toPlainText(); };
+    const auto connected = [&] { return form->StatusPanel->text() == u"Connected - Nickname: Pat"_s; };
+    const auto reachesPat = [&](const QString &text) {
+        host.Service().TechnicianSends(ClientId(), text, true);
+        return test::WaitFor([&] { return Conversation(Tech).contains(text); });
+    };
+    const QString first = ClientId();
+
+    host.Service().LogOutSessionsIdleSince(TROEventQueue::Clock::now() + std::chrono::seconds(1));
+    ASSERT_TRUE(test::WaitFor([&] { return systemText().contains(u"Logged in to the chat service at "_s + host.Address() + u" again as \"Pat\"."_s); }))
+        << systemText().toStdString();
+    EXPECT_TRUE(systemText().contains(u"The chat service at "_s + host.Address() + u" no longer knows this session"_s));
+    EXPECT_EQ(statusWhenLost, QStringList{u"Disconnected 0"_s});
+    EXPECT_TRUE(connected());
+    EXPECT_NE(ClientId(), first);
+    EXPECT_EQ(host.Service().LoggedUserIds(), QStringList{u"Pat"_s});
+    EXPECT_EQ(form->TechsListView->count(), 1);
+    EXPECT_TRUE(reachesPat(u"after the log-in again"_s));
+
+    host.Stop();
+    ASSERT_TRUE(test::WaitFor([&] { return statusWhenLost.size() == 2; }));
+    EXPECT_EQ(statusWhenLost.back(), u"Disconnected 0"_s);
+    const QString lost = systemText().split(u'\n').filter(u"logs in again when the service answers."_s).value(0);
+    EXPECT_TRUE(lost.contains(u"chat service"_s, Qt::CaseInsensitive) && lost.contains(host.Address()))
+        << systemText().toStdString();
+    ASSERT_TRUE(host.Restart());
+    ASSERT_TRUE(test::WaitFor(connected));
+    EXPECT_EQ(host.Service().LoggedUserIds(), QStringList{u"Pat"_s});
+    EXPECT_EQ(form->TechsListView->count(), 1);
+    EXPECT_TRUE(reachesPat(u"after the service is back"_s));
+    EXPECT_TRUE(dialogs.Seen.isEmpty()) << dialogs.Seen.join(u'\n').toStdString();
 }
 
 TEST_F(ClientFormTest, AFailedLogInSaysDisconnectedAndTheStatusButtonOffersTheLogIn)

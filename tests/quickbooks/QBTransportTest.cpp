@@ -186,11 +186,26 @@ thread_local bool t_refuseThreads = false;
 
 } // namespace
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KORV_THREAD_SANITIZER 1
+// ThreadSanitizer's runtime is linked into this program, and its own
+// pthread_create, which the one below hides, registers each new thread: a
+// thread started past it crashes at its first instrumented call.
+extern "C" int __interceptor_pthread_create(pthread_t *thread, const pthread_attr_t *attributes,
+                                            void *(*start)(void *), void *argument);
+#endif
+#endif
+
 extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attributes, void *(*start)(void *),
                               void *argument) noexcept
 {
     using Create = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
+#ifdef KORV_THREAD_SANITIZER
+    static const Create next = &__interceptor_pthread_create;
+#else
     static const auto next = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+#endif
     return t_refuseThreads ? EAGAIN : next(thread, attributes, start, argument);
 }
 

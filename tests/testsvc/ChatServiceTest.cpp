@@ -5,6 +5,7 @@
 #include "ChatService.h"
 #include "ROBinMessage.h"
 #include "ROEventPolling.h"
+#include "ROSOAPMessage.h"
 #include "ROServer.h"
 #include "ROStreamChannel.h"
 
@@ -12,6 +13,8 @@
 
 #include <atomic>
 #include <climits>
+#include <map>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -307,7 +310,7 @@ TEST_F(ChatServiceFixture, NamesThatReadAsAnothersAreRefusedAndKeptFolded)
         {u"Kim\u0000"_s, control},
         {longest + u"x"_s, tooLong},
         {u"   "_s + longest + u"   "_s, {}},
-        {u"Sam(Support)"_s, {}},
+        {u"Sam(Support)"_s, u"could be read as \"Sam (Support)\", the name of a technician"_s},
         {u"Pat   Payne \u00a0Jr"_s, {}},
         {u"Zo\u00eb \u00c4ngstr\u00f6m \u20ac"_s, {}},
     };
@@ -319,7 +322,7 @@ TEST_F(ChatServiceFixture, NamesThatReadAsAnothersAreRefusedAndKeptFolded)
         else
             EXPECT_TRUE(said.contains(c.sentence)) << said.toStdString();
     }
-    const QStringList kept = {u"Pat"_s, u"Sam (Support) x"_s, longest, u"Sam(Support)"_s, u"Pat Payne Jr"_s,
+    const QStringList kept = {u"Pat"_s, u"Sam (Support) x"_s, longest, u"Pat Payne Jr"_s,
                               u"Zo\u00eb \u00c4ngstr\u00f6m \u20ac"_s};
     EXPECT_EQ(service->LoggedUserIds(), kept);
     // Pat's list over the binary wire names them so.
@@ -328,6 +331,147 @@ TEST_F(ChatServiceFixture, NamesThatReadAsAnothersAreRefusedAndKeptFolded)
     for (int i = 0; i < users->Count(); ++i)
         listed << users->GetItems(i)->UserID;
     EXPECT_EQ(listed, QStringList{QString::fromUtf16(testsvc::SampleTechnicianName)} + kept.mid(1));
+}
+
+// A name that reads like an online user's or the technician's is refused
+// over either wire, whatever look-alike letters, accents, blanks or
+// punctuation tell it apart; a plainly different name logs in. The
+// characters are all of Windows-1252, so the binary wire carries them too.
+TEST_F(ChatServiceFixture, NamesThatReadAlikeAreRefusedOverBothWires)
+{
+    const QString technician = u"could be read as \"Sam (Support)\", the name of a technician"_s;
+    const QString patLee = u"could be read as \"Pat Lee\", who is logged in"_s;
+    const struct {
+        QString userId;
+        QString sentence;  // empty: logs in
+    } cases[] = {
+        {u"S\u00e0m (Support)"_s, technician},
+        {u"S\u00e1m (Support)"_s, technician},
+        {u"Sarn (Support)"_s, technician},
+        {u"Sam (Supp0rt)"_s, technician},
+        {u"Sam(Support)"_s, technician},
+        {u"Sam \u2039Support\u203a"_s, technician},
+        {u"Sam (Support)."_s, technician},
+        {u"SAM - SUPPORT"_s, technician},
+        {u"5am (5upport)"_s, {}},
+        {u"Pat L\u00e9e"_s, patLee},
+        {u"PatLee"_s, patLee},
+        {u"Pat Iee"_s, patLee},
+        {u"P\u00e2t, L\u00ebe!"_s, patLee},
+        {u"Samuel"_s, {}},
+        {u"Pat Leeds"_s, {}},
+        {u"Pat Lea"_s, {}},
+        {u"Sam"_s, {}},
+        {u"Support"_s, {}},
+    };
+    for (const bool soap : {false, true}) {
+        SCOPED_TRACE(soap ? "SOAP" : "binary");
+        TROServer server;
+        const std::unique_ptr<testsvc::TChatService> service = testsvc::RegisterChatService(server);
+        const auto logIn = [&server, soap](const QString &userId) {
+            TServerChannel channel(server);
+            const std::unique_ptr<TROMessage> message =
+                soap ? std::unique_ptr<TROMessage>(std::make_unique<TROSOAPMessage>())
+                     : std::unique_ptr<TROMessage>(std::make_unique<TROBinMessage>());
+            TChatService_Proxy proxy(*message, channel);
+            try {
+                proxy.Login(userId, u"USER"_s);
+            } catch (const Exception &error) {
+                return error.Message();
+            }
+            return QString();
+        };
+        ASSERT_EQ(logIn(u"Pat Lee"_s), QString());
+        QStringList loggedIn = {u"Pat Lee"_s};
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.userId.toStdString());
+            const QString said = logIn(c.userId);
+            if (c.sentence.isEmpty()) {
+                EXPECT_EQ(said, QString());
+                loggedIn << c.userId;
+            } else {
+                EXPECT_TRUE(said.contains(c.sentence)) << said.toStdString();
+            }
+        }
+        EXPECT_EQ(service->LoggedUserIds(), loggedIn);
+    }
+}
+
+// The adversary of the look-alike check: names made from a few plainly
+// different ones by changes that keep them reading alike (capitals, accents,
+// blanks and punctuation put in or taken out, "rn" for "m", "0" for "O", "1"
+// or "I" for "l", each way round), logged in and out at random. Two names
+// made from the same one are never online together, none made from the
+// technician's gets in, and one whose own name is free always does.
+TEST_F(ChatServiceFixture, NamesMadeToReadAlikeAreNeverOnlineTogether)
+{
+    const QStringList bases = {QString::fromUtf16(testsvc::SampleTechnicianName), u"Pat Lee"_s, u"Kim Day"_s,
+                               u"Jo Moss"_s, u"Ana Ruiz"_s, u"Lou Olsen"_s};
+    const QStringList accented = {u"a\u00e0\u00e1\u00e2\u00e4\u00e3"_s, u"e\u00e8\u00e9\u00ea\u00eb"_s,
+                                  u"i\u00ec\u00ed\u00ee\u00ef"_s, u"o\u00f2\u00f3\u00f4\u00f6\u00f5"_s,
+                                  u"u\u00f9\u00fa\u00fb\u00fc"_s};
+    const QString inserted = u" .-'(),!\u2039\u203a\"_"_s;
+    const std::pair<QString, QString> swaps[] = {{u"m"_s, u"rn"_s}, {u"rn"_s, u"m"_s}, {u"o"_s, u"0"_s},
+                                                 {u"O"_s, u"0"_s},  {u"0"_s, u"O"_s},  {u"l"_s, u"I"_s},
+                                                 {u"l"_s, u"1"_s},  {u"I"_s, u"l"_s},  {u"1"_s, u"l"_s}};
+    std::mt19937 random(97);
+    const auto below = [&random](qsizetype n) { return qsizetype(random() % quint32(n)); };
+    // Look-alike letters swap only on a name as it was given: a capital
+    // that stood for an "l" would not read as one once made small.
+    const auto variant = [&](QString name) {
+        const bool swapping = below(2) == 0;
+        for (int changes = 1 + int(below(4)); changes > 0; --changes) {
+            const qsizetype at = below(name.size());
+            const qsizetype change = below(3);
+            if (change == 0) {
+                name.insert(at, inserted[below(inserted.size())]);
+            } else if (change == 1) {
+                if (name[at].isPunct() || name[at].isSpace())
+                    name.remove(at, 1);
+            } else if (swapping) {
+                const auto &[from, to] = swaps[below(std::size(swaps))];
+                if (const qsizetype found = name.indexOf(from, at); found >= 0)
+                    name.replace(found, from.size(), to);
+            } else if (below(2) == 0) {
+                name[at] = name[at].isUpper() ? name[at].toLower() : name[at].toUpper();
+            } else {
+                for (const QString &forms : accented) {
+                    if (forms.contains(name[at].toLower())) {
+                        const QChar accent = forms[below(forms.size())];
+                        name[at] = name[at].isUpper() ? accent.toUpper() : accent;
+                    }
+                }
+            }
+        }
+        return name;
+    };
+    std::map<int, std::unique_ptr<ChatClient>> online;  // by base
+    int admitted = 0;
+    for (int step = 0; step < 3000; ++step) {
+        const int base = int(below(bases.size()));
+        if (online.count(base) && below(3) == 0) {
+            online[base]->proxy.Logout();
+            online.erase(base);
+            continue;
+        }
+        const QString name = variant(bases[base]);
+        SCOPED_TRACE(name.toStdString());
+        auto client = std::make_unique<ChatClient>(server);
+        QString refusal;
+        try {
+            client->LogIn(name);
+        } catch (const Exception &error) {
+            refusal = error.Message();
+        }
+        if (base == 0 || online.count(base)) {
+            ASSERT_FALSE(refusal.isEmpty()) << "logged in beside " << bases[base].toStdString();
+        } else {
+            ASSERT_EQ(refusal, QString());
+            online[base] = std::move(client);
+            ++admitted;
+        }
+    }
+    EXPECT_GT(admitted, 100);
 }
 
 // The idle watch writes its log-out notice into the service's event buffer,

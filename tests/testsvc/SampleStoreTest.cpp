@@ -224,10 +224,38 @@ TEST_F(SampleStoreTest, OneClientsBurstNeitherFillsTheDataFileNorRefusesAnother)
         EXPECT_EQ(ChargeStatus(merchant, ticket), "0") << ticket.toStdString();
 }
 
+// Views of the sign-up page from many addresses, each within its share,
+// fill the waiting tickets: the oldest unused one gives way, so that an
+// honest sign-up still gets a ticket that signs on, also after a restart on
+// the same file, and the account's ticket stays.
+TEST_F(SampleStoreTest, ViewsFromManyAddressesNeverRefuseASignUp)
+{
+    QString account;
+    {
+        TRun run;
+        TQBMSService merchant(run.content.Content());
+        account = merchant.IssueConnectionTicket(u"10.0.0.1"_s);
+        ASSERT_EQ(ChargeStatus(merchant, account, {}, u"10.0.0.1"_s), "0");
+    }
+    for (int restart = 0; restart < 2; ++restart) {
+        SCOPED_TRACE(restart);
+        TRun run;
+        TQBMSService merchant(run.content.Content());
+        for (int address = 10; address <= 26; ++address)
+            for (int view = 0; view < TQBMSService::TicketsPerClient; ++view)
+                EXPECT_FALSE(merchant.IssueConnectionTicket(u"127.0.0.%1"_s.arg(address)).isEmpty());
+        const QString honest = merchant.IssueConnectionTicket(u"127.0.0.2"_s);
+        ASSERT_FALSE(honest.isEmpty());
+        EXPECT_EQ(ChargeStatus(merchant, honest, {}, u"127.0.0.2"_s), "0");
+        EXPECT_EQ(ChargeStatus(merchant, account, {}, u"10.0.0.1"_s), "0");
+    }
+}
+
 // The same in memory, for connection and session tickets: one client's
 // burst of views is neither refused nor pushes out another client's ticket;
-// past the bound in all, tickets younger than an hour (a session's counted
-// from its last sign-on) are kept and the page refuses until one is older.
+// past the bound in all, the oldest unused ticket gives way, whatever its
+// age, and those used within the hour (a session's counted from its last
+// sign-on) are kept.
 TEST(MerchantServiceTest, TicketsAreBoundedInAllAndForEachClient)
 {
     struct Kind {
@@ -261,19 +289,17 @@ TEST(MerchantServiceTest, TicketsAreBoundedInAllAndForEachClient)
         EXPECT_EQ(charge(firstOfBurst), kind.unknown) << kind.name;
         EXPECT_EQ(charge(waiting), "0") << kind.name;
 
-        // Views from a client each: the bound in all holds, the young stay.
+        // Views from a client each: none is refused, the oldest unused
+        // tickets make way, the last views' tickets and the used one stay.
         const QString fresh = issue(shop);
-        for (int i = 0; i < 50000; ++i)
-            refused += issue(u"10.1.%1.%2"_s.arg(i / 256).arg(i % 256)).isEmpty() ? 1 : 0;
-        const int held = (kind.session ? 3 : 1) + TQBMSService::TicketsPerClient;
-        EXPECT_EQ(refused, 50000 - (TQBMSService::MaxWaitingTickets - held)) << kind.name;
-        EXPECT_EQ(charge(used), "0") << kind.name;
-        EXPECT_EQ(charge(fresh), "0") << kind.name;
-
-        // An hour on, new tickets take the places of the oldest unused ones;
-        // those used since are kept.
-        merchant.PassTime(TQBMSService::TicketAge);
-        EXPECT_FALSE(issue(u"10.2.0.1"_s).isEmpty()) << kind.name;
+        QString last;
+        for (int i = 0; i < 50000; ++i) {
+            last = issue(u"10.1.%1.%2"_s.arg(i / 256).arg(i % 256));
+            refused += last.isEmpty() ? 1 : 0;
+        }
+        EXPECT_EQ(refused, 0) << kind.name;
+        EXPECT_EQ(charge(fresh), kind.unknown) << kind.name;
+        EXPECT_EQ(charge(last), "0") << kind.name;
         EXPECT_EQ(charge(used), "0") << kind.name;
     }
 }

@@ -1,5 +1,6 @@
 #include "ChatService.h"
 
+#include "LookalikeNames.h"
 #include "ROServer.h"
 #include "VisibleText.h"
 #include "Windows1252.h"
@@ -164,6 +165,10 @@ void TChatService::EndSession(const QUuid &id)
     const QString userId = session.UserID;
     if (const auto name = m_names.constFind(NameKey(userId)); name != m_names.constEnd() && *name == id)
         m_names.erase(name);
+    for (const QString &key : LookalikeKeys(userId)) {
+        if (const auto name = m_lookalikes.constFind(key); name != m_lookalikes.constEnd() && *name == id)
+            m_lookalikes.erase(name);
+    }
     m_order.erase(session.Order);
     m_clients.remove(session.PublicID);
     m_server.EventQueue().RemoveSession(id);
@@ -205,6 +210,22 @@ QString TChatService::LoginRefusal(const QString &userId) const
                               "in the settings, or, if that session is your own and was cut off, log in again "
                               "after %2, when the service has logged it out.")
             .arg(QuotedName(userId), Duration(m_limits.IdleLogout + WatchInterval()));
+    // A name that differs only in look-alike letters, accents, blanks or
+    // punctuation would pass for the other in every list and on every tab.
+    static const QStringList technicianKeys = LookalikeKeys(Text(SampleTechnicianName));
+    const QStringList keys = LookalikeKeys(userId);
+    for (const QString &lookalike : keys) {
+        if (technicianKeys.contains(lookalike))
+            return QStringLiteral("The nickname %1 could be read as %2, the name of a technician of the chat "
+                                  "service. Choose another nickname in the settings.")
+                .arg(QuotedName(userId), QuotedName(Text(SampleTechnicianName)));
+    }
+    for (const QString &lookalike : keys) {
+        if (const auto other = m_lookalikes.constFind(lookalike); other != m_lookalikes.constEnd())
+            return QStringLiteral("The nickname %1 could be read as %2, who is logged in to the chat service. "
+                                  "Choose another nickname in the settings.")
+                .arg(QuotedName(userId), QuotedName(m_sessions.value(*other).UserID));
+    }
     return QString();
 }
 
@@ -212,7 +233,7 @@ const TChatService::Session &TChatService::Caller() const
 {
     const auto it = m_sessions.constFind(TROServer::CurrentClientID());
     if (it == m_sessions.constEnd())
-        throw EROException(QStringLiteral("Unknown chat session"));
+        throw EROSessionNotFound(QStringLiteral("Unknown chat session"));
     return *it;
 }
 
@@ -261,6 +282,10 @@ const TChatService::Session &TChatService::AddSession(const QUuid &id, const QSt
     m_order.emplace(order, id);
     if (const QString key = NameKey(userId); !m_names.contains(key))
         m_names.insert(key, id);
+    for (const QString &key : LookalikeKeys(userId)) {
+        if (!m_lookalikes.contains(key))
+            m_lookalikes.insert(key, id);
+    }
     return *m_sessions.insert(id, {userId, userType, publicId, order});
 }
 

@@ -9,7 +9,8 @@
 // (compared without regard to case); one that could read as another's is
 // refused: with a character that draws nothing, one that a client on the
 // Windows-1252 binary wire could not receive as sent, or too long for a
-// client to show whole. Only the service's own sample technician, always
+// client to show whole; and one that reads like an online user's or the
+// technician's (LookalikeNames.h). Only the service's own sample technician, always
 // online unless a test takes him away, is of the technician's type, and he
 // answers each private message he receives. Hooks let tests
 // make an operation fail and send the server's own events. What it keeps is
@@ -147,6 +148,7 @@ private:
     QHash<QUuid, Session> m_sessions;  // by client id
     QHash<QUuid, QUuid> m_clients;     // client ids by session id
     QHash<QString, QUuid> m_names;     // client ids by case-folded user id
+    QHash<QString, QUuid> m_lookalikes;  // client ids by the keys of their user ids (LookalikeNames.h)
     std::map<quint64, QUuid> m_order;  // sessions in log-in order
     quint64 m_nextOrder = 0;
     bool m_technicianOnline = true;

@@ -126,7 +126,7 @@ bool TQBMSService::MakeRoom(QList<TKept> &kept, const QString &client, qint64 no
     if (kept.size() < total)
         return true;
     const auto old = std::find_if(kept.begin(), kept.end(), [now, anyAge](const TKept &k) {
-        return anyAge || k.Since <= now - qint64(TicketAge.count());
+        return anyAge || !k.Used || k.Since <= now - qint64(TicketAge.count());
     });
     if (old == kept.end())
         return false;
@@ -161,15 +161,12 @@ QString TQBMSService::IssueConnectionTicket(const QString &client)
                                     "WHERE signed_on = 0 AND client = ?1 ORDER BY issued, rowid LIMIT ?2)",
                                     {client, own - TicketsPerClient + 1});
     else if (waiting >= MaxWaitingTickets)
-        waiting -= m_store->Execute("DELETE FROM merchant_tickets WHERE rowid IN (SELECT rowid FROM merchant_tickets "
-                                    "WHERE signed_on = 0 AND issued <= ?1 ORDER BY issued, rowid LIMIT ?2)",
-                                    {now - qint64(TicketAge.count()), waiting - MaxWaitingTickets + 1});
-    QString ticket;
-    if (waiting < MaxWaitingTickets) {
-        ticket = issue();
-        m_store->Execute("INSERT INTO merchant_tickets (ticket, signed_on, issued, client) VALUES (?1, 0, ?2, ?3)",
-                         {ticket, now, client});
-    }
+        m_store->Execute("DELETE FROM merchant_tickets WHERE rowid IN (SELECT rowid FROM merchant_tickets "
+                         "WHERE signed_on = 0 ORDER BY issued, rowid LIMIT ?1)",
+                         {waiting - MaxWaitingTickets + 1});
+    const QString ticket = issue();
+    m_store->Execute("INSERT INTO merchant_tickets (ticket, signed_on, issued, client) VALUES (?1, 0, ?2, ?3)",
+                     {ticket, now, client});
     write.Commit();
     return ticket;
 }
@@ -238,6 +235,7 @@ bool TQBMSService::UseSessionTicket(const QString &ticket)
     // A session in use is young again.
     TKept again = *used;
     again.Since = Now();
+    again.Used = true;
     m_sessionTickets.erase(used);
     m_sessionTickets.append(again);
     return true;

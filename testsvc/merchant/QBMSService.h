@@ -34,9 +34,11 @@ public:
     // at most TicketsPerClient tickets of each kind, its new one taking the
     // place of its own least lately issued or used one. In all, at most
     // MaxWaitingTickets connection tickets wait to be used, and as many
-    // session tickets (a session's age counting from its last sign-on);
-    // there a ticket younger than TicketAge is never dropped to make room,
-    // and while none is older the page issues none. A connection ticket that
+    // session tickets; past that the oldest ticket not used yet gives way,
+    // whatever its age, so that views from many addresses cannot refuse an
+    // honest sign-up its page. A session used within TicketAge (counted
+    // from its last sign-on) is never dropped to make room; while every
+    // session is, the sign-in page issues none. A connection ticket that
     // signed on is the account's; at most MaxSignedOnTickets are kept, the
     // least lately used giving way, so a ticket that just worked stays.
     static constexpr int TicketsPerClient = 16;
@@ -67,8 +69,8 @@ public:
     // Adds the pages and the gateway to an HTTP server before it starts.
     void Install(THTTPRoutes &server);
 
-    // A ticket for this client (its address); empty when none can be
-    // issued now (see MaxWaitingTickets).
+    // A ticket for this client (its address); a session ticket is empty
+    // when none can be issued now (see MaxWaitingTickets).
     QString IssueConnectionTicket(const QString &client = {});
     QString IssueSessionTicket(const QString &client = {});
 
@@ -94,10 +96,11 @@ private:
         QString Ticket;
         QString Client;
         qint64 Since; // seconds of the tickets' clock
+        bool Used = false;
     };
     // Room for one more ticket of the client (see TicketsPerClient); past
-    // `total`, the oldest one past TicketAge gives way, or any when
-    // `anyAge`. False when there is none.
+    // `total`, the oldest one not used yet or past TicketAge gives way, or
+    // any when `anyAge`. False when there is none.
     static bool MakeRoom(QList<TKept> &kept, const QString &client, qint64 now, qsizetype total, bool anyAge);
     qint64 Now() const;
     bool KnowsConnectionTicket(const QString &ticket) const;
