@@ -13,6 +13,8 @@
 #include "uQBReceivedPayments.h"
 #include "widgets/BlockingCallWindow.h"
 #include "widgets/DataGrid.h"
+#include "widgets/PrintingSystem.h"
+#include "widgets/ReportLink.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -345,7 +348,8 @@ TEST_F(PaymentWindowsTest, APaymentWhoseAnswerIsLostIsSavedOnce)
     m_dialogs.clear();
     ASSERT_TRUE(frame->ApplyActionExecute());
     EXPECT_EQ(PaymentsInQuickBooks(), QStringList({u"10.00/"_s}));
-    EXPECT_EQ(m_dialogs.filter(u"The payment was saved."_s).size(), 1) << m_dialogs.join(u'\n').toStdString();
+    EXPECT_EQ(m_dialogs.filter(QRegularExpression(u"^The payment of \\$10.00 from Pat Payne .* was saved\\."_s)).size(), 1)
+        << m_dialogs.join(u'\n').toStdString();
     EXPECT_EQ(frame->ReceivedPayments()->Count(), 1);
 
     EnterAmount(*frame, u"10"_s);
@@ -359,11 +363,97 @@ TEST_F(PaymentWindowsTest, APaymentWhoseAnswerIsLostIsSavedOnce)
     m_dialogs.clear();
     EXPECT_FALSE(frame->ApplyActionExecute());
     const QStringList told = m_dialogs + m_errors;
-    EXPECT_EQ(told.filter(u"The payment was not saved."_s).size(), 1) << told.join(u'\n').toStdString();
+    EXPECT_EQ(told.filter(QRegularExpression(u"^The payment of \\$10.00 from Pat Payne .* was not saved\\."_s)).size(), 1)
+        << told.join(u'\n').toStdString();
     ASSERT_TRUE(held);
     TQBStandIn::Serve(*held);
     EXPECT_EQ(PaymentsInQuickBooks(), QStringList({u"10.00/"_s}));
     ASSERT_TRUE(frame->ApplyActionExecute());
     EXPECT_EQ(PaymentsInQuickBooks(), QStringList({u"10.00/"_s, u"10.00/"_s}));
     EXPECT_EQ(frame->ReceivedPayments()->Count(), 2);
+}
+
+// After a Cancel during Apply another payment is typed: the one saved is
+// recorded as saved, with the "invoice paid" messages and its own receipt,
+// the user hears which it was, and the one typed stays for its own Apply.
+TEST_F(PaymentWindowsTest, APaymentFoundSavedAfterACancelIsRecordedAndTheOneTypedStays)
+{
+    const TBlockingCallWindows windows(u"Waiting for QuickBooks"_s);
+    auto frame = Frame(demo::CustomerPayne, "Pat Payne");
+    frame->MethodComboBox()->setCurrentText(u"Check"_s);
+    frame->RefNumberEdit()->setText(u"1001"_s);
+    EnterAmount(*frame, u"10"_s);
+    {
+        HoldRequests(u"ReceivePaymentAddRq"_s);
+        korv::test::TProgressWindowEscaper escaper;
+        EXPECT_FALSE(frame->ApplyActionExecute());
+        EXPECT_EQ(escaper.Shown(), 1);
+        ReleaseHeld();
+    }
+    ASSERT_EQ(PaymentsInQuickBooks(), QStringList({u"10.00/"_s}));
+    EXPECT_EQ(frame->ReceivedPayments()->Count(), 0);
+
+    frame->RefNumberEdit()->setText(u"1002"_s);
+    EnterAmount(*frame, u"20"_s);
+    m_dialogs.clear();
+    m_received.Invoices.clear();
+    QString receipt;
+    PrintingSeams().Preview = [&](TReportLink &link, TPreviewWindowStyle) { receipt = link.DocumentCaption(); };
+    m_answers[u"Print payment receipt"_s] = mrYes;
+    EXPECT_FALSE(frame->ApplyActionExecute());
+    PrintingSeams().Preview = {};
+    m_answers.erase(u"Print payment receipt"_s);
+    EXPECT_EQ(m_dialogs.filter(QRegularExpression(u"^The payment of \\$10.00 from Pat Payne .*\\(number 1001\\) was "
+                                                  "saved.*The payment entered now is not saved yet"_s,
+                                                  QRegularExpression::DotMatchesEverythingOption))
+                  .size(),
+              1)
+        << m_dialogs.join(u'\n').toStdString();
+    ASSERT_EQ(frame->ReceivedPayments()->Count(), 1);
+    const TQBReceivedPayment *saved = frame->ReceivedPayments()->Last();
+    EXPECT_EQ(saved->RefNumber, u"1001"_s);
+    EXPECT_EQ(saved->TotalAmount, 10);
+    EXPECT_FALSE(saved->TxnID.isEmpty());
+    EXPECT_FALSE(m_received.Invoices.isEmpty());
+    EXPECT_EQ(receipt, u"Receipt 1001"_s);
+    // The payment typed is still there, and Apply saves it once.
+    EXPECT_EQ(frame->AmountEdit()->text(), u"20"_s);
+    EXPECT_EQ(frame->RefNumberEdit()->text(), u"1002"_s);
+    EXPECT_EQ(PaymentsInQuickBooks(), QStringList({u"10.00/"_s}));
+    ASSERT_TRUE(frame->ApplyActionExecute()) << m_errors.join(u'\n').toStdString();
+    EXPECT_EQ(PaymentsInQuickBooks(), QStringList({u"10.00/"_s, u"20.00/"_s}));
+    ASSERT_EQ(frame->ReceivedPayments()->Count(), 2);
+    EXPECT_EQ(frame->ReceivedPayments()->Last()->RefNumber, u"1002"_s);
+}
+
+// The same payment applied again after a Cancel, or the window closed: the
+// payment saved is told and recorded once, and nothing is left to apply.
+TEST_F(PaymentWindowsTest, APaymentCancelledDuringApplyIsSettledByApplyAgainOrByDone)
+{
+    const TBlockingCallWindows windows(u"Waiting for QuickBooks"_s);
+    for (const bool done : {false, true}) {
+        SCOPED_TRACE(done ? "Done" : "Apply again");
+        auto form = OpenReceivePayments();
+        TApplyPaymentsFrame *frame = form->ApplyPayments();
+        frame->SelectCustomer(QString::fromLatin1(demo::CustomerPayne), u"Pat Payne"_s);
+        frame->MethodComboBox()->setCurrentText(u"Check"_s);
+        frame->RefNumberEdit()->setText(done ? u"2002"_s : u"2001"_s);
+        EnterAmount(*frame, u"10"_s);
+        {
+            HoldRequests(u"ReceivePaymentAddRq"_s);
+            korv::test::TProgressWindowEscaper escaper;
+            EXPECT_FALSE(frame->ApplyActionExecute());
+            ReleaseHeld();
+        }
+        m_dialogs.clear();
+        if (done)
+            EXPECT_NE(frame->ConfirmClose(), mrCancel);
+        else
+            EXPECT_FALSE(frame->ApplyActionExecute());
+        EXPECT_EQ(m_dialogs.filter(u"was saved"_s).size(), 1) << m_dialogs.join(u'\n').toStdString();
+        EXPECT_TRUE(m_dialogs.filter(u"You have not applied"_s).isEmpty()) << m_dialogs.join(u'\n').toStdString();
+        EXPECT_EQ(frame->ReceivedPayments()->Count(), 1);
+        EXPECT_FALSE(frame->ApplyAction()->isEnabled());
+    }
+    EXPECT_EQ(PaymentsInQuickBooks(), QStringList({u"10.00/"_s, u"10.00/"_s}));
 }
