@@ -220,31 +220,18 @@ void TQBUnsettledChange::SettleOthers(const QString &connectionString)
 {
     if (!m_kept)
         return;
-    QStringList stop, told;
+    // Whatever is learnt is said at once, before anything is sent.
+    QStringList told;
     bool unknown = false;
     for (const TSettled &settled : SettleStored(connectionString)) {
-        switch (settled.Outcome) {
-        case TOutcome::Made:
-        case TOutcome::MustBeChecked:
-            stop << settled.Notice;
-            break;
-        case TOutcome::Unknown:
-            unknown = true;
-            stop << settled.Notice;
-            break;
-        case TOutcome::NotMade:
-        case TOutcome::Refused:
-            told << settled.Notice;
-            break;
-        }
+        told << settled.Notice;
+        unknown = unknown || settled.Outcome == TOutcome::Unknown;
     }
-    if (!told.isEmpty())
-        m_notice += (m_notice.isEmpty() ? QString() : QStringLiteral("\n\n")) + told.join(QStringLiteral("\n\n"));
-    if (stop.isEmpty())
+    if (told.isEmpty())
         return;
-    const QString text = stop.join(QStringLiteral("\n\n")) +
-                         QStringLiteral("\n\nNothing was saved this time. If %1 is one of these, it need not be "
-                                        "saved again; else save it once more.")
+    const QString text = told.join(QStringLiteral("\n\n")) +
+                         QStringLiteral("\n\nNothing was saved this time. Save %1 again to save it, unless it is "
+                                        "one said above to be saved.")
                              .arg(Subject());
     if (unknown)
         throw EQBChangeOutcomeUnknown(text);
@@ -289,7 +276,7 @@ QString TQBUnsettledChange::SettleBeforeClose(TibqComponent &component, bool *ma
     if (made)
         *made = false;
     if (!IsPending())
-        return QString();
+        return TakeNotice();
     const QString subject = Capitalised(m_heldWhat);
     try {
         if (Settle(component)) {

@@ -72,9 +72,9 @@ public:
     // Sends change() (the component's Add or Update of what the user calls
     // `noun`, "invoice") in a new message set, once a pending change is
     // settled (made: the component holds it and nothing is sent) and the
-    // changes left pending by windows closed or a korv stopped are
-    // (EQBEarlierChangeSettled when one of them was saved or is to be
-    // checked; EQBChangeOutcomeUnknown while one cannot be told). An
+    // changes left pending by windows closed or a korv stopped are (any
+    // learnt stops the save with words naming it, EQBEarlierChangeSettled;
+    // EQBChangeOutcomeUnknown while one cannot be told). An
     // answer lost is asked for at once: made, the component holds it and
     // Send returns; not made, EQBChangeNotMade; not known, the change stays
     // pending and EQBChangeOutcomeUnknown. The user's Cancel comes out as
@@ -87,8 +87,9 @@ public:
 
     // Before the window closes: settles the pending change, if any, with
     // the component (made: it holds the change). The words for the user,
-    // empty when nothing was pending; a change QuickBooks cannot tell about
-    // yet stays in the data folder, and the words say so.
+    // empty when nothing was pending and nothing is left untold; a change
+    // QuickBooks cannot tell about yet stays in the data folder, and the
+    // words say so.
     QString SettleBeforeClose(TibqComponent &component, bool *made = nullptr);
 
     // What became of a change noted in the data folder and asked about.

@@ -257,7 +257,7 @@ QString TScheduledTransaction::Describe(const TTransactionValues &values) const
 QString TScheduledTransaction::SettleBeforeClose()
 {
     if (!m_unsettled.IsPending())
-        return QString();
+        return m_unsettled.TakeNotice();
     auto transaction = NewComponent(Type);
     transaction->QBConnectionString = m_data.GetConnectionString();
     bool made = false;

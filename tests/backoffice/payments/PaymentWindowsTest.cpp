@@ -2,6 +2,7 @@
 // three ways of taking more than is due, closing with entries.
 
 #include "PaymentWindowsFixture.h"
+#include "BlockingCall.h"
 #include "ProgressWindowEscaper.h"
 
 #include "QBDemoCompany.h"
@@ -26,7 +27,10 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
+#include <functional>
 #include <optional>
 
 using namespace korv;
@@ -373,23 +377,45 @@ TEST_F(PaymentWindowsTest, APaymentWhoseAnswerIsLostIsSavedOnce)
     EXPECT_EQ(frame->ReceivedPayments()->Count(), 2);
 }
 
+// Apply, cancelled while QuickBooks holds the add; the add then runs all the same.
+static void ApplyCancelledThenMade(TApplyPaymentsFrame &frame,
+                                   std::function<QByteArray(const testsvc::TQBStandInRequest &)> &intercept)
+{
+    std::optional<testsvc::TQBStandInRequest> held;
+    std::atomic<bool> holding = false, release = false;
+    intercept = [&](const testsvc::TQBStandInRequest &request) {
+        if (held || !request.Text.contains(u"<ReceivePaymentAddRq>"_s))
+            return QByteArray();
+        held = request;
+        holding = true;
+        while (!release)
+            QThread::msleep(2);
+        return QByteArray("ERROR 600\n600: The remote connector could not be reached: Operation too slow");
+    };
+    {
+        const TBlockingCallWaiter cancel([&holding] {
+            if (holding)
+                throw EBlockingCallAbandoned();
+        });
+        EXPECT_FALSE(frame.ApplyActionExecute());
+    }
+    release = true;
+    BlockingCall::EndCalls();
+    intercept = {};
+    ASSERT_TRUE(held);
+    testsvc::TQBStandIn::Serve(*held);
+}
+
 // After a Cancel during Apply another payment is typed: the one saved is
 // recorded as saved, with the "invoice paid" messages and its own receipt,
 // the user hears which it was, and the one typed stays for its own Apply.
 TEST_F(PaymentWindowsTest, APaymentFoundSavedAfterACancelIsRecordedAndTheOneTypedStays)
 {
-    const TBlockingCallWindows windows(u"Waiting for QuickBooks"_s);
     auto frame = Frame(demo::CustomerPayne, "Pat Payne");
     frame->MethodComboBox()->setCurrentText(u"Check"_s);
     frame->RefNumberEdit()->setText(u"1001"_s);
     EnterAmount(*frame, u"10"_s);
-    {
-        HoldRequests(u"ReceivePaymentAddRq"_s);
-        korv::test::TProgressWindowEscaper escaper;
-        EXPECT_FALSE(frame->ApplyActionExecute());
-        EXPECT_EQ(escaper.Shown(), 1);
-        ReleaseHeld();
-    }
+    ApplyCancelledThenMade(*frame, m_intercept);
     ASSERT_EQ(PaymentsInQuickBooks(), QStringList({u"10.00/"_s}));
     EXPECT_EQ(frame->ReceivedPayments()->Count(), 0);
 
@@ -412,7 +438,7 @@ TEST_F(PaymentWindowsTest, APaymentFoundSavedAfterACancelIsRecordedAndTheOneType
     ASSERT_EQ(frame->ReceivedPayments()->Count(), 1);
     const TQBReceivedPayment *saved = frame->ReceivedPayments()->Last();
     EXPECT_EQ(saved->RefNumber, u"1001"_s);
-    EXPECT_EQ(saved->TotalAmount, 10);
+    EXPECT_EQ(saved->TotalAmount, 10 * 10000);   // ten-thousandths
     EXPECT_FALSE(saved->TxnID.isEmpty());
     EXPECT_FALSE(m_received.Invoices.isEmpty());
     EXPECT_EQ(receipt, u"Receipt 1001"_s);
@@ -430,7 +456,6 @@ TEST_F(PaymentWindowsTest, APaymentFoundSavedAfterACancelIsRecordedAndTheOneType
 // payment saved is told and recorded once, and nothing is left to apply.
 TEST_F(PaymentWindowsTest, APaymentCancelledDuringApplyIsSettledByApplyAgainOrByDone)
 {
-    const TBlockingCallWindows windows(u"Waiting for QuickBooks"_s);
     for (const bool done : {false, true}) {
         SCOPED_TRACE(done ? "Done" : "Apply again");
         auto form = OpenReceivePayments();
@@ -439,12 +464,7 @@ TEST_F(PaymentWindowsTest, APaymentCancelledDuringApplyIsSettledByApplyAgainOrBy
         frame->MethodComboBox()->setCurrentText(u"Check"_s);
         frame->RefNumberEdit()->setText(done ? u"2002"_s : u"2001"_s);
         EnterAmount(*frame, u"10"_s);
-        {
-            HoldRequests(u"ReceivePaymentAddRq"_s);
-            korv::test::TProgressWindowEscaper escaper;
-            EXPECT_FALSE(frame->ApplyActionExecute());
-            ReleaseHeld();
-        }
+        ApplyCancelledThenMade(*frame, m_intercept);
         m_dialogs.clear();
         if (done)
             EXPECT_NE(frame->ConfirmClose(), mrCancel);

@@ -80,7 +80,7 @@ protected:
     }
     static QString MemoOf(const QString &text)
     {
-        const QRegularExpressionMatch match = QRegularExpression(u"order-\\d+"_s).match(text);
+        const QRegularExpressionMatch match = QRegularExpression(u"order-\\d+(?:-\\d+)?"_s).match(text);
         return match.hasMatch() ? match.captured() : QString();
     }
 
@@ -249,7 +249,8 @@ protected:
         QDir(TQBPendingChanges::DefaultFolder()).removeRecursively();
         QRandomGenerator random(seed);
         int orders = 0;
-        const auto newOrder = [&] { return u"order-%1"_s.arg(++orders); };
+        // The runs share one company file: each run's orders are its own.
+        const auto newOrder = [&] { return u"order-%1-%2"_s.arg(seed).arg(++orders); };
         for (int step = 0; step < steps && !::testing::Test::HasFatalFailure(); ++step) {
             if (!m_editor) {
                 // A new order, or one the user believes unsaved entered again.

@@ -12,6 +12,9 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QThread>
+
+#include <atomic>
 
 #include <optional>
 
@@ -1479,16 +1482,30 @@ TEST_F(TransactionEditorTest, AnInvoiceCancelledThenClosedUnsavedIsToldAndNotAdd
     editor->show();
     PickCustomer(*editor->TransactionFrame(), qbdemo::CustomerPayne, u"P"_s);
     AddLines(*editor->TransactionFrame(), {qbdemo::ItemInstallLabor});
-    HoldRequests(u"<InvoiceAddRq>"_s);
+    // QuickBooks holds the add past the Cancel, then makes it.
+    std::optional<testsvc::TQBStandInRequest> held;
+    std::atomic<bool> holding = false, release = false;
+    m_intercept = [&](const testsvc::TQBStandInRequest &request) {
+        if (held || !request.Text.contains(u"<InvoiceAddRq>"_s))
+            return QByteArray();
+        held = request;
+        holding = true;
+        while (!release)
+            QThread::msleep(2);
+        return QByteArray("ERROR 600\n600: The remote connector could not be reached: Operation too slow");
+    };
     {
-        const TBlockingCallWaiter cancel([this] {
-            if (m_held)
+        const TBlockingCallWaiter cancel([&holding] {
+            if (holding)
                 throw EBlockingCallAbandoned();
         });
         EXPECT_THROW(editor->OkActionExecute(), EBlockingCallAbandoned);
     }
-    ReleaseHeld();
+    release = true;
+    BlockingCall::EndCalls();
     m_intercept = {};
+    ASSERT_TRUE(held);
+    testsvc::TQBStandIn::Serve(*held);
     m_contents.clear();
     editor->reject();
     EXPECT_FALSE(editor->isVisible());
