@@ -198,14 +198,16 @@ std::unique_ptr<TXmlNode> TibqComponent::ChangeRequest(const QString &requestXml
     return Response(answer, false);
 }
 
-bool TibqComponent::TakeMessageSetAnswer(const QString &id)
+TibqComponent::TMessageSet TibqComponent::TakeMessageSetAnswer(const QString &id)
 {
     QString answer;
     try {
         answer = ibqTransport::Send(QBConnectionString, QBXMLVersion,
                                     Envelope(QBXMLVersion, QString(), MessageSetAttribute("oldMessageSetID", id)));
     } catch (const EIBizQB &e) {
-        Fail(e.Code(), e.Text());
+        // Whatever kept QuickBooks from answering (a dialog open, the file
+        // busy) says nothing of the set.
+        Fail(ibq::ErrNoQuickBooks, e.Text());
     }
     std::unique_ptr<TXmlNode> document;
     try {
@@ -216,14 +218,16 @@ bool TibqComponent::TakeMessageSetAnswer(const QString &id)
     const TXmlNode *messages = document->FirstChild(QStringLiteral("QBXMLMsgsRs"));
     const QString status = messages ? messages->Attribute(QStringLiteral("messageSetStatusCode")) : QString();
     if (status == QStringLiteral("9002"))
-        return false;
+        return TMessageSet::NeverRan;
+    if (status == QStringLiteral("9005"))
+        return TMessageSet::RanAnswerNotKept;
     if (status != QStringLiteral("0"))
         Fail(ibq::ErrNoQuickBooks, status.isEmpty()
                                        ? QStringLiteral("QuickBooks keeps no answers of message sets.")
                                        : QStringLiteral("QuickBooks could not look up the message set (status %1).")
                                              .arg(status));
     TakeResponse(*Response(answer, false));
-    return true;
+    return TMessageSet::Ran;
 }
 
 std::unique_ptr<TXmlNode> TibqComponent::Response(const QString &answer, bool emptyIsNotFound)

@@ -32,11 +32,15 @@ public:
     // QuickBooks' error recovery: the next add or modify goes in a message
     // set of this id (empty: none), whose answer QuickBooks keeps.
     QString NewMessageSetID;
+    // What QuickBooks says of a message set asked about.
+    enum class TMessageSet { Ran, NeverRan, RanAnswerNotKept };
     // Asks QuickBooks for the kept answer of that message set, running
-    // nothing: true when the set ran (its answer is then taken as the add's
-    // or modify's, its error status raised as theirs); false when it never
-    // ran, and never will. Raises when QuickBooks cannot say.
-    bool TakeMessageSetAnswer(const QString &id);
+    // nothing: Ran when it ran (its answer is then taken as the add's or
+    // modify's, its error status raised as theirs); NeverRan when it never
+    // ran, and never will; RanAnswerNotKept when it ran but QuickBooks no
+    // longer keeps its answer. Raises ibq::ErrNoQuickBooks, or the user's
+    // Cancel, when QuickBooks cannot say.
+    TMessageSet TakeMessageSetAnswer(const QString &id);
 
     // The object as a return aggregate; setting one replaces every value.
     QString QBResponseAggregate() const;

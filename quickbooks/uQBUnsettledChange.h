@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Exception.h"
+#include "uQBPendingChanges.h"
 
 #include <QString>
 
@@ -22,35 +23,87 @@ class EQBChangeOutcomeUnknown : public Exception {
 public:
     using Exception::Exception;
 };
+// QuickBooks ran the change but keeps its answer no longer: nobody can tell
+// korv what came of it. The words say what to look for; nothing is pending.
+class EQBChangeMustBeChecked : public EQBChangeOutcomeUnknown {
+public:
+    using EQBChangeOutcomeUnknown::EQBChangeOutcomeUnknown;
+};
+// Before a save, an earlier one (of another window, or before korv stopped)
+// turned out saved or to be checked; the words say which. Nothing was sent:
+// the user decides whether this one is the same.
+class EQBEarlierChangeSettled : public Exception {
+public:
+    using Exception::Exception;
+};
 
 // Sends the changes of one object (a save of an invoice, a payment) so that
 // a lost answer never makes one twice: each goes in a message set of its
-// own, whose answer QuickBooks keeps (docs/quickbooks.md). When its answer
+// own, whose answer QuickBooks keeps (docs/quickbooks.md). Its id is noted
+// in the data folder (TQBPendingChanges) before it is sent. When its answer
 // is lost, QuickBooks is asked at once what became of it; while it cannot
-// say, the change stays pending and the next change is sent only once
-// QuickBooks has said.
+// say, the change stays pending, in memory and in the data folder, and it
+// is asked about before the next change, before its window closes
+// (SettleBeforeClose) and when korv next starts (SettleStored).
 class TQBUnsettledChange {
 public:
+    TQBUnsettledChange();
+    ~TQBUnsettledChange();
+    TQBUnsettledChange(const TQBUnsettledChange &) = delete;
+    TQBUnsettledChange &operator=(const TQBUnsettledChange &) = delete;
+
+    // Pending changes are kept in memory only (a card payment's, which the
+    // charge journal settles).
+    void KeepInMemoryOnly() { m_kept = false; }
     bool IsPending() const { return !m_id.isEmpty(); }
+    // The words that name the next change sent to the user, starting
+    // "the …" ("the invoice for Pat Payne dated 3 May 2010"); empty: "the
+    // <noun>".
+    void Describe(const QString &what) { m_what = what; }
+
     // Settles a pending change before the next one is sent: true when
     // QuickBooks had made it (the component then holds its answer, as if
     // the change had just answered), false when it had not (and now never
     // will). Nothing pending: false. Raises EQBChangeOutcomeUnknown while
-    // QuickBooks cannot say, and QuickBooks' refusal of the change as the
-    // change's own error.
+    // QuickBooks cannot say (the change stays pending), EQBChangeMustBeChecked
+    // when it ran and its answer is gone, and QuickBooks' refusal of the
+    // change as the change's own error.
     bool Settle(TibqComponent &component);
     // Sends change() (the component's Add or Update of what the user calls
-    // `noun`, "invoice") in a new message set,
-    // once a pending change is settled (made: the component holds it and
-    // nothing is sent). An answer lost is asked for at once: made, the
-    // component holds it and Send returns; not made, EQBChangeNotMade; not
-    // known, the change stays pending and EQBChangeOutcomeUnknown. The user's
-    // Cancel comes out as it went in (EBlockingCallAbandoned), the change
-    // pending: nothing is asked until the next change.
+    // `noun`, "invoice") in a new message set, once a pending change is
+    // settled (made: the component holds it and nothing is sent) and the
+    // changes left pending by windows closed or a korv stopped are (any
+    // learnt stops the save with words naming it, EQBEarlierChangeSettled;
+    // EQBChangeOutcomeUnknown while one cannot be told). An
+    // answer lost is asked for at once: made, the component holds it and
+    // Send returns; not made, EQBChangeNotMade; not known, the change stays
+    // pending and EQBChangeOutcomeUnknown. The user's Cancel comes out as
+    // it went in (EBlockingCallAbandoned), the change pending: nothing is
+    // asked until the next change.
     void Send(TibqComponent &component, const QString &noun, const std::function<void()> &change);
-    // What the user is told about a change made whose answer was asked for
-    // (the last Settle or Send); empty when its answer came as usual.
+    // What the user is told about changes whose answers were asked for (the
+    // last Settle or Send); empty when every answer came as usual.
     QString TakeNotice();
+
+    // Before the window closes: settles the pending change, if any, with
+    // the component (made: it holds the change). The words for the user,
+    // empty when nothing was pending and nothing is left untold; a change
+    // QuickBooks cannot tell about yet stays in the data folder, and the
+    // words say so.
+    QString SettleBeforeClose(TibqComponent &component, bool *made = nullptr);
+
+    // What became of a change noted in the data folder and asked about.
+    enum class TOutcome { Made, NotMade, Refused, MustBeChecked, Unknown };
+    struct TSettled {
+        TQBPendingChange Change;
+        TOutcome Outcome = TOutcome::Unknown;
+        QString Notice;
+    };
+    // Asks about every change in the data folder that no window holds
+    // pending (left by windows closed or a korv stopped); what is learnt is
+    // removed. At start and before each change.
+    static QList<TSettled> SettleStored(const QString &connectionString,
+                                        const TQBPendingChanges &store = TQBPendingChanges());
 
     // A new message-set id: 22 characters (QuickBooks takes up to 23).
     static QString NewId();
@@ -59,12 +112,19 @@ public:
 
 private:
     QString Reason(const std::exception_ptr &error) const;
+    QString Subject() const;
     QString Made(const TibqComponent &component) const;
+    void Hold(const QString &noun);
+    void Forget();
+    void SettleOthers(const QString &connectionString);
 
     QString m_noun;
+    QString m_what;
     QString m_id;
+    QString m_heldWhat;   // the words of the change pending
     QString m_lostReason;
     QString m_notice;
+    bool m_kept = true;
 };
 
 } // namespace korv

@@ -130,6 +130,7 @@ TSavedPayment SavePaymentToQuickBooks(const TPaymentApplication &application, co
 
     // A card payment's outcome, when not learnt at once, is the charge journal's to settle.
     TQBUnsettledChange once;
+    once.KeepInMemoryOnly();
     try {
         (unsettled && !card ? *unsettled : once).Send(component, QStringLiteral("payment"), [&component] { component.Add(); });
     } catch (const Exception &error) {

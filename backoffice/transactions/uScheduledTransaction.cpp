@@ -8,6 +8,8 @@
 #include "uQBCustomers.h"
 #include "uTransactionLines.h"
 
+#include <QLocale>
+
 #include <cstdlib>
 
 namespace korv {
@@ -194,6 +196,7 @@ std::unique_ptr<TibqTransaction> TScheduledTransaction::Save(const TTransactionV
         if (written.RefNumber.isEmpty())
             written.RefNumber = transaction->Property(QStringLiteral("RefNumber"));
     }
+    m_unsettled.Describe(Describe(written));
     if (Type == TTransactionType::Invoice)
         CreateLinkedInvoice(values.CustomerFullName);
     // The customer the transaction is saved away from, if any.
@@ -232,6 +235,40 @@ std::unique_ptr<TibqTransaction> TScheduledTransaction::Save(const TTransactionV
     }
     m_data.TransactionSaved(*transaction);
     return transaction;
+}
+
+QString TScheduledTransaction::Describe(const TTransactionValues &values) const
+{
+    // A save of what QuickBooks holds already changes it: its words say so,
+    // lest "not saved" read as "not there".
+    QString text = (TransactionId.isEmpty() ? QStringLiteral("the ") : QStringLiteral("the change of the ")) +
+                   TransactionTypeText(Type).toLower();
+    if (!values.RefNumber.isEmpty())
+        text += QStringLiteral(" number ") + values.RefNumber;
+    if (!values.CustomerFullName.isEmpty())
+        text += QStringLiteral(" for ") + values.CustomerFullName;
+    if (values.Date.isValid())
+        text += QStringLiteral(" dated ") + QLocale().toString(values.Date, QLocale::LongFormat);
+    if (!values.Memo.isEmpty())
+        text += QStringLiteral(" (memo \u201c%1\u201d)").arg(values.Memo.left(80));
+    return text;
+}
+
+QString TScheduledTransaction::SettleBeforeClose()
+{
+    if (!m_unsettled.IsPending())
+        return m_unsettled.TakeNotice();
+    auto transaction = NewComponent(Type);
+    transaction->QBConnectionString = m_data.GetConnectionString();
+    bool made = false;
+    const QString notice = m_unsettled.SettleBeforeClose(*transaction, &made);
+    if (made) {
+        TransactionId = transaction->Property(QStringLiteral("TxnId"));
+        if (Type == TTransactionType::Invoice)
+            m_data.RefreshCustomer(transaction->Property(QStringLiteral("CustomerId")));
+        m_data.TransactionSaved(*transaction);
+    }
+    return notice;
 }
 
 void TScheduledTransaction::CreateLinkedInvoice(const QString &customerFullName)

@@ -123,6 +123,12 @@ public:
     // What the user is told of a save whose answer was lost and then asked
     // for; empty when the last save answered as usual.
     QString TakeLostAnswerNotice() { return m_unsettled.TakeNotice(); }
+    // Before the editor closes unsaved: a save whose answer was lost is
+    // settled (made: it counts as saved, the pages hear of it). The words
+    // for the user, empty when nothing was pending.
+    QString SettleBeforeClose();
+    // The words that name a transaction of these values to the user.
+    QString Describe(const TTransactionValues &values) const;
     // The address a save writes for that memo: the one it was filled from
     // while unedited, else the customer address rule.
     TQBAddressFields AddressToWrite(const QString &memo, bool modified) const;

@@ -16,6 +16,7 @@
 #include "fScheduleMonths.h"
 #include "fTransactionEditor.h"
 #include "uChargeJournalDialogs.h"
+#include "uQBUnsettledChange.h"
 #include "uScheduleCustomerPicker.h"
 #include "dmScheduling.h"
 #include "kxApplicationContext.h"
@@ -23,6 +24,7 @@
 
 #include "Exception.h"
 #include "qelMiscFuncs.h"
+#include "widgets/MessageBox.h"
 #include "widgets/StatusBar.h"
 
 #include <QApplication>
@@ -175,8 +177,21 @@ void BackOfficeStartup()
 {
     if (TSchedulingData *data = SchedulingData())
         data->PromptForNPDReport();
+    // Changes sent to QuickBooks whose answers never came are asked about.
+    CrashReporter::Instance().Guard([] { TellStoredQuickBooksChanges(QApplication::activeWindow()); });
     // Card charges whose payment QuickBooks may lack are offered again.
     CrashReporter::Instance().Guard([] { OfferOpenChargeJournalRows(QApplication::activeWindow()); });
+}
+
+void TellStoredQuickBooksChanges(QWidget *parent)
+{
+    TSchedulingData *data = SchedulingData();
+    if (!data || !data->IsQuickBooksConfigured() || TQBPendingChanges().All().isEmpty())
+        return;
+    for (const TQBUnsettledChange::TSettled &settled : TQBUnsettledChange::SettleStored(data->GetConnectionString()))
+        ShowMessageBox(settled.Outcome == TQBUnsettledChange::TOutcome::Made ? MessageKind::Information
+                                                                              : MessageKind::Warning,
+                       settled.Notice, parent);
 }
 
 } // namespace korv

@@ -30,5 +30,9 @@ bool CanCreateTransactions();
 // Before the start-up checks of message 0x800: the one-time offer of the
 // weekly sales report.
 void BackOfficeStartup();
+// Asks QuickBooks about the changes korv sent whose answers never came (a
+// window closed or korv stopped before they did) and tells the user, in a
+// message each, which were saved and which not.
+void TellStoredQuickBooksChanges(QWidget *parent);
 
 } // namespace korv

@@ -23,11 +23,13 @@
 #include "kxSessionManager.h"
 #include "qelROFuncs.h"
 #include "qelSettings.h"
+#include "uQBPendingChanges.h"
 #include "uSettingKeys.h"
 #include "widgets/OutputProgress.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QKeyEvent>
 #include <QThread>
 #include <QUuid>
@@ -162,6 +164,8 @@ protected:
 
         m_file = Folders().root + u"/demo-%1.qbw"_s.arg(QUuid::createUuid().toString(QUuid::Id128));
         testsvc::TQBStandIn::SeedDemoCompany(m_file);
+        // Changes an earlier test left pending belong to its company file.
+        QDir(TQBPendingChanges::DefaultFolder()).removeRecursively();
         testsvc::TQBStandIn::ResetKeptConnection();
         ibqTransport::SetLocalServer([this](const QByteArray &frame) {
             const auto request = testsvc::TQBStandIn::DecodeRequest(frame);

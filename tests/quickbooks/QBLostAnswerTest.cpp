@@ -8,8 +8,10 @@
 #include "QBStandInFixture.h"
 #include "XmlTree.h"
 #include "ibqComponents.h"
+#include "uQBPendingChanges.h"
 #include "uQBUnsettledChange.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <sqlite3.h>
@@ -35,6 +37,7 @@ protected:
     void SetUp() override
     {
         QBStandInTest::SetUp();
+        QDir(TQBPendingChanges::DefaultFolder()).removeRecursively();
         ibqTransport::SetLocalServer([this](const QByteArray &frame) {
             const TQBStandInRequest request = TQBStandIn::DecodeRequest(frame);
             const auto holds = [&request](const QString &part) {
@@ -68,6 +71,17 @@ protected:
 
     // The set held back arrives late.
     TQBStandInReply PassOn() { return TQBStandIn::Serve(m_held); }
+    // A save held back while QuickBooks cannot be asked stays pending; then its set arrives.
+    TQBStandInReply SaveHeldThenArrived(TQBUnsettledChange &change)
+    {
+        auto invoice = NewInvoice();
+        m_hold = u"InvoiceAddRq"_s;
+        m_down = true;
+        EXPECT_THROW(Save(change, *invoice), EQBChangeOutcomeUnknown);
+        EXPECT_TRUE(change.IsPending());
+        m_down = false;
+        return PassOn();
+    }
 
     std::unique_ptr<TibqInvoice> NewInvoice()
     {
@@ -166,18 +180,98 @@ TEST_F(QBLostAnswerTest, TheStandInKeepsTheAnswersOfMessageSetsAndRunsNoneTwice)
     EXPECT_NE(failure.section(u' ', 1, 1), u"0"_s);
     EXPECT_EQ(Outcome(SendSet(u" oldMessageSetID=\"set-4\""_s, QString()).Text), failure);
 
-    // The newest sets of an application are kept, not every one.
-    for (int i = 0; i < TQBMessageSets::KeptPerApplication; ++i)
-        SendSet(u" newMessageSetID=\"more-%1\""_s.arg(i), u"<CompanyQueryRq/>"_s);
-    EXPECT_EQ(Outcome(SendSet(u" oldMessageSetID=\"set-1\""_s, QString()).Text), u"9002"_s);
-    EXPECT_EQ(Outcome(SendSet(u" oldMessageSetID=\"more-%1\""_s.arg(TQBMessageSets::KeptPerApplication - 1), QString()).Text)
-                  .left(1),
-              u"0"_s);
-
     // A file of the format before keeps them from its first set on.
-    TQBStandIn::RunSql(m_file, u"DROP TABLE message_sets; PRAGMA user_version = 1;"_s);
+    TQBStandIn::RunSql(m_file, u"DROP TABLE message_set_ids; DROP TABLE message_set_answers; "
+                               "PRAGMA user_version = 1;"_s);
     EXPECT_EQ(Outcome(SendSet(u" newMessageSetID=\"set-5\""_s, AddRequest()).Text), u"0 0 5208"_s);
     EXPECT_EQ(Outcome(SendSet(u" oldMessageSetID=\"set-5\""_s, QString()).Text), u"0 0 5208"_s);
+    // One of format 2 keeps what it knew.
+    TQBStandIn::RunSql(m_file, u"DROP TABLE message_set_ids; DROP TABLE message_set_answers; "
+                               "CREATE TABLE message_sets (made INTEGER PRIMARY KEY, application TEXT NOT NULL COLLATE "
+                               "NOCASE, id TEXT NOT NULL, answers TEXT, UNIQUE (application, id)); "
+                               "INSERT INTO message_sets(application, id, answers) VALUES ('KORV', 'old-1', "
+                               "'<InvoiceAddRs statusCode=\"0\"/>'), ('KORV', 'old-2', NULL); PRAGMA user_version = 2;"_s);
+    EXPECT_EQ(Outcome(SendSet(u" oldMessageSetID=\"old-1\""_s, QString()).Text), u"0 0 "_s);
+    EXPECT_EQ(Outcome(SendSet(u" newMessageSetID=\"old-2\""_s, AddRequest()).Text), u"9002"_s);
+    EXPECT_EQ(TenDollarInvoices(), 2);
+}
+
+// Every set that ran is known as run for good; answers are kept only of sets
+// that may change the file, within bounds in bytes; asks keep nothing.
+TEST_F(QBLostAnswerTest, TheStandInRemembersEverySetThatRanApartFromTheAnswersItKeeps)
+{
+    EXPECT_EQ(Outcome(SendSet(u" newMessageSetID=\"first\""_s, AddRequest()).Text), u"0 0 5207"_s);
+    EXPECT_EQ(Outcome(SendSet(u" newMessageSetID=\"second\""_s, AddRequest()).Text), u"0 0 5208"_s);
+    // Many more sets and asks of sets never sent: the first two still answer.
+    for (int i = 0; i < 60; ++i) {
+        SendSet(u" newMessageSetID=\"query-%1\""_s.arg(i), u"<CompanyQueryRq/>"_s);
+        SendSet(u" oldMessageSetID=\"never-%1\""_s.arg(i), QString());
+    }
+    EXPECT_EQ(Outcome(SendSet(u" oldMessageSetID=\"first\""_s, QString()).Text), u"0 0 5207"_s);
+    EXPECT_EQ(Outcome(SendSet(u" oldMessageSetID=\"second\""_s, QString()).Text), u"0 0 5208"_s);
+    // A query's answer is not kept; the set ran all the same, and runs no more.
+    const QString notKept = QString::number(TQBMessageSets::StatusAnswerNotKept);
+    EXPECT_EQ(Outcome(SendSet(u" oldMessageSetID=\"query-0\""_s, QString()).Text), notKept);
+    EXPECT_EQ(Outcome(SendSet(u" newMessageSetID=\"query-0\""_s, u"<CompanyQueryRq/>"_s).Text), notKept);
+
+    // Big answers push the oldest out; their sets still read as run, and never run again.
+    const QString memo(300 * 1024, u'm');
+    const QString bigAdd = AddRequest().replace(u"</TxnDate>"_s, u"</TxnDate><Memo>%1</Memo>"_s.arg(memo));
+    const int adds = int(TQBMessageSets::KeptBytesPerApplication / memo.size()) + 2;
+    for (int i = 0; i < adds; ++i)
+        EXPECT_EQ(Outcome(SendSet(u" newMessageSetID=\"big-%1\""_s.arg(i), bigAdd).Text).left(3), u"0 0"_s);
+    EXPECT_EQ(Outcome(SendSet(u" oldMessageSetID=\"first\""_s, QString()).Text), notKept);
+    EXPECT_EQ(Outcome(SendSet(u" newMessageSetID=\"first\""_s, AddRequest()).Text), notKept);
+    EXPECT_EQ(Outcome(SendSet(u" oldMessageSetID=\"big-%1\""_s.arg(adds - 1), QString()).Text).left(3), u"0 0"_s);
+    EXPECT_EQ(TenDollarInvoices(), 2 + adds);
+    // The bound holds in all, whatever the application's name.
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < adds; ++j)
+            SendSet(u" newMessageSetID=\"big-%1\""_s.arg(j), bigAdd, u"App %1"_s.arg(i));
+    TQBStandIn::RunSql(m_file, u"CREATE TABLE kept AS SELECT sum(bytes) AS total FROM message_set_answers"_s);
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(m_file).constData(), &db), SQLITE_OK);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT total FROM kept", -1, &statement, nullptr);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_LE(sqlite3_column_int64(statement, 0), TQBMessageSets::KeptBytesInAll);
+    EXPECT_GT(sqlite3_column_int64(statement, 0), TQBMessageSets::KeptBytesInAll / 2);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
+// Applications and ids are compared as written: no case folding, and an id
+// or a name that reading could have made of two others is refused.
+TEST_F(QBLostAnswerTest, MessageSetIdsAndApplicationsCompareExactly)
+{
+    EXPECT_EQ(Outcome(SendSet(u" newMessageSetID=\"set-1\""_s, AddRequest()).Text), u"0 0 5207"_s);
+    EXPECT_EQ(Outcome(SendSet(u" oldMessageSetID=\"set-1\""_s, QString(), u"korv"_s).Text), u"9002"_s);
+    EXPECT_EQ(Outcome(SendSet(u" oldMessageSetID=\"SET-1\""_s, QString()).Text), u"9002"_s);
+    EXPECT_EQ(Outcome(SendSet(u" oldMessageSetID=\"set-1\""_s, QString()).Text), u"0 0 5207"_s);
+
+    const auto frame = [this](const QByteArray &application, const QByteArray &attributes) {
+        const QByteArray text = "<?xml version=\"1.0\" ?><?qbxml version=\"3.0\"?><QBXML><QBXMLMsgsRq "
+                                "onError=\"stopOnError\"" + attributes + ">" + AddRequest().toUtf8() +
+                                "</QBXMLMsgsRq></QBXML>";
+        const TQBStandInReply reply = TQBStandIn::Serve(TQBStandIn::DecodeRequest(
+            "QBSTANDIN 1\nCompany: " + QFile::encodeName(m_file) + "\nApplication: " + application +
+            "\nVersion: 3.0\n\n" + text));
+        // A request that is not XML at all is refused whole.
+        return reply.Error == 0 ? Outcome(reply.Text) : u"error %1"_s.arg(reply.Error);
+    };
+    const QString refused = QString::number(TQBMessageSets::StatusBadId);
+    for (const QByteArray &id : {QByteArray("a\tb"), QByteArray("a b"), QByteArray("a&#9;b"), QByteArray("a\xff"),
+                                 QByteArray("a\xfe"), QByteArray("a\x01")}) {
+        SCOPED_TRACE(id.toStdString());
+        const QString outcome = frame("KORV", " newMessageSetID=\"" + id + "\"");
+        EXPECT_TRUE(outcome == refused || outcome.startsWith(u"error"_s)) << outcome.toStdString();
+    }
+    for (const QByteArray &application : {QByteArray("K\xffRV"), QByteArray("K\xfeRV")}) {
+        SCOPED_TRACE(application.toStdString());
+        TQBStandIn::SetAllowEveryApplication(m_file, true);
+        EXPECT_EQ(frame(application, " newMessageSetID=\"set-2\""), refused);
+    }
+    EXPECT_EQ(TenDollarInvoices(), 1);
 }
 
 // A save whose answer was lost: made, it is taken as saved; held back and
@@ -278,6 +372,77 @@ TEST_F(QBLostAnswerTest, ASaveCancelledWhileItRunsIsAskedForBeforeTheNext)
     auto again = NewInvoice();
     Save(change, *again);
     EXPECT_EQ(again->Property(u"RefNumber"_s), u"5207"_s);
+    EXPECT_EQ(TenDollarInvoices(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// QuickBooks refusing the ask itself (a dialog open) says nothing of the
+// change: it stays pending, and nothing is sent until QuickBooks has said.
+TEST_F(QBLostAnswerTest, ARefusedAskLeavesTheChangePendingAndSendsNothing)
+{
+    TQBUnsettledChange change;
+    EXPECT_EQ(Outcome(SaveHeldThenArrived(change).Text), u"0 0 5207"_s);
+    TQBStandIn::SetDialogOpen(m_file, true);
+    auto again = NewInvoice();
+    EXPECT_THROW(Save(change, *again), EQBChangeOutcomeUnknown);
+    EXPECT_TRUE(change.IsPending());
+    TQBStandIn::SetDialogOpen(m_file, false);
+    Save(change, *again);
+    EXPECT_EQ(again->Property(u"RefNumber"_s), u"5207"_s);
+    EXPECT_EQ(TenDollarInvoices(), 1);
+}
+
+// A change pending when its owner goes (a window closed, korv killed) is in
+// the data folder; the next start, or the next save of anything, asks.
+TEST_F(QBLostAnswerTest, APendingChangeOutlivesItsOwnerAndIsSettledAtTheNextStartOrSave)
+{
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "at the next start" : "at the next save");
+        {
+            TQBUnsettledChange change;
+            change.Describe(u"the invoice for Pat Payne (memo \u201cone\u201d)"_s);
+            SaveHeldThenArrived(change);
+        }
+        ASSERT_EQ(TQBPendingChanges().All().size(), 1);
+        if (atStart) {
+            const auto settled = TQBUnsettledChange::SettleStored(Connection());
+            ASSERT_EQ(settled.size(), 1);
+            EXPECT_EQ(settled[0].Outcome, TQBUnsettledChange::TOutcome::Made);
+            EXPECT_TRUE(settled[0].Notice.startsWith(u"The invoice for Pat Payne (memo \u201cone\u201d) was saved as number 5207"_s))
+                << settled[0].Notice.toStdString();
+        } else {
+            TQBUnsettledChange next;
+            auto other = NewInvoice();
+            try {
+                Save(next, *other);
+                FAIL() << "saved";
+            } catch (const EQBEarlierChangeSettled &e) {
+                EXPECT_TRUE(e.Message().startsWith(u"The invoice for Pat Payne (memo \u201cone\u201d) was saved as number 5208"_s))
+                    << e.Message().toStdString();
+            }
+        }
+        EXPECT_TRUE(TQBPendingChanges().All().isEmpty());
+    }
+    EXPECT_EQ(TenDollarInvoices(), 2);
+}
+
+// A change that ran whose answer the stand-in no longer keeps is never
+// taken as not made: the user is told what to look for.
+TEST_F(QBLostAnswerTest, AChangeThatRanWithItsAnswerGoneIsToBeCheckedNotSentAgain)
+{
+    TQBUnsettledChange change;
+    SaveHeldThenArrived(change);
+    TQBStandIn::RunSql(m_file, u"DELETE FROM message_set_answers;"_s);
+    try {
+        Save(change, *NewInvoice());
+        FAIL() << "saved";
+    } catch (const EQBChangeMustBeChecked &e) {
+        EXPECT_TRUE(e.Message().contains(u"Look for it in QuickBooks"_s)) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(change.IsPending());
     EXPECT_EQ(TenDollarInvoices(), 1);
 }
 

@@ -18,12 +18,54 @@ QString Status(int code)
     return Attribute(QStringLiteral("messageSetStatusCode"), QString::number(code));
 }
 
+// Text that reads back as it was written: no control characters and no
+// replacement character (what undecodable bytes become); blanks too when
+// the reader may have made one of a tab or a line break.
+bool Exact(const QString &text, bool blanks)
+{
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == QChar::ReplacementCharacter || (!blanks && c == u' '))
+            return false;
+    return true;
+}
+
+// Queries leave the file as it was: their answers need not be kept.
+bool MayChangeTheFile(const TXmlNode &messages)
+{
+    for (int i = 0; i < messages.ChildCount(); ++i)
+        if (!messages.Child(i)->Name().endsWith(QStringLiteral("QueryRq"), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// ran 0: the id was asked about before its set ran, and is given up.
+const char *const CreateIds =
+    "CREATE TABLE message_set_ids (application TEXT NOT NULL, id TEXT NOT NULL, ran INTEGER NOT NULL, "
+    "PRIMARY KEY (application, id)) WITHOUT ROWID";
+const char *const CreateAnswers =
+    "CREATE TABLE message_set_answers (made INTEGER PRIMARY KEY, application TEXT NOT NULL, id TEXT NOT NULL, "
+    "bytes INTEGER NOT NULL, answers TEXT NOT NULL, UNIQUE (application, id))";
+
 } // namespace
 
-// answers NULL: the id was asked about before its set ran, and is given up.
-const char *const TQBMessageSets::CreateTable =
-    "CREATE TABLE message_sets (made INTEGER PRIMARY KEY, application TEXT NOT NULL COLLATE NOCASE, "
-    "id TEXT NOT NULL, answers TEXT, UNIQUE (application, id))";
+void TQBMessageSets::MakeCurrent(const TSql &sql, int format)
+{
+    if (format >= 3)
+        return;
+    sql(QString::fromLatin1(CreateIds), {});
+    sql(QString::fromLatin1(CreateAnswers), {});
+    if (format < 2)
+        return;
+    // Format 2 kept ids and answers in one table, by count.
+    sql(QStringLiteral("INSERT OR IGNORE INTO message_set_ids(application, id, ran) "
+                       "SELECT application, id, answers IS NOT NULL FROM message_sets"),
+        {});
+    sql(QStringLiteral("INSERT OR IGNORE INTO message_set_answers(made, application, id, bytes, answers) "
+                       "SELECT made, application, id, length(CAST(answers AS BLOB)), answers FROM message_sets "
+                       "WHERE answers IS NOT NULL"),
+        {});
+    sql(QStringLiteral("DROP TABLE message_sets"), {});
+}
 
 QString TQBMessageSets::Document(const QString &attributes, const QString &answers)
 {
@@ -54,42 +96,51 @@ std::optional<QString> TQBMessageSets::AnswerWithoutRunning(const TXmlNode &mess
     if (id.isEmpty())
         return std::nullopt;
     const QString name = asked.isEmpty() ? NewId : OldId;
-    if (id.size() > MaxIdLength)
+    if (id.size() > MaxIdLength || !Exact(id, false) || !Exact(m_application, true))
         return Document(Attribute(name, id) + Status(StatusBadId), QString());
-    const auto rows = m_sql(QStringLiteral("SELECT answers IS NULL, ifnull(answers, '') FROM message_sets "
-                                           "WHERE application = ? AND id = ?"),
-                            {m_application, id});
-    if (rows.isEmpty()) {
+    const auto known = m_sql(QStringLiteral("SELECT ran FROM message_set_ids WHERE application = ? AND id = ?"),
+                             {m_application, id});
+    if (known.isEmpty()) {
         if (asked.isEmpty())
             return std::nullopt;
         // Asked about before it ran: it never will.
-        Store(id, std::nullopt);
-        return Document(Attribute(name, id) + Status(StatusNoAnswerKept), QString());
+        m_sql(QStringLiteral("INSERT INTO message_set_ids(application, id, ran) VALUES (?, ?, 0)"), {m_application, id});
+        return Document(Attribute(name, id) + Status(StatusNeverRan), QString());
     }
-    if (rows.first().value(0) == QStringLiteral("1"))
-        return Document(Attribute(name, id) + Status(StatusNoAnswerKept), QString());
-    return Document(Attribute(name, id) + Status(0), rows.first().value(1));
+    if (known.first().value(0) != QStringLiteral("1"))
+        return Document(Attribute(name, id) + Status(StatusNeverRan), QString());
+    const auto kept = m_sql(QStringLiteral("SELECT answers FROM message_set_answers WHERE application = ? AND id = ?"),
+                            {m_application, id});
+    if (kept.isEmpty())
+        return Document(Attribute(name, id) + Status(StatusAnswerNotKept), QString());
+    return Document(Attribute(name, id) + Status(0), kept.first().value(0));
 }
 
 void TQBMessageSets::Keep(const TXmlNode &messages, const QString &answers)
 {
     const QString id = messages.Attribute(NewId);
-    if (!id.isEmpty() && messages.Attribute(OldId).isEmpty())
-        Store(id, answers);
+    if (id.isEmpty() || !messages.Attribute(OldId).isEmpty())
+        return;
+    m_sql(QStringLiteral("INSERT INTO message_set_ids(application, id, ran) VALUES (?, ?, 1)"), {m_application, id});
+    if (!MayChangeTheFile(messages))
+        return;
+    m_sql(QStringLiteral("INSERT INTO message_set_answers(application, id, bytes, answers) "
+                         "VALUES (?, ?, length(CAST(?3 AS BLOB)), ?3)"),
+          {m_application, id, answers});
+    Trim();
 }
 
-void TQBMessageSets::Store(const QString &id, const std::optional<QString> &answers)
+void TQBMessageSets::Trim()
 {
-    if (answers)
-        m_sql(QStringLiteral("INSERT INTO message_sets(application, id, answers) VALUES (?, ?, ?)"),
-              {m_application, id, *answers});
-    else
-        m_sql(QStringLiteral("INSERT INTO message_sets(application, id, answers) VALUES (?, ?, NULL)"),
-              {m_application, id});
-    m_sql(QStringLiteral("DELETE FROM message_sets WHERE application = ? AND made NOT IN "
-                         "(SELECT made FROM message_sets WHERE application = ? ORDER BY made DESC LIMIT %1)")
-              .arg(KeptPerApplication),
-          {m_application, m_application});
+    // The oldest answers go first: the newest that fit each bound stay.
+    m_sql(QStringLiteral("DELETE FROM message_set_answers WHERE made IN (SELECT made FROM (SELECT made, "
+                         "sum(bytes) OVER (ORDER BY made DESC) AS total FROM message_set_answers "
+                         "WHERE application = ?1) WHERE total > CAST(?2 AS INTEGER))"),
+          {m_application, QString::number(KeptBytesPerApplication)});
+    m_sql(QStringLiteral("DELETE FROM message_set_answers WHERE made IN (SELECT made FROM (SELECT made, "
+                         "sum(bytes) OVER (ORDER BY made DESC) AS total FROM message_set_answers) "
+                         "WHERE total > CAST(?1 AS INTEGER))"),
+          {QString::number(KeptBytesInAll)});
 }
 
 } // namespace korv::testsvc

@@ -13,25 +13,32 @@ class TXmlNode;
 
 namespace korv::testsvc {
 
-// QuickBooks' error recovery for a request set (docs/quickbooks.md). A set
-// that names newMessageSetID has its answer kept in the company file, in the
-// same transaction as its changes, so an answer lost on its way back can be
-// asked for. A set that names oldMessageSetID asks for it and runs nothing:
-// it gets the kept answer, or, when that set never ran, the status 9002,
-// and the id is given up, so that set is never run should it still arrive.
-// A set whose id was answered already gets that answer again; one whose id
-// was given up runs nothing. The newest KeptPerApplication ids of each
-// application are kept.
+// QuickBooks' error recovery for a request set (docs/quickbooks.md). Every
+// id a set names in newMessageSetID is remembered for good, with whether
+// its set ran, in the same transaction as the set's changes; so is an id
+// asked about (oldMessageSetID) before its set ran, which gives it up: that
+// set, should it still arrive, runs nothing. The answers are kept apart,
+// only of sets that change the file, the newest first within a bound in
+// bytes per application and one in all. An ask gets the kept answer (0),
+// 9002 when the set never ran, or 9005 when it ran and its answer is not
+// kept; a set delivered again with an id it knows gets the same and runs
+// nothing. Applications and ids compare exactly; an id that cannot be told
+// apart from another once read (a blank, which may have been a tab or a
+// line break, a control character, text that was not UTF-8) is refused
+// (9004), and so is an application name that is not text.
 class TQBMessageSets {
 public:
     using TSql = std::function<QList<QStringList>(const QString &sql, const QStringList &args)>;
-    static constexpr int KeptPerApplication = 50;
-    static constexpr int StatusNoAnswerKept = 9002;
+    static constexpr qint64 KeptBytesPerApplication = 4 * 1024 * 1024;
+    static constexpr qint64 KeptBytesInAll = 16 * 1024 * 1024;
+    static constexpr int StatusNeverRan = 9002;
     static constexpr int StatusBadId = 9004;
+    static constexpr int StatusAnswerNotKept = 9005;
     static constexpr qsizetype MaxIdLength = 23;
 
-    // The company file's table, for a file of an earlier format.
-    static const char *const CreateTable;
+    // Brings the company file's tables from that format (PRAGMA
+    // user_version) to the current one, inside the caller's transaction.
+    static void MakeCurrent(const TSql &sql, int format);
 
     TQBMessageSets(TSql sql, QString application) : m_sql(std::move(sql)), m_application(std::move(application)) {}
 
@@ -42,14 +49,15 @@ public:
     std::optional<QString> AnswerWithoutRunning(const TXmlNode &messages);
     // The attributes of QBXMLMsgsRs (with a leading blank) for a set that runs.
     static QString Attributes(const TXmlNode &messages);
-    // Keeps the answers (the response elements) of a set that ran.
+    // Records that a set ran, and keeps its answers (the response elements)
+    // when it may have changed the file.
     void Keep(const TXmlNode &messages, const QString &answers);
 
     // The answer document around the response elements.
     static QString Document(const QString &attributes, const QString &answers);
 
 private:
-    void Store(const QString &id, const std::optional<QString> &answers);
+    void Trim();
 
     TSql m_sql;
     QString m_application;

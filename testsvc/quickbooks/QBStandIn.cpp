@@ -132,8 +132,9 @@ __int128 MulRound(qint64 a, qint64 b, qint64 divisor)
 // The file format the stand-in writes: PRAGMA user_version. Format 0 had
 // only the tables of schema.sql; format 1 keeps what queries filter on in
 // indexed columns beside each body (UpgradeStatements); format 2 keeps the
-// answers of message sets (TQBMessageSets).
-constexpr int CompanyFormat = 2;
+// answers of message sets; format 3 keeps their ids apart from the answers
+// (TQBMessageSets).
+constexpr int CompanyFormat = 3;
 
 // The columns of a transaction that are read from its body, kept current by
 // the connection's triggers whoever writes the row (the engine, a test's SQL).
@@ -306,8 +307,8 @@ public:
                 if (format < 1)
                     for (const char *statement : UpgradeStatements)
                         Exec(WithDerived(statement));
-                if (format < 2)
-                    Exec(QString::fromLatin1(TQBMessageSets::CreateTable));
+                TQBMessageSets::MakeCurrent(
+                    [this](const QString &sql, const QStringList &args) { return Query(sql, args); }, format);
                 if (format < CompanyFormat)
                     Exec(QStringLiteral("PRAGMA user_version = %1").arg(CompanyFormat));
                 Exec(QStringLiteral("COMMIT"));

@@ -11,6 +11,7 @@
 #include "fMain.h"
 #include "fPaymentPrint.h"
 #include "fTransactionSelect.h"
+#include "ibqComponents.h"
 #include "kxApplicationContext.h"
 #include "kxMessageDispatcher.h"
 #include "qelMiscFuncs.h"
@@ -46,6 +47,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -671,6 +673,11 @@ bool TApplyPaymentsFrame::ApplyActionExecute()
 
 int TApplyPaymentsFrame::ConfirmClose()
 {
+    try {
+        SettlePendingPayment(true);
+    } catch (...) {
+        ShowError();
+    }
     AmountEditPropertiesValidate();
     if (!m_applyAction->isEnabled())
         return mrOk;
@@ -724,8 +731,18 @@ bool TApplyPaymentsFrame::SavePayment()
             ShowMessageBox(MessageKind::Information, notice, this);
         return payment.Earlier;
     };
+    if (SettlePendingPayment(false))
+        return false;
     if (!charge) {
-        saved = SavePaymentToQuickBooks(m_app, header, nullptr, nullptr, nullptr, &m_unsettled);
+        const TTypedPayment typed = Typed();
+        m_unsettled.Describe(typed.Words());
+        try {
+            saved = SavePaymentToQuickBooks(m_app, header, nullptr, nullptr, nullptr, &m_unsettled);
+        } catch (...) {
+            if (m_unsettled.IsPending())
+                m_pendingPayment = typed;
+            throw;
+        }
         if (!tell(saved))
             RecordPayment(nullptr, saved);
         return true;
@@ -861,20 +878,7 @@ void TApplyPaymentsFrame::OfferCardUpdate(TCardChargeData &card, const QString &
 void TApplyPaymentsFrame::RecordPayment(const TCardChargeData *card, const TSavedPayment &saved)
 {
     BusyCursorScope busy;
-    TQBReceivedPayment *payment = m_payments->AddNew();
-    const TPaymentTotals totals = m_app.Totals();
-    payment->TotalAmount = m_app.Amount;
-    payment->AmountDue = totals.AmountDue;
-    payment->KeepCredit = m_creditCheck->isChecked();
-    payment->CustomerName = m_customerName;
-    payment->CustomerListID = m_customerId;
-    payment->CustomerBalance = m_app.CustomerBalance;
-    payment->PaymentMethodName = m_methodCombo->currentText();
-    payment->PaymentMethodListID = PaymentMethodId();
-    payment->TxnDate = ToDate(m_dateEdit->date());
-    payment->Memo = m_memoEdit->text();
-    payment->RefNumber = m_refEdit->text();
-    payment->TxnID = saved.TxnID;
+    TQBReceivedPayment *payment = AddSavedPayment(Typed(), saved.TxnID);
     if (card) {
         // The receipt and the list show the card masked; nothing more is kept.
         payment->Charge->NameOnCard = card->NameOnCard;
@@ -885,11 +889,71 @@ void TApplyPaymentsFrame::RecordPayment(const TCardChargeData *card, const TSave
         payment->Charge->PostalCode = card->PostalCode;
         payment->Charge->Amount = CurrencyFromCents(saved.Cents);
     }
+}
+
+TApplyPaymentsFrame::TTypedPayment TApplyPaymentsFrame::Typed()
+{
+    TTypedPayment typed;
+    typed.CustomerListID = m_customerId;
+    typed.CustomerName = m_customerName;
+    typed.MethodListID = PaymentMethodId();
+    typed.MethodName = m_methodCombo->currentText();
+    typed.Memo = m_memoEdit->text();
+    typed.RefNumber = m_refEdit->text();
+    typed.TxnDate = m_dateEdit->date();
+    typed.KeepCredit = m_creditCheck->isChecked();
+    typed.Amount = m_app.Amount;
+    typed.AmountDue = m_app.Totals().AmountDue;
+    typed.CustomerBalance = m_app.CustomerBalance;
+    for (const TOpenInvoiceRow &row : m_app.Rows)
+        if (row.Payment > 0)
+            typed.Rows << row;
+    return typed;
+}
+
+bool TApplyPaymentsFrame::TTypedPayment::SameEntry(const TTypedPayment &other) const
+{
+    const auto sameRows = [](const QList<TOpenInvoiceRow> &a, const QList<TOpenInvoiceRow> &b) {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (a[i].TransactionId != b[i].TransactionId || a[i].Payment != b[i].Payment)
+                return false;
+        return true;
+    };
+    return CustomerListID == other.CustomerListID && Amount == other.Amount && RefNumber == other.RefNumber &&
+           TxnDate == other.TxnDate && MethodListID == other.MethodListID && Memo == other.Memo &&
+           KeepCredit == other.KeepCredit && sameRows(Rows, other.Rows);
+}
+
+QString TApplyPaymentsFrame::TTypedPayment::Words() const
+{
+    QString text = QStringLiteral("the payment of %1 from %2").arg(FormatPaymentMoney(Amount), CustomerName);
+    if (TxnDate.isValid())
+        text += QStringLiteral(" dated ") + QLocale().toString(TxnDate, QLocale::LongFormat);
+    if (!RefNumber.isEmpty())
+        text += QStringLiteral(" (number %1)").arg(RefNumber);
+    return text;
+}
+
+TQBReceivedPayment *TApplyPaymentsFrame::AddSavedPayment(const TTypedPayment &typed, const QString &txnId)
+{
+    TQBReceivedPayment *payment = m_payments->AddNew();
+    payment->TotalAmount = typed.Amount;
+    payment->AmountDue = typed.AmountDue;
+    payment->KeepCredit = typed.KeepCredit;
+    payment->CustomerName = typed.CustomerName;
+    payment->CustomerListID = typed.CustomerListID;
+    payment->CustomerBalance = typed.CustomerBalance;
+    payment->PaymentMethodName = typed.MethodName;
+    payment->PaymentMethodListID = typed.MethodListID;
+    payment->TxnDate = ToDate(typed.TxnDate);
+    payment->Memo = typed.Memo;
+    payment->RefNumber = typed.RefNumber;
+    payment->TxnID = txnId;
     TkxMessageDispatcher *dispatcher =
         ApplicationContext() ? ApplicationContext()->GetMessageDispatcher() : nullptr;
-    for (const TOpenInvoiceRow &row : m_app.Rows) {
-        if (row.Payment <= 0)
-            continue;
+    for (const TOpenInvoiceRow &row : typed.Rows) {
         TQBInvoicePayment *invoice = payment->InvoicePayments->AddNew();
         invoice->TxnID = row.TransactionId;
         invoice->RefNumber = row.Number;
@@ -901,8 +965,56 @@ void TApplyPaymentsFrame::RecordPayment(const TCardChargeData *card, const TSave
             dispatcher->Dispatch(InvoicePaymentAppliedCode, invoice, nullptr);
     }
     if (TSchedulingData *data = SchedulingData())
-        data->RefreshCustomer(m_customerId);
+        data->RefreshCustomer(typed.CustomerListID);
     emit PaymentApplied();
+    return payment;
+}
+
+bool TApplyPaymentsFrame::SettlePendingPayment(bool closing)
+{
+    if (!m_unsettled.IsPending())
+        return false;
+    TSchedulingData *data = SchedulingData();
+    if (!data)
+        return false;
+    TibqReceivePayment earlier;
+    earlier.QBConnectionString = data->GetConnectionString();
+    bool made = false;
+    QString notice;
+    if (closing) {
+        notice = m_unsettled.SettleBeforeClose(earlier, &made);
+    } else {
+        made = m_unsettled.Settle(earlier);
+        notice = m_unsettled.TakeNotice();
+    }
+    const std::optional<TTypedPayment> pending = m_pendingPayment;
+    if (!m_unsettled.IsPending())
+        m_pendingPayment.reset();
+    if (!made) {
+        if (!notice.isEmpty())
+            ShowMessageBox(MessageKind::Warning, notice, this);
+        return false;
+    }
+    const bool same = pending && pending->SameEntry(Typed());
+    if (pending)
+        AddSavedPayment(*pending, earlier.Property(QStringLiteral("TxnId")));
+    ShowMessageBox(MessageKind::Information,
+                   same ? notice
+                        : notice + QStringLiteral("\n\nThe payment entered now is not saved yet: Apply saves it."),
+                   this);
+    if (same) {
+        // The entry is the payment saved: nothing is left to apply.
+        m_app.ResetAmounts();
+        m_amountEdit->clear();
+        try {
+            LoadOpenInvoices(m_customerName);
+        } catch (...) {
+            ShowError();
+        }
+    }
+    if (pending)
+        OfferReceipt();
+    return true;
 }
 
 void TApplyPaymentsFrame::OfferReceipt()

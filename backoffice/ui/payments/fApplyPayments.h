@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -30,6 +31,7 @@ class TCustomerSelectPage;
 class TDropDownEdit;
 class TOptionalDateEdit;
 class TQBCustomer;
+class TQBReceivedPayment;
 class TQBReceivedPaymentList;
 struct TCardChargeData;
 struct TSavedPayment;
@@ -144,6 +146,26 @@ private:
     bool CardDiffersFromFile(const TCardChargeData &card) const;
     void OfferCardUpdate(TCardChargeData &card, const QString &number);
     void RecordPayment(const TCardChargeData *card, const TSavedPayment &saved);
+    // A payment as the form holds it, kept while its save is pending.
+    struct TTypedPayment {
+        QString CustomerListID, CustomerName, MethodListID, MethodName, Memo, RefNumber;
+        QDate TxnDate;
+        bool KeepCredit = false;
+        Currency Amount = 0, AmountDue = 0, CustomerBalance = 0;
+        QList<TOpenInvoiceRow> Rows;   // those that receive a payment
+        bool SameEntry(const TTypedPayment &other) const;
+        QString Words() const;
+    };
+    TTypedPayment Typed();
+    // Adds the payment saved to the list, with the invoices it paid, and
+    // tells the rest of korv.
+    TQBReceivedPayment *AddSavedPayment(const TTypedPayment &typed, const QString &txnId);
+    // A save whose answer was lost, settled before the next or before the
+    // window closes: found saved, it is recorded with its own receipt and
+    // the user hears which payment it was; the entry typed stays unless it
+    // is that payment. True when it was found saved. Raises, when not
+    // closing, what keeps the next save from being sent.
+    bool SettlePendingPayment(bool closing);
     void OfferReceipt();
     // Runs the save, showing its errors; false when nothing was saved.
     bool TrySave();
@@ -152,6 +174,7 @@ private:
     TPaymentApplication m_app;
     // A save whose answer was lost, asked about before the next one.
     TQBUnsettledChange m_unsettled;
+    std::optional<TTypedPayment> m_pendingPayment;
     std::unique_ptr<TQBReceivedPaymentList> m_payments;
     QString m_customerId;
     QString m_customerName;      // the full name of the loaded customer

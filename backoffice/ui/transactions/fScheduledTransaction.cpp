@@ -1091,6 +1091,17 @@ void TScheduledTransactionFrame::TakeTypedListNames()
     }
 }
 
+void TScheduledTransactionFrame::SettleBeforeClose()
+{
+    try {
+        const QString notice = m_txn->SettleBeforeClose();
+        if (!notice.isEmpty())
+            ShowMessageBox(MessageKind::Information, notice, window());
+    } catch (const Exception &error) {
+        ShowMessageBox(MessageKind::Warning, error.Message(), window());
+    }
+}
+
 void TScheduledTransactionFrame::UpdateBillToAddress(const TTransactionValues &values, const TQBAddressFields &address)
 {
     TqelSettings &settings = *SchedulingData()->GetSettings();

@@ -113,6 +113,9 @@ public:
     // null) gets "CustomerId" and, for a work order, "WordOrderId". Errors
     // pass on to the caller.
     void SaveTransaction(TSchedulerEvent *event, bool reload);
+    // Before the editor closes: a save whose answer was lost is asked
+    // about, and the user hears what became of it.
+    void SettleBeforeClose();
     void ConvertToWorkOrder(bool saveFirst);
     void ConvertToInvoice(bool saveFirst);
 

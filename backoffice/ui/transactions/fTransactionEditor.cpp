@@ -1007,6 +1007,8 @@ void TTransactionEditorForm::done(int result)
         setResult(mrNone);
         return;
     }
+    if (m_frame)
+        m_frame->SettleBeforeClose();
     m_closing = true;
     PostMainWindowMessage(WM_EDITOR_CLOSED);
     QDialog::done(result);

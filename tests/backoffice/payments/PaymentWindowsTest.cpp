@@ -2,6 +2,7 @@
 // three ways of taking more than is due, closing with entries.
 
 #include "PaymentWindowsFixture.h"
+#include "BlockingCall.h"
 #include "ProgressWindowEscaper.h"
 
 #include "QBDemoCompany.h"
@@ -15,6 +16,8 @@
 #include "uQBReceivedPayments.h"
 #include "widgets/BlockingCallWindow.h"
 #include "widgets/DataGrid.h"
+#include "widgets/PrintingSystem.h"
+#include "widgets/ReportLink.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -22,10 +25,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
+#include <functional>
 #include <optional>
 
 using namespace korv;
@@ -369,7 +376,8 @@ TEST_F(PaymentWindowsTest, APaymentWhoseAnswerIsLostIsSavedOnce)
     m_dialogs.clear();
     ASSERT_TRUE(frame->ApplyActionExecute());
     EXPECT_EQ(PaymentsInQuickBooks(), QStringList({u"10.00/"_s}));
-    EXPECT_EQ(m_dialogs.filter(u"The payment was saved."_s).size(), 1) << m_dialogs.join(u'\n').toStdString();
+    EXPECT_EQ(m_dialogs.filter(QRegularExpression(u"^The payment of \\$10.00 from Pat Payne .* was saved\\."_s)).size(), 1)
+        << m_dialogs.join(u'\n').toStdString();
     EXPECT_EQ(frame->ReceivedPayments()->Count(), 1);
 
     EnterAmount(*frame, u"10"_s);
@@ -383,7 +391,8 @@ TEST_F(PaymentWindowsTest, APaymentWhoseAnswerIsLostIsSavedOnce)
     m_dialogs.clear();
     EXPECT_FALSE(frame->ApplyActionExecute());
     const QStringList told = m_dialogs + m_errors;
-    EXPECT_EQ(told.filter(u"The payment was not saved."_s).size(), 1) << told.join(u'\n').toStdString();
+    EXPECT_EQ(told.filter(QRegularExpression(u"^The payment of \\$10.00 from Pat Payne .* was not saved\\."_s)).size(), 1)
+        << told.join(u'\n').toStdString();
     ASSERT_TRUE(held);
     TQBStandIn::Serve(*held);
     EXPECT_EQ(PaymentsInQuickBooks(), QStringList({u"10.00/"_s}));
@@ -431,3 +440,104 @@ TEST_F(PaymentWindowsTest, ATypedPaymentMethodTakesTheListsEntryOrIsRefused)
 }
 
 } // namespace
+
+// Apply, cancelled while QuickBooks holds the add; the add then runs all the same.
+static void ApplyCancelledThenMade(TApplyPaymentsFrame &frame,
+                                   std::function<QByteArray(const testsvc::TQBStandInRequest &)> &intercept)
+{
+    std::optional<testsvc::TQBStandInRequest> held;
+    std::atomic<bool> holding = false, release = false;
+    intercept = [&](const testsvc::TQBStandInRequest &request) {
+        if (held || !request.Text.contains(u"<ReceivePaymentAddRq>"_s))
+            return QByteArray();
+        held = request;
+        holding = true;
+        while (!release)
+            QThread::msleep(2);
+        return QByteArray("ERROR 600\n600: The remote connector could not be reached: Operation too slow");
+    };
+    {
+        const TBlockingCallWaiter cancel([&holding] {
+            if (holding)
+                throw EBlockingCallAbandoned();
+        });
+        EXPECT_FALSE(frame.ApplyActionExecute());
+    }
+    release = true;
+    BlockingCall::EndCalls();
+    intercept = {};
+    ASSERT_TRUE(held);
+    testsvc::TQBStandIn::Serve(*held);
+}
+
+// After a Cancel during Apply another payment is typed: the one saved is
+// recorded as saved, with the "invoice paid" messages and its own receipt,
+// the user hears which it was, and the one typed stays for its own Apply.
+TEST_F(PaymentWindowsTest, APaymentFoundSavedAfterACancelIsRecordedAndTheOneTypedStays)
+{
+    auto frame = Frame(demo::CustomerPayne, "Pat Payne");
+    frame->MethodComboBox()->setCurrentText(u"Check"_s);
+    frame->RefNumberEdit()->setText(u"1001"_s);
+    EnterAmount(*frame, u"10"_s);
+    ApplyCancelledThenMade(*frame, m_intercept);
+    ASSERT_EQ(PaymentsInQuickBooks(), QStringList({u"10.00/"_s}));
+    EXPECT_EQ(frame->ReceivedPayments()->Count(), 0);
+
+    frame->RefNumberEdit()->setText(u"1002"_s);
+    EnterAmount(*frame, u"20"_s);
+    m_dialogs.clear();
+    m_received.Invoices.clear();
+    QString receipt;
+    PrintingSeams().Preview = [&](TReportLink &link, TPreviewWindowStyle) { receipt = link.DocumentCaption(); };
+    m_answers[u"Print payment receipt"_s] = mrYes;
+    EXPECT_FALSE(frame->ApplyActionExecute());
+    PrintingSeams().Preview = {};
+    m_answers.erase(u"Print payment receipt"_s);
+    EXPECT_EQ(m_dialogs.filter(QRegularExpression(u"^The payment of \\$10.00 from Pat Payne .*\\(number 1001\\) was "
+                                                  "saved.*The payment entered now is not saved yet"_s,
+                                                  QRegularExpression::DotMatchesEverythingOption))
+                  .size(),
+              1)
+        << m_dialogs.join(u'\n').toStdString();
+    ASSERT_EQ(frame->ReceivedPayments()->Count(), 1);
+    const TQBReceivedPayment *saved = frame->ReceivedPayments()->Last();
+    EXPECT_EQ(saved->RefNumber, u"1001"_s);
+    EXPECT_EQ(saved->TotalAmount, 10 * 10000);   // ten-thousandths
+    EXPECT_FALSE(saved->TxnID.isEmpty());
+    EXPECT_FALSE(m_received.Invoices.isEmpty());
+    EXPECT_EQ(receipt, u"Receipt 1001"_s);
+    // The payment typed is still there, and Apply saves it once.
+    EXPECT_EQ(frame->AmountEdit()->text(), u"20"_s);
+    EXPECT_EQ(frame->RefNumberEdit()->text(), u"1002"_s);
+    EXPECT_EQ(PaymentsInQuickBooks(), QStringList({u"10.00/"_s}));
+    ASSERT_TRUE(frame->ApplyActionExecute()) << m_errors.join(u'\n').toStdString();
+    EXPECT_EQ(PaymentsInQuickBooks(), QStringList({u"10.00/"_s, u"20.00/"_s}));
+    ASSERT_EQ(frame->ReceivedPayments()->Count(), 2);
+    EXPECT_EQ(frame->ReceivedPayments()->Last()->RefNumber, u"1002"_s);
+}
+
+// The same payment applied again after a Cancel, or the window closed: the
+// payment saved is told and recorded once, and nothing is left to apply.
+TEST_F(PaymentWindowsTest, APaymentCancelledDuringApplyIsSettledByApplyAgainOrByDone)
+{
+    for (const bool done : {false, true}) {
+        SCOPED_TRACE(done ? "Done" : "Apply again");
+        auto form = OpenReceivePayments();
+        TApplyPaymentsFrame *frame = form->ApplyPayments();
+        frame->SelectCustomer(QString::fromLatin1(demo::CustomerPayne), u"Pat Payne"_s);
+        frame->MethodComboBox()->setCurrentText(u"Check"_s);
+        frame->RefNumberEdit()->setText(done ? u"2002"_s : u"2001"_s);
+        EnterAmount(*frame, u"10"_s);
+        ApplyCancelledThenMade(*frame, m_intercept);
+        m_dialogs.clear();
+        if (done)
+            EXPECT_NE(frame->ConfirmClose(), mrCancel);
+        else
+            EXPECT_FALSE(frame->ApplyActionExecute());
+        EXPECT_EQ(m_dialogs.filter(u"was saved"_s).size(), 1) << m_dialogs.join(u'\n').toStdString();
+        EXPECT_TRUE(m_dialogs.filter(u"You have not applied"_s).isEmpty()) << m_dialogs.join(u'\n').toStdString();
+        EXPECT_EQ(frame->ReceivedPayments()->Count(), 1);
+        EXPECT_FALSE(frame->ApplyAction()->isEnabled());
+    }
+    EXPECT_EQ(PaymentsInQuickBooks(), QStringList({u"10.00/"_s, u"10.00/"_s}));
+}

@@ -2,6 +2,7 @@
 // QuickBooks stand-in and the scheduling test service.
 
 #include "TransactionEditorFixture.h"
+#include "uQBPendingChanges.h"
 #include "ProgressWindowEscaper.h"
 #include "WindowWithHelp.h"
 #include "XmlTree.h"
@@ -11,6 +12,9 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QThread>
+
+#include <atomic>
 
 #include <optional>
 
@@ -1396,7 +1400,8 @@ TEST_F(TransactionEditorTest, AnInvoiceWhoseAnswerIsLostIsSavedOnce)
         EXPECT_TRUE(editor->OkPressed());
         EXPECT_EQ(editor->TransactionFrame()->RefNumberEdit()->text(), u"5207"_s);
         ASSERT_EQ(m_contents.size(), 1);
-        EXPECT_TRUE(m_contents.first().startsWith(u"The invoice was saved as number 5207."_s))
+        EXPECT_TRUE(m_contents.first().startsWith(u"The invoice for Pat Payne dated "_s) &&
+                    m_contents.first().contains(u" was saved as number 5207."_s))
             << m_contents.first().toStdString();
         EXPECT_EQ(payneInvoices(), before + QStringList{u"5207"_s});
     }
@@ -1415,7 +1420,9 @@ TEST_F(TransactionEditorTest, AnInvoiceWhoseAnswerIsLostIsSavedOnce)
             editor->OkActionExecute();
             ADD_FAILURE() << "saved";
         } catch (const EQBChangeNotMade &e) {
-            EXPECT_TRUE(e.Message().startsWith(u"The invoice was not saved."_s)) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().startsWith(u"The invoice for Pat Payne dated "_s) &&
+                        e.Message().contains(u" was not saved."_s))
+                << e.Message().toStdString();
         }
         EXPECT_TRUE(editor->isVisible());
         EXPECT_FALSE(editor->OkPressed());
@@ -1454,7 +1461,7 @@ TEST_F(TransactionEditorTest, AnInvoiceWhoseAnswerIsLostIsSavedOnce)
         const QStringList after = payneInvoices();
         ASSERT_EQ(after, before + QStringList({u"5207"_s, u"5208"_s, u"5209"_s}));
         for (const QString &notice : m_contents)
-            EXPECT_TRUE(notice.startsWith(u"The invoice was saved as number 5209."_s)) << notice.toStdString();
+            EXPECT_TRUE(notice.contains(u" was saved as number 5209."_s)) << notice.toStdString();
         TibqObjSearch search;
         search.QBConnectionString = m_data->GetConnectionString();
         search.QueryType = TibqObjSearch::qtInvoices;
@@ -1463,6 +1470,56 @@ TEST_F(TransactionEditorTest, AnInvoiceWhoseAnswerIsLostIsSavedOnce)
         ASSERT_EQ(search.ResultCount(), 1);
         EXPECT_EQ(search.Result(0).ChildText(u"Memo"_s), u"After the cancel"_s);
     }
+}
+
+// A save cancelled while it runs, then the editor closed with "Don't Save":
+// QuickBooks is asked before the editor goes, the user hears which invoice
+// was saved, and the same entered again is found saved, not added twice.
+TEST_F(TransactionEditorTest, AnInvoiceCancelledThenClosedUnsavedIsToldAndNotAddedTwice)
+{
+    const auto answers = Answer({{mrNo}});
+    auto editor = NewEditor(u"Invoice"_s);
+    editor->show();
+    PickCustomer(*editor->TransactionFrame(), qbdemo::CustomerPayne, u"P"_s);
+    AddLines(*editor->TransactionFrame(), {qbdemo::ItemInstallLabor});
+    // QuickBooks holds the add past the Cancel, then makes it.
+    std::optional<testsvc::TQBStandInRequest> held;
+    std::atomic<bool> holding = false, release = false;
+    m_intercept = [&](const testsvc::TQBStandInRequest &request) {
+        if (held || !request.Text.contains(u"<InvoiceAddRq>"_s))
+            return QByteArray();
+        held = request;
+        holding = true;
+        while (!release)
+            QThread::msleep(2);
+        return QByteArray("ERROR 600\n600: The remote connector could not be reached: Operation too slow");
+    };
+    {
+        const TBlockingCallWaiter cancel([&holding] {
+            if (holding)
+                throw EBlockingCallAbandoned();
+        });
+        EXPECT_THROW(editor->OkActionExecute(), EBlockingCallAbandoned);
+    }
+    release = true;
+    BlockingCall::EndCalls();
+    m_intercept = {};
+    ASSERT_TRUE(held);
+    testsvc::TQBStandIn::Serve(*held);
+    m_contents.clear();
+    editor->reject();
+    EXPECT_FALSE(editor->isVisible());
+    ASSERT_EQ(m_contents.size(), 2) << m_contents.join(u'\n').toStdString();
+    EXPECT_TRUE(m_contents[1].startsWith(u"The invoice for Pat Payne dated "_s) &&
+                m_contents[1].contains(u" was saved as number 5207."_s))
+        << m_contents[1].toStdString();
+    TibqObjSearch search;
+    search.QBConnectionString = m_data->GetConnectionString();
+    search.QueryType = TibqObjSearch::qtInvoices;
+    search.RefNumber = u"5207"_s;
+    search.Search();
+    EXPECT_EQ(search.ResultCount(), 1);
+    EXPECT_TRUE(TQBPendingChanges().All().isEmpty());
 }
 
 // An exchange of the editor waits as a search does, under the windows the

@@ -1,0 +1,388 @@
+// The adversary of lost answers: random runs of saves whose answers are
+// lost, held back or cancelled, editors closed, korv restarted, other saves
+// and the stand-in trimming what it keeps, against the stand-in and the
+// invoice editor's save. After each run every order is in the company file
+// once, and what the user was told held when it was said.
+
+#include "BlockingCall.h"
+#include "QBDemoCompany.h"
+#include "QBStandIn.h"
+#include "SchedulingFixture.h"
+#include "uQBPendingChanges.h"
+#include "uQBUnsettledChange.h"
+#include "uScheduledTransaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <future>
+#include <map>
+
+using namespace korv;
+using namespace korv::test;
+using namespace Qt::Literals::StringLiterals;
+namespace demo = korv::testsvc::qbdemo;
+
+namespace {
+
+const QByteArray LostReply = "ERROR 600\n600: The remote connector could not be reached: Operation too slow";
+
+// How the link treats the next change sent.
+enum class TLink { Deliver, Lose, Hold, Cancel };
+
+// What the user believes of an order, from what korv said.
+enum class TBelief { Typed, Saved, NotSaved, Pending, Check };
+
+class LostAnswerPropertyTest : public SchedulingDataTest {
+protected:
+    void SetUp() override
+    {
+        SchedulingDataTest::SetUp();
+        m_intercept = [this](const testsvc::TQBStandInRequest &request) { return Intercept(request); };
+    }
+    void TearDown() override
+    {
+        Release();
+        BlockingCall::EndCalls();
+        SchedulingDataTest::TearDown();
+    }
+
+    QByteArray Intercept(const testsvc::TQBStandInRequest &request)
+    {
+        if (request.Action.isEmpty() && m_down)
+            return LostReply;
+        const bool change = request.Text.contains(u"newMessageSetID"_s);
+        if (!change || m_link == TLink::Deliver)
+            return {};
+        const TLink link = std::exchange(m_link, TLink::Deliver);
+        m_sent << MemoOf(request.Text);
+        if (link == TLink::Lose) {
+            testsvc::TQBStandIn::Serve(request);
+            return LostReply;
+        }
+        m_held << request;
+        if (link == TLink::Cancel) {
+            m_blocked.set_value();
+            m_released.wait();
+        }
+        return LostReply;
+    }
+    void Release()
+    {
+        if (m_released.valid()) {
+            m_release.set_value();
+            m_released = {};
+        }
+    }
+    static QString MemoOf(const QString &text)
+    {
+        const QRegularExpressionMatch match = QRegularExpression(u"order-\\d+(?:-\\d+)?"_s).match(text);
+        return match.hasMatch() ? match.captured() : QString();
+    }
+
+    // Each order's invoices in the company file, and the number of the first.
+    int Count(const QString &memo, QString *number = nullptr) const
+    {
+        sqlite3 *db = nullptr;
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(m_file).constData(), &db), SQLITE_OK);
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_prepare_v2(db, "SELECT ref_number FROM txns WHERE kind = 'Invoice' AND memo = ?", -1, &statement,
+                           nullptr);
+        const QByteArray bound = memo.toUtf8();
+        sqlite3_bind_text(statement, 1, bound.constData(), int(bound.size()), SQLITE_STATIC);
+        int count = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            if (count++ == 0 && number)
+                *number = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+        }
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return count;
+    }
+
+    TTransactionValues Values(const QString &memo) const
+    {
+        TTransactionValues values;
+        values.CustomerId = QString::fromLatin1(demo::CustomerPayne);
+        values.CustomerFullName = u"Pat Payne"_s;
+        values.Date = QDate(2011, 3, 1);
+        values.Memo = memo;
+        return values;
+    }
+
+    // Takes what the user was told, paragraph by paragraph, checks it
+    // against the company file and believes it.
+    void Hear(const QString &words)
+    {
+        if (words.isEmpty())
+            return;
+        m_told << words;
+        for (const QString &paragraph : words.split(u"\n\n"_s, Qt::SkipEmptyParts)) {
+            if (paragraph.startsWith(u"Nothing was saved this time"_s))
+                continue;
+            const QString memo = MemoOf(paragraph);
+            ASSERT_FALSE(memo.isEmpty()) << "words that name no order: " << paragraph.toStdString();
+            QString number;
+            const int count = Count(memo, &number);
+            if (paragraph.startsWith(u"The change of"_s) || paragraph.contains(u"whether the change of"_s)) {
+                // A change of an invoice in the file: it is there either way.
+                EXPECT_EQ(count, 1) << paragraph.toStdString();
+                m_beliefs[memo] = TBelief::Saved;
+                continue;
+            }
+            if (paragraph.startsWith(u"It is not known"_s)) {
+                m_beliefs[memo] = TBelief::Pending;
+            } else if (paragraph.contains(u"reached QuickBooks, but"_s)) {
+                // The user looks, as told.
+                m_beliefs[memo] = count > 0 ? TBelief::Saved : TBelief::NotSaved;
+            } else if (paragraph.contains(u" was saved"_s)) {
+                EXPECT_EQ(count, 1) << "told saved: " << paragraph.toStdString();
+                const QRegularExpressionMatch said = QRegularExpression(u"as number (\\d+)"_s).match(paragraph);
+                if (said.hasMatch()) {
+                    EXPECT_EQ(said.captured(1), number) << paragraph.toStdString();
+                }
+                m_beliefs[memo] = TBelief::Saved;
+            } else if (paragraph.contains(u"was not saved"_s)) {
+                EXPECT_EQ(count, memo == m_justSaved ? 1 : 0) << "told not saved: " << paragraph.toStdString();
+                if (memo != m_justSaved)
+                    m_beliefs[memo] = TBelief::NotSaved;
+            } else {
+                ADD_FAILURE() << "words of no known kind: " << paragraph.toStdString();
+            }
+        }
+    }
+
+    // OK in the open editor.
+    void Save(TLink link)
+    {
+        m_link = link;
+        m_sent.clear();
+        std::future<void> blocked;
+        if (link == TLink::Cancel) {
+            m_blocked = {};
+            m_release = {};
+            blocked = m_blocked.get_future();
+            m_released = m_release.get_future().share();
+        }
+        const TBlockingCallWaiter waiter([&blocked] {
+            if (blocked.valid() && blocked.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+                throw EBlockingCallAbandoned();
+        });
+        const QString memo = m_editorOrder;
+        const int before = Count(memo);
+        try {
+            m_editor->Type = TTransactionType::Invoice;
+            m_editor->Save(Values(memo), nullptr);
+            m_beliefs[memo] = TBelief::Saved;
+            ASSERT_EQ(Count(memo), 1) << memo.toStdString() << " saved as the user was told";
+            m_justSaved = memo;
+            Hear(m_editor->TakeLostAnswerNotice());
+            m_justSaved.clear();
+        } catch (const EBlockingCallAbandoned &) {
+            m_beliefs[memo] = TBelief::Pending;
+        } catch (const EQBEarlierChangeSettled &e) {
+            Hear(e.Message());
+        } catch (const EQBChangeMustBeChecked &e) {
+            Hear(e.Message());
+        } catch (const EQBChangeOutcomeUnknown &e) {
+            Hear(e.Message());
+            if (m_sent.contains(memo))
+                m_beliefs[memo] = TBelief::Pending;
+        } catch (const EQBChangeNotMade &e) {
+            Hear(e.Message());
+        } catch (const Exception &e) {
+            // Any other error: nothing was sent, as the user takes it.
+            EXPECT_EQ(Count(memo), before) << "an error said, yet saved: " << e.Message().toStdString();
+        }
+        m_link = TLink::Deliver;
+        Release();
+        BlockingCall::EndCalls();
+        if (m_beliefs[memo] == TBelief::Saved && m_editor)
+            CloseEditor();
+    }
+
+    void OpenEditor(const QString &memo)
+    {
+        m_editor = std::make_unique<TScheduledTransaction>(*m_data);
+        m_editorOrder = memo;
+        if (!m_beliefs.count(memo))
+            m_beliefs[memo] = TBelief::Typed;
+    }
+    // Cancel, "Don't Save".
+    void CloseEditor()
+    {
+        Hear(m_editor->SettleBeforeClose());
+        m_editor.reset();
+        if (m_beliefs[m_editorOrder] == TBelief::Typed)
+            m_beliefs[m_editorOrder] = TBelief::NotSaved;
+    }
+    // kill -9, and korv started again over the same data folder.
+    void Restart()
+    {
+        m_editor.reset();
+        if (m_beliefs.count(m_editorOrder) && m_beliefs[m_editorOrder] == TBelief::Typed)
+            m_beliefs[m_editorOrder] = TBelief::NotSaved;
+        MakeData(false);
+        for (const auto &settled : TQBUnsettledChange::SettleStored(m_data->GetConnectionString()))
+            Hear(settled.Notice);
+    }
+    // Another korv saves an order of its own: the stand-in keeps its answer too.
+    void OtherSave()
+    {
+        testsvc::TQBStandInRequest request;
+        request.CompanyFile = m_file;
+        request.Application = u"KORV"_s;
+        request.Version = u"3.0"_s;
+        request.Text = u"<?xml version=\"1.0\" ?><?qbxml version=\"3.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\" "
+                       "newMessageSetID=\"%1\"><InvoiceAddRq><InvoiceAdd><CustomerRef><ListID>%2</ListID></CustomerRef>"
+                       "<TxnDate>2011-03-02</TxnDate><Memo>other</Memo></InvoiceAdd></InvoiceAddRq></QBXMLMsgsRq>"
+                       "</QBXML>"_s.arg(TQBUnsettledChange::NewId(), QLatin1StringView(demo::CustomerRivera));
+        EXPECT_EQ(testsvc::TQBStandIn::Serve(request).Error, 0);
+    }
+
+    void Run(quint32 seed, int steps)
+    {
+        QDir(TQBPendingChanges::DefaultFolder()).removeRecursively();
+        QRandomGenerator random(seed);
+        int orders = 0;
+        // The runs share one company file: each run's orders are its own.
+        const auto newOrder = [&] { return u"order-%1-%2"_s.arg(seed).arg(++orders); };
+        for (int step = 0; step < steps && !::testing::Test::HasFatalFailure(); ++step) {
+            if (!m_editor) {
+                // A new order, or one the user believes unsaved entered again.
+                QStringList again;
+                for (const auto &[memo, belief] : m_beliefs)
+                    if (belief == TBelief::NotSaved || belief == TBelief::Pending)
+                        again << memo;
+                OpenEditor(!again.isEmpty() && random.bounded(2) ? again[random.bounded(int(again.size()))]
+                                                                 : newOrder());
+                continue;
+            }
+            switch (random.bounded(10)) {
+            case 0:
+            case 1:
+            case 2:
+                Save(TLink(random.bounded(4)));
+                break;
+            case 3:
+                CloseEditor();
+                break;
+            case 4:
+                Restart();
+                break;
+            case 5:
+                for (int i = random.bounded(1, 4); i > 0; --i)
+                    OtherSave();
+                break;
+            case 6:
+                if (!m_held.isEmpty())
+                    testsvc::TQBStandIn::Serve(m_held.takeAt(random.bounded(int(m_held.size()))));
+                break;
+            case 7:
+                testsvc::TQBStandIn::RunSql(m_file, u"DELETE FROM message_set_answers;"_s);
+                break;
+            case 8:
+                m_down = !m_down;
+                break;
+            default:
+                Save(TLink::Deliver);
+                break;
+            }
+        }
+        // The connection comes back; held sets arrive late or never; the
+        // user closes, starts korv again, and enters again what korv said
+        // was not saved.
+        m_down = false;
+        while (!m_held.isEmpty())
+            if (random.bounded(2))
+                testsvc::TQBStandIn::Serve(m_held.takeFirst());
+            else
+                m_held.removeFirst();
+        if (m_editor)
+            CloseEditor();
+        Restart();
+        for (auto &[memo, belief] : m_beliefs) {
+            ASSERT_NE(belief, TBelief::Pending) << memo.toStdString() << " still unknown with QuickBooks reachable";
+            if (belief == TBelief::Saved)
+                continue;
+            OpenEditor(memo);
+            Save(TLink::Deliver);
+            ASSERT_EQ(belief, TBelief::Saved) << memo.toStdString() << ": " << m_told.join(u" | "_s).toStdString();
+        }
+        for (const auto &[memo, belief] : m_beliefs)
+            EXPECT_EQ(Count(memo), 1) << memo.toStdString() << " with seed " << seed << "; told: "
+                                      << m_told.join(u" | "_s).toStdString();
+    }
+
+    std::unique_ptr<TScheduledTransaction> m_editor;
+    QString m_editorOrder;
+    std::map<QString, TBelief> m_beliefs;
+    QStringList m_told;
+    TLink m_link = TLink::Deliver;
+    bool m_down = false;
+    QStringList m_sent;
+    QList<testsvc::TQBStandInRequest> m_held;
+    std::promise<void> m_blocked, m_release;
+    std::shared_future<void> m_released;
+    // The order of the save that just went through: what was said of its
+    // earlier tries was true before it.
+    QString m_justSaved;
+};
+
+TEST_F(LostAnswerPropertyTest, EveryOrderIsBookedOnceWhateverHappensToItsAnswer)
+{
+    const quint32 first = QRandomGenerator::global()->generate();
+    for (quint32 seed = first; seed < first + 30 && !HasFailure(); ++seed) {
+        SCOPED_TRACE(seed);
+        Run(seed, 25);
+        m_beliefs.clear();
+        m_told.clear();
+    }
+}
+
+// The runs the issue was found with, each in a row.
+TEST_F(LostAnswerPropertyTest, TheLostAnswersAsFoundAreBookedOnce)
+{
+    QDir(TQBPendingChanges::DefaultFolder()).removeRecursively();
+    // OK in a new editor, Cancel, and the add then made.
+    const auto cancelledThenMade = [this](const QString &memo) {
+        OpenEditor(memo);
+        Save(TLink::Cancel);
+        ASSERT_EQ(m_held.size(), 1);
+        testsvc::TQBStandIn::Serve(m_held.takeFirst());
+    };
+    // Cancel, then OK again.
+    cancelledThenMade(u"order-1"_s);
+    Save(TLink::Deliver);
+    EXPECT_EQ(Count(u"order-1"_s), 1);
+    // Cancel, "Don't Save", the same entered again.
+    cancelledThenMade(u"order-2"_s);
+    CloseEditor();
+    EXPECT_EQ(m_beliefs[u"order-2"_s], TBelief::Saved) << m_told.join(u" | "_s).toStdString();
+    // Cancel, 51 other saves, the same OK again.
+    cancelledThenMade(u"order-3"_s);
+    for (int i = 0; i < 51; ++i)
+        OtherSave();
+    Save(TLink::Deliver);
+    EXPECT_EQ(Count(u"order-3"_s), 1);
+    // Cancel, korv killed and started again.
+    cancelledThenMade(u"order-4"_s);
+    Restart();
+    EXPECT_EQ(m_beliefs[u"order-4"_s], TBelief::Saved) << m_told.join(u" | "_s).toStdString();
+    // A dialog open in QuickBooks while it is asked: not known, nothing sent again.
+    cancelledThenMade(u"order-5"_s);
+    testsvc::TQBStandIn::SetDialogOpen(m_file, true);
+    Save(TLink::Deliver);
+    EXPECT_EQ(m_beliefs[u"order-5"_s], TBelief::Pending);
+    testsvc::TQBStandIn::SetDialogOpen(m_file, false);
+    Save(TLink::Deliver);
+    EXPECT_EQ(m_beliefs[u"order-5"_s], TBelief::Saved);
+    for (const char *memo : {"order-1", "order-2", "order-3", "order-4", "order-5"})
+        EXPECT_EQ(Count(QString::fromLatin1(memo)), 1) << memo;
+}
+
+} // namespace
