@@ -219,6 +219,7 @@ private:
     void ChooseTaxCode();
     void PrepareSalesRepPopup();
     void PrepareSalesTaxPopup();
+    void ReadSalesTaxes();
     void PrepareTaxCodePopup();
     void UpdateSearchPrompt();
     void LayoutSearchPanel();
