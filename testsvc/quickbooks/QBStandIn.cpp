@@ -1372,6 +1372,15 @@ QString TEngine::TxnAddMod(const TXmlNode &rq, const QString &kind, bool add, co
         const QString given = link->Text().trimmed();
         const auto orders =
             m_db.Query(QStringLiteral("SELECT txn_id, kind, customer_id, ref_number, body FROM txns WHERE txn_id = ?"), {given});
+        // An order invoiced already is refused as such, whoever asks.
+        if (!orders.isEmpty() && orders.first()[1] == QStringLiteral("SalesOrder")) {
+            const auto order = ParseXmlTree(QStringLiteral("<b>") + orders.first()[4] + QStringLiteral("</b>"));
+            for (int i = 0; i < order->ChildCount(); ++i)
+                if (order->Child(i)->Name() == QStringLiteral("LinkedTxn") &&
+                    order->Child(i)->ChildText(QStringLiteral("TxnType")).trimmed() == QStringLiteral("Invoice"))
+                    throw EStatus{StatusAlreadyLinked, QStringLiteral("The sales order \"%1\" already has a linked "
+                                                                      "invoice.").arg(orders.first()[3])};
+        }
         const QString why = orders.isEmpty() ? QStringLiteral("the file holds no such transaction")
                             : orders.first()[1] != QStringLiteral("SalesOrder")
                                 ? QStringLiteral("an invoice links to a sales order, and this is a %1").arg(orders.first()[1])
@@ -1381,12 +1390,6 @@ QString TEngine::TxnAddMod(const TXmlNode &rq, const QString &kind, bool add, co
         if (!why.isEmpty())
             throw EStatus{StatusNotFound, QStringLiteral("There is an invalid reference to QuickBooks transaction \"%1\" in "
                                                          "the request: %2.").arg(Shown(given), why)};
-        const auto order = ParseXmlTree(QStringLiteral("<b>") + orders.first()[4] + QStringLiteral("</b>"));
-        for (int i = 0; i < order->ChildCount(); ++i)
-            if (order->Child(i)->Name() == QStringLiteral("LinkedTxn") &&
-                order->Child(i)->ChildText(QStringLiteral("TxnType")).trimmed() == QStringLiteral("Invoice"))
-                throw EStatus{StatusAlreadyLinked, QStringLiteral("The sales order \"%1\" already has a linked invoice.")
-                                                       .arg(orders.first()[3])};
         linkedOrder = orders.first()[0];
     }
     QSet<QString> changedLines;
