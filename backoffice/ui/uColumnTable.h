@@ -258,7 +258,13 @@ public:
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     }
     const std::vector<TRecord> &Records() const { return m_records; }
-    const TRecord &Record(int row) const { return m_records.at(std::size_t(row)); }
+    const TRecord &Record(int row) const
+    {
+        ++m_recordReads;
+        return m_records.at(std::size_t(row));
+    }
+    // How many times a record was read, for a test of a lookup's cost.
+    std::size_t RecordReads() const { return m_recordReads; }
     TColumnTable<TRecord> Columns() const { return m_columns; }
 
     int rowCount(const QModelIndex &parent = {}) const override
@@ -291,6 +297,7 @@ private:
     TColumnTable<TRecord> m_columns;
     int m_valueRole;
     std::vector<TRecord> m_records;
+    mutable std::size_t m_recordReads = 0;
 };
 
 // The records a search found take the place of the grid's rows in one swap,

@@ -14,6 +14,13 @@
 
 #include <algorithm>
 
+QT_BEGIN_NAMESPACE
+// A key given as the window system gives it (QtGui's own entry, which Qt's
+// test library uses too): shortcuts run as for a key typed now.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow *window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+                                    const QString &text, bool autorepeat, ushort count);
+QT_END_NAMESPACE
+
 namespace korv {
 
 namespace {
@@ -67,6 +74,11 @@ bool IsUserInput(QEvent::Type type)
 }
 } // namespace
 
+struct TOutputProgressWindow::TKeptInput {
+    QPointer<QObject> receiver;
+    std::unique_ptr<QEvent> event;
+};
+
 // While the output handles events, the user's input reaches its window
 // only: Escape anywhere cancels, any other input (a click, a key, the close
 // box of another window) is dropped, so that nothing the user did while the
@@ -116,8 +128,13 @@ protected:
         // Taken here, a key runs no shortcut and comes as a key press.
         if (type == QEvent::ShortcutOverride)
             event->accept();
-        if (type == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+        const bool escape = (type == QEvent::KeyPress || type == QEvent::KeyRelease) &&
+                            static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
+        if (escape && type == QEvent::KeyPress)
             m_owner.m_cancelled = true;
+        if (m_owner.m_keepInput && !escape && !closing && type != QEvent::ShortcutOverride &&
+            type != QEvent::Shortcut)
+            m_owner.m_kept.push_back({watched, std::unique_ptr<QEvent>(event->clone())});
         return true;
     }
 
@@ -140,17 +157,26 @@ private:
     QPointer<QWidget> m_modal;
 };
 
-void TOutputProgressWindow::HandleEvents()
+void TOutputProgressWindow::HandleEvents(TakenInput taken)
 {
+    // A pass reads what the display sent and hands it on at the next pass;
+    // all of it: the display is asked for the rest, and that is handed on
+    // now (before the window is modal, or before the work's result shows).
+    const auto pass = [taken] {
+        if (taken == TakenInput::AllSent)
+            QGuiApplication::sync();
+        else
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+    };
     // Steps may nest (a step's events can reach work that steps too).
     if (m_gated) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        pass();
         return;
     }
     m_gated = true;
     const auto ungate = qScopeGuard([this] { m_gated = false; });
     const TInputGate gate(*this);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    pass();
 }
 
 TOutputProgressWindow::TOutputProgressWindow(const QString &instruction, const QWidget *parent, int showAfterMs)
@@ -188,7 +214,9 @@ void TOutputProgressWindow::ShowWindow()
     });
     // A hidden page that prints or exports has no window to show over.
     QWidget *parent = m_parent && m_parent->isVisible() ? m_parent->window() : QApplication::activeWindow();
-    m_dialog->Show(parent, Qt::ApplicationModal);
+    // A wait that keeps the input leaves the keyboard with the window the
+    // user types in: its keys come to the gate, none to a window it blocks.
+    m_dialog->Show(parent, m_keepInput ? Qt::NonModal : Qt::ApplicationModal, !m_keepInput);
     if (m_showAfterMs > 0)
         return;
     // Shown ahead of work that cannot step for a while: the window is on
@@ -229,7 +257,7 @@ bool TOutputProgressWindow::StepOrWait(double done, bool waiting)
         // Input given while the work held the thread is taken before the
         // window is modal: from then on the windows it blocks drop their
         // input unseen, an Escape among it.
-        HandleEvents();
+        HandleEvents(TakenInput::AllSent);
         if (m_cancelled)
             return false;
         ShowWindow();
@@ -257,15 +285,34 @@ void TOutputProgressWindow::SetInstruction(const QString &instruction)
 bool TOutputProgressWindow::TakeInput()
 {
     if (!m_cancelled)
-        HandleEvents();
+        HandleEvents(TakenInput::AllSent);
     return !m_cancelled;
 }
 
 bool TOutputProgressWindow::Finish()
 {
     const bool goesOn = TakeInput();
-    Close();
+    CloseAndGiveBackInput();
     return goesOn;
+}
+
+void TOutputProgressWindow::CloseAndGiveBackInput()
+{
+    Close();
+    // Given now, before the loop takes what the user gave since: in order.
+    for (TKeptInput &kept : std::exchange(m_kept, {})) {
+        if (!kept.receiver)
+            continue;
+        auto *window = qobject_cast<QWindow *>(kept.receiver.data());
+        const QEvent::Type type = kept.event->type();
+        if (window && (type == QEvent::KeyPress || type == QEvent::KeyRelease)) {
+            const auto *key = static_cast<const QKeyEvent *>(kept.event.get());
+            qt_handleKeyEvent(window, type, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                              ushort(key->count()));
+        } else {
+            QCoreApplication::sendEvent(kept.receiver, kept.event.get());
+        }
+    }
 }
 
 } // namespace korv

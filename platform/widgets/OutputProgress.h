@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -94,17 +95,30 @@ public:
     void SetInstruction(const QString &instruction);
     bool TakeInput() override;
     // The work is done: takes the user's input, then closes the window.
-    // False when the work was cancelled.
+    // False when the work was cancelled. Input it kept is given back then.
     bool Finish();
+    // Input given outside its window while it handles events (keys, clicks)
+    // is kept rather than dropped, and given back in order as it finishes:
+    // for a wait that is part of an action the user goes on with after it.
+    // Escape still cancels.
+    void KeepInput() { m_keepInput = true; }
+    // Closes the window and gives back the input it kept, in order, before
+    // any given since.
+    void CloseAndGiveBackInput();
+    // Closes the window, keeping the input kept so far.
+    void Close();
     // The window's dialog once it shows; null before.
     TaskDialog *Dialog() const { return m_dialog.get(); }
 
 private:
     class TInputGate;
+    struct TKeptInput;
     bool StepOrWait(double done, bool waiting);
-    void HandleEvents();
+    // What a pass of events takes: what reached the program, or all that
+    // the display sent until now.
+    enum class TakenInput { Reached, AllSent };
+    void HandleEvents(TakenInput taken = TakenInput::Reached);
     void ShowWindow();
-    void Close();
 
     QString m_instruction;
     const QWidget *m_parent;
@@ -117,6 +131,8 @@ private:
     bool m_gated = false;
     // The bar shows a wait (busy) rather than a part done.
     bool m_waiting = false;
+    bool m_keepInput = false;
+    std::vector<TKeptInput> m_kept;
 };
 
 } // namespace korv

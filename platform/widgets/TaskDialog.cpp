@@ -369,12 +369,13 @@ TaskDialogResult TaskDialog::Execute(QWidget *parent)
     return m_result;
 }
 
-void TaskDialog::Show(QWidget *parent, Qt::WindowModality modality)
+void TaskDialog::Show(QWidget *parent, Qt::WindowModality modality, bool activate)
 {
     m_result = TaskDialogResult();
     m_result.verificationChecked = m_verificationChecked;
     BuildWindow(parent);
     m_window->setAttribute(Qt::WA_DeleteOnClose);
+    m_window->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
     m_window->setWindowModality(modality);
     m_window->show();
 }

@@ -133,8 +133,9 @@ public:
 
     TaskDialogResult Execute(QWidget *parent = nullptr);
     // Without waiting; a modal one keeps input from the other windows while
-    // the caller works and handles events.
-    void Show(QWidget *parent = nullptr, Qt::WindowModality modality = Qt::NonModal);
+    // the caller works and handles events. Unless activated, the keyboard
+    // stays with the window that has it.
+    void Show(QWidget *parent = nullptr, Qt::WindowModality modality = Qt::NonModal, bool activate = true);
     void Close();
     bool IsShowing() const;
     TaskDialogResult Result() const { return m_result; }

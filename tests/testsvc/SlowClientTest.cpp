@@ -160,16 +160,24 @@ TEST(HTTPServiceHostTest, AnswersANormalCallWhileHundredsOfConnectionsWait)
                              std::string(64 * 1024, 'x')},
     };
     constexpr int Waiting = 300;
+    // Deadlines far past the set-up of every connection, however long a
+    // busy machine takes for it: each one is still held at the call.
+    testsvc::THTTPLimits patient;
+    patient.HeaderTimeout = patient.BodyTimeout = patient.BodyGrace = std::chrono::minutes(10);
+    patient.IdleTimeout = std::chrono::minutes(10);
+    patient.MinBodyRate = 0;
     for (const Case &c : cases) {
         TROServer server;
         testsvc::THTTPServiceHost host(server);
+        host.SetLimits(patient);
         const int port = host.Start();
         std::vector<int> waiting;
         for (int i = 0; i < Waiting; ++i) {
             waiting.push_back(Connect(port));
             ASSERT_NE(waiting.back(), -1) << c.name;
-            if (!c.start.empty())
+            if (!c.start.empty()) {
                 ASSERT_TRUE(Send(waiting.back(), c.start)) << c.name;
+            }
         }
         const httplib::Result result = NormalGet(port);
         int closed = 0;

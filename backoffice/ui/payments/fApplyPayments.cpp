@@ -1,4 +1,6 @@
 #include "fApplyPayments.h"
+
+#include "BlockingCall.h"
 #include "ui_fApplyPayments.h"
 
 #include "CrashReporter.h"
@@ -349,7 +351,7 @@ void TApplyPaymentsFrame::CustomerPopupEditPropertiesEditValueChanged()
     try {
         loaded.LoadOpenInvoices(data->GetConnectionString(), customer.FullName);
     } catch (...) {
-        m_customerEdit->TakeChoice(m_customerName);
+        KeepTypedNameOrNameTheShownCustomer(std::current_exception());
         throw;
     }
     m_customerId = customer.ListID;
@@ -365,6 +367,15 @@ void TApplyPaymentsFrame::CustomerPopupEditPropertiesEditValueChanged()
     m_app = std::move(loaded);
     m_model->setRowCount(0);
     ShowRows();
+}
+
+// A load that failed names the customer shown again. A Cancel leaves a
+// name the user typed as typed, beside the invoices shown (Apply loads the
+// named customer's first); a name put there by a choice goes back.
+void TApplyPaymentsFrame::KeepTypedNameOrNameTheShownCustomer(const std::exception_ptr &error)
+{
+    if (!IsAbandonedWait(error) || !m_customerEdit->isModified())
+        m_customerEdit->TakeChoice(m_customerName);
 }
 
 // A name that is no customer's shows nothing of the customer named before:

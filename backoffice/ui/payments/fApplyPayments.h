@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFrame>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -122,6 +123,7 @@ private:
     void TakeFormWidgets();
     void ConnectCustomerPicker();
     void ForgetCustomer();
+    void KeepTypedNameOrNameTheShownCustomer(const std::exception_ptr &error);
     void ConnectPaymentFields();
     void BuildInvoiceGrid();
     void ConnectApplyAction();

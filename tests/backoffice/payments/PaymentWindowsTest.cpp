@@ -197,6 +197,20 @@ TEST_F(PaymentWindowsTest, EscapeWhileQuickBooksIsHeldLeavesReceivePaymentsAsItW
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(u'\n').toStdString();
     EXPECT_EQ(frame->AmountEdit()->text(), u"10"_s);
     EXPECT_EQ(Payments(*frame), rows);
+    // A name typed stays as typed: its first letter left the customer named
+    // before, and the form shows no customer's invoices, as before the load.
+    {
+        HoldRequests(u"InvoiceQueryRq"_s);
+        korv::test::TProgressWindowEscaper escaper;
+        frame->CustomerPopupEdit()->selectAll();
+        QTest::keyClicks(frame->CustomerPopupEdit(), u"Chris Carter"_s);
+        EXPECT_EQ(escaper.Shown(), 1);
+        ReleaseHeld();
+    }
+    EXPECT_EQ(frame->CustomerPopupEdit()->text(), u"Chris Carter"_s);
+    EXPECT_EQ(frame->CustomerListId(), QString());
+    EXPECT_TRUE(frame->Application().Rows.empty());
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(u'\n').toStdString();
 }
 
 // The frame is built out of its window, so Apply is its own default button

@@ -335,9 +335,12 @@ TEST_F(TransactionsTest, APaidInvoiceIsFoundWithoutReadingEveryRow)
     QStringList ids;
     for (int row = 0; row < rows; ++row)
         ids << model->index(row, Page::TransactionIdColumn).data().toString();
+    const std::size_t readsBefore = m_page->InvoiceModel()->RecordReads();
     for (int round = 0; round < 3; ++round)
         for (int row = rows - 1; row >= 0; --row)
             ASSERT_EQ(RowOf(qPrintable(round == 1 ? ids[row].toLower() : ids[row])), ids.indexOf(ids[row]));
+    EXPECT_LE(m_page->InvoiceModel()->RecordReads() - readsBefore, std::size_t(2 * rows))
+        << "for " << 3 * rows << " finds among " << rows << " rows";
     EXPECT_EQ(RowOf("no such transaction"), -1);
 
     // Another Find, other rows: each is found where it is now, the others not.

@@ -33,6 +33,15 @@
 #include <thread>
 #include <chrono>
 
+QT_BEGIN_NAMESPACE
+// How many of the window system's events wait for this thread (QtGui's own
+// count; its header is not installed).
+class Q_GUI_EXPORT QWindowSystemInterface {
+public:
+    static int windowSystemEventsQueued();
+};
+QT_END_NAMESPACE
+
 using namespace korv;
 
 namespace {
@@ -482,14 +491,15 @@ TEST(OutputProgress, EscapePressedJustBeforeItsWindowShowsCancels)
     working.start();
     // Given from another thread, the key is queued until this one handles
     // events, as the display's keys are.
-    std::atomic<bool> pressing = false, pressed = false;
+    const int queuedBefore = QWindowSystemInterface::windowSystemEventsQueued();
+    std::atomic<bool> pressed = false;
     std::thread keyboard([&] {
-        pressing = true;
         qt_handleKeyEvent(window.windowHandle(), QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         pressed = true;
     });
-    // The work holds the thread until its window is due.
-    while (!pressing || working.elapsed() < TOutputProgressWindow::ShowAfterMs)
+    // The work holds the thread until its window is due and the key waits.
+    while (QWindowSystemInterface::windowSystemEventsQueued() <= queuedBefore ||
+           working.elapsed() < TOutputProgressWindow::ShowAfterMs)
         QThread::yieldCurrentThread();
     const bool goesOn = progress.Step(0.5);
     while (!pressed)
@@ -531,3 +541,4 @@ TEST(OutputProgress, TheBarShowsItIsBusyWhileABlockingCallRuns)
         progress.Step(0.5);
     EXPECT_EQ(bar->maximum(), 100);
 }
+
