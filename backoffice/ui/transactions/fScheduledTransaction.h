@@ -223,7 +223,6 @@ private:
     void ChooseTaxCode();
     void PrepareSalesRepPopup();
     void PrepareSalesTaxPopup();
-    void ReadSalesTaxes();
     void PrepareTaxCodePopup();
     void UpdateSearchPrompt();
     void LayoutSearchPanel();
