@@ -203,7 +203,10 @@ TEST_F(VehicleCategoriesTest, DraggingFromTheCommonInstallsStoresTheirCodes)
     ASSERT_EQ(m_frame->FavoriteList()->GetCount(), 1);
     EXPECT_EQ(m_frame->FavoriteList()->GetItem(0)->CategoryPath, u"VB"_s);
     EXPECT_EQ(m_frame->FavoriteList()->GetItem(0)->Caption, u"Browse All Vehicles"_s);
-    EXPECT_EQ(Common()->SelectedItem(), nullptr);
+    // The drop moves no highlight; the favourite designates the node.
+    EXPECT_EQ(Common()->SelectedItem(), Common()->topLevelItem(1));
+    EXPECT_EQ(m_frame->FavoritesTree()->SelectedItem(), nullptr);
+    m_frame->FavoritesTree()->SelectItem(m_frame->FavoritesTree()->topLevelItem(0));
     EXPECT_EQ(m_frame->GetSelectedFavoriteNode(), Common()->topLevelItem(1));
 
     // Topics and projects cannot become favourites.
