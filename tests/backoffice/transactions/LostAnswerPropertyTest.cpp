@@ -335,7 +335,11 @@ protected:
 
 TEST_F(LostAnswerPropertyTest, EveryOrderIsBookedOnceWhateverHappensToItsAnswer)
 {
-    const quint32 first = QRandomGenerator::global()->generate();
+    // A fixed start keeps the suite's answer the same on every run;
+    // KORV_PROPERTY_SEED explores from elsewhere.
+    bool given = false;
+    const quint32 start = qEnvironmentVariable("KORV_PROPERTY_SEED").toUInt(&given);
+    const quint32 first = given ? start : 1;
     for (quint32 seed = first; seed < first + 30 && !HasFailure(); ++seed) {
         SCOPED_TRACE(seed);
         Run(seed, 25);
