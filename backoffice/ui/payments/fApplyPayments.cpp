@@ -722,15 +722,16 @@ bool TApplyPaymentsFrame::SavePayment()
     TSchedulingData *data = SchedulingData();
     if (!data)
         throw Exception(QStringLiteral("QuickBooks is not set up."));
+    const TTypedPayment typed = Typed();
     TPaymentHeader header;
     header.ConnectionString = data->GetConnectionString();
-    header.CustomerListID = m_customerId;
-    header.CustomerName = m_customerName;
-    header.PaymentMethodId = PaymentMethodId();
-    header.Memo = m_memoEdit->text();
-    header.TxnDate = m_dateEdit->date();
-    header.RefNumber = m_refEdit->text();
-    header.KeepCredit = m_creditCheck->isChecked();
+    header.CustomerListID = typed.CustomerListID;
+    header.CustomerName = typed.CustomerName;
+    header.PaymentMethodId = typed.MethodListID;
+    header.Memo = typed.Memo;
+    header.TxnDate = typed.TxnDate;
+    header.RefNumber = typed.RefNumber;
+    header.KeepCredit = typed.KeepCredit;
 
     TSavedPayment saved;
     // The frame is disabled while it saves: the card group's own state counts.
@@ -745,7 +746,6 @@ bool TApplyPaymentsFrame::SavePayment()
     if (SettlePendingPayment(false))
         return false;
     if (!charge) {
-        const TTypedPayment typed = Typed();
         m_unsettled.Describe(typed.Words());
         try {
             saved = SavePaymentToQuickBooks(m_app, header, nullptr, nullptr, nullptr, &m_unsettled);
