@@ -27,9 +27,11 @@
 
 #include <QAction>
 #include <QDir>
+#include <QEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <vector>
@@ -140,6 +142,9 @@ TVehicleCategoriesFrame::TVehicleCategoriesFrame(QWidget *owner) : TCategoriesBa
     m_splitter->addWidget(m_bottomPanel);
     m_splitter->setStretchFactor(0, 1);
     m_splitter->setStretchFactor(1, 0);
+    m_splitter->installEventFilter(this);
+    for (auto signal : {&QTreeWidget::itemExpanded, &QTreeWidget::itemCollapsed})
+        connect(m_commonInstallsTree, signal, this, [this] { FitSplitter(); }, Qt::QueuedConnection);
     connect(m_splitter, &QSplitter::splitterMoved, this, [this] {
         m_bottomHeight = m_splitter->sizes().value(1, m_bottomHeight);
         m_expandedBottomHeight = m_bottomHeight > HeaderHeight ? m_bottomHeight : DefaultExpandedHeight;
@@ -259,9 +264,47 @@ void TVehicleCategoriesFrame::SetBottomPanelHeight(int height)
     m_bottomHeight = qMax(HeaderHeight, height);
     // Folded, the panel is its header alone.
     CategoryTree()->setVisible(!m_commonInstallsShown || m_bottomHeight > HeaderHeight);
-    const int total = qMax(m_splitter->height(), m_bottomHeight + 100);
-    m_splitter->setSizes({qMax(0, total - m_bottomHeight - m_splitter->handleWidth()), m_bottomHeight});
+    FitSplitter();
     UpdateHeaderCaption();
+}
+
+int TVehicleCategoriesFrame::CommonInstallsRowsHeight() const
+{
+    int height = 2 * m_commonInstallsTree->frameWidth();
+    for (QTreeWidgetItemIterator it(m_commonInstallsTree); *it; ++it) {
+        const QTreeWidgetItem *parent = (*it)->parent();
+        if (!parent || (parent->isExpanded() && !m_commonInstallsTree->visualItemRect(parent).isEmpty()))
+            height += qMax(m_commonInstallsTree->visualItemRect(*it).height(), m_commonInstallsTree->fontMetrics().height());
+    }
+    return height;
+}
+
+// The folders below scroll anyway; the short list of common installs should
+// not, so the bottom panel gives up room for its rows, down to a few rows of
+// its own. A height the user dragged to stays until the next fit.
+void TVehicleCategoriesFrame::FitSplitter()
+{
+    // Before its first layout the splitter's height means nothing: give the
+    // bottom panel its height then, and fit to the real height once shown.
+    const int height = m_splitter->isVisible() ? m_splitter->height() : qMax(m_splitter->height(), m_bottomHeight + 100);
+    const int total = height - m_splitter->handleWidth();
+    int bottom = m_bottomHeight;
+    if (m_commonInstallsShown && bottom > HeaderHeight) {
+        const int rowHeight = qMax(CategoryTree()->fontMetrics().height(),
+                                   CategoryTree()->topLevelItemCount() > 0
+                                       ? CategoryTree()->visualItemRect(CategoryTree()->topLevelItem(0)).height()
+                                       : 0);
+        const int least = qMin(bottom, HeaderHeight + 4 * rowHeight + 2 * CategoryTree()->frameWidth());
+        bottom = qBound(least, total - CommonInstallsRowsHeight(), bottom);
+    }
+    m_splitter->setSizes({qMax(0, total - bottom), bottom});
+}
+
+bool TVehicleCategoriesFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_splitter && event->type() == QEvent::Resize)
+        FitSplitter();
+    return TCategoriesBaseFrame::eventFilter(watched, event);
 }
 
 bool TVehicleCategoriesFrame::BottomPanelExpanded() const

@@ -107,6 +107,7 @@ public:
 
 protected:
     void Loaded() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // Nodes of the common-installs tree become favourites too.
     TCategoryNode *DraggedCategoryNode(const QMimeData *data) override;
 
@@ -117,6 +118,10 @@ private:
                            int selectedImage);
     void AddVehicleSelectionNodes(QTreeWidget *tree);
     void BuildCommonInstallsTree();
+    // The splitter's sizes from the bottom panel's height: the common
+    // installs keep every row while the folders below keep a few of theirs.
+    void FitSplitter();
+    int CommonInstallsRowsHeight() const;
     void AddTabularCategories(TCategoryNode *parent, int parentId);
     void AddCommonInstallCategories(TCategoryNode *parent, int parentId, bool filter, int &topIndex);
     void AddAttributeCategories(TCategoryNode *parent, TkxAttributeCategoryList *list, bool filter);

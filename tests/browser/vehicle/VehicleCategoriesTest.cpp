@@ -321,6 +321,41 @@ TEST_F(VehicleCategoriesTest, TheProductsShortcutUnfoldsTheBottomPanel)
     EXPECT_FALSE(m_frame->BottomPanelExpanded());
 }
 
+// At 1024 x 768, with favourites above and the folders unfolded tall below,
+// the common installs show every row whole: the folders, which scroll anyway,
+// give up room down to a few rows of theirs. A list too long for any room
+// says so with its scroll bar.
+TEST_F(VehicleCategoriesTest, TheCommonInstallsShowEveryRowWholeAt1024x768)
+{
+    m_form->resize(1024, 768);
+    m_form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_form.get()));
+    // The folders were last unfolded tall.
+    m_data->GetSettings()->SetInteger(u"BottomPanelHeight"_s, 360);
+    Show(205);
+    for (const QString &shortcut : {u"Technical Diagrams"_s, u"Installer Forums"_s}) {
+        Common()->SelectItem(Common()->findItems(shortcut, Qt::MatchExactly).value(0));
+        DropOnFavorites(Common());
+    }
+    ASSERT_EQ(m_frame->FavoritesTree()->topLevelItemCount(), 2);
+    ASSERT_TRUE(m_frame->BottomPanelExpanded());
+    const auto lastRowWhole = [&] {
+        QCoreApplication::processEvents();
+        QTreeWidgetItem *last = Common()->topLevelItem(Common()->topLevelItemCount() - 1);
+        return Common()->verticalScrollBar()->maximum() == 0
+               && Common()->visualItemRect(last).bottom() < Common()->viewport()->height();
+    };
+    EXPECT_TRUE(QTest::qWaitFor(lastRowWhole, 3000));
+    EXPECT_GE(Tree()->viewport()->height(), 3 * Tree()->visualItemRect(Tree()->topLevelItem(0)).height());
+
+    // A row unfolded in the list takes room from the folders too.
+    QTreeWidgetItem *remoteStart = Common()->findItems(u"Remote Start"_s, Qt::MatchExactly).value(0);
+    ASSERT_TRUE(remoteStart && remoteStart->childCount() > 0);
+    remoteStart->setExpanded(true);
+    EXPECT_TRUE(QTest::qWaitFor(lastRowWhole, 3000));
+    m_form->hide();
+}
+
 TEST_F(VehicleCategoriesTest, CustomInstallMessagesOfTheShownVehicleOnly)
 {
     Show(205);
