@@ -1,0 +1,270 @@
+// Random estimates, work orders and invoices, some converted from one another
+// or from the demo company's own, with lines of every item kind it holds and
+// tax codes on and off: what the editor shows before OK is what the stand-in
+// keeps after it and what the print says.
+
+#include "ScheduledTransactionFrameFixture.h"
+
+#include "fBasePrintPage.h"
+#include "fEstimatePrint.h"
+#include "fInvoicePrint.h"
+#include "fWorkOrderPrint.h"
+#include "widgets/PrintingSystem.h"
+
+#include <QTableWidget>
+
+#include <random>
+
+namespace {
+
+// "$1,234.50", "-$5.00", "1,234.50" in cents; nothing for other text.
+std::optional<qint64> CentsOf(QString text)
+{
+    text.remove(u'$').remove(u',').remove(u' ');
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return std::llround(value * 100.0);
+}
+
+struct TKind {
+    const char *itemId;
+    const char *what;
+};
+
+// Every kind of item the demo company sells, with a few of each kind.
+const TKind Kinds[] = {
+    {demo::ItemInstallLabor, "service"},          {demo::ItemBenchTest, "service"},
+    {demo::ItemFuseCheck, "service"},             {demo::ItemRemoteStarter, "inventory"},
+    {demo::ItemX100, "inventory"},                {demo::ItemAmpRack, "assembly"},
+    {demo::ItemWireKit, "non-inventory"},         {demo::ItemSpeakerGrille, "non-inventory"},
+    {demo::ItemShopSupplies, "percentage charge"}, {demo::ItemRushCharge, "non-taxable percentage charge"},
+    {demo::ItemDisposalFee, "percentage charge"}, {demo::ItemCoupon, "percentage coupon"},
+    {demo::ItemDiscount, "percentage discount"},  {demo::ItemTradeIn, "fixed discount"},
+    {demo::ItemSubtotal, "subtotal"},             {demo::ItemSalesTax, "sales tax item"},
+    {demo::ItemTaxGroup, "sales tax group"},      {demo::ItemStarterPackage, "item group"},
+    {demo::ItemBenchPackage, "item group with a fee"}, {demo::ItemPayment, "payment"},
+};
+
+struct TCustomer {
+    const char *listId;
+    const char *name;
+};
+
+// With and without a tax code and tax item of their own.
+const TCustomer Customers[] = {{demo::CustomerRivera, "Quinn Rivera"},
+                               {demo::CustomerBaxter, "Baxter Marine"},
+                               {demo::CustomerSmith, "Smith & Sons"},
+                               {demo::CustomerQuinn, "Quinn Printer"}};
+
+struct TSource {
+    const char *txnId;
+    TTransactionType type;
+};
+
+// The demo company's own, converted as they are.
+const TSource Sources[] = {{demo::EstimateQuinn, TTransactionType::Estimate},
+                           {demo::WorkOrderElevenLines, TTransactionType::WorkOrder},
+                           {demo::EstimateRivera, TTransactionType::Estimate},
+                           {demo::SalesOrderRivera, TTransactionType::WorkOrder},
+                           {demo::EstimateCarterJune, TTransactionType::Estimate},
+                           {demo::SalesOrderCarterRecent, TTransactionType::WorkOrder}};
+
+class TotalsPropertyTest : public ScheduledTransactionFrameTest {
+protected:
+    void SetUp() override
+    {
+        ScheduledTransactionFrameTest::SetUp();
+        // Prices printed, and the print kept in memory.
+        Settings().SetInteger(u"PrintPrices"_s, 0);
+        PrintingSeams().Preview = [](TReportLink &, TPreviewWindowStyle) {};
+        m_data->PopulateInventoryItems();
+    }
+    void TearDown() override
+    {
+        PrintingSeams() = {};
+        ScheduledTransactionFrameTest::TearDown();
+    }
+
+    template <class T> T Pick(std::mt19937 &rng, const T *items, std::size_t count)
+    {
+        return items[std::uniform_int_distribution<std::size_t>(0, count - 1)(rng)];
+    }
+    bool Chance(std::mt19937 &rng, int percent) { return std::uniform_int_distribution<int>(0, 99)(rng) < percent; }
+
+    // Lines added as the user adds them: an item, then the quantity where the
+    // grid takes one, now and then a rate or a tax code of the user's.
+    void AddRandomLines(std::mt19937 &rng, QStringList &log)
+    {
+        TTransactionLineModel &lines = *m_frame->TransactionItems()->Lines();
+        const int count = std::uniform_int_distribution<int>(1, 7)(rng);
+        for (int n = 0; n < count; ++n) {
+            const TKind kind = Pick(rng, Kinds, std::size(Kinds));
+            const TQBInventoryItem *item = lines.CachedItem(QString::fromLatin1(kind.itemId));
+            ASSERT_NE(item, nullptr) << kind.what;
+            int row = 0;
+            while (row < lines.Count() && lines.Line(row).IsUsed())
+                ++row;
+            if (row >= lines.Count())
+                lines.SetLineCount(row + 1);
+            lines.AddItemToLine(row, *item);
+            log << u"%1 (%2)"_s.arg(item->Name, QLatin1StringView(kind.what));
+            const bool quantity = lines.flags(lines.index(row, TTransactionLineModel::QuantityColumn)) & Qt::ItemIsEditable;
+            if (quantity && Chance(rng, 60)) {
+                static const char *quantities[] = {"2", "0.5", "1.25", "3", "10", "0.333"};
+                const char *typed = Pick(rng, quantities, std::size(quantities));
+                lines.setData(lines.index(row, TTransactionLineModel::QuantityColumn), QString::fromLatin1(typed));
+                log << u"  quantity %1"_s.arg(QLatin1StringView(typed));
+            }
+            if (kind.what == std::string_view("service") && Chance(rng, 25)) {
+                static const char *rates[] = {"19.99", "7.5%", "-12.5%", "0.125"};
+                const char *typed = Pick(rng, rates, std::size(rates));
+                lines.setData(lines.index(row, TTransactionLineModel::DisplayRateColumn), QString::fromLatin1(typed));
+                log << u"  rate %1"_s.arg(QLatin1StringView(typed));
+            }
+            if (lines.Line(row).IsUsed() && !lines.Line(row).TaxCodeId.isEmpty() && Chance(rng, 25)) {
+                const bool taxable = Chance(rng, 50);
+                lines.SetLineTaxCode(row, QString::fromLatin1(taxable ? demo::TaxCodeTaxable : demo::TaxCodeNonTaxable),
+                                     taxable ? u"Tax"_s : u"Non"_s);
+                log << (taxable ? u"  taxed"_s : u"  not taxed"_s);
+            }
+        }
+    }
+
+    // What the editor shows, what OK keeps and what the print says agree.
+    void CheckOneAndTheSame(const QString &customer, const QStringList &log)
+    {
+        SCOPED_TRACE(log.join(u"\n"_s).toStdString());
+        TScheduledTransactionFrame &frame = *m_frame;
+        const TTransactionType type = frame.TransactionType();
+        const auto shownTax = CentsOf(frame.TaxLabel()->text());
+        const auto shownTotal = CentsOf(frame.TotalLabel()->text());
+        QList<qint64> shownLines;
+        const TTransactionLineModel &lines = *frame.TransactionItems()->Lines();
+        for (int row = 0; row < lines.Count(); ++row)
+            if (lines.Line(row).IsUsed())
+                shownLines << std::llround(lines.Line(row).Amount.value_or(0) * 100.0);
+
+        frame.SaveTransaction(nullptr, false);
+        const QString txnId = frame.TransactionId();
+        ASSERT_FALSE(txnId.isEmpty());
+        auto kept = Stored(type, txnId);
+        const qint64 keptTax = kept->Cents(u"SalesTaxTotal"_s);
+        const qint64 keptTotal = kept->Cents(u"TotalAmount"_s);
+        QList<qint64> keptLines;
+        for (int i = 0; i < kept->ItemCount(); ++i)
+            keptLines << kept->ItemCents(i, u"ItemAmount"_s);
+        EXPECT_EQ(shownLines, keptLines);
+        EXPECT_EQ(shownTax, keptTax);
+        EXPECT_EQ(shownTotal, keptTotal);
+        EXPECT_EQ(kept->Cents(u"Subtotal"_s) + keptTax, keptTotal);
+        const QString number = kept->Property(u"RefNumber"_s);
+        EXPECT_FALSE(number.isEmpty());
+        EXPECT_EQ(frame.RefNumberEdit()->text(), number);
+        EXPECT_EQ(kept->Property(u"CustomerName"_s), customer);
+        EXPECT_EQ(frame.CustomerPopupEdit()->text(), customer);
+
+        // Reopened, worked out again: the same.
+        frame.RefreshFromQuickBooks();
+        frame.RecalcTotals();
+        EXPECT_EQ(CentsOf(frame.TaxLabel()->text()), keptTax);
+        EXPECT_EQ(CentsOf(frame.TotalLabel()->text()), keptTotal);
+
+        std::unique_ptr<TBasePrintForm> form;
+        switch (type) {
+        case TTransactionType::Estimate: {
+            auto estimate = std::make_unique<TEstimatePrintForm>();
+            estimate->PrintEstimate(txnId, nullptr, true);
+            form = std::move(estimate);
+            break;
+        }
+        case TTransactionType::WorkOrder: {
+            auto order = std::make_unique<TWorkOrderPrintForm>();
+            order->PrintWorkOrder(txnId, nullptr, true);
+            form = std::move(order);
+            break;
+        }
+        case TTransactionType::Invoice: {
+            auto invoice = std::make_unique<TInvoicePrintForm>();
+            invoice->PrintInvoice(txnId, nullptr, true, nullptr);
+            form = std::move(invoice);
+            break;
+        }
+        }
+        ASSERT_GE(form->PageCount(), 1);
+        TBasePrintPage *first = form->Page(0);
+        EXPECT_EQ(first->Label("NumberLabel")->text(), number);
+        EXPECT_EQ(CentsOf(first->Label("SalesTaxLabel")->text()), keptTax);
+        EXPECT_EQ(CentsOf(first->Label("TotalLabel")->text()), keptTotal);
+        EXPECT_TRUE(first->Label("CustomerInfoLabel")->text().startsWith(kept->Property(u"CustomerName"_s)) ||
+                    kept->Property(u"BillingAddress"_s).isEmpty())
+            << first->Label("CustomerInfoLabel")->text().toStdString();
+        QList<qint64> printedLines;
+        for (int page = 0; page < form->PageCount(); ++page) {
+            const QTableWidget *grid = form->Page(page)->ItemGrid();
+            for (int row = 0; row < grid->rowCount(); ++row)
+                printedLines << CentsOf(grid->item(row, 4)->text()).value_or(-1);
+        }
+        QList<qint64> sortedKept = keptLines;
+        std::sort(sortedKept.begin(), sortedKept.end());
+        std::sort(printedLines.begin(), printedLines.end());
+        EXPECT_EQ(printedLines, sortedKept);
+    }
+};
+
+TEST_F(TotalsPropertyTest, WhatTheEditorShowsIsWhatIsKeptAndPrinted)
+{
+    const int rounds = qEnvironmentVariableIsSet("KORV_PROPERTY_ROUNDS") ? qEnvironmentVariableIntValue("KORV_PROPERTY_ROUNDS")
+                                                                          : 40;
+    for (int seed = 1; seed <= rounds && !HasFailure(); ++seed) {
+        std::mt19937 rng{std::uint32_t(seed)};
+        QStringList log{u"seed %1"_s.arg(seed)};
+        m_frame = std::make_unique<TScheduledTransactionFrame>(nullptr);
+        m_frame->resize(700, 600);
+        TScheduledTransactionFrame &frame = *m_frame;
+        QString customer;
+        const int start = std::uniform_int_distribution<int>(0, 2)(rng);
+        if (start == 0) {
+            // A demo transaction converted as it is, or with lines added.
+            const TSource source = Pick(rng, Sources, std::size(Sources));
+            if (source.type == TTransactionType::Estimate)
+                frame.PopulateFromEstimateId(QString::fromLatin1(source.txnId));
+            else
+                frame.PopulateFromWorkOrderId(QString::fromLatin1(source.txnId));
+            customer = frame.CustomerPopupEdit()->text();
+            log << u"opened %1 %2"_s.arg(TransactionTypeText(source.type), frame.RefNumberEdit()->text());
+            if (source.type == TTransactionType::Estimate && Chance(rng, 50)) {
+                frame.ConvertToWorkOrder(false);
+                log << u"to a work order"_s;
+            } else {
+                frame.ConvertToInvoice(false);
+                log << u"to an invoice"_s;
+            }
+            if (Chance(rng, 40))
+                AddRandomLines(rng, log);
+        } else {
+            const TTransactionType type = TTransactionType(std::uniform_int_distribution<int>(0, 2)(rng));
+            frame.SetTransactionType(type);
+            const TCustomer picked = Pick(rng, Customers, std::size(Customers));
+            PickCustomer(QString::fromLatin1(picked.listId), QString::fromLatin1(picked.name));
+            customer = QString::fromLatin1(picked.name);
+            log << u"new %1 for %2"_s.arg(TransactionTypeText(type), customer);
+            AddRandomLines(rng, log);
+            if (start == 2 && type != TTransactionType::Invoice) {
+                // Saved first, then converted.
+                CheckOneAndTheSame(customer, log);
+                if (type == TTransactionType::Estimate && Chance(rng, 50)) {
+                    frame.ConvertToWorkOrder(false);
+                    log << u"saved, to a work order"_s;
+                } else {
+                    frame.ConvertToInvoice(false);
+                    log << u"saved, to an invoice"_s;
+                }
+            }
+        }
+        CheckOneAndTheSame(customer, log);
+    }
+}
+
+} // namespace
