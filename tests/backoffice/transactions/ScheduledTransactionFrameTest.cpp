@@ -7,8 +7,6 @@
 #include "uQBItemSalesTaxes.h"
 #include "uQBSalesTaxCodes.h"
 
-#include <QSortFilterProxyModel>
-
 namespace {
 
 TEST_F(ScheduledTransactionFrameTest, ADemoWorkOrderFillsTheHeader)
@@ -406,7 +404,7 @@ TEST_F(ScheduledTransactionFrameTest, ALineEditReadsQuickBooksOnlyBeforeItsEdito
     EXPECT_EQ(frame.TaxLabel()->text(), u"$1.45"_s);
 
     const QModelIndex quantity =
-        frame.TransactionItems()->ItemGrid()->Proxy()->mapFromSource(lines.index(0, TTransactionLineModel::QuantityColumn));
+        view->model()->index(frame.TransactionItems()->ItemGrid()->ViewRow(0), TTransactionLineModel::QuantityColumn);
     view->setCurrentIndex(quantity);
     const int itemQueries = RequestCount(u"ItemQueryRq"_s);
     view->edit(quantity);

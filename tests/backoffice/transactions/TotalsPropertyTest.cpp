@@ -5,6 +5,7 @@
 
 #include "ScheduledTransactionFrameFixture.h"
 
+#include "Exception.h"
 #include "fBasePrintPage.h"
 #include "fEstimatePrint.h"
 #include "fInvoicePrint.h"
@@ -132,8 +133,9 @@ protected:
         }
     }
 
-    // What the editor shows, what OK keeps and what the print says agree.
-    void CheckOneAndTheSame(const QString &customer, const QStringList &log)
+    // What the editor shows, what OK keeps and what the print says agree;
+    // false when the save was refused as it must be (an invoice below zero).
+    bool CheckOneAndTheSame(const QString &customer, const QStringList &log)
     {
         SCOPED_TRACE(log.join(u"\n"_s).toStdString());
         TScheduledTransactionFrame &frame = *m_frame;
@@ -146,9 +148,23 @@ protected:
             if (lines.Line(row).IsUsed())
                 shownLines << std::llround(lines.Line(row).Amount.value_or(0) * 100.0);
 
+        // QuickBooks keeps no invoice below zero: refused in words, with
+        // nothing of it kept beyond what a linked invoice made first holds.
+        if (type == TTransactionType::Invoice && shownTotal.value_or(0) < 0) {
+            try {
+                frame.SaveTransaction(nullptr, false);
+                ADD_FAILURE() << "an invoice of " << *shownTotal << " cents was kept";
+            } catch (const Exception &error) {
+                EXPECT_TRUE(error.Message().contains(u"below zero"_s)) << error.Message().toStdString();
+            }
+            return false;
+        }
         frame.SaveTransaction(nullptr, false);
         const QString txnId = frame.TransactionId();
-        ASSERT_FALSE(txnId.isEmpty());
+        if (txnId.isEmpty()) {
+            ADD_FAILURE() << "not saved";
+            return false;
+        }
         auto kept = Stored(type, txnId);
         const qint64 keptTax = kept->Cents(u"SalesTaxTotal"_s);
         const qint64 keptTotal = kept->Cents(u"TotalAmount"_s);
@@ -192,7 +208,10 @@ protected:
             break;
         }
         }
-        ASSERT_GE(form->PageCount(), 1);
+        if (form->PageCount() < 1) {
+            ADD_FAILURE() << "nothing printed";
+            return false;
+        }
         TBasePrintPage *first = form->Page(0);
         EXPECT_EQ(first->Label("NumberLabel")->text(), number);
         EXPECT_EQ(CentsOf(first->Label("SalesTaxLabel")->text()), keptTax);
@@ -210,15 +229,23 @@ protected:
         std::sort(sortedKept.begin(), sortedKept.end());
         std::sort(printedLines.begin(), printedLines.end());
         EXPECT_EQ(printedLines, sortedKept);
+        return true;
     }
 };
 
 TEST_F(TotalsPropertyTest, WhatTheEditorShowsIsWhatIsKeptAndPrinted)
 {
+    // A fixed start keeps the suite's answer the same on every run;
+    // KORV_PROPERTY_SEED explores from elsewhere, KORV_PROPERTY_ROUNDS further.
+    bool given = false;
+    const quint32 start = qEnvironmentVariable("KORV_PROPERTY_SEED").toUInt(&given);
+    const quint32 first = given ? start : 1;
     const int rounds = qEnvironmentVariableIsSet("KORV_PROPERTY_ROUNDS") ? qEnvironmentVariableIntValue("KORV_PROPERTY_ROUNDS")
                                                                           : 40;
-    for (int seed = 1; seed <= rounds && !HasFailure(); ++seed) {
-        std::mt19937 rng{std::uint32_t(seed)};
+    // A work order is invoiced once: each of the company's is converted at most once.
+    std::vector<TSource> sources(std::begin(Sources), std::end(Sources));
+    for (quint32 seed = first; seed < first + quint32(rounds) && !HasFailure(); ++seed) {
+        std::mt19937 rng{seed};
         QStringList log{u"seed %1"_s.arg(seed)};
         m_frame = std::make_unique<TScheduledTransactionFrame>(nullptr);
         m_frame->resize(700, 600);
@@ -227,7 +254,10 @@ TEST_F(TotalsPropertyTest, WhatTheEditorShowsIsWhatIsKeptAndPrinted)
         const int start = std::uniform_int_distribution<int>(0, 2)(rng);
         if (start == 0) {
             // A demo transaction converted as it is, or with lines added.
-            const TSource source = Pick(rng, Sources, std::size(Sources));
+            const std::size_t picked = std::uniform_int_distribution<std::size_t>(0, sources.size() - 1)(rng);
+            const TSource source = sources[picked];
+            if (source.type == TTransactionType::WorkOrder)
+                sources.erase(sources.begin() + std::ptrdiff_t(picked));
             if (source.type == TTransactionType::Estimate)
                 frame.PopulateFromEstimateId(QString::fromLatin1(source.txnId));
             else
@@ -253,7 +283,8 @@ TEST_F(TotalsPropertyTest, WhatTheEditorShowsIsWhatIsKeptAndPrinted)
             AddRandomLines(rng, log);
             if (start == 2 && type != TTransactionType::Invoice) {
                 // Saved first, then converted.
-                CheckOneAndTheSame(customer, log);
+                if (!CheckOneAndTheSame(customer, log))
+                    continue;
                 if (type == TTransactionType::Estimate && Chance(rng, 50)) {
                     frame.ConvertToWorkOrder(false);
                     log << u"saved, to a work order"_s;
