@@ -1,7 +1,8 @@
 // Random estimates, work orders and invoices, some converted from one another
-// or from the demo company's own, with lines of every item kind it holds and
-// tax codes on and off: what the editor shows before OK is what the stand-in
-// keeps after it and what the print says.
+// or from the demo company's own, with lines of every item kind it holds,
+// tax codes on and off, and invoices paid or not: what the editor shows
+// before OK is what the stand-in keeps after it and what the print says,
+// totals, number, customer and payment method alike.
 
 #include "ScheduledTransactionFrameFixture.h"
 
@@ -10,6 +11,9 @@
 #include "fEstimatePrint.h"
 #include "fInvoicePrint.h"
 #include "fWorkOrderPrint.h"
+#include "uPaymentApplication.h"
+#include "uPaymentSave.h"
+#include "uQBReceivedPayments.h"
 #include "widgets/PrintingSystem.h"
 
 #include <QTableWidget>
@@ -58,6 +62,13 @@ const TCustomer Customers[] = {{demo::CustomerRivera, "Quinn Rivera"},
                                {demo::CustomerBaxter, "Baxter Marine"},
                                {demo::CustomerSmith, "Smith & Sons"},
                                {demo::CustomerQuinn, "Quinn Printer"}};
+
+struct TMethod {
+    const char *listId;
+    const char *name;
+};
+
+const TMethod Methods[] = {{demo::PaymentCash, "Cash"}, {demo::PaymentCheck, "Check"}, {demo::PaymentVisa, "Visa"}};
 
 struct TSource {
     const char *txnId;
@@ -135,7 +146,7 @@ protected:
 
     // What the editor shows, what OK keeps and what the print says agree;
     // false when the save was refused as it must be (an invoice below zero).
-    bool CheckOneAndTheSame(const QString &customer, const QStringList &log)
+    bool CheckOneAndTheSame(const QString &customer, const QStringList &log, const TMethod *paidBy = nullptr)
     {
         SCOPED_TRACE(log.join(u"\n"_s).toStdString());
         TScheduledTransactionFrame &frame = *m_frame;
@@ -188,6 +199,24 @@ protected:
         EXPECT_EQ(CentsOf(frame.TotalLabel()->text()), keptTotal);
 
         std::unique_ptr<TBasePrintForm> form;
+        TQBReceivedPaymentList payments;
+        payments.SetConnection(m_data->GetQBConnection());
+        const auto Pay = [&](const QString &invoiceId, const QString &payer, const TMethod &method) {
+            TPaymentApplication application;
+            application.LoadOpenInvoices(m_data->GetConnectionString(), payer);
+            for (std::size_t row = 0; row < application.Rows.size(); ++row)
+                if (application.Rows[row].TransactionId == invoiceId) {
+                    application.Amount = application.Rows[row].AmountDue;
+                    application.SetRowPayment(int(row), application.Amount);
+                }
+            TPaymentHeader header;
+            header.ConnectionString = m_data->GetConnectionString();
+            header.CustomerName = payer;
+            header.PaymentMethodId = QString::fromLatin1(method.listId);
+            header.TxnDate = QDate::currentDate();
+            SavePaymentToQuickBooks(application, header, nullptr, nullptr, nullptr);
+            payments.Populate(payer, QString(), 0, 0);
+        };
         switch (type) {
         case TTransactionType::Estimate: {
             auto estimate = std::make_unique<TEstimatePrintForm>();
@@ -202,8 +231,14 @@ protected:
             break;
         }
         case TTransactionType::Invoice: {
+            // Paid as Receive Payments pays it, then printed with the
+            // payments as korv reads them back.
+            if (paidBy && keptTotal > 0)
+                Pay(txnId, customer, *paidBy);
+            else
+                paidBy = nullptr;
             auto invoice = std::make_unique<TInvoicePrintForm>();
-            invoice->PrintInvoice(txnId, nullptr, true, nullptr);
+            invoice->PrintInvoice(txnId, nullptr, true, paidBy ? &payments : nullptr);
             form = std::move(invoice);
             break;
         }
@@ -219,6 +254,15 @@ protected:
         EXPECT_TRUE(first->Label("CustomerInfoLabel")->text().startsWith(kept->Property(u"CustomerName"_s)) ||
                     kept->Property(u"BillingAddress"_s).isEmpty())
             << first->Label("CustomerInfoLabel")->text().toStdString();
+        if (type == TTransactionType::Invoice) {
+            const TQBReceivedPayment *payment = TInvoicePrintForm::FindPayment(&payments, txnId);
+            EXPECT_EQ(payment != nullptr, paidBy != nullptr);
+            const QString method = paidBy ? QString::fromLatin1(paidBy->name) : u"None"_s;
+            if (payment) {
+                EXPECT_EQ(payment->PaymentMethodName, method);
+            }
+            EXPECT_EQ(first->Label("MethodLabel")->text(), method);
+        }
         QList<qint64> printedLines;
         for (int page = 0; page < form->PageCount(); ++page) {
             const QTableWidget *grid = form->Page(page)->ItemGrid();
@@ -294,7 +338,11 @@ TEST_F(TotalsPropertyTest, WhatTheEditorShowsIsWhatIsKeptAndPrinted)
                 }
             }
         }
-        CheckOneAndTheSame(customer, log);
+        const bool pay = Chance(rng, 50);
+        const TMethod method = Pick(rng, Methods, std::size(Methods));
+        if (pay && frame.TransactionType() == TTransactionType::Invoice)
+            log << u"paid by %1"_s.arg(QLatin1StringView(method.name));
+        CheckOneAndTheSame(customer, log, pay ? &method : nullptr);
     }
 }
 
