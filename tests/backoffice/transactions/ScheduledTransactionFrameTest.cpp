@@ -351,18 +351,26 @@ TEST_F(ScheduledTransactionFrameTest, AnInvoiceMadeFromAWorkOrderKeepsTheNumberQ
 }
 
 // A converted estimate or work order shows, before OK, the totals worked out
-// from its lines and tax item, which are the totals OK keeps.
+// from its lines and tax item, which are the totals OK keeps: also when the
+// tax rate moved after the source was stored.
 TEST_F(ScheduledTransactionFrameTest, AConvertedTransactionShowsBeforeOkWhatOkKeeps)
 {
     struct Case {
         const char *txnId;
         bool order;
-        const char *tax, *total;
+        const char *rate, *percent, *tax, *total;
     };
-    const Case cases[] = {{demo::EstimateQuinn, false, "$3.48", "$361.48"},
-                          {demo::WorkOrderElevenLines, true, "$7.76", "$443.86"}};
+    const Case cases[] = {{demo::EstimateQuinn, false, "7.25", "(7.25%)", "$3.48", "$361.48"},
+                          {demo::EstimateQuinn, false, "8", "(8.0%)", "$3.84", "$361.84"},
+                          {demo::WorkOrderElevenLines, true, "8", "(8.0%)", "$8.57", "$444.67"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.txnId);
+        SCOPED_TRACE(c.rate);
+        // The cases' rates in order: as stored, then moved.
+        testsvc::TQBStandIn::RunSql(m_file, u"UPDATE lists SET body = replace(body, '<TaxRate>7.25</TaxRate>', "
+                                            u"'<TaxRate>%1</TaxRate>') WHERE list_id = '%2'"_s.arg(
+                                                QLatin1StringView(c.rate), QLatin1StringView(demo::ItemSalesTax)));
+        m_data->GetItemSalesTaxes()->TimerExpired();
         m_frame = std::make_unique<TScheduledTransactionFrame>(nullptr);
         TScheduledTransactionFrame &frame = *m_frame;
         if (c.order)
@@ -370,7 +378,7 @@ TEST_F(ScheduledTransactionFrameTest, AConvertedTransactionShowsBeforeOkWhatOkKe
         else
             frame.PopulateFromEstimateId(QString::fromLatin1(c.txnId));
         frame.ConvertToInvoice(false);
-        EXPECT_EQ(frame.TaxPercentLabel()->text(), u"(7.25%)"_s);
+        EXPECT_EQ(frame.TaxPercentLabel()->text(), QLatin1StringView(c.percent));
         EXPECT_EQ(frame.TaxLabel()->text(), QLatin1StringView(c.tax));
         EXPECT_EQ(frame.TotalLabel()->text(), QLatin1StringView(c.total));
         frame.SaveTransaction(nullptr, false);
