@@ -197,6 +197,7 @@ std::unique_ptr<TibqTransaction> TScheduledTransaction::Save(const TTransactionV
             written.RefNumber = transaction->Property(QStringLiteral("RefNumber"));
     }
     m_unsettled.Describe(Describe(written));
+    const bool linking = Type == TTransactionType::Invoice && TransactionId.isEmpty();
     if (Type == TTransactionType::Invoice)
         CreateLinkedInvoice(values.CustomerFullName);
     // The customer the transaction is saved away from, if any.
@@ -204,6 +205,10 @@ std::unique_ptr<TibqTransaction> TScheduledTransaction::Save(const TTransactionV
     if (!TransactionId.isEmpty()) {
         transaction->Get(TransactionId);
         previousCustomerId = transaction->Property(QStringLiteral("CustomerId"));
+        // The invoice just added linked to its work order has the number
+        // QuickBooks gave it; the empty box is not written over it.
+        if (linking && written.RefNumber.isEmpty())
+            written.RefNumber = transaction->Property(QStringLiteral("RefNumber"));
     }
     Fill(*transaction, written, lines);
     const QString noun = TransactionTypeText(Type).toLower();

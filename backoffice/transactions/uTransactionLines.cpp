@@ -70,6 +70,17 @@ double LineAmount(double quantity, double rate)
     return double(qint64(cents)) / 100.0;
 }
 
+// A percentage of an amount as QuickBooks works out a percentage line: the
+// percentage to four decimals times the amount in cents, rounded once to
+// cents, halves away from zero.
+double PercentOf(double percent, double base)
+{
+    const __int128 product = __int128(std::llround(percent * 10'000)) * std::llround(base * 100);
+    constexpr qint64 whole = 1'000'000; // 100 % in ten-thousandths of a percent
+    const __int128 cents = (product >= 0 ? product + whole / 2 : product - whole / 2) / whole;
+    return double(qint64(cents)) / 100.0;
+}
+
 // "0.####" with "." and no trailing zeros: 12.5, -10, 2.25.
 QString QBNumber(double value)
 {
@@ -173,14 +184,17 @@ Qt::ItemFlags TTransactionLineModel::flags(const QModelIndex &index) const
         return flags;
     switch (index.column()) {
     case QuantityColumn:
-        if (Line(index.row()).IsPercentage())
+        if (Line(index.row()).IsPercentage() || Line(index.row()).IsSubtotal())
+            return flags;
+        return flags | Qt::ItemIsEditable;
+    case DisplayRateColumn:
+    case AmountColumn:
+        if (Line(index.row()).IsSubtotal())
             return flags;
         return flags | Qt::ItemIsEditable;
     case ItemNameColumn:
     case DescriptionColumn:
     case ClassNameColumn:
-    case DisplayRateColumn:
-    case AmountColumn:
     case TaxCodeNameColumn:
         return flags | Qt::ItemIsEditable;
     default:
@@ -196,7 +210,7 @@ bool TTransactionLineModel::setData(const QModelIndex &index, const QVariant &va
     const int row = index.row();
     switch (index.column()) {
     case QuantityColumn: {
-        if (Line(row).IsPercentage())
+        if (Line(row).IsPercentage() || Line(row).IsSubtotal())
             return false;
         const auto quantity = value.typeId() == QMetaType::QString ? ParseNumber(value.toString())
                                                                      : std::optional<double>(value.toDouble());
@@ -204,13 +218,13 @@ bool TTransactionLineModel::setData(const QModelIndex &index, const QVariant &va
             m_lastError = QStringLiteral("\"%1\" is not a valid quantity.").arg(value.toString());
             return false;
         }
-        EditQuantity(row, quantity.value_or(0));
+        SetQuantity(row, quantity.value_or(0), false);
         return true;
     }
     case DisplayRateColumn:
-        return EditRate(row, value.toString());
+        return !Line(row).IsSubtotal() && EditRate(row, value.toString());
     case AmountColumn:
-        return EditAmount(row, value.toString());
+        return !Line(row).IsSubtotal() && EditAmount(row, value.toString());
     case DescriptionColumn:
         At(row).Description = value.toString();
         Changed(row, row);
@@ -275,6 +289,10 @@ QString TTransactionLineModel::FormatPercent(double percent)
 
 void TTransactionLineModel::RefreshDisplayRate(TTransactionLine &line)
 {
+    if (line.IsSubtotal()) {
+        line.DisplayRate.clear();
+        return;
+    }
     line.DisplayRate = line.RatePercent != 0 ? FormatPercent(line.RatePercent) : FormatRate(line.Rate.value_or(0));
 }
 
@@ -289,26 +307,57 @@ TQBInventoryItem *TTransactionLineModel::CachedItem(const QString &listId)
     return index < 0 ? nullptr : items->GetItem(index);
 }
 
+const TQBInventoryItem *TTransactionLineModel::KnownItem(const QString &listId) const
+{
+    const TQBInventoryItemList *items = m_data.GetInventoryItems();
+    const int index = items->IndexOfListID(listId);
+    return index < 0 ? nullptr : items->GetItem(index);
+}
+
+void TTransactionLineModel::PrepareEdit(int row)
+{
+    if (!m_data.GetInventoryItems()->IsFresh())
+        m_data.PopulateInventoryItems();
+    if (!m_data.GetSalesTaxCodes()->IsFresh())
+        m_data.PopulateSalesTaxCodes();
+    if (row < 0 || row >= Count() || !Line(row).IsUsed())
+        return;
+    const QString listId = Line(row).ItemId;
+    if (m_stockCheck->IndexOfListID(listId) < 0) {
+        TQBInventoryItem *item = m_stockCheck->AddNew();
+        item->ListID = listId;
+        item->Refresh(listId);
+    }
+}
+
 void TTransactionLineModel::FillLine(int row, const TQBInventoryItem &item, std::optional<double> quantity)
 {
+    // Read with the item, so that the totals never read them inside an edit.
+    if (!m_data.GetSalesTaxCodes()->IsFresh())
+        m_data.PopulateSalesTaxCodes();
     TTransactionLine &line = At(row);
     line.ItemId = item.ListID;
     line.ItemName = item.GetDisplayName();
+    line.ItemKind = ItemTypeFromDisplayName(item.ItemType);
     line.Description = item.SalesDesc;
-    if (quantity)
+    if (line.IsSubtotal())
+        line.Quantity = 0;
+    else if (quantity)
         line.Quantity = KeptFactor(*quantity);
     else if (line.Quantity == 0)
         line.Quantity = 1;
-    line.Rate = double(item.SalesPrice) / 100.0;
+    line.Rate = line.IsSubtotal() ? std::nullopt : std::optional<double>(double(item.SalesPrice) / 100.0);
     line.RatePercent = item.TaxRate;
     RefreshDisplayRate(line);
-    line.Quantifiable = ItemTypeFromDisplayName(item.ItemType) != QStringLiteral("ItemSalesTaxRet");
-    line.Amount = item.TaxRate != 0 ? PercentageAmount(row, item.TaxRate) : LineAmount(line.Quantity, *line.Rate);
+    line.Quantifiable = line.ItemKind != QStringLiteral("ItemSalesTaxRet") && !line.IsSubtotal();
+    line.Amount = item.TaxRate != 0 ? PercentageAmount(row, item.TaxRate) : LineAmount(line.Quantity, line.Rate.value_or(0));
     line.TaxCodeId = item.SalesTaxCodeListID;
     line.ItemTaxCodeId = item.SalesTaxCodeListID;
     line.TaxCodeName = item.SalesTaxCodeFullName;
     ChooseTaxCode(row);
     ApplyDefaultClass(line);
+    if (line.IsSubtotal())
+        WorkOutSubtotals();
     Changed(row, row);
     if (item.ItemType == ItemGroupType)
         ExpandItemGroup(row);
@@ -369,15 +418,16 @@ void TTransactionLineModel::DeleteLine(int row)
 
 double TTransactionLineModel::PercentageAmount(int row, double percent) const
 {
+    // An empty line is none that QuickBooks sees.
     double base = 0;
     for (int above = row - 1; above >= 0; --above) {
         const TTransactionLine &line = Line(above);
-        if (!line.IsPercentage()) {
+        if (line.IsUsed() && !line.IsPercentage()) {
             base = line.Amount.value_or(0);
             break;
         }
     }
-    return RoundTo4(percent / 100.0 * base);
+    return PercentOf(percent, base);
 }
 
 void TTransactionLineModel::RecalculateLineAmount(int row, const QString &valueText)
@@ -395,10 +445,27 @@ void TTransactionLineModel::RecalculateLineAmount(int row, const QString &valueT
 
 void TTransactionLineModel::RecalculatePercentageLines()
 {
-    for (int row = 0; row < Count(); ++row)
-        if (Line(row).IsPercentage())
-            RecalculateLineAmount(row, Line(row).DisplayRate);
+    WorkOutSubtotals();
     Changed();
+}
+
+// Top down, so that a percentage under a subtotal takes the subtotal's new
+// amount: each subtotal totals the lines above it back to the previous one.
+void TTransactionLineModel::WorkOutSubtotals()
+{
+    qint64 sinceSubtotal = 0;
+    for (int row = 0; row < Count(); ++row) {
+        TTransactionLine &line = At(row);
+        if (line.IsSubtotal()) {
+            line.Amount = double(sinceSubtotal) / 100.0;
+            sinceSubtotal = 0;
+            continue;
+        }
+        if (line.IsPercentage())
+            RecalculateLineAmount(row, line.DisplayRate);
+        if (line.IsUsed())
+            sinceSubtotal += Cents(line.Amount.value_or(0));
+    }
 }
 
 bool TTransactionLineModel::EditRate(int row, const QString &text)
@@ -407,8 +474,8 @@ bool TTransactionLineModel::EditRate(int row, const QString &text)
     QString value = text.trimmed();
     const bool percent = value.endsWith(u'%');
     if (percent) {
-        const TQBInventoryItem *item = Line(row).ItemId.isEmpty() ? nullptr : CachedItem(Line(row).ItemId);
-        if (item && ItemTypeFromDisplayName(item->ItemType) == QStringLiteral("ItemInventoryRet")) {
+        // The line's kind as read when it was filled: no exchange inside an edit.
+        if (Line(row).ItemKind == QStringLiteral("ItemInventoryRet")) {
             m_lastError = QStringLiteral("You cannot use a percentage with inventory items.");
             return false;
         }
@@ -436,11 +503,18 @@ bool TTransactionLineModel::EditRate(int row, const QString &text)
 
 void TTransactionLineModel::EditQuantity(int row, double quantity)
 {
+    SetQuantity(row, quantity, true);
+}
+
+// From an edit (mayRead false) the stock is checked only when it was read
+// before the edit began.
+void TTransactionLineModel::SetQuantity(int row, double quantity, bool mayRead)
+{
     TTransactionLine &line = At(row);
     line.Quantity = KeptFactor(quantity);
     line.Amount = LineAmount(line.Quantity, line.Rate.value_or(0));
     Changed(row, row);
-    if (line.IsUsed())
+    if (line.IsUsed() && (mayRead || m_stockCheck->IndexOfListID(line.ItemId) >= 0))
         CheckOnHand(line.ItemId, row, quantity);
     RecalculatePercentageLines();
 }
@@ -465,9 +539,9 @@ bool TTransactionLineModel::EditAmount(int row, const QString &text)
 
 // --- Tax codes and classes ---------------------------------------------------------------
 
-bool TTransactionLineModel::IsTaxable(const QString &taxCodeListId)
+bool TTransactionLineModel::IsTaxable(const QString &taxCodeListId) const
 {
-    TQBSalesTaxCodeList *codes = m_data.GetSalesTaxCodes();
+    const TQBSalesTaxCodeList *codes = m_data.GetSalesTaxCodes();
     const int index = codes->IndexOfListID(taxCodeListId);
     return index < 0 || codes->GetItem(index)->IsTaxable;
 }
@@ -485,6 +559,13 @@ void TTransactionLineModel::GiveTaxCode(TTransactionLine &line, const QString &l
 void TTransactionLineModel::ChooseTaxCode(int row)
 {
     TTransactionLine &line = At(row);
+    // An item without a code of its own (a subtotal, a sales tax, a group)
+    // is never taxed, whatever the customer's code.
+    if (line.ItemTaxCodeId.isEmpty()) {
+        line.TaxCodeId.clear();
+        line.TaxCodeName.clear();
+        return;
+    }
     if (m_customerTaxCode.isEmpty()) {
         GiveTaxCode(line, line.ItemTaxCodeId);
         return;
@@ -542,7 +623,7 @@ void TTransactionLineModel::ApplyDefaultClass(TTransactionLine &line)
 
 void TTransactionLineModel::CheckOnHand(const QString &itemListId, int row, std::optional<double> quantity)
 {
-    const TQBInventoryItem *cached = CachedItem(itemListId);
+    const TQBInventoryItem *cached = KnownItem(itemListId);
     if ((cached && cached->ItemType == ItemGroupType) ||
         !m_data.GetSettings()->GetBoolean(OnHandWarningKey, true))
         return;
@@ -635,22 +716,25 @@ int TTransactionLineModel::CountItemLines() const
 
 double TTransactionLineModel::GetSubtotal() const
 {
-    double total = 0;
+    qint64 cents = 0;
     for (const TTransactionLine &line : m_lines)
-        if (line.IsUsed())
-            total += line.Amount.value_or(0);
-    return total;
+        if (line.IsUsed() && !line.IsSubtotal())
+            cents += Cents(line.Amount.value_or(0));
+    return double(cents) / 100.0;
 }
 
-double TTransactionLineModel::GetTaxableSubtotal()
+double TTransactionLineModel::GetTaxableSubtotal() const
 {
-    if (!m_data.GetSalesTaxCodes()->IsFresh())
-        m_data.PopulateSalesTaxCodes();
-    double total = 0;
+    qint64 cents = 0;
     for (const TTransactionLine &line : m_lines)
-        if (line.IsUsed() && IsTaxable(line.TaxCodeId))
-            total += line.Amount.value_or(0);
-    return total;
+        if (line.IsUsed() && !line.IsSubtotal() && !line.TaxCodeId.isEmpty() && IsTaxable(line.TaxCodeId))
+            cents += Cents(line.Amount.value_or(0));
+    return double(cents) / 100.0;
+}
+
+double TTransactionLineModel::GetSalesTax(double ratePercent) const
+{
+    return PercentOf(ratePercent, GetTaxableSubtotal());
 }
 
 // --- The integrator ---------------------------------------------------------------------------
@@ -658,6 +742,8 @@ double TTransactionLineModel::GetTaxableSubtotal()
 void TTransactionLineModel::Load(TibqTransaction &transaction, TTransactionKind kind)
 {
     const int count = transaction.ItemCount();
+    if (!m_data.GetSalesTaxCodes()->IsFresh())
+        m_data.PopulateSalesTaxCodes();
     beginResetModel();
     m_lines.assign(std::size_t(count + EmptyLinesBelow), TTransactionLine{});
     // Items are read fresh again for the stock check.
@@ -692,7 +778,12 @@ void TTransactionLineModel::Load(TibqTransaction &transaction, TTransactionKind 
         line.ItemTaxCodeId = line.TaxCodeId;
         line.TaxCodeName = transaction.ItemProperty(i, QStringLiteral("ItemTaxCodeName"));
         const TQBInventoryItem *item = line.ItemId.isEmpty() ? nullptr : CachedItem(line.ItemId);
-        line.Quantifiable = !item || ItemTypeFromDisplayName(item->ItemType) != QStringLiteral("ItemSalesTaxRet");
+        line.ItemKind = item ? ItemTypeFromDisplayName(item->ItemType) : QString();
+        line.Quantifiable = line.ItemKind != QStringLiteral("ItemSalesTaxRet") && !line.IsSubtotal();
+        if (line.IsSubtotal()) {
+            line.Rate.reset();
+            RefreshDisplayRate(line);
+        }
         if (kind == TTransactionKind::Estimate) {
             line.Markup = OptionalNumber(transaction.ItemProperty(i, QStringLiteral("ItemMarkupRate")));
             line.MarkupPercent = OptionalNumber(transaction.ItemProperty(i, QStringLiteral("ItemMarkupRatePercent")));

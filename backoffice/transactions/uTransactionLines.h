@@ -37,9 +37,12 @@ struct TTransactionLine {
     std::optional<bool> Quantifiable;
     std::optional<double> Markup, MarkupPercent;
     QString ItemTaxCodeId;   // the item's own code, to work the line's out again
+    QString ItemKind;        // the item's element ("ItemSubtotalRet"), read before any edit
 
     bool IsUsed() const { return !ItemId.isEmpty(); }
     bool IsPercentage() const { return DisplayRate.endsWith(u'%'); }
+    // A subtotal totals the lines above it; it is not counted again.
+    bool IsSubtotal() const { return ItemKind == u"ItemSubtotalRet"; }
 };
 
 // What the lines ask of the user.
@@ -129,8 +132,15 @@ public:
     void SetLineTaxCode(int row, const QString &listId, const QString &name);
     void SetLineClass(int row, const QString &listId, const QString &fullName);
     void ChooseTaxCode(int row);
+    // Works out the lines that follow others: percentages, then subtotals.
     void RecalculatePercentageLines();
+    // A percentage of the nearest line above that is none, to the cent.
     double PercentageAmount(int row, double percent) const;
+
+    // What an edit of the row needs from QuickBooks (the items, the tax
+    // codes, the stock of its item), read before the editor opens: no
+    // exchange runs inside setData or a view's handler.
+    void PrepareEdit(int row);
 
     // The stock check of an item on a line, with the quantity asked for
     // (the line's own when none).
@@ -143,7 +153,11 @@ public:
     // Totals.
     int CountItemLines() const;
     double GetSubtotal() const;
-    double GetTaxableSubtotal();
+    // From the tax codes as last read (PrepareEdit reads them).
+    double GetTaxableSubtotal() const;
+    // The tax of the taxable lines at that rate, to the cent as QuickBooks
+    // rounds it.
+    double GetSalesTax(double ratePercent) const;
 
     // The integrator.
     void Load(TibqTransaction &transaction, TTransactionKind kind);
@@ -160,9 +174,12 @@ private:
     TTransactionLine &At(int row) { return m_lines.at(std::size_t(row)); }
     void RefreshDisplayRate(TTransactionLine &line);
     void RecalculateLineAmount(int row, const QString &valueText);
+    void SetQuantity(int row, double quantity, bool mayRead);
+    void WorkOutSubtotals();
+    const TQBInventoryItem *KnownItem(const QString &listId) const;
     void ApplyDefaultClass(TTransactionLine &line);
     void GiveTaxCode(TTransactionLine &line, const QString &listId);
-    bool IsTaxable(const QString &taxCodeListId);
+    bool IsTaxable(const QString &taxCodeListId) const;
     void ExpandItemGroup(int row);
     void InsertLines(int row, int count);
     void Changed(int firstRow = 0, int lastRow = -1);

@@ -232,7 +232,7 @@ TEST_F(QBStandInTest, EachSearchKind)
         int count;
     };
     const Case cases[] = {
-        {TibqObjSearch::qtCustomers, "", 21},  {TibqObjSearch::qtItems, "", 27},
+        {TibqObjSearch::qtCustomers, "", 21},  {TibqObjSearch::qtItems, "", 28},
         {TibqObjSearch::qtEmployees, "", 3},   {TibqObjSearch::qtEstimates, "", 6},
         {TibqObjSearch::qtInvoices, "", 42},   {TibqObjSearch::qtSalesOrders, "", 13},
         {TibqObjSearch::qtPriceLevels, "", 1}, {TibqObjSearch::qtCustomerTypes, "", 2},

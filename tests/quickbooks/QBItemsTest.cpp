@@ -58,7 +58,7 @@ TEST_F(QBItemsTest, With41TheItemQueryReadsEveryKindAndTheCustomFields)
                                      "<OwnerID>0</OwnerID></ItemQueryRq>" + Tail);
     EXPECT_EQ(Log().last(), "ItemQueryRq 4.1 4.0");
     EXPECT_TRUE(m_items.IsFresh());
-    EXPECT_EQ(m_items.Count(), 25) << "the active items of the twelve kinds, the weekly report's and the transaction lines'";
+    EXPECT_EQ(m_items.Count(), 26) << "the active items of the twelve kinds, the weekly report's and the transaction lines'";
     EXPECT_EQ(Item(demo::ItemOldSpeaker), nullptr) << "inactive";
 
     const TQBInventoryItem *labor = Item(demo::ItemInstallLabor);
@@ -97,7 +97,7 @@ TEST_F(QBItemsTest, With41TheItemQueryReadsEveryKindAndTheCustomFields)
     m_items.Populate(false);
     EXPECT_FALSE(m_requests.last().contains("OwnerID"));
     EXPECT_TRUE(Item(demo::ItemInstallLabor)->CustomFields.isEmpty());
-    EXPECT_EQ(m_items.Count(), 25) << "emptied before the refill";
+    EXPECT_EQ(m_items.Count(), 26) << "emptied before the refill";
 }
 
 TEST_F(QBItemsTest, Without41TheObjectSearchReadsNoCustomFields)
@@ -105,7 +105,7 @@ TEST_F(QBItemsTest, Without41TheObjectSearchReadsNoCustomFields)
     TQBStandIn::SetHighestVersion(m_file, QStringLiteral("3.0"));
     m_items.Populate(true);
     EXPECT_EQ(Log(), QStringList({"CompanyQueryRq 4.1 4.1", "ItemQueryRq 2.0 2.0"}));
-    EXPECT_EQ(m_items.Count(), 25);
+    EXPECT_EQ(m_items.Count(), 26);
     for (int i = 0; i < m_items.Count(); ++i)
         EXPECT_TRUE(m_items.GetItem(i)->CustomFields.isEmpty());
     EXPECT_EQ(Item(demo::ItemInstallLabor)->ItemType, "Service");

@@ -280,7 +280,7 @@ TEST_F(QBListsTest, ARefillAskedForAgainWhileItRunsSendsNothing)
     EXPECT_EQ(Log(), QStringList({"CompanyQueryRq 4.1 4.1", "SalesRepQueryRq 2.0 2.0", "ItemQueryRq 4.1 4.0",
                                   "ItemGroupQueryRq 4.1 4.0"}));
     EXPECT_EQ(reps.Count(), 1);
-    EXPECT_EQ(items.Count(), 25);
+    EXPECT_EQ(items.Count(), 26);
     EXPECT_EQ(groups.Count(), 3);
     EXPECT_TRUE(reps.IsFresh() && items.IsFresh() && groups.IsFresh());
 }

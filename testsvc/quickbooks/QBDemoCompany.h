@@ -57,6 +57,7 @@ inline constexpr char PaymentByCheck[] = "10103-1262304000";        // ReceivePa
 inline constexpr char TermsSpecialOrder[] = "80000360-1262304000";  // StandardTerms "Special order", StdDueDays empty
 inline constexpr char CustomerCredit[] = "80000361-1262304000";     // "Sandy Credit", a balance of -12.5
 inline constexpr char ItemFuseCheck[] = "80000362-1262304000";      // ItemService "Fuse Check", 10.5
+inline constexpr char ItemTradeIn[] = "80000363-1262304000";        // ItemDiscount "Trade-In Credit", 25.00 off, taxable
 inline constexpr char SalesRepTom[] = "80000063-1262304000";        // SalesRep "TT", Tom Tech
 inline constexpr char VendorTaxAgency[] = "8000006B-1262304000";    // "Oregon Dept. of Revenue", the tax vendor
 

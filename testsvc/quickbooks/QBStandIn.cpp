@@ -4,6 +4,7 @@
 #include "BlockingCall.h"
 #include "Exception.h"
 #include "QBAmounts.h"
+#include "QBLineAmounts.h"
 #include "QBMessageSets.h"
 #include "QBRequestReading.h"
 #include "QBStatus.h"
@@ -1233,10 +1234,12 @@ void TEngine::ComputeTotals(TXmlNode &body, const QString &kind)
         return;
     const QString lineName = kind + QStringLiteral("LineRet");
     qint64 subtotal = 0, taxable = 0;
+    std::vector<TXmlNode *> lines;
     for (int i = 0; i < body.ChildCount(); ++i) {
         TXmlNode *line = body.Child(i);
         if (line->Name() != lineName)
             continue;
+        lines.push_back(line);
         if (line->ChildText(QStringLiteral("Amount")).trimmed().isEmpty()) {
             line->RemoveChildren(QStringLiteral("Amount"));
             const qint64 amount = CheckedResult(
@@ -1245,6 +1248,17 @@ void TEngine::ComputeTotals(TXmlNode &body, const QString &kind)
                          FactorUnitsPerCent));
             line->AddChild(QStringLiteral("Amount"), Decimal(amount));
         }
+    }
+    const auto isSubtotal = [this](const TXmlNode &line) {
+        const TXmlNode *item = line.FirstChild(QStringLiteral("ItemRef"));
+        return item && m_db.Value(QStringLiteral("SELECT kind FROM lists WHERE list_id = ?"),
+                                  {item->ChildText(QStringLiteral("ListID"))}) == QStringLiteral("ItemSubtotal");
+    };
+    WorkOutLineAmounts(lines, isSubtotal);
+    for (TXmlNode *line : lines) {
+        // A subtotal is not counted again.
+        if (isSubtotal(*line))
+            continue;
         const qint64 amount = Hundredths(line->ChildText(QStringLiteral("Amount")));
         subtotal = CheckedResult(QStringLiteral("Subtotal"), __int128(subtotal) + amount);
         const TXmlNode *code = line->FirstChild(QStringLiteral("SalesTaxCodeRef"));

@@ -13,6 +13,7 @@
 #include "widgets/MessageBox.h"
 #include "uReportOutput.h"
 #include "widgets/PrintingSystem.h"
+#include "uTransactionLines.h"
 
 #include <QFileInfo>
 #include <QFrame>
@@ -478,10 +479,18 @@ void TBasePrintPage::FillItems(int page, const TPrintPageSource &source)
         };
         cell(0, itemOf(line), false);
         cell(1, txn.ItemProperty(line, QStringLiteral("ItemDescription")), false);
-        QString quantity = txn.Config(QStringLiteral("Items[%1].Quantity").arg(line)).trimmed();
-        cell(2, quantity.isEmpty() ? QStringLiteral("0") : quantity, true);
+        // A percentage line says its percentage and has no quantity; a
+        // subtotal has neither quantity nor rate.
+        const QString percent = txn.ItemProperty(line, QStringLiteral("ItemRatePercent")).trimmed();
+        const QString kept = txn.ItemProperty(line, QStringLiteral("ItemRate")).trimmed();
+        const QString quantity = txn.Config(QStringLiteral("Items[%1].Quantity").arg(line)).trimmed();
+        const bool neither = quantity.isEmpty() && kept.isEmpty();
+        cell(2, !percent.isEmpty() || neither ? QString() : quantity.isEmpty() ? QStringLiteral("0") : quantity, true);
         const bool prices = source.ShowPrices;
-        cell(3, prices ? GridRate(txn.ItemProperty(line, QStringLiteral("ItemRate"))) : QString(), true);
+        const QString rate = !percent.isEmpty() ? TTransactionLineModel::FormatPercent(percent.toDouble())
+                             : neither          ? QString()
+                                                : GridRate(kept);
+        cell(3, prices ? rate : QString(), true);
         cell(4, prices ? GridMoney(txn.ItemCents(line, QStringLiteral("ItemAmount"))) : QString(), true);
     }
     FitNumberColumns();

@@ -2,6 +2,7 @@
 #include "ui_fScheduledTransaction.h"
 
 #include "FormFitter.h"
+#include "BlockingCall.h"
 #include "Exception.h"
 #include "SchedulingDialogs.h"
 #include "dmScheduling.h"
@@ -659,6 +660,7 @@ void TScheduledTransactionFrame::PopulateHeader(TibqTransaction &transaction, TT
     m_taxCodeSelect->SelectListID(header.CustomerSalesTaxId);
     m_salesTaxPopupEdit->setText(transaction.Property(QStringLiteral("TaxItemName")));
     m_salesTaxSelect->SelectListID(header.TaxItemId);
+    ReadSalesTaxes();
     ShowTaxRate();
     const qint64 tax = transaction.Cents(QStringLiteral("SalesTaxTotal"));
     const qint64 total = transaction.Cents(QStringLiteral("Subtotal")) + tax;
@@ -903,18 +905,27 @@ void TScheduledTransactionFrame::CustomerMessageComboBoxPropertiesInitPopup()
 
 // ---- totals ----
 
+void TScheduledTransactionFrame::ReadSalesTaxes()
+{
+    if (m_salesTaxPopupEdit->text().isEmpty())
+        return;
+    try {
+        PrepareSalesTaxPopup();
+    } catch (const EBlockingCallAbandoned &) {
+        throw;
+    } catch (const std::exception &) {
+        // Without the list the rate stays 0; the save reports the error.
+    }
+}
+
+// From the tax items as last read: the totals follow every change of lines
+// and never read QuickBooks from inside one.
 double TScheduledTransactionFrame::ShowTaxRate()
 {
     double rate = 0;
-    if (!m_salesTaxPopupEdit->text().isEmpty()) {
-        try {
-            PrepareSalesTaxPopup();
-        } catch (const std::exception &) {
-            // Without the list the rate stays 0; the save reports the error.
-        }
+    if (!m_salesTaxPopupEdit->text().isEmpty())
         if (const TQBItemSalesTax *tax = m_salesTaxSelect->GetSelectedTax())
             rate = tax->TaxRate;
-    }
     // "0.0#"
     QString percent = QString::number(rate, 'f', 2);
     if (percent.endsWith(u'0'))
@@ -926,7 +937,7 @@ double TScheduledTransactionFrame::ShowTaxRate()
 void TScheduledTransactionFrame::RecalcTotals()
 {
     const double rate = ShowTaxRate();
-    const double tax = RoundCents(m_transactionItems->GetTaxableSubtotal() * rate / 100.0);
+    const double tax = m_transactionItems->Lines()->GetSalesTax(rate);
     m_taxLabel->setText(Money(tax));
     const double total = tax + m_transactionItems->GetSubtotal();
     m_totalLabel->setText(Money(total));
@@ -1140,6 +1151,9 @@ void TScheduledTransactionFrame::Convert(TTransactionType to, bool saveFirst)
         m_dateEdit->setDate(QDate::currentDate());
     }
     InvoiceTypeComboBoxPropertiesEditValueChanged();
+    // Worked out as after any change of lines: OK keeps what is shown.
+    ReadSalesTaxes();
+    RecalcTotals();
 }
 
 void TScheduledTransactionFrame::ConvertToWorkOrder(bool saveFirst)

@@ -223,6 +223,7 @@ private:
     void ChooseTaxCode();
     void PrepareSalesRepPopup();
     void PrepareSalesTaxPopup();
+    void ReadSalesTaxes();
     void PrepareTaxCodePopup();
     void UpdateSearchPrompt();
     void LayoutSearchPanel();

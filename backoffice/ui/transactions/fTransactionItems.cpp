@@ -1,5 +1,6 @@
 #include "fTransactionItems.h"
 
+#include "BlockingCall.h"
 #include "GridViewDefaults.h"
 #include "dmScheduling.h"
 #include "fClassSelect.h"
@@ -55,6 +56,8 @@ public:
             QMetaObject::invokeMethod(m_frame, [f = m_frame] { f->OpenClassDropDown(); }, Qt::QueuedConnection);
             return nullptr;
         default: {
+            if (!m_frame->PrepareCellEdit(index.row()))
+                return nullptr;
             auto *edit = new QLineEdit(parent);
             edit->setFrame(false);
             if (index.column() != M::DescriptionColumn)
@@ -853,6 +856,20 @@ void TTransactionItemsFrame::UpcNotFound()
 void TTransactionItemsFrame::ShowEditError(const QString &text)
 {
     ShowMessage(QStringLiteral("EditError"), int(TaskDialogIcon::Error), text);
+}
+
+bool TTransactionItemsFrame::PrepareCellEdit(int row)
+{
+    try {
+        m_lines->PrepareEdit(row);
+        return true;
+    } catch (const EBlockingCallAbandoned &) {
+        // Cancelled: the cell stays closed, as it was.
+        return false;
+    } catch (const std::exception &error) {
+        ShowEditError(QString::fromUtf8(error.what()));
+        return false;
+    }
 }
 
 } // namespace korv

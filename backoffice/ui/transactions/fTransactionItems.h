@@ -95,6 +95,9 @@ private:
     void ChooseTaxCode();
     void ChooseClass();
     void ShowEditError(const QString &text);
+    // Reads what an edit of the row needs before its editor opens; false
+    // (no editor) when the user cancelled the read or it failed.
+    bool PrepareCellEdit(int row);
     // A message with an OK button; icon is a TaskDialogIcon.
     void ShowMessage(const QString &name, int icon, const QString &text);
     // Appends an empty line for the item picker (Down past the last line).

@@ -196,7 +196,10 @@ TEST_F(PrintFormsTest, ElevenLinesPrintTwoPagesEachSortedByItem)
                                  u"Install Labor|Final check"_s, u"Loyalty Discount|Returning customer"_s,
                                  u"Orphan Kit|Under a retired parent"_s, u"Speaker Grille|Grille, front doors"_s,
                                  u"Speaker Grille|Grille, rear deck"_s, u"Wire Kit|Wiring kit"_s}));
-    EXPECT_EQ(Cell(first, 5, 2), u"0"_s);
+    // The discount says its percentage and no quantity.
+    EXPECT_EQ(Cell(first, 5, 2), u""_s);
+    EXPECT_EQ(Cell(first, 5, 3), u"-10.0%"_s);
+    EXPECT_EQ(Cell(first, 5, 4), u"-4.80"_s);
     EXPECT_EQ(Cell(form.Page(1), 0, 1), u"Second fuse block"_s);
     EXPECT_EQ(first->Label("TechniciansLabel")->text(), u"Technicians: Ana Installer, Will Fitter"_s);
     EXPECT_EQ(first->Label("CustomerInfoLabel")->text(),
@@ -219,7 +222,7 @@ TEST_F(PrintFormsTest, ElevenLinesPrintTwoPagesEachSortedByItem)
                              "Alt. Phone: 604-555-0191", "Email: quinn@printer.example", "Sales Rep: TT",
                              "Please drive safely!", "Vehicle Check-In (X - See Comments)", "SRS System",
                              "You have my permission to perform the work stated above.", "$436.10", "$7.76",
-                             "$443.86", "RO Number: RO-9"})
+                             "$443.86", "RO Number: RO-9", "-10.0%"})
         EXPECT_TRUE(one.contains(QLatin1StringView(text))) << text << "\n" << one.toStdString();
     EXPECT_FALSE(one.contains(u"Tom Tech"_s));
     EXPECT_LT(one.indexOf(u"Bench test of the old amplifier"_s), one.indexOf(u"Fuse and relay check"_s));

@@ -3,6 +3,10 @@
 
 #include "ScheduledTransactionFrameFixture.h"
 
+#include "BlockingCall.h"
+#include "uQBItemSalesTaxes.h"
+#include "uQBSalesTaxCodes.h"
+
 namespace {
 
 TEST_F(ScheduledTransactionFrameTest, ADemoWorkOrderFillsTheHeader)
@@ -318,6 +322,120 @@ TEST_F(ScheduledTransactionFrameTest, ATypedTaxNameTakesItsEntryOrIsRefused)
     EXPECT_EQ(stored->Property(u"CustomerSalesTaxName"_s), u"Non"_s);
     // The one question is the lines' tax codes, asked as for a pick.
     EXPECT_EQ(m_dialogs, QStringList{u"Changing Customer Tax Codes"_s});
+}
+
+// The editor state of an item view, which Qt keeps to itself.
+struct ViewState : QTableView {
+    using QAbstractItemView::State;
+    using QAbstractItemView::state;
+    static constexpr State Idle = NoState;
+};
+
+// An invoice made from a work order is first added linked to it, numbered
+// by QuickBooks; the change that follows keeps that number.
+TEST_F(ScheduledTransactionFrameTest, AnInvoiceMadeFromAWorkOrderKeepsTheNumberQuickBooksGaveIt)
+{
+    TScheduledTransactionFrame &frame = *m_frame;
+    frame.PopulateFromWorkOrderId(QString::fromLatin1(demo::WorkOrderElevenLines));
+    frame.ConvertToInvoice(false);
+    ASSERT_TRUE(frame.RefNumberEdit()->text().isEmpty());
+    frame.SaveTransaction(nullptr, false);
+    const QString number = frame.RefNumberEdit()->text();
+    EXPECT_FALSE(number.isEmpty());
+    auto kept = Stored(TTransactionType::Invoice, frame.TransactionId());
+    EXPECT_EQ(kept->Property(u"RefNumber"_s), number);
+    EXPECT_TRUE(kept->QBResponseAggregate().contains(QLatin1StringView(demo::WorkOrderElevenLines)));
+    // Saved again: the same number.
+    frame.SaveTransaction(nullptr, true);
+    EXPECT_EQ(Stored(TTransactionType::Invoice, frame.TransactionId())->Property(u"RefNumber"_s), number);
+}
+
+// A converted estimate or work order shows, before OK, the totals worked out
+// from its lines and tax item, which are the totals OK keeps: also when the
+// tax rate moved after the source was stored.
+TEST_F(ScheduledTransactionFrameTest, AConvertedTransactionShowsBeforeOkWhatOkKeeps)
+{
+    struct Case {
+        const char *txnId;
+        bool order;
+        const char *rate, *percent, *tax, *total;
+    };
+    const Case cases[] = {{demo::EstimateQuinn, false, "7.25", "(7.25%)", "$3.48", "$361.48"},
+                          {demo::EstimateQuinn, false, "8", "(8.0%)", "$3.84", "$361.84"},
+                          {demo::WorkOrderElevenLines, true, "8", "(8.0%)", "$8.57", "$444.67"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.txnId);
+        SCOPED_TRACE(c.rate);
+        // The cases' rates in order: as stored, then moved.
+        testsvc::TQBStandIn::RunSql(m_file, u"UPDATE lists SET body = replace(body, '<TaxRate>7.25</TaxRate>', "
+                                            u"'<TaxRate>%1</TaxRate>') WHERE list_id = '%2'"_s.arg(
+                                                QLatin1StringView(c.rate), QLatin1StringView(demo::ItemSalesTax)));
+        m_data->GetItemSalesTaxes()->TimerExpired();
+        m_frame = std::make_unique<TScheduledTransactionFrame>(nullptr);
+        TScheduledTransactionFrame &frame = *m_frame;
+        if (c.order)
+            frame.PopulateFromWorkOrderId(QString::fromLatin1(c.txnId));
+        else
+            frame.PopulateFromEstimateId(QString::fromLatin1(c.txnId));
+        frame.ConvertToInvoice(false);
+        EXPECT_EQ(frame.TaxPercentLabel()->text(), QLatin1StringView(c.percent));
+        EXPECT_EQ(frame.TaxLabel()->text(), QLatin1StringView(c.tax));
+        EXPECT_EQ(frame.TotalLabel()->text(), QLatin1StringView(c.total));
+        frame.SaveTransaction(nullptr, false);
+        auto kept = Stored(TTransactionType::Invoice, frame.TransactionId());
+        EXPECT_EQ(u"$"_s + kept->Property(u"SalesTaxTotal"_s), QLatin1StringView(c.tax));
+        EXPECT_EQ(u"$"_s + kept->Property(u"TotalAmount"_s), QLatin1StringView(c.total));
+    }
+}
+
+// What a line edit needs from QuickBooks is read before its editor opens:
+// the edit itself, and the totals that follow it, read nothing. A Cancel of
+// that read leaves the cell closed, with nothing of an editor behind.
+TEST_F(ScheduledTransactionFrameTest, ALineEditReadsQuickBooksOnlyBeforeItsEditorOpens)
+{
+    TScheduledTransactionFrame &frame = *m_frame;
+    frame.PopulateFromWorkOrderId(QString::fromLatin1(demo::SalesOrderRivera));
+    frame.show();
+    TTransactionLineModel &lines = *frame.TransactionItems()->Lines();
+    QTableView *view = frame.TransactionItems()->ItemGrid()->View();
+    const auto staleLists = [this] {
+        m_data->GetInventoryItems()->TimerExpired();
+        m_data->GetSalesTaxCodes()->TimerExpired();
+        m_data->GetItemSalesTaxes()->TimerExpired();
+    };
+
+    staleLists();
+    const qsizetype before = Requests().size();
+    ASSERT_TRUE(lines.setData(lines.index(1, TTransactionLineModel::QuantityColumn), u"3"_s));
+    ASSERT_TRUE(lines.setData(lines.index(1, TTransactionLineModel::DisplayRateColumn), u"12.5%"_s));
+    EXPECT_EQ(Requests().mid(before), QStringList());
+    EXPECT_EQ(frame.TaxLabel()->text(), u"$1.45"_s);
+
+    const QModelIndex quantity =
+        view->model()->index(frame.TransactionItems()->ItemGrid()->ViewRow(0), TTransactionLineModel::QuantityColumn);
+    view->setCurrentIndex(quantity);
+    const int itemQueries = RequestCount(u"ItemQueryRq"_s);
+    view->edit(quantity);
+    EXPECT_NE(view->indexWidget(quantity), nullptr);
+    EXPECT_GT(RequestCount(u"ItemQueryRq"_s), itemQueries) << Requests().join(u'\n').toStdString();
+    frame.TransactionItems()->TakeOpenCell();
+
+    staleLists();
+    HoldRequests(u"ItemQueryRq"_s);
+    {
+        const TBlockingCallWaiter cancel([this] {
+            if (m_held)
+                throw EBlockingCallAbandoned();
+        });
+        EXPECT_NO_THROW(view->edit(quantity));
+    }
+    ReleaseHeld();
+    m_intercept = {};
+    EXPECT_EQ(view->indexWidget(quantity), nullptr);
+    EXPECT_EQ(static_cast<ViewState *>(view)->state(), ViewState::Idle);
+    // The next edit opens as any.
+    view->edit(quantity);
+    EXPECT_NE(view->indexWidget(quantity), nullptr);
 }
 
 class WorkOrderLookupTest : public ScheduledTransactionFrameTest {};

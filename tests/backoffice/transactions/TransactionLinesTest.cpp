@@ -151,6 +151,59 @@ TEST_F(LineModelTest, RatesAmountsAndQuantitiesEditedAsTheUserTypesThem)
     EXPECT_EQ(Line(0).DisplayRate, u"0.00"_s);
 }
 
+// The Subtotal item totals the lines above it back to the previous
+// subtotal; a percentage takes its share of the line directly above, a
+// subtotal included; a subtotal is neither counted again nor taxed. The
+// stand-in works the same lines out alike, whatever amounts it is sent.
+TEST_F(LineModelTest, ASubtotalTotalsTheLinesAboveItAndADiscountTakesItsShare)
+{
+    TTransactionLineModel &lines = Lines();
+    lines.SetLineCount(9);
+    lines.FillLine(0, Item(demo::ItemInstallLabor));   // 75.00, not taxed
+    lines.FillLine(1, Item(demo::ItemRemoteStarter), 10); // 1,990.00
+    lines.FillLine(2, Item(demo::ItemSubtotal));
+    lines.FillLine(3, Item(demo::ItemDiscount));       // -10 %
+    lines.FillLine(4, Item(demo::ItemBenchTest));      // 10.00, not taxed
+    lines.FillLine(5, Item(demo::ItemSubtotal));
+    lines.FillLine(6, Item(demo::ItemRushCharge));     // 12.5 % of the second subtotal, not taxed
+    lines.RecalculatePercentageLines();
+    QList<double> amounts;
+    for (int row = 0; row < 7; ++row)
+        amounts << lines.Line(row).Amount.value_or(-1);
+    EXPECT_EQ(amounts, QList<double>({75.0, 1990.0, 2065.0, -206.5, 10.0, -196.5, -24.56}));
+    EXPECT_EQ(lines.Line(2).Quantity, 0);
+    EXPECT_TRUE(lines.Line(2).TaxCodeId.isEmpty());
+    EXPECT_FALSE(lines.flags(lines.index(2, TTransactionLineModel::DisplayRateColumn)) & Qt::ItemIsEditable);
+    EXPECT_DOUBLE_EQ(lines.GetSubtotal(), 1843.94);
+    // Taxed: 1,990.00 - 206.50.
+    EXPECT_DOUBLE_EQ(lines.GetTaxableSubtotal(), 1783.5);
+    // A quantity edited above moves both subtotals and both percentages.
+    lines.EditQuantity(0, 2);
+    EXPECT_EQ(*lines.Line(2).Amount, 2140.0);
+    EXPECT_EQ(*lines.Line(3).Amount, -214.0);
+    EXPECT_EQ(*lines.Line(5).Amount, -204.0);
+    EXPECT_EQ(*lines.Line(6).Amount, -25.5);
+
+    TibqInvoice invoice;
+    invoice.QBConnectionString = m_data->GetConnectionString();
+    invoice.SetProperty(u"CustomerId"_s, QString::fromLatin1(demo::CustomerRivera));
+    invoice.SetProperty(u"TaxItemId"_s, QString::fromLatin1(demo::ItemSalesTax));
+    lines.Save(invoice, TTransactionKind::Invoice);
+    // Sent with amounts of nothing: QuickBooks works those lines out itself.
+    for (int n : {2, 3, 5, 6})
+        invoice.SetItemCents(n, u"ItemAmount"_s, 0);
+    invoice.Add();
+    TibqInvoice stored;
+    stored.QBConnectionString = m_data->GetConnectionString();
+    stored.Get(invoice.Property(u"TxnId"_s));
+    QList<qint64> kept;
+    for (int n = 0; n < stored.ItemCount(); ++n)
+        kept << stored.ItemCents(n, u"ItemAmount"_s);
+    EXPECT_EQ(kept, QList<qint64>({15000, 199000, 214000, -21400, 1000, -20400, -2550}));
+    EXPECT_EQ(stored.Property(u"Subtotal"_s), u"1910.50"_s);
+    EXPECT_EQ(stored.Property(u"SalesTaxTotal"_s), u"128.76"_s);
+}
+
 TEST_F(LineModelTest, TaxCodesFollowTheItemAndTheCustomer)
 {
     const QString tax = QString::fromLatin1(demo::TaxCodeTaxable), non = QString::fromLatin1(demo::TaxCodeNonTaxable);
