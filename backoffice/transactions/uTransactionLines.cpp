@@ -794,6 +794,21 @@ void TTransactionLineModel::Load(TibqTransaction &transaction, TTransactionKind 
     endResetModel();
 }
 
+namespace {
+
+// A line's reference names one entry. The line is written over the one read
+// with the transaction at its place, whose name may be another entry's (an
+// item changed, a line deleted above): the ListID goes alone, the name only
+// where there is no ListID, and an empty pair clears the reference.
+void SetLineRef(TibqTransaction &transaction, int line, const char *field, const QString &listId, const QString &name)
+{
+    const QString prefix = QLatin1StringView(field);
+    transaction.SetItemProperty(line, prefix + QStringLiteral("Id"), listId);
+    transaction.SetItemProperty(line, prefix + QStringLiteral("Name"), listId.isEmpty() ? name : QString());
+}
+
+} // namespace
+
 void TTransactionLineModel::Save(TibqTransaction &transaction, TTransactionKind kind)
 {
     transaction.SetItemCount(CountItemLines());
@@ -803,9 +818,8 @@ void TTransactionLineModel::Save(TibqTransaction &transaction, TTransactionKind 
     for (const TTransactionLine &line : m_lines) {
         if (!line.IsUsed())
             continue;
-        transaction.SetItemProperty(n, QStringLiteral("ItemId"), line.ItemId);
-        transaction.SetItemProperty(n, QStringLiteral("ItemGroupId"), line.GroupId);
-        transaction.SetItemProperty(n, QStringLiteral("ItemGroupName"), line.GroupName);
+        SetLineRef(transaction, n, "Item", line.ItemId, line.ItemName);
+        SetLineRef(transaction, n, "ItemGroup", line.GroupId, line.GroupName);
         transaction.SetItemProperty(n, QStringLiteral("ItemDescription"), line.Description);
         // Quantities and rates cross with "." whatever the user's locale, to
         // the decimals QuickBooks keeps, so they give the line's amount again.
@@ -822,20 +836,14 @@ void TTransactionLineModel::Save(TibqTransaction &transaction, TTransactionKind 
                                     line.RatePercent != 0 ? QBNumber(line.RatePercent) : QString());
         if (version41) {
             transaction.QBXMLVersion = QStringLiteral("4.1");
-            transaction.SetItemProperty(n, QStringLiteral("ItemPriceLevelId"), line.PriceLevelId);
-            transaction.SetItemProperty(n, QStringLiteral("ItemPriceLevelName"), line.PriceLevelName);
+            SetLineRef(transaction, n, "ItemPriceLevel", line.PriceLevelId, line.PriceLevelName);
         }
-        if (!line.ClassName.isEmpty()) {
-            transaction.SetItemProperty(n, QStringLiteral("ItemClassId"), line.ClassId);
-            transaction.SetItemProperty(n, QStringLiteral("ItemClassName"), line.ClassName);
-        } else {
-            transaction.SetItemProperty(n, QStringLiteral("ItemClassId"), QString());
-        }
+        SetLineRef(transaction, n, "ItemClass", line.ClassName.isEmpty() ? QString() : line.ClassId, line.ClassName);
         if (line.Amount)
             transaction.SetItemCents(n, QStringLiteral("ItemAmount"), Cents(*line.Amount));
         else
             transaction.SetItemProperty(n, QStringLiteral("ItemAmount"), QString());
-        transaction.SetItemProperty(n, QStringLiteral("ItemTaxCodeId"), line.TaxCodeId);
+        SetLineRef(transaction, n, "ItemTaxCode", line.TaxCodeId, line.TaxCodeName);
         if (kind == TTransactionKind::Estimate) {
             transaction.SetItemProperty(n, QStringLiteral("ItemMarkupRate"), line.Markup ? QBNumber(*line.Markup) : QString());
             transaction.SetItemProperty(n, QStringLiteral("ItemMarkupRatePercent"),

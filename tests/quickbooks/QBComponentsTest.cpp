@@ -7,10 +7,12 @@
 #include <QDir>
 #include <QLocale>
 
-#include <QDeadlineTimer>
+#include <QFile>
 #include <QSet>
 
-#include <chrono>
+#include <sqlite3.h>
+
+#include <atomic>
 #include <functional>
 #include <thread>
 #include <tuple>
@@ -30,6 +32,21 @@ template <class E, class F> int CodeOf(F &&call)
         return e.Code();
     }
     return 0;
+}
+
+// Whether a writer holds the company file: SQLite refuses a second write
+// lock at once when asked not to wait. Never raises.
+bool WriterHoldsFile(const QString &file)
+{
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+    return rc == SQLITE_BUSY;
 }
 
 } // namespace
@@ -475,15 +492,22 @@ TEST_F(QBStandInTest, TwoWritersAtOnceBothSucceed)
     };
     QStringList replies;
 
-    // A long invoice's items are looked up one by one before it is written;
-    // the second writer comes while that goes on, once the first one's
-    // request is logged.
-    TQBStandIn::ClearRequestLog(m_file);
+    // A long invoice's items are looked up one by one inside its frame, which
+    // holds the file from its start; the second writer comes while that goes
+    // on and waits for it. (Its request log line shows only once it commits.)
+    // Long enough to be seen, short enough that the second one's wait (5
+    // seconds at most) covers it under a sanitizer on a busy machine.
+    constexpr int LongInvoiceLines = 100;
     QString longReply;
-    std::thread longWriter([&] { longReply = serve(invoiceAdd(5000)); });
-    for (QDeadlineTimer deadline(30000); TQBStandIn::RequestLog(m_file).isEmpty() && !deadline.hasExpired();)
+    std::atomic<bool> longDone = false;
+    std::jthread longWriter([&] {
+        longReply = serve(invoiceAdd(LongInvoiceLines));
+        longDone = true;
+    });
+    bool held = false;
+    while (!longDone && !(held = WriterHoldsFile(m_file)))
         std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(held) << "the first writer was not seen holding the file";
     replies << serve(invoiceAdd(1));
     longWriter.join();
     replies << longReply;
@@ -495,8 +519,8 @@ TEST_F(QBStandInTest, TwoWritersAtOnceBothSucceed)
         for (int i = 0; i < PerWriter; ++i)
             out << serve(invoiceAdd(1));
     };
-    std::thread first(writer, std::ref(sideBySide[0]));
-    std::thread second(writer, std::ref(sideBySide[1]));
+    std::jthread first(writer, std::ref(sideBySide[0]));
+    std::jthread second(writer, std::ref(sideBySide[1]));
     first.join();
     second.join();
     replies << sideBySide[0] << sideBySide[1];

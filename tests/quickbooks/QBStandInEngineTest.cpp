@@ -83,6 +83,15 @@ protected:
     {
         return Send(u"<TxnDelRq><TxnDelType>%1</TxnDelType><TxnID>%2</TxnID></TxnDelRq>"_s.arg(kind, id));
     }
+    // A change of a transaction at its current EditSequence.
+    QString Mod(const QString &kind, const QString &id, const QString &elements)
+    {
+        const QString sequence = Send(u"<%1QueryRq><TxnID>%2</TxnID></%1QueryRq>"_s.arg(kind, id))
+                                     ->FirstChild(kind + u"Ret"_s)
+                                     ->ChildText(u"EditSequence"_s);
+        return u"<%1ModRq><%1Mod><TxnID>%2</TxnID><EditSequence>%3</EditSequence>%4</%1Mod></%1ModRq>"_s.arg(
+            kind, id, sequence, elements);
+    }
     // The balance remaining of an invoice.
     QString Remaining(const QString &invoice)
     {
@@ -542,14 +551,8 @@ TEST_F(QBStandInEngineTest, MoneyPaidStaysWithItsPayer)
                                            Balances(demo::CustomerJones).section(u' ', 0, 0), remaining(ids.first),
                                            remaining(ids.second), applied.join(u", "_s));
     };
-    const auto sequence = [this](const QString &kind, const QString &id) {
-        return Send(u"<%1QueryRq><TxnID>%2</TxnID></%1QueryRq>"_s.arg(kind, id))
-            ->FirstChild(kind + u"Ret"_s)
-            ->ChildText(u"EditSequence"_s);
-    };
-    const auto mod = [&](const QString &kind, const QString &id, const QString &elements) {
-        return u"<%1ModRq><%1Mod><TxnID>%2</TxnID><EditSequence>%3</EditSequence>%4</%1Mod></%1ModRq>"_s.arg(
-            kind, id, sequence(kind, id), elements);
+    const auto mod = [this](const QString &kind, const QString &id, const QString &elements) {
+        return Mod(kind, id, elements);
     };
     const auto customer = [](const char *id) {
         return u"<CustomerRef><ListID>%1</ListID></CustomerRef>"_s.arg(QLatin1StringView(id));
@@ -582,11 +585,7 @@ TEST_F(QBStandInEngineTest, MoneyPaidStaysWithItsPayer)
         {"a part-paid invoice moved to another customer", [&](const TIds &ids) { return invoiceMod(ids, demo::CustomerJones); },
          "3170", untouched},
         {"a part-paid invoice's customer taken away",
-         [&](const TIds &ids) {
-             return u"<InvoiceModRq><InvoiceMod><TxnID>%1</TxnID><EditSequence>%2</EditSequence><CustomerRef>"
-                    "<ListID></ListID></CustomerRef></InvoiceMod></InvoiceModRq>"_s.arg(ids.first,
-                                                                                       sequence(u"Invoice"_s, ids.first));
-         },
+         [&](const TIds &ids) { return mod(u"Invoice"_s, ids.first, u"<CustomerRef><ListID></ListID></CustomerRef>"_s); },
          "3170", untouched},
         {"an applied payment moved to another customer",
          [&](const TIds &ids) {
@@ -790,6 +789,150 @@ TEST_F(QBStandInEngineTest, ARequestIsReadAgainstWhatItTakesBeforeAnythingIsStor
         EXPECT_EQ(Contents(), before) << c.what;
     }
     EXPECT_EQ(Balances(demo::CustomerSmith), u"0.00 0.00"_s);
+}
+
+// Element names are read as QuickBooks reads them, exactly, and every
+// reference must name an entry of its kind. Each case starts from a fresh
+// file where Smith & Sons have an invoice of 150.00 ("first") with 50.00 of a
+// payment applied, an unpaid one of 80.00 ("second") and a payment of 20.00
+// left unapplied; Jill Jones has her open sales order and her unpaid 150.00.
+// A refusal stores nothing.
+TEST_F(QBStandInEngineTest, NamesAreReadExactlyAndReferencesNameEntriesOfTheirKind)
+{
+    struct TIds {
+        QString first, second, secondLine, payment, unapplied;
+    };
+    const auto smith = QLatin1StringView(demo::CustomerSmith);
+    const auto jones = QLatin1StringView(demo::CustomerJones);
+    const auto labor = QLatin1StringView(demo::ItemInstallLabor);
+    // "Smith Jones | first's customer, second's customer | the order's and Jones's invoice's links"
+    const auto state = [&](const TIds &ids) {
+        const auto customerOf = [this](const QString &kind, const QString &id) {
+            const auto rs = Send(u"<%1QueryRq><TxnID>%2</TxnID><IncludeLinkedTxns>true</IncludeLinkedTxns></%1QueryRq>"_s
+                                     .arg(kind, id));
+            const TXmlNode *ret = rs->FirstChild(kind + u"Ret"_s);
+            const TXmlNode *customer = ret ? ret->FirstChild(u"CustomerRef"_s) : nullptr;
+            int links = 0;
+            for (int i = 0; ret && i < ret->ChildCount(); ++i)
+                links += ret->Child(i)->Name() == u"LinkedTxn"_s;
+            return (customer ? customer->ChildText(u"FullName"_s) : u"nobody"_s) + u'/' + QString::number(links);
+        };
+        return u"%1 %2 | %3, %4 | %5, %6"_s.arg(
+            Balances(demo::CustomerSmith).section(u' ', 0, 0), Balances(demo::CustomerJones).section(u' ', 0, 0),
+            customerOf(u"Invoice"_s, ids.first), customerOf(u"Invoice"_s, ids.second),
+            customerOf(u"SalesOrder"_s, QString::fromLatin1(demo::SalesOrderOpen)),
+            customerOf(u"Invoice"_s, QString::fromLatin1(demo::InvoiceUnpaid)));
+    };
+    const auto mod = [this](const QString &kind, const QString &id, const QString &elements) {
+        return Mod(kind, id, elements);
+    };
+    const auto invoiceAdd = [&](QLatin1StringView customer, const QString &elements, QLatin1StringView item) {
+        return u"<InvoiceAddRq><InvoiceAdd><CustomerRef><ListID>%1</ListID></CustomerRef>%2<InvoiceLineAdd><ItemRef>"
+               "<ListID>%3</ListID></ItemRef><Amount>77.00</Amount></InvoiceLineAdd></InvoiceAdd></InvoiceAddRq>"_s
+            .arg(customer, elements, item);
+    };
+    const auto lineMod = [&](const char *name, const QString &lineId) {
+        return u"<%1><TxnLineID>%2</TxnLineID><ItemRef><ListID>%3</ListID></ItemRef><Amount>10.00</Amount></%1>"_s.arg(
+            QLatin1StringView(name), lineId, labor);
+    };
+    const auto link = [&](const char *txn) { return u"<LinkToTxnID>%1</LinkToTxnID>"_s.arg(QLatin1StringView(txn)); };
+    const QString untouched = u"160.00 150.00 | Smith & Sons/0, Smith & Sons/0 | Jill Jones/0, Jill Jones/0"_s;
+    const struct {
+        const char *what;
+        std::function<QString(const TIds &)> request;
+        const char *status;
+        QString after;
+    } cases[] = {
+        {"a paid invoice's customer named in another case, ListID and FullName of two customers",
+         [&](const TIds &ids) {
+             return mod(u"Invoice"_s, ids.first, u"<customerref><ListID>%1</ListID><FullName>Jill Jones</FullName>"
+                                                 "</customerref>"_s.arg(smith));
+         },
+         "3000", untouched},
+        {"ListID and FullName of two customers",
+         [&](const TIds &ids) {
+             return mod(u"Invoice"_s, ids.first, u"<CustomerRef><ListID>%1</ListID><FullName>Jill Jones</FullName>"
+                                                 "</CustomerRef>"_s.arg(smith));
+         },
+         "500", untouched},
+        {"ListID and FullName of one customer, the name in another case",
+         [&](const TIds &ids) {
+             return mod(u"Invoice"_s, ids.second, u"<CustomerRef><ListID>%1</ListID><FullName>SMITH &amp; SONS"
+                                                  "</FullName></CustomerRef>"_s.arg(smith));
+         },
+         "0", untouched},
+        {"an unknown customer in another case",
+         [&](const TIds &ids) {
+             return mod(u"Invoice"_s, ids.second, u"<customerref><ListID>DEADBEEF-1262304000</ListID></customerref>"_s);
+         },
+         "3000", untouched},
+        {"a paid invoice's lines changed in another case",
+         [&](const TIds &ids) { return mod(u"Invoice"_s, ids.first, lineMod("invoicelinemod", u"-1"_s)); }, "3000",
+         untouched},
+        {"a payment applied in another case",
+         [&](const TIds &ids) {
+             return u"<ReceivePaymentAddRq><ReceivePaymentAdd><CustomerRef><ListID>%1</ListID></CustomerRef>"
+                    "<TotalAmount>10.00</TotalAmount><appliedtotxnadd><TxnID>%2</TxnID><PaymentAmount>10.00"
+                    "</PaymentAmount></appliedtotxnadd></ReceivePaymentAdd></ReceivePaymentAddRq>"_s.arg(smith, ids.second);
+         },
+         "3000", untouched},
+        {"an item as the customer", [&](const TIds &) { return invoiceAdd(labor, QString(), labor); }, "500", untouched},
+        {"a customer as the item", [&](const TIds &) { return invoiceAdd(smith, QString(), jones); }, "500", untouched},
+        {"another customer's sales order linked",
+         [&](const TIds &) { return invoiceAdd(smith, link(demo::SalesOrderOpen), labor); }, "500", untouched},
+        {"another customer's invoice linked",
+         [&](const TIds &) { return invoiceAdd(smith, link(demo::InvoiceUnpaid), labor); }, "500", untouched},
+        {"an invoice linked to an invoice of its own customer",
+         [&](const TIds &) { return invoiceAdd(jones, link(demo::InvoiceUnpaid), labor); }, "500", untouched},
+        {"an invoice linked twice",
+         [&](const TIds &) { return invoiceAdd(jones, link(demo::SalesOrderOpen) + link(demo::SalesOrderOpen), labor); },
+         "3000", untouched},
+        {"an invoice linked to its customer's sales order",
+         [&](const TIds &) { return invoiceAdd(jones, link(demo::SalesOrderOpen), labor); }, "0",
+         u"160.00 227.00 | Smith & Sons/0, Smith & Sons/0 | Jill Jones/1, Jill Jones/0"_s},
+        {"one line id given to two lines",
+         [&](const TIds &ids) {
+             return mod(u"Invoice"_s, ids.second,
+                        lineMod("InvoiceLineMod", ids.secondLine) + lineMod("InvoiceLineMod", ids.secondLine));
+         },
+         "3000", untouched},
+        {"another invoice's line id",
+         [&](const TIds &ids) { return mod(u"Invoice"_s, ids.second, lineMod("InvoiceLineMod", u"20006-1262304000"_s)); },
+         "500", untouched},
+        {"the invoice's own line changed",
+         [&](const TIds &ids) { return mod(u"Invoice"_s, ids.second, lineMod("InvoiceLineMod", ids.secondLine)); }, "0",
+         u"90.00 150.00 | Smith & Sons/0, Smith & Sons/0 | Jill Jones/0, Jill Jones/0"_s},
+        {"an unapplied payment moved to another customer",
+         [&](const TIds &ids) {
+             return mod(u"ReceivePayment"_s, ids.unapplied, u"<CustomerRef><ListID>%1</ListID></CustomerRef>"_s.arg(jones));
+         },
+         "0", u"180.00 130.00 | Smith & Sons/0, Smith & Sons/0 | Jill Jones/0, Jill Jones/0"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_file = korv::test::Folders().root + u"/names-%1.qbw"_s.arg(QUuid::createUuid().toString(QUuid::Id128));
+        TQBStandIn::SeedDemoCompany(m_file);
+        TIds ids;
+        ids.first = AddInvoice(demo::CustomerSmith, u"150.00"_s);
+        ids.second = AddInvoice(demo::CustomerSmith, u"80.00"_s);
+        ids.secondLine = Send(u"<InvoiceQueryRq><TxnID>%1</TxnID><IncludeLineItems>true</IncludeLineItems>"
+                              "</InvoiceQueryRq>"_s.arg(ids.second))
+                             ->FirstChild(u"InvoiceRet"_s)
+                             ->FirstChild(u"InvoiceLineRet"_s)
+                             ->ChildText(u"TxnLineID"_s);
+        ids.payment = Pay(demo::CustomerSmith, u"50.00"_s, ids.first, u"50.00"_s);
+        ids.unapplied = Send(PaymentAdd(demo::CustomerSmith, u"20.00"_s, {}))
+                            ->FirstChild(u"ReceivePaymentRet"_s)
+                            ->ChildText(u"TxnID"_s);
+        ASSERT_EQ(state(ids), untouched);
+        const QString contents = Contents();
+        const auto rs = Send(c.request(ids));
+        EXPECT_EQ(rs->Attribute(u"statusCode"_s).toStdString(), c.status) << m_raw.toStdString();
+        if (rs->Attribute(u"statusCode"_s) != u"0"_s) {
+            EXPECT_EQ(Contents(), contents) << "nothing stored";
+        }
+        EXPECT_EQ(state(ids).toStdString(), c.after.toStdString());
+    }
 }
 
 // Amounts kept in a company file are read without wrapping: one beyond 64

@@ -14,28 +14,8 @@ namespace korv::testsvc {
 
 namespace {
 
-struct TShape;
-
-// One element a request or aggregate takes.
-struct TElement {
-    QString Name;
-    bool Many = false;            // may appear more than once
-    bool Amount = false;          // a decimal within QuickBooks' range
-    const TShape *Of = nullptr;   // an aggregate's own elements; none: a value
-};
-
-struct TShape {
-    std::vector<TElement> Elements;
-
-    const TElement *Find(const QString &name) const
-    {
-        // Names as the stand-in looks them up: without regard to case.
-        for (const TElement &element : Elements)
-            if (element.Name.compare(name, Qt::CaseInsensitive) == 0)
-                return &element;
-        return nullptr;
-    }
-};
+using TElement = TTakenElement;
+using TShape = TTakenShape;
 
 TElement Value(const char *name)
 {
@@ -50,6 +30,12 @@ TElement Amount(const char *name)
 TElement Aggregate(const char *name, const TShape *shape)
 {
     return {QLatin1StringView(name), false, false, shape};
+}
+
+// A reference to an entry of one of these kinds.
+TElement Reference(const char *name, const TShape *shape, QStringList kinds)
+{
+    return {QLatin1StringView(name), false, false, shape, std::move(kinds)};
 }
 
 TElement Many(TElement element)
@@ -73,18 +59,45 @@ public:
 
     const TShape *Request(const QString &name) const
     {
-        const auto found = m_requests.find(name.toLower());
+        const auto found = m_requests.find(name);
         return found == m_requests.end() ? nullptr : found->second;
+    }
+    QStringList Names() const
+    {
+        QStringList names;
+        for (const auto &[name, shape] : m_requests)
+            names << name;
+        return names;
     }
 
 private:
     TDefinitions()
     {
         const TShape *ref = Shape({Value("ListID"), Value("FullName")});
-        const auto refs = [ref](std::initializer_list<const char *> names) {
+        // What each reference may name; ParentRef is a customer's parent.
+        const std::map<QString, QStringList> named{
+            {QStringLiteral("CustomerRef"), {QStringLiteral("Customer")}},
+            {QStringLiteral("ParentRef"), {QStringLiteral("Customer")}},
+            {QStringLiteral("ItemRef"), {QStringLiteral("Item")}},
+            {QStringLiteral("ItemGroupRef"), {QStringLiteral("ItemGroup")}},
+            {QStringLiteral("ItemSalesTaxRef"), {QStringLiteral("ItemSalesTax"), QStringLiteral("ItemSalesTaxGroup")}},
+            {QStringLiteral("PriceLevelRef"), {QStringLiteral("PriceLevel")}},
+            {QStringLiteral("ClassRef"), {QStringLiteral("Class")}},
+            {QStringLiteral("SalesTaxCodeRef"), {QStringLiteral("SalesTaxCode")}},
+            {QStringLiteral("CustomerSalesTaxCodeRef"), {QStringLiteral("SalesTaxCode")}},
+            {QStringLiteral("TermsRef"), {QStringLiteral("StandardTerms"), QStringLiteral("DateDrivenTerms")}},
+            {QStringLiteral("SalesRepRef"), {QStringLiteral("SalesRep")}},
+            {QStringLiteral("ShipMethodRef"), {QStringLiteral("ShipMethod")}},
+            {QStringLiteral("CustomerMsgRef"), {QStringLiteral("CustomerMsg")}},
+            {QStringLiteral("PaymentMethodRef"), {QStringLiteral("PaymentMethod")}},
+            {QStringLiteral("PreferredPaymentMethodRef"), {QStringLiteral("PaymentMethod")}},
+            {QStringLiteral("CustomerTypeRef"), {QStringLiteral("CustomerType")}},
+            {QStringLiteral("JobTypeRef"), {QStringLiteral("JobType")}},
+        };
+        const auto refs = [ref, &named](std::initializer_list<const char *> names) {
             std::vector<TElement> elements;
             for (const char *name : names)
-                elements.push_back(Aggregate(name, ref));
+                elements.push_back(Reference(name, ref, named.at(QLatin1StringView(name))));
             return elements;
         };
         const TShape *address = Shape({Value("Addr1"), Value("Addr2"), Value("Addr3"), Value("Addr4"), Value("Addr5"),
@@ -125,8 +138,10 @@ private:
                     txn.push_back(Value("IsActive"));
                 if (k == QStringLiteral("SalesOrder"))
                     txn.push_back(Value("IsManuallyClosed"));
+                // QuickBooks links an invoice to one transaction, though
+                // the element's definition lets it repeat.
                 if (add && k == QStringLiteral("Invoice"))
-                    txn.push_back(Many(Value("LinkToTxnID")));
+                    txn.push_back(Value("LinkToTxnID"));
                 if (!add) {
                     txn.push_back(Value("TxnID"));
                     txn.push_back(Value("EditSequence"));
@@ -195,7 +210,7 @@ private:
             AddRequest(add ? QStringLiteral("CustomerAdd") : QStringLiteral("CustomerMod"), Shape(std::move(customer)));
         }
 
-        m_requests.emplace(QStringLiteral("txndelrq"), Shape({Value("TxnDelType"), Value("TxnID")}));
+        m_requests.emplace(QStringLiteral("TxnDelRq"), Shape({Value("TxnDelType"), Value("TxnID")}));
     }
 
     const TShape *Shape(std::vector<TElement> elements)
@@ -207,7 +222,7 @@ private:
     // "InvoiceModRq" holds one InvoiceMod, and may name the elements its answer holds.
     void AddRequest(const QString &aggregate, const TShape *shape)
     {
-        m_requests.emplace((aggregate + QStringLiteral("Rq")).toLower(),
+        m_requests.emplace(aggregate + QStringLiteral("Rq"),
                            Shape({{aggregate, false, false, shape}, Many(Value("IncludeRetElement"))}));
     }
 
@@ -231,7 +246,7 @@ void Read(const TXmlNode &node, const TShape &shape)
         if (!element->Many) {
             int given = 0;
             for (int j = 0; j < node.ChildCount(); ++j)
-                given += node.Child(j)->Name().compare(element->Name, Qt::CaseInsensitive) == 0;
+                given += node.Child(j)->Name() == element->Name;
             if (given > 1)
                 throw EStatus{StatusBadRequest,
                               Refusal(QStringLiteral("%1 takes one \"%2\", and the request gives %3.")
@@ -252,10 +267,30 @@ void Read(const TXmlNode &node, const TShape &shape)
 
 } // namespace
 
-void ReadRequest(const TXmlNode &request)
+const TTakenElement *TTakenShape::Find(const QString &name) const
 {
-    if (const TShape *shape = TDefinitions::Get().Request(request.Name()))
+    for (const TTakenElement &element : Elements)
+        if (element.Name == name)
+            return &element;
+    return nullptr;
+}
+
+const TTakenShape *TakenBy(const QString &request)
+{
+    return TDefinitions::Get().Request(request);
+}
+
+QStringList DefinedRequests()
+{
+    return TDefinitions::Get().Names();
+}
+
+const TTakenShape *ReadRequest(const TXmlNode &request)
+{
+    const TShape *shape = TakenBy(request.Name());
+    if (shape)
         Read(request, *shape);
+    return shape;
 }
 
 } // namespace korv::testsvc

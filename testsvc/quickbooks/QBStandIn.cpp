@@ -443,27 +443,27 @@ bool IsItemKind(const QString &kind)
 QStringList KindsOfQuery(const QString &request)
 {
     static const QHash<QString, QStringList> map = {
-        {QStringLiteral("customerqueryrq"), {QStringLiteral("Customer")}},
-        {QStringLiteral("employeequeryrq"), {QStringLiteral("Employee")}},
-        {QStringLiteral("itemgroupqueryrq"), {QStringLiteral("ItemGroup")}},
-        {QStringLiteral("salesrepqueryrq"), {QStringLiteral("SalesRep")}},
-        {QStringLiteral("standardtermsqueryrq"), {QStringLiteral("StandardTerms")}},
-        {QStringLiteral("datedriventermsqueryrq"), {QStringLiteral("DateDrivenTerms")}},
-        {QStringLiteral("termsqueryrq"), {QStringLiteral("StandardTerms"), QStringLiteral("DateDrivenTerms")}},
-        {QStringLiteral("salestaxcodequeryrq"), {QStringLiteral("SalesTaxCode")}},
-        {QStringLiteral("itemsalestaxqueryrq"), {QStringLiteral("ItemSalesTax")}},
-        {QStringLiteral("customermsgqueryrq"), {QStringLiteral("CustomerMsg")}},
-        {QStringLiteral("classqueryrq"), {QStringLiteral("Class")}},
-        {QStringLiteral("paymentmethodqueryrq"), {QStringLiteral("PaymentMethod")}},
-        {QStringLiteral("customertypequeryrq"), {QStringLiteral("CustomerType")}},
-        {QStringLiteral("pricelevelqueryrq"), {QStringLiteral("PriceLevel")}},
-        {QStringLiteral("shipmethodqueryrq"), {QStringLiteral("ShipMethod")}},
-        {QStringLiteral("estimatequeryrq"), {QStringLiteral("Estimate")}},
-        {QStringLiteral("salesorderqueryrq"), {QStringLiteral("SalesOrder")}},
-        {QStringLiteral("invoicequeryrq"), {QStringLiteral("Invoice")}},
-        {QStringLiteral("receivepaymentqueryrq"), {QStringLiteral("ReceivePayment")}},
+        {QStringLiteral("CustomerQueryRq"), {QStringLiteral("Customer")}},
+        {QStringLiteral("EmployeeQueryRq"), {QStringLiteral("Employee")}},
+        {QStringLiteral("ItemGroupQueryRq"), {QStringLiteral("ItemGroup")}},
+        {QStringLiteral("SalesRepQueryRq"), {QStringLiteral("SalesRep")}},
+        {QStringLiteral("StandardTermsQueryRq"), {QStringLiteral("StandardTerms")}},
+        {QStringLiteral("DateDrivenTermsQueryRq"), {QStringLiteral("DateDrivenTerms")}},
+        {QStringLiteral("TermsQueryRq"), {QStringLiteral("StandardTerms"), QStringLiteral("DateDrivenTerms")}},
+        {QStringLiteral("SalesTaxCodeQueryRq"), {QStringLiteral("SalesTaxCode")}},
+        {QStringLiteral("ItemSalesTaxQueryRq"), {QStringLiteral("ItemSalesTax")}},
+        {QStringLiteral("CustomerMsgQueryRq"), {QStringLiteral("CustomerMsg")}},
+        {QStringLiteral("ClassQueryRq"), {QStringLiteral("Class")}},
+        {QStringLiteral("PaymentMethodQueryRq"), {QStringLiteral("PaymentMethod")}},
+        {QStringLiteral("CustomerTypeQueryRq"), {QStringLiteral("CustomerType")}},
+        {QStringLiteral("PriceLevelQueryRq"), {QStringLiteral("PriceLevel")}},
+        {QStringLiteral("ShipMethodQueryRq"), {QStringLiteral("ShipMethod")}},
+        {QStringLiteral("EstimateQueryRq"), {QStringLiteral("Estimate")}},
+        {QStringLiteral("SalesOrderQueryRq"), {QStringLiteral("SalesOrder")}},
+        {QStringLiteral("InvoiceQueryRq"), {QStringLiteral("Invoice")}},
+        {QStringLiteral("ReceivePaymentQueryRq"), {QStringLiteral("ReceivePayment")}},
     };
-    return map.value(request.toLower());
+    return map.value(request);
 }
 
 const QStringList &TxnKinds()
@@ -528,11 +528,12 @@ private:
     // Lists
     std::unique_ptr<TXmlNode> ListRet(const TDatabase::TRow &row, bool withDataExt);
     QString ListQuery(const TXmlNode &rq, const QStringList &kinds);
-    QString ListAddMod(const TXmlNode &rq, const QString &kind, bool add);
+    // taken: what the kind's add or modify aggregate takes.
+    QString ListAddMod(const TXmlNode &rq, const QString &kind, bool add, const TTakenShape &taken);
     // Transactions
     std::unique_ptr<TXmlNode> TxnRet(const TDatabase::TRow &row, bool withLines, bool withLinked);
     QString TxnQuery(const TXmlNode &rq, const QString &kind);
-    QString TxnAddMod(const TXmlNode &rq, const QString &kind, bool add);
+    QString TxnAddMod(const TXmlNode &rq, const QString &kind, bool add, const TTakenShape &taken);
     QString TxnDel(const TXmlNode &rq);
     QString TransactionQuery(const TXmlNode &rq);
     QString CompanyQuery(const TXmlNode &rq);
@@ -543,8 +544,12 @@ private:
     // changed: it exists, no QuickBooks window holds it, its EditSequence is current.
     TDatabase::TRow EditableRow(const QString &sql, const QString &kind, const QString &id, const TXmlNode &request,
                                 int editSeqColumn, int nameColumn);
-    // An empty reference leaves the request; its name goes to cleared (a modify empties it).
-    void ResolveRefs(TXmlNode &node, QStringList *cleared = nullptr);
+    // Gives each reference of an aggregate read against `taken` the ListID
+    // and FullName of the entry it names, which must be of a kind it may
+    // name; ListID and FullName given must name the same one. An empty
+    // reference leaves the request; its name goes to cleared (a modify
+    // empties it).
+    void ResolveRefs(TXmlNode &node, const TTakenShape &taken, QStringList *cleared = nullptr);
     void ComputeTotals(TXmlNode &body, const QString &kind);
     // Gives the invoices a payment applies to back what it paid on them.
     void GiveBack(const TXmlNode &payment);
@@ -867,34 +872,59 @@ TDatabase::TRow TEngine::EditableRow(const QString &sql, const QString &kind, co
     return row;
 }
 
-void TEngine::ResolveRefs(TXmlNode &node, QStringList *cleared)
+// Whether a list entry of that kind is one a reference may name ("Item":
+// an item of any kind).
+bool NamesKind(const QStringList &kinds, const QString &kind)
+{
+    return std::any_of(kinds.cbegin(), kinds.cend(), [&kind](const QString &k) {
+        return k == kind || (k == QStringLiteral("Item") && IsItemKind(kind));
+    });
+}
+
+void TEngine::ResolveRefs(TXmlNode &node, const TTakenShape &taken, QStringList *cleared)
 {
     for (int i = 0; i < node.ChildCount(); ++i) {
         TXmlNode *child = node.Child(i);
-        if (child->Name().endsWith(QStringLiteral("Ref")) && child->Name() != QStringLiteral("LinkToTxnID")) {
-            const QString id = child->ChildText(QStringLiteral("ListID")).trimmed();
-            const QString name = child->ChildText(QStringLiteral("FullName")).trimmed();
-            const auto rows =
-                id.isEmpty() ? m_db.Query(QStringLiteral("SELECT list_id, full_name FROM lists WHERE full_name = ? COLLATE NOCASE"), {name})
-                             : m_db.Query(QStringLiteral("SELECT list_id, full_name FROM lists WHERE list_id = ?"), {id});
-            if (rows.isEmpty()) {
-                if (id.isEmpty() && name.isEmpty()) {
-                    if (cleared)
-                        *cleared << child->Name();
-                    node.TakeChild(i--);
-                    continue;
-                }
-                throw EStatus{StatusNotFound, QStringLiteral("There is an invalid reference to QuickBooks %1 \"%2\" in "
-                                                             "the request.")
-                                                  .arg(child->Name(), id.isEmpty() ? name : id)};
-            }
-            child->RemoveChildren(QStringLiteral("ListID"));
-            child->RemoveChildren(QStringLiteral("FullName"));
-            child->AddChild(QStringLiteral("ListID"), rows.first()[0]);
-            child->AddChild(QStringLiteral("FullName"), rows.first()[1]);
-        } else if (child->ChildCount() > 0 && !child->Name().endsWith(QStringLiteral("Address"))) {
-            ResolveRefs(*child);
+        const TTakenElement *element = taken.Find(child->Name());
+        if (!element)
+            continue; // not read against `taken`: the caller's to check
+        if (element->Names.isEmpty()) {
+            if (element->Of)
+                ResolveRefs(*child, *element->Of);
+            continue;
         }
+        const QString id = child->ChildText(QStringLiteral("ListID")).trimmed();
+        const QString name = child->ChildText(QStringLiteral("FullName")).trimmed();
+        if (id.isEmpty() && name.isEmpty()) {
+            if (cleared)
+                *cleared << child->Name();
+            node.TakeChild(i--);
+            continue;
+        }
+        // kind, list_id, full_name; by FullName several kinds may hold the name.
+        const auto rows =
+            id.isEmpty()
+                ? m_db.Query(QStringLiteral("SELECT kind, list_id, full_name FROM lists WHERE full_name = ? COLLATE NOCASE"),
+                             {name})
+                : m_db.Query(QStringLiteral("SELECT kind, list_id, full_name FROM lists WHERE list_id = ?"), {id});
+        const auto entry = std::find_if(rows.cbegin(), rows.cend(),
+                                        [element](const TDatabase::TRow &row) { return NamesKind(element->Names, row[0]); });
+        if (entry == rows.cend())
+            throw EStatus{StatusNotFound,
+                          QStringLiteral("There is an invalid reference to QuickBooks %1 \"%2\" in the request%3.")
+                              .arg(child->Name(), Shown(id.isEmpty() ? name : id),
+                                   rows.isEmpty() ? QString()
+                                                  : QStringLiteral(": it names the %1 \"%2\"")
+                                                        .arg(rows.first()[0], rows.first()[2]))};
+        if (!id.isEmpty() && !name.isEmpty() && name.compare((*entry)[2], Qt::CaseInsensitive) != 0)
+            throw EStatus{StatusNotFound,
+                          QStringLiteral("There is an invalid reference to QuickBooks %1 in the request: its ListID "
+                                         "\"%2\" names \"%3\", and its FullName \"%4\".")
+                              .arg(child->Name(), Shown(id), (*entry)[2], Shown(name))};
+        child->RemoveChildren(QStringLiteral("ListID"));
+        child->RemoveChildren(QStringLiteral("FullName"));
+        child->AddChild(QStringLiteral("ListID"), (*entry)[1]);
+        child->AddChild(QStringLiteral("FullName"), (*entry)[2]);
     }
 }
 
@@ -925,13 +955,13 @@ qint64 CustomerAddMod(TXmlNode &body, const TXmlNode &stored, bool add)
     return 0;
 }
 
-QString TEngine::ListAddMod(const TXmlNode &rq, const QString &kind, bool add)
+QString TEngine::ListAddMod(const TXmlNode &rq, const QString &kind, bool add, const TTakenShape &taken)
 {
     const TXmlNode *data = rq.FirstChild(kind + (add ? QStringLiteral("Add") : QStringLiteral("Mod")));
     if (!data)
         return Response(rq, {}, StatusBadRequest, QStringLiteral("The request has no %1 element.").arg(kind));
     auto body = data->Clone();
-    ResolveRefs(*body);
+    ResolveRefs(*body, taken);
     const QString listId = add ? m_db.NextId(QStringLiteral("list")) : body->ChildText(QStringLiteral("ListID")).trimmed();
     TDatabase::TRow row;
     if (!add) {
@@ -950,10 +980,10 @@ QString TEngine::ListAddMod(const TXmlNode &rq, const QString &kind, bool add)
     const QString parentName =
         parentId.isEmpty() ? QString() : m_db.Value(QStringLiteral("SELECT full_name FROM lists WHERE list_id = ?"), {parentId});
     const QString fullName = parentName.isEmpty() ? name : parentName + u':' + name;
-    const QString taken = m_db.Value(QStringLiteral("SELECT list_id FROM lists WHERE full_name = ? COLLATE NOCASE "
-                                                    "AND list_id <> ?"),
-                                     {fullName, listId});
-    if (!taken.isEmpty())
+    const QString holder = m_db.Value(QStringLiteral("SELECT list_id FROM lists WHERE full_name = ? COLLATE NOCASE "
+                                                     "AND list_id <> ?"),
+                                      {fullName, listId});
+    if (!holder.isEmpty())
         throw EStatus{StatusNameInUse, QStringLiteral("The name \"%1\" of the list element is already in use.").arg(fullName)};
     if (const TXmlNode *active = body->FirstChild(QStringLiteral("IsActive")))
         row[5] = active->Text().trimmed().compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0 ? QStringLiteral("0")
@@ -1296,14 +1326,14 @@ void TEngine::ComputeTotals(TXmlNode &body, const QString &kind)
     }
 }
 
-QString TEngine::TxnAddMod(const TXmlNode &rq, const QString &kind, bool add)
+QString TEngine::TxnAddMod(const TXmlNode &rq, const QString &kind, bool add, const TTakenShape &taken)
 {
     const TXmlNode *data = rq.FirstChild(kind + (add ? QStringLiteral("Add") : QStringLiteral("Mod")));
     if (!data)
         return Response(rq, {}, StatusBadRequest, QStringLiteral("The request has no %1 element.").arg(kind));
     auto request = data->Clone();
     QStringList clearedRefs;
-    ResolveRefs(*request, &clearedRefs);
+    ResolveRefs(*request, taken, &clearedRefs);
     TDatabase::TRow row;
     const QString txnId = add ? m_db.NextId(QStringLiteral("txn")) : request->ChildText(QStringLiteral("TxnID")).trimmed();
     std::unique_ptr<TXmlNode> stored;
@@ -1317,21 +1347,6 @@ QString TEngine::TxnAddMod(const TXmlNode &rq, const QString &kind, bool add)
         stored = ParseXmlTree(QStringLiteral("<b>") + row[9] + QStringLiteral("</b>"));
         CheckCustomerKept(*request, clearedRefs, *stored, kind);
     }
-    // A new invoice linked to a sales order: that order must not be invoiced yet.
-    QString linkedOrder;
-    if (const TXmlNode *link = request->FirstChild(QStringLiteral("LinkToTxnID"))) {
-        // An invoice links to its sales order from qbXML 6.0 on.
-        if (!m_version.isNull() && m_version < QVersionNumber(6, 0))
-            throw EStatus{StatusBadRequest, QStringLiteral("LinkToTxnID needs qbXML 6.0 or later.")};
-        linkedOrder = link->Text().trimmed();
-        const auto orders = m_db.Query(QStringLiteral("SELECT body, ref_number FROM txns WHERE txn_id = ?"), {linkedOrder});
-        if (orders.isEmpty())
-            throw EStatus{StatusNotFound, QStringLiteral("There is an invalid reference to QuickBooks transaction \"%1\" in "
-                                                         "the request.").arg(linkedOrder)};
-        if (orders.first()[0].contains(QStringLiteral("<TxnType>Invoice</TxnType>")))
-            throw EStatus{StatusAlreadyLinked, QStringLiteral("The sales order \"%1\" already has a linked invoice.")
-                                                   .arg(orders.first()[1])};
-    }
     const QString lineAdd = kind + QStringLiteral("LineAdd"), lineMod = kind + QStringLiteral("LineMod");
     bool linesGiven = false;
     for (int i = 0; i < request->ChildCount(); ++i) {
@@ -1339,6 +1354,11 @@ QString TEngine::TxnAddMod(const TXmlNode &rq, const QString &kind, bool add)
         if (name == lineAdd || name == lineMod)
             linesGiven = true;
     }
+    // The lines a change may name: the transaction's own.
+    QStringList ownLines;
+    for (int i = 0; i < stored->ChildCount(); ++i)
+        if (stored->Child(i)->Name() == kind + QStringLiteral("LineRet"))
+            ownLines << stored->Child(i)->ChildText(QStringLiteral("TxnLineID")).trimmed();
     if (linesGiven)
         stored->RemoveChildren(kind + QStringLiteral("LineRet"));
     for (const QString &name : clearedRefs)
@@ -1353,15 +1373,65 @@ QString TEngine::TxnAddMod(const TXmlNode &rq, const QString &kind, bool add)
         stored->RemoveChildren(c->Name());
         stored->AddChild(c->Clone());
     }
+    // Every transaction here is a customer's: one left without is refused.
+    const TXmlNode *owner = stored->FirstChild(QStringLiteral("CustomerRef"));
+    if (!owner)
+        throw EStatus{StatusMissingElement, QStringLiteral("There is a missing element: \"CustomerRef\".")};
+    const QString ownerId = owner->ChildText(QStringLiteral("ListID"));
+    // A new invoice linked to a sales order of its customer that is not invoiced yet.
+    QString linkedOrder;
+    if (const TXmlNode *link = request->FirstChild(QStringLiteral("LinkToTxnID"))) {
+        // An invoice links to its sales order from qbXML 6.0 on.
+        if (!m_version.isNull() && m_version < QVersionNumber(6, 0))
+            throw EStatus{StatusBadRequest, QStringLiteral("LinkToTxnID needs qbXML 6.0 or later.")};
+        const QString given = link->Text().trimmed();
+        const auto orders =
+            m_db.Query(QStringLiteral("SELECT txn_id, kind, customer_id, ref_number, body FROM txns WHERE txn_id = ?"), {given});
+        // An order invoiced already is refused as such, whoever asks.
+        if (!orders.isEmpty() && orders.first()[1] == QStringLiteral("SalesOrder")) {
+            const auto order = ParseXmlTree(QStringLiteral("<b>") + orders.first()[4] + QStringLiteral("</b>"));
+            for (int i = 0; i < order->ChildCount(); ++i)
+                if (order->Child(i)->Name() == QStringLiteral("LinkedTxn") &&
+                    order->Child(i)->ChildText(QStringLiteral("TxnType")).trimmed() == QStringLiteral("Invoice"))
+                    throw EStatus{StatusAlreadyLinked, QStringLiteral("The sales order \"%1\" already has a linked "
+                                                                      "invoice.").arg(orders.first()[3])};
+        }
+        const QString why = orders.isEmpty() ? QStringLiteral("the file holds no such transaction")
+                            : orders.first()[1] != QStringLiteral("SalesOrder")
+                                ? QStringLiteral("an invoice links to a sales order, and this is a %1").arg(orders.first()[1])
+                            : orders.first()[2].compare(ownerId, Qt::CaseInsensitive) != 0
+                                ? QStringLiteral("the sales order is another customer's")
+                                : QString();
+        if (!why.isEmpty())
+            throw EStatus{StatusNotFound, QStringLiteral("There is an invalid reference to QuickBooks transaction \"%1\" in "
+                                                         "the request: %2.").arg(Shown(given), why)};
+        linkedOrder = orders.first()[0];
+    }
+    QSet<QString> changedLines;
     for (int i = 0; i < request->ChildCount(); ++i) {
         const TXmlNode *c = request->Child(i);
         if (c->Name() != lineAdd && c->Name() != lineMod)
             continue;
         auto line = c->Clone();
         line->SetName(kind + QStringLiteral("LineRet"));
-        if (line->ChildText(QStringLiteral("TxnLineID")).isEmpty() || line->ChildText(QStringLiteral("TxnLineID")) == QStringLiteral("-1")) {
-            line->RemoveChildren(QStringLiteral("TxnLineID"));
+        const QString lineId = line->ChildText(QStringLiteral("TxnLineID")).trimmed();
+        line->RemoveChildren(QStringLiteral("TxnLineID"));
+        if (lineId.isEmpty() || lineId == QStringLiteral("-1")) {
             line->AddChild(QStringLiteral("TxnLineID"), m_db.NextId(QStringLiteral("line")));
+        } else {
+            // A line changed is one of the transaction's own, named once.
+            const auto own = std::find_if(ownLines.cbegin(), ownLines.cend(), [&lineId](const QString &id) {
+                return id.compare(lineId, Qt::CaseInsensitive) == 0;
+            });
+            if (own == ownLines.cend())
+                throw EStatus{StatusNotFound, QStringLiteral("There is an invalid reference to QuickBooks %1 line \"%2\" "
+                                                             "in the request: the %1 has no such line.")
+                                                  .arg(kind, Shown(lineId))};
+            if (changedLines.contains(*own))
+                throw EStatus{StatusBadRequest, QStringLiteral("Two lines of the request change the %1 line \"%2\".")
+                                                    .arg(kind, *own)};
+            changedLines.insert(*own);
+            line->AddChild(QStringLiteral("TxnLineID"), *own);
         }
         if (const TXmlNode *item = line->FirstChild(QStringLiteral("ItemRef"))) {
             const auto items = m_db.Query(QStringLiteral("SELECT body FROM lists WHERE list_id = ?"),
@@ -1787,33 +1857,34 @@ QString TEngine::Process(const TXmlNode &rq, int *status)
 
 QString TEngine::Answer(const TXmlNode &rq)
 {
+    // Names as qbXML spells them: "invoiceaddrq" is no request.
     const QString name = rq.Name();
     try {
-        ReadRequest(rq);
-        if (name.compare(QStringLiteral("CompanyQueryRq"), Qt::CaseInsensitive) == 0)
+        const TTakenShape *taken = ReadRequest(rq);
+        if (name == QStringLiteral("CompanyQueryRq"))
             return CompanyQuery(rq);
-        if (name.compare(QStringLiteral("HostQueryRq"), Qt::CaseInsensitive) == 0)
+        if (name == QStringLiteral("HostQueryRq"))
             return HostQuery(rq);
-        if (name.compare(QStringLiteral("TransactionQueryRq"), Qt::CaseInsensitive) == 0)
+        if (name == QStringLiteral("TransactionQueryRq"))
             return TransactionQuery(rq);
-        if (name.compare(QStringLiteral("TxnDelRq"), Qt::CaseInsensitive) == 0)
+        if (name == QStringLiteral("TxnDelRq"))
             return TxnDel(rq);
-        if (name.compare(QStringLiteral("ItemQueryRq"), Qt::CaseInsensitive) == 0)
+        if (name == QStringLiteral("ItemQueryRq"))
             return ListQuery(rq, {});
-        if (name.compare(QStringLiteral("GeneralSummaryReportQueryRq"), Qt::CaseInsensitive) == 0)
+        if (name == QStringLiteral("GeneralSummaryReportQueryRq"))
             return GeneralSummaryReport(rq);
         const QStringList kinds = KindsOfQuery(name);
         if (!kinds.isEmpty())
             return IsTxnKind(kinds.first()) ? TxnQuery(rq, kinds.first()) : ListQuery(rq, kinds);
-        for (const char *suffix : {"AddRq", "ModRq"}) {
-            if (!name.endsWith(QLatin1StringView(suffix), Qt::CaseInsensitive))
-                continue;
-            const QString kind = CanonicalKind(name.left(name.size() - 5));
-            const bool add = suffix[0] == 'A';
+        if (taken) {
+            // "InvoiceAddRq": one InvoiceAdd, read above.
+            const TTakenElement &aggregate = taken->Elements.front();
+            const QString kind = name.left(name.size() - 5);
+            const bool add = name.endsWith(QStringLiteral("AddRq"));
             if (IsTxnKind(kind))
-                return TxnAddMod(rq, kind, add);
-            if (kind.compare(QStringLiteral("Customer"), Qt::CaseInsensitive) == 0)
-                return ListAddMod(rq, QStringLiteral("Customer"), add);
+                return TxnAddMod(rq, kind, add, *aggregate.Of);
+            if (kind == QStringLiteral("Customer"))
+                return ListAddMod(rq, kind, add, *aggregate.Of);
         }
         return Response(rq, {}, StatusBadRequest, QStringLiteral("The stand-in does not answer \"%1\".").arg(name));
     } catch (const EStatus &status) {

@@ -269,6 +269,7 @@ TEST_F(PrintFormsTest, AnInvoicePrintsEachRateAsKept)
                           {"80041004-1262304000", "1000", "0.125"},
                           {"80000010-1262304000", "1", "99999.99999"},
                           {"80000011-1262304000", "2", "19.95"}};
+    invoice.SetItemCount(0);   // new lines: none of the read ones' references stays
     invoice.SetItemCount(4);
     for (int n = 0; n < 4; ++n) {
         invoice.SetItemProperty(n, u"ItemId"_s, QString::fromLatin1(lines[n].itemId));

@@ -236,6 +236,47 @@ TEST_F(LineModelTest, TaxCodesFollowTheItemAndTheCustomer)
     EXPECT_EQ(Line(1).TaxCodeId, tax);
 }
 
+// Lines are written over the ones read with the transaction, place by place:
+// each reference sent names the entry of the line now there, never the name
+// the line before it held (the stand-in refuses a ListID and a FullName of
+// two entries).
+TEST_F(LineModelTest, ASavedLineNamesOnlyItsOwnEntries)
+{
+    const auto load = [this] {
+        auto order = std::make_unique<TibqSalesOrder>();
+        order->QBConnectionString = m_data->GetConnectionString();
+        order->Get(QString::fromLatin1(demo::SalesOrderRivera));
+        Lines().Load(*order, TTransactionKind::SalesOrder);
+        return order;
+    };
+    const auto saveAndReload = [&](std::unique_ptr<TibqSalesOrder> order) {
+        order->QBXMLVersion = u"3.0"_s;
+        Lines().Save(*order, TTransactionKind::SalesOrder);
+        order->Update();
+        return load();
+    };
+    const auto line = [](const TibqSalesOrder &order, int n) {
+        return QStringList{order.ItemProperty(n, u"ItemName"_s), order.ItemProperty(n, u"ItemTaxCodeName"_s),
+                           order.ItemProperty(n, u"ItemClassName"_s)}.join(u'|').toStdString();
+    };
+    // 4301: Wire Kit (Tax), Install Labor (Non). Another item and a class in
+    // the first line, another code in the second.
+    auto order = load();
+    Lines().FillLine(0, Item(demo::ItemBenchTest));
+    Lines().SetLineClass(0, QString::fromLatin1(demo::ClassInstallAudio), u"Install:Audio"_s);
+    Lines().SetLineTaxCode(1, QString::fromLatin1(demo::TaxCodeTaxable), u"Tax"_s);
+    order = saveAndReload(std::move(order));
+    ASSERT_EQ(order->ItemCount(), 2);
+    EXPECT_EQ(line(*order, 0), "Bench Test|Non|Install:Audio");
+    EXPECT_EQ(line(*order, 1), "Install Labor|Tax|");
+
+    // The first line deleted: the second takes its place, and none of its item or class.
+    Lines().DeleteLine(0);
+    order = saveAndReload(std::move(order));
+    ASSERT_EQ(order->ItemCount(), 1);
+    EXPECT_EQ(line(*order, 0), "Install Labor|Tax|");
+}
+
 TEST_F(LineModelTest, AnItemGroupPutsItsMembersBelowItAndTheNextLinesMoveDown)
 {
     Lines().FillLine(1, Item(demo::ItemWireKit));

@@ -1,0 +1,674 @@
+// Feeds the QuickBooks stand-in sets of requests written from its own table
+// of what each request takes (QBRequestReading.h): the input's bytes choose
+// the requests, which elements each gives, how often, which ids, names and
+// amounts they hold, and which names come in another case. The ids and names
+// are those of the company file as it stands, of the right kind or not. After
+// each set the books must balance, as the stand-in's own answers show them:
+// - each customer's balance is its opening balance and the open amounts of
+//   its invoices and payments, and its total balance adds its jobs';
+// - every transaction belongs to a customer of the file, and every
+//   reference names an entry of its kind (the name it keeps is the one the
+//   entry had then: a renamed customer is no fault of the books);
+// - every payment applied pays an invoice of its own customer, no more than
+//   it has, and each invoice's payments are what it counts as paid (beyond
+//   what the demo company's own invoices counted paid from the start);
+// - a sales order's invoice is its customer's, a line id is one line's;
+// - what is kept holds no element a request writes (a line or application
+//   to add or change) and no name in a case the table does not give.
+// A set answered with an error, or an answer that is no document, is a
+// finding too. The demo company is copied fresh for each input.
+
+#include "Exception.h"
+#include "QBRequestReading.h"
+#include "QBStandIn.h"
+#include "XmlTree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+using namespace korv;
+using namespace korv::testsvc;
+
+namespace {
+
+QString g_set; // the set last sent, for a finding's report
+
+[[noreturn]] void Finding(const QString &what)
+{
+    std::fprintf(stderr, "finding: %s\nafter the set: %s\n", qPrintable(what), qPrintable(g_set));
+    std::abort();
+}
+
+// The input's bytes as decisions; past its end every decision is 0.
+class TChoices {
+public:
+    TChoices(const uint8_t *data, size_t size) : m_data(data), m_size(size) {}
+    bool More() const { return m_at < m_size; }
+    unsigned Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
+    // 0 .. count-1
+    int Pick(qsizetype count) { return count <= 0 ? 0 : int(Byte() % unsigned(count)); }
+    // True with a chance of n in 8; false once the bytes ran out.
+    bool Sometimes(unsigned n) { return (Byte() & 7) >= 8 - n; }
+    // True with a chance of n in 8; true once the bytes ran out.
+    bool Mostly(unsigned n) { return !Sometimes(8 - n); }
+
+private:
+    const uint8_t *m_data;
+    size_t m_size;
+    size_t m_at = 0;
+};
+
+struct TEntry {
+    QString Kind, Id, Name;
+};
+
+struct TTxn {
+    QString Kind, Id, EditSequence, Customer;
+    QStringList Lines;
+};
+
+// What the file holds, as the stand-in answers it.
+struct TBooks {
+    QList<TEntry> Entries;           // list entries, from the file
+    QHash<QString, qint64> Openings; // customer ListID: opening balance
+    QList<TTxn> Txns;
+    std::vector<std::unique_ptr<TXmlNode>> Rets; // the transactions' Ret elements
+    std::vector<std::unique_ptr<TXmlNode>> Customers;
+};
+
+QString g_file;
+QString g_pristine;
+
+qint64 Cents(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    if (!ok)
+        Finding(QStringLiteral("an answered amount is no number: \"%1\"").arg(t));
+    return qRound64(value * 100);
+}
+
+std::unique_ptr<TXmlNode> SendSet(const QString &requests, bool continueOnError = false)
+{
+    TQBStandInRequest frame;
+    frame.CompanyFile = g_file;
+    frame.Application = QStringLiteral("KORV");
+    frame.Version = QStringLiteral("13.0");
+    frame.Text = QStringLiteral("<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"%1\">")
+                     .arg(continueOnError ? QStringLiteral("continueOnError") : QStringLiteral("stopOnError")) +
+                 requests + QStringLiteral("</QBXMLMsgsRq></QBXML>");
+    const TQBStandInReply reply = TQBStandIn::Serve(frame);
+    if (reply.Error != 0)
+        Finding(QStringLiteral("the set was answered with error %1: %2\n%3").arg(reply.Error).arg(reply.Text, frame.Text));
+    std::unique_ptr<TXmlNode> document;
+    try {
+        document = ParseXmlTree(reply.Text);
+    } catch (const Exception &e) {
+        Finding(QStringLiteral("the answer is no document: %1").arg(e.Message()));
+    }
+    auto rs = document->FirstChild(QStringLiteral("QBXMLMsgsRs")) ? document->FirstChild(QStringLiteral("QBXMLMsgsRs"))->Clone()
+                                                                  : nullptr;
+    if (!rs)
+        Finding(QStringLiteral("the answer holds no QBXMLMsgsRs"));
+    return rs;
+}
+
+QList<QStringList> Rows(const char *sql)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(g_file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        Finding(QStringLiteral("the company file does not open"));
+    sqlite3_stmt *statement = nullptr;
+    QList<QStringList> rows;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            QStringList row;
+            for (int c = 0; c < sqlite3_column_count(statement); ++c)
+                row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, c)));
+            rows << row;
+        }
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return rows;
+}
+
+TBooks ReadBooks()
+{
+    TBooks books;
+    for (const QStringList &row : Rows("SELECT kind, list_id, full_name, open_balance FROM lists")) {
+        books.Entries << TEntry{row[0], row[1], row[2]};
+        if (row[0] == QStringLiteral("Customer"))
+            books.Openings.insert(row[1], row[3].toLongLong());
+    }
+    const auto rs = SendSet(QStringLiteral(
+        "<CustomerQueryRq/>"
+        "<InvoiceQueryRq><IncludeLineItems>true</IncludeLineItems><IncludeLinkedTxns>true</IncludeLinkedTxns></InvoiceQueryRq>"
+        "<ReceivePaymentQueryRq/>"
+        "<SalesOrderQueryRq><IncludeLineItems>true</IncludeLineItems><IncludeLinkedTxns>true</IncludeLinkedTxns>"
+        "</SalesOrderQueryRq>"
+        "<EstimateQueryRq><IncludeLineItems>true</IncludeLineItems><IncludeLinkedTxns>true</IncludeLinkedTxns>"
+        "</EstimateQueryRq>"));
+    for (int i = 0; i < rs->ChildCount(); ++i) {
+        TXmlNode *answer = rs->Child(i);
+        while (answer->ChildCount() > 0) {
+            auto ret = answer->TakeChild(0);
+            if (ret->Name() == QStringLiteral("CustomerRet")) {
+                books.Customers.push_back(std::move(ret));
+                continue;
+            }
+            TTxn txn;
+            txn.Kind = ret->Name().chopped(3);
+            txn.Id = ret->ChildText(QStringLiteral("TxnID"));
+            txn.EditSequence = ret->ChildText(QStringLiteral("EditSequence"));
+            if (const TXmlNode *customer = ret->FirstChild(QStringLiteral("CustomerRef")))
+                txn.Customer = customer->ChildText(QStringLiteral("ListID"));
+            for (int j = 0; j < ret->ChildCount(); ++j)
+                if (ret->Child(j)->Name() == txn.Kind + QStringLiteral("LineRet"))
+                    txn.Lines << ret->Child(j)->ChildText(QStringLiteral("TxnLineID"));
+            books.Txns << txn;
+            books.Rets.push_back(std::move(ret));
+        }
+    }
+    return books;
+}
+
+// ---- the invariants ----
+
+// Each element of the table, at every depth of every request.
+void ForEachTaken(const std::function<void(const TTakenElement &)> &visit)
+{
+    std::function<void(const TTakenShape &)> walk = [&](const TTakenShape &shape) {
+        for (const TTakenElement &element : shape.Elements) {
+            visit(element);
+            if (element.Of)
+                walk(*element.Of);
+        }
+    };
+    for (const QString &request : DefinedRequests())
+        walk(*TakenBy(request));
+}
+
+// Every name the table gives, by its name in lower case.
+const QHash<QString, QString> &TableNames()
+{
+    static const QHash<QString, QString> names = [] {
+        QHash<QString, QString> all;
+        ForEachTaken([&all](const TTakenElement &element) { all.insert(element.Name.toLower(), element.Name); });
+        return all;
+    }();
+    return names;
+}
+
+// The references the table declares, by name: the kinds each may name.
+const QHash<QString, QStringList> &ReferenceKinds()
+{
+    static const QHash<QString, QStringList> kinds = [] {
+        QHash<QString, QStringList> all;
+        ForEachTaken([&all](const TTakenElement &element) {
+            if (!element.Names.isEmpty())
+                all.insert(element.Name, element.Names);
+        });
+        return all;
+    }();
+    return kinds;
+}
+
+bool KindFits(const QString &kind, const QStringList &kinds)
+{
+    for (const QString &k : kinds)
+        if (kind == k || (k == QStringLiteral("Item") && kind.startsWith(QStringLiteral("Item"))))
+            return true;
+    return false;
+}
+
+void CheckKept(const TXmlNode &node, const TBooks &books, const QString &where)
+{
+    for (int i = 0; i < node.ChildCount(); ++i) {
+        const TXmlNode &child = *node.Child(i);
+        const QString name = child.Name();
+        const QString tableName = TableNames().value(name.toLower());
+        if (!tableName.isEmpty() && tableName != name)
+            Finding(QStringLiteral("%1 keeps \"%2\", which is no %3").arg(where, name, tableName));
+        if (name.endsWith(QStringLiteral("LineAdd"), Qt::CaseInsensitive) ||
+            name.endsWith(QStringLiteral("LineMod"), Qt::CaseInsensitive) ||
+            name.startsWith(QStringLiteral("AppliedToTxnAdd"), Qt::CaseInsensitive) ||
+            name.startsWith(QStringLiteral("AppliedToTxnMod"), Qt::CaseInsensitive) ||
+            name.compare(QStringLiteral("LinkToTxnID"), Qt::CaseInsensitive) == 0)
+            Finding(QStringLiteral("%1 keeps the request's \"%2\" as it was written").arg(where, name));
+        const auto kinds = ReferenceKinds().constFind(name);
+        if (kinds != ReferenceKinds().cend()) {
+            const QString id = child.ChildText(QStringLiteral("ListID"));
+            const auto entry = std::find_if(books.Entries.cbegin(), books.Entries.cend(),
+                                            [&](const TEntry &e) { return e.Id.compare(id, Qt::CaseInsensitive) == 0; });
+            if (entry == books.Entries.cend())
+                Finding(QStringLiteral("%1: %2 names no entry (%3)").arg(where, name, id));
+            if (!KindFits(entry->Kind, *kinds))
+                Finding(QStringLiteral("%1: %2 names the %3 \"%4\"").arg(where, name, entry->Kind, entry->Name));
+        } else if (child.ChildCount() > 0) {
+            CheckKept(child, books, where + u'/' + name);
+        }
+    }
+}
+
+void CheckBooks(const TBooks &books)
+{
+    QHash<QString, const TXmlNode *> byId;
+    for (const auto &ret : books.Rets)
+        byId.insert(ret->ChildText(QStringLiteral("TxnID")).toUpper(), ret.get());
+    QHash<QString, qint64> open;     // by customer ListID
+    QHash<QString, qint64> paidOn;   // by invoice TxnID: what payments apply to it
+    QSet<QString> lineIds;
+    QHash<QString, QString> customerNames;
+    for (const auto &customer : books.Customers)
+        customerNames.insert(customer->ChildText(QStringLiteral("ListID")).toUpper(),
+                             customer->ChildText(QStringLiteral("FullName")));
+    for (const auto &ret : books.Rets) {
+        const QString kind = ret->Name().chopped(3);
+        const QString id = ret->ChildText(QStringLiteral("TxnID"));
+        const QString where = kind + u' ' + id;
+        CheckKept(*ret, books, where);
+        const TXmlNode *customerRef = ret->FirstChild(QStringLiteral("CustomerRef"));
+        const QString customer = customerRef ? customerRef->ChildText(QStringLiteral("ListID")).toUpper() : QString();
+        if (!customerNames.contains(customer))
+            Finding(QStringLiteral("%1 belongs to no customer (\"%2\")").arg(where, customer));
+        for (int i = 0; i < ret->ChildCount(); ++i) {
+            const TXmlNode *line = ret->Child(i);
+            if (line->Name() != kind + QStringLiteral("LineRet"))
+                continue;
+            const QString lineId = line->ChildText(QStringLiteral("TxnLineID")).toUpper();
+            if (lineIds.contains(lineId))
+                Finding(QStringLiteral("%1 holds the line id %2 given to another line").arg(where, lineId));
+            lineIds.insert(lineId);
+        }
+        // A link joins an invoice and a sales order or estimate, never two
+        // invoices; what a change or deletion did to the other end later is
+        // no matter of the books.
+        for (int i = 0; i < ret->ChildCount(); ++i) {
+            const TXmlNode *link = ret->Child(i);
+            if (link->Name() != QStringLiteral("LinkedTxn"))
+                continue;
+            const QString type = link->ChildText(QStringLiteral("TxnType"));
+            const bool order = type == QStringLiteral("SalesOrder") || type == QStringLiteral("Estimate");
+            const bool fits = kind == QStringLiteral("Invoice") ? order || type == QStringLiteral("ReceivePayment")
+                                                               : type == QStringLiteral("Invoice");
+            if (!fits)
+                Finding(QStringLiteral("%1 links the %2 %3").arg(where, type, link->ChildText(QStringLiteral("TxnID"))));
+        }
+        if (kind == QStringLiteral("Invoice")) {
+            const qint64 total = Cents(ret->ChildText(QStringLiteral("TotalAmount")));
+            const qint64 applied = Cents(ret->ChildText(QStringLiteral("AppliedAmount")));
+            const qint64 remaining = Cents(ret->ChildText(QStringLiteral("BalanceRemaining")));
+            if (remaining != total + applied || remaining < 0 || applied > 0)
+                Finding(QStringLiteral("%1 comes to %2, paid %3, and has %4 open").arg(where).arg(total).arg(applied).arg(remaining));
+            open[customer] += remaining;
+        } else if (kind == QStringLiteral("ReceivePayment")) {
+            const qint64 total = Cents(ret->ChildText(QStringLiteral("TotalAmount")));
+            qint64 applied = 0;
+            for (int i = 0; i < ret->ChildCount(); ++i) {
+                const TXmlNode *application = ret->Child(i);
+                if (application->Name() != QStringLiteral("AppliedToTxnRet"))
+                    continue;
+                const qint64 amount = Cents(application->ChildText(QStringLiteral("Amount")));
+                const QString invoiceId = application->ChildText(QStringLiteral("TxnID")).toUpper();
+                const TXmlNode *invoice = byId.value(invoiceId);
+                if (!invoice || invoice->Name() != QStringLiteral("InvoiceRet"))
+                    Finding(QStringLiteral("%1 pays %2, which is no invoice of the file").arg(where, invoiceId));
+                const TXmlNode *payer = invoice->FirstChild(QStringLiteral("CustomerRef"));
+                if (!payer || payer->ChildText(QStringLiteral("ListID")).toUpper() != customer)
+                    Finding(QStringLiteral("%1 pays the invoice %2 of another customer").arg(where, invoiceId));
+                if (amount < 0)
+                    Finding(QStringLiteral("%1 applies %2 to %3").arg(where).arg(amount).arg(invoiceId));
+                applied += amount;
+                paidOn[invoiceId] += amount;
+            }
+            if (total < 0 || applied > total)
+                Finding(QStringLiteral("%1 of %2 applies %3").arg(where).arg(total).arg(applied));
+            open[customer] -= total - applied;
+        }
+    }
+    // The demo company's invoices were paid by payments it does not hold:
+    // what one counts as paid beyond its payments stays as it was.
+    static QHash<QString, qint64> paidElsewhere;
+    static bool first = true;
+    for (const auto &ret : books.Rets) {
+        if (ret->Name() != QStringLiteral("InvoiceRet"))
+            continue;
+        const QString id = ret->ChildText(QStringLiteral("TxnID")).toUpper();
+        const qint64 elsewhere = -Cents(ret->ChildText(QStringLiteral("AppliedAmount"))) - paidOn.value(id);
+        if (first)
+            paidElsewhere.insert(id, elsewhere);
+        else if (elsewhere != paidElsewhere.value(id))
+            Finding(QStringLiteral("Invoice %1 counts %2 as paid, and payments apply %3 to it")
+                        .arg(id, ret->ChildText(QStringLiteral("AppliedAmount")))
+                        .arg(paidOn.value(id)));
+    }
+    first = false;
+    QHash<QString, qint64> balances; // by full name, for the jobs
+    for (const auto &customer : books.Customers) {
+        const QString id = customer->ChildText(QStringLiteral("ListID")).toUpper();
+        const qint64 balance = Cents(customer->ChildText(QStringLiteral("Balance")));
+        const qint64 expected = books.Openings.value(id) + open.value(id);
+        if (balance != expected)
+            Finding(QStringLiteral("%1 has a balance of %2; its opening balance and open amounts come to %3")
+                        .arg(customer->ChildText(QStringLiteral("FullName")))
+                        .arg(balance)
+                        .arg(expected));
+        balances.insert(customer->ChildText(QStringLiteral("FullName")).toLower(), balance);
+    }
+    for (const auto &customer : books.Customers) {
+        const QString name = customer->ChildText(QStringLiteral("FullName")).toLower();
+        qint64 total = 0;
+        for (auto it = balances.cbegin(); it != balances.cend(); ++it)
+            if (it.key() == name || it.key().startsWith(name + u':'))
+                total += it.value();
+        if (Cents(customer->ChildText(QStringLiteral("TotalBalance"))) != total)
+            Finding(QStringLiteral("%1 has a total balance of %2; it and its jobs come to %3")
+                        .arg(customer->ChildText(QStringLiteral("FullName")), customer->ChildText(QStringLiteral("TotalBalance")))
+                        .arg(total));
+    }
+}
+
+// A new invoice linked to a transaction links a sales order of its own
+// customer, as the file held it before.
+// Each taken link is made: none is dropped without a word.
+void CheckNewLinks(const TXmlNode &answers, const QStringList &requests, const TBooks &before)
+{
+    for (int i = 0; i < answers.ChildCount(); ++i) {
+        const TXmlNode *ret = answers.Child(i)->FirstChild(QStringLiteral("InvoiceRet"));
+        if (answers.Child(i)->Name() != QStringLiteral("InvoiceAddRs") || !ret)
+            continue;
+        int asked = 0, made = 0;
+        const auto request = ParseXmlTree(requests.value(i));
+        const TXmlNode *add = request->FirstChild(QStringLiteral("InvoiceAdd"));
+        for (int j = 0; add && j < add->ChildCount(); ++j)
+            asked += add->Child(j)->Name().compare(QStringLiteral("LinkToTxnID"), Qt::CaseInsensitive) == 0;
+        for (int j = 0; j < ret->ChildCount(); ++j)
+            made += ret->Child(j)->Name() == QStringLiteral("LinkedTxn");
+        if (asked != made)
+            Finding(QStringLiteral("a new invoice asked for %1 links was given %2").arg(asked).arg(made));
+        const TXmlNode *customer = ret->FirstChild(QStringLiteral("CustomerRef"));
+        for (int j = 0; j < ret->ChildCount(); ++j) {
+            const TXmlNode *link = ret->Child(j);
+            if (link->Name() != QStringLiteral("LinkedTxn"))
+                continue;
+            const QString id = link->ChildText(QStringLiteral("TxnID"));
+            const auto order = std::find_if(before.Txns.cbegin(), before.Txns.cend(),
+                                            [&](const TTxn &txn) { return txn.Id.compare(id, Qt::CaseInsensitive) == 0; });
+            if (order == before.Txns.cend() || order->Kind != QStringLiteral("SalesOrder") || !customer ||
+                order->Customer.compare(customer->ChildText(QStringLiteral("ListID")), Qt::CaseInsensitive) != 0)
+                Finding(QStringLiteral("a new invoice of %1 links %2, which was no sales order of its customer")
+                            .arg(customer ? customer->ChildText(QStringLiteral("FullName")) : QString(), id));
+        }
+    }
+}
+
+// ---- writing requests from the table ----
+
+const QStringList Amounts{QStringLiteral("10.00"), QStringLiteral("150.00"), QStringLiteral("50"),
+                          QStringLiteral("0"),     QStringLiteral("0.01"),   QStringLiteral("-5.00"),
+                          QStringLiteral("1.005"), QStringLiteral("1e3"),    QStringLiteral("9999999999.99"),
+                          QStringLiteral(" 7 "),   QStringLiteral(".5"),     QStringLiteral("")};
+
+class TWriter {
+public:
+    TWriter(TChoices &choices, const TBooks &books) : m_choices(choices), m_books(books) {}
+
+    QString Request()
+    {
+        const QStringList requests = DefinedRequests();
+        const QString name = requests[m_choices.Pick(requests.size())];
+        const TTakenShape &shape = *TakenBy(name);
+        const QString aggregate = shape.Elements.front().Name;
+        m_kind = aggregate;
+        m_kind.chop(3); // "Add", "Mod"
+        m_mod = aggregate.endsWith(QStringLiteral("Mod"));
+        m_txn = nullptr;
+        if (name == QStringLiteral("TxnDelRq")) {
+            const TTxn *txn = AnyTxn();
+            const QString kind = m_choices.Mostly(7) && txn ? txn->Kind : QStringLiteral("Invoice");
+            return Wrapped(name, Element(QStringLiteral("TxnDelType"), kind) +
+                                     Element(QStringLiteral("TxnID"), txn ? txn->Id : QStringLiteral("1-1")));
+        }
+        if (m_mod && m_kind != QStringLiteral("Customer")) {
+            QList<const TTxn *> ofKind;
+            for (const TTxn &txn : m_books.Txns)
+                if (txn.Kind == m_kind)
+                    ofKind << &txn;
+            m_txn = ofKind.isEmpty() ? nullptr : ofKind[m_choices.Pick(ofKind.size())];
+        }
+        if (m_mod && m_kind == QStringLiteral("Customer"))
+            m_entry = Entry(QStringList{QStringLiteral("Customer")});
+        return Wrapped(name, Element(aggregate, Elements(*shape.Elements.front().Of, 0)));
+    }
+
+private:
+    QString Wrapped(const QString &name, const QString &inner) { return Element(name, inner); }
+
+    // A name, now and then in another case.
+    QString Named(const QString &name)
+    {
+        if (!m_choices.Sometimes(1) || !m_choices.Sometimes(2))
+            return name;
+        QString changed = name;
+        const int at = m_choices.Pick(name.size());
+        changed[at] = changed[at].isUpper() ? changed[at].toLower() : changed[at].toUpper();
+        return m_choices.Sometimes(4) ? changed : name.toLower();
+    }
+    QString Element(const QString &name, const QString &inner) const
+    {
+        return QStringLiteral("<%1>%2</%1>").arg(name, inner);
+    }
+
+    QString Elements(const TTakenShape &shape, int depth)
+    {
+        QString out;
+        for (const TTakenElement &element : shape.Elements) {
+            const bool key = depth == 0 && (element.Name == QStringLiteral("TxnID") ||
+                                            element.Name == QStringLiteral("ListID") ||
+                                            element.Name == QStringLiteral("EditSequence") ||
+                                            element.Name == QStringLiteral("CustomerRef"));
+            int count = key ? (m_choices.Mostly(7) ? 1 : 0) : (m_choices.Sometimes(2) ? 1 : 0);
+            if (element.Many && count > 0)
+                count += m_choices.Pick(3);
+            else if (count > 0 && m_choices.Sometimes(1) && m_choices.Sometimes(1))
+                ++count; // once more than it may be
+            for (int i = 0; i < count; ++i)
+                out += Written(element, depth);
+        }
+        return out;
+    }
+
+    QString Written(const TTakenElement &element, int depth)
+    {
+        const QString name = Named(element.Name);
+        if (!element.Names.isEmpty())
+            return Element(name, Reference(element.Names));
+        if (element.Of) {
+            if (element.Name.endsWith(QStringLiteral("LineMod")) || element.Name.endsWith(QStringLiteral("LineAdd"))) {
+                QString line = Elements(*element.Of, depth + 1);
+                if (element.Name.endsWith(QStringLiteral("LineMod")) && m_choices.Mostly(6))
+                    line = Element(QStringLiteral("TxnLineID"), LineId()) + line;
+                return Element(name, line);
+            }
+            if (element.Name.startsWith(QStringLiteral("AppliedToTxn")))
+                return Element(name, Element(QStringLiteral("TxnID"), TxnIdOf(QStringLiteral("Invoice"))) +
+                                         Element(QStringLiteral("PaymentAmount"), AmountText()));
+            return Element(name, Elements(*element.Of, depth + 1));
+        }
+        return Element(name, Value(element, depth).toHtmlEscaped());
+    }
+
+    QString Value(const TTakenElement &element, int depth)
+    {
+        if (element.Amount)
+            return AmountText();
+        const QString &n = element.Name;
+        if (depth == 0 && n == QStringLiteral("TxnID"))
+            return m_txn && m_choices.Mostly(7) ? m_txn->Id : AnyTxn() ? AnyTxn()->Id : QString();
+        if (depth == 0 && n == QStringLiteral("ListID"))
+            return m_entry ? m_entry->Id : QString();
+        if (n == QStringLiteral("EditSequence")) {
+            if (m_txn && m_choices.Mostly(7))
+                return m_txn->EditSequence;
+            return m_entry ? Sequence(m_entry->Id) : QStringLiteral("1");
+        }
+        if (n == QStringLiteral("TxnLineID"))
+            return LineId();
+        if (n == QStringLiteral("LinkToTxnID")) {
+            static const QStringList linked{QStringLiteral("SalesOrder"), QStringLiteral("Estimate"),
+                                            QStringLiteral("Invoice")};
+            return TxnIdOf(linked[m_choices.Pick(linked.size())]);
+        }
+        if (n == QStringLiteral("TxnID"))
+            return TxnIdOf(QStringLiteral("Invoice"));
+        if (n.startsWith(QStringLiteral("Is")))
+            return m_choices.Sometimes(4) ? QStringLiteral("true") : QStringLiteral("false");
+        if (n.endsWith(QStringLiteral("Date")))
+            return QStringLiteral("2011-04-01");
+        if (n == QStringLiteral("Name"))
+            return m_choices.Sometimes(4) ? QStringLiteral("Fuzz %1").arg(m_choices.Byte())
+                                          : Entry({QStringLiteral("Customer")}) ? Entry({QStringLiteral("Customer")})->Name
+                                                                                : QString();
+        if (n == QStringLiteral("TxnDelType"))
+            return m_kind;
+        return QStringLiteral("x");
+    }
+
+    QString AmountText() { return Amounts[m_choices.Pick(Amounts.size())]; }
+
+    QString Sequence(const QString &listId)
+    {
+        for (const QStringList &row : Rows("SELECT list_id, edit_seq FROM lists"))
+            if (row[0] == listId)
+                return row[1];
+        return QStringLiteral("1");
+    }
+
+    // A ListID and FullName: mostly of one entry of a fitting kind; now and
+    // then of any entry, of two entries, in another case, or of none.
+    QString Reference(const QStringList &kinds)
+    {
+        const TEntry *entry = m_choices.Mostly(6) ? Entry(kinds) : Entry({});
+        const TEntry *other = m_choices.Sometimes(1) ? Entry({}) : entry;
+        QString id = entry ? entry->Id : QStringLiteral("DEADBEEF-1262304000");
+        QString name = other ? other->Name : QString();
+        if (m_choices.Sometimes(1))
+            name = name.toUpper();
+        switch (m_choices.Pick(4)) {
+        case 0: return Element(QStringLiteral("ListID"), id);
+        case 1: return Element(QStringLiteral("FullName"), name.toHtmlEscaped());
+        case 2: return Element(QStringLiteral("ListID"), id) + Element(QStringLiteral("FullName"), name.toHtmlEscaped());
+        default: return m_choices.Sometimes(4) ? Element(QStringLiteral("ListID"), QStringLiteral("DEADBEEF-1262304000"))
+                                               : QString();
+        }
+    }
+
+    const TEntry *Entry(const QStringList &kinds)
+    {
+        QList<const TEntry *> fitting;
+        for (const TEntry &entry : m_books.Entries)
+            if (kinds.isEmpty() || KindFits(entry.Kind, kinds))
+                fitting << &entry;
+        return fitting.isEmpty() ? nullptr : fitting[m_choices.Pick(fitting.size())];
+    }
+    const TTxn *AnyTxn()
+    {
+        return m_books.Txns.isEmpty() ? nullptr : &m_books.Txns[m_choices.Pick(m_books.Txns.size())];
+    }
+    // Mostly a transaction of that kind of the customer at hand.
+    QString TxnIdOf(const QString &kind)
+    {
+        QList<const TTxn *> fitting;
+        const QString customer = m_txn ? m_txn->Customer : QString();
+        for (const TTxn &txn : m_books.Txns)
+            if (txn.Kind == kind && (customer.isEmpty() || txn.Customer == customer || m_choices.Sometimes(1)))
+                fitting << &txn;
+        if (fitting.isEmpty() || !m_choices.Mostly(7))
+            return AnyTxn() ? AnyTxn()->Id : QString();
+        return fitting[m_choices.Pick(fitting.size())]->Id;
+    }
+    // -1, one of the transaction's own lines, or another's.
+    QString LineId()
+    {
+        switch (m_choices.Pick(4)) {
+        case 0: return QStringLiteral("-1");
+        case 1:
+        case 2:
+            if (m_txn && !m_txn->Lines.isEmpty())
+                return m_txn->Lines[m_choices.Pick(m_txn->Lines.size())];
+            return QStringLiteral("-1");
+        default: {
+            const TTxn *txn = AnyTxn();
+            return txn && !txn->Lines.isEmpty() ? txn->Lines[m_choices.Pick(txn->Lines.size())] : QStringLiteral("-1");
+        }
+        }
+    }
+
+    TChoices &m_choices;
+    const TBooks &m_books;
+    QString m_kind;
+    bool m_mod = false;
+    const TTxn *m_txn = nullptr;
+    const TEntry *m_entry = nullptr;
+};
+
+bool Setup()
+{
+    static QTemporaryDir folder;
+    if (!folder.isValid())
+        return false;
+    g_pristine = folder.filePath(QStringLiteral("pristine.qbw"));
+    g_file = folder.filePath(QStringLiteral("books.qbw"));
+    TQBStandIn::SeedDemoCompany(g_pristine);
+    TQBStandIn::SetAllowEveryApplication(g_pristine, true);
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const bool ready = Setup();
+    if (!ready)
+        Finding(QStringLiteral("no temporary folder"));
+    QFile::remove(g_file);
+    for (const char *side : {"-journal", "-wal", "-shm"})
+        QFile::remove(g_file + QLatin1String(side));
+    if (!QFile::copy(g_pristine, g_file))
+        Finding(QStringLiteral("the demo company cannot be copied"));
+    TChoices choices(data, size);
+    TBooks books = ReadBooks();
+    CheckBooks(books);
+    for (int set = 0; set < 4 && choices.More(); ++set) {
+        QStringList requests;
+        const int count = 1 + choices.Pick(3);
+        for (int i = 0; i < count; ++i) {
+            TWriter writer(choices, books);
+            requests << writer.Request();
+        }
+        g_set = requests.join(QString());
+        const auto answers = SendSet(g_set, choices.Sometimes(2));
+        g_set += QStringLiteral("\nanswered: ") + answers->OuterXml();
+        const TBooks before = std::move(books);
+        books = ReadBooks();
+        CheckBooks(books);
+        CheckNewLinks(*answers, requests, before);
+    }
+    return 0;
+}
