@@ -33,8 +33,9 @@ prints the slowest and the median normal call and how often the holders
 were cut off.
 
 --crowd N,...: for each N, N clients in the --crowd-shape hold the main port
-for --hold-for seconds, all from one thread (event-driven, so thousands are
-cheap), from the addresses of --from in turn, while one client makes a
+for --hold-for seconds, all from one thread of a process of their own
+(event-driven, so thousands are cheap; apart, so their work never delays
+the normal calls' timing), from the addresses of --from in turn, while one client makes a
 normal call every half second; prints the median and the slowest normal
 call, the calls not answered, how often the crowd was cut off, the server's
 peak memory (VmHWM) and its resident memory 3 s after the crowd went.
@@ -65,6 +66,7 @@ none, everything in memory).
 import argparse
 import collections
 import http.client
+import multiprocessing
 import re
 import selectors
 import socket
@@ -426,10 +428,21 @@ class Crowd:
                 state["sock"].close()
 
 
+def drive(port, clients, shape, sources, done, cuts):
+    """The crowd in a process of its own, so that its work never delays the normal calls' timing."""
+    held = Crowd(port, clients, shape, sources)
+    held.done = done
+    try:
+        held.run()
+    finally:
+        cuts.value = held.cuts
+
+
 def crowd(build, ports, clients, shape, seconds, sources):
     server, port, _ = start(build, ports)
-    held = Crowd(port, clients, shape, sources)
-    driver = threading.Thread(target=held.run)
+    done = multiprocessing.Event()
+    cuts = multiprocessing.Value("q", 0)
+    driver = multiprocessing.Process(target=drive, args=(port, clients, shape, sources, done, cuts))
     calls = []
     failed = 0
     try:
@@ -445,18 +458,19 @@ def crowd(build, ports, clients, shape, seconds, sources):
             else:
                 failed += 1
             time.sleep(max(0.0, 0.5 - took))
-        peak = peak_kib(server.pid) // 1024
-        held.done.set()
+        done.set()
         driver.join()
         time.sleep(3.0)
+        # The highest ever, read once the crowd has gone: it may grow until then.
+        peak = peak_kib(server.pid) // 1024
         after = resident_kib(server.pid) // 1024
     finally:
-        held.done.set()
+        done.set()
         driver.join()
         stop(server)
     median = statistics.median(calls) if calls else float("nan")
     slowest = max(calls) if calls else float("nan")
-    return median, slowest, len(calls), failed, held.cuts, peak, after
+    return median, slowest, len(calls), failed, cuts.value, peak, after
 
 
 def long_heads(build, ports, connector):

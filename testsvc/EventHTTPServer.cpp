@@ -55,6 +55,9 @@ constexpr std::size_t TrimAfter = 1024 * 1024;
 constexpr std::chrono::seconds TrimTime{1};
 // A body of no more than this is always taken.
 constexpr std::size_t SmallBody = 64 * 1024;
+// A body of unknown length arrives in blocks of this size: grown as one
+// string it would be copied whole at every step on the polling thread.
+constexpr std::size_t BodyBlock = 1024 * 1024;
 
 // Connections need descriptors: take what the hard limit allows, and
 // answers how many connections that leaves room for.
@@ -179,6 +182,51 @@ struct TEventHTTPServer::TExchange {
     std::shared_ptr<void> State;
     // The part of the memory for bodies this body holds.
     std::size_t Reserved = 0;
+    // The body's bytes so far; a body of unknown length is kept in blocks
+    // until its request is handled (Gather).
+    std::size_t Received = 0;
+    bool Blocked = false;
+    std::vector<std::string> Blocks;
+
+    void Append(const char *data, std::size_t size)
+    {
+        Received += size;
+        if (!Blocked) {
+            Request.body.append(data, size);
+            return;
+        }
+        while (size > 0) {
+            if (Blocks.empty() || Blocks.back().size() == Blocks.back().capacity()) {
+                Blocks.emplace_back();
+                Blocks.back().reserve(BodyBlock);
+            }
+            std::string &block = Blocks.back();
+            const std::size_t part = std::min(size, block.capacity() - block.size());
+            block.append(data, part);
+            data += part;
+            size -= part;
+        }
+    }
+    // The body whole, on a handler's thread: each block is given back as
+    // soon as it is copied.
+    void Gather()
+    {
+        if (Blocks.empty())
+            return;
+        Request.body.reserve(Received);
+        for (std::string &block : Blocks) {
+            Request.body.append(block);
+            std::string().swap(block);
+        }
+        Blocks.clear();
+    }
+    void Drop()
+    {
+        std::string().swap(Request.body);
+        Blocks.clear();
+        Blocks.shrink_to_fit();
+        Received = 0;
+    }
     enum class Stage { Receiving, Refused, RefusedOnTheWay, Handling, Answered } Stage = Stage::Receiving;
     // Set by the handler's thread before it resumes the connection.
     std::atomic<bool> Ready{false};
@@ -301,7 +349,7 @@ struct TEventHTTPServer::TCallbacks {
         }
         if (*size > 0) {
             if (exchange->Stage == TExchange::Stage::Receiving) {
-                const std::size_t needed = exchange->Request.body.size() + *size;
+                const std::size_t needed = exchange->Received + *size;
                 if (needed > server.m_payloadLimit) {
                     if (!server.RefuseRest(*state, *exchange, 413, server.TooLarge()))
                         return MHD_NO;
@@ -309,7 +357,7 @@ struct TEventHTTPServer::TCallbacks {
                     if (!server.RefuseRest(*state, *exchange, 503, BodiesFull))
                         return MHD_NO;
                 } else
-                    exchange->Request.body.append(data, *size);
+                    exchange->Append(data, *size);
             }
             {
                 std::lock_guard lock(server.m_mutex);
@@ -544,6 +592,8 @@ void TEventHTTPServer::BeginRequest(MHD_Connection *connection, TConnection &sta
             Refuse(connection, exchange, 503, BodiesFull);
         else
             request.body.reserve(std::size_t(announced));
+    } else {
+        exchange.Blocked = true;
     }
 }
 
@@ -568,8 +618,7 @@ bool TEventHTTPServer::RefuseRest(TConnection &state, TExchange &exchange, int s
     // answer before it reads it: what it sends is taken, unread, a moment
     // more.
     exchange.Stage = TExchange::Stage::RefusedOnTheWay;
-    exchange.Request.body.clear();
-    exchange.Request.body.shrink_to_fit();
+    exchange.Drop();
     {
         std::lock_guard lock(m_mutex);
         m_bodies -= exchange.Reserved;
@@ -612,6 +661,7 @@ void TEventHTTPServer::Dispatch(MHD_Connection *connection, TConnection &state, 
 
 void TEventHTTPServer::Run(MHD_Connection *connection, TExchange &exchange)
 {
+    exchange.Gather();
     // A handler that waits gives its thread back; it is run again when it
     // can go on, and nothing here touches the exchange meanwhile.
     if (!Handle(exchange, [this, connection, &exchange] {

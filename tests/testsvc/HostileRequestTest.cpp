@@ -2,6 +2,7 @@
 // their bounds, bodies that would take more memory than the host gives
 // them all, and more idle connections than it takes. Each is answered or
 // refused in a sentence, and everyone else is still served.
+#include "EventHTTPServer.h"
 #include "HTTPPathPattern.h"
 #include "HTTPRequestHead.h"
 #include "HTTPServiceHost.h"
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -265,6 +267,36 @@ TEST(HostileRequestTest, BodiesShareOneBudgetAndGiveItBackWhenTheyGo)
         std::this_thread::sleep_for(50ms);
     }
     EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 500") << answer.substr(0, 300);
+}
+
+// A body of unknown length is kept in parts while it arrives: it reaches
+// the handler whole and in order, whatever sizes its chunks have.
+TEST(HostileRequestTest, AChunkedBodyReachesTheHandlerWhole)
+{
+    testsvc::THTTPRoutes routes;
+    routes.Post("/echo", [](const httplib::Request &request, httplib::Response &response) {
+        response.set_content(request.body, "application/octet-stream");
+    });
+    testsvc::TEventHTTPServer http(std::move(routes), {}, 8 * 1024 * 1024);
+    const int port = http.Start("127.0.0.1", 0);
+    std::string body;
+    for (std::size_t i = 0; body.size() < 2600 * 1024; ++i)
+        body += std::to_string(i) + ',';
+    std::string request = "POST /echo HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                          "Transfer-Encoding: chunked\r\n\r\n";
+    for (std::size_t at = 0, size = 1; at < body.size(); at += size, size = size * 7 % 300007 + 1) {
+        const std::string chunk = body.substr(at, size);
+        char length[32];
+        std::snprintf(length, sizeof(length), "%zx\r\n", chunk.size());
+        request += length + chunk + "\r\n";
+    }
+    request += "0\r\n\r\n";
+    const std::string answer = Exchange(port, request);
+    ASSERT_EQ(answer.substr(0, 12), "HTTP/1.1 200") << answer.substr(0, 300);
+    const std::size_t end = answer.find("\r\n\r\n");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_TRUE(answer.compare(end + 4, std::string::npos, body) == 0)
+        << answer.size() - end - 4 << " bytes answered of " << body.size();
 }
 
 // Idle connections from two addresses fill the limit: a new client gets in,
