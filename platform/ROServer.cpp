@@ -93,6 +93,31 @@ std::vector<std::function<void()>> TROServer::AdmitWaiting()
     return calls;
 }
 
+void TROServer::SetCost(TTicket &ticket, qsizetype cost) const
+{
+    const qsizetype whole = qMax<qsizetype>(1, m_limits.ReadingMemory);
+    ticket.Large = cost > whole / 256;
+    ticket.Cost = qMin(cost, ticket.Large ? whole - whole / 4 : whole);
+}
+
+void TROServer::Recount(TTicket &ticket, qsizetype cost)
+{
+    std::vector<std::function<void()>> calls;
+    {
+        std::lock_guard lock(m_readingMutex);
+        TReadingQueue &queue = ticket.Large ? m_largeReading : m_smallReading;
+        queue.Reading -= ticket.Cost;
+        m_reading -= ticket.Cost;
+        SetCost(ticket, cost);
+        TReadingQueue &now = ticket.Large ? m_largeReading : m_smallReading;
+        now.Reading += ticket.Cost;
+        m_reading += ticket.Cost;
+        calls = AdmitWaiting();
+    }
+    for (const auto &call : calls)
+        call();
+}
+
 void TROServer::Release(TTicket &ticket)
 {
     std::vector<std::function<void()>> calls;
@@ -211,11 +236,25 @@ std::unique_ptr<TROServer::TPending> TROServer::Open(const QByteArray &request)
         } else if (TROBinHeader::IsBinMessage(stream)) {
             if (messageSize > limit)
                 ThrowTooLarge(QStringLiteral("A request"), messageSize, limit);
-            // Counted before it may take the memory it inflates to.
-            if (TROBinHeader::Read(stream).Options & TROBinHeader::CompressedFlag)
-                messageSize = TROBinHeader::Size +
-                              ZlibInflatedSize(QByteArrayView(stream).sliced(TROBinHeader::Size),
-                                               limit - TROBinHeader::Size);
+            // Counted before it may take the memory it inflates to. Finding
+            // that takes as long as inflating it: a body that inflates past
+            // a small request's size is counted as the largest message until
+            // it is let in and measured (Answer), so that such bodies are
+            // measured one by one, not on every handler at once.
+            if (TROBinHeader::Read(stream).Options & TROBinHeader::CompressedFlag) {
+                const QByteArrayView body = QByteArrayView(stream).sliced(TROBinHeader::Size);
+                const qsizetype small = qMax<qsizetype>(1, m_limits.ReadingMemory) / 256 / BinaryReadingCost;
+                const std::optional<qsizetype> inflated =
+                    ZlibInflatedSizeWithin(body, qMin(small, limit - TROBinHeader::Size));
+                if (inflated) {
+                    messageSize = TROBinHeader::Size + *inflated;
+                } else if (small >= limit - TROBinHeader::Size) {
+                    ZlibInflatedSize(body, limit - TROBinHeader::Size); // raises
+                } else {
+                    messageSize = limit;
+                    pending->Measure = true;
+                }
+            }
         } else {
             throw EROStreamError(pending->Opened.empty()
                                      ? QStringLiteral("The request is not a message")
@@ -228,10 +267,7 @@ std::unique_ptr<TROServer::TPending> TROServer::Open(const QByteArray &request)
         // until it is answered (its message and what was read from it live
         // as long). Requests costing more than a 256th of it are counted at
         // no more than three quarters.
-        const qsizetype cost = ReadingCost(messageSize, pending->Kind == ReplyKind::SOAP);
-        const qsizetype whole = qMax<qsizetype>(1, m_limits.ReadingMemory);
-        pending->Ticket.Large = cost > whole / 256;
-        pending->Ticket.Cost = qMin(cost, pending->Ticket.Large ? whole - whole / 4 : whole);
+        SetCost(pending->Ticket, ReadingCost(messageSize, pending->Kind == ReplyKind::SOAP));
     } catch (...) {
         pending->Failure = std::current_exception();
     }
@@ -269,6 +305,15 @@ TROServer::Reply TROServer::Answer(TPending &pending)
         if (pending.Failure)
             std::rethrow_exception(pending.Failure);
         const qsizetype limit = m_limits.MaxRequestSize;
+        if (pending.Measure) {
+            // Let in at the largest message's part: measured now, it gives
+            // back what it does not take.
+            pending.Measure = false;
+            pending.MessageSize = TROBinHeader::Size +
+                                  ZlibInflatedSize(QByteArrayView(pending.Stream).sliced(TROBinHeader::Size),
+                                                   limit - TROBinHeader::Size);
+            Recount(pending.Ticket, ReadingCost(pending.MessageSize, false));
+        }
         const qsizetype cost = ReadingCost(pending.MessageSize, kind == ReplyKind::SOAP);
         in = NewMessage(kind);
         if (auto *soap = dynamic_cast<TROSOAPMessage *>(in.get())) {

@@ -129,6 +129,10 @@ private:
     // queues that fit, answering their calls.
     std::vector<std::function<void()>> AdmitWaiting();
     bool Fits(const TTicket &ticket) const;
+    // What a request costing this is counted at, and its size class.
+    void SetCost(TTicket &ticket, qsizetype cost) const;
+    // Counts a ticket let in at a new cost (no more than before).
+    void Recount(TTicket &ticket, qsizetype cost);
     void Release(TTicket &ticket);
 
     const TROServerLimits m_limits;
@@ -167,6 +171,8 @@ private:
     std::vector<TROMessageEnvelope *> Opened;
     ReplyKind Kind = ReplyKind::Binary;
     qsizetype MessageSize = 0;
+    // Counted as the largest message until it is let in and measured.
+    bool Measure = false;
     // What failed before the request was counted.
     std::exception_ptr Failure;
     TTicket Ticket;

@@ -5,6 +5,7 @@
 #include "ROExceptions.h"
 #include "ROSOAPMessage.h"
 #include "ROServer.h"
+#include "ROZlib.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -205,6 +206,46 @@ TEST(RemotingServer, ACompressedRequestPastTheLimitIsRefusedUninflated)
     EXPECT_TRUE(refused.Stream.contains("inflates beyond the limit of 1048548 bytes")) << refused.Stream.data();
     const TROServer::Reply read = server.ProcessRequest(request(1000 * 1000));
     EXPECT_TRUE(read.Stream.contains("Unknown interface")) << read.Stream.data();
+}
+
+// Finding what a compressed request inflates to takes as long as inflating
+// it: one that inflates past a small request's size is counted as the
+// largest message until it is let in and measured, so that such requests
+// are measured one by one, never on every handler at once.
+TEST(RemotingServer, ACompressedRequestThatInflatesFarIsMeasuredOnceLetIn)
+{
+    TROServerLimits limits;
+    limits.ReadingMemory = 32 * 1024 * 1024;
+    TROServer server(limits);
+    auto gate = std::make_unique<TGateService>();
+    TGateService &calls = *gate;
+    std::promise<void> open;
+    gate->Open = open.get_future().share();
+    server.RegisterService(std::move(gate));
+    TROBinMessage message;
+    message.InitializeRequestMessage(nullptr, QStringLiteral("L"), QStringLiteral("Gate"), QStringLiteral("Wait"));
+    message.Serializer().WriteAnsiString(u"Text", QString(2 * 1024 * 1024, u'x'));
+    message.Finalize();
+    const QByteArray request = message.WriteToStream();
+    ASSERT_LT(request.size(), 64 * 1024);
+
+    // The first is let in, measured and held by its operation: it is
+    // counted at what it inflates to, a quarter of what large requests may
+    // take; the second, not measured yet, waits for all of that.
+    auto first = std::async(std::launch::async, [&] { return server.ProcessRequest(request); });
+    calls.Running.get_future().wait();
+    const qsizetype measured = server.ReadingNow();
+    const qsizetype inflated = ZlibInflatedSize(QByteArrayView(request).sliced(TROBinHeader::Size), request.size() * 1024);
+    EXPECT_EQ(measured, TROServer::ReadingCost(TROBinHeader::Size + inflated, false));
+    auto second = std::async(std::launch::async, [&] { return server.ProcessRequest(request); });
+    EXPECT_TRUE(Await([&] { return server.ReadingWaiting() == 1; })) << server.ReadingNow() << " bytes counted";
+    EXPECT_EQ(server.ReadingNow(), measured);
+
+    open.set_value();
+    EXPECT_FALSE(first.get().Fault);
+    EXPECT_FALSE(second.get().Fault);
+    EXPECT_EQ(calls.Calls.size(), 2);
+    EXPECT_EQ(server.ReadingNow(), 0);
 }
 
 // A SOAP request's element tree takes no more than its part of the reading
