@@ -74,6 +74,26 @@ bool Await(const std::function<bool()> &state)
     return state();
 }
 
+// A server with 32 MB of reading memory whose Gate operations wait until
+// `open` is set.
+struct TGatedServer {
+    static TROServerLimits Limits()
+    {
+        TROServerLimits limits;
+        limits.ReadingMemory = 32 * 1024 * 1024;
+        return limits;
+    }
+    TGatedServer() : server(Limits()), calls(*new TGateService)
+    {
+        calls.Open = open.get_future().share();
+        server.RegisterService(std::unique_ptr<TGateService>(&calls));
+    }
+
+    TROServer server;
+    TGateService &calls; // owned by the server
+    std::promise<void> open;
+};
+
 } // namespace
 
 // Requests wait for their part of the reading memory, which they hold until
@@ -122,14 +142,10 @@ TEST(RemotingServer, RequestsAreReadWithinTheReadingMemory)
 // none is read.
 TEST(RemotingServer, AWaitingRequestIsNotOvertakenByLaterOnes)
 {
-    TROServerLimits limits;
-    limits.ReadingMemory = 32 * 1024 * 1024;
-    TROServer server(limits);
-    auto gate = std::make_unique<TGateService>();
-    TGateService &calls = *gate;
-    std::promise<void> open;
-    gate->Open = open.get_future().share();
-    server.RegisterService(std::move(gate));
+    TGatedServer gated;
+    TROServer &server = gated.server;
+    TGateService &calls = gated.calls;
+    std::promise<void> &open = gated.open;
 
     // Mid-size requests count 24 times 400 KB, two at a time; the large one
     // counts all that large requests may take, so it is read alone.
@@ -214,14 +230,10 @@ TEST(RemotingServer, ACompressedRequestPastTheLimitIsRefusedUninflated)
 // are measured one by one, never on every handler at once.
 TEST(RemotingServer, ACompressedRequestThatInflatesFarIsMeasuredOnceLetIn)
 {
-    TROServerLimits limits;
-    limits.ReadingMemory = 32 * 1024 * 1024;
-    TROServer server(limits);
-    auto gate = std::make_unique<TGateService>();
-    TGateService &calls = *gate;
-    std::promise<void> open;
-    gate->Open = open.get_future().share();
-    server.RegisterService(std::move(gate));
+    TGatedServer gated;
+    TROServer &server = gated.server;
+    TGateService &calls = gated.calls;
+    std::promise<void> &open = gated.open;
     TROBinMessage message;
     message.InitializeRequestMessage(nullptr, QStringLiteral("L"), QStringLiteral("Gate"), QStringLiteral("Wait"));
     message.Serializer().WriteAnsiString(u"Text", QString(2 * 1024 * 1024, u'x'));
