@@ -33,14 +33,26 @@ prints the slowest and the median normal call and how often the holders
 were cut off.
 
 --crowd N,...: for each N, N clients in the --crowd-shape hold the main port
-for --hold-for seconds, all from one thread (event-driven, so thousands are
-cheap), while one client makes a normal call every half second; prints the
-median and the slowest normal call, the calls not answered, how often the
-crowd was cut off and the server's peak memory (VmHWM). Shapes:
+for --hold-for seconds, all from one thread of a process of their own
+(event-driven, so thousands are cheap; apart, so their work never delays
+the normal calls' timing), from the addresses of --from in turn, while one client makes a
+normal call every half second; prints the median and the slowest normal
+call, the calls not answered, how often the crowd was cut off, the server's
+peak memory (VmHWM) and its resident memory 3 s after the crowd went.
+Shapes:
   idle     connect, send nothing, connect again when closed
   stalled  send 1 MB of a declared 2 MB body, then nothing; again when cut off
+  big      send 59 MB of a declared 60 MB body, then nothing; again when cut off
+  chunked  send a chunked body at 1 MB/s that never ends; again when cut off
   floor    send a body of 60 MB (within the limit) at 20 KiB/s, just above
            the floor rate; again when cut off
+  bomb     post, in a loop, a binary message of 61 KB that inflates to
+           60 MiB, reading each answer
+
+--long: a Range header of 24 KB to /updates/Setup.bin and a GET of a 40 KB
+path under /Documents/Product/, to the services and, with --connector, to
+`korv-quickbooks connector`; prints each answer's status and whether the
+server still answers.
 
 --views N: N views of the merchant sign-in page (a session ticket each) from
 50 kept-alive connections; prints the server's resident memory before and
@@ -54,6 +66,7 @@ none, everything in memory).
 import argparse
 import collections
 import http.client
+import multiprocessing
 import re
 import selectors
 import socket
@@ -74,8 +87,8 @@ def name(text):
     return struct.pack("<i", len(text)) + text
 
 
-def compressed_bomb():
-    return binary_request(zlib.compress(bytes(250 << 20), 9), True)
+def compressed_bomb(size=250 << 20):
+    return binary_request(zlib.compress(bytes(size), 9), True)
 
 
 def soap(content):
@@ -158,6 +171,10 @@ def verdict(status, data):
 
 
 DATA = []
+ZEROS = memoryview(bytes(1 << 20))
+BOMB_BODY = compressed_bomb(60 << 20)
+BOMB_REQUEST = (b"POST /BIN HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/octet-stream\r\n"
+                b"Content-Length: %d\r\n\r\n" % len(BOMB_BODY)) + BOMB_BODY
 
 
 def resident_kib(pid):
@@ -309,9 +326,11 @@ def hold(build, ports, clients, shape, seconds):
 class Crowd:
     """Many hostile connections driven from one thread."""
 
-    def __init__(self, port, count, shape):
+    def __init__(self, port, count, shape, sources=("127.0.0.1",)):
         self.port = port
         self.shape = shape
+        self.sources = sources
+        self.made = 0
         self.selector = selectors.DefaultSelector()
         self.cuts = 0
         self.open = 0
@@ -321,6 +340,8 @@ class Crowd:
     def connect(self):
         sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         sock.setblocking(False)
+        sock.bind((self.sources[self.made % len(self.sources)], 0))
+        self.made += 1
         try:
             sock.connect(("127.0.0.1", self.port))
         except BlockingIOError:
@@ -329,6 +350,16 @@ class Crowd:
             head = (b"POST /BIN HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/octet-stream\r\n"
                     b"Content-Length: 2000000\r\n\r\n")
             state = {"out": head + bytes(1000000), "pace": 0}
+        elif self.shape == "big":
+            head = (b"POST /BIN HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/octet-stream\r\n"
+                    b"Content-Length: 60000000\r\n\r\n")
+            state = {"out": head, "pace": 0, "zeros": 59 * 1000 * 1000}
+        elif self.shape == "chunked":
+            head = (b"POST /BIN HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/octet-stream\r\n"
+                    b"Transfer-Encoding: chunked\r\n\r\n")
+            state = {"out": head, "pace": 1 << 20, "chunked": True}
+        elif self.shape == "bomb":
+            state = {"out": BOMB_REQUEST, "pace": 0, "again": True}
         elif self.shape == "floor":
             head = (b"POST /BIN HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/octet-stream\r\n"
                     b"Content-Length: 60000000\r\n\r\n")
@@ -356,8 +387,18 @@ class Crowd:
             for key, _ in self.selector.select(timeout=0.05):
                 state = key.data
                 try:
-                    if state["sock"].recv(65536) == b"":
+                    data = state["sock"].recv(65536)
+                    if data == b"":
                         raise ConnectionResetError
+                    if state.get("again"):
+                        # an answer came: the next request on the same connection
+                        state["answer"] = state.get("answer", b"") + data
+                        if b"\r\n\r\n" in state["answer"] and not state["out"]:
+                            head, _, rest = state["answer"].partition(b"\r\n\r\n")
+                            length = int(re.search(rb"Content-Length: (\d+)", head, re.I).group(1))
+                            if len(rest) >= length:
+                                state["answer"] = rest[length:]
+                                state["out"] = BOMB_REQUEST
                 except BlockingIOError:
                     pass
                 except OSError:
@@ -368,12 +409,16 @@ class Crowd:
                     continue
                 if state["pace"] and now >= state["next"]:
                     # a tenth of a second's bytes every tenth of a second
-                    state["out"] += bytes(state["pace"] // 10)
+                    part = bytes(state["pace"] // 10)
+                    state["out"] += b"%x\r\n%s\r\n" % (len(part), part) if state.get("chunked") else part
                     state["next"] = now + 0.1
-                if state["out"]:
+                if state["out"] or state.get("zeros"):
                     try:
-                        sent = state["sock"].send(state["out"])
-                        state["out"] = state["out"][sent:]
+                        if state["out"]:
+                            sent = state["sock"].send(state["out"])
+                            state["out"] = state["out"][sent:]
+                        else:
+                            state["zeros"] -= state["sock"].send(ZEROS[:min(state["zeros"], len(ZEROS))])
                     except (BlockingIOError, InterruptedError):
                         pass
                     except OSError:
@@ -383,10 +428,21 @@ class Crowd:
                 state["sock"].close()
 
 
-def crowd(build, ports, clients, shape, seconds):
+def drive(port, clients, shape, sources, done, cuts):
+    """The crowd in a process of its own, so that its work never delays the normal calls' timing."""
+    held = Crowd(port, clients, shape, sources)
+    held.done = done
+    try:
+        held.run()
+    finally:
+        cuts.value = held.cuts
+
+
+def crowd(build, ports, clients, shape, seconds, sources):
     server, port, _ = start(build, ports)
-    held = Crowd(port, clients, shape)
-    driver = threading.Thread(target=held.run)
+    done = multiprocessing.Event()
+    cuts = multiprocessing.Value("q", 0)
+    driver = multiprocessing.Process(target=drive, args=(port, clients, shape, sources, done, cuts))
     calls = []
     failed = 0
     try:
@@ -402,14 +458,48 @@ def crowd(build, ports, clients, shape, seconds):
             else:
                 failed += 1
             time.sleep(max(0.0, 0.5 - took))
+        done.set()
+        driver.join()
+        time.sleep(3.0)
+        # The highest ever, read once the crowd has gone: it may grow until then.
         peak = peak_kib(server.pid) // 1024
+        after = resident_kib(server.pid) // 1024
     finally:
-        held.done.set()
+        done.set()
         driver.join()
         stop(server)
     median = statistics.median(calls) if calls else float("nan")
     slowest = max(calls) if calls else float("nan")
-    return median, slowest, len(calls), failed, held.cuts, peak
+    return median, slowest, len(calls), failed, cuts.value, peak, after
+
+
+def long_heads(build, ports, connector):
+    """The long Range header and the long path, each on a server of its own."""
+    sends = [("services", "Range 24 KB", "GET", "/updates/Setup.bin", {"Range": "bytes=0-0" + ",0-0" * 6000}),
+             ("services", "path 40 KB", "GET", "/Documents/Product/" + "a" * 40000, {})]
+    if connector:
+        sends += [("connector", "Range 24 KB", "GET", "/qbxml", {"Range": "bytes=0-0" + ",0-0" * 6000}),
+                  ("connector", "path 40 KB", "POST", "/" + "a" * 40000, {})]
+    for where, what, method, path, headers in sends:
+        if where == "services":
+            server, port, _ = start(build, ports)
+        else:
+            server = subprocess.Popen([connector, "connector", "--file", "none.qbw", "--user", "u", "--password", "p",
+                                       "--port", str(ports[0])], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                      text=True)
+            port = int(re.search(r":(\d+)/", server.stdout.readline()).group(1))
+        try:
+            status, data = post(port, b"x" if method == "POST" else None, "text/plain", timeout=10, method=method,
+                                path=path, headers=headers)
+            time.sleep(0.5)
+            alive = server.poll() is None
+            after, _ = post(port, NORMAL, "application/octet-stream", timeout=10) if alive else (0, b"")
+            print(f"{where:<10} {what:<12} answer {status} {data[:70]!r}; server "
+                  f"{'alive, next call ' + str(after) if alive else 'ended with ' + str(server.returncode)}",
+                  flush=True)
+        finally:
+            if server.poll() is None:
+                stop(server)
 
 
 def views(build, ports, count, path="/j/qbn/sdkapp/sessionauth2?serviceid=1002&appid=", clients=50):
@@ -457,7 +547,10 @@ def main():
     parser.add_argument("--hold-shape", default="trickle", choices=["trickle", "slow-body"])
     parser.add_argument("--hold-for", type=float, default=40.0)
     parser.add_argument("--crowd", default="")
-    parser.add_argument("--crowd-shape", default="idle", choices=["idle", "stalled", "floor"])
+    parser.add_argument("--crowd-shape", default="idle", choices=["idle", "stalled", "big", "chunked", "floor", "bomb"])
+    parser.add_argument("--from", dest="sources", default="127.0.0.1")
+    parser.add_argument("--long", action="store_true")
+    parser.add_argument("--connector", default="")
     parser.add_argument("--views", type=int, default=0)
     parser.add_argument("--ports", default="0,0")
     parser.add_argument("--data", default="")
@@ -473,14 +566,17 @@ def main():
             print(f"{args.hold_shape:<10} {clients:>7} {slowest:>17.2f} {median:>9.3f} {calls:>6} {status:>6} {cuts:>8}",
                   flush=True)
         return
+    if args.long:
+        long_heads(args.build, ports, args.connector)
+        return
     if args.crowd:
         print(f"{'shape':<8} {'clients':>7} {'median s':>9} {'slowest s':>10} {'answered':>9} {'failed':>7} "
-              f"{'cut off':>8} {'peak MB':>8}")
+              f"{'cut off':>8} {'peak MB':>8} {'after MB':>9}")
         for clients in (int(c) for c in args.crowd.split(",")):
-            median, slowest, answered, failed, cuts, peak = crowd(args.build, ports, clients, args.crowd_shape,
-                                                                  args.hold_for)
+            median, slowest, answered, failed, cuts, peak, after = crowd(
+                args.build, ports, clients, args.crowd_shape, args.hold_for, args.sources.split(","))
             print(f"{args.crowd_shape:<8} {clients:>7} {median:>9.3f} {slowest:>10.3f} {answered:>9} {failed:>7} "
-                  f"{cuts:>8} {peak:>8}", flush=True)
+                  f"{cuts:>8} {peak:>8} {after:>9}", flush=True)
         return
     if args.views:
         before, after, took, statuses = views(args.build, ports, args.views)

@@ -9,7 +9,7 @@ committed.
     fuzz/make-hostile-seeds.py build-fuzz/hostile
 
 writes one folder per target (regfile, xmldocument, xmltree, soapmessage,
-envelope, binmessage); pass a folder to its target after the corpus folder, as with
+envelope, binmessage, httprequest); pass a folder to its target after the corpus folder, as with
 fuzz/seeds. Big seeds raise libFuzzer's -max_len to their size.
 """
 import os
@@ -144,6 +144,14 @@ SEEDS = {
         "huge-count": b"\x04" + wire_struct(b"kxStringArray") + struct.pack("<i", 0x7FFFFFFF) + wire_str(b"x"),
         "many-strings": b"\x04" + wire_struct(b"kxStringArray") + struct.pack("<i", MANY)
                         + wire_str(b"t") * MANY,
+    },
+    "httprequest": {
+        # Request heads of the size a peer may send within a connection's memory.
+        "long-range": b"GET /updates/Setup.bin HTTP/1.1\nRange: bytes=0-0" + b",0-0" * 6_000 + b"\n",
+        "long-document": b"GET /Documents/Product/" + b"a" * 40_000 + b" HTTP/1.1\n",
+        "long-post": b"POST /" + b"b" * 40_000 + b" HTTP/1.1\nContent-Length: 1\n",
+        "long-picture": b"GET /smileys/" + b"s" * 40_000 + b".png HTTP/1.1\nRange: bytes=" + b"1" * 30_000 + b"-\n",
+        "long-header": b"GET /client_homes/2/korv/" + b"c" * 30_000 + b" HTTP/1.1\nX: " + b"x" * 30_000 + b"\n",
     },
 }
 

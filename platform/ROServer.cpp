@@ -50,60 +50,94 @@ public:
 } // namespace
 
 // The memory a request being read is counted to take, from the moment it
-// is let in until it is answered. Each size class lets its requests in in
-// the order they came, so that a large request is never overtaken by later
-// ones however many keep coming.
-class TROServer::TReading {
-public:
-    TReading(TROServer &server, qsizetype cost) : m_server(server)
-    {
-        const qsizetype whole = qMax<qsizetype>(1, server.m_limits.ReadingMemory);
-        // Large requests leave a quarter of the memory to small ones.
-        const qsizetype room = whole - whole / 4;
-        m_large = cost > whole / 256;
-        m_cost = qMin(cost, m_large ? room : whole);
-        TReadingQueue &queue = m_large ? server.m_largeReading : server.m_smallReading;
-        std::unique_lock lock(server.m_readingMutex);
-        const quint64 place = queue.Next++;
-        server.m_readingDone.wait(lock, [&] { return place == queue.Admitted && Fits(whole, room); });
-        ++queue.Admitted;
-        queue.Reading += m_cost;
-        server.m_reading += m_cost;
-        // The next in the queue may fit too.
-        server.m_readingDone.notify_all();
-    }
-    ~TReading()
-    {
-        std::lock_guard lock(m_server.m_readingMutex);
-        (m_large ? m_server.m_largeReading : m_server.m_smallReading).Reading -= m_cost;
-        m_server.m_reading -= m_cost;
-        m_server.m_readingDone.notify_all();
-    }
-    TReading(const TReading &) = delete;
-    TReading &operator=(const TReading &) = delete;
+// is let in until it is answered (TTicket). Each size class lets its
+// requests in in the order they came, so that a large request is never
+// overtaken by later ones however many keep coming.
+TROServer::TPending::~TPending()
+{
+    m_server.Release(Ticket);
+}
 
-    // What the request is counted at: its cost, or the part a large one is
-    // capped at.
-    qsizetype Counted() const { return m_cost; }
+bool TROServer::Fits(const TTicket &ticket) const
+{
+    const qsizetype whole = qMax<qsizetype>(1, m_limits.ReadingMemory);
+    // Large requests leave a quarter of the memory to small ones.
+    const qsizetype room = whole - whole / 4;
+    if (m_reading + ticket.Cost > whole)
+        return false;
+    if (ticket.Large)
+        return m_largeReading.Reading + ticket.Cost <= room;
+    // While a large request waits, small ones keep to the quarter it cannot
+    // take, so that they never hold it back.
+    return m_largeReading.Waiting.empty() || m_smallReading.Reading + ticket.Cost <= whole - room;
+}
 
-private:
-    bool Fits(qsizetype whole, qsizetype room) const
-    {
-        const TROServer &server = m_server;
-        if (server.m_reading + m_cost > whole)
-            return false;
-        if (m_large)
-            return server.m_largeReading.Reading + m_cost <= room;
-        // While a large request waits, small ones keep to the quarter it
-        // cannot take, so that they never hold it back.
-        const bool largeWaiting = server.m_largeReading.Next != server.m_largeReading.Admitted;
-        return !largeWaiting || server.m_smallReading.Reading + m_cost <= whole - room;
+std::vector<std::function<void()>> TROServer::AdmitWaiting()
+{
+    std::vector<std::function<void()>> calls;
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (TReadingQueue *queue : {&m_largeReading, &m_smallReading}) {
+            if (queue->Waiting.empty() || !Fits(*queue->Waiting.front()))
+                continue;
+            TTicket &ticket = *queue->Waiting.front();
+            queue->Waiting.pop_front();
+            ticket.Admitted = true;
+            queue->Reading += ticket.Cost;
+            m_reading += ticket.Cost;
+            if (ticket.OnAdmitted)
+                calls.push_back(std::move(ticket.OnAdmitted));
+            progress = true;
+        }
     }
+    return calls;
+}
 
-    TROServer &m_server;
-    qsizetype m_cost = 0;
-    bool m_large = false;
-};
+void TROServer::SetCost(TTicket &ticket, qsizetype cost) const
+{
+    const qsizetype whole = qMax<qsizetype>(1, m_limits.ReadingMemory);
+    ticket.Large = cost > whole / 256;
+    ticket.Cost = qMin(cost, ticket.Large ? whole - whole / 4 : whole);
+}
+
+void TROServer::Recount(TTicket &ticket, qsizetype cost)
+{
+    std::vector<std::function<void()>> calls;
+    {
+        std::lock_guard lock(m_readingMutex);
+        TReadingQueue &queue = ticket.Large ? m_largeReading : m_smallReading;
+        queue.Reading -= ticket.Cost;
+        m_reading -= ticket.Cost;
+        SetCost(ticket, cost);
+        TReadingQueue &now = ticket.Large ? m_largeReading : m_smallReading;
+        now.Reading += ticket.Cost;
+        m_reading += ticket.Cost;
+        calls = AdmitWaiting();
+    }
+    for (const auto &call : calls)
+        call();
+}
+
+void TROServer::Release(TTicket &ticket)
+{
+    std::vector<std::function<void()>> calls;
+    {
+        std::lock_guard lock(m_readingMutex);
+        TReadingQueue &queue = ticket.Large ? m_largeReading : m_smallReading;
+        if (ticket.Admitted) {
+            queue.Reading -= ticket.Cost;
+            m_reading -= ticket.Cost;
+        } else if (ticket.Queued) {
+            std::erase(queue.Waiting, &ticket);
+        } else {
+            return;
+        }
+        ticket.Admitted = ticket.Queued = false;
+        calls = AdmitWaiting();
+    }
+    for (const auto &call : calls)
+        call();
+}
 
 qsizetype TROServer::ReadingCost(qsizetype messageSize, bool soap)
 {
@@ -125,8 +159,7 @@ qsizetype TROServer::ReadingNow() const
 qsizetype TROServer::ReadingWaiting() const
 {
     std::lock_guard lock(m_readingMutex);
-    const auto waiting = [](const TReadingQueue &queue) { return qsizetype(queue.Next - queue.Admitted); };
-    return waiting(m_smallReading) + waiting(m_largeReading);
+    return qsizetype(m_smallReading.Waiting.size() + m_largeReading.Waiting.size());
 }
 
 QUuid TROServer::CurrentClientID()
@@ -158,34 +191,34 @@ void TROServer::AddEnvelope(std::unique_ptr<TROMessageEnvelope> envelope)
 
 TROServer::Reply TROServer::ProcessRequest(const QByteArray &request)
 {
-    try {
-        return Process(request);
-    } catch (const std::exception &error) {
-        // Not even a fault could be written in the request's kind.
-        TROBinMessage fault;
-        fault.WriteException(error);
-        return {fault.WriteToStream(), ReplyKind::Binary, true};
+    const std::unique_ptr<TPending> pending = Open(request);
+    std::mutex mutex;
+    std::condition_variable admitted;
+    bool in = false;
+    if (!Queue(*pending, [&] {
+            std::lock_guard lock(mutex);
+            in = true;
+            admitted.notify_all();
+        })) {
+        std::unique_lock lock(mutex);
+        admitted.wait(lock, [&] { return in; });
     }
+    return Answer(*pending);
 }
 
-TROServer::Reply TROServer::Process(const QByteArray &request)
+std::unique_ptr<TROServer::TPending> TROServer::Open(const QByteArray &request)
 {
-    // Opening and reading the request, like writing the reply, take no lock:
-    // however long a large or hostile request takes to read, it holds up
-    // only its own caller. Take the envelopes off, remembering them for the
-    // reply.
-    QByteArray stream = request;
-    std::vector<TROMessageEnvelope *> opened;
-    ReplyKind kind = ReplyKind::Binary;
-    // Reading takes memory many times the message: the request waits until
-    // its part fits among the requests being read, and holds it until it is
-    // answered (its message and what was read from it live as long).
-    std::optional<TReading> reading;
-    std::unique_ptr<TROMessage> in;
+    // Opening the request, like reading it and writing the reply, takes no
+    // lock: however long a large or hostile request takes to read, it holds
+    // up only its own caller. Take the envelopes off, remembering them for
+    // the reply.
+    std::unique_ptr<TPending> pending(new TPending(*this));
     try {
         const qsizetype limit = m_limits.MaxRequestSize;
         if (request.size() > MaxRequestStreamSize())
             ThrowTooLarge(QStringLiteral("A request"), request.size(), MaxRequestStreamSize());
+        QByteArray &stream = pending->Stream;
+        stream = request;
         while (TROMessageEnvelope::IsWrapped(stream)) {
             const QByteArray marker = TROMessageEnvelope::ReadMarker(stream);
             TROMessageEnvelope *envelope = m_envelopes.FindEnvelope(marker);
@@ -193,41 +226,107 @@ TROServer::Reply TROServer::Process(const QByteArray &request)
                 throw EROEnvelopeError(
                     QStringLiteral("Unknown envelope marker \"%1\"").arg(QString::fromLatin1(marker)));
             stream = envelope->Unwrap(stream);
-            opened.push_back(envelope);
+            pending->Opened.push_back(envelope);
         }
         qsizetype messageSize = stream.size();
         if (TROSOAPMessage::IsSOAPMessage(stream)) {
-            kind = ReplyKind::SOAP;
+            pending->Kind = ReplyKind::SOAP;
             if (messageSize > limit)
                 ThrowTooLarge(QStringLiteral("A SOAP request"), messageSize, limit);
         } else if (TROBinHeader::IsBinMessage(stream)) {
             if (messageSize > limit)
                 ThrowTooLarge(QStringLiteral("A request"), messageSize, limit);
-            // Counted before it may take the memory it inflates to.
-            if (TROBinHeader::Read(stream).Options & TROBinHeader::CompressedFlag)
-                messageSize = TROBinHeader::Size +
-                              ZlibInflatedSize(QByteArrayView(stream).sliced(TROBinHeader::Size),
-                                               limit - TROBinHeader::Size);
+            // Counted before it may take the memory it inflates to. Finding
+            // that takes as long as inflating it: a body that inflates past
+            // a small request's size is counted as the largest message until
+            // it is let in and measured (Answer), so that such bodies are
+            // measured one by one, not on every handler at once.
+            if (TROBinHeader::Read(stream).Options & TROBinHeader::CompressedFlag) {
+                const QByteArrayView body = QByteArrayView(stream).sliced(TROBinHeader::Size);
+                const qsizetype small = qMax<qsizetype>(1, m_limits.ReadingMemory) / 256 / BinaryReadingCost;
+                const std::optional<qsizetype> inflated =
+                    ZlibInflatedSizeWithin(body, qMin(small, limit - TROBinHeader::Size));
+                if (inflated) {
+                    messageSize = TROBinHeader::Size + *inflated;
+                } else if (small >= limit - TROBinHeader::Size) {
+                    ZlibInflatedSize(body, limit - TROBinHeader::Size); // raises
+                } else {
+                    messageSize = limit;
+                    pending->Measure = true;
+                }
+            }
         } else {
-            throw EROStreamError(opened.empty()
+            throw EROStreamError(pending->Opened.empty()
                                      ? QStringLiteral("The request is not a message")
                                      : QStringLiteral("The request envelope did not yield a message: "
                                                       "wrong envelope password or damaged data"));
         }
-        const qsizetype cost = ReadingCost(messageSize, kind == ReplyKind::SOAP);
-        reading.emplace(*this, cost);
+        pending->MessageSize = messageSize;
+        // Reading takes memory many times the message: the request waits
+        // until its part fits among the requests being read, and holds it
+        // until it is answered (its message and what was read from it live
+        // as long). Requests costing more than a 256th of it are counted at
+        // no more than three quarters.
+        SetCost(pending->Ticket, ReadingCost(messageSize, pending->Kind == ReplyKind::SOAP));
+    } catch (...) {
+        pending->Failure = std::current_exception();
+    }
+    return pending;
+}
+
+bool TROServer::Queue(TPending &pending, std::function<void()> admitted)
+{
+    if (pending.Failure)
+        return true;
+    std::vector<std::function<void()>> calls;
+    bool now = false;
+    {
+        std::lock_guard lock(m_readingMutex);
+        TTicket &ticket = pending.Ticket;
+        ticket.Queued = true;
+        (ticket.Large ? m_largeReading : m_smallReading).Waiting.push_back(&ticket);
+        // Let in at once: answered here, not called.
+        calls = AdmitWaiting();
+        now = ticket.Admitted;
+        if (!now)
+            ticket.OnAdmitted = std::move(admitted);
+    }
+    for (const auto &call : calls)
+        call();
+    return now;
+}
+
+TROServer::Reply TROServer::Answer(TPending &pending)
+{
+    const ReplyKind kind = pending.Kind;
+    const std::vector<TROMessageEnvelope *> &opened = pending.Opened;
+    std::unique_ptr<TROMessage> in;
+    try {
+        if (pending.Failure)
+            std::rethrow_exception(pending.Failure);
+        const qsizetype limit = m_limits.MaxRequestSize;
+        if (pending.Measure) {
+            // Let in at the largest message's part: measured now, it gives
+            // back what it does not take.
+            pending.Measure = false;
+            pending.MessageSize = TROBinHeader::Size +
+                                  ZlibInflatedSize(QByteArrayView(pending.Stream).sliced(TROBinHeader::Size),
+                                                   limit - TROBinHeader::Size);
+            Recount(pending.Ticket, ReadingCost(pending.MessageSize, false));
+        }
+        const qsizetype cost = ReadingCost(pending.MessageSize, kind == ReplyKind::SOAP);
         in = NewMessage(kind);
         if (auto *soap = dynamic_cast<TROSOAPMessage *>(in.get())) {
             // The tree's share of what the request is counted at: of its
             // cost, or of the part it is capped at.
             TROSOAPReadLimits limits = soap->ReadLimits();
-            const qsizetype treeShare = cost - SOAPTextCost * messageSize;
-            limits.MaxTreeBytes = qMin(limits.MaxTreeBytes, reading->Counted() * treeShare / cost);
+            const qsizetype treeShare = cost - SOAPTextCost * pending.MessageSize;
+            limits.MaxTreeBytes = qMin(limits.MaxTreeBytes, pending.Ticket.Cost * treeShare / cost);
             soap->SetReadLimits(limits);
         } else {
             static_cast<TROBinMessage &>(*in).SetMaxDecompressedSize(limit - TROBinHeader::Size);
         }
-        in->ReadFromStream(stream);
+        in->ReadFromStream(pending.Stream);
     } catch (const std::exception &error) {
         in.reset();
         std::unique_ptr<TROMessage> fault = NewMessage(kind);
@@ -235,6 +334,7 @@ TROServer::Reply TROServer::Process(const QByteArray &request)
         QByteArray reply = fault->WriteToStream();
         for (auto it = opened.rbegin(); it != opened.rend(); ++it)
             reply = (*it)->Wrap(reply);
+        Release(pending.Ticket);
         return {reply, kind, true};
     }
 
@@ -266,6 +366,9 @@ TROServer::Reply TROServer::Process(const QByteArray &request)
     QByteArray reply = out->WriteToStream();
     for (auto it = opened.rbegin(); it != opened.rend(); ++it)
         reply = (*it)->Wrap(reply);
+    in.reset();
+    out.reset();
+    Release(pending.Ticket);
     return {reply, kind, fault};
 }
 

@@ -19,6 +19,9 @@
 #include <QUuid>
 
 #include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -82,8 +85,23 @@ public:
 
     // Never raises: every failure becomes a fault reply. Requests are read
     // and answered side by side, but their operations run one at a time, so
-    // services need no locks of their own.
+    // services need no locks of their own. Waits for the request's part of
+    // the reading memory.
     Reply ProcessRequest(const QByteArray &request);
+
+    // The same in two steps, for a caller that waits without a thread: a
+    // request opened and counted, in the queue for its part of the reading
+    // memory until it is let in, and holding that part until it goes.
+    class TPending;
+    // Opens and counts the request; the request must outlive the pending.
+    std::unique_ptr<TPending> Open(const QByteArray &request);
+    // Takes the pending's place in the queue: true when it is let in now;
+    // otherwise `admitted` is called once it is, on the thread that made
+    // room (which must not wait for it).
+    bool Queue(TPending &pending, std::function<void()> admitted);
+    // Reads and answers a pending that was let in (or that failed before it
+    // was counted), and gives back its part.
+    Reply Answer(TPending &pending);
 
     // Where the services' event writers store events, and which sessions
     // receive them (services add a session at log-in, remove it at log-out).
@@ -100,8 +118,22 @@ public:
     static QUuid CurrentClientID();
 
 private:
-    Reply Process(const QByteArray &request);
-    class TReading;
+    struct TTicket {
+        qsizetype Cost = 0;
+        bool Large = false;
+        bool Queued = false;
+        bool Admitted = false;
+        std::function<void()> OnAdmitted;
+    };
+    // With m_readingMutex held: lets in the tickets at the head of their
+    // queues that fit, answering their calls.
+    std::vector<std::function<void()>> AdmitWaiting();
+    bool Fits(const TTicket &ticket) const;
+    // What a request costing this is counted at, and its size class.
+    void SetCost(TTicket &ticket, qsizetype cost) const;
+    // Counts a ticket let in at a new cost (no more than before).
+    void Recount(TTicket &ticket, qsizetype cost);
+    void Release(TTicket &ticket);
 
     const TROServerLimits m_limits;
     // Standard ones: Qt's wait condition releases the mutex where a thread
@@ -109,10 +141,9 @@ private:
     mutable std::mutex m_readingMutex;
     std::condition_variable m_readingDone;
     qsizetype m_reading = 0;
-    // Requests of one size class, let in by their place in the queue.
+    // Requests of one size class, let in in the order they came.
     struct TReadingQueue {
-        quint64 Next = 0;     // the place the next to come gets
-        quint64 Admitted = 0; // the places let in so far
+        std::deque<TTicket *> Waiting;
         qsizetype Reading = 0;
     };
     TReadingQueue m_smallReading;
@@ -123,6 +154,28 @@ private:
     std::vector<std::unique_ptr<TROMessageEnvelope>> m_ownedEnvelopes;
     TROMessageEnvelopes m_envelopes;
     TROEventQueue m_events;
+};
+
+class TROServer::TPending {
+public:
+    ~TPending();
+    TPending(const TPending &) = delete;
+    TPending &operator=(const TPending &) = delete;
+
+private:
+    friend TROServer;
+    explicit TPending(TROServer &server) : m_server(server) {}
+
+    TROServer &m_server;
+    QByteArray Stream;
+    std::vector<TROMessageEnvelope *> Opened;
+    ReplyKind Kind = ReplyKind::Binary;
+    qsizetype MessageSize = 0;
+    // Counted as the largest message until it is let in and measured.
+    bool Measure = false;
+    // What failed before the request was counted.
+    std::exception_ptr Failure;
+    TTicket Ticket;
 };
 
 } // namespace korv

@@ -173,7 +173,7 @@ QByteArray ZlibDecompress(QByteArrayView data, qsizetype maxSize)
     return out;
 }
 
-qsizetype ZlibInflatedSize(QByteArrayView data, qsizetype maxSize)
+std::optional<qsizetype> ZlibInflatedSizeWithin(QByteArrayView data, qsizetype bound)
 {
     z_stream &zs = t_inflater.Get();
     char scratch[64 * 1024];
@@ -187,12 +187,22 @@ qsizetype ZlibInflatedSize(QByteArrayView data, qsizetype maxSize)
         zs.avail_out = uInt(sizeof(scratch));
         rc = inflate(&zs, Z_NO_FLUSH);
         written += qsizetype(sizeof(scratch)) - qsizetype(zs.avail_out);
-    } while ((rc == Z_OK || (rc == Z_BUF_ERROR && (zs.avail_in > 0 || left > 0))) && written <= maxSize);
+    } while ((rc == Z_OK || (rc == Z_BUF_ERROR && (zs.avail_in > 0 || left > 0))) && written <= bound);
     const bool trailing = zs.avail_in > 0 || left > 0;
     zs.next_in = nullptr;
     zs.avail_in = 0;
-    CheckInflated(rc, written, maxSize, trailing);
+    if (written > bound)
+        return std::nullopt;
+    CheckInflated(rc, written, bound, trailing);
     return written;
+}
+
+qsizetype ZlibInflatedSize(QByteArrayView data, qsizetype maxSize)
+{
+    const std::optional<qsizetype> size = ZlibInflatedSizeWithin(data, maxSize);
+    if (!size)
+        CheckInflated(Z_OK, maxSize + 1, maxSize, false);
+    return *size;
 }
 
 } // namespace korv

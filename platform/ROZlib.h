@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <optional>
+
 namespace korv {
 
 // Compression level of message bodies: the fastest level, because a body is
@@ -25,5 +27,8 @@ QByteArray ZlibDecompress(QByteArrayView data, qsizetype maxSize);
 // inflates (a server counts a request before it lets it take the memory).
 // Raises as ZlibDecompress does.
 qsizetype ZlibInflatedSize(QByteArrayView data, qsizetype maxSize);
+// The same within `bound`: nothing once the stream inflates past it (what
+// follows is not read), so that a size is found at the cost of the bound.
+std::optional<qsizetype> ZlibInflatedSizeWithin(QByteArrayView data, qsizetype bound);
 
 } // namespace korv

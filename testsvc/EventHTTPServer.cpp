@@ -1,12 +1,14 @@
 #include "EventHTTPServer.h"
 
 #include "Exception.h"
+#include "HTTPRequestHead.h"
 
 #include <httplib.h>
 #include <microhttpd.h>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <strings.h>
 #include <sys/resource.h>
@@ -28,6 +30,9 @@ namespace korv::testsvc {
 
 namespace {
 
+const std::string BodiesFull = "The service is taking in as many request bodies as it can hold: "
+                               "send the request again in a moment.";
+
 using Clock = std::chrono::steady_clock;
 constexpr Clock::time_point Never = Clock::time_point::max();
 
@@ -41,6 +46,18 @@ constexpr std::chrono::seconds LingerTime{1};
 // Descriptors each connection costs: MHD's and the watchdog's duplicate.
 constexpr rlim_t DescriptorsPerConnection = 2;
 constexpr rlim_t SpareDescriptors = 256;
+// Connections past the limit that the library still takes, so that the
+// idle longest can make room for them.
+constexpr std::size_t EvictionRoom = 64;
+// Bodies given back of at least this size let the watchdog hand free memory
+// back to the system, at most once a TrimTime.
+constexpr std::size_t TrimAfter = 1024 * 1024;
+constexpr std::chrono::seconds TrimTime{1};
+// A body of no more than this is always taken.
+constexpr std::size_t SmallBody = 64 * 1024;
+// A body of unknown length arrives in blocks of this size: grown as one
+// string it would be copied whole at every step on the polling thread.
+constexpr std::size_t BodyBlock = 1024 * 1024;
 
 // Connections need descriptors: take what the hard limit allows, and
 // answers how many connections that leaves room for.
@@ -111,31 +128,12 @@ MHD_Result AddValue(void *target, MHD_ValueKind, const char *key, const char *va
 
 // A request for one range of content; several ranges are answered with the
 // whole content, so no request makes a copy of it for each.
-struct TRange {
-    std::size_t Offset = 0;
-    std::size_t Length = 0;
-    bool Satisfiable = true;
-};
-
-std::optional<TRange> OneRange(const httplib::Request &request, std::size_t size)
+std::optional<TContentRange> OneRange(const httplib::Request &request, std::size_t size)
 {
     if (request.ranges.size() != 1)
         return std::nullopt;
     const auto [first, last] = request.ranges.front();
-    TRange range;
-    if (first < 0) {
-        // The last bytes.
-        const std::size_t count = std::min<std::size_t>(std::size_t(std::max<ssize_t>(last, 0)), size);
-        range.Offset = size - count;
-        range.Length = count;
-    } else {
-        range.Offset = std::size_t(first);
-        const std::size_t end = last < 0 ? size : std::min(size, std::size_t(last) + 1);
-        range.Satisfiable = range.Offset < size && range.Offset < end;
-        range.Length = range.Satisfiable ? end - range.Offset : 0;
-    }
-    range.Satisfiable = range.Satisfiable && range.Length > 0;
-    return range;
+    return ContentRange(first, last, size);
 }
 
 void AddHeaders(MHD_Response *answer, const httplib::Headers &headers)
@@ -168,6 +166,9 @@ struct TEventHTTPServer::TConnection {
     std::size_t BodyReceived = 0;
     // A paused answer, resumed by the watchdog at this time.
     Clock::time_point ResumeAt = Never;
+    // When a request or its bytes last came: at the connection limit, the
+    // connection idle longest is closed for a new one.
+    Clock::time_point LastActive = Clock::now();
     bool Cut = false;
 };
 
@@ -175,7 +176,57 @@ struct TEventHTTPServer::TConnection {
 struct TEventHTTPServer::TExchange {
     httplib::Request Request;
     httplib::Response Response;
-    const THTTPRoutes::Handler *Route = nullptr;
+    const THTTPRoutes::WaitingHandler *Route = nullptr;
+    std::vector<std::string> Groups;
+    // What a waiting handler keeps between its calls.
+    std::shared_ptr<void> State;
+    // The part of the memory for bodies this body holds.
+    std::size_t Reserved = 0;
+    // The body's bytes so far; a body of unknown length is kept in blocks
+    // until its request is handled (Gather).
+    std::size_t Received = 0;
+    bool Blocked = false;
+    std::vector<std::string> Blocks;
+
+    void Append(const char *data, std::size_t size)
+    {
+        Received += size;
+        if (!Blocked) {
+            Request.body.append(data, size);
+            return;
+        }
+        while (size > 0) {
+            if (Blocks.empty() || Blocks.back().size() == Blocks.back().capacity()) {
+                Blocks.emplace_back();
+                Blocks.back().reserve(BodyBlock);
+            }
+            std::string &block = Blocks.back();
+            const std::size_t part = std::min(size, block.capacity() - block.size());
+            block.append(data, part);
+            data += part;
+            size -= part;
+        }
+    }
+    // The body whole, on a handler's thread: each block is given back as
+    // soon as it is copied.
+    void Gather()
+    {
+        if (Blocks.empty())
+            return;
+        Request.body.reserve(Received);
+        for (std::string &block : Blocks) {
+            Request.body.append(block);
+            std::string().swap(block);
+        }
+        Blocks.clear();
+    }
+    void Drop()
+    {
+        std::string().swap(Request.body);
+        Blocks.clear();
+        Blocks.shrink_to_fit();
+        Received = 0;
+    }
     enum class Stage { Receiving, Refused, RefusedOnTheWay, Handling, Answered } Stage = Stage::Receiving;
     // Set by the handler's thread before it resumes the connection.
     std::atomic<bool> Ready{false};
@@ -298,14 +349,19 @@ struct TEventHTTPServer::TCallbacks {
         }
         if (*size > 0) {
             if (exchange->Stage == TExchange::Stage::Receiving) {
-                if (exchange->Request.body.size() + *size > server.m_payloadLimit) {
-                    if (!server.RefuseRest(*state, *exchange))
+                const std::size_t needed = exchange->Received + *size;
+                if (needed > server.m_payloadLimit) {
+                    if (!server.RefuseRest(*state, *exchange, 413, server.TooLarge()))
+                        return MHD_NO;
+                } else if (!server.ReserveBody(*exchange, needed)) {
+                    if (!server.RefuseRest(*state, *exchange, 503, BodiesFull))
                         return MHD_NO;
                 } else
-                    exchange->Request.body.append(data, *size);
+                    exchange->Append(data, *size);
             }
             {
                 std::lock_guard lock(server.m_mutex);
+                state->LastActive = Clock::now();
                 state->BodyReceived += *size;
                 if (state->InBody)
                     state->Deadline = server.BodyDeadline(*state);
@@ -334,14 +390,17 @@ struct TEventHTTPServer::TCallbacks {
     static void Completed(void *self, MHD_Connection *connection, void **context, MHD_RequestTerminationCode)
     {
         auto &server = *static_cast<TEventHTTPServer *>(self);
-        delete static_cast<TExchange *>(*context);
+        std::unique_ptr<TExchange> exchange(static_cast<TExchange *>(*context));
         *context = nullptr;
+        if (exchange)
+            server.ReleaseBody(std::move(exchange));
         auto *state = static_cast<TConnection *>(
             MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT)->socket_context);
         if (!state)
             return;
         std::lock_guard lock(server.m_mutex);
         state->InBody = false;
+        state->LastActive = Clock::now();
         state->Deadline = Clock::now() + server.m_limits.HeaderTimeout;
     }
 
@@ -357,6 +416,8 @@ struct TEventHTTPServer::TCallbacks {
             *context = state;
             std::lock_guard lock(server.m_mutex);
             server.m_connections.insert(state);
+            if (++server.m_open > server.m_connectionLimit)
+                server.CloseIdlest(*state);
             return;
         }
         auto *state = static_cast<TConnection *>(*context);
@@ -365,6 +426,8 @@ struct TEventHTTPServer::TCallbacks {
         {
             std::lock_guard lock(server.m_mutex);
             server.m_connections.erase(state);
+            if (!state->Cut)
+                --server.m_open;
         }
         if (state->Socket >= 0)
             ::close(state->Socket);
@@ -398,10 +461,17 @@ int TEventHTTPServer::Start(const std::string &host, int port)
     m_stopping = false;
     m_pool = std::make_unique<TPool>(m_limits.Handlers);
     const bool tls = !m_key.empty();
+    // The library takes a few connections past the limit: each closes the
+    // connection idle longest, whatever its address.
+    const std::size_t room = ConnectionRoom(m_limits.MaxConnections + EvictionRoom);
+    m_connectionLimit = room >= m_limits.MaxConnections + EvictionRoom
+                            ? m_limits.MaxConnections
+                            : std::max<std::size_t>(1, room - std::min(EvictionRoom, room / 2));
+    m_open = 0;
+    m_bodies = 0;
     std::vector<MHD_OptionItem> options{
         {MHD_OPTION_LISTEN_SOCKET, listener, nullptr},
-        {MHD_OPTION_CONNECTION_LIMIT, intptr_t(ConnectionRoom(m_limits.MaxConnections)), nullptr},
-        {MHD_OPTION_PER_IP_CONNECTION_LIMIT, intptr_t(m_limits.MaxConnectionsPerAddress), nullptr},
+        {MHD_OPTION_CONNECTION_LIMIT, intptr_t(room), nullptr},
         {MHD_OPTION_CONNECTION_MEMORY_LIMIT, intptr_t(m_limits.ConnectionMemory), nullptr},
         {MHD_OPTION_CONNECTION_TIMEOUT, intptr_t(seconds(m_limits.IdleTimeout)), nullptr},
         {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&TCallbacks::Notify), this},
@@ -488,14 +558,17 @@ void TEventHTTPServer::BeginRequest(MHD_Connection *connection, TConnection &sta
             request.remote_port = ntohs(in->sin_port);
         }
     }
-    if (request.has_header("Range") && !httplib::detail::parse_range_header(request.get_header_value("Range"), request.ranges))
-        request.ranges.clear();
     {
         std::lock_guard lock(m_mutex);
+        state.LastActive = Clock::now();
         state.InBody = true;
         state.BodyStart = Clock::now();
         state.BodyReceived = 0;
         state.Deadline = BodyDeadline(state);
+    }
+    if (const std::optional<THTTPRefusal> refusal = ReadRequestHead(request)) {
+        Refuse(connection, exchange, refusal->Status, refusal->Reason);
+        return;
     }
     // The library would inflate an encoded body past every limit on its
     // bytes, and no client of these services encodes one (messages carry
@@ -514,8 +587,13 @@ void TEventHTTPServer::BeginRequest(MHD_Connection *connection, TConnection &sta
         char *end = nullptr;
         const unsigned long long announced = std::strtoull(length.c_str(), &end, 10);
         if (errno == ERANGE || announced > m_payloadLimit)
-            Refuse(connection, exchange, 413,
-                   "The request body is larger than the limit of " + std::to_string(m_payloadLimit) + " bytes.");
+            Refuse(connection, exchange, 413, TooLarge());
+        else if (announced > 0 && !ReserveBody(exchange, std::size_t(announced)))
+            Refuse(connection, exchange, 503, BodiesFull);
+        else
+            request.body.reserve(std::size_t(announced));
+    } else {
+        exchange.Blocked = true;
     }
 }
 
@@ -526,11 +604,13 @@ void TEventHTTPServer::Refuse(MHD_Connection *connection, TExchange &exchange, i
     MHD_add_response_header(answer, "Content-Type", "text/plain");
     // The rest of the body is not read: nothing after it can be.
     MHD_add_response_header(answer, "Connection", "close");
+    if (status == MHD_HTTP_SERVICE_UNAVAILABLE)
+        MHD_add_response_header(answer, "Retry-After", "1");
     MHD_queue_response(connection, unsigned(status), answer);
     MHD_destroy_response(answer);
 }
 
-bool TEventHTTPServer::RefuseRest(TConnection &state, TExchange &exchange)
+bool TEventHTTPServer::RefuseRest(TConnection &state, TExchange &exchange, int status, const std::string &reason)
 {
     // The library answers only before a body or after it: this answer goes
     // straight to the socket, which is then closed for writing. A client
@@ -538,12 +618,17 @@ bool TEventHTTPServer::RefuseRest(TConnection &state, TExchange &exchange)
     // answer before it reads it: what it sends is taken, unread, a moment
     // more.
     exchange.Stage = TExchange::Stage::RefusedOnTheWay;
-    exchange.Request.body.clear();
-    exchange.Request.body.shrink_to_fit();
+    exchange.Drop();
+    {
+        std::lock_guard lock(m_mutex);
+        m_bodies -= exchange.Reserved;
+        exchange.Reserved = 0;
+    }
     if (!m_key.empty())
         return false;
-    const std::string reason = "The request body is larger than the limit of " + std::to_string(m_payloadLimit) + " bytes.";
-    const std::string answer = "HTTP/1.1 413 Payload Too Large\r\nContent-Type: text/plain\r\nContent-Length: " +
+    const std::string answer = "HTTP/1.1 " + std::to_string(status) +
+                               (status == 413 ? " Payload Too Large" : " Service Unavailable") +
+                               "\r\nContent-Type: text/plain\r\nContent-Length: " +
                                std::to_string(reason.size()) + "\r\nConnection: close\r\n\r\n" + reason;
     ::send(state.Socket, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     ::shutdown(state.Socket, SHUT_WR);
@@ -555,7 +640,7 @@ bool TEventHTTPServer::RefuseRest(TConnection &state, TExchange &exchange)
 
 void TEventHTTPServer::Dispatch(MHD_Connection *connection, TConnection &state, TExchange &exchange)
 {
-    exchange.Route = m_routes.Find(exchange.Request);
+    exchange.Route = m_routes.Find(exchange.Request, exchange.Groups);
     std::lock_guard lock(m_mutex);
     state.InBody = false;
     state.Deadline = Never;
@@ -571,25 +656,36 @@ void TEventHTTPServer::Dispatch(MHD_Connection *connection, TConnection &state, 
     exchange.Stage = TExchange::Stage::Handling;
     ++m_handling;
     MHD_suspend_connection(connection);
-    m_pool->Enqueue([this, connection, &exchange] {
-        Handle(exchange);
-        std::lock_guard lock(m_mutex);
-        exchange.Ready = true;
-        MHD_resume_connection(connection);
-        if (--m_handling == 0)
-            m_wake.notify_all();
-    });
+    m_pool->Enqueue([this, connection, &exchange] { Run(connection, exchange); });
 }
 
-void TEventHTTPServer::Handle(TExchange &exchange) const
+void TEventHTTPServer::Run(MHD_Connection *connection, TExchange &exchange)
+{
+    exchange.Gather();
+    // A handler that waits gives its thread back; it is run again when it
+    // can go on, and nothing here touches the exchange meanwhile.
+    if (!Handle(exchange, [this, connection, &exchange] {
+            m_pool->Enqueue([this, connection, &exchange] { Run(connection, exchange); });
+        }))
+        return;
+    std::lock_guard lock(m_mutex);
+    exchange.Ready = true;
+    MHD_resume_connection(connection);
+    if (--m_handling == 0)
+        m_wake.notify_all();
+}
+
+bool TEventHTTPServer::Handle(TExchange &exchange, std::function<void()> resume) const
 {
     httplib::Response &response = exchange.Response;
     if (!exchange.Route) {
         response.status = 404;
-        return;
+        return true;
     }
     try {
-        (*exchange.Route)(exchange.Request, response);
+        THTTPRoutes::TCall call{exchange.Request, exchange.Groups, response, exchange.State, std::move(resume)};
+        if (!(*exchange.Route)(call))
+            return false;
     } catch (const std::exception &error) {
         response = httplib::Response();
         response.status = 500;
@@ -601,6 +697,7 @@ void TEventHTTPServer::Handle(TExchange &exchange) const
     }
     if (response.status <= 0)
         response.status = 200;
+    return true;
 }
 
 void TEventHTTPServer::Answer(MHD_Connection *connection, TExchange &exchange)
@@ -621,7 +718,7 @@ void TEventHTTPServer::Answer(MHD_Connection *connection, TExchange &exchange)
                                                    [](void *data) { delete static_cast<TStream *>(data); });
     } else {
         const std::size_t size = response.body.size();
-        const std::optional<TRange> range = status == 200 ? OneRange(exchange.Request, size) : std::nullopt;
+        const std::optional<TContentRange> range = status == 200 ? OneRange(exchange.Request, size) : std::nullopt;
         if (range && !range->Satisfiable) {
             status = 416;
             answer = ContentAnswer({}, 0, 0);
@@ -663,12 +760,83 @@ void TEventHTTPServer::Watch()
                 MHD_resume_connection(state->Handle);
             }
             if (state->Deadline <= now && !state->Cut) {
-                state->Cut = true;
                 ++m_cutOff;
-                ::shutdown(state->Socket, SHUT_RDWR);
+                Close(*state);
             }
         }
+        if (m_trim && now - m_trimmed >= TrimTime) {
+            // Bodies that went leave their pages with the allocator; they
+            // go back to the system here, not at each body's end.
+            m_trim = false;
+            m_trimmed = now;
+            lock.unlock();
+            ::malloc_trim(0);
+            lock.lock();
+        }
     }
+}
+
+void TEventHTTPServer::Close(TConnection &state)
+{
+    state.Cut = true;
+    --m_open;
+    ::shutdown(state.Socket, SHUT_RDWR);
+}
+
+void TEventHTTPServer::CloseIdlest(const TConnection &arrived)
+{
+    // A connection whose request is being handled or answered is not idle.
+    TConnection *idlest = nullptr;
+    for (TConnection *state : m_connections)
+        if (state != &arrived && !state->Cut && state->Deadline != Never &&
+            (!idlest || state->LastActive < idlest->LastActive))
+            idlest = state;
+    if (idlest) {
+        ++m_closedIdle;
+        Close(*idlest);
+    }
+}
+
+bool TEventHTTPServer::ReserveBody(TExchange &exchange, std::size_t size)
+{
+    if (size <= exchange.Reserved)
+        return true;
+    // A body of unknown length takes its part in steps that double, so that
+    // it asks seldom and holds little more than it has.
+    const std::size_t step = std::min(m_payloadLimit, std::max({size, 2 * exchange.Reserved, SmallBody}));
+    std::lock_guard lock(m_mutex);
+    for (const std::size_t wanted : {step, size}) {
+        // A small body is let in whatever the others take: it costs no more
+        // than its connection's memory, and normal calls are small.
+        if (wanted <= SmallBody || m_bodies - exchange.Reserved + wanted <= m_limits.BodyMemory) {
+            m_bodies = m_bodies - exchange.Reserved + wanted;
+            exchange.Reserved = wanted;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TEventHTTPServer::ReleaseBody(std::unique_ptr<TExchange> exchange)
+{
+    const std::size_t reserved = exchange->Reserved;
+    exchange.reset();
+    if (reserved == 0)
+        return;
+    std::lock_guard lock(m_mutex);
+    m_bodies -= reserved;
+    m_trim = m_trim || reserved >= TrimAfter;
+}
+
+std::size_t TEventHTTPServer::ClosedIdle() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_closedIdle;
+}
+
+std::string TEventHTTPServer::TooLarge() const
+{
+    return "The request body is larger than the limit of " + std::to_string(m_payloadLimit) + " bytes.";
 }
 
 } // namespace korv::testsvc

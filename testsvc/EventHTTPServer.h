@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,13 +24,20 @@ namespace korv::testsvc {
 // not a thread: one thread polls every connection (epoll) and reads the
 // requests; a request read whole is handled on a bounded pool of handler
 // threads while its connection waits aside, so that a slow handler holds up
-// no one's bytes. The limits (THTTPLimits) bound the connections, in all and
-// from one address, what each may take, and how long a request may take to
-// arrive: a watchdog cuts off a connection past its deadline.
+// no one's bytes. The limits (THTTPLimits) bound the connections, what each
+// may take, the bodies being received in all, and how long a request may
+// take to arrive: a watchdog cuts off a connection past its deadline. At the
+// connection limit a new connection closes the one idle longest, so that a
+// new client always gets in, whatever its address.
+//
+// A request's target and each header are bounded before anything reads
+// them (414, 431); its range and route are read without recursion.
 //
 // A body larger than the payload limit is refused with 413 and the
 // connection closed: by its Content-Length, before any of it is read; sent
-// in chunks, as soon as its bytes pass the limit. A body with a
+// in chunks, as soon as its bytes pass the limit. A body that does not fit
+// in the memory for bodies is refused with 503 in the same way, before it is
+// stored; a body holds its part until its request is answered. A body with a
 // Content-Encoding is refused unread with 415. A request for one range of
 // content is answered with that range (206); for several, with the whole.
 //
@@ -53,6 +61,8 @@ public:
 
     // Connections cut off at a deadline so far.
     std::size_t CutOff() const;
+    // Idle connections closed for new ones so far.
+    std::size_t ClosedIdle() const;
 
     struct TConnection;
     struct TExchange;
@@ -70,9 +80,19 @@ private:
     void Refuse(MHD_Connection *connection, TExchange &exchange, int status, const std::string &reason);
     // Answers 413 to a body that ran past the limit on its way; false when
     // the connection can only be closed (https).
-    bool RefuseRest(TConnection &state, TExchange &exchange);
+    bool RefuseRest(TConnection &state, TExchange &exchange, int status, const std::string &reason);
+    std::string TooLarge() const;
+    // Grows the body's part of the memory for bodies to `size`; false when
+    // it does not fit.
+    bool ReserveBody(TExchange &exchange, std::size_t size);
+    void ReleaseBody(std::unique_ptr<TExchange> exchange);
+    // With m_mutex held.
+    void Close(TConnection &state);
+    void CloseIdlest(const TConnection &arrived);
     void Dispatch(MHD_Connection *connection, TConnection &state, TExchange &exchange);
-    void Handle(TExchange &exchange) const;
+    void Run(MHD_Connection *connection, TExchange &exchange);
+    // False when the handler waits: it is run again on `resume`.
+    bool Handle(TExchange &exchange, std::function<void()> resume) const;
     void Answer(MHD_Connection *connection, TExchange &exchange);
     std::chrono::steady_clock::time_point BodyDeadline(const TConnection &state) const;
     // Stops sending until the watchdog resumes the connection a moment
@@ -94,6 +114,12 @@ private:
     std::unordered_set<TConnection *> m_connections;
     std::size_t m_handling = 0;
     std::size_t m_cutOff = 0;
+    std::size_t m_closedIdle = 0;
+    std::size_t m_connectionLimit = 0;
+    std::size_t m_open = 0; // not closed by us yet
+    std::size_t m_bodies = 0;
+    bool m_trim = false;
+    std::chrono::steady_clock::time_point m_trimmed;
     bool m_stopping = false;
 };
 

@@ -23,14 +23,17 @@ struct THTTPLimits {
     // A connection that sends and takes nothing for this long is closed,
     // whatever its deadlines (whole seconds).
     std::chrono::seconds IdleTimeout{10};
-    // Connections open at once, and from any one address; a connection costs
-    // a socket and its buffers, not a thread. Past them a new connection is
-    // closed at once.
+    // Connections open at once; a connection costs a socket and its
+    // buffers, not a thread. Past them a new connection closes the one idle
+    // longest.
     std::size_t MaxConnections = 4096;
-    std::size_t MaxConnectionsPerAddress = 3072;
     // What one connection may take for its request line, headers and
     // buffers (its body is kept apart, bounded by the payload limit).
     std::size_t ConnectionMemory = 64 * 1024;
+    // What the bodies being received and handled may take in all; a body
+    // that does not fit is refused before it is stored. Bodies of up to
+    // 64 KiB (a connection's memory) are always taken.
+    std::size_t BodyMemory = std::size_t(256) * 1024 * 1024;
     // Requests handled at once; more wait for a handler in the order they
     // came, their connections costing nothing meanwhile.
     std::size_t Handlers = 32;

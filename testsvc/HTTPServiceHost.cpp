@@ -64,14 +64,26 @@ int THTTPServiceHost::Start(int port)
                 });
         });
     }
-    http->Post(".*", [this](const httplib::Request &request, httplib::Response &response) {
-        // The body as it is, not a copy: it lasts as long as the request.
-        const TROServer::Reply reply =
-            m_server.ProcessRequest(QByteArray::fromRawData(request.body.data(), qsizetype(request.body.size())));
+    http->Post(".*", [this](THTTPRoutes::TCall &call) {
+        // The body as it is, not a copy: it lasts as long as the request. A
+        // request that waits for its part of the reading memory holds no
+        // handler meanwhile.
+        auto pending = std::static_pointer_cast<TROServer::TPending>(call.State);
+        if (!pending) {
+            const httplib::Request &request = call.Request;
+            pending = m_server.Open(QByteArray::fromRawData(request.body.data(), qsizetype(request.body.size())));
+            call.State = pending;
+            if (!m_server.Queue(*pending, call.Resume))
+                return false;
+        }
+        const TROServer::Reply reply = m_server.Answer(*pending);
+        call.State.reset();
+        httplib::Response &response = call.Response;
         response.status = reply.Fault ? 500 : 200;
         response.set_content(reply.Stream.constData(), size_t(reply.Stream.size()),
                              reply.Kind == TROServer::ReplyKind::SOAP ? "text/xml; charset=utf-8"
                                                                       : "application/octet-stream");
+        return true;
     });
     http->Get(R"(/updates/Setup\.(bin|sh|msi|exe))", [this](const httplib::Request &, httplib::Response &response) {
         static const QByteArray setup = SampleSetup();
@@ -93,12 +105,12 @@ int THTTPServiceHost::Start(int port)
     // file name (without regard to case), from the content services of this
     // process.
     http->Get(R"(/(Documents|Images)/(Product|Vehicle)/([^/]+))",
-              [](const httplib::Request &request, httplib::Response &response) {
-                  const bool documents = request.matches[1] == "Documents";
-                  const bool vehicle = request.matches[2] == "Vehicle";
+              [](const httplib::Request &, const std::vector<std::string> &groups, httplib::Response &response) {
+                  const bool documents = groups[1] == "Documents";
+                  const bool vehicle = groups[2] == "Vehicle";
                   const kxDocumentType kind = documents ? (vehicle ? dtVehicleDocument : dtProductDocument)
                                                         : (vehicle ? dtVehicleImage : dtProductImage);
-                  const QString name = QString::fromUtf8(request.matches[3].str());
+                  const QString name = QString::fromStdString(groups[3]);
                   TContentServices *content = ContentServices();
                   const std::optional<QByteArray> file = content ? content->File(kind, name) : std::nullopt;
                   if (!file) {
@@ -110,11 +122,11 @@ int THTTPServiceHost::Start(int port)
     // The outside forum site's pictures: smileys and root-relative pictures
     // of the sample posts, by plain file names only.
     http->Get(R"(/(smileys|forum/pictures)/([A-Za-z0-9_-]+\.(png|gif|jpg)))",
-              [this](const httplib::Request &request, httplib::Response &response) {
+              [this](const httplib::Request &, const std::vector<std::string> &groups, httplib::Response &response) {
                   ++m_forumPictureRequests;
-                  const QString prefix = request.matches[1] == "smileys" ? QStringLiteral("files/Forum-Smiley-")
+                  const QString prefix = groups[1] == "smileys" ? QStringLiteral("files/Forum-Smiley-")
                                                                          : QStringLiteral("files/Forum-");
-                  const QByteArrayView file = SampleFixture(prefix + QString::fromUtf8(request.matches[2].str()));
+                  const QByteArrayView file = SampleFixture(prefix + QString::fromStdString(groups[2]));
                   if (file.isEmpty()) {
                       response.status = 404;
                       return;

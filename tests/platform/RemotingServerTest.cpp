@@ -5,6 +5,7 @@
 #include "ROExceptions.h"
 #include "ROSOAPMessage.h"
 #include "ROServer.h"
+#include "ROZlib.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -73,6 +74,26 @@ bool Await(const std::function<bool()> &state)
     return state();
 }
 
+// A server with 32 MB of reading memory whose Gate operations wait until
+// `open` is set.
+struct TGatedServer {
+    static TROServerLimits Limits()
+    {
+        TROServerLimits limits;
+        limits.ReadingMemory = 32 * 1024 * 1024;
+        return limits;
+    }
+    TGatedServer() : server(Limits()), calls(*new TGateService)
+    {
+        calls.Open = open.get_future().share();
+        server.RegisterService(std::unique_ptr<TGateService>(&calls));
+    }
+
+    TROServer server;
+    TGateService &calls; // owned by the server
+    std::promise<void> open;
+};
+
 } // namespace
 
 // Requests wait for their part of the reading memory, which they hold until
@@ -121,14 +142,10 @@ TEST(RemotingServer, RequestsAreReadWithinTheReadingMemory)
 // none is read.
 TEST(RemotingServer, AWaitingRequestIsNotOvertakenByLaterOnes)
 {
-    TROServerLimits limits;
-    limits.ReadingMemory = 32 * 1024 * 1024;
-    TROServer server(limits);
-    auto gate = std::make_unique<TGateService>();
-    TGateService &calls = *gate;
-    std::promise<void> open;
-    gate->Open = open.get_future().share();
-    server.RegisterService(std::move(gate));
+    TGatedServer gated;
+    TROServer &server = gated.server;
+    TGateService &calls = gated.calls;
+    std::promise<void> &open = gated.open;
 
     // Mid-size requests count 24 times 400 KB, two at a time; the large one
     // counts all that large requests may take, so it is read alone.
@@ -205,6 +222,42 @@ TEST(RemotingServer, ACompressedRequestPastTheLimitIsRefusedUninflated)
     EXPECT_TRUE(refused.Stream.contains("inflates beyond the limit of 1048548 bytes")) << refused.Stream.data();
     const TROServer::Reply read = server.ProcessRequest(request(1000 * 1000));
     EXPECT_TRUE(read.Stream.contains("Unknown interface")) << read.Stream.data();
+}
+
+// Finding what a compressed request inflates to takes as long as inflating
+// it: one that inflates past a small request's size is counted as the
+// largest message until it is let in and measured, so that such requests
+// are measured one by one, never on every handler at once.
+TEST(RemotingServer, ACompressedRequestThatInflatesFarIsMeasuredOnceLetIn)
+{
+    TGatedServer gated;
+    TROServer &server = gated.server;
+    TGateService &calls = gated.calls;
+    std::promise<void> &open = gated.open;
+    TROBinMessage message;
+    message.InitializeRequestMessage(nullptr, QStringLiteral("L"), QStringLiteral("Gate"), QStringLiteral("Wait"));
+    message.Serializer().WriteAnsiString(u"Text", QString(2 * 1024 * 1024, u'x'));
+    message.Finalize();
+    const QByteArray request = message.WriteToStream();
+    ASSERT_LT(request.size(), 64 * 1024);
+
+    // The first is let in, measured and held by its operation: it is
+    // counted at what it inflates to, a quarter of what large requests may
+    // take; the second, not measured yet, waits for all of that.
+    auto first = std::async(std::launch::async, [&] { return server.ProcessRequest(request); });
+    calls.Running.get_future().wait();
+    const qsizetype measured = server.ReadingNow();
+    const qsizetype inflated = ZlibInflatedSize(QByteArrayView(request).sliced(TROBinHeader::Size), request.size() * 1024);
+    EXPECT_EQ(measured, TROServer::ReadingCost(TROBinHeader::Size + inflated, false));
+    auto second = std::async(std::launch::async, [&] { return server.ProcessRequest(request); });
+    EXPECT_TRUE(Await([&] { return server.ReadingWaiting() == 1; })) << server.ReadingNow() << " bytes counted";
+    EXPECT_EQ(server.ReadingNow(), measured);
+
+    open.set_value();
+    EXPECT_FALSE(first.get().Fault);
+    EXPECT_FALSE(second.get().Fault);
+    EXPECT_EQ(calls.Calls.size(), 2);
+    EXPECT_EQ(server.ReadingNow(), 0);
 }
 
 // A SOAP request's element tree takes no more than its part of the reading

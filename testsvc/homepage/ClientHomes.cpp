@@ -19,9 +19,8 @@ QByteArrayView ClientHomeFile(QStringView path)
 void InstallClientHomes(THTTPRoutes &http, std::chrono::milliseconds delay)
 {
     http.Get(R"(/client_homes/2/(harbor|korv)/([A-Za-z0-9_.-]+))",
-             [delay](const httplib::Request &request, httplib::Response &response) {
-                 const QString path = QString::fromStdString(request.matches[1].str()) + u'/'
-                     + QString::fromStdString(request.matches[2].str());
+             [delay](const httplib::Request &, const std::vector<std::string> &groups, httplib::Response &response) {
+                 const QString path = QString::fromStdString(groups[1]) + u'/' + QString::fromStdString(groups[2]);
                  const QByteArrayView file = ClientHomeFile(path);
                  if (file.isEmpty()) {
                      response.status = 404;
