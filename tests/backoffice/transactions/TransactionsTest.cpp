@@ -528,17 +528,25 @@ public:
     void SetAppointmentChecked(bool) override {}
     void SetAppointmentEnabled(bool) override {}
     void HideAssociationPanel() override {}
-    void PopulateFromEstimateId(const QString &id) override { m_log << u"estimate "_s + id; }
-    void PopulateFromInvoiceId(const QString &id) override { m_log << u"invoice "_s + id; }
-    void PopulateFromWorkOrderId(const QString &id) override { m_log << u"work order "_s + id; }
+    void PopulateFromEstimateId(const QString &id) override { Loaded(u"estimate "_s + id); }
+    void PopulateFromInvoiceId(const QString &id) override { Loaded(u"invoice "_s + id); }
+    void PopulateFromWorkOrderId(const QString &id) override { Loaded(u"work order "_s + id); }
     void Initialize() override {}
     int ShowModal() override
     {
-        m_log << u"shown"_s;
+        Loaded(u"shown"_s);
         return 0;
     }
 
 private:
+    // While the editor loads (waiting for QuickBooks) and while it is open,
+    // the main window paints: what a window over it leaves is painted over.
+    void Loaded(const QString &what)
+    {
+        m_log << what;
+        if (MainFormUpdateDepth() > 0)
+            m_log << u"main window frozen"_s;
+    }
     QStringList &m_log;
 };
 
@@ -561,6 +569,7 @@ TEST_F(TransactionsTest, ADoubleClickOpensTheTransactionInTheEditor)
                 const QPoint at = view->visualRect(model->index(row, 0)).center();
                 QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
                 QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+                EXPECT_FALSE(log.contains(u"main window frozen"_s)) << log.join(u'|').toStdString();
                 return;
             }
         }
