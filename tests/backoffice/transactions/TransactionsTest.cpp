@@ -410,9 +410,10 @@ TEST_F(TransactionsTest, EscapeEndsAFindWhoseQueryNeverAnswers)
     EXPECT_GT(Refs().size(), 20);
 }
 
-// Input while the found rows go in: Escape cancels the Find and the rows
-// shown before come back, with the focus; a click is dropped, never run once
-// the Find is over.
+// Input while the found rows go in, as they are swapped in or as the view
+// takes them after they were grouped (the last moment before they are
+// painted): Escape cancels the Find and the rows shown before come back,
+// with the focus; a click is dropped, never run once the Find is over.
 TEST_F(TransactionsTest, InputWhileTheFoundRowsGoInIsTakenAsCancelOrDropped)
 {
     auto *other = new QPushButton(u"Other"_s, m_page.get());
@@ -424,16 +425,26 @@ TEST_F(TransactionsTest, InputWhileTheFoundRowsGoInIsTakenAsCancelOrDropped)
     QWidget *view = m_page->InvoiceGrid()->View();
     view->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), view);
-    for (const bool escape : {true, false}) {
+    // Escape's cases first: they leave the rows as they were.
+    const struct {
+        bool taken;
+        bool escape;
+    } cases[] = {{false, true}, {true, true}, {true, false}, {false, false}};
+    for (const auto &c : cases) {
+        const bool taken = c.taken, escape = c.escape;
+        SCOPED_TRACE(taken ? "as the view takes them" : "as they are swapped in");
         SCOPED_TRACE(escape);
         bool given = false;
-        const auto connection = QObject::connect(m_page->InvoiceModel(), &QAbstractItemModel::modelReset, [&] {
+        const auto give = [&] {
             if (std::exchange(given, true))
                 return;
             korv::test::PostClick(other);
             if (escape)
                 QCoreApplication::postEvent(view, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-        });
+        };
+        const auto connection =
+            taken ? QObject::connect(m_page->InvoiceGrid()->GroupingModel(), &QAbstractItemModel::layoutChanged, give)
+                  : QObject::connect(m_page->InvoiceModel(), &QAbstractItemModel::modelReset, give);
         const bool found = m_page->Find(Criteria(QString(), QDate(), QDate()));
         QObject::disconnect(connection);
         QCoreApplication::processEvents();
