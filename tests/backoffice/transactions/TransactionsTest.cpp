@@ -10,6 +10,7 @@
 
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QThread>
@@ -563,6 +564,9 @@ private:
 
 TEST_F(TransactionsTest, ADoubleClickOpensTheTransactionInTheEditor)
 {
+    // The program's main window can be frozen (its updates off) while it changes.
+    RegisterMainFormUpdateLock([](bool) {});
+    const auto unlocked = qScopeGuard([] { RegisterMainFormUpdateLock({}); });
     QStringList log;
     SetTransactionEditorFactory([&log](TSchedulingData &, TSchedulerEvent &) {
         return std::make_unique<TOpenedEditor>(log);
