@@ -189,13 +189,15 @@ std::unique_ptr<TibqTransaction> TScheduledTransaction::Save(const TTransactionV
     auto transaction = NewComponent(Type);
     transaction->QBConnectionString = m_data.GetConnectionString();
     // A save whose answer was lost is settled first; made, this one changes
-    // it, keeping the number QuickBooks gave it.
+    // it, keeping the number QuickBooks gave it, also at a later save when
+    // this one stops before it is sent (the number box is still empty then).
     TTransactionValues written = values;
     if (m_unsettled.Settle(*transaction)) {
         TransactionId = transaction->Property(QStringLiteral("TxnId"));
-        if (written.RefNumber.isEmpty())
-            written.RefNumber = transaction->Property(QStringLiteral("RefNumber"));
+        m_madeNumber = transaction->Property(QStringLiteral("RefNumber"));
     }
+    if (written.RefNumber.isEmpty())
+        written.RefNumber = m_madeNumber;
     m_unsettled.Describe(Describe(written));
     const bool linking = Type == TTransactionType::Invoice && TransactionId.isEmpty();
     if (Type == TTransactionType::Invoice)
@@ -226,6 +228,7 @@ std::unique_ptr<TibqTransaction> TScheduledTransaction::Save(const TTransactionV
         }
     }
     TransactionId = transaction->Property(QStringLiteral("TxnId"));
+    m_madeNumber.clear();
     BillingAddress = AddressFromXml(transaction->Property(QStringLiteral("BillingAddress")));
     if (Type == TTransactionType::WorkOrder)
         m_rememberedOrder->SetQBResponseAggregate(transaction->QBResponseAggregate());

@@ -156,6 +156,9 @@ private:
     std::unique_ptr<TibqSalesOrder> m_rememberedOrder;
     QString m_recordedLink;
     TQBUnsettledChange m_unsettled;
+    // The number QuickBooks gave a save found made after its answer was
+    // lost, until a save goes through.
+    QString m_madeNumber;
 };
 
 } // namespace korv

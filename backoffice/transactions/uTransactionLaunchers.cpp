@@ -113,20 +113,25 @@ void TTransactionLaunchers::EditAppointment(const TSchedulerEvent &event)
 void TTransactionLaunchers::OpenTransaction(const QString &txnId, const QString &type)
 {
     const Busy busy;
-    const MainFormUpdateScope frozen;
     m_editorEvent = std::make_unique<TSchedulerEvent>(CreateNewEvent());
     const bool workOrder = type == QLatin1StringView("Work Order");
     std::unique_ptr<kxScheduledInstall5> found;
     kxScheduledInstall5 *install = nullptr;
-    if (workOrder) {
-        found = m_data.FindInstallForWorkOrder(txnId);
-        install = found.get();
-    } else {
-        install = m_data.GetInstallForTransaction(txnId, false);
-    }
-    if (install) {
-        m_data.InstallToEvent(*install, *m_editorEvent);
-        m_data.GetCurrentInstallers()->Assign(install->GetInstallers());
+    {
+        // Frozen only while the event and its installers are taken: the
+        // main window paints while QuickBooks is waited for and while the
+        // editor is open over it.
+        const MainFormUpdateScope frozen;
+        if (workOrder) {
+            found = m_data.FindInstallForWorkOrder(txnId);
+            install = found.get();
+        } else {
+            install = m_data.GetInstallForTransaction(txnId, false);
+        }
+        if (install) {
+            m_data.InstallToEvent(*install, *m_editorEvent);
+            m_data.GetCurrentInstallers()->Assign(install->GetInstallers());
+        }
     }
     if (!EditorFactory())
         return;

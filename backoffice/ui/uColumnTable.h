@@ -13,6 +13,7 @@
 #include <QAbstractTableModel>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSet>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QStringList>
@@ -304,8 +305,9 @@ private:
 // sorted and grouped once; until then the grid shows the rows it had.
 // `arrange` sets the new rows out (opens their groups) before they show.
 // The user is heard once they are sorted, every few hundred rows or groups
-// as they are grouped, and for the last time just before they show: a Cancel
-// given up to then swaps the rows shown before back as they were, with their
+// as they are grouped, before the view takes them, and for the last time
+// once it has, just before they are painted, which is at once: a Cancel
+// given up to then puts the rows shown before back as they were, with their
 // open groups, their current row and their scroll, and gives false. Either
 // way `found` is left with the rows that are not shown.
 template <class TRecord>
@@ -317,6 +319,8 @@ bool TakeFoundRows(DataGrid *grid, TColumnTableModel<TRecord> *model, std::vecto
     QTableView *view = grid->View();
     GridGroupingModel *grouping = grid->GroupingModel();
     const QPersistentModelIndex current = view->currentIndex();
+    const int currentSource = current.isValid() ? grid->SourceRow(current.row()) : -1;
+    const QSet<QString> expanded = grouping->ExpandedGroups();
     const int scrolled = view->verticalScrollBar()->value();
     grid->setUpdatesEnabled(false);
     const auto show = qScopeGuard([grid] { grid->setUpdatesEnabled(true); });
@@ -329,7 +333,22 @@ bool TakeFoundRows(DataGrid *grid, TColumnTableModel<TRecord> *model, std::vecto
     taken = taken && grouping->PrepareRows(goesOn) && (!progress || progress->TakeInput());
     if (taken) {
         grouping->EndChange();
-        return true;
+        // The view took the rows unseen; nothing is handled between this
+        // last hearing and their painting.
+        if (!progress || progress->TakeInput()) {
+            grid->setUpdatesEnabled(true);
+            grid->repaint();
+            return true;
+        }
+        // Cancelled as the view took them: the rows before are grouped again.
+        grouping->BeginChange();
+        model->SwapRecords(found);
+        grouping->SetExpandedGroups(expanded);
+        grouping->EndChange();
+        if (const int row = grid->ViewRow(currentSource); row >= 0)
+            view->setCurrentIndex(view->model()->index(row, std::max(current.column(), 0)));
+        view->verticalScrollBar()->setValue(scrolled);
+        return false;
     }
     // The rows shown before come back in their places: nothing is grouped
     // again, and the current row and the selection stay.

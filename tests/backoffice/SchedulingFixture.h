@@ -5,6 +5,7 @@
 // sample shop, with a fake for its dialogs and a tick count moved by hand.
 
 #include "AccountService.h"
+#include "BlockingCall.h"
 #include "CatalogServices.h"
 #include "ContentServices.h"
 #include "CrashReporter.h"
@@ -39,6 +40,8 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <functional>
+#include <optional>
 
 namespace korv::test {
 
@@ -262,6 +265,36 @@ protected:
             QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
             return reply;
         };
+    }
+    // Runs `action` while QuickBooks holds the first request of a kind
+    // (as "<InvoiceAddRq>") past the user's Cancel, given as soon as it is
+    // held; then the held request runs unheard, as a late answer does: the
+    // change is made, its answer lost.
+    void CancelledThenMade(const QString &kind, const std::function<void()> &action)
+    {
+        std::optional<testsvc::TQBStandInRequest> held;
+        std::atomic<bool> holding = false, release = false;
+        m_intercept = [&](const testsvc::TQBStandInRequest &request) {
+            if (held || !request.Text.contains(kind))
+                return QByteArray();
+            held = request;
+            holding = true;
+            while (!release)
+                QThread::msleep(2);
+            return QByteArray("ERROR 600\n600: The remote connector could not be reached: Operation too slow");
+        };
+        {
+            const TBlockingCallWaiter cancel([&holding] {
+                if (holding)
+                    throw EBlockingCallAbandoned();
+            });
+            action();
+        }
+        release = true;
+        BlockingCall::EndCalls();
+        m_intercept = {};
+        ASSERT_TRUE(held);
+        testsvc::TQBStandIn::Serve(*held);
     }
     // Lets the held requests go and waits for the calls that were left to
     // finish unseen.

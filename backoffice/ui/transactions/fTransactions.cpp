@@ -432,7 +432,8 @@ void TTransactionsPage::InvoiceViewCellDblClick()
     if (row < 0)
         return;
     BusyCursorScope busy;
-    MainFormUpdateScope frozen;
+    // The main window is not frozen here: it paints while QuickBooks is
+    // waited for and for as long as the editor is open over it.
     TActiveWindowDisabled disabled;
     const QString txnId = m_model->Record(row).TxnID;
     const QString type = m_model->Record(row).TypeText;

@@ -455,35 +455,6 @@ TEST_F(PaymentWindowsTest, ATypedPaymentMethodTakesTheListsEntryOrIsRefused)
 
 } // namespace
 
-// Apply, cancelled while QuickBooks holds the add; the add then runs all the same.
-static void ApplyCancelledThenMade(TApplyPaymentsFrame &frame,
-                                   std::function<QByteArray(const testsvc::TQBStandInRequest &)> &intercept)
-{
-    std::optional<testsvc::TQBStandInRequest> held;
-    std::atomic<bool> holding = false, release = false;
-    intercept = [&](const testsvc::TQBStandInRequest &request) {
-        if (held || !request.Text.contains(u"<ReceivePaymentAddRq>"_s))
-            return QByteArray();
-        held = request;
-        holding = true;
-        while (!release)
-            QThread::msleep(2);
-        return QByteArray("ERROR 600\n600: The remote connector could not be reached: Operation too slow");
-    };
-    {
-        const TBlockingCallWaiter cancel([&holding] {
-            if (holding)
-                throw EBlockingCallAbandoned();
-        });
-        EXPECT_FALSE(frame.ApplyActionExecute());
-    }
-    release = true;
-    BlockingCall::EndCalls();
-    intercept = {};
-    ASSERT_TRUE(held);
-    testsvc::TQBStandIn::Serve(*held);
-}
-
 // After a Cancel during Apply another payment is typed: the one saved is
 // recorded as saved, with the "invoice paid" messages and its own receipt,
 // the user hears which it was, and the one typed stays for its own Apply.
@@ -493,7 +464,7 @@ TEST_F(PaymentWindowsTest, APaymentFoundSavedAfterACancelIsRecordedAndTheOneType
     frame->MethodComboBox()->setCurrentText(u"Check"_s);
     frame->RefNumberEdit()->setText(u"1001"_s);
     EnterAmount(*frame, u"10"_s);
-    ApplyCancelledThenMade(*frame, m_intercept);
+    CancelledThenMade(u"<ReceivePaymentAddRq>"_s, [&] { EXPECT_FALSE(frame->ApplyActionExecute()); });
     ASSERT_EQ(PaymentsInQuickBooks(), QStringList({u"10.00/"_s}));
     EXPECT_EQ(frame->ReceivedPayments()->Count(), 0);
 
@@ -542,7 +513,7 @@ TEST_F(PaymentWindowsTest, APaymentCancelledDuringApplyIsSettledByApplyAgainOrBy
         frame->MethodComboBox()->setCurrentText(u"Check"_s);
         frame->RefNumberEdit()->setText(done ? u"2002"_s : u"2001"_s);
         EnterAmount(*frame, u"10"_s);
-        ApplyCancelledThenMade(*frame, m_intercept);
+        CancelledThenMade(u"<ReceivePaymentAddRq>"_s, [&] { EXPECT_FALSE(frame->ApplyActionExecute()); });
         m_dialogs.clear();
         if (done)
             EXPECT_NE(frame->ConfirmClose(), mrCancel);

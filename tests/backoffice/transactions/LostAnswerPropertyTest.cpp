@@ -385,6 +385,20 @@ TEST_F(LostAnswerPropertyTest, TheLostAnswersAsFoundAreBookedOnce)
     testsvc::TQBStandIn::SetDialogOpen(m_file, false);
     Save(TLink::Deliver);
     EXPECT_EQ(m_beliefs[u"order-5"_s], TBelief::Saved);
+    // Cancel, the add made; the next OK finds it made, then stops before
+    // sending on learning of an earlier change; OK again keeps the number
+    // QuickBooks gave, which the words said.
+    cancelledThenMade(u"order-6"_s);
+    TQBPendingChanges().Put({TQBUnsettledChange::NewId(), u"invoice"_s, u"the invoice (memo \u201corder-0\u201d)"_s});
+    Save(TLink::Deliver);
+    EXPECT_EQ(m_beliefs[u"order-6"_s], TBelief::Pending);
+    ASSERT_TRUE(m_editor);
+    Save(TLink::Deliver);
+    QString number;
+    EXPECT_EQ(Count(u"order-6"_s, &number), 1);
+    EXPECT_FALSE(number.isEmpty());
+    EXPECT_TRUE(m_told.join(u' ').contains(u"order-6\u201d) was saved as number "_s + number))
+        << m_told.join(u" | "_s).toStdString();
     for (const char *memo : {"order-1", "order-2", "order-3", "order-4", "order-5"})
         EXPECT_EQ(Count(QString::fromLatin1(memo)), 1) << memo;
 }

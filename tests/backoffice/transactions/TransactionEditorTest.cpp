@@ -1483,29 +1483,8 @@ TEST_F(TransactionEditorTest, AnInvoiceCancelledThenClosedUnsavedIsToldAndNotAdd
     PickCustomer(*editor->TransactionFrame(), qbdemo::CustomerPayne, u"P"_s);
     AddLines(*editor->TransactionFrame(), {qbdemo::ItemInstallLabor});
     // QuickBooks holds the add past the Cancel, then makes it.
-    std::optional<testsvc::TQBStandInRequest> held;
-    std::atomic<bool> holding = false, release = false;
-    m_intercept = [&](const testsvc::TQBStandInRequest &request) {
-        if (held || !request.Text.contains(u"<InvoiceAddRq>"_s))
-            return QByteArray();
-        held = request;
-        holding = true;
-        while (!release)
-            QThread::msleep(2);
-        return QByteArray("ERROR 600\n600: The remote connector could not be reached: Operation too slow");
-    };
-    {
-        const TBlockingCallWaiter cancel([&holding] {
-            if (holding)
-                throw EBlockingCallAbandoned();
-        });
-        EXPECT_THROW(editor->OkActionExecute(), EBlockingCallAbandoned);
-    }
-    release = true;
-    BlockingCall::EndCalls();
-    m_intercept = {};
-    ASSERT_TRUE(held);
-    testsvc::TQBStandIn::Serve(*held);
+    CancelledThenMade(u"<InvoiceAddRq>"_s,
+                      [&] { EXPECT_THROW(editor->OkActionExecute(), EBlockingCallAbandoned); });
     m_contents.clear();
     editor->reject();
     EXPECT_FALSE(editor->isVisible());

@@ -10,6 +10,7 @@
 
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QThread>
@@ -410,9 +411,10 @@ TEST_F(TransactionsTest, EscapeEndsAFindWhoseQueryNeverAnswers)
     EXPECT_GT(Refs().size(), 20);
 }
 
-// Input while the found rows go in: Escape cancels the Find and the rows
-// shown before come back, with the focus; a click is dropped, never run once
-// the Find is over.
+// Input while the found rows go in, as they are swapped in or as the view
+// takes them after they were grouped (the last moment before they are
+// painted): Escape cancels the Find and the rows shown before come back,
+// with the focus; a click is dropped, never run once the Find is over.
 TEST_F(TransactionsTest, InputWhileTheFoundRowsGoInIsTakenAsCancelOrDropped)
 {
     auto *other = new QPushButton(u"Other"_s, m_page.get());
@@ -424,16 +426,26 @@ TEST_F(TransactionsTest, InputWhileTheFoundRowsGoInIsTakenAsCancelOrDropped)
     QWidget *view = m_page->InvoiceGrid()->View();
     view->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), view);
-    for (const bool escape : {true, false}) {
+    // Escape's cases first: they leave the rows as they were.
+    const struct {
+        bool taken;
+        bool escape;
+    } cases[] = {{false, true}, {true, true}, {true, false}, {false, false}};
+    for (const auto &c : cases) {
+        const bool taken = c.taken, escape = c.escape;
+        SCOPED_TRACE(taken ? "as the view takes them" : "as they are swapped in");
         SCOPED_TRACE(escape);
         bool given = false;
-        const auto connection = QObject::connect(m_page->InvoiceModel(), &QAbstractItemModel::modelReset, [&] {
+        const auto give = [&] {
             if (std::exchange(given, true))
                 return;
             korv::test::PostClick(other);
             if (escape)
                 QCoreApplication::postEvent(view, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-        });
+        };
+        const auto connection =
+            taken ? QObject::connect(m_page->InvoiceGrid()->GroupingModel(), &QAbstractItemModel::layoutChanged, give)
+                  : QObject::connect(m_page->InvoiceModel(), &QAbstractItemModel::modelReset, give);
         const bool found = m_page->Find(Criteria(QString(), QDate(), QDate()));
         QObject::disconnect(connection);
         QCoreApplication::processEvents();
@@ -528,22 +540,33 @@ public:
     void SetAppointmentChecked(bool) override {}
     void SetAppointmentEnabled(bool) override {}
     void HideAssociationPanel() override {}
-    void PopulateFromEstimateId(const QString &id) override { m_log << u"estimate "_s + id; }
-    void PopulateFromInvoiceId(const QString &id) override { m_log << u"invoice "_s + id; }
-    void PopulateFromWorkOrderId(const QString &id) override { m_log << u"work order "_s + id; }
+    void PopulateFromEstimateId(const QString &id) override { Loaded(u"estimate "_s + id); }
+    void PopulateFromInvoiceId(const QString &id) override { Loaded(u"invoice "_s + id); }
+    void PopulateFromWorkOrderId(const QString &id) override { Loaded(u"work order "_s + id); }
     void Initialize() override {}
     int ShowModal() override
     {
-        m_log << u"shown"_s;
+        Loaded(u"shown"_s);
         return 0;
     }
 
 private:
+    // While the editor loads (waiting for QuickBooks) and while it is open,
+    // the main window paints: what a window over it leaves is painted over.
+    void Loaded(const QString &what)
+    {
+        m_log << what;
+        if (MainFormUpdateDepth() > 0)
+            m_log << u"main window frozen"_s;
+    }
     QStringList &m_log;
 };
 
 TEST_F(TransactionsTest, ADoubleClickOpensTheTransactionInTheEditor)
 {
+    // The program's main window can be frozen (its updates off) while it changes.
+    RegisterMainFormUpdateLock([](bool) {});
+    const auto unlocked = qScopeGuard([] { RegisterMainFormUpdateLock({}); });
     QStringList log;
     SetTransactionEditorFactory([&log](TSchedulingData &, TSchedulerEvent &) {
         return std::make_unique<TOpenedEditor>(log);
@@ -561,6 +584,7 @@ TEST_F(TransactionsTest, ADoubleClickOpensTheTransactionInTheEditor)
                 const QPoint at = view->visualRect(model->index(row, 0)).center();
                 QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
                 QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+                EXPECT_FALSE(log.contains(u"main window frozen"_s)) << log.join(u'|').toStdString();
                 return;
             }
         }
