@@ -159,8 +159,8 @@ protected:
         });
         poll.start();
         open();
-        QTest::qWaitFor([&seen] { return seen; }, 10000);
-        EXPECT_TRUE(seen) << Form::staticMetaObject.className() << " was not shown";
+        EXPECT_TRUE(QTest::qWaitFor([&seen] { return seen; }, 10000))
+            << Form::staticMetaObject.className() << " was not shown";
     }
 
     void Trigger(const char *action) { m_form->Action(QString::fromLatin1(action))->trigger(); }

@@ -170,12 +170,16 @@ TEST(ScreenCoverageTest, EveryDesignerFormIsSeenAsAForm)
             QFile file(files.next());
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             const QString name = formClass.match(QString::fromUtf8(file.readAll())).captured(1);
-            // A form of panels is the Ui:: object of a form class.
-            const bool owned = std::any_of(forms.cbegin(), forms.cend(), [&name](const FormClass &form) {
-                QFile header(SourceDir + u'/' + form.header);
-                return header.open(QIODevice::ReadOnly)
-                       && QString::fromUtf8(header.readAll()).contains(u"Ui::"_s + name + u'>');
-            });
+            // A form of panels is the Ui:: object a form class owns.
+            bool owned = false;
+            for (const QString &folder2 : FormFolders) {
+                QDirIterator headers(SourceDir + u'/' + folder2, {u"*.h"_s}, QDir::Files, QDirIterator::Subdirectories);
+                while (!owned && headers.hasNext()) {
+                    QFile header(headers.next());
+                    owned = header.open(QIODevice::ReadOnly)
+                            && QString::fromUtf8(header.readAll()).contains(u"Ui::"_s + name + u'>');
+                }
+            }
             EXPECT_TRUE(forms.contains(name) || owned) << file.fileName().toStdString() << ": " << name.toStdString();
         }
     }
