@@ -5,7 +5,12 @@
 
 #include "ClickCharacter.h"
 #include "WidgetTree.h"
+#include "fActivityControl.h"
+#include "fBayOptions.h"
+#include "fPrintOutOptions.h"
+#include "fSchedulerOptions.h"
 #include "fSchedulingOptions.h"
+#include "fWorkDayOptions.h"
 #include "widgets/FlowPanel.h"
 #include <QGuiApplication>
 #include <QScreen>
@@ -94,10 +99,16 @@ TEST_F(TransactionEditorScreens, SchedulingOptionsTopics)
     form.show();
     QTest::qWait(300);
     SaveGrab(form, folder + u"/scheduling-options.png"_s);
+    bool activity = false, bays = false, printing = false, scheduler = false, workDay = false;
     for (int panel = 0; panel < 6; ++panel) {
         emit form.Panel(panel)->Clicked();
         QTest::qWait(300);
         SaveGrab(form, folder + u"/scheduling-options-topic-%1.png"_s.arg(panel + 1));
+        activity |= IsShown<TActivityControl>(&form);
+        bays |= IsShown<TBayOptions>(&form);
+        printing |= IsShown<TPrintOutOptions>(&form);
+        scheduler |= IsShown<TSchedulerOptions>(&form);
+        workDay |= IsShown<TWorkDayOptions>(&form);
         // The QuickBooks topic's own topics, in the dialog as it opened.
         for (const char *sub : {"GeneralPanel", "TimeOutsPanel", "AdvancedPanel"}) {
             auto *subPanel = panel == 0 ? form.findChild<FlowPanel *>(QString::fromLatin1(sub)) : nullptr;
@@ -112,6 +123,7 @@ TEST_F(TransactionEditorScreens, SchedulingOptionsTopics)
         form.CancelButtonClick();
         QTest::qWait(100);
     }
+    EXPECT_TRUE(activity && bays && printing && scheduler && workDay) << "every topic's page was shown";
 }
 
 } // namespace

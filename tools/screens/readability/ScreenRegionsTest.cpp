@@ -2,9 +2,12 @@
 #include "ScreenRegions.h"
 
 #include "LookController.h"
+#include "widgets/DataGrid.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -38,6 +41,37 @@ TEST(ScreenRegions, SelectedTextIsMeasuredOnTheSelection)
     }
     EXPECT_EQ(measured.join(u'|').toStdString(), "FORD|F-150|XLT");
     look.SetSkinName(QStringLiteral("Office2010Blue"));
+}
+
+// Text a widget paints itself is a place of its own: an empty grid's
+// sentence, a tab's caption; a grid's cells are
+// measured once, as cells.
+TEST(ScreenRegions, TextAWidgetPaintsItselfIsAPlace)
+{
+    QWidget box;
+    auto *layout = new QVBoxLayout(&box);
+    QStandardItemModel empty(0, 2), one(1, 2);
+    one.setItem(0, 0, new QStandardItem(QStringLiteral("CV-TH4")));
+    auto *nothing = new DataGrid;
+    nothing->SetModel(&empty);
+    auto *cells = new DataGrid;
+    cells->SetModel(&one);
+    auto *tabs = new QTabWidget;
+    tabs->addTab(new QWidget, QStringLiteral("Summary"));
+    layout->addWidget(nothing);
+    layout->addWidget(cells);
+    layout->addWidget(tabs);
+    box.resize(700, 900);
+    box.show();
+    QApplication::processEvents();
+    QStringList captions;
+    for (const ScreenRegion &region : WidgetRegions(&box)) {
+        captions << region.caption;
+        EXPECT_TRUE(QRect(QPoint(), box.size()).contains(region.rect)) << region.caption.toStdString();
+    }
+    EXPECT_TRUE(captions.contains(DataGrid::DefaultEmptyText())) << captions.join(u'|').toStdString();
+    EXPECT_EQ(captions.count(QStringLiteral("CV-TH4")), 1) << captions.join(u'|').toStdString();
+    EXPECT_TRUE(captions.contains(QStringLiteral("Summary"))) << captions.join(u'|').toStdString();
 }
 
 } // namespace
