@@ -262,6 +262,19 @@ QImage Lightened(const QImage &image, float shift)
     return result;
 }
 
+// The picture with every partly see-through pixel twice as solid (what is
+// wholly clear stays clear).
+QImage Firmer(const QImage &image)
+{
+    QImage result = image;
+    for (int y = 0; y < result.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x)
+            line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), std::min(255, qAlpha(line[x]) * 2));
+    }
+    return result;
+}
+
 // A little above the least, for the antialiased edges of small glyphs.
 constexpr double PictureAim = ReadablePictureContrast + 0.2;
 
@@ -284,6 +297,10 @@ QImage RecolouredToRead(const QImage &image, const QColor &colour, const GroundS
         if (InkReadsOn(recoloured, ground, PictureAim) || ink == QColor(Qt::white) || ink == QColor(Qt::black))
             break;
     }
+    // A see-through body in a solid ring (a faint disc) reads in no colour
+    // of its own: it is made more solid until it does.
+    for (int firmer = 0; firmer < 8 && !InkReadsOn(recoloured, ground, PictureAim); ++firmer)
+        recoloured = Firmer(recoloured);
     return recoloured;
 }
 

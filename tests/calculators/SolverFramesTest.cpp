@@ -135,8 +135,7 @@ TEST_F(SolverFramesTest, PicturesReadByMostOfTheirInkInEverySkin)
         look.SetSkinName(skin);
         QCoreApplication::processEvents();
         for (TImageEx *image : images) {
-            // Office 2010 Black's result picture is not yet made to read (2.9 : 1).
-            if (!image->isVisible() || (skin == u"Office2010Black" && image->objectName() == u"SolutionImage"))
+            if (!image->isVisible())
                 continue;
             const QImage shot = frame.grab(QRect(image->mapTo(&frame, QPoint()), image->size())).toImage();
             QHash<QRgb, int> ring;
