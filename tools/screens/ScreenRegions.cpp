@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTextEdit>
 #include <QTextItem>
@@ -226,11 +227,14 @@ private:
         }
     }
 
-    // A scroll area's viewport is drawn by the area, which is measured.
+    // The viewport of an item view or a text editor, which are measured
+    // as such; any other scroll area's viewport holds what it paints itself.
     static bool IsViewport(const QWidget *widget)
     {
         const auto *area = qobject_cast<const QAbstractScrollArea *>(widget->parentWidget());
-        return area && area->viewport() == widget;
+        return area && area->viewport() == widget
+               && (qobject_cast<const QAbstractItemView *>(area) || qobject_cast<const QTextEdit *>(area)
+                   || qobject_cast<const QPlainTextEdit *>(area));
     }
 
     // The text the widget paints itself, each piece a place, less what lies
@@ -366,9 +370,19 @@ private:
             textRect.setLeft(picture.right() + 3);
         }
         if (!index.data().toString().trimmed().isEmpty()) {
-            Add(ScreenRegion::Text, view->viewport(), textRect, clip, index.data().toString());
+            Add(ScreenRegion::Text, view->viewport(), textRect, clip, Shown(view, index));
             m_cells << cell;
         }
+    }
+
+    // The cell's text as its delegate shows it (a date as the locale writes
+    // it, not as the model keeps it).
+    static QString Shown(QAbstractItemView *view, const QModelIndex &index)
+    {
+        const QVariant value = index.data();
+        if (auto *delegate = qobject_cast<QStyledItemDelegate *>(view->itemDelegateForIndex(index)))
+            return delegate->displayText(value, view->locale());
+        return value.toString();
     }
 
     void MeasureRow(QAbstractItemView *view, const QModelIndex &first, const QRect &clip)

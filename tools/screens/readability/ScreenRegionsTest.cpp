@@ -3,6 +3,7 @@
 
 #include "LookController.h"
 #include "widgets/DataGrid.h"
+#include "widgets/Scheduler.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -44,8 +45,8 @@ TEST(ScreenRegions, SelectedTextIsMeasuredOnTheSelection)
 }
 
 // Text a widget paints itself is a place of its own: an empty grid's
-// sentence, a tab's caption; a grid's cells are
-// measured once, as cells.
+// sentence, a tab's caption, the date navigator's month and days; a
+// grid's cells are measured once, as cells.
 TEST(ScreenRegions, TextAWidgetPaintsItselfIsAPlace)
 {
     QWidget box;
@@ -58,20 +59,25 @@ TEST(ScreenRegions, TextAWidgetPaintsItselfIsAPlace)
     cells->SetModel(&one);
     auto *tabs = new QTabWidget;
     tabs->addTab(new QWidget, QStringLiteral("Summary"));
+    auto *navigator = new TSchedulerDateNavigator;
     layout->addWidget(nothing);
     layout->addWidget(cells);
     layout->addWidget(tabs);
+    layout->addWidget(navigator);
     box.resize(700, 900);
     box.show();
     QApplication::processEvents();
     QStringList captions;
+    int scheduled = 0;
     for (const ScreenRegion &region : WidgetRegions(&box)) {
         captions << region.caption;
+        scheduled += region.source == navigator;
         EXPECT_TRUE(QRect(QPoint(), box.size()).contains(region.rect)) << region.caption.toStdString();
     }
     EXPECT_TRUE(captions.contains(DataGrid::DefaultEmptyText())) << captions.join(u'|').toStdString();
     EXPECT_EQ(captions.count(QStringLiteral("CV-TH4")), 1) << captions.join(u'|').toStdString();
     EXPECT_TRUE(captions.contains(QStringLiteral("Summary"))) << captions.join(u'|').toStdString();
+    EXPECT_GT(scheduled, 0) << "the navigator's month and days";
 }
 
 } // namespace
