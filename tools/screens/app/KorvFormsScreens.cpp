@@ -26,7 +26,11 @@
 #include "fCustomers.h"
 #include "fDocuments.h"
 #include "fFolderOptions.h"
+#include "fForumPost.h"
+#include "fForumTopics.h"
 #include "fForums.h"
+#include "fThread.h"
+#include "kxForumStructure.h"
 #include "fInstallCategories.h"
 #include "fInstalls.h"
 #include "fIntegrationOptions.h"
@@ -262,6 +266,58 @@ TEST_F(KorvFormsScreens, ProductSummaryAndAnEmptySearch)
     ASSERT_EQ(view->model()->rowCount(), 0);
     Save(u"products-nothing-found"_s);
     ExpectShown<TSearchPanel>(page);
+}
+
+// A product's summary in a window made under another look, taken after the
+// change to the screen skin.
+TEST_F(KorvFormsScreens, ProductSummaryAfterAChangeOfLook)
+{
+    {
+        MadeUnderAnotherLook other([this](const QString &skin) { m_form->ApplySkin(skin); });
+        m_form->ShowPage<TProductsPage>();
+        auto *page = static_cast<TProductsPage *>(m_form->FindPage(&TProductsPage::staticMetaObject));
+        ASSERT_NE(page, nullptr);
+        TkxProductCategory *category = BrowserState()->GetProductCategories()->FindById(11);
+        ASSERT_NE(category, nullptr);
+        if (!category->Products()->Loaded()) {
+            category->Products()->Load();
+            category->Products()->SetLoaded(true);
+        }
+        page->ShowCategory(category, CatalogueFilter);
+        page->PageActivated();
+        QTableView *view = page->ProductsGrid()->View();
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            if (TkxProduct *product = page->GetRowProduct(page->ProductsGrid()->SourceRow(row));
+                product && product->PartNumber == u"CV-TH4"_s)
+                view->setCurrentIndex(view->model()->index(row, 0));
+        QApplication::processEvents();
+    }
+    Save(u"product-summary-after-a-change-of-look"_s);
+    ExpectShown<TProductSummaryFrame>(m_form.get());
+}
+
+// A topic's posts in korv's forums page, then a reply being written.
+TEST_F(KorvFormsScreens, ForumTopicAndReply)
+{
+    auto *page = ShowPage<TForumsPage>(u"forums"_s);
+    ASSERT_NE(page, nullptr);
+    TkxForum *forum = nullptr;
+    TkxForumCategoryList &categories = BrowserState()->GetForumStructure()->Categories();
+    for (int c = 0; c < categories.GetCount() && !forum; ++c)
+        for (int f = 0; f < categories.GetItem(c)->Forums().GetCount() && !forum; ++f)
+            if (categories.GetItem(c)->Forums().GetItem(f)->ForumId() == 31)
+                forum = categories.GetItem(c)->Forums().GetItem(f);
+    ASSERT_NE(forum, nullptr);
+    page->ShowForum(forum);
+    const int index = forum->Topics().IndexOfTopicId(31001);
+    ASSERT_GE(index, 0);
+    page->ForumTopicsFrame()->ShowTopicThreads(forum->Topics().GetItem(index));
+    Save(u"forum-topic"_s);
+    ExpectShown<TThreadFrame>(page);
+    ASSERT_FALSE(page->ForumTopicsFrame()->ThreadFrames().empty());
+    QTest::mouseClick(page->ForumTopicsFrame()->ThreadFrames().front()->ReplyButton(), Qt::LeftButton);
+    Save(u"forum-reply"_s);
+    ExpectShown<TForumPostFrame>(page);
 }
 
 // The options dialog's topics, each topic's page, and a topic under the

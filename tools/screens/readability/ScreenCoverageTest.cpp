@@ -44,18 +44,11 @@ const QHash<QString, QString> NotScreens = {
     {u"TPageControl"_s, u"the main window's tab row of pages, on every screen of the window"_s},
     {u"TTabSheet"_s, u"the main window's holder of one page, on every screen of the window"_s},
     {u"TImageEx"_s, u"a picture control, measured as a picture wherever a form holds one"_s},
+    {u"TInstallerReportFrame"_s, u"a report built to be printed or exported and freed, never shown"_s},
+    {u"TPaymentReportPage"_s, u"a report built to be printed or exported and freed, never shown"_s},
     {u"TWebBrowserEx"_s, u"a web page's host: what it shows is web content, not korv's drawing"_s},
 };
 
-// Forms that are screens but have no screen case yet. Each is to get one;
-// this list only ever shrinks (the check fails for a name on it that has
-// a screen case, or is no form any more).
-const QSet<QString> NotYetOnAScreen = {
-    u"TClassSelectPage"_s,    u"TDefaultInstallersForm"_s, u"TForumPostFrame"_s,       u"TImageDescriptionForm"_s,
-    u"TInstallDescriptionForm"_s, u"TInstallerReportFrame"_s, u"TInstallerSelectFrame"_s, u"TInventorySelectPage"_s,
-    u"TPaymentReportPage"_s,  u"TSalesRepSelectFrame"_s,   u"TSalesTaxSelectFrame"_s,  u"TTabularGroupFrame"_s,
-    u"TTabularInfoFrame"_s,   u"TTaxCodeSelectFrame"_s,    u"TThreadFrame"_s,
-};
 
 struct FormClass {
     QString name;
@@ -145,13 +138,9 @@ TEST(ScreenCoverageTest, EveryFormOfKorvIsOnAScreen)
         if (bases.contains(form.name) || NotScreens.contains(form.name))
             continue;
         const bool named = code.contains(QRegularExpression(u"\\b"_s + form.name + u"\\b"_s));
-        if (!named && !NotYetOnAScreen.contains(form.name))
+        if (!named)
             missing << form.name + u" ("_s + form.header + u')';
-        EXPECT_FALSE(named && NotYetOnAScreen.contains(form.name))
-            << form.name.toStdString() << " is on a screen now: take it off NotYetOnAScreen";
     }
-    for (const QString &name : NotYetOnAScreen)
-        EXPECT_TRUE(forms.contains(name)) << name.toStdString() << " is no form class any more";
     missing.sort();
     EXPECT_TRUE(missing.isEmpty()) << "forms on no screen (name them in a screen case's ExpectShown):\n"
                                    << missing.join(u'\n').toStdString();
