@@ -167,6 +167,22 @@ protected:
             << Form::staticMetaObject.className() << " was not shown";
     }
 
+    // The products page on the 1-way remote starters (the sample's category
+    // 11), its products loaded; the page's grid.
+    QTableView *ShowRemoteStarters(TProductsPage *page)
+    {
+        TkxProductCategory *category = BrowserState()->GetProductCategories()->FindById(11);
+        if (!category)
+            return nullptr;
+        if (!category->Products()->Loaded()) {
+            category->Products()->Load();
+            category->Products()->SetLoaded(true);
+        }
+        page->ShowCategory(category, CatalogueFilter);
+        page->PageActivated();
+        return page->ProductsGrid()->View();
+    }
+
     void Trigger(const char *action) { m_form->Action(QString::fromLatin1(action))->trigger(); }
 };
 
@@ -207,15 +223,8 @@ TEST_F(KorvFormsScreens, ProductSummaryAndAnEmptySearch)
 {
     auto *page = ShowPage<TProductsPage>(u"products"_s);
     ASSERT_NE(page, nullptr);
-    TkxProductCategory *category = BrowserState()->GetProductCategories()->FindById(11);
-    ASSERT_NE(category, nullptr);
-    if (!category->Products()->Loaded()) {
-        category->Products()->Load();
-        category->Products()->SetLoaded(true);
-    }
-    page->ShowCategory(category, CatalogueFilter);
-    page->PageActivated();
-    QTableView *view = page->ProductsGrid()->View();
+    QTableView *view = ShowRemoteStarters(page);
+    ASSERT_NE(view, nullptr);
     ASSERT_GT(view->model()->rowCount(), 0);
     view->setCurrentIndex(view->model()->index(0, 0));
     Save(u"product-summary"_s);
@@ -277,15 +286,8 @@ TEST_F(KorvFormsScreens, ProductSummaryAfterAChangeOfLook)
         m_form->ShowPage<TProductsPage>();
         auto *page = static_cast<TProductsPage *>(m_form->FindPage(&TProductsPage::staticMetaObject));
         ASSERT_NE(page, nullptr);
-        TkxProductCategory *category = BrowserState()->GetProductCategories()->FindById(11);
-        ASSERT_NE(category, nullptr);
-        if (!category->Products()->Loaded()) {
-            category->Products()->Load();
-            category->Products()->SetLoaded(true);
-        }
-        page->ShowCategory(category, CatalogueFilter);
-        page->PageActivated();
-        QTableView *view = page->ProductsGrid()->View();
+        QTableView *view = ShowRemoteStarters(page);
+        ASSERT_NE(view, nullptr);
         for (int row = 0; row < view->model()->rowCount(); ++row)
             if (TkxProduct *product = page->GetRowProduct(page->ProductsGrid()->SourceRow(row));
                 product && product->PartNumber == u"CV-TH4"_s)
