@@ -7,6 +7,7 @@
 #include "qelMiscFuncs.h"
 
 #include <QApplication>
+#include <QCommandLinkButton>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
@@ -387,6 +388,9 @@ public:
         // as it paints.
         if (auto *label = qobject_cast<QLabel *>(widget))
             KeepTextControlReadable(label);
+        // A command link paints its picture itself, past drawItemPixmap.
+        if (auto *link = qobject_cast<QCommandLinkButton *>(widget))
+            KeepPictureReadable(link);
     }
 
     QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap &pixmap, const QStyleOption *option) const override

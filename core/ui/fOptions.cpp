@@ -15,7 +15,6 @@
 #include "uApplicationWindow.h"
 #include "widgets/ImageManifest.h"
 #include "widgets/MessageBox.h"
-#include "widgets/ReadableColor.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -94,9 +93,8 @@ void TOptionsForm::FormCreate()
         {m_ui->InterfacePanel, InterfaceImageIndex},     {m_ui->UnitPanel, UnitImageIndex},
         {m_ui->ConnectionPanel, ConnectionImageIndex},   {m_ui->ProductPanel, OptionsProductImageIndex},
     };
-    // The buttons paint their pictures themselves, straight on the dialog.
     for (const auto &entry : panels)
-        entry.panel->setIcon(QIcon(ReadableOnGround(Images48().Pixmap(entry.image), palette().color(QPalette::Window))));
+        entry.panel->setIcon(Images48().Icon(entry.image));
     connect(m_ui->IntegrationPanel, &QCommandLinkButton::clicked, this,
             [this] { ShowFrame<TIntegrationOptionsFrame>(); });
     connect(m_ui->FolderPanel, &QCommandLinkButton::clicked, this, [this] { ShowFrame<TFolderOptionsFrame>(); });

@@ -91,8 +91,12 @@ void TImageEx::paintEvent(QPaintEvent *)
     if (m_center)
         at = QPoint((width() - size.width()) / 2, (height() - size.height()) / 2);
     const QRect place(at, size);
-    // The icon theme follows the lists' colour; the ground here may be another.
-    painter.drawPixmap(place, isEnabled() ? ReadableOnGround(pixmap, PaintedGround(&painter, place.adjusted(-2, -2, 2, 2), true)) : pixmap);
+    // The icon theme follows the lists' colour; the ground here may be
+    // another: the colour just filled, else what is painted round the
+    // picture (its ring may lie past the control's edge: then all of it).
+    const QColor ground = !m_transparent ? (m_color.isValid() ? m_color : palette().color(backgroundRole()))
+                                         : PaintedGround(&painter, place.adjusted(-2, -2, 2, 2), true);
+    painter.drawPixmap(place, isEnabled() ? ReadableOnGround(pixmap, ground) : pixmap);
 }
 
 void TImageEx::mouseReleaseEvent(QMouseEvent *event)

@@ -153,9 +153,11 @@ protected:
         }
         PaintGroupRows(painter);
         if ((!model() || model()->rowCount() == 0) && emptyText) {
+            // In the faded colour, through the style: the look keeps it
+            // readable on what is painted under it.
             painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
-            painter.drawText(viewport()->rect().adjusted(8, 12, -8, -8), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                             emptyText());
+            style()->drawItemText(&painter, viewport()->rect().adjusted(8, 12, -8, -8), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                                  palette(), isEnabled(), emptyText(), QPalette::NoRole);
         }
     }
 
@@ -218,9 +220,10 @@ protected:
             painter.setFont(bold);
             painter.setPen(palette().color(current ? QPalette::HighlightedText : QPalette::ButtonText));
             const QRect textRect = rect.adjusted(mark.right() + 6, 0, -4, 0);
-            painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                             painter.fontMetrics().elidedText(index.data(GridGroupingModel::GroupTextRole).toString(),
-                                                              Qt::ElideRight, textRect.width()));
+            style()->drawItemText(&painter, textRect, Qt::AlignVCenter | Qt::AlignLeft, palette(), isEnabled(),
+                                  painter.fontMetrics().elidedText(index.data(GridGroupingModel::GroupTextRole).toString(),
+                                                                   Qt::ElideRight, textRect.width()),
+                                  QPalette::NoRole);
         }
     }
 

@@ -1,19 +1,24 @@
 #include "ReadableColor.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QHash>
 #include <QPaintEngine>
+#include <QPushButton>
 #include <QPainter>
 #include <QImage>
 #include <QLabel>
 #include <QRegion>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace korv {
 namespace {
@@ -159,31 +164,66 @@ QColor Over(QRgb pixel, const QColor &ground)
     return QColor(mix(qRed(pixel), ground.red()), mix(qGreen(pixel), ground.green()), mix(qBlue(pixel), ground.blue()));
 }
 
-// The contrast of a picture's strongest inked colour against the ground, as drawn on it.
-double StrongestContrast(const QImage &image, const QColor &ground)
+// The contrast a pixel must pass to be ink rather than the ground's own
+// colour or a shade of it (antialiased fringes, a face's gradient).
+constexpr double InkThreshold = 1.25;
+
+} // namespace
+
+namespace {
+
+// Whether `rect` of the image holds a colour swatch (ColourSwatch): an
+// opaque white ring round a black one round a body of one colour.
+bool SwatchAt(const QImage &image, const QRect &rect)
 {
-    double best = 1;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if (Inked(line[x]))
-                best = std::max(best, ContrastRatio(Over(line[x], ground), ground));
-    }
-    return best;
+    if (rect.width() < 8 || rect.height() < 8 || !image.rect().contains(rect))
+        return false;
+    const auto ring = [&image](const QRect &r, const auto &test) {
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (!test(image.pixel(x, r.top())) || !test(image.pixel(x, r.bottom())))
+                return false;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            if (!test(image.pixel(r.left(), y)) || !test(image.pixel(r.right(), y)))
+                return false;
+        return true;
+    };
+    const QRgb body = image.pixel(rect.center());
+    return ring(rect, [](QRgb p) { return p == 0xffffffffu; }) && ring(rect.adjusted(1, 1, -1, -1), [](QRgb p) {
+               return p == 0xff000000u;
+           }) && ring(rect.adjusted(2, 2, -2, -2), [body](QRgb p) { return p == body; });
 }
 
-// Whether some pixel of the picture, as drawn over the ground (its alpha
-// blending it in), stands out from it by `ratio`.
-bool DrawnReaches(const QImage &image, const QColor &ground, double ratio)
+} // namespace
+
+double MostInkContrast(const QImage &picture, const QColor &ground)
 {
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    // A swatch's body is the colour a list offers, shown as it is: what
+    // must stand out is its edge, white round black (the picture itself,
+    // or one a margin of up to three pixels round it).
+    for (int margin = 0; margin <= 3; ++margin)
+        if (SwatchAt(image, image.rect().adjusted(margin, margin, -margin, -margin)))
+            return std::max(ContrastRatio(Qt::white, ground), ContrastRatio(Qt::black, ground));
+    QList<double> ink;
+    double strongest = 1;
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if (ContrastRatio(Over(line[x], ground), ground) >= ratio)
-                return true;
+        for (int x = 0; x < image.width(); ++x) {
+            const double ratio = ContrastRatio(Over(line[x], ground), ground);
+            strongest = std::max(strongest, ratio);
+            if (ratio >= InkThreshold)
+                ink.append(ratio);
+        }
     }
-    return false;
+    if (ink.isEmpty())
+        return strongest;
+    // The contrast that at least half of the ink reaches.
+    const auto half = ink.begin() + (ink.size() - 1) / 2;
+    std::nth_element(ink.begin(), half, ink.end(), std::greater<>());
+    return *half;
 }
+
+namespace {
 
 QImage Unpremultiplied(const QPixmap &picture)
 {
@@ -222,8 +262,47 @@ QImage Lightened(const QImage &image, float shift)
     return result;
 }
 
+// The picture with every partly see-through pixel twice as solid (what is
+// wholly clear stays clear).
+QImage Firmer(const QImage &image)
+{
+    QImage result = image;
+    for (int y = 0; y < result.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x)
+            line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), std::min(255, qAlpha(line[x]) * 2));
+    }
+    return result;
+}
+
 // A little above the least, for the antialiased edges of small glyphs.
 constexpr double PictureAim = ReadablePictureContrast + 0.2;
+
+// Whether most of a picture's ink, as drawn, stands out by `ratio` from
+// every shade of its ground.
+bool InkReadsOn(const QImage &image, const GroundShades &ground, double ratio)
+{
+    return MostInkContrast(image, ground.light) >= ratio && MostInkContrast(image, ground.dark) >= ratio;
+}
+
+// A one-colour picture in its colour made readable on every shade
+// (ReadableOnShades), aimed higher where its strokes are too thin to show
+// their full colour.
+QImage RecolouredToRead(const QImage &image, const QColor &colour, const GroundShades &ground)
+{
+    QImage recoloured;
+    for (double aim = PictureAim; aim <= 21; aim += 0.25) {
+        const QColor ink = ReadableOnShades(colour, ground, aim - TypeSpare);
+        recoloured = Recoloured(image, ink);
+        if (InkReadsOn(recoloured, ground, PictureAim) || ink == QColor(Qt::white) || ink == QColor(Qt::black))
+            break;
+    }
+    // A see-through body in a solid ring (a faint disc) reads in no colour
+    // of its own: it is made more solid until it does.
+    for (int firmer = 0; firmer < 8 && !InkReadsOn(recoloured, ground, PictureAim); ++firmer)
+        recoloured = Firmer(recoloured);
+    return recoloured;
+}
 
 } // namespace
 
@@ -240,19 +319,9 @@ QPixmap ReadableOnGround(const QPixmap &picture, const QColor &ground)
 {
     if (picture.isNull() || !ground.isValid())
         return picture;
-    const QImage image = Unpremultiplied(picture);
-    if (StrongestContrast(image, ground) >= ReadablePictureContrast)
+    if (MostInkContrast(Unpremultiplied(picture), ground) >= ReadablePictureContrast)
         return picture;
-    QRgb colour = 0;
-    if (OneColour(image, &colour))
-        return FromImage(Recoloured(image, ReadableOn(QColor::fromRgb(colour), ground, PictureAim - 0.3)), picture);
-    const bool lighten = ContrastRatio(Qt::white, ground) >= ContrastRatio(Qt::black, ground);
-    for (int step = 1; step <= 100; ++step) {
-        const QImage shifted = Lightened(image, (lighten ? 0.01f : -0.01f) * step);
-        if (StrongestContrast(shifted, ground) >= PictureAim)
-            return FromImage(shifted, picture);
-    }
-    return picture;
+    return ReadableOnShades(picture, GroundShades{ground, ground});
 }
 
 namespace {
@@ -321,34 +390,29 @@ QPixmap ReadableOnShades(const QPixmap &picture, const GroundShades &ground)
     if (picture.isNull() || !ground.isValid())
         return picture;
     const QImage image = Unpremultiplied(picture);
-    // As drawn: a thin stroke's pixels are blended with the ground.
-    const auto reads = [&ground](const QImage &candidate, double ratio) {
-        return DrawnReaches(candidate, ground.light, ratio) && DrawnReaches(candidate, ground.dark, ratio);
-    };
     // Left as it is with a little to spare: a shaded ground is a shade
     // lighter or darker a row further on.
-    if (reads(image, ReadablePictureContrast + 0.1))
+    if (InkReadsOn(image, ground, ReadablePictureContrast + 0.1))
         return picture;
     QRgb colour = 0;
-    if (OneColour(image, &colour)) {
-        // Aimed higher where the strokes are too thin to show their full colour.
-        QImage recoloured;
-        for (double aim = PictureAim; aim <= 21; aim += 0.25) {
-            const QColor ink = ReadableOnShades(QColor::fromRgb(colour), ground, aim - TypeSpare);
-            recoloured = Recoloured(image, ink);
-            if (reads(recoloured, PictureAim) || ink == QColor(Qt::white) || ink == QColor(Qt::black))
-                break;
-        }
-        return FromImage(recoloured, picture);
-    }
-    // A coloured one lighter or darker as a whole, by the least that reads.
+    if (OneColour(image, &colour))
+        return FromImage(RecolouredToRead(image, QColor::fromRgb(colour), ground), picture);
+    // A coloured one lighter or darker as a whole, by the least that reads;
+    // where none does on every shade, the one that stands out most.
+    QImage best = image;
+    double bestContrast = std::min(MostInkContrast(image, ground.light), MostInkContrast(image, ground.dark));
     for (int step = 1; step <= 100; ++step)
         for (const float shift : {0.01f * step, -0.01f * step}) {
             const QImage shifted = Lightened(image, shift);
-            if (reads(shifted, PictureAim))
+            const double contrast = std::min(MostInkContrast(shifted, ground.light), MostInkContrast(shifted, ground.dark));
+            if (contrast >= PictureAim)
                 return FromImage(shifted, picture);
+            if (contrast > bestContrast) {
+                best = shifted;
+                bestContrast = contrast;
+            }
         }
-    return picture;
+    return FromImage(best, picture);
 }
 
 QColor PaintedGround(QPainter *painter, const QRect &rect, bool edge)
@@ -572,6 +636,93 @@ void KeepTextControlReadable(QLabel *label)
         if (dynamic_cast<TextControlKeeper *>(child))
             return;
     new TextControlKeeper(label);
+}
+
+namespace {
+
+// Gives a button its picture as it reads on the ground it is painted on
+// now, just before the button paints; remembers the picture the page chose, so
+// that each change of look starts from it.
+class PictureKeeper : public QObject {
+public:
+    explicit PictureKeeper(QAbstractButton *button) : QObject(button), m_button(button)
+    {
+        button->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_button && event->type() == QEvent::Paint && !m_applying && m_button->isEnabled())
+            Apply();
+        return false;
+    }
+
+private:
+    // The shades the picture stands on now: the ground round the button,
+    // or, under the pointer or pressed, the face the style draws there.
+    GroundShades Grounds()
+    {
+        GroundShades under;
+        {
+            QPainter painter(m_button);
+            under = PaintedShades(&painter, m_button->rect(), true);
+        }
+        if (!under.isValid() || !(m_button->underMouse() || m_button->isDown()))
+            return under;
+        QImage scratch(m_button->size(), QImage::Format_ARGB32_Premultiplied);
+        scratch.fill(under.light);
+        QPainter painter(&scratch);
+        // The option the button paints its face with (a push button's own).
+        struct OptionOf : QPushButton {
+            using QPushButton::initStyleOption;
+        };
+        QStyleOptionButton option;
+        if (auto *push = qobject_cast<QPushButton *>(m_button))
+            static_cast<OptionOf *>(push)->initStyleOption(&option);
+        else
+            option.initFrom(m_button);
+        option.features |= QStyleOptionButton::CommandLinkButton;
+        m_button->style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, m_button);
+        const GroundShades face = PaintedShades(&painter, m_button->rect().adjusted(4, 4, -4, -4));
+        return face.isValid() ? face : under;
+    }
+
+    void Apply()
+    {
+        const QIcon now = m_button->icon();
+        if (now.isNull())
+            return;
+        const bool chosenAgain = now.cacheKey() != m_applied;
+        if (chosenAgain)
+            m_chosen = now;
+        const GroundShades ground = Grounds();
+        if (!ground.isValid() || (!chosenAgain && ground.light == m_ground.light && ground.dark == m_ground.dark))
+            return;
+        m_ground = ground;
+        const QPixmap picture = m_chosen.pixmap(m_button->iconSize());
+        const QPixmap readable = ReadableOnShades(picture, ground);
+        m_applying = true;
+        m_button->setIcon(readable.cacheKey() == picture.cacheKey() ? m_chosen : QIcon(readable));
+        m_applying = false;
+        m_applied = m_button->icon().cacheKey();
+    }
+
+    QAbstractButton *m_button;
+    QIcon m_chosen;
+    qint64 m_applied = 0;
+    GroundShades m_ground;
+    bool m_applying = false;
+};
+
+} // namespace
+
+void KeepPictureReadable(QAbstractButton *button)
+{
+    const QObjectList children = button->children();
+    for (QObject *child : children)
+        if (dynamic_cast<PictureKeeper *>(child))
+            return;
+    new PictureKeeper(button);
 }
 
 void KeepDisabledTextReadable(QWidget *field)

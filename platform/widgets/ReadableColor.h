@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <QPixmap>
 
+class QAbstractButton;
 class QLabel;
 class QWidget;
 class QPainter;
@@ -33,6 +34,13 @@ QColor GroundUnder(const QColor &ground, const QColor &ink, double ratio = Reada
 // The least contrast a picture's ink needs against its ground.
 inline constexpr double ReadablePictureContrast = 3.0;
 
+// How a picture stands out from `ground` by most of its ink, not by its
+// strongest pixel (a ring round a faint disc): the contrast that at least
+// half of its inked pixels reach, each as drawn over the ground (its alpha
+// blending it in). Pixels all but the ground's colour are no ink; a picture
+// with no other is as strong as its strongest pixel.
+double MostInkContrast(const QImage &picture, const QColor &ground);
+
 // Whether `ink` made readable on `ground` (ReadableOn) is still plainly of
 // its colour: at least half as colourful as it was (not near black or
 // white).
@@ -42,8 +50,8 @@ bool KeepsItsHue(const QColor &ink, const QColor &ground);
 // `ground`, drawn in `ink` instead; any other picture as it is.
 QPixmap ReadablePicture(const QPixmap &picture, const QColor &ground, const QColor &ink);
 
-// Any picture as it reads on `ground`: as it is where its strongest colour
-// stands out, else a one-colour picture in its colour made lighter or
+// Any picture as it reads on `ground`: as it is where most of its ink
+// stands out (MostInkContrast), else a one-colour picture in its colour made lighter or
 // darker until it does (ReadableOn), and a coloured one with all its
 // colours made lighter or darker together, so that it keeps its hues and
 // shapes.
@@ -79,8 +87,8 @@ double LeastContrast(const QColor &ink, const GroundShades &ground);
 // white, whichever stands out more, where neither does.
 QColor ReadableOnShades(const QColor &ink, const GroundShades &ground, double ratio = ReadableContrast);
 
-// ReadableOnGround for a shaded ground: the picture's strongest colour
-// stands out from every shade.
+// ReadableOnGround for a shaded ground: most of the picture's ink stands
+// out from every shade.
 QPixmap ReadableOnShades(const QPixmap &picture, const GroundShades &ground);
 
 // Keeps a label's text in `ink` as far as it reads on the label's `ground`
@@ -100,6 +108,13 @@ void KeepTextControlReadable(QLabel *label);
 // ground, through every change of look.
 void KeepTextReadable(QWidget *field, const QColor &ink);
 void KeepTextReadable(QWidget *field, QPalette::ColorRole role);
+
+// Keeps the picture a button paints itself (a command link's, which the
+// look's drawing of pictures never sees) readable on the ground painted
+// under the button, or on the face drawn while the pointer is over it or it
+// is pressed: most of its ink stands out (ReadableOnShades), through every
+// change of look, of that state or of the picture the page gives it.
+void KeepPictureReadable(QAbstractButton *button);
 
 // Keeps the text of a field shown but not to be changed (disabled) readable
 // on the field's own disabled ground, through every change of look.

@@ -210,6 +210,8 @@ void TSchedulerDateNavigator::paintEvent(QPaintEvent *)
             caption.append(QStringLiteral("  \u25B6"));
         p.drawText(title, Qt::AlignCenter, caption);
         const int cell = (r.width() - 12) / 7;
+        // The letters stand on the field, as the days do.
+        p.setPen(palette().text().color());
         for (int d = 0; d < 7; ++d) {
             const int weekday = (m_firstDayOfWeek - 1 + d) % 7 + 1;
             p.drawText(QRect(r.left() + 6 + d * cell, r.top() + fm.height() + 6, cell, fm.height()), Qt::AlignCenter,

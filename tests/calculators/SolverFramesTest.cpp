@@ -3,6 +3,7 @@
 #include "InkContrast.h"
 #include "LookController.h"
 #include "uSkins.h"
+#include "widgets/ReadableColor.h"
 
 #include <QHash>
 
@@ -112,6 +113,41 @@ TEST_F(SolverFramesTest, TheBandsShowTheirColoursAsTheyAreInEverySkin)
                 for (int x = edged.left(); x <= edged.right(); ++x)
                     strongest = std::max(strongest, ContrastRatio(shot.pixelColor(x, y), face));
             EXPECT_GE(strongest, 3.0) << "on " << face.name().toStdString();
+        }
+    }
+    look.SetSkinName(QString::fromUtf16(DefaultSkinName));
+}
+
+// The calculators' pictures read by most of their ink, not by their
+// strongest pixel, in every skin: Port Length's port is a faint disc in a
+// strong ring (1.88 : 1 for the disc in Office 2007 Black).
+TEST_F(SolverFramesTest, PicturesReadByMostOfTheirInkInEverySkin)
+{
+    TLookController &look = TLookController::Instance();
+    look.InstallStyle([] { return true; });
+    TPortLengthSolver frame(nullptr);
+    frame.resize(640, 560);
+    frame.show();
+    const QList<TImageEx *> images = frame.findChildren<TImageEx *>();
+    ASSERT_FALSE(images.isEmpty());
+    for (const QString &skin : look.SkinNames()) {
+        SCOPED_TRACE(skin.toStdString());
+        look.SetSkinName(skin);
+        QCoreApplication::processEvents();
+        for (TImageEx *image : images) {
+            if (!image->isVisible())
+                continue;
+            const QImage shot = frame.grab(QRect(image->mapTo(&frame, QPoint()), image->size())).toImage();
+            QHash<QRgb, int> ring;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    if (x == 0 || y == 0 || x == shot.width() - 1 || y == shot.height() - 1)
+                        ++ring[shot.pixel(x, y) | 0xff000000u];
+            const QColor ground = QColor::fromRgb(
+                std::max_element(ring.keyValueBegin(), ring.keyValueEnd(), [](auto a, auto b) { return a.second < b.second; })
+                    ->first);
+            EXPECT_GE(MostInkContrast(shot, ground), 3.0) << image->objectName().toStdString() << " on "
+                                                          << ground.name().toStdString();
         }
     }
     look.SetSkinName(QString::fromUtf16(DefaultSkinName));

@@ -5,6 +5,7 @@
 #include "LookController.h"
 #include "uSearchPanel.h"
 #include "uSkins.h"
+#include "widgets/DataGrid.h"
 #include "widgets/ImageManifest.h"
 #include "widgets/ReadableColor.h"
 
@@ -153,6 +154,37 @@ TEST_F(StandardControlsTest, ASearchFieldsHintAndAnswerReadAfterEveryChangeOfLoo
             const int hue = answer->TextColor().hsvHue();
             EXPECT_TRUE(hue <= 10 || hue >= 350) << answer->TextColor().name().toStdString();
         }
+    }
+}
+
+// A grid with nothing to show says so in the faded colour of disabled
+// text, which in every look lies half way between text and field (3.9 : 1
+// in the skins, 1.9 in the plain look): the look keeps the sentence
+// readable on the field under it.
+TEST_F(StandardControlsTest, AnEmptyGridsSentenceReadsInEverySkinAndThePlainLook)
+{
+    TLookController &look = TLookController::Instance();
+    QStandardItemModel empty(0, 3);
+    DataGrid grid;
+    grid.SetModel(&empty);
+    grid.resize(480, 220);
+    grid.show();
+    QStringList looks = look.SkinNames();
+    looks << QString();
+    for (const QString &skin : looks) {
+        SCOPED_TRACE(skin.isEmpty() ? "the plain look" : skin.toStdString());
+        if (skin.isEmpty())
+            look.SetKind(TLookAndFeelKind::lfStandard);
+        else if (!SetSkin(skin))
+            continue;
+        QCoreApplication::processEvents();
+        QWidget *viewport = grid.View()->viewport();
+        const QFontMetrics metrics(viewport->font());
+        const int width = metrics.horizontalAdvance(DataGrid::DefaultEmptyText());
+        const QRect sentence((viewport->width() - width) / 2 - 2, 10, width + 4, metrics.height() + 4);
+        const DrawnInk drawn = InkOnGround(Shot(viewport, sentence));
+        EXPECT_GE(drawn.ratio(), 4.5) << Describe(drawn);
+        EXPECT_GT(ContrastRatio(drawn.ink, drawn.ground), 1.2) << "the sentence is drawn";
     }
 }
 

@@ -6,10 +6,15 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCommandLinkButton>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,8 +22,10 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTextEdit>
+#include <QTextItem>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -43,6 +50,102 @@ QString OneLine(QString text)
     return text.simplified().left(60);
 }
 
+
+// Where a widget paints text of its own (an empty grid's sentence, group
+// rows, the scheduler's day and event texts, a tab's caption): its paint
+// event is played into a device that keeps each piece of text drawn, with
+// its place and font, and draws nothing.
+class TextRecorder : public QPaintDevice {
+public:
+    struct Piece {
+        QRect rect;
+        QString text;
+        QFont font;
+    };
+
+    explicit TextRecorder(const QWidget *widget) : m_widget(widget), m_engine(this) {}
+
+    QPaintEngine *paintEngine() const override { return const_cast<Engine *>(&m_engine); }
+    QList<Piece> pieces;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_widget->width();
+        case PdmHeight:
+            return m_widget->height();
+        case PdmWidthMM:
+            return m_widget->widthMM();
+        case PdmHeightMM:
+            return m_widget->heightMM();
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        case PdmDpiX:
+            return m_widget->logicalDpiX();
+        case PdmDpiY:
+            return m_widget->logicalDpiY();
+        case PdmPhysicalDpiX:
+            return m_widget->physicalDpiX();
+        case PdmPhysicalDpiY:
+            return m_widget->physicalDpiY();
+        case PdmNumColors:
+            return m_widget->colorCount();
+        }
+        return 0;
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(TextRecorder *device) : QPaintEngine(AllFeatures), m_device(device) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        Type type() const override { return User; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
+        void drawTiledPixmap(const QRectF &, const QPixmap &, const QPointF &) override {}
+        void drawPath(const QPainterPath &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawLines(const QLineF *, int) override {}
+        void drawRects(const QRectF *, int) override {}
+        void drawEllipse(const QRectF &) override {}
+        void drawPoints(const QPointF *, int) override {}
+        void drawTextItem(const QPointF &at, const QTextItem &item) override
+        {
+            if (item.text().trimmed().isEmpty())
+                return;
+            const QRectF local(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+            QRect rect = painter()->deviceTransform().mapRect(local).toAlignedRect();
+            if (painter()->hasClipping())
+                rect &= painter()->deviceTransform().mapRect(painter()->clipBoundingRect()).toAlignedRect();
+            if (!rect.isEmpty())
+                m_device->pieces.append({rect, item.text(), item.font()});
+        }
+
+    private:
+        TextRecorder *m_device;
+    };
+
+    const QWidget *m_widget;
+    Engine m_engine;
+};
+
+// The text `widget` paints itself, in its own coordinates; its children
+// are left to themselves.
+QList<TextRecorder::Piece> PaintedText(QWidget *widget)
+{
+    TextRecorder recorder(widget);
+    widget->render(&recorder, QPoint(), QRegion(), QWidget::RenderFlags());
+    return recorder.pieces;
+}
+
 // Gathers the places of one window's widgets in the root's coordinates.
 class RegionWalk {
 public:
@@ -56,7 +159,7 @@ public:
 
 private:
     void Add(ScreenRegion::Kind kind, const QWidget *widget, const QRect &local, const QRect &clip,
-             const QString &caption)
+             const QString &caption, const QFont *drawnIn = nullptr)
     {
         const QRect rect = QRect(widget->mapTo(m_root, local.topLeft()), local.size()) & clip;
         // A sliver shows too little of what is drawn there to measure; a
@@ -64,7 +167,7 @@ private:
         if (rect.width() < 4 || rect.height() < 4 || (kind != ScreenRegion::Picture && rect.height() * 2 < local.height())
             || (kind == ScreenRegion::Picture && (local.width() > 132 || local.height() > 132)))
             return;
-        const QFont font = widget->font();
+        const QFont font = drawnIn ? *drawnIn : widget->font();
         const bool large = font.pointSizeF() >= 18 || (font.bold() && font.pointSizeF() >= 14)
                            || (font.pointSizeF() < 0 && (font.pixelSize() >= 24 || (font.bold() && font.pixelSize() >= 19)));
         if (kind == ScreenRegion::Text && large)
@@ -118,6 +221,35 @@ private:
             MeasureHeader(header, clip);
         } else if (auto *view = qobject_cast<QAbstractItemView *>(widget)) {
             MeasureView(view, clip);
+        } else if (!IsViewport(widget) && !widget->inherits("QOpenGLWidget") && !widget->inherits("QQuickWidget")
+                   && !QString::fromLatin1(widget->metaObject()->className()).startsWith(u"QWebEngine")) {
+            MeasurePainted(widget, clip, {});
+        }
+    }
+
+    // The viewport of an item view or a text editor, which are measured
+    // as such; any other scroll area's viewport holds what it paints itself.
+    static bool IsViewport(const QWidget *widget)
+    {
+        const auto *area = qobject_cast<const QAbstractScrollArea *>(widget->parentWidget());
+        return area && area->viewport() == widget
+               && (qobject_cast<const QAbstractItemView *>(area) || qobject_cast<const QTextEdit *>(area)
+                   || qobject_cast<const QPlainTextEdit *>(area));
+    }
+
+    // The text the widget paints itself, each piece a place, less what lies
+    // in `measured` (cells measured as such).
+    void MeasurePainted(QWidget *widget, const QRect &clip, const QList<QRect> &measured)
+    {
+        auto *menu = qobject_cast<QMenu *>(widget);
+        for (const TextRecorder::Piece &piece : PaintedText(widget)) {
+            const QPoint centre = piece.rect.center();
+            if (std::any_of(measured.cbegin(), measured.cend(), [centre](const QRect &r) { return r.contains(centre); }))
+                continue;
+            // A disabled item's faded text is meant not to stand out.
+            if (menu && menu->actionAt(centre) && !menu->actionAt(centre)->isEnabled())
+                continue;
+            Add(ScreenRegion::Text, widget, piece.rect.adjusted(-1, -1, 1, 1), clip, piece.text, &piece.font);
         }
     }
 
@@ -166,6 +298,16 @@ private:
     {
         const bool hasText = !button->text().trimmed().isEmpty();
         const bool hasIcon = !button->icon().isNull();
+        // A command link paints its picture 7 pixels in, 10 down, beside its
+        // caption and description.
+        if (auto *link = qobject_cast<QCommandLinkButton *>(button)) {
+            if (hasIcon)
+                Add(ScreenRegion::Picture, link,
+                    QRect(QPoint(7, 10), link->icon().actualSize(link->iconSize())).adjusted(-2, -2, 2, 2), clip,
+                    link->text());
+            MeasurePainted(link, clip, {});
+            return;
+        }
         auto *tool = qobject_cast<QToolButton *>(button);
         const bool iconOnly = hasIcon && (!hasText || (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly));
         if (iconOnly) {
@@ -227,8 +369,20 @@ private:
                 index.data().toString());
             textRect.setLeft(picture.right() + 3);
         }
-        if (!index.data().toString().trimmed().isEmpty())
-            Add(ScreenRegion::Text, view->viewport(), textRect, clip, index.data().toString());
+        if (!index.data().toString().trimmed().isEmpty()) {
+            Add(ScreenRegion::Text, view->viewport(), textRect, clip, Shown(view, index));
+            m_cells << cell;
+        }
+    }
+
+    // The cell's text as its delegate shows it (a date as the locale writes
+    // it, not as the model keeps it).
+    static QString Shown(QAbstractItemView *view, const QModelIndex &index)
+    {
+        const QVariant value = index.data();
+        if (auto *delegate = qobject_cast<QStyledItemDelegate *>(view->itemDelegateForIndex(index)))
+            return delegate->displayText(value, view->locale());
+        return value.toString();
     }
 
     void MeasureRow(QAbstractItemView *view, const QModelIndex &first, const QRect &clip)
@@ -251,7 +405,16 @@ private:
         }
     }
 
+    // The cells of a view, and what its viewport paints besides (an empty
+    // grid's sentence, group rows).
     void MeasureView(QAbstractItemView *view, const QRect &clip)
+    {
+        m_cells.clear();
+        MeasureCells(view, clip);
+        MeasurePainted(view->viewport(), clip, m_cells);
+    }
+
+    void MeasureCells(QAbstractItemView *view, const QRect &clip)
     {
         QAbstractItemModel *model = view->model();
         if (!model)
@@ -280,6 +443,7 @@ private:
 
     QWidget *m_root;
     QList<ScreenRegion> m_regions;
+    QList<QRect> m_cells; // of the view being measured, in its viewport's coordinates
 };
 
 QString KindName(ScreenRegion::Kind kind)

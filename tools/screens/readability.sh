@@ -9,7 +9,9 @@
 #
 # READABILITY_DIR keeps the screens (default: a new temporary folder),
 # READABILITY_JOBS skins are taken at once (default 3), READABILITY_SIZE is
-# the screen size (default 1280x800). docs/screenshots.md says more.
+# the screen size (default 1280x800), READABILITY_DISPLAY the first X display
+# number its Xvfb servers may take (default: xvfb-run's, 99).
+# docs/screenshots.md says more.
 set -euo pipefail
 
 if [ $# -lt 1 ]; then
@@ -52,7 +54,7 @@ for skin in "${skins[@]}"; do
   rm -rf "${folder:?}/$skin" "$folder/$skin.status"
   (
     rc=0
-    KORV_SCREEN_SKIN="$skin" "$here/take-screens.sh" "$build" "$folder/$skin" "$size" >"$folder/$skin.log" 2>&1 || rc=$?
+    KORV_SCREENS_DISPLAY="${READABILITY_DISPLAY:-}" KORV_SCREEN_SKIN="$skin" "$here/take-screens.sh" "$build" "$folder/$skin" "$size" >"$folder/$skin.log" 2>&1 || rc=$?
     echo "$rc" >"$folder/$skin.status"
   ) &
   sleep 2

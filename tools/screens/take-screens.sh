@@ -6,8 +6,9 @@
 #   tools/screens/take-screens.sh <build folder> <picture folder> [<width>x<height>]
 #   tools/screens/take-screens.sh build shots/1280x800 1280x800
 #
-# The size defaults to 1280x800. A case that fails is named at the end and
-# makes the run fail; the pictures of the others are taken all the same.
+# The size defaults to 1280x800. KORV_SCREENS_DISPLAY is the first X display
+# number tried (default: xvfb-run's). A case that fails is named at the end
+# and makes the run fail; the pictures of the others are taken all the same.
 # Needs the Debian packages xvfb, xauth and openbox.
 set -euo pipefail
 
@@ -35,7 +36,9 @@ fi
 
 if [ "${KORV_SCREENS_INSIDE:-}" != 1 ]; then
   # Again, under Xvfb.
-  KORV_SCREENS_INSIDE=1 xvfb-run -a -s "-screen 0 ${size}x24" "$0" "$build" "$folder" "$size"
+  display=()
+  [ -n "${KORV_SCREENS_DISPLAY:-}" ] && display=(-n "$KORV_SCREENS_DISPLAY")
+  KORV_SCREENS_INSIDE=1 xvfb-run "${display[@]}" -a -s "-screen 0 ${size}x24" "$0" "$build" "$folder" "$size"
   echo "pictures in $folder"
   exit
 fi
@@ -54,7 +57,8 @@ for program in "${programs[@]}"; do
     elif [[ "$line" =~ ^\ \ ([A-Za-z0-9_]+) ]]; then
       name="$suite.${BASH_REMATCH[1]}"
       echo "${program##*/} $name"
-      if ! "$program" --gtest_filter="$name" --gtest_brief=1 >"$folder/$name.log" 2>&1; then
+      # A case that hangs (a dialog nobody closes) fails; the others go on.
+      if ! timeout 600 "$program" --gtest_filter="$name" --gtest_brief=1 >"$folder/$name.log" 2>&1; then
         failed+=("${program##*/} $name (see $name.log)")
       fi
     fi

@@ -1,6 +1,7 @@
 #include "SchedulerFixture.h"
 
 #include "ClickCharacter.h"
+#include "widgets/ReadableColor.h"
 #include "widgets/TypedDateEdit.h"
 
 #include <QApplication>
@@ -630,6 +631,26 @@ TEST_F(NavigatorFixture, DaysWithAppointmentsAreBoldAndTheWeekStartsWhereAsked)
     navigator.SetFirstDayOfWeek(monday.FirstDayOfWeek());
     EXPECT_GT(navigator.DayRect(QDate(2026, 3, 1)).left(), navigator.DayRect(QDate(2026, 3, 2)).left());
     EXPECT_EQ(navigator.DayRect(QDate(2026, 3, 2)).left(), left);
+}
+
+// The weekday letters stand on the navigator's field as the days do: in a
+// dark look they read (they were drawn black, 1.5 : 1 on Dark Side's field).
+TEST_F(NavigatorFixture, WeekdayLettersReadOnADarkField)
+{
+    QPalette dark = navigator.palette();
+    dark.setColor(QPalette::Base, QColor(0x2b, 0x2b, 0x2b));
+    dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
+    navigator.setPalette(dark);
+    const QImage shot = navigator.grab().toImage();
+    // The row of letters just above the first week of March 2026.
+    const int top = navigator.DayRect(QDate(2026, 3, 1)).top();
+    const int height = QFontMetrics(navigator.font()).height();
+    const int right = navigator.DayRect(QDate(2026, 3, 1)).right();
+    double strongest = 1;
+    for (int y = top - height + 2; y < top; ++y)
+        for (int x = navigator.DayRect(QDate(2026, 3, 2)).left(); x <= right; ++x)
+            strongest = std::max(strongest, ContrastRatio(QColor(shot.pixel(x, y)), QColor(0x2b, 0x2b, 0x2b)));
+    EXPECT_GE(strongest, 4.5);
 }
 
 TEST_F(SchedulerFixture, PrintsOnePagePerDayAndBayPage)

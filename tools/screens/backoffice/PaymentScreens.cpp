@@ -43,6 +43,7 @@ TEST_F(PaymentScreens, ReceivePayments)
     form.ApplyPayments()->MemoEdit()->setText(u"Counter payment"_s);
     QTest::qWait(500);
     SaveGrab(form, folder + u"/receive-payments.png"_s);
+    ExpectShown<TApplyPaymentsFrame>(&form);
     SaveWidgetTree(form, folder + u"/receive-payments.txt"_s);
     SaveScreenGrab(folder + u"/screen-receive.png"_s);
 

@@ -25,6 +25,7 @@ TEST_F(ReportsScreens, ChartTableAndSettings)
     form->show();
     QCoreApplication::processEvents();
     SaveGrab(form, folder + u"/installer-settings.png"_s);
+    ExpectShown<TInstallerReportSettingsForm>(form.get());
 }
 
 } // namespace

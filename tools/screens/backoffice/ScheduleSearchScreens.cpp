@@ -3,6 +3,10 @@
 #include "ScheduleSearchFixture.h"
 #include "ScreenFolder.h"
 
+#include "fScheduleCustomerSearch.h"
+#include "fScheduleSearchBase.h"
+#include "fScheduleSearchOptions.h"
+
 namespace {
 
 using ScheduleSearchScreens = ScheduleSearchTest;
@@ -31,7 +35,24 @@ TEST_F(ScheduleSearchScreens, PageAndConflictCheck)
     page.AdvancedAction()->trigger();
     QTest::qWait(100);
     SaveGrab(page, folder + u"/schedule-search-options.png"_s);
+    ExpectShown<TScheduleSearchOptionsFrame>(&page);
     page.AdvancedAction()->trigger();
+    // Each kind of search as its option chooses it.
+    auto *options = page.findChild<TScheduleSearchOptionsFrame *>();
+    ASSERT_NE(options, nullptr);
+    const auto search = [&](int kind, const QString &name) {
+        emit options->OptionClicked(kind);
+        QTest::qWait(100);
+        SaveGrab(page, folder + u"/schedule-search-"_s + name + u".png"_s);
+    };
+    search(0, u"customer"_s);
+    ExpectShown<TScheduleCustomerSearchFrame>(&page);
+    search(1, u"work-order"_s);
+    ExpectShown<TScheduleWorkOrderSearchFrame>(&page);
+    search(2, u"vin"_s);
+    ExpectShown<TScheduleVinSearchFrame>(&page);
+    search(3, u"text"_s);
+    ExpectShown<TScheduleTextSearchFrame>(&page);
 
     TCheckScheduleForm form;
     form.resize(1000, 620);

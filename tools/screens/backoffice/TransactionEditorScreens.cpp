@@ -5,11 +5,20 @@
 
 #include "ClickCharacter.h"
 #include "WidgetTree.h"
+#include "fActivityControl.h"
+#include "fBayOptions.h"
+#include "fDefaultInstallers.h"
+#include "fPrintOutOptions.h"
+#include "fSchedulerOptions.h"
 #include "fSchedulingOptions.h"
+#include "fWorkDayOptions.h"
 #include "widgets/FlowPanel.h"
+#include <QApplication>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimeEdit>
+#include <QTimer>
 
 namespace {
 
@@ -94,10 +103,33 @@ TEST_F(TransactionEditorScreens, SchedulingOptionsTopics)
     form.show();
     QTest::qWait(300);
     SaveGrab(form, folder + u"/scheduling-options.png"_s);
+    bool activity = false, bays = false, printing = false, scheduler = false, workDay = false, installers = false;
+    const TDefaultInstallersEditor editor = DefaultInstallersEditor();
+    SetDefaultInstallersEditor(EditDefaultInstallers);
+    const auto restore = qScopeGuard([&editor] { SetDefaultInstallersEditor(editor); });
     for (int panel = 0; panel < 6; ++panel) {
         emit form.Panel(panel)->Clicked();
         QTest::qWait(300);
         SaveGrab(form, folder + u"/scheduling-options-topic-%1.png"_s.arg(panel + 1));
+        activity |= IsShown<TActivityControl>(&form);
+        bays |= IsShown<TBayOptions>(&form);
+        printing |= IsShown<TPrintOutOptions>(&form);
+        scheduler |= IsShown<TSchedulerOptions>(&form);
+        workDay |= IsShown<TWorkDayOptions>(&form);
+        // A bay's technicians, in the dialog its row's button opens.
+        if (auto *bayOptions = form.findChild<TBayOptions *>(); bayOptions && bayOptions->isVisible() && !installers) {
+            QTimer::singleShot(300, [&] {
+                auto *dialog = qobject_cast<TDefaultInstallersForm *>(QApplication::activeModalWidget());
+                installers = dialog != nullptr;
+                if (!dialog)
+                    return;
+                QTest::qWait(300);
+                SaveGrab(*dialog, folder + u"/scheduling-options-bay-technicians.png"_s);
+                ExpectShown<TDefaultInstallersForm>(dialog);
+                dialog->reject();
+            });
+            bayOptions->InstallersColumnPropertiesButtonClick(0);
+        }
         // The QuickBooks topic's own topics, in the dialog as it opened.
         for (const char *sub : {"GeneralPanel", "TimeOutsPanel", "AdvancedPanel"}) {
             auto *subPanel = panel == 0 ? form.findChild<FlowPanel *>(QString::fromLatin1(sub)) : nullptr;
@@ -112,6 +144,8 @@ TEST_F(TransactionEditorScreens, SchedulingOptionsTopics)
         form.CancelButtonClick();
         QTest::qWait(100);
     }
+    EXPECT_TRUE(activity && bays && printing && scheduler && workDay) << "every topic's page was shown";
+    EXPECT_TRUE(installers) << "a bay's technicians were shown";
 }
 
 } // namespace

@@ -47,6 +47,7 @@ TEST_F(TransactionLinesScreens, ItemsGrid)
     frame.OpenItemDropDown();
     QTest::qWait(300);
     SaveScreenGrab(folder + u"/transaction-items-tree.png"_s, QRect(0, 0, 960, 600));
+    ExpectShown<TInventorySelectPage>(frame.InventorySelect());
     frame.CloseDropDown();
 }
 
@@ -72,6 +73,7 @@ TEST_F(TransactionLinesScreens, JobFrame)
         frame.InstallerSelect()->AddBayDefaults(event);
         QTest::qWait(200);
         SaveGrab(frame, folder + u"/scheduled-job.png"_s);
+        ExpectShown<TInstallerSelectFrame>(&frame);
     }
     SetJobVehicleSource({});
 }

@@ -3,6 +3,8 @@
 #include "AttributeGridFixture.h"
 #include "ScreenFolder.h"
 
+#include "fTabularGroup.h"
+#include "fTabularInfo.h"
 #include "widgets/DataGrid.h"
 
 #include <QDir>
@@ -40,6 +42,7 @@ TEST_F(AttributeGridScreens, Sheets)
 
     Open({"Harness Tables"});
     Save(m_form.get(), "tabular-groups");
+    ExpectShown<TTabularInfoFrame, TTabularGroupFrame>(m_form.get());
 
     // Pages with nothing to show for the vehicle, blank values hidden.
     Open({"Lighting Wiring"});

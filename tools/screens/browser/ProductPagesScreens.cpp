@@ -37,27 +37,5 @@ TEST_F(ProductPagesScreens, ProductsAndDocuments)
     SaveGrab(documents, QDir(shots).filePath(u"DocumentsPage.png"_s));
 }
 
-// A product's summary with its links, the page made under another look.
-TEST_F(ProductPagesScreens, AProductsSummaryAfterAChangeOfLook)
-{
-    const QString shots = ScreenFolder();
-    SetUniversal(true);
-    UseProductDetailsFrame();
-    MadeUnderAnotherLook other;
-    TProductsPage page(nullptr);
-    page.resize(1000, 760);
-    page.show();
-    page.ShowCategory(LoadedCategory(11), CatalogueFilter);
-    page.PageActivated();
-    QTableView *view = page.ProductsGrid()->View();
-    for (int row = 0; row < view->model()->rowCount(); ++row) {
-        if (TkxProduct *product = page.GetRowProduct(page.ProductsGrid()->SourceRow(row));
-            product && product->PartNumber == u"CV-TH4"_s)
-            view->setCurrentIndex(view->model()->index(row, 0));
-    }
-    QApplication::processEvents();
-    SaveGrab(page, QDir(shots).filePath(u"ProductSummary.png"_s));
-}
-
 } // namespace
 } // namespace korv::test

@@ -6,6 +6,8 @@
 namespace korv::test {
 namespace {
 
+using namespace Qt::StringLiterals;
+
 using SolverScreens = SolverFramesTest;
 
 // The fourth-order crossover, the resistor calculator and the parallel
@@ -49,6 +51,43 @@ TEST_F(SolverScreens, PortLengthAfterAChangeOfLook)
     SetValue(&frame, QStringLiteral("FrequencySpinEdit"), 100);
     QTest::qWait(100);
     EXPECT_TRUE(SaveGrab(frame, shots + QStringLiteral("/PortLengthNone.png")));
+}
+
+// Every calculator korv lists, each on a screen of its own.
+TEST_F(SolverScreens, EveryCalculator)
+{
+    const QString shots = ScreenFolder();
+    const auto save = [&shots]<class Solver>(Solver *) {
+        const std::unique_ptr<TSolverBase> frame = Create(&Solver::staticMetaObject);
+        frame->resize(640, 560);
+        frame->show();
+        QTest::qWait(150);
+        EXPECT_TRUE(SaveGrab(frame, shots + u"/calculator-"_s + QString::fromLatin1(Solver::staticMetaObject.className())
+                                        .section(u"::"_s, -1) + u".png"_s));
+        ExpectShown<Solver>(frame.get());
+    };
+    save(static_cast<TCapacitySolver *>(nullptr));
+    save(static_cast<TNarrowBandPassSolver *>(nullptr));
+    save(static_cast<TCurrentSolver *>(nullptr));
+    save(static_cast<TPowerSolver *>(nullptr));
+    save(static_cast<TResistanceSolver *>(nullptr));
+    save(static_cast<TVoltageSolver *>(nullptr));
+    save(static_cast<TParallelSolver *>(nullptr));
+    save(static_cast<TResistorSolver *>(nullptr));
+    save(static_cast<TSeriesSolver *>(nullptr));
+    save(static_cast<TZobelSolver *>(nullptr));
+    save(static_cast<TPortLengthSolver *>(nullptr));
+    save(static_cast<TFractionSolver *>(nullptr));
+    save(static_cast<TRectangleSolver *>(nullptr));
+    save(static_cast<TCylinderSolver *>(nullptr));
+    save(static_cast<TWedge1Solver *>(nullptr));
+    save(static_cast<TWedge2Solver *>(nullptr));
+    save(static_cast<TTwoWayFirstOrderSolver *>(nullptr));
+    save(static_cast<TTwoWaySecondOrderSolver *>(nullptr));
+    save(static_cast<TTwoWayThirdOrderSolver *>(nullptr));
+    save(static_cast<TTwoWayFourthOrderSolver *>(nullptr));
+    save(static_cast<TMetricSolver *>(nullptr));
+    EXPECT_EQ(SolverClassTable().size(), 21u) << "a calculator was added: give it its screen here";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 
 namespace korv {
 
@@ -31,6 +32,19 @@ InkOnGround MeasureInk(const QImage &image, const QRect &rect, bool groundAtEdge
                                        [](auto a, auto b) { return a.second < b.second; });
     result.ground = QColor::fromRgb((*most).first);
     result.ink = result.ground;
+    if (groundAtEdge) {
+        result.ratio = MostInkContrast(pixels, result.ground);
+        // The ink's colour nearest what most of it reaches, for the report.
+        double nearest = 1e9;
+        for (auto it = counts.keyBegin(); it != counts.keyEnd(); ++it) {
+            const double off = std::abs(ContrastRatio(result.ground, QColor::fromRgb(*it)) - result.ratio);
+            if (off < nearest) {
+                nearest = off;
+                result.ink = QColor::fromRgb(*it);
+            }
+        }
+        return result;
+    }
     for (auto it = counts.keyBegin(); it != counts.keyEnd(); ++it) {
         const double ratio = ContrastRatio(result.ground, QColor::fromRgb(*it));
         if (ratio > result.ratio) {

@@ -13,7 +13,9 @@
 namespace korv {
 
 // The colours of one place: its ground (the most frequent colour) and its
-// ink (the colour of the highest contrast against the ground).
+// ink: for text the colour of the highest contrast against the ground, for
+// a picture the colour that most of its ink reaches (MostInkContrast), so
+// that a strong ring round a faint disc does not carry it.
 struct InkOnGround {
     QColor ground;
     QColor ink;
@@ -22,7 +24,7 @@ struct InkOnGround {
 // A picture's own colours can cover most of its place: with
 // `groundAtEdge` the ground is the most frequent colour of the place's
 // outermost ring of pixels (the screen programs leave a margin round
-// pictures).
+// pictures), and the ink is judged as a picture's.
 InkOnGround MeasureInk(const QImage &image, const QRect &rect, bool groundAtEdge = false);
 
 // One line of a .regions file, with what it was measured at.

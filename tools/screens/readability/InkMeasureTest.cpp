@@ -1,5 +1,6 @@
 #include "InkMeasure.h"
 
+#include "widgets/ColourSwatch.h"
 #include "widgets/ReadableColor.h"
 
 #include <QFile>
@@ -105,6 +106,33 @@ TEST(InkMeasure, APlaceWithNothingDrawnInItIsInvisibleAndAMissingPictureIsAnErro
     QString error;
     EXPECT_TRUE(MeasureScreen(regions.fileName(), &error).isEmpty());
     EXPECT_TRUE(error.contains(QStringLiteral("lost.png"))) << error.toStdString();
+}
+
+// A picture is judged by most of its ink: a faint disc in a strong ring
+// (Port Length's port) does not read for its ring, while a colour swatch,
+// whose body is the colour it offers, reads by its edge.
+TEST(InkMeasure, APictureIsJudgedByMostOfItsInk)
+{
+    const QColor ground(0x53, 0x53, 0x53);
+    QImage disc(28, 28, QImage::Format_RGB32);
+    disc.fill(ground);
+    {
+        QPainter painter(&disc);
+        painter.setPen(QPen(QColor(0xd0, 0xd0, 0xd0), 1));
+        painter.setBrush(QColor(0x8a, 0x8a, 0x8a));
+        painter.drawEllipse(QRect(3, 3, 21, 21));
+    }
+    const InkOnGround faint = MeasureInk(disc, disc.rect(), true);
+    EXPECT_EQ(faint.ground, ground);
+    EXPECT_LT(faint.ratio, 3.0);
+    EXPECT_EQ(faint.ink, QColor(0x8a, 0x8a, 0x8a)) << faint.ink.name().toStdString();
+    EXPECT_GE(MeasureInk(disc, disc.rect()).ratio, 3.0) << "its strongest pixel alone would pass";
+
+    // A black swatch on a dark face, as a combo box draws one with a margin.
+    QImage swatch(22, 18, QImage::Format_RGB32);
+    swatch.fill(QColor(0x3c, 0x3c, 0x3c));
+    QPainter(&swatch).drawPixmap(2, 2, ColourSwatch(Qt::black, QSize(18, 14)).pixmap(18, 14));
+    EXPECT_GE(MeasureInk(swatch, swatch.rect(), true).ratio, 3.0);
 }
 
 } // namespace

@@ -27,7 +27,7 @@ int main(int argc, char **argv)
         err << "usage: korv-readability [--all] <folder of screens>... | --skins\n";
         return 2;
     }
-    int measured = 0, failing = 0, errors = 0;
+    int measured = 0, screens = 0, failing = 0, errors = 0;
     for (const QString &folder : arguments) {
         const QDir dir(folder);
         const QStringList files = dir.entryList({QStringLiteral("*.regions")}, QDir::Files, QDir::Name);
@@ -39,6 +39,7 @@ int main(int argc, char **argv)
                 ++errors;
                 continue;
             }
+            ++screens;
             QString picture = dir.filePath(name);
             picture.chop(QStringLiteral(".regions").size());
             picture += QStringLiteral(".png");
@@ -52,7 +53,7 @@ int main(int argc, char **argv)
         }
     }
     out.flush();
-    err << measured << " places measured, " << failing << " below their contrast\n";
+    err << measured << " places measured on " << screens << " screens, " << failing << " below their contrast\n";
     if (errors)
         return 2;
     return failing ? 1 : 0;

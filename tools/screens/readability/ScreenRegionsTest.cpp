@@ -2,9 +2,13 @@
 #include "ScreenRegions.h"
 
 #include "LookController.h"
+#include "widgets/DataGrid.h"
+#include "widgets/Scheduler.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -38,6 +42,42 @@ TEST(ScreenRegions, SelectedTextIsMeasuredOnTheSelection)
     }
     EXPECT_EQ(measured.join(u'|').toStdString(), "FORD|F-150|XLT");
     look.SetSkinName(QStringLiteral("Office2010Blue"));
+}
+
+// Text a widget paints itself is a place of its own: an empty grid's
+// sentence, a tab's caption, the date navigator's month and days; a
+// grid's cells are measured once, as cells.
+TEST(ScreenRegions, TextAWidgetPaintsItselfIsAPlace)
+{
+    QWidget box;
+    auto *layout = new QVBoxLayout(&box);
+    QStandardItemModel empty(0, 2), one(1, 2);
+    one.setItem(0, 0, new QStandardItem(QStringLiteral("CV-TH4")));
+    auto *nothing = new DataGrid;
+    nothing->SetModel(&empty);
+    auto *cells = new DataGrid;
+    cells->SetModel(&one);
+    auto *tabs = new QTabWidget;
+    tabs->addTab(new QWidget, QStringLiteral("Summary"));
+    auto *navigator = new TSchedulerDateNavigator;
+    layout->addWidget(nothing);
+    layout->addWidget(cells);
+    layout->addWidget(tabs);
+    layout->addWidget(navigator);
+    box.resize(700, 900);
+    box.show();
+    QApplication::processEvents();
+    QStringList captions;
+    int scheduled = 0;
+    for (const ScreenRegion &region : WidgetRegions(&box)) {
+        captions << region.caption;
+        scheduled += region.source == navigator;
+        EXPECT_TRUE(QRect(QPoint(), box.size()).contains(region.rect)) << region.caption.toStdString();
+    }
+    EXPECT_TRUE(captions.contains(DataGrid::DefaultEmptyText())) << captions.join(u'|').toStdString();
+    EXPECT_EQ(captions.count(QStringLiteral("CV-TH4")), 1) << captions.join(u'|').toStdString();
+    EXPECT_TRUE(captions.contains(QStringLiteral("Summary"))) << captions.join(u'|').toStdString();
+    EXPECT_GT(scheduled, 0) << "the navigator's month and days";
 }
 
 } // namespace
