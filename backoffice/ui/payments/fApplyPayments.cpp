@@ -1007,11 +1007,28 @@ bool TApplyPaymentsFrame::SettlePendingPayment(bool closing)
         return false;
     }
     const bool same = pending && pending->SameEntry(Typed());
+    // The payment found made paid some of the customer's invoices: an entry
+    // for her is laid anew over what she owes now.
+    const bool owesLess = pending && !same && pending->CustomerListID == m_customerId;
     if (pending)
         AddSavedPayment(*pending, earlier.Property(QStringLiteral("TxnId")));
+    if (owesLess) {
+        const Currency amount = m_app.Amount;
+        try {
+            LoadOpenInvoices(m_customerName);
+            if (amount > 0)
+                m_app.EnterAmount(amount);
+            ShowRows();
+        } catch (...) {
+            ShowError();
+        }
+    }
     ShowMessageBox(MessageKind::Information,
-                   same ? notice
-                        : notice + QStringLiteral("\n\nThe payment entered now is not saved yet: Apply saves it."),
+                   same       ? notice
+                   : owesLess ? notice + QStringLiteral("\n\nThe payment entered now is not saved yet: it is applied "
+                                                        "to what the customer owes after that payment. Check it, "
+                                                        "then Apply saves it.")
+                              : notice + QStringLiteral("\n\nThe payment entered now is not saved yet: Apply saves it."),
                    this);
     if (same) {
         // The entry is the payment saved: nothing is left to apply.

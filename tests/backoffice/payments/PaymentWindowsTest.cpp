@@ -464,6 +464,8 @@ TEST_F(PaymentWindowsTest, APaymentFoundSavedAfterACancelIsRecordedAndTheOneType
     frame->MethodComboBox()->setCurrentText(u"Check"_s);
     frame->RefNumberEdit()->setText(u"1001"_s);
     EnterAmount(*frame, u"10"_s);
+    ASSERT_FALSE(frame->Application().Rows.empty());
+    const Currency firstDue = frame->Application().Rows.front().AmountDue;
     CancelledThenMade(u"<ReceivePaymentAddRq>"_s, [&] { EXPECT_FALSE(frame->ApplyActionExecute()); });
     ASSERT_EQ(PaymentsInQuickBooks(), QStringList({u"10.00/"_s}));
     EXPECT_EQ(frame->ReceivedPayments()->Count(), 0);
@@ -491,7 +493,11 @@ TEST_F(PaymentWindowsTest, APaymentFoundSavedAfterACancelIsRecordedAndTheOneType
     EXPECT_FALSE(saved->TxnID.isEmpty());
     EXPECT_FALSE(m_received.Invoices.isEmpty());
     EXPECT_EQ(receipt, u"Receipt 1001"_s);
-    // The payment typed is still there, and Apply saves it once.
+    // The payment typed is still there, laid over what the customer owes
+    // after the one found saved, and Apply saves it once.
+    ASSERT_FALSE(frame->Application().Rows.empty());
+    EXPECT_EQ(frame->Application().Rows.front().AmountDue, firstDue - 10 * 10000);
+    EXPECT_EQ(frame->Application().Applied(), 20 * 10000);
     EXPECT_EQ(frame->AmountEdit()->text(), u"20"_s);
     EXPECT_EQ(frame->RefNumberEdit()->text(), u"1002"_s);
     EXPECT_EQ(PaymentsInQuickBooks(), QStringList({u"10.00/"_s}));
