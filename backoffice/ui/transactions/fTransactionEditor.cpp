@@ -1404,8 +1404,9 @@ void TTransactionEditorForm::PaymentsActionExecute()
         return;
     if (!CheckAppointmentChanges())
         return;
+    // The main window behind is not frozen: it paints while the customer's
+    // invoices are waited for.
     const BusyCursorScope busy;
-    const MainFormUpdateScope frozen;
     m_applyPayments->ResetAmounts();
     m_applyPayments->CustomerPopupEdit()->clear();
     // Choosing the customer loads its open invoices.

@@ -7,6 +7,7 @@
 #include "WindowWithHelp.h"
 #include "XmlTree.h"
 #include "fBase.h"
+#include "qelMiscFuncs.h"
 #include "widgets/BlockingCallWindow.h"
 #include "widgets/StatusBar.h"
 
@@ -693,7 +694,27 @@ TEST_F(TransactionEditorTest, PaymentsOpenOverTheInvoiceForItsCustomer)
     auto editor = OpenInvoice(u"10006-1262304000"_s);   // Jill Jones, 150.00 open
     EXPECT_FALSE(editor->PaymentsButton()->isHidden());
     ASSERT_TRUE(editor->PaymentsAction()->isEnabled());
-    editor->PaymentsAction()->trigger();
+    // The main window behind paints while the customer's invoices are waited
+    // for: what a window over it leaves is painted over.
+    RegisterMainFormUpdateLock([](bool) {});
+    std::atomic<bool> waited = false;
+    bool frozen = false;
+    m_intercept = [&](const testsvc::TQBStandInRequest &request) {
+        while (request.Text.contains(u"<InvoiceQueryRq"_s) && !waited)
+            QThread::msleep(2);
+        return QByteArray();
+    };
+    {
+        const TBlockingCallWaiter waiting([&] {
+            frozen = frozen || MainFormUpdateDepth() > 0;
+            waited = true;
+        });
+        editor->PaymentsAction()->trigger();
+    }
+    m_intercept = {};
+    RegisterMainFormUpdateLock({});
+    EXPECT_TRUE(waited);
+    EXPECT_FALSE(frozen);
     EXPECT_TRUE(editor->ApplyPayments()->isVisible());
     EXPECT_EQ(editor->ApplyPayments()->CustomerListId(), QString::fromLatin1(qbdemo::CustomerJones));
     EXPECT_GE(editor->ApplyPayments()->InvoiceModel()->rowCount(), 1) << "the customer's open invoices";
