@@ -68,6 +68,11 @@
 #include "uBrowserState.h"
 #include "uProductRows.h"
 #include "uSearchPanel.h"
+#include "uSettingKeys.h"
+#include "ibqTransport.h"
+#include "kxApplicationContext.h"
+#include "QBStandIn.h"
+#include "TestEnvironment.h"
 
 #include <QCommandLinkButton>
 #include <QLabel>
@@ -75,6 +80,7 @@
 #include <QSet>
 #include <QTabWidget>
 #include <QTableView>
+#include <QUuid>
 
 namespace korv::test {
 namespace {
@@ -85,12 +91,29 @@ class KorvFormsScreens : public KorvActionsTest {
 protected:
     void SetUp() override
     {
+        // The back office on the stand-in's demo company, as korv-setup
+        // leaves it for a new user.
+        m_company = Folders().root + u"/demo-%1.qbw"_s.arg(QUuid::createUuid().toString(QUuid::Id128));
+        testsvc::TQBStandIn::SeedDemoCompany(m_company);
+        ibqTransport::SetLocalServer([](const QByteArray &frame) {
+            return testsvc::TQBStandIn::EncodeReply(testsvc::TQBStandIn::Serve(testsvc::TQBStandIn::DecodeRequest(frame)));
+        });
         m_form = std::make_unique<TMainForm>();
+        QBFileNameSetting.Set(*ApplicationContext()->GetSettings(), m_company);
         SetQuickBooks(true);
         if (!ScreenSkin().isEmpty())
             m_form->ApplySkin(ScreenSkin());
         m_form->showMaximized();
         QTest::qWait(800);
+    }
+
+    void TearDown() override
+    {
+        if (TkxApplicationContext *context = ApplicationContext())
+            QBFileNameSetting.Set(*context->GetSettings(), QString());
+        m_form.reset();
+        ibqTransport::SetLocalServer({});
+        QFile::remove(m_company);
     }
 
     void Save(const QString &name)
@@ -156,15 +179,36 @@ protected:
                 inside(form);
             Save(name);
             ExpectShown<Form>(window);
-            if (auto *dialog = qobject_cast<QDialog *>(window))
-                dialog->reject();
-            else
-                window->close();
+            Close(window);
         });
         poll.start();
+        // A dialog that never comes leaves another one waiting (the one
+        // that should have opened it): closed, the case fails instead of
+        // hanging.
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, [&seen] {
+            if (seen)
+                return;
+            if (QWidget *modal = QApplication::activeModalWidget())
+                Close(modal);
+        });
+        deadline.start(15000);
         open();
         EXPECT_TRUE(QTest::qWaitFor([&seen] { return seen; }, 10000))
             << Form::staticMetaObject.className() << " was not shown";
+    }
+
+    // Closes a dialog whether or not it would refuse (a form busy with a
+    // task ignores Cancel), and waits till it is gone.
+    static void Close(QWidget *window)
+    {
+        if (auto *dialog = qobject_cast<QDialog *>(window))
+            dialog->done(QDialog::Rejected);
+        else
+            window->close();
+        EXPECT_TRUE(QTest::qWaitFor([window] { return !window->isVisible(); }, 5000))
+            << window->metaObject()->className() << " stayed open";
     }
 
     // The products page on the 1-way remote starters (the sample's category
@@ -184,6 +228,8 @@ protected:
     }
 
     void Trigger(const char *action) { m_form->Action(QString::fromLatin1(action))->trigger(); }
+
+    QString m_company;
 };
 
 TEST_F(KorvFormsScreens, Pages)
@@ -334,11 +380,20 @@ TEST_F(KorvFormsScreens, Options)
                              });
     const auto open = [this](const char *panel) {
         return [this, panel] {
-            QTimer::singleShot(200, [panel] {
-                if (QWidget *dialog = QApplication::activeModalWidget())
-                    if (auto *link = dialog->findChild<QCommandLinkButton *>(QString::fromLatin1(panel)))
-                        link->click();
+            // The topic is chosen once the dialog is up, however long it takes.
+            QTimer choose;
+            choose.setInterval(100);
+            QObject::connect(&choose, &QTimer::timeout, [&choose, panel] {
+                QWidget *dialog = QApplication::activeModalWidget();
+                if (!qobject_cast<TOptionsForm *>(dialog) || !dialog->isVisible())
+                    return;
+                auto *link = dialog->findChild<QCommandLinkButton *>(QString::fromLatin1(panel));
+                if (!link || !link->isVisible())
+                    return;
+                choose.stop();
+                link->click();
             });
+            choose.start();
             Trigger("OptionsAction");
         };
     };
