@@ -69,6 +69,7 @@
 #include "uProductRows.h"
 #include "uSearchPanel.h"
 #include "uSettingKeys.h"
+#include "widgets/DataGrid.h"
 #include "ibqTransport.h"
 #include "kxApplicationContext.h"
 #include "QBStandIn.h"
@@ -207,8 +208,11 @@ protected:
             dialog->done(QDialog::Rejected);
         else
             window->close();
-        EXPECT_TRUE(QTest::qWaitFor([window] { return !window->isVisible(); }, 5000))
-            << window->metaObject()->className() << " stayed open";
+        if (QTest::qWaitFor([window] { return !window->isVisible(); }, 5000))
+            return;
+        ADD_FAILURE() << window->metaObject()->className() << " stayed open";
+        if (auto *dialog = qobject_cast<QDialog *>(window))
+            dialog->QDialog::done(QDialog::Rejected);
     }
 
     // The products page on the 1-way remote starters (the sample's category
@@ -240,8 +244,15 @@ TEST_F(KorvFormsScreens, Pages)
     ShowPage<TProductsPage>(u"page-products"_s);
     ShowPage<TForumsPage>(u"page-forums"_s);
     ShowPage<TInstallsPage>(u"page-installs"_s);
-    ShowPage<TManufacturersPage>(u"page-manufacturers"_s);
-    ExpectShown<TManufacturerCard>(m_form.get());
+    // The directory as its action opens it, loaded, with a manufacturer's card.
+    Trigger("ViewManufacturersAction");
+    auto *manufacturers = static_cast<TManufacturersPage *>(m_form->FindPage(&TManufacturersPage::staticMetaObject));
+    ASSERT_NE(manufacturers, nullptr);
+    QTableView *directory = manufacturers->ManufacturersGrid()->View();
+    ASSERT_GT(directory->model()->rowCount(), 0);
+    directory->setCurrentIndex(directory->model()->index(0, 0));
+    Save(u"page-manufacturers"_s);
+    ExpectShown<TManufacturersPage, TManufacturerCard>(m_form.get());
     ShowPage<TSolversPage>(u"page-solvers"_s);
     ExpectShown<TSolversList>(m_form.get());
     ShowPage<TCustomersPage>(u"page-customers"_s);
@@ -453,7 +464,10 @@ TEST_F(KorvFormsScreens, ActionsDialogs)
     SaveDialog<TTransactionReportSettingsForm>([this] { Trigger("TransactionReportAction"); },
                                                u"transaction-report"_s);
     SaveDialog<TNPDReportForm>([this] { Trigger("NpdReportAction"); }, u"npd-report"_s);
+    // The wizard asks before it is cancelled.
+    m_answer = mrYes;
     SaveDialog<TUpdatesForm>([this] { Trigger("UpdatesAction"); }, u"updates"_s);
+    m_answer = mrOk;
     {
         TLoginForm login(m_form.get());
         login.show();
