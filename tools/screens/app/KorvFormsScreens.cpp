@@ -73,6 +73,8 @@
 #include "ibqTransport.h"
 #include "kxApplicationContext.h"
 #include "QBStandIn.h"
+#include "SampleData.h"
+#include "kxDocumentPaths.h"
 #include "TestEnvironment.h"
 
 #include <QCommandLinkButton>
@@ -295,9 +297,24 @@ TEST_F(KorvFormsScreens, ProductSummaryAndAnEmptySearch)
         details->findChild<TProductFeaturesFrame *>(),    details->findChild<TProductAccessoriesFrame *>(),
         details->findChild<TProductImagesFrame *>(),      details->findChild<TProductNotesFrame *>()};
     ASSERT_FALSE(frames.contains(nullptr));
+    // The category's one catalogue product lacks some tabs; with universal
+    // products listed (a product option) the others show them.
+    UniversalProductsSetting.Set(*ApplicationContext()->GetSettings(), true);
+    const auto universalOff = qScopeGuard([] { UniversalProductsSetting.Set(*ApplicationContext()->GetSettings(), false); });
+    // The starter kit's picture as if downloaded before: the document
+    // server is not among the fixture's services.
+    const QString picture = ApplicationServices()->GetDocumentPaths()
+                                ->Candidates(TkxDocumentPaths::ProductImage, u"StarterKit-Box.png"_s)
+                                .value(0);
+    QDir().mkpath(QFileInfo(picture).path());
+    if (QFile file(picture); file.open(QIODevice::WriteOnly))
+        file.write(testsvc::SampleFixture(u"files/StarterKit-Box.png").toByteArray());
+    page->RefreshPage();
     QSet<QWidget *> shown;
     bool notesShown = false;
     for (int row = 0; row < view->model()->rowCount() && (shown.size() < frames.size() || !notesShown); ++row) {
+        if (!page->GetRowProduct(page->ProductsGrid()->SourceRow(row)))
+            continue; // a subcategory's row
         view->setCurrentIndex(view->model()->index(row, 0));
         QTest::qWait(200);
         QTabWidget *tabs = details->ProductPageControl();
