@@ -68,6 +68,14 @@
 #include "uBrowserState.h"
 #include "uProductRows.h"
 #include "uSearchPanel.h"
+#include "uSettingKeys.h"
+#include "widgets/DataGrid.h"
+#include "ibqTransport.h"
+#include "kxApplicationContext.h"
+#include "QBStandIn.h"
+#include "SampleData.h"
+#include "kxDocumentPaths.h"
+#include "TestEnvironment.h"
 
 #include <QCommandLinkButton>
 #include <QLabel>
@@ -75,6 +83,7 @@
 #include <QSet>
 #include <QTabWidget>
 #include <QTableView>
+#include <QUuid>
 
 namespace korv::test {
 namespace {
@@ -85,12 +94,29 @@ class KorvFormsScreens : public KorvActionsTest {
 protected:
     void SetUp() override
     {
+        // The back office on the stand-in's demo company, as korv-setup
+        // leaves it for a new user.
+        m_company = Folders().root + u"/demo-%1.qbw"_s.arg(QUuid::createUuid().toString(QUuid::Id128));
+        testsvc::TQBStandIn::SeedDemoCompany(m_company);
+        ibqTransport::SetLocalServer([](const QByteArray &frame) {
+            return testsvc::TQBStandIn::EncodeReply(testsvc::TQBStandIn::Serve(testsvc::TQBStandIn::DecodeRequest(frame)));
+        });
         m_form = std::make_unique<TMainForm>();
+        QBFileNameSetting.Set(*ApplicationContext()->GetSettings(), m_company);
         SetQuickBooks(true);
         if (!ScreenSkin().isEmpty())
             m_form->ApplySkin(ScreenSkin());
         m_form->showMaximized();
         QTest::qWait(800);
+    }
+
+    void TearDown() override
+    {
+        if (TkxApplicationContext *context = ApplicationContext())
+            QBFileNameSetting.Set(*context->GetSettings(), QString());
+        m_form.reset();
+        ibqTransport::SetLocalServer({});
+        QFile::remove(m_company);
     }
 
     void Save(const QString &name)
@@ -156,15 +182,39 @@ protected:
                 inside(form);
             Save(name);
             ExpectShown<Form>(window);
-            if (auto *dialog = qobject_cast<QDialog *>(window))
-                dialog->reject();
-            else
-                window->close();
+            Close(window);
         });
         poll.start();
+        // A dialog that never comes leaves another one waiting (the one
+        // that should have opened it): closed, the case fails instead of
+        // hanging.
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, [&seen] {
+            if (seen)
+                return;
+            if (QWidget *modal = QApplication::activeModalWidget())
+                Close(modal);
+        });
+        deadline.start(15000);
         open();
         EXPECT_TRUE(QTest::qWaitFor([&seen] { return seen; }, 10000))
             << Form::staticMetaObject.className() << " was not shown";
+    }
+
+    // Closes a dialog whether or not it would refuse (a form busy with a
+    // task ignores Cancel), and waits till it is gone.
+    static void Close(QWidget *window)
+    {
+        if (auto *dialog = qobject_cast<QDialog *>(window))
+            dialog->done(QDialog::Rejected);
+        else
+            window->close();
+        if (QTest::qWaitFor([window] { return !window->isVisible(); }, 5000))
+            return;
+        ADD_FAILURE() << window->metaObject()->className() << " stayed open";
+        if (auto *dialog = qobject_cast<QDialog *>(window))
+            dialog->QDialog::done(QDialog::Rejected);
     }
 
     // The products page on the 1-way remote starters (the sample's category
@@ -184,6 +234,8 @@ protected:
     }
 
     void Trigger(const char *action) { m_form->Action(QString::fromLatin1(action))->trigger(); }
+
+    QString m_company;
 };
 
 TEST_F(KorvFormsScreens, Pages)
@@ -194,8 +246,15 @@ TEST_F(KorvFormsScreens, Pages)
     ShowPage<TProductsPage>(u"page-products"_s);
     ShowPage<TForumsPage>(u"page-forums"_s);
     ShowPage<TInstallsPage>(u"page-installs"_s);
-    ShowPage<TManufacturersPage>(u"page-manufacturers"_s);
-    ExpectShown<TManufacturerCard>(m_form.get());
+    // The directory as its action opens it, loaded, with a manufacturer's card.
+    Trigger("ViewManufacturersAction");
+    auto *manufacturers = static_cast<TManufacturersPage *>(m_form->FindPage(&TManufacturersPage::staticMetaObject));
+    ASSERT_NE(manufacturers, nullptr);
+    QTableView *directory = manufacturers->ManufacturersGrid()->View();
+    ASSERT_GT(directory->model()->rowCount(), 0);
+    directory->setCurrentIndex(directory->model()->index(0, 0));
+    Save(u"page-manufacturers"_s);
+    ExpectShown<TManufacturersPage, TManufacturerCard>(m_form.get());
     ShowPage<TSolversPage>(u"page-solvers"_s);
     ExpectShown<TSolversList>(m_form.get());
     ShowPage<TCustomersPage>(u"page-customers"_s);
@@ -238,9 +297,24 @@ TEST_F(KorvFormsScreens, ProductSummaryAndAnEmptySearch)
         details->findChild<TProductFeaturesFrame *>(),    details->findChild<TProductAccessoriesFrame *>(),
         details->findChild<TProductImagesFrame *>(),      details->findChild<TProductNotesFrame *>()};
     ASSERT_FALSE(frames.contains(nullptr));
+    // The category's one catalogue product lacks some tabs; with universal
+    // products listed (a product option) the others show them.
+    UniversalProductsSetting.Set(*ApplicationContext()->GetSettings(), true);
+    const auto universalOff = qScopeGuard([] { UniversalProductsSetting.Set(*ApplicationContext()->GetSettings(), false); });
+    // The starter kit's picture as if downloaded before: the document
+    // server is not among the fixture's services.
+    const QString picture = ApplicationServices()->GetDocumentPaths()
+                                ->Candidates(TkxDocumentPaths::ProductImage, u"StarterKit-Box.png"_s)
+                                .value(0);
+    QDir().mkpath(QFileInfo(picture).path());
+    if (QFile file(picture); file.open(QIODevice::WriteOnly))
+        file.write(testsvc::SampleFixture(u"files/StarterKit-Box.png").toByteArray());
+    page->RefreshPage();
     QSet<QWidget *> shown;
     bool notesShown = false;
     for (int row = 0; row < view->model()->rowCount() && (shown.size() < frames.size() || !notesShown); ++row) {
+        if (!page->GetRowProduct(page->ProductsGrid()->SourceRow(row)))
+            continue; // a subcategory's row
         view->setCurrentIndex(view->model()->index(row, 0));
         QTest::qWait(200);
         QTabWidget *tabs = details->ProductPageControl();
@@ -334,11 +408,20 @@ TEST_F(KorvFormsScreens, Options)
                              });
     const auto open = [this](const char *panel) {
         return [this, panel] {
-            QTimer::singleShot(200, [panel] {
-                if (QWidget *dialog = QApplication::activeModalWidget())
-                    if (auto *link = dialog->findChild<QCommandLinkButton *>(QString::fromLatin1(panel)))
-                        link->click();
+            // The topic is chosen once the dialog is up, however long it takes.
+            QTimer choose;
+            choose.setInterval(100);
+            QObject::connect(&choose, &QTimer::timeout, [&choose, panel] {
+                QWidget *dialog = QApplication::activeModalWidget();
+                if (!qobject_cast<TOptionsForm *>(dialog) || !dialog->isVisible())
+                    return;
+                auto *link = dialog->findChild<QCommandLinkButton *>(QString::fromLatin1(panel));
+                if (!link || !link->isVisible())
+                    return;
+                choose.stop();
+                link->click();
             });
+            choose.start();
             Trigger("OptionsAction");
         };
     };
@@ -398,7 +481,10 @@ TEST_F(KorvFormsScreens, ActionsDialogs)
     SaveDialog<TTransactionReportSettingsForm>([this] { Trigger("TransactionReportAction"); },
                                                u"transaction-report"_s);
     SaveDialog<TNPDReportForm>([this] { Trigger("NpdReportAction"); }, u"npd-report"_s);
+    // The wizard asks before it is cancelled.
+    m_answer = mrYes;
     SaveDialog<TUpdatesForm>([this] { Trigger("UpdatesAction"); }, u"updates"_s);
+    m_answer = mrOk;
     {
         TLoginForm login(m_form.get());
         login.show();
