@@ -28,11 +28,14 @@ struct THTTPLimits {
     // longest.
     std::size_t MaxConnections = 4096;
     // What one connection may take for its request line, headers and
-    // buffers (its body is kept apart, bounded by the payload limit).
-    std::size_t ConnectionMemory = 64 * 1024;
+    // buffers (its body is kept apart, bounded by the payload limit). At
+    // most 32 KiB the library takes it from the heap; above, it maps and
+    // unmaps it for each connection, and every unmap costs the polling
+    // thread a flush on all processors while clients reconnect fast.
+    std::size_t ConnectionMemory = 32 * 1024;
     // What the bodies being received and handled may take in all; a body
     // that does not fit is refused before it is stored. Bodies of up to
-    // 64 KiB (a connection's memory) are always taken.
+    // 64 KiB are always taken.
     std::size_t BodyMemory = std::size_t(256) * 1024 * 1024;
     // Requests handled at once; more wait for a handler in the order they
     // came, their connections costing nothing meanwhile.

@@ -115,31 +115,42 @@ TEST(HostileRequestTest, ALongRangeOrAddressIsRefusedAndTheServiceLives)
     testsvc::TQBConnector connector({QStringLiteral("none.qbw"), QStringLiteral("clerk"), QStringLiteral("pw"), {}, {}});
     const int connectorPort = connector.Start();
     const std::string end = " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    const char *bound = "limit of 8192 bytes.";
+    const char *tooBig = "too big for the memory constraints";
     const struct {
         const char *What;
         int Port;
         std::string Request;
         const char *Status;
+        const char *Sentence;
     } cases[] = {
-        {"a Range of 24 KB", port, "GET /updates/Setup.bin" + end + "Range: " + Ranges(24 * 1024) + "\r\n\r\n", "431"},
+        {"a Range of 24 KB", port, "GET /updates/Setup.bin" + end + "Range: " + Ranges(24 * 1024) + "\r\n\r\n", "431",
+         bound},
         {"a Range of 24 KB to the connector", connectorPort,
-         "GET /qbxml" + end + "Range: " + Ranges(24 * 1024) + "\r\n\r\n", "431"},
-        {"a document path of 40 KB", port, "GET /Documents/Product/" + std::string(40 * 1024, 'a') + end + "\r\n", "414"},
+         "GET /qbxml" + end + "Range: " + Ranges(24 * 1024) + "\r\n\r\n", "431", bound},
+        {"a document path of 20 KB", port, "GET /Documents/Product/" + std::string(20 * 1024, 'a') + end + "\r\n", "414",
+         bound},
+        {"a remoting path of 20 KB", port, "POST /" + std::string(20 * 1024, 'b') + end + "Content-Length: 1\r\n\r\nx",
+         "414", bound},
+        // Past a connection's memory the library refuses the line itself.
+        {"a document path of 40 KB", port, "GET /Documents/Product/" + std::string(40 * 1024, 'a') + end + "\r\n", "414",
+         tooBig},
         {"a remoting path of 40 KB", port, "POST /" + std::string(40 * 1024, 'b') + end + "Content-Length: 1\r\n\r\nx",
-         "414"},
+         "414", tooBig},
         {"a path of 40 KB to the connector", connectorPort,
-         "POST /" + std::string(40 * 1024, 'c') + end + "Content-Length: 1\r\n\r\nx", "414"},
+         "POST /" + std::string(40 * 1024, 'c') + end + "Content-Length: 1\r\n\r\nx", "414", tooBig},
         // Within the bounds: many ranges get the whole file, and a long name
         // nothing.
-        {"a Range of 8,000 bytes", port, "GET /updates/Setup.bin" + end + "Range: " + Ranges(8000) + "\r\n\r\n", "200"},
+        {"a Range of 8,000 bytes", port, "GET /updates/Setup.bin" + end + "Range: " + Ranges(8000) + "\r\n\r\n", "200",
+         nullptr},
         {"a document path of 8,000 bytes", port, "GET /Documents/Product/" + std::string(8000, 'a') + end + "\r\n",
-         "404"},
+         "404", nullptr},
     };
     for (const auto &c : cases) {
         const std::string answer = Exchange(c.Port, c.Request);
         EXPECT_EQ(answer.substr(0, 12), std::string("HTTP/1.1 ") + c.Status) << c.What << ": " << answer.substr(0, 300);
-        if (std::string(c.Status) == "414" || std::string(c.Status) == "431") {
-            EXPECT_NE(answer.find("limit of 8192 bytes."), std::string::npos) << c.What << ": " << answer;
+        if (c.Sentence) {
+            EXPECT_NE(answer.find(c.Sentence), std::string::npos) << c.What << ": " << answer;
         }
         const httplib::Result result = NormalGet(port);
         ASSERT_TRUE(result) << "after " << c.What << ": " << httplib::to_string(result.error());
