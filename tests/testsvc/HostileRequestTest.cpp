@@ -7,6 +7,7 @@
 #include "HTTPRequestHead.h"
 #include "HTTPServiceHost.h"
 #include "QBConnector.h"
+#include "RawConnection.h"
 #include "ROServer.h"
 
 #include <httplib.h>
@@ -31,31 +32,8 @@ using namespace std::chrono_literals;
 
 namespace hostile_requests {
 
-// A blocking connection to the host from this loopback address; -1 when it
-// cannot connect.
-int Connect(int port, const char *from = "127.0.0.1")
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    ::inet_pton(AF_INET, from, &address.sin_addr);
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    address.sin_port = htons(quint16(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool Send(int fd, const std::string &text)
-{
-    return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == ssize_t(text.size());
-}
+using test::Connect;
+using test::Send;
 
 // What the host sends until it closes the connection; nothing when it did
 // not close it within the wait.

@@ -6,6 +6,7 @@
 #include "ChatService.h"
 #include "Exception.h"
 #include "HTTPServiceHost.h"
+#include "RawConnection.h"
 #include "ROServer.h"
 #include "ROZlib.h"
 
@@ -28,25 +29,8 @@ using namespace korv;
 
 namespace {
 
-// A blocking connection to the host; -1 when it cannot connect.
-int Connect(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(quint16(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool Send(int fd, const std::string &text)
-{
-    return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == ssize_t(text.size());
-}
+using test::Connect;
+using test::Send;
 
 // Reads what the host sent within the wait; false once it closed the
 // connection.
