@@ -1010,10 +1010,8 @@ bool TApplyPaymentsFrame::SettlePendingPayment(bool closing)
     // The payment found made paid some of the customer's invoices: an entry
     // for her is laid anew over what she owes now.
     const bool owesLess = pending && !same && pending->CustomerListID == m_customerId;
-    if (pending)
-        AddSavedPayment(*pending, earlier.Property(QStringLiteral("TxnId")));
-    if (owesLess) {
-        const Currency amount = m_app.Amount;
+    // Her invoices as they are now, with the amount given laid over them.
+    const auto readInvoicesAgain = [this](Currency amount) {
         try {
             LoadOpenInvoices(m_customerName);
             if (amount > 0)
@@ -1022,7 +1020,11 @@ bool TApplyPaymentsFrame::SettlePendingPayment(bool closing)
         } catch (...) {
             ShowError();
         }
-    }
+    };
+    if (pending)
+        AddSavedPayment(*pending, earlier.Property(QStringLiteral("TxnId")));
+    if (owesLess)
+        readInvoicesAgain(m_app.Amount);
     ShowMessageBox(MessageKind::Information,
                    same       ? notice
                    : owesLess ? notice + QStringLiteral("\n\nThe payment entered now is not saved yet: it is applied "
@@ -1034,11 +1036,7 @@ bool TApplyPaymentsFrame::SettlePendingPayment(bool closing)
         // The entry is the payment saved: nothing is left to apply.
         m_app.ResetAmounts();
         m_amountEdit->clear();
-        try {
-            LoadOpenInvoices(m_customerName);
-        } catch (...) {
-            ShowError();
-        }
+        readInvoicesAgain(0);
     }
     if (pending)
         OfferReceipt();

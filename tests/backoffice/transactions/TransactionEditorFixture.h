@@ -6,6 +6,7 @@
 #include "SchedulingFixture.h"
 
 #include "QBDemoCompany.h"
+#include "ibqComponents.h"
 #include "fApplyPayments.h"
 #include "fCheckSchedule.h"
 #include "fInstallerSelect.h"
@@ -63,6 +64,14 @@ struct TAnswer {
 
 class TransactionEditorTest : public SchedulingDataTest {
 protected:
+    // The company file's invoices of one number.
+    void FindInvoicesNumbered(TibqObjSearch &search, const QString &number)
+    {
+        search.QBConnectionString = m_data->GetConnectionString();
+        search.QueryType = TibqObjSearch::qtInvoices;
+        search.RefNumber = number;
+        search.Search();
+    }
     void SetUp() override
     {
         SchedulingDataTest::SetUp();

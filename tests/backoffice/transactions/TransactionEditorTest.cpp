@@ -1484,10 +1484,7 @@ TEST_F(TransactionEditorTest, AnInvoiceWhoseAnswerIsLostIsSavedOnce)
         for (const QString &notice : m_contents)
             EXPECT_TRUE(notice.contains(u" was saved as number 5209."_s)) << notice.toStdString();
         TibqObjSearch search;
-        search.QBConnectionString = m_data->GetConnectionString();
-        search.QueryType = TibqObjSearch::qtInvoices;
-        search.RefNumber = u"5209"_s;
-        search.Search();
+        FindInvoicesNumbered(search, u"5209"_s);
         ASSERT_EQ(search.ResultCount(), 1);
         EXPECT_EQ(search.Result(0).ChildText(u"Memo"_s), u"After the cancel"_s);
     }
@@ -1514,10 +1511,7 @@ TEST_F(TransactionEditorTest, AnInvoiceCancelledThenClosedUnsavedIsToldAndNotAdd
                 m_contents[1].contains(u" was saved as number 5207."_s))
         << m_contents[1].toStdString();
     TibqObjSearch search;
-    search.QBConnectionString = m_data->GetConnectionString();
-    search.QueryType = TibqObjSearch::qtInvoices;
-    search.RefNumber = u"5207"_s;
-    search.Search();
+    FindInvoicesNumbered(search, u"5207"_s);
     EXPECT_EQ(search.ResultCount(), 1);
     EXPECT_TRUE(TQBPendingChanges().All().isEmpty());
 }
