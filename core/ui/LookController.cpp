@@ -6,6 +6,7 @@
 #include "widgets/ReadableColor.h"
 #include "qelMiscFuncs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLinkButton>
 #include <QFile>
@@ -368,15 +369,28 @@ public:
             ground = item->backgroundBrush.color();
         else
             ground = PaintedGround(painter, item->rect);
-        if (ground.isValid()) {
+        if (ground.isValid())
             for (QPalette::ColorRole role : {QPalette::Text, QPalette::HighlightedText})
                 readable.palette.setColor(group, role, ReadableOn(item->palette.color(group, role), ground));
-            if (!item->icon.isNull()) {
-                const QIcon::Mode mode = item->state & State_Selected ? QIcon::Selected : QIcon::Normal;
-                readable.icon = QIcon(ReadableOnGround(item->icon.pixmap(item->decorationSize, mode), ground));
-            }
+        if (item->icon.isNull()) {
+            QProxyStyle::drawControl(element, &readable, painter, widget);
+            return;
         }
+        // The picture goes on last, on the ground the row actually got (a
+        // selection drawn again until its text reads, a hot row), which the
+        // palette's colours do not tell.
+        readable.icon = QIcon();
         QProxyStyle::drawControl(element, &readable, painter, widget);
+        const QIcon::Mode mode = item->state & State_Selected ? QIcon::Selected : QIcon::Normal;
+        const QIcon::State state = item->state & State_Open ? QIcon::On : QIcon::Off;
+        const QRect place = subElementRect(SE_ItemViewItemDecoration, item, widget);
+        const QPixmap pixmap = item->icon.pixmap(item->decorationSize, painter->device()->devicePixelRatio(), mode, state);
+        const QRect at =
+            alignedRect(item->direction, item->decorationAlignment, pixmap.deviceIndependentSize().toSize(), place);
+        painter->save();
+        painter->setClipRect(item->rect, Qt::IntersectClip);
+        painter->drawPixmap(at, ReadableOnShades(pixmap, PaintedShades(painter, at.adjusted(-2, -2, 2, 2), true)));
+        painter->restore();
     }
 
     using QProxyStyle::polish;
@@ -388,9 +402,12 @@ public:
         // as it paints.
         if (auto *label = qobject_cast<QLabel *>(widget))
             KeepTextControlReadable(label);
-        // A command link paints its picture itself, past drawItemPixmap.
+        // A command link paints its picture itself, past drawItemPixmap, and
+        // so does a line edit's button (a drop-down arrow, a clear button).
         if (auto *link = qobject_cast<QCommandLinkButton *>(widget))
             KeepPictureReadable(link);
+        else if (widget->inherits("QLineEditIconButton"))
+            KeepPictureReadable(static_cast<QAbstractButton *>(widget));
     }
 
     QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap &pixmap, const QStyleOption *option) const override

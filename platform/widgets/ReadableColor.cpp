@@ -1,6 +1,7 @@
 #include "ReadableColor.h"
 
 #include <QAbstractButton>
+#include <QCommandLinkButton>
 #include <QApplication>
 #include <QEvent>
 #include <QHash>
@@ -667,7 +668,9 @@ private:
             QPainter painter(m_button);
             under = PaintedShades(&painter, m_button->rect(), true);
         }
-        if (!under.isValid() || !(m_button->underMouse() || m_button->isDown()))
+        // Only a command link draws a face of its own under the pointer.
+        if (!under.isValid() || !(m_button->underMouse() || m_button->isDown())
+            || !qobject_cast<QCommandLinkButton *>(m_button))
             return under;
         QImage scratch(m_button->size(), QImage::Format_ARGB32_Premultiplied);
         scratch.fill(under.light);

@@ -9,17 +9,20 @@
 #include "widgets/ImageManifest.h"
 #include "widgets/ReadableColor.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -185,6 +188,69 @@ TEST_F(StandardControlsTest, AnEmptyGridsSentenceReadsInEverySkinAndThePlainLook
         const DrawnInk drawn = InkOnGround(Shot(viewport, sentence));
         EXPECT_GE(drawn.ratio(), 4.5) << Describe(drawn);
         EXPECT_GT(ContrastRatio(drawn.ink, drawn.ground), 1.2) << "the sentence is drawn";
+    }
+}
+
+// How most of a picture's ink stands out from the ground round it (the
+// commonest colour of the place's outermost ring of pixels).
+double MostOfItsInk(const QImage &place)
+{
+    const QImage image = place.convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> ring;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (x == 0 || y == 0 || x == image.width() - 1 || y == image.height() - 1)
+                ++ring[image.pixel(x, y)];
+    const auto most = std::max_element(ring.keyValueBegin(), ring.keyValueEnd(),
+                                       [](auto a, auto b) { return a.second < b.second; });
+    return MostInkContrast(image, QColor::fromRgb((*most).first));
+}
+
+// The pictures a line edit's own button draws (a drop-down arrow) and a
+// tree's rows, selected or not, read by most of their ink on the ground
+// drawn under them, in every skin: neither goes through the look's drawing
+// of pictures by itself.
+TEST_F(StandardControlsTest, PicturesOfALineEditsButtonAndOfTreeRowsReadInEverySkin)
+{
+    TLookController &look = TLookController::Instance();
+    QDialog box;
+    auto *layout = new QVBoxLayout(&box);
+    auto *edit = new QLineEdit;
+    edit->addAction(edit->style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    auto *tree = new QTreeWidget;
+    tree->setHeaderHidden(true);
+    // A dark one-colour glyph, as the icon themes draw them.
+    QPixmap glyph(16, 16);
+    glyph.fill(Qt::transparent);
+    {
+        QPainter painter(&glyph);
+        painter.fillRect(QRect(1, 3, 14, 11), QColor(0x23, 0x26, 0x29));
+    }
+    auto *selected = new QTreeWidgetItem(tree, {QStringLiteral("Remote Starters")});
+    auto *plain = new QTreeWidgetItem(tree, {QStringLiteral("Security")});
+    selected->setIcon(0, QIcon(glyph));
+    plain->setIcon(0, QIcon(glyph));
+    layout->addWidget(edit);
+    layout->addWidget(tree);
+    box.resize(300, 200);
+    box.show();
+    tree->setFocus();
+    tree->setCurrentItem(selected);
+    const auto buttons = edit->findChildren<QToolButton *>();
+    ASSERT_EQ(buttons.size(), 1);
+    QToolButton *arrow = buttons.first();
+    for (const QString &skin : look.SkinNames()) {
+        SCOPED_TRACE(skin.toStdString());
+        if (!SetSkin(skin))
+            continue;
+        QCoreApplication::processEvents();
+        const QRect drawn = QRect(QPoint(), QSize(16, 16)).translated(arrow->rect().center() - QPoint(7, 7));
+        EXPECT_GE(MostOfItsInk(Shot(arrow, drawn.adjusted(-2, -2, 2, 2))), 3.0) << "drop-down arrow";
+        for (QTreeWidgetItem *item : {selected, plain}) {
+            const QRect cell = tree->visualItemRect(item);
+            EXPECT_GE(MostOfItsInk(Shot(tree->viewport(), QRect(cell.left(), cell.top(), 24, cell.height()))), 3.0)
+                << item->text(0).toStdString();
+        }
     }
 }
 

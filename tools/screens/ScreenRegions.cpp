@@ -52,9 +52,11 @@ QString OneLine(QString text)
 
 
 // Where a widget paints text of its own (an empty grid's sentence, group
-// rows, the scheduler's day and event texts, a tab's caption): its paint
-// event is played into a device that keeps each piece of text drawn, with
-// its place and font, and draws nothing.
+// rows, the scheduler's day and event texts, a tab's caption) and where it
+// draws its pictures (a cell's icon, a combo box's swatch, wherever the
+// style lays them): its paint event is played into a device that keeps
+// each piece of text drawn, with its place and font, and each picture's
+// place, and draws nothing.
 class TextRecorder : public QPaintDevice {
 public:
     struct Piece {
@@ -63,10 +65,16 @@ public:
         QFont font;
     };
 
+    struct Picture {
+        QRect rect;
+        bool shown; // not drawn see-through (a line edit's clear button with no text)
+    };
+
     explicit TextRecorder(const QWidget *widget) : m_widget(widget), m_engine(this) {}
 
     QPaintEngine *paintEngine() const override { return const_cast<Engine *>(&m_engine); }
     QList<Piece> pieces;
+    QList<Picture> pictures;
 
 protected:
     int metric(PaintDeviceMetric metric) const override
@@ -108,8 +116,11 @@ private:
         bool end() override { return true; }
         Type type() const override { return User; }
         void updateState(const QPaintEngineState &) override {}
-        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
-        void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
+        void drawPixmap(const QRectF &at, const QPixmap &, const QRectF &) override { Picture(at); }
+        void drawImage(const QRectF &at, const QImage &, const QRectF &, Qt::ImageConversionFlags) override
+        {
+            Picture(at);
+        }
         void drawTiledPixmap(const QRectF &, const QPixmap &, const QPointF &) override {}
         void drawPath(const QPainterPath &) override {}
         void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
@@ -130,6 +141,15 @@ private:
         }
 
     private:
+        void Picture(const QRectF &at)
+        {
+            QRect rect = painter()->deviceTransform().mapRect(at).toAlignedRect();
+            if (painter()->hasClipping())
+                rect &= painter()->deviceTransform().mapRect(painter()->clipBoundingRect()).toAlignedRect();
+            if (!rect.isEmpty())
+                m_device->pictures.append({rect, painter()->opacity() > 0.05});
+        }
+
         TextRecorder *m_device;
     };
 
@@ -137,13 +157,31 @@ private:
     Engine m_engine;
 };
 
-// The text `widget` paints itself, in its own coordinates; its children
-// are left to themselves.
-QList<TextRecorder::Piece> PaintedText(QWidget *widget)
+// What `widget` paints itself, in its own coordinates; its children are
+// left to themselves.
+struct Painted {
+    QList<TextRecorder::Piece> text;
+    QList<TextRecorder::Picture> pictures;
+};
+Painted PaintedBy(QWidget *widget)
 {
     TextRecorder recorder(widget);
     widget->render(&recorder, QPoint(), QRegion(), QWidget::RenderFlags());
-    return recorder.pieces;
+    return {recorder.pieces, recorder.pictures};
+}
+
+// The pictures of at most `size` (give or take a pixel of scaling) that
+// `widget` paints, left to right: a face's or a bevel's larger pixmaps are
+// no picture.
+QList<TextRecorder::Picture> PaintedPictures(QWidget *widget, const QSize &size)
+{
+    QList<TextRecorder::Picture> pictures = PaintedBy(widget).pictures;
+    pictures.removeIf([size](const TextRecorder::Picture &picture) {
+        return picture.rect.width() > size.width() + 1 || picture.rect.height() > size.height() + 1;
+    });
+    std::stable_sort(pictures.begin(), pictures.end(),
+                     [](const auto &a, const auto &b) { return a.rect.left() < b.rect.left(); });
+    return pictures;
 }
 
 // Gathers the places of one window's widgets in the root's coordinates.
@@ -241,8 +279,14 @@ private:
     // in `measured` (cells measured as such).
     void MeasurePainted(QWidget *widget, const QRect &clip, const QList<QRect> &measured)
     {
+        MeasurePaintedText(widget, PaintedBy(widget).text, clip, measured);
+    }
+
+    void MeasurePaintedText(QWidget *widget, const QList<TextRecorder::Piece> &pieces, const QRect &clip,
+                            const QList<QRect> &measured)
+    {
         auto *menu = qobject_cast<QMenu *>(widget);
-        for (const TextRecorder::Piece &piece : PaintedText(widget)) {
+        for (const TextRecorder::Piece &piece : pieces) {
             const QPoint centre = piece.rect.center();
             if (std::any_of(measured.cbegin(), measured.cend(), [centre](const QRect &r) { return r.contains(centre); }))
                 continue;
@@ -253,16 +297,19 @@ private:
         }
     }
 
-    // The current item's text, and its icon apart: the text stands on the
-    // box's face, not on the icon's colours.
+    // The current item's text, and its icon apart, where the style draws
+    // it: the text stands on the box's face, not on the icon's colours.
     void MeasureCombo(QComboBox *combo, const QRect &clip)
     {
         QRect textRect = combo->rect().adjusted(3, 3, -20, -3);
         if (!combo->itemIcon(combo->currentIndex()).isNull()) {
-            const QRect icon = QStyle::alignedRect(combo->layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter,
-                                                   combo->iconSize(), textRect.adjusted(1, 0, 0, 0));
-            Add(ScreenRegion::Picture, combo, icon.adjusted(-2, -2, 2, 2), clip, combo->currentText());
-            textRect.setLeft(icon.right() + 4);
+            for (const TextRecorder::Picture &picture : PaintedPictures(combo, combo->iconSize())) {
+                if (!picture.shown)
+                    continue;
+                Add(ScreenRegion::Picture, combo, picture.rect.adjusted(-2, -2, 2, 2), clip, combo->currentText());
+                textRect.setLeft(picture.rect.right() + 4);
+                break;
+            }
         }
         Add(ScreenRegion::Text, combo, textRect, clip, combo->currentText());
     }
@@ -311,10 +358,14 @@ private:
         auto *tool = qobject_cast<QToolButton *>(button);
         const bool iconOnly = hasIcon && (!hasText || (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly));
         if (iconOnly) {
-            const QRect at = QStyle::alignedRect(button->layoutDirection(), Qt::AlignCenter, button->iconSize(),
-                                                 button->rect());
-            Add(ScreenRegion::Picture, button, at.adjusted(-2, -2, 2, 2), clip,
-                button->toolTip().isEmpty() ? button->text() : button->toolTip());
+            // Where the style draws it; a button that draws it see-through or
+            // not at all (a line edit's clear button while there is nothing
+            // to clear) shows none.
+            const QList<TextRecorder::Picture> painted = PaintedPictures(button, button->iconSize());
+            const auto shown = std::find_if(painted.cbegin(), painted.cend(), [](const auto &p) { return p.shown; });
+            if (shown != painted.cend())
+                Add(ScreenRegion::Picture, button, shown->rect.adjusted(-2, -2, 2, 2), clip,
+                    button->toolTip().isEmpty() ? button->text() : button->toolTip());
             return;
         }
         if (!hasText)
@@ -362,12 +413,17 @@ private:
             return;
         QRect textRect = cell;
         if (!index.data(Qt::DecorationRole).isNull()) {
-            const QSize icon = view->iconSize().isValid() ? view->iconSize() : QSize(16, 16);
-            const QRect picture(cell.left() + 2, cell.top() + (cell.height() - icon.height()) / 2, icon.width(),
-                                icon.height());
-            Add(ScreenRegion::Picture, view->viewport(), picture.adjusted(-2, -2, 2, 2), clip,
-                index.data().toString());
-            textRect.setLeft(picture.right() + 3);
+            // Where the delegate drew it (a tall row's at its top, say).
+            const QSize icon = view->iconSize().expandedTo(QSize(32, 32));
+            for (const TextRecorder::Picture &picture : m_pictures) {
+                if (!picture.shown || !cell.contains(picture.rect.center())
+                    || picture.rect.width() > icon.width() + 1 || picture.rect.height() > icon.height() + 1)
+                    continue;
+                Add(ScreenRegion::Picture, view->viewport(), picture.rect.adjusted(-2, -2, 2, 2), clip,
+                    index.data().toString());
+                textRect.setLeft(picture.rect.right() + 3);
+                break;
+            }
         }
         if (!index.data().toString().trimmed().isEmpty()) {
             Add(ScreenRegion::Text, view->viewport(), textRect, clip, Shown(view, index));
@@ -410,8 +466,10 @@ private:
     void MeasureView(QAbstractItemView *view, const QRect &clip)
     {
         m_cells.clear();
+        const Painted painted = PaintedBy(view->viewport());
+        m_pictures = painted.pictures;
         MeasureCells(view, clip);
-        MeasurePainted(view->viewport(), clip, m_cells);
+        MeasurePaintedText(view->viewport(), painted.text, clip, m_cells);
     }
 
     void MeasureCells(QAbstractItemView *view, const QRect &clip)
@@ -444,6 +502,7 @@ private:
     QWidget *m_root;
     QList<ScreenRegion> m_regions;
     QList<QRect> m_cells; // of the view being measured, in its viewport's coordinates
+    QList<TextRecorder::Picture> m_pictures; // the pictures its viewport paints
 };
 
 QString KindName(ScreenRegion::Kind kind)

@@ -11,6 +11,56 @@
 
 namespace korv {
 
+namespace {
+
+// The lightest and darkest shades of a ring of pixels, less the few most
+// extreme (an antialiased corner, a neighbour's edge), as korv judges the
+// ground it draws a picture on.
+GroundShades RingShades(const QHash<QRgb, int> &ring)
+{
+    QList<std::pair<double, QRgb>> byLuminance;
+    int total = 0;
+    for (auto it = ring.keyValueBegin(); it != ring.keyValueEnd(); ++it) {
+        byLuminance.append({ContrastRatio(QColor::fromRgb((*it).first), Qt::black), (*it).first});
+        total += (*it).second;
+    }
+    std::sort(byLuminance.begin(), byLuminance.end());
+    const auto shade = [&](auto first, auto last) {
+        int skipped = 0;
+        for (auto it = first; it != last; ++it) {
+            skipped += ring.value(it->second);
+            if (skipped * 20 > total)
+                return QColor::fromRgb(it->second);
+        }
+        return QColor::fromRgb((last - 1)->second);
+    };
+    return {shade(byLuminance.rbegin(), byLuminance.rend()), shade(byLuminance.begin(), byLuminance.end())};
+}
+
+// How most of a picture's ink stands out from a ground that may be shaded
+// (a header's gradient): every colour of the place's outermost ring is the
+// ground, wherever it shows inside, and the ink must stand out from the
+// ground's lightest and its darkest shade. A picture that touches the
+// ring (a swatch's edge) is read as well with the ring's commonest colour
+// alone for its ground; it reads when either reading does.
+double PictureContrast(const QImage &pixels, const QHash<QRgb, int> &ring)
+{
+    const auto most = std::max_element(ring.keyValueBegin(), ring.keyValueEnd(),
+                                       [](auto a, auto b) { return a.second < b.second; });
+    const double flat = MostInkContrast(pixels, QColor::fromRgb((*most).first));
+    QImage ink = pixels.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < ink.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(ink.scanLine(y));
+        for (int x = 0; x < ink.width(); ++x)
+            if (ring.contains(line[x] | 0xff000000u))
+                line[x] = 0;
+    }
+    const GroundShades shades = RingShades(ring);
+    return std::max(flat, std::min(MostInkContrast(ink, shades.light), MostInkContrast(ink, shades.dark)));
+}
+
+} // namespace
+
 InkOnGround MeasureInk(const QImage &image, const QRect &rect, bool groundAtEdge)
 {
     const QRect inside = rect & image.rect();
@@ -33,7 +83,7 @@ InkOnGround MeasureInk(const QImage &image, const QRect &rect, bool groundAtEdge
     result.ground = QColor::fromRgb((*most).first);
     result.ink = result.ground;
     if (groundAtEdge) {
-        result.ratio = MostInkContrast(pixels, result.ground);
+        result.ratio = PictureContrast(pixels, edge);
         // The ink's colour nearest what most of it reaches, for the report.
         double nearest = 1e9;
         for (auto it = counts.keyBegin(); it != counts.keyEnd(); ++it) {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFont>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -133,6 +134,27 @@ TEST(InkMeasure, APictureIsJudgedByMostOfItsInk)
     swatch.fill(QColor(0x3c, 0x3c, 0x3c));
     QPainter(&swatch).drawPixmap(2, 2, ColourSwatch(Qt::black, QSize(18, 14)).pixmap(18, 14));
     EXPECT_GE(MeasureInk(swatch, swatch.rect(), true).ratio, 3.0);
+}
+
+// On a shaded ground (a header's gradient) the shades are ground, not ink:
+// a dark mark on it reads, a faint one does not.
+TEST(InkMeasure, APictureOnAShadedGroundIsJudgedAgainstItsShades)
+{
+    const auto onGradient = [](const QColor &ink) {
+        QImage place(24, 24, QImage::Format_RGB32);
+        QPainter painter(&place);
+        QLinearGradient gradient(0, 0, 0, 24);
+        gradient.setColorAt(0, QColor(0xf8, 0xfa, 0xfc));
+        gradient.setColorAt(1, QColor(0xcf, 0xdc, 0xeb));
+        painter.fillRect(place.rect(), gradient);
+        painter.setPen(QPen(ink, 2));
+        painter.drawPolyline(QPolygon({QPoint(6, 14), QPoint(12, 8), QPoint(18, 14)}));
+        return place;
+    };
+    const QImage dark = onGradient(QColor(0x1a, 0x1a, 0x1a));
+    EXPECT_GE(MeasureInk(dark, dark.rect(), true).ratio, 3.0);
+    const QImage faint = onGradient(QColor(0xb0, 0xbc, 0xc8));
+    EXPECT_LT(MeasureInk(faint, faint.rect(), true).ratio, 3.0);
 }
 
 } // namespace

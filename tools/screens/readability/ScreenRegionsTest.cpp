@@ -6,7 +6,9 @@
 #include "widgets/Scheduler.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QTreeWidget>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -78,6 +80,56 @@ TEST(ScreenRegions, TextAWidgetPaintsItselfIsAPlace)
     EXPECT_EQ(captions.count(QStringLiteral("CV-TH4")), 1) << captions.join(u'|').toStdString();
     EXPECT_TRUE(captions.contains(QStringLiteral("Summary"))) << captions.join(u'|').toStdString();
     EXPECT_GT(scheduled, 0) << "the navigator's month and days";
+}
+
+// A picture's place is where it is drawn: a tall row's icon at the top of
+// its cell, a combo box's swatch where the style lays it; a line edit's
+// clear button with nothing to clear shows none.
+TEST(ScreenRegions, APictureIsPlacedWhereItIsDrawn)
+{
+    TLookController &look = TLookController::Instance();
+    look.InstallStyle([] { return true; });
+    look.SetSkinName(QStringLiteral("Office2007Blue"));
+    QWidget box;
+    auto *layout = new QVBoxLayout(&box);
+    auto *tree = new QTreeWidget;
+    tree->setHeaderHidden(true);
+    auto *tall = new QTreeWidgetItem(tree, {QStringLiteral("New\nVehicles\nand more")});
+    QPixmap folder(16, 16);
+    folder.fill(Qt::black);
+    tall->setIcon(0, QIcon(folder));
+    auto *combo = new QComboBox;
+    combo->setIconSize(QSize(24, 14));
+    QPixmap swatch(24, 14);
+    swatch.fill(QColor(0xff, 0xc0, 0x40));
+    combo->addItem(QIcon(swatch), QStringLiteral("Gold"));
+    auto *empty = new QLineEdit;
+    empty->setClearButtonEnabled(true);
+    layout->addWidget(tree);
+    layout->addWidget(combo);
+    layout->addWidget(empty);
+    box.resize(300, 300);
+    box.show();
+    QApplication::processEvents();
+    const QImage screen = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QStringList pictures;
+    for (const ScreenRegion &region : WidgetRegions(&box)) {
+        if (region.kind != ScreenRegion::Picture)
+            continue;
+        pictures << region.widget;
+        // The picture's ink lies inside its place, a margin of ground round it.
+        const QRect inner = region.rect.adjusted(2, 2, -2, -2);
+        for (int y = region.rect.top(); y <= region.rect.bottom(); ++y)
+            for (int x = region.rect.left(); x <= region.rect.right(); ++x) {
+                const QRgb pixel = screen.pixel(x, y);
+                const bool ink = pixel == qRgb(0, 0, 0) || pixel == qRgb(0xff, 0xc0, 0x40);
+                if (ink)
+                    ASSERT_TRUE(inner.contains(x, y)) << region.widget.toStdString() << " " << x << "," << y;
+            }
+        EXPECT_GE(MeasureInk(screen, region.rect, true).ratio, 1.5) << region.widget.toStdString();
+    }
+    EXPECT_EQ(pictures.size(), 2) << pictures.join(u'|').toStdString();
+    look.SetSkinName(QStringLiteral("Office2010Blue"));
 }
 
 } // namespace
