@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QCommandLinkButton>
 #include <QFile>
 #include <QHeaderView>
@@ -27,6 +28,7 @@
 #include <QTextEdit>
 #include <QTextItem>
 #include <QToolButton>
+#include <QThread>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -623,9 +625,38 @@ bool SaveGrab(QWidget *widget, const QString &path)
     return widget->grab().save(path) && WriteRegions(path, WidgetRegions(widget));
 }
 
+namespace {
+
+// Until the window manager has told a window's frame (its title bar), the
+// window's frame is taken as its inside, and what its title bar covers
+// below would be measured: waits a little for every decorated window's.
+void AwaitWindowFrames()
+{
+    const auto framed = [] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            const Qt::WindowType type = window->windowType();
+            if (!window->isVisible() || window->isMinimized() || window->isFullScreen()
+                || (window->windowFlags() & Qt::FramelessWindowHint) || type == Qt::Popup || type == Qt::ToolTip
+                || type == Qt::SplashScreen)
+                continue;
+            if (window->frameGeometry() == window->geometry())
+                return false;
+        }
+        return true;
+    };
+    QDeadlineTimer deadline(2000);
+    while (!framed() && !deadline.hasExpired()) {
+        QApplication::processEvents();
+        QThread::msleep(20);
+    }
+}
+
+} // namespace
+
 bool SaveScreenGrab(const QString &path, const QRect &area)
 {
     KeepScreenSkin();
+    AwaitWindowFrames();
     QScreen *screen = QGuiApplication::primaryScreen();
     const QPixmap picture =
         area.isNull() ? screen->grabWindow(0) : screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
