@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QPalette>
 #include <QRect>
+#include <QTimer>
 
 namespace korv {
 namespace {
@@ -117,13 +118,30 @@ void TGridWatermark::Update()
     PaintWatermark(m_picture, bitmap, WatermarkMargin, WatermarkMargin);
     QPalette palette = viewport->palette();
     palette.setBrush(QPalette::Base, QBrush(bitmap));
+    m_updating = true;
     viewport->setPalette(palette);
+    m_updating = false;
 }
 
 bool TGridWatermark::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_area->viewport() && event->type() == QEvent::Resize)
+    if (watched != m_area->viewport())
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Resize:
         Update();
+        break;
+    // A change of look gives the viewport the look's plain ground: the
+    // picture goes back, on the new ground, once the look is applied.
+    case QEvent::PaletteChange:
+    case QEvent::ApplicationPaletteChange:
+    case QEvent::StyleChange:
+        if (!m_updating)
+            QTimer::singleShot(0, this, &TGridWatermark::Update);
+        break;
+    default:
+        break;
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -64,6 +64,7 @@ protected:
 private:
     QAbstractScrollArea *m_area;
     QPixmap m_picture;
+    bool m_updating = false;
 };
 
 } // namespace korv

@@ -363,7 +363,11 @@ QHash<QRgb, int> PaintedColours(QPainter *painter, const QRect &rect, bool edge)
 
 GroundShades PaintedShades(QPainter *painter, const QRect &rect, bool edge)
 {
-    const QHash<QRgb, int> counts = PaintedColours(painter, rect, edge);
+    return ShadesOf(PaintedColours(painter, rect, edge));
+}
+
+GroundShades ShadesOf(const QHash<QRgb, int> &counts)
+{
     QList<std::pair<double, QRgb>> byLuminance;
     int total = 0;
     for (auto it = counts.keyValueBegin(); it != counts.keyValueEnd(); ++it) {

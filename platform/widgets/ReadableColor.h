@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QPalette>
 #include <QPixmap>
@@ -77,6 +78,10 @@ struct GroundShades {
 // paints into no image. With `edge`, those of the rectangle's outermost
 // ring (round a picture).
 GroundShades PaintedShades(QPainter *painter, const QRect &rect, bool edge = false);
+
+// The shades of counted pixel colours (a place's, or the ring round a
+// picture), as PaintedShades finds them.
+GroundShades ShadesOf(const QHash<QRgb, int> &counts);
 
 // The contrast of `ink` against the shade of `ground` it stands out from least.
 double LeastContrast(const QColor &ink, const GroundShades &ground);

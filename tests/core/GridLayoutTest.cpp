@@ -2,6 +2,7 @@
 #include "AtomicFile.h"
 #include "Exception.h"
 #include "GridDrawing.h"
+#include "LookController.h"
 #include "QStringPrinter.h"
 #include "dmApplication.h"
 #include "qelGridEditFuncs.h"
@@ -356,12 +357,29 @@ TEST(GridDrawingTest, TheWatermarkSitsTheMarginsAwayFromTheBottomRightCorner)
 
 namespace {
 
+// Whether the viewport's ground is the look's field colour with the grid's
+// picture in its bottom right corner, four pixels in.
+bool WatermarkInCorner(QWidget *viewport)
+{
+    const int size = PictureCollection::PictureSize;
+    const QImage background = viewport->palette().brush(QPalette::Base).textureImage();
+    if (background.size() != viewport->size())
+        return false;
+    const QColor field = QApplication::palette().color(QPalette::Base);
+    const QRect picture(viewport->width() - 4 - size, viewport->height() - 4 - size, size, size);
+    bool drawn = false;
+    for (int x = picture.left(); x <= picture.right() && !drawn; ++x)
+        for (int y = picture.top(); y <= picture.bottom() && !drawn; ++y)
+            drawn = background.pixelColor(x, y) != field;
+    return drawn && background.pixelColor(picture.left() - 1, picture.top() - 1) == field
+           && background.pixelColor(viewport->width() - 1, viewport->height() - 1) == field;
+}
+
 TEST(GridDrawingTest, TheGridWatermarkFollowsTheViewportsCorner)
 {
     // The picture comes from the image collection, not from an image list.
     const int index = 7;
     ASSERT_FALSE(GridImageCollection().Picture(index).isNull());
-    const int size = PictureCollection::PictureSize;
     DataGrid grid;
     grid.resize(360, 260);
     grid.show();
@@ -369,25 +387,30 @@ TEST(GridDrawingTest, TheGridWatermarkFollowsTheViewportsCorner)
     SetGridWatermark(&grid, index);
     QWidget *viewport = grid.View()->viewport();
     EXPECT_EQ(viewport->findChildren<TGridWatermark *>().size(), 1);
-
-    const auto check = [&] {
-        const QImage background = viewport->palette().brush(QPalette::Base).textureImage();
-        ASSERT_EQ(background.size(), viewport->size());
-        const QColor window = QApplication::palette().color(QPalette::Base);
-        const QRect picture(viewport->width() - 4 - size, viewport->height() - 4 - size, size, size);
-        bool drawn = false;
-        for (int x = picture.left(); x <= picture.right() && !drawn; ++x) {
-            for (int y = picture.top(); y <= picture.bottom() && !drawn; ++y)
-                drawn = background.pixelColor(x, y) != window;
-        }
-        EXPECT_TRUE(drawn);
-        EXPECT_EQ(background.pixelColor(picture.left() - 1, picture.top() - 1), window);
-        EXPECT_EQ(background.pixelColor(viewport->width() - 1, viewport->height() - 1), window);
-    };
-    check();
+    EXPECT_TRUE(WatermarkInCorner(viewport));
     grid.resize(420, 300);
     QCoreApplication::processEvents();
-    check();
+    EXPECT_TRUE(WatermarkInCorner(viewport));
+}
+
+// A change of look gives the grid the new look's ground and keeps the
+// picture in its corner on it.
+TEST(GridDrawingTest, TheGridWatermarkStaysThroughAChangeOfLook)
+{
+    TLookController &look = TLookController::Instance();
+    look.InstallStyle([] { return true; });
+    DataGrid grid;
+    grid.resize(360, 260);
+    grid.show();
+    SetGridWatermark(&grid, 7);
+    QWidget *viewport = grid.View()->viewport();
+    ASSERT_TRUE(WatermarkInCorner(viewport));
+    for (const char *skin : {"DarkSide", "Office2010Blue"}) {
+        SCOPED_TRACE(skin);
+        look.SetSkinName(QString::fromLatin1(skin));
+        EXPECT_TRUE(QTest::qWaitFor([viewport] { return WatermarkInCorner(viewport); }, 3000));
+    }
+    look.SetSkinName(QString::fromUtf16(DefaultSkinName));
 }
 
 // The picture stays in its corner while the rows scroll under it: what the

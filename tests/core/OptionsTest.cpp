@@ -1,4 +1,5 @@
 #include "MainWindowTestPages.h"
+#include "PictureInk.h"
 #include "QStringPrinter.h"
 #include "TestEnvironment.h"
 
@@ -641,21 +642,6 @@ TEST_F(OptionsTest, MainWindowShowsTheDialogModally)
     TOptionsForm form(&mainForm);
     EXPECT_TRUE(Control<QPushButton>(form, "HelpButton")->isVisibleTo(&form));
     EXPECT_EQ(mainForm.Action("OptionsAction")->shortcut(), QKeySequence(Qt::Key_F10));
-}
-
-// How most of a picture's ink stands out from the ground round it (the most
-// frequent colour of the place's outermost ring of pixels).
-double PictureInk(const QImage &place)
-{
-    const QImage image = place.convertToFormat(QImage::Format_RGB32);
-    QHash<QRgb, int> ring;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (x == 0 || y == 0 || x == image.width() - 1 || y == image.height() - 1)
-                ++ring[image.pixel(x, y)];
-    const auto most = std::max_element(ring.keyValueBegin(), ring.keyValueEnd(),
-                                       [](auto a, auto b) { return a.second < b.second; });
-    return MostInkContrast(image, QColor::fromRgb((*most).first));
 }
 
 // The pictures command links paint themselves (the options dialog's topics,

@@ -1,6 +1,7 @@
 #include "QStringPrinter.h"
 
 #include "InkContrast.h"
+#include "PictureInk.h"
 
 #include "LookController.h"
 #include "uSearchPanel.h"
@@ -191,21 +192,6 @@ TEST_F(StandardControlsTest, AnEmptyGridsSentenceReadsInEverySkinAndThePlainLook
     }
 }
 
-// How most of a picture's ink stands out from the ground round it (the
-// commonest colour of the place's outermost ring of pixels).
-double MostOfItsInk(const QImage &place)
-{
-    const QImage image = place.convertToFormat(QImage::Format_RGB32);
-    QHash<QRgb, int> ring;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (x == 0 || y == 0 || x == image.width() - 1 || y == image.height() - 1)
-                ++ring[image.pixel(x, y)];
-    const auto most = std::max_element(ring.keyValueBegin(), ring.keyValueEnd(),
-                                       [](auto a, auto b) { return a.second < b.second; });
-    return MostInkContrast(image, QColor::fromRgb((*most).first));
-}
-
 // The pictures a line edit's own button draws (a drop-down arrow) and a
 // tree's rows, selected or not, read by most of their ink on the ground
 // drawn under them, in every skin: neither goes through the look's drawing
@@ -245,10 +231,10 @@ TEST_F(StandardControlsTest, PicturesOfALineEditsButtonAndOfTreeRowsReadInEveryS
             continue;
         QCoreApplication::processEvents();
         const QRect drawn = QRect(QPoint(), QSize(16, 16)).translated(arrow->rect().center() - QPoint(7, 7));
-        EXPECT_GE(MostOfItsInk(Shot(arrow, drawn.adjusted(-2, -2, 2, 2))), 3.0) << "drop-down arrow";
+        EXPECT_GE(PictureInk(Shot(arrow, drawn.adjusted(-2, -2, 2, 2))), 3.0) << "drop-down arrow";
         for (QTreeWidgetItem *item : {selected, plain}) {
             const QRect cell = tree->visualItemRect(item);
-            EXPECT_GE(MostOfItsInk(Shot(tree->viewport(), QRect(cell.left(), cell.top(), 24, cell.height()))), 3.0)
+            EXPECT_GE(PictureInk(Shot(tree->viewport(), QRect(cell.left(), cell.top(), 24, cell.height()))), 3.0)
                 << item->text(0).toStdString();
         }
     }

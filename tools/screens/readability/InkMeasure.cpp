@@ -13,30 +13,6 @@ namespace korv {
 
 namespace {
 
-// The lightest and darkest shades of a ring of pixels, less the few most
-// extreme (an antialiased corner, a neighbour's edge), as korv judges the
-// ground it draws a picture on.
-GroundShades RingShades(const QHash<QRgb, int> &ring)
-{
-    QList<std::pair<double, QRgb>> byLuminance;
-    int total = 0;
-    for (auto it = ring.keyValueBegin(); it != ring.keyValueEnd(); ++it) {
-        byLuminance.append({ContrastRatio(QColor::fromRgb((*it).first), Qt::black), (*it).first});
-        total += (*it).second;
-    }
-    std::sort(byLuminance.begin(), byLuminance.end());
-    const auto shade = [&](auto first, auto last) {
-        int skipped = 0;
-        for (auto it = first; it != last; ++it) {
-            skipped += ring.value(it->second);
-            if (skipped * 20 > total)
-                return QColor::fromRgb(it->second);
-        }
-        return QColor::fromRgb((last - 1)->second);
-    };
-    return {shade(byLuminance.rbegin(), byLuminance.rend()), shade(byLuminance.begin(), byLuminance.end())};
-}
-
 // How most of a picture's ink stands out from a ground that may be shaded
 // (a header's gradient): every colour of the place's outermost ring is the
 // ground, wherever it shows inside, and the ink must stand out from the
@@ -55,7 +31,7 @@ double PictureContrast(const QImage &pixels, const QHash<QRgb, int> &ring)
             if (ring.contains(line[x] | 0xff000000u))
                 line[x] = 0;
     }
-    const GroundShades shades = RingShades(ring);
+    const GroundShades shades = ShadesOf(ring);
     return std::max(flat, std::min(MostInkContrast(ink, shades.light), MostInkContrast(ink, shades.dark)));
 }
 
