@@ -347,8 +347,13 @@ public:
         }
         const QRect at = alignedRect(QGuiApplication::layoutDirection(), QFlag(alignment),
                                      pixmap.deviceIndependentSize().toSize(), rect);
-        QProxyStyle::drawItemPixmap(painter, rect, alignment,
-                                    ReadableOnShades(pixmap, PaintedShades(painter, at.adjusted(-2, -2, 2, 2), true)));
+        // Judged over the ground painted there, shading and all: a picture
+        // made pale enough to pass for one end of a shaded ground is faint
+        // ink on the other.
+        const QRect place = at.adjusted(-2, -2, 2, 2);
+        QProxyStyle::drawItemPixmap(
+            painter, rect, alignment,
+            ReadableOnShades(pixmap, PaintedShades(painter, place, true), PaintedUnder(painter, place)));
     }
 
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,

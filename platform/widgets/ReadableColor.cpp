@@ -279,28 +279,50 @@ QImage Firmer(const QImage &image)
 // A little above the least, for the antialiased edges of small glyphs.
 constexpr double PictureAim = ReadablePictureContrast + 0.2;
 
-// Whether most of a picture's ink, as drawn, stands out by `ratio` from
-// every shade of its ground.
-bool InkReadsOn(const QImage &image, const GroundShades &ground, double ratio)
+// A picture as it will show over `under`, the ground painted under its
+// place (centred on it); alone where there is none.
+QImage InPlace(const QImage &picture, const QImage &under)
 {
-    return MostInkContrast(image, ground.light) >= ratio && MostInkContrast(image, ground.dark) >= ratio;
+    if (under.isNull())
+        return picture;
+    QImage place = under.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    place.setDevicePixelRatio(1);
+    QImage drawn = picture;
+    drawn.setDevicePixelRatio(1);
+    QPainter painter(&place);
+    painter.drawImage(QPoint((place.width() - drawn.width()) / 2, (place.height() - drawn.height()) / 2), drawn);
+    painter.end();
+    return place;
+}
+
+// How most of a picture's ink, as it will show (over `under`, else alone),
+// stands out from the shade of its ground it stands out from least.
+double LeastInk(const QImage &image, const GroundShades &ground, const QImage &under)
+{
+    const QImage shown = InPlace(image, under);
+    return std::min(MostInkContrast(shown, ground.light), MostInkContrast(shown, ground.dark));
+}
+
+bool InkReadsOn(const QImage &image, const GroundShades &ground, double ratio, const QImage &under)
+{
+    return LeastInk(image, ground, under) >= ratio;
 }
 
 // A one-colour picture in its colour made readable on every shade
 // (ReadableOnShades), aimed higher where its strokes are too thin to show
 // their full colour.
-QImage RecolouredToRead(const QImage &image, const QColor &colour, const GroundShades &ground)
+QImage RecolouredToRead(const QImage &image, const QColor &colour, const GroundShades &ground, const QImage &under)
 {
     QImage recoloured;
     for (double aim = PictureAim; aim <= 21; aim += 0.25) {
         const QColor ink = ReadableOnShades(colour, ground, aim - TypeSpare);
         recoloured = Recoloured(image, ink);
-        if (InkReadsOn(recoloured, ground, PictureAim) || ink == QColor(Qt::white) || ink == QColor(Qt::black))
+        if (InkReadsOn(recoloured, ground, PictureAim, under) || ink == QColor(Qt::white) || ink == QColor(Qt::black))
             break;
     }
     // A see-through body in a solid ring (a faint disc) reads in no colour
     // of its own: it is made more solid until it does.
-    for (int firmer = 0; firmer < 8 && !InkReadsOn(recoloured, ground, PictureAim); ++firmer)
+    for (int firmer = 0; firmer < 8 && !InkReadsOn(recoloured, ground, PictureAim, under); ++firmer)
         recoloured = Firmer(recoloured);
     return recoloured;
 }
@@ -327,24 +349,34 @@ QPixmap ReadableOnGround(const QPixmap &picture, const QColor &ground)
 
 namespace {
 
-// How many of the pixels a painter has painted under `rect` (or its
-// outermost ring) are of each colour; none where it paints into no image.
-QHash<QRgb, int> PaintedColours(QPainter *painter, const QRect &rect, bool edge)
+// The image a painter paints into, `rect` in its pixels (`place`) and the
+// part of it the painter may paint (`area`); null where it paints into no
+// image.
+const QImage *PaintedImage(QPainter *painter, const QRect &rect, QRect *place, QRect *area)
 {
     QPaintEngine *engine = painter ? painter->paintEngine() : nullptr;
     if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice()
         || engine->paintDevice()->devType() != QInternal::Image)
-        return {};
+        return nullptr;
     const auto *image = static_cast<const QImage *>(engine->paintDevice());
-    const QRect place = painter->deviceTransform().mapRect(QRectF(rect)).toAlignedRect();
+    *place = painter->deviceTransform().mapRect(QRectF(rect)).toAlignedRect();
     // Only what this painter may paint: a place reaching past a widget's
     // edge (a cell scrolled half away) lies over its neighbours' pixels.
-    QRect area = place & image->rect();
+    *area = *place & image->rect();
     if (const QRegion system = engine->systemClip(); !system.isEmpty())
-        area &= system.boundingRect();
+        *area &= system.boundingRect();
     if (painter->hasClipping())
-        area &= painter->deviceTransform().mapRect(painter->clipBoundingRect()).toAlignedRect();
-    if (area.isEmpty())
+        *area &= painter->deviceTransform().mapRect(painter->clipBoundingRect()).toAlignedRect();
+    return image;
+}
+
+// How many of the pixels a painter has painted under `rect` (or its
+// outermost ring) are of each colour; none where it paints into no image.
+QHash<QRgb, int> PaintedColours(QPainter *painter, const QRect &rect, bool edge)
+{
+    QRect place, area;
+    const QImage *image = PaintedImage(painter, rect, &place, &area);
+    if (!image || area.isEmpty())
         return {};
     // Every pixel of a place of text; a few thousand of a wide one.
     const int step = std::max(1, int(std::sqrt(double(area.width()) * area.height() / 20000.0)));
@@ -360,6 +392,23 @@ QHash<QRgb, int> PaintedColours(QPainter *painter, const QRect &rect, bool edge)
 }
 
 } // namespace
+
+QImage PaintedUnder(QPainter *painter, const QRect &rect)
+{
+    QRect place, area;
+    const QImage *image = PaintedImage(painter, rect, &place, &area);
+    if (!image)
+        return QImage();
+    QImage under(place.size(), QImage::Format_ARGB32_Premultiplied);
+    under.fill(Qt::transparent);
+    if (!area.isEmpty()) {
+        QImage painted = image->copy(area);
+        painted.setDevicePixelRatio(1);
+        QPainter copy(&under);
+        copy.drawImage(area.topLeft() - place.topLeft(), painted);
+    }
+    return under;
+}
 
 GroundShades PaintedShades(QPainter *painter, const QRect &rect, bool edge)
 {
@@ -390,33 +439,42 @@ GroundShades ShadesOf(const QHash<QRgb, int> &counts)
     return {shade(byLuminance.rbegin(), byLuminance.rend()), shade(byLuminance.begin(), byLuminance.end())};
 }
 
-QPixmap ReadableOnShades(const QPixmap &picture, const GroundShades &ground)
+QPixmap ReadableOnShades(const QPixmap &picture, const GroundShades &ground, const QImage &under)
 {
     if (picture.isNull() || !ground.isValid())
         return picture;
     const QImage image = Unpremultiplied(picture);
     // Left as it is with a little to spare: a shaded ground is a shade
     // lighter or darker a row further on.
-    if (InkReadsOn(image, ground, ReadablePictureContrast + 0.1))
+    if (InkReadsOn(image, ground, ReadablePictureContrast + 0.1, under))
         return picture;
     QRgb colour = 0;
-    if (OneColour(image, &colour))
-        return FromImage(RecolouredToRead(image, QColor::fromRgb(colour), ground), picture);
-    // A coloured one lighter or darker as a whole, by the least that reads;
-    // where none does on every shade, the one that stands out most.
     QImage best = image;
-    double bestContrast = std::min(MostInkContrast(image, ground.light), MostInkContrast(image, ground.dark));
-    for (int step = 1; step <= 100; ++step)
-        for (const float shift : {0.01f * step, -0.01f * step}) {
-            const QImage shifted = Lightened(image, shift);
-            const double contrast = std::min(MostInkContrast(shifted, ground.light), MostInkContrast(shifted, ground.dark));
-            if (contrast >= PictureAim)
-                return FromImage(shifted, picture);
-            if (contrast > bestContrast) {
-                best = shifted;
-                bestContrast = contrast;
+    if (OneColour(image, &colour)) {
+        best = RecolouredToRead(image, QColor::fromRgb(colour), ground, under);
+        if (InkReadsOn(best, ground, PictureAim, under))
+            return FromImage(best, picture);
+    } else {
+        // A coloured one lighter or darker as a whole, by the least that
+        // reads; where none does on every shade, the one that stands out most.
+        double bestContrast = LeastInk(image, ground, under);
+        for (int step = 1; step <= 100; ++step)
+            for (const float shift : {0.01f * step, -0.01f * step}) {
+                const QImage shifted = Lightened(image, shift);
+                const double contrast = LeastInk(shifted, ground, under);
+                if (contrast >= PictureAim)
+                    return FromImage(shifted, picture);
+                if (contrast > bestContrast) {
+                    best = shifted;
+                    bestContrast = contrast;
+                }
             }
-        }
+    }
+    // Where the ground's own shading round the picture leaves none reading
+    // as it will show (a button's frame line round its picture, all but the
+    // face inside it ink against the line), it is judged alone on each shade.
+    if (!under.isNull())
+        return ReadableOnShades(picture, ground);
     return FromImage(best, picture);
 }
 
@@ -663,21 +721,49 @@ public:
     }
 
 private:
-    // The shades the picture stands on now: the ground round the button,
-    // or, under the pointer or pressed, the face the style draws there.
-    GroundShades Grounds()
+    // The ground the picture stands on now: its shades round the picture's
+    // place and what is painted under it, the ground round the button or,
+    // under the pointer or pressed, the face the style draws there.
+    struct Ground {
+        GroundShades shades;
+        QImage under;
+    };
+
+    // Where the button draws its picture, with a ring of three pixels of
+    // the ground round it, as it is seen: a command link 7 pixels in, 10
+    // down (moved as a pressed button's contents are), any other (a line
+    // edit's) in its middle.
+    QRect PicturePlace() const
     {
-        GroundShades under;
+        if (!qobject_cast<QCommandLinkButton *>(m_button))
+            return QStyle::alignedRect(m_button->layoutDirection(), Qt::AlignCenter,
+                                       m_button->icon().actualSize(m_button->iconSize()), m_button->rect())
+                       .adjusted(-3, -3, 3, 3)
+                   & m_button->rect();
+        QStyleOptionButton option;
+        option.initFrom(m_button);
+        QStyle *style = m_button->style();
+        const QPoint shift = m_button->isDown()
+                                 ? QPoint(style->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, m_button),
+                                          style->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, m_button))
+                                 : QPoint();
+        return QRect(QPoint(7, 10) + shift, m_button->icon().actualSize(m_button->iconSize())).adjusted(-3, -3, 3, 3);
+    }
+
+    Ground Grounds()
+    {
+        const QRect place = PicturePlace();
+        Ground ground;
         {
             QPainter painter(m_button);
-            under = PaintedShades(&painter, m_button->rect(), true);
+            ground = {PaintedShades(&painter, m_button->rect(), true), PaintedUnder(&painter, place)};
         }
         // Only a command link draws a face of its own under the pointer.
-        if (!under.isValid() || !(m_button->underMouse() || m_button->isDown())
+        if (!ground.shades.isValid() || !(m_button->underMouse() || m_button->isDown())
             || !qobject_cast<QCommandLinkButton *>(m_button))
-            return under;
+            return ground;
         QImage scratch(m_button->size(), QImage::Format_ARGB32_Premultiplied);
-        scratch.fill(under.light);
+        scratch.fill(ground.shades.light);
         QPainter painter(&scratch);
         // The option the button paints its face with (a push button's own).
         struct OptionOf : QPushButton {
@@ -690,8 +776,12 @@ private:
             option.initFrom(m_button);
         option.features |= QStyleOptionButton::CommandLinkButton;
         m_button->style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, m_button);
-        const GroundShades face = PaintedShades(&painter, m_button->rect().adjusted(4, 4, -4, -4));
-        return face.isValid() ? face : under;
+        // The face's shading runs on under the picture: it is judged over
+        // the face there, against the face's shades round it.
+        const GroundShades face = PaintedShades(&painter, place, true);
+        if (face.isValid())
+            ground = {face, PaintedUnder(&painter, place)};
+        return ground;
     }
 
     void Apply()
@@ -702,12 +792,13 @@ private:
         const bool chosenAgain = now.cacheKey() != m_applied;
         if (chosenAgain)
             m_chosen = now;
-        const GroundShades ground = Grounds();
-        if (!ground.isValid() || (!chosenAgain && ground.light == m_ground.light && ground.dark == m_ground.dark))
+        const Ground ground = Grounds();
+        if (!ground.shades.isValid()
+            || (!chosenAgain && ground.shades.light == m_ground.light && ground.shades.dark == m_ground.dark))
             return;
-        m_ground = ground;
+        m_ground = ground.shades;
         const QPixmap picture = m_chosen.pixmap(m_button->iconSize());
-        const QPixmap readable = ReadableOnShades(picture, ground);
+        const QPixmap readable = ReadableOnShades(picture, ground.shades, ground.under);
         m_applying = true;
         m_button->setIcon(readable.cacheKey() == picture.cacheKey() ? m_chosen : QIcon(readable));
         m_applying = false;

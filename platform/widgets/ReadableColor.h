@@ -83,6 +83,12 @@ GroundShades PaintedShades(QPainter *painter, const QRect &rect, bool edge = fal
 // picture), as PaintedShades finds them.
 GroundShades ShadesOf(const QHash<QRgb, int> &counts);
 
+// What a painter has painted under `rect` so far, as a picture of its size
+// (the ground a picture drawn there will show over, shading and all); what
+// lies past where the painter may paint is left clear. Null where it paints
+// into no image.
+QImage PaintedUnder(QPainter *painter, const QRect &rect);
+
 // The contrast of `ink` against the shade of `ground` it stands out from least.
 double LeastContrast(const QColor &ink, const GroundShades &ground);
 
@@ -93,8 +99,11 @@ double LeastContrast(const QColor &ink, const GroundShades &ground);
 QColor ReadableOnShades(const QColor &ink, const GroundShades &ground, double ratio = ReadableContrast);
 
 // ReadableOnGround for a shaded ground: most of the picture's ink stands
-// out from every shade.
-QPixmap ReadableOnShades(const QPixmap &picture, const GroundShades &ground);
+// out from every shade. With `under`, the ground painted under the
+// picture's place (PaintedUnder, the picture centred on it), the picture is
+// judged as it will show there: over the ground's own shading, which
+// counts as ink where it differs from a shade as much as ink does.
+QPixmap ReadableOnShades(const QPixmap &picture, const GroundShades &ground, const QImage &under = QImage());
 
 // Keeps a label's text in `ink` as far as it reads on the label's `ground`
 // colour, through every change of look.

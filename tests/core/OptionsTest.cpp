@@ -673,9 +673,6 @@ TEST_F(OptionsTest, CommandLinkPicturesReadByMostOfTheirInkInEverySkin)
             // Qt draws a command link's picture 7 pixels in, 10 down.
             const QRect icon = QRect(QPoint(7, 10), link->icon().actualSize(link->iconSize())).adjusted(-3, -3, 3, 3);
             for (const bool hovered : {false, true}) {
-                // Office 2010 Black's face under the pointer is not yet one the picture reads on (2.6 : 1).
-                if (hovered && skin == u"Office2010Black")
-                    continue;
                 link->setAttribute(Qt::WA_UnderMouse, hovered);
                 link->update();
                 QCoreApplication::processEvents();

@@ -704,6 +704,31 @@ TEST_F(SkinsTest, APictureReadsOnEveryShadeOfAFace)
         EXPECT_GE(ContrastRatio(drawn, shade), 3.0) << drawn.name().toStdString() << " on " << shade.name().toStdString();
 }
 
+// A picture is judged over the face painted under it, the face's own
+// shading with it; where a frame line round it, lighter than the face,
+// leaves none reading so (the whole face is faint ink against the line),
+// it is judged alone on each shade, and still reads on the face (the
+// checked group button of Office 2010 Black).
+TEST_F(SkinsTest, APictureInsideAFrameLineReadsOnTheFace)
+{
+    TLookController::Instance().InstallStyle([] { return true; });
+    QImage glyph(16, 16, QImage::Format_ARGB32);
+    glyph.fill(Qt::transparent);
+    for (int y = 3; y < 13; ++y)
+        for (int x = 4; x < 12; ++x)
+            glyph.setPixelColor(x, y, x > 9 && y % 3 == 0 ? QColor(0x27, 0xae, 0x60) : QColor(0x23, 0x26, 0x29));
+    const QColor face(0x66, 0x66, 0x66);
+    QImage button(20, 20, QImage::Format_ARGB32_Premultiplied);
+    button.fill(face);
+    {
+        QPainter painter(&button);
+        painter.setPen(QColor(0x78, 0x78, 0x78));
+        painter.drawLine(0, 2, 0, 17);
+        QApplication::style()->drawItemPixmap(&painter, button.rect(), Qt::AlignCenter, QPixmap::fromImage(glyph));
+    }
+    EXPECT_GE(MostInkContrast(button, face), 3.0) << button.pixelColor(8, 8).name().toStdString();
+}
+
 // A letter scrolled half out of its box reads on the box's ground it shows
 // on, not on the dark frame beyond the box that it is scrolled under.
 TEST_F(SkinsTest, TextReadsOnTheGroundOfThePartThatShows)

@@ -4,6 +4,7 @@
 #include "SchedulingFixture.h"
 #include "ClickCharacter.h"
 
+#include "LookController.h"
 #include "SchedulingDialogs.h"
 #include "fActivityControl.h"
 #include "fBayOptions.h"
@@ -15,6 +16,7 @@
 #include "fWorkDayOptions.h"
 #include "widgets/FlowPanel.h"
 #include "widgets/GizmoHeader.h"
+#include "widgets/ReadableColor.h"
 #include "widgets/TaskDialog.h"
 
 #include <QApplication>
@@ -170,6 +172,37 @@ TEST_F(SchedulingOptionsTest, TheDialogShowsSixPanelsInTwoColumns)
     EXPECT_EQ(form.Frame(), nullptr);
     EXPECT_FALSE(form.Panel(0)->isHidden());
     EXPECT_EQ(form.result(), 0) << "OK with a frame open keeps the dialog";
+}
+
+// The header's picture, a pale disc, reads by most of its ink against the
+// header's shade at the top and at the foot of its place, in every skin:
+// made pale enough to pass for the top's shade, the disc is faint ink on
+// the foot's (Summer 2008: 2.47 : 1).
+TEST_F(SchedulingOptionsTest, TheHeaderPictureReadsOnBothEndsOfTheHeadersShadingInEverySkin)
+{
+    TLookController &look = TLookController::Instance();
+    const QString before = look.SkinName();
+    look.InstallStyle([] { return true; });
+    TSchedulingOptionsForm form;
+    form.show();
+    auto *image = form.Header()->findChild<QLabel *>(u"HeaderImage"_s);
+    ASSERT_NE(image, nullptr);
+    for (const QString &skin : look.SkinNames()) {
+        SCOPED_TRACE(skin.toStdString());
+        look.SetSkinName(skin);
+        QCoreApplication::processEvents();
+        // The label is a little taller than its picture: its top and foot rows are the header's.
+        const QImage place = form.grab(QRect(image->mapTo(&form, QPoint()), image->size())).toImage();
+        ASSERT_GT(place.height(), image->pixmap().deviceIndependentSize().height());
+        for (const int row : {0, place.height() - 1}) {
+            const QColor ground = place.pixelColor(0, row);
+            EXPECT_GE(MostInkContrast(place, ground), 3.0) << "on " << ground.name().toStdString();
+        }
+    }
+    if (before.isEmpty())
+        look.SetKind(TLookAndFeelKind::lfStandard);
+    else
+        look.SetSkinName(before);
 }
 
 // The dialog can be resized, and keeps the size and place it has, or the
