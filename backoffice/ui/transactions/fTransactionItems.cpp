@@ -258,9 +258,14 @@ TTransactionItemsFrame::TTransactionItemsFrame(QWidget *owner)
     view->setSelectionBehavior(QAbstractItemView::SelectItems);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setAlternatingRowColors(true);
+    // The rows are white in every look, so their text is the black that
+    // goes with white: a dark look's light text could only be darkened to
+    // a grey that barely reads there.
     QPalette palette = view->palette();
     palette.setColor(QPalette::Base, Qt::white);
     palette.setColor(QPalette::AlternateBase, QColor(239, 244, 250));
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::Text, Qt::black);
     view->setPalette(palette);
     view->installEventFilter(this);
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
