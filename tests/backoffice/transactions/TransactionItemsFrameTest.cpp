@@ -182,6 +182,18 @@ TEST_F(TransactionItemsFrameTest, TheLinesReadAlikeInEveryLook)
                 << columns[i] << ", on " << ink.ground.name().toStdString();
         }
     }
+    // The new-item row's hint, faded as it is, is read as much as the lines.
+    QHeaderView *header = Frame().NewItemRowHeader();
+    const int rowHeight = view->verticalHeader()->defaultSectionSize();
+    for (const QString &skin : look.SkinNames()) {
+        SCOPED_TRACE(skin.toStdString());
+        look.SetSkinName(skin);
+        QCoreApplication::processEvents();
+        const QWidget *area = header->viewport();
+        const DrawnInk hint = InkOnGround(
+            header->viewport()->grab(QRect(0, area->height() - rowHeight, area->width(), rowHeight - 1)).toImage());
+        EXPECT_GE(hint.ratio(), 4.5) << hint.ink.name().toStdString() << " on " << hint.ground.name().toStdString();
+    }
     if (before.isEmpty())
         look.SetKind(TLookAndFeelKind::lfStandard);
     else
