@@ -30,6 +30,7 @@
 #include <QToolButton>
 #include <QThread>
 #include <QTreeView>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -135,7 +136,10 @@ private:
             if (item.text().trimmed().isEmpty())
                 return;
             const QRectF local(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent());
-            QRect rect = painter()->deviceTransform().mapRect(local).toAlignedRect();
+            // A pixel round it for the glyphs' antialiased edges, but none
+            // past the clip: a cell's text stands on the cell's ground, not
+            // on the row or header beside it.
+            QRect rect = painter()->deviceTransform().mapRect(local).toAlignedRect().adjusted(-1, -1, 1, 1);
             if (painter()->hasClipping())
                 rect &= painter()->deviceTransform().mapRect(painter()->clipBoundingRect()).toAlignedRect();
             if (!rect.isEmpty())
@@ -295,7 +299,7 @@ private:
             // A disabled item's faded text is meant not to stand out.
             if (menu && menu->actionAt(centre) && !menu->actionAt(centre)->isEnabled())
                 continue;
-            Add(ScreenRegion::Text, widget, piece.rect.adjusted(-1, -1, 1, 1), clip, piece.text, &piece.font);
+            Add(ScreenRegion::Text, widget, piece.rect, clip, piece.text, &piece.font);
         }
     }
 
@@ -427,7 +431,11 @@ private:
                 break;
             }
         }
-        if (!index.data().toString().trimmed().isEmpty()) {
+        // Only where the delegate draws text: a true or false it shows as a
+        // check box alone is no text.
+        const auto drawn = [&cell](const TextRecorder::Piece &piece) { return cell.contains(piece.rect.center()); };
+        if (!index.data().toString().trimmed().isEmpty()
+            && std::any_of(m_text.cbegin(), m_text.cend(), drawn)) {
             Add(ScreenRegion::Text, view->viewport(), textRect, clip, Shown(view, index));
             m_cells << cell;
         }
@@ -470,6 +478,7 @@ private:
         m_cells.clear();
         const Painted painted = PaintedBy(view->viewport());
         m_pictures = painted.pictures;
+        m_text = painted.text;
         MeasureCells(view, clip);
         MeasurePaintedText(view->viewport(), painted.text, clip, m_cells);
     }
@@ -505,6 +514,7 @@ private:
     QList<ScreenRegion> m_regions;
     QList<QRect> m_cells; // of the view being measured, in its viewport's coordinates
     QList<TextRecorder::Picture> m_pictures; // the pictures its viewport paints
+    QList<TextRecorder::Piece> m_text; // and the text
 };
 
 QString KindName(ScreenRegion::Kind kind)
@@ -532,6 +542,16 @@ int Height(const QWidget *window)
     if (window->isModal())
         height += 100;
     return height;
+}
+
+// Where a window and its frame are on the screen. The window system's own
+// answer: QWidget keeps a copy of the frame's size that can lag behind the
+// window manager's frame, and a dialog's title bar is then taken for the
+// window under it.
+QRect FrameGeometry(const QWidget *window)
+{
+    const QWindow *handle = window->windowHandle();
+    return handle ? handle->frameGeometry() : window->frameGeometry();
 }
 
 // Applies the chosen skin before the first case and after a case set one of its own.
@@ -590,7 +610,7 @@ QList<ScreenRegion> ScreenRegions(const QRect &area)
             bool covered = false;
             for (int other = 0; other < windows.size() && !covered; ++other)
                 covered = other != i && (other > i || Height(windows[other]) == Height(windows[i]))
-                          && windows[other]->frameGeometry().translated(-area.topLeft()).intersects(region.rect);
+                          && FrameGeometry(windows[other]).translated(-area.topLeft()).intersects(region.rect);
             if (!covered && (area.isNull() || QRect(QPoint(), area.size()).contains(region.rect)))
                 regions << region;
         }
@@ -639,7 +659,7 @@ void AwaitWindowFrames()
                 || (window->windowFlags() & Qt::FramelessWindowHint) || type == Qt::Popup || type == Qt::ToolTip
                 || type == Qt::SplashScreen)
                 continue;
-            if (window->frameGeometry() == window->geometry())
+            if (FrameGeometry(window) == window->geometry())
                 return false;
         }
         return true;

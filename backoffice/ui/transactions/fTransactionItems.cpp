@@ -17,6 +17,7 @@
 #include "uSelectTree.h"
 #include "widgets/DataGrid.h"
 #include "widgets/StatusBar.h"
+#include "widgets/ReadableColor.h"
 #include "widgets/TaskDialog.h"
 
 #include <QApplication>
@@ -189,7 +190,9 @@ protected:
         painter.fillRect(row, m_view->palette().brush(QPalette::Base));
         painter.setPen(m_view->palette().color(QPalette::Midlight));
         painter.drawLine(row.bottomLeft(), row.bottomRight());
-        painter.setPen(m_view->palette().color(QPalette::Disabled, QPalette::Text));
+        // Faded as a hint, yet read as much as the lines' text.
+        painter.setPen(ReadableOn(m_view->palette().color(QPalette::Disabled, QPalette::Text),
+                                  m_view->palette().color(QPalette::Base)));
         painter.drawText(row.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter,
                          TTransactionItemsFrame::NewItemRowText());
     }
@@ -258,9 +261,14 @@ TTransactionItemsFrame::TTransactionItemsFrame(QWidget *owner)
     view->setSelectionBehavior(QAbstractItemView::SelectItems);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setAlternatingRowColors(true);
+    // The rows are white in every look, so their text is the black that
+    // goes with white: a dark look's light text could only be darkened to
+    // a grey that barely reads there.
     QPalette palette = view->palette();
     palette.setColor(QPalette::Base, Qt::white);
     palette.setColor(QPalette::AlternateBase, QColor(239, 244, 250));
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::Text, Qt::black);
     view->setPalette(palette);
     view->installEventFilter(this);
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

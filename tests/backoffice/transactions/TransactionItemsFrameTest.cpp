@@ -1,6 +1,8 @@
 // The line-items grid driven through its real widgets, offscreen.
 
+#include "InkContrast.h"
 #include "LineModelFixture.h"
+#include "LookController.h"
 #include "fInventorySelect.h"
 #include "fTaxCodeSelect.h"
 #include "fTransactionItems.h"
@@ -144,6 +146,58 @@ TEST_F(TransactionItemsFrameTest, EveryNumberShowsWhole)
             EXPECT_GE(view->columnWidth(column), needed);
         }
     }
+}
+
+// The rows are white in every look: their text is as black on them in a
+// dark look as in a light one, not the dark look's light text darkened to a
+// grey that barely reads.
+TEST_F(TransactionItemsFrameTest, TheLinesReadAlikeInEveryLook)
+{
+    TLookController &look = TLookController::Instance();
+    look.InstallStyle([] { return true; });
+    const QString before = look.SkinName();
+    TTransactionLineModel &lines = *Frame().Lines();
+    lines.FillLine(0, *lines.CachedItem(QString::fromLatin1(demo::ItemInstallLabor)));
+    Frame().FocusLine(1, M::QuantityColumn);
+    QTableView *view = Frame().ItemGrid()->View();
+    const auto drawn = [view](int column) {
+        const QRect cell = view->visualRect(view->model()->index(0, column)).adjusted(1, 1, -1, -1);
+        return InkOnGround(view->viewport()->grab(cell).toImage());
+    };
+    const QList<int> columns{M::QuantityColumn, M::ItemNameColumn, M::DescriptionColumn};
+    look.SetSkinName(u"Office2010Blue"_s);
+    QCoreApplication::processEvents();
+    QList<DrawnInk> light;
+    for (int column : columns) {
+        light << drawn(column);
+        EXPECT_GE(light.last().ratio(), 15.0) << column << ": " << light.last().ink.name().toStdString();
+    }
+    for (const QString &skin : look.SkinNames()) {
+        SCOPED_TRACE(skin.toStdString());
+        look.SetSkinName(skin);
+        QCoreApplication::processEvents();
+        for (int i = 0; i < columns.size(); ++i) {
+            const DrawnInk ink = drawn(columns[i]);
+            EXPECT_EQ(ink.ink.name().toStdString(), light[i].ink.name().toStdString())
+                << columns[i] << ", on " << ink.ground.name().toStdString();
+        }
+    }
+    // The new-item row's hint, faded as it is, is read as much as the lines.
+    QHeaderView *header = Frame().NewItemRowHeader();
+    const int rowHeight = view->verticalHeader()->defaultSectionSize();
+    for (const QString &skin : look.SkinNames()) {
+        SCOPED_TRACE(skin.toStdString());
+        look.SetSkinName(skin);
+        QCoreApplication::processEvents();
+        const QWidget *area = header->viewport();
+        const DrawnInk hint = InkOnGround(
+            header->viewport()->grab(QRect(0, area->height() - rowHeight, area->width(), rowHeight - 1)).toImage());
+        EXPECT_GE(hint.ratio(), 4.5) << hint.ink.name().toStdString() << " on " << hint.ground.name().toStdString();
+    }
+    if (before.isEmpty())
+        look.SetKind(TLookAndFeelKind::lfStandard);
+    else
+        look.SetSkinName(before);
 }
 
 TEST_F(TransactionItemsFrameTest, TheNewItemRowOpensTheItemPickerOnTheFirstEmptyLine)

@@ -35,6 +35,43 @@ double PictureContrast(const QImage &pixels, const QHash<QRgb, int> &ring)
     return std::max(flat, std::min(MostInkContrast(ink, shades.light), MostInkContrast(ink, shades.dark)));
 }
 
+// Colours closer than this are shades of one ground (a gradient's lines).
+constexpr double SameShade = 1.1;
+
+// Text's ground: of the colours most of the place is of, give or take a
+// shade, the most frequent. A selected row's gradient has a colour for each
+// line of pixels, edged by a darker line above and below the text: the most
+// frequent colour alone would be one of those edges, which the fewest glyph
+// pixels cross.
+QRgb TextGround(const QHash<QRgb, int> &counts)
+{
+    QList<std::pair<QRgb, double>> colours; // with their luminance + 0.05
+    for (auto it = counts.keyBegin(); it != counts.keyEnd(); ++it)
+        colours.append({*it, ContrastRatio(QColor::fromRgb(*it), Qt::black) * 0.05});
+    const auto shades = [](double a, double b) { return std::max(a, b) / std::min(a, b) < SameShade; };
+    // More pixels first, then the lower colour: the same answer on every run.
+    const auto before = [](std::pair<int, QRgb> a, std::pair<int, QRgb> b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    };
+    std::pair<int, QRgb> centre{-1, 0};
+    double centreLight = 0;
+    for (const auto &[colour, light] : colours) {
+        int weight = 0;
+        for (const auto &[other, otherLight] : colours)
+            if (shades(light, otherLight))
+                weight += counts.value(other);
+        if (before({weight, colour}, centre)) {
+            centre = {weight, colour};
+            centreLight = light;
+        }
+    }
+    std::pair<int, QRgb> ground{-1, 0};
+    for (const auto &[colour, light] : colours)
+        if (shades(light, centreLight) && before({counts.value(colour), colour}, ground))
+            ground = {counts.value(colour), colour};
+    return ground.second;
+}
+
 } // namespace
 
 InkOnGround MeasureInk(const QImage &image, const QRect &rect, bool groundAtEdge)
@@ -71,6 +108,8 @@ InkOnGround MeasureInk(const QImage &image, const QRect &rect, bool groundAtEdge
         }
         return result;
     }
+    result.ground = QColor::fromRgb(TextGround(counts));
+    result.ink = result.ground;
     for (auto it = counts.keyBegin(); it != counts.keyEnd(); ++it) {
         const double ratio = ContrastRatio(result.ground, QColor::fromRgb(*it));
         if (ratio > result.ratio) {

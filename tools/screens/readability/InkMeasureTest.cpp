@@ -109,6 +109,29 @@ TEST(InkMeasure, APlaceWithNothingDrawnInItIsInvisibleAndAMissingPictureIsAnErro
     EXPECT_TRUE(error.contains(QStringLiteral("lost.png"))) << error.toStdString();
 }
 
+// Text on a shaded ground (a selected row: a line of its own colour for
+// each row of pixels, edged above and below by a darker line) is measured
+// on the shades under it, not on the edges, which no glyph crosses.
+TEST(InkMeasure, TextOnAShadedGroundIsMeasuredOnTheShadesUnderIt)
+{
+    QImage row(60, 14, QImage::Format_RGB32);
+    QPainter painter(&row);
+    for (int y = 1; y < 13; ++y)
+        painter.fillRect(0, y, 60, 1, QColor(0x5c - y / 3, 0x8e - y / 2, 0xbd - y));
+    painter.fillRect(0, 0, 60, 1, QColor(0x52, 0x7e, 0xa6));
+    painter.fillRect(0, 13, 60, 1, QColor(0x50, 0x7b, 0xa3));
+    // A glyph's stems across every shade.
+    const QColor ink(0x0b, 0x11, 0x16);
+    for (int x = 10; x < 60; x += 20)
+        painter.fillRect(x, 1, 1, 12, ink);
+    painter.end();
+    const InkOnGround measured = MeasureInk(row, row.rect());
+    EXPECT_EQ(measured.ink, ink);
+    EXPECT_GE(measured.ground.blue(), 0xbd - 12) << measured.ground.name().toStdString() << ", not an edge";
+    EXPECT_GE(measured.ratio, 4.5);
+    EXPECT_LT(ContrastRatio(ink, QColor(0x50, 0x7b, 0xa3)), 4.5) << "the edges alone would not pass";
+}
+
 // A picture is judged by most of its ink: a faint disc in a strong ring
 // (Port Length's port) does not read for its ring, while a colour swatch,
 // whose body is the colour it offers, reads by its edge.

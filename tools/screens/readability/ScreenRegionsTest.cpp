@@ -8,9 +8,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QTreeWidget>
+#include <QPainter>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -130,6 +132,62 @@ TEST(ScreenRegions, APictureIsPlacedWhereItIsDrawn)
     }
     EXPECT_EQ(pictures.size(), 2) << pictures.join(u'|').toStdString();
     look.SetSkinName(QStringLiteral("Office2010Blue"));
+}
+
+// A cell is a place of text where its delegate draws text: a grid shows a
+// true or false as a check box alone, which is no text to measure.
+TEST(ScreenRegions, ACellIsTextOnlyWhereItsTextIsDrawn)
+{
+    QStandardItemModel features(2, 2);
+    const struct {
+        const char *name;
+        bool value;
+    } rows[] = {{"Keyless entry", true}, {"Two-way pager", false}};
+    for (int row = 0; row < 2; ++row) {
+        features.setItem(row, 0, new QStandardItem(QString::fromLatin1(rows[row].name)));
+        auto *value = new QStandardItem;
+        value->setData(rows[row].value, Qt::DisplayRole);
+        value->setData(rows[row].value ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+        features.setItem(row, 1, value);
+    }
+    DataGrid grid;
+    grid.SetModel(&features);
+    grid.resize(400, 200);
+    grid.show();
+    QApplication::processEvents();
+    QStringList captions;
+    for (const ScreenRegion &region : WidgetRegions(&grid))
+        if (region.kind == ScreenRegion::Text && region.source == grid.View()->viewport())
+            captions << region.caption;
+    EXPECT_EQ(captions.join(u'|').toStdString(), "Keyless entry|Two-way pager");
+}
+
+// Text painted within a clip (a cell's, whose selected ground may be edged
+// by a line of another colour) is measured within it: the pixel round it
+// for antialiasing stops at the clip.
+TEST(ScreenRegions, PaintedTextIsMeasuredWithinItsClip)
+{
+    class Row : public QWidget {
+    public:
+        const QRect cell{20, 20, 160, fontMetrics().height()};
+
+    protected:
+        void paintEvent(QPaintEvent *) override
+        {
+            QPainter painter(this);
+            painter.setClipRect(cell);
+            painter.fillRect(cell, QColor(0x5a, 0x8a, 0xb8));
+            painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Allen Audio"));
+        }
+    } row;
+    row.resize(200, 60);
+    row.show();
+    QApplication::processEvents();
+    const QList<ScreenRegion> regions = WidgetRegions(&row);
+    ASSERT_EQ(regions.size(), 1);
+    EXPECT_TRUE(row.cell.contains(regions.first().rect))
+        << regions.first().rect.x() << "," << regions.first().rect.y() << " " << regions.first().rect.width() << "x"
+        << regions.first().rect.height();
 }
 
 } // namespace
