@@ -21,9 +21,15 @@ namespace {
 // alone for its ground; it reads when either reading does.
 double PictureContrast(const QImage &pixels, const QHash<QRgb, int> &ring)
 {
-    const auto most = std::max_element(ring.keyValueBegin(), ring.keyValueEnd(),
-                                       [](auto a, auto b) { return a.second < b.second; });
-    const double flat = MostInkContrast(pixels, QColor::fromRgb((*most).first));
+    // Two colours may be equally common (a gradient's top and bottom rows):
+    // the reading on the one it reads on least, the same on every run.
+    int commonest = 0;
+    for (const int count : ring)
+        commonest = std::max(commonest, count);
+    double flat = 21;
+    for (auto it = ring.keyValueBegin(); it != ring.keyValueEnd(); ++it)
+        if ((*it).second == commonest)
+            flat = std::min(flat, MostInkContrast(pixels, QColor::fromRgb((*it).first)));
     QImage ink = pixels.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < ink.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(ink.scanLine(y));
@@ -90,12 +96,13 @@ InkOnGround MeasureInk(const QImage &image, const QRect &rect, bool groundAtEdge
                 ++edge[line[x] | 0xff000000u];
         }
     }
-    const QHash<QRgb, int> &grounds = groundAtEdge ? edge : counts;
-    const auto most = std::max_element(grounds.keyValueBegin(), grounds.keyValueEnd(),
-                                       [](auto a, auto b) { return a.second < b.second; });
-    result.ground = QColor::fromRgb((*most).first);
-    result.ink = result.ground;
     if (groundAtEdge) {
+        // For the report: the ring's commonest colour, the lower of a tie.
+        const auto most = std::max_element(edge.keyValueBegin(), edge.keyValueEnd(), [](auto a, auto b) {
+            return a.second != b.second ? a.second < b.second : a.first > b.first;
+        });
+        result.ground = QColor::fromRgb((*most).first);
+        result.ink = result.ground;
         result.ratio = PictureContrast(pixels, edge);
         // The ink's colour nearest what most of it reaches, for the report.
         double nearest = 1e9;
