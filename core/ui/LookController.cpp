@@ -235,19 +235,12 @@ public:
                 break;
             }
         }
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
-        // Fusion outlines a check box in a shade of the window colour, which
-        // all but vanishes on a menu or a dark look (an unticked box is then
-        // not seen at all): the box gets an outline that reads on either.
-        if (element == PE_IndicatorCheckBox) {
-            const QPalette &palette = option->palette;
-            painter->save();
-            painter->setRenderHint(QPainter::Antialiasing, false);
-            painter->setPen(Mix(palette.color(QPalette::WindowText), palette.color(QPalette::Window)));
-            painter->setBrush(Qt::NoBrush);
-            painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
-            painter->restore();
+        if (const auto *box = qstyleoption_cast<const QStyleOptionButton *>(option);
+            box && element == PE_IndicatorCheckBox) {
+            DrawCheckBox(*box, painter, widget);
+            return;
         }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
         // Fusion's radio dot is a half-transparent shade of the text colour,
         // a few pixels wide, that a dark look all but swallows: the ring and
         // the dot take the outline and the full text colour.
@@ -270,6 +263,36 @@ public:
             }
             painter->restore();
         }
+    }
+
+    // Fusion outlines a check box in a shade of the window colour, which
+    // all but vanishes on a menu, a dark look or a selected row (an
+    // unticked box is then not seen at all), and ticks it in the text
+    // colour, which a selected row has made readable on the selection,
+    // not on the box. The box gets an outline that reads on what is
+    // painted round it, and a tick that reads on the box.
+    void DrawCheckBox(const QStyleOptionButton &option, QPainter *painter, const QWidget *widget) const
+    {
+        const GroundShades round = PaintedShades(painter, option.rect.adjusted(-1, -1, 1, 1), true);
+        QStyleOptionButton box(option);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            const QColor fill = box.palette.color(group, QPalette::Base);
+            QColor tick = box.palette.color(group, QPalette::Text);
+            // The widget's own text colour, where a selected row has changed the one it was given.
+            if (widget && ContrastRatio(widget->palette().color(group, QPalette::Text), fill) > ContrastRatio(tick, fill))
+                tick = widget->palette().color(group, QPalette::Text);
+            box.palette.setColor(group, QPalette::Text, ReadableOn(tick, fill));
+        }
+        QProxyStyle::drawPrimitive(PE_IndicatorCheckBox, &box, painter, widget);
+        QColor outline = Mix(option.palette.color(QPalette::WindowText), option.palette.color(QPalette::Window));
+        if (round.isValid())
+            outline = ReadableOnShades(outline, round, ReadablePictureContrast + 0.2);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setPen(outline);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+        painter->restore();
     }
 
     // Draws `element` and, where `ink` would not read on every shade of

@@ -1,6 +1,7 @@
 #include "QStringPrinter.h"
 
 #include "InkContrast.h"
+#include "InkMeasure.h"
 #include "PictureInk.h"
 
 #include "LookController.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QDialog>
@@ -236,6 +238,72 @@ TEST_F(StandardControlsTest, PicturesOfALineEditsButtonAndOfTreeRowsReadInEveryS
             const QRect cell = tree->visualItemRect(item);
             EXPECT_GE(PictureInk(Shot(tree->viewport(), QRect(cell.left(), cell.top(), 24, cell.height()))), 3.0)
                 << item->text(0).toStdString();
+        }
+    }
+}
+
+
+
+// A check box stands out from what is drawn round it (a grid's row, selected
+// or not, or a dialog), and its tick from the box, in every skin.
+TEST_F(StandardControlsTest, CheckBoxesAndTheirTicksReadOnTheirRowsAndDialogsInEverySkin)
+{
+    TLookController &look = TLookController::Instance();
+    QStandardItemModel model(2, 2);
+    for (int row = 0; row < 2; ++row) {
+        auto *item = new QStandardItem;
+        item->setCheckable(true);
+        item->setCheckState(Qt::Checked);
+        model.setItem(row, 0, item);
+        model.setItem(row, 1, new QStandardItem(QStringLiteral("Remote Starters")));
+    }
+    QDialog box;
+    auto *layout = new QVBoxLayout(&box);
+    auto *grid = new DataGrid;
+    grid->SetModel(&model);
+    auto *ticked = new QCheckBox(QStringLiteral("Taxable"));
+    ticked->setChecked(true);
+    auto *unticked = new QCheckBox(QStringLiteral("Print Later"));
+    layout->addWidget(grid);
+    layout->addWidget(ticked);
+    layout->addWidget(unticked);
+    box.resize(400, 300);
+    box.show();
+    QTableView *view = grid->View();
+    view->setFocus();
+    view->selectRow(0);
+    const auto cellBox = [view](int row) {
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.rect = view->visualRect(view->model()->index(row, 0));
+        option.features = QStyleOptionViewItem::HasCheckIndicator;
+        return view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+    };
+    const auto checkBox = [](QCheckBox *check) {
+        QStyleOptionButton option;
+        option.initFrom(check);
+        return check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check);
+    };
+    for (const QString &skin : look.SkinNames()) {
+        SCOPED_TRACE(skin.toStdString());
+        if (!SetSkin(skin))
+            continue;
+        QCoreApplication::processEvents();
+        const struct {
+            const char *what;
+            QWidget *widget;
+            QRect box;
+            bool ticked;
+        } boxes[] = {{"on the selected row", view->viewport(), cellBox(0), true},
+                     {"on a row", view->viewport(), cellBox(1), true},
+                     {"ticked", ticked, checkBox(ticked), true},
+                     {"unticked", unticked, checkBox(unticked), false}};
+        for (const auto &check : boxes) {
+            const QRect place = check.box.adjusted(-2, -2, 2, 2);
+            const auto ink = MeasureCheckBox(Shot(check.widget, place), QRect(QPoint(), place.size()),
+                                                    check.ticked);
+            EXPECT_GE(ink.ratio, 3.0) << check.what << ": " << ink.ink.name().toStdString() << " on "
+                                      << ink.ground.name().toStdString();
         }
     }
 }

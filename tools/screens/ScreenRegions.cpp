@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QCommandLinkButton>
@@ -35,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace korv {
 namespace {
@@ -78,6 +80,7 @@ public:
     QPaintEngine *paintEngine() const override { return const_cast<Engine *>(&m_engine); }
     QList<Piece> pieces;
     QList<Picture> pictures;
+    QList<QRect> boxes; // the outlines of check boxes: rectangles of a box's size
 
 protected:
     int metric(PaintDeviceMetric metric) const override
@@ -128,7 +131,23 @@ private:
         void drawPath(const QPainterPath &) override {}
         void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
         void drawLines(const QLineF *, int) override {}
-        void drawRects(const QRectF *, int) override {}
+        // A check box is outlined round its box (Fusion's antialiased
+        // outline half a pixel in, the look's on the box's outer pixels):
+        // a rectangle a pixel short of the box's size each way.
+        void drawRects(const QRectF *rects, int count) override
+        {
+            const QWidget *widget = m_device->m_widget;
+            const QSize box(widget->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, widget),
+                            widget->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, widget));
+            for (int i = 0; i < count; ++i) {
+                const QRectF drawn = painter()->deviceTransform().mapRect(rects[i]);
+                if (std::abs(drawn.width() + 1 - box.width()) > 0.5 || std::abs(drawn.height() + 1 - box.height()) > 0.5)
+                    continue;
+                const QRect at(QPoint(int(std::floor(drawn.x())), int(std::floor(drawn.y()))), box);
+                if (!m_device->boxes.contains(at))
+                    m_device->boxes << at;
+            }
+        }
         void drawEllipse(const QRectF &) override {}
         void drawPoints(const QPointF *, int) override {}
         void drawTextItem(const QPointF &at, const QTextItem &item) override
@@ -168,12 +187,13 @@ private:
 struct Painted {
     QList<TextRecorder::Piece> text;
     QList<TextRecorder::Picture> pictures;
+    QList<QRect> boxes;
 };
 Painted PaintedBy(QWidget *widget)
 {
     TextRecorder recorder(widget);
     widget->render(&recorder, QPoint(), QRegion(), QWidget::RenderFlags());
-    return {recorder.pieces, recorder.pictures};
+    return {recorder.pieces, recorder.pictures, recorder.boxes};
 }
 
 // The pictures of at most `size` (give or take a pixel of scaling) that
@@ -189,6 +209,11 @@ QList<TextRecorder::Picture> PaintedPictures(QWidget *widget, const QSize &size)
                      [](const auto &a, const auto &b) { return a.rect.left() < b.rect.left(); });
     return pictures;
 }
+
+// A check box's option, as the box makes it for painting.
+struct CheckBoxOptions : QCheckBox {
+    using QCheckBox::initStyleOption;
+};
 
 // Gathers the places of one window's widgets in the root's coordinates.
 class RegionWalk {
@@ -206,6 +231,11 @@ private:
              const QString &caption, const QFont *drawnIn = nullptr)
     {
         const QRect rect = QRect(widget->mapTo(m_root, local.topLeft()), local.size()) & clip;
+        // A check box is read against the ground round it: it is measured
+        // only where all of it and that ground shows.
+        if ((kind == ScreenRegion::CheckBox || kind == ScreenRegion::TickedBox)
+            && rect.size() != local.size())
+            return;
         // A sliver shows too little of what is drawn there to measure; a
         // picture larger than an icon is a photograph or artwork, not a mark.
         if (rect.width() < 4 || rect.height() < 4 || (kind != ScreenRegion::Picture && rect.height() * 2 < local.height())
@@ -223,6 +253,7 @@ private:
     {
         if (widget != m_root && (widget->isWindow() || !widget->isVisible()))
             return;
+        m_around = clip;
         clip &= QRect(widget->mapTo(m_root, QPoint()), widget->size());
         if (clip.isEmpty())
             return;
@@ -361,6 +392,15 @@ private:
             MeasurePainted(link, clip, {});
             return;
         }
+        // The box, on the ground round it (a box drawn at the button's edge
+        // stands on its parent's).
+        if (auto *check = qobject_cast<QCheckBox *>(button)) {
+            QStyleOptionButton option;
+            (check->*&CheckBoxOptions::initStyleOption)(&option);
+            const QRect box = check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check);
+            Add(check->checkState() == Qt::Unchecked ? ScreenRegion::CheckBox : ScreenRegion::TickedBox, check,
+                box.adjusted(-2, -2, 2, 2), m_around, check->text().isEmpty() ? check->toolTip() : check->text());
+        }
         auto *tool = qobject_cast<QToolButton *>(button);
         const bool iconOnly = hasIcon && (!hasText || (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly));
         if (iconOnly) {
@@ -418,6 +458,18 @@ private:
         if (!(index.flags() & Qt::ItemIsEnabled))
             return;
         QRect textRect = cell;
+        // The check box where the delegate drew it (a row with a preview
+        // line under it has its cells above the line).
+        if (const QVariant state = index.data(Qt::CheckStateRole); state.isValid()) {
+            const QString column = view->model()->headerData(index.column(), Qt::Horizontal).toString();
+            for (const QRect &box : std::as_const(m_boxes))
+                if (cell.contains(box.center())) {
+                    Add(state.toInt() == Qt::Unchecked ? ScreenRegion::CheckBox : ScreenRegion::TickedBox,
+                        view->viewport(), box.adjusted(-2, -2, 2, 2), clip & CellClip(view, cell),
+                        QStringLiteral("check box of ") + (column.isEmpty() ? index.data().toString() : column));
+                    break;
+                }
+        }
         if (!index.data(Qt::DecorationRole).isNull()) {
             // Where the delegate drew it (a tall row's at its top, say).
             const QSize icon = view->iconSize().expandedTo(QSize(32, 32));
@@ -479,6 +531,7 @@ private:
         const Painted painted = PaintedBy(view->viewport());
         m_pictures = painted.pictures;
         m_text = painted.text;
+        m_boxes = painted.boxes;
         MeasureCells(view, clip);
         MeasurePaintedText(view->viewport(), painted.text, clip, m_cells);
     }
@@ -510,11 +563,20 @@ private:
         }
     }
 
+    // A cell in the root's coordinates: a box whose ground round it would
+    // reach into the next cell is not measured.
+    QRect CellClip(QAbstractItemView *view, const QRect &cell) const
+    {
+        return QRect(view->viewport()->mapTo(m_root, cell.topLeft()), cell.size());
+    }
+
     QWidget *m_root;
+    QRect m_around; // what shows of the parent of the widget being measured
     QList<ScreenRegion> m_regions;
     QList<QRect> m_cells; // of the view being measured, in its viewport's coordinates
     QList<TextRecorder::Picture> m_pictures; // the pictures its viewport paints
     QList<TextRecorder::Piece> m_text; // and the text
+    QList<QRect> m_boxes; // and its check boxes
 };
 
 QString KindName(ScreenRegion::Kind kind)
@@ -524,6 +586,10 @@ QString KindName(ScreenRegion::Kind kind)
         return QStringLiteral("text");
     case ScreenRegion::LargeText:
         return QStringLiteral("large-text");
+    case ScreenRegion::CheckBox:
+        return QStringLiteral("check-box");
+    case ScreenRegion::TickedBox:
+        return QStringLiteral("ticked-box");
     case ScreenRegion::Picture:
         break;
     }

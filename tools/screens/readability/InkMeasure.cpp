@@ -127,6 +127,51 @@ InkOnGround MeasureInk(const QImage &image, const QRect &rect, bool groundAtEdge
     return result;
 }
 
+InkOnGround MeasureCheckBox(const QImage &image, const QRect &rect, bool ticked)
+{
+    InkOnGround result;
+    if (!image.rect().contains(rect) || rect.width() < 10 || rect.height() < 10)
+        return result;
+    const QImage pixels = image.copy(rect).convertToFormat(QImage::Format_RGB32);
+    const int right = pixels.width() - 1, bottom = pixels.height() - 1;
+    QHash<QRgb, int> ring, inside;
+    QList<QRgb> edge;
+    for (int y = 0; y <= bottom; ++y)
+        for (int x = 0; x <= right; ++x) {
+            const QRgb pixel = pixels.pixel(x, y);
+            const int in = std::min({x, y, right - x, bottom - y});
+            if (in == 0)
+                ++ring[pixel];
+            else if (in == 2)
+                edge << pixel;
+            else if (in > 2)
+                ++inside[pixel];
+        }
+    const GroundShades ground = ShadesOf(ring);
+    QList<std::pair<double, QRgb>> standing; // each edge pixel against the shade it stands out from least
+    for (const QRgb pixel : std::as_const(edge))
+        standing.append({LeastContrast(QColor::fromRgb(pixel), ground), pixel});
+    const auto half = standing.begin() + (standing.size() - 1) / 2;
+    std::nth_element(standing.begin(), half, standing.end(), std::greater<>());
+    result.ratio = half->first;
+    result.ink = QColor::fromRgb(half->second);
+    const auto commonest = [](const QHash<QRgb, int> &counts) {
+        return std::max_element(counts.keyValueBegin(), counts.keyValueEnd(), [](auto a, auto b) {
+                   return a.second != b.second ? a.second < b.second : a.first > b.first;
+               })->first;
+    };
+    result.ground = QColor::fromRgb(commonest(ring));
+    if (ticked && !inside.isEmpty()) {
+        const QColor fill = QColor::fromRgb(commonest(inside));
+        const double tick = MostInkContrast(pixels.copy(3, 3, right - 5, bottom - 5), fill);
+        if (tick < result.ratio) {
+            result.ratio = tick;
+            result.ground = fill;
+        }
+    }
+    return result;
+}
+
 double NeededContrast(const QString &kind)
 {
     return kind == QLatin1String("text") ? ReadableContrast : 3.0;
@@ -157,7 +202,10 @@ QList<MeasuredPlace> MeasureScreen(const QString &regionsPath, QString *error)
         place.rect = QRect(fields[1].toInt(), fields[2].toInt(), fields[3].toInt(), fields[4].toInt());
         place.widget = fields[5];
         place.caption = fields[6];
-        place.ink = MeasureInk(image, place.rect, place.kind == QLatin1String("picture"));
+        if (place.kind == QLatin1String("check-box") || place.kind == QLatin1String("ticked-box"))
+            place.ink = MeasureCheckBox(image, place.rect, place.kind == QLatin1String("ticked-box"));
+        else
+            place.ink = MeasureInk(image, place.rect, place.kind == QLatin1String("picture"));
         place.needed = NeededContrast(place.kind);
         places << place;
     }

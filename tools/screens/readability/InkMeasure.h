@@ -27,9 +27,16 @@ struct InkOnGround {
 // pictures), and the ink is judged as a picture's.
 InkOnGround MeasureInk(const QImage &image, const QRect &rect, bool groundAtEdge = false);
 
+// How a check box at `rect` (with two pixels of its ground round it)
+// stands out: most of its edge, the box's outermost line of pixels, from
+// every shade of the ground round it; ticked, most of its tick from the
+// box's fill as well. The fill itself need not stand out (a white box on
+// a light selection): the edge shows where the box is.
+InkOnGround MeasureCheckBox(const QImage &image, const QRect &rect, bool ticked);
+
 // One line of a .regions file, with what it was measured at.
 struct MeasuredPlace {
-    QString kind; // "text", "large-text" or "picture"
+    QString kind; // "text", "large-text", "picture", "check-box" or "ticked-box"
     QRect rect;
     QString widget;
     QString caption;
@@ -39,7 +46,7 @@ struct MeasuredPlace {
 };
 
 // The least contrast a kind of place needs: 4.5 for text, 3 for large
-// text and pictures.
+// text, pictures and check boxes.
 double NeededContrast(const QString &kind);
 
 // Measures every place a .regions file lists on its picture (the same

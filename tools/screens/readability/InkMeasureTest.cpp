@@ -180,5 +180,36 @@ TEST(InkMeasure, APictureOnAShadedGroundIsJudgedAgainstItsShades)
     EXPECT_LT(MeasureInk(faint, faint.rect(), true).ratio, 3.0);
 }
 
+// A check box reads by its edge against the ground round it and, ticked,
+// by its tick against the box: a white box on an orange selection reads by
+// a dark edge; a pale edge, or a tick in a shade of the box, does not.
+TEST(InkMeasure, ACheckBoxIsReadByItsEdgeAndItsTick)
+{
+    const QColor orange(0xff, 0xbd, 0x69), white(Qt::white), dark(0x2b, 0x2b, 0x2b);
+    const struct {
+        const char *what;
+        QColor edge, fill, tick;
+        bool ticked, reads;
+    } boxes[] = {
+        {"dark edge, black tick", QColor(0x3e, 0x65, 0x9f), white, Qt::black, true, true},
+        {"dark edge, unticked", QColor(0x3e, 0x65, 0x9f), white, white, false, true},
+        {"pale edge", QColor(0x6a, 0x8e, 0xc5), white, Qt::black, true, false},
+        {"tick a shade of the box", QColor(0x38, 0x38, 0x38), dark, QColor(0x1a, 0x1a, 0x1a), true, false},
+    };
+    for (const auto &box : boxes) {
+        QImage place(18, 18, QImage::Format_RGB32);
+        place.fill(orange);
+        QPainter painter(&place);
+        painter.fillRect(QRect(2, 2, 14, 14), box.edge);
+        painter.fillRect(QRect(3, 3, 12, 12), box.fill);
+        if (box.ticked) {
+            painter.setPen(QPen(box.tick, 2));
+            painter.drawPolyline(QPolygon({QPoint(5, 9), QPoint(8, 12), QPoint(13, 5)}));
+        }
+        painter.end();
+        EXPECT_EQ(MeasureCheckBox(place, place.rect(), box.ticked).ratio >= 3.0, box.reads) << box.what;
+    }
+}
+
 } // namespace
 } // namespace korv

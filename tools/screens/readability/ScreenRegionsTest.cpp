@@ -6,6 +6,7 @@
 #include "widgets/Scheduler.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
@@ -188,6 +189,58 @@ TEST(ScreenRegions, PaintedTextIsMeasuredWithinItsClip)
     EXPECT_TRUE(row.cell.contains(regions.first().rect))
         << regions.first().rect.x() << "," << regions.first().rect.y() << " " << regions.first().rect.width() << "x"
         << regions.first().rect.height();
+}
+
+// A check box is a place of its own, in a cell or beside its text, put
+// where it is drawn: two pixels of ground round the box's edge (a row
+// with a preview line has its cells above the line).
+TEST(ScreenRegions, ACheckBoxIsPlacedRoundItsBox)
+{
+    TLookController &look = TLookController::Instance();
+    look.InstallStyle([] { return true; });
+    look.SetSkinName(QStringLiteral("Office2007Blue"));
+    QStandardItemModel features(2, 3);
+    for (int row = 0; row < 2; ++row) {
+        features.setItem(row, 0, new QStandardItem(QStringLiteral("Keyless entry")));
+        auto *value = new QStandardItem;
+        value->setData(row == 0 ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+        features.setItem(row, 1, value);
+        features.setItem(row, 2, new QStandardItem(QStringLiteral("Locks and unlocks the doors from the fob.")));
+    }
+    QWidget box;
+    auto *layout = new QVBoxLayout(&box);
+    auto *grid = new DataGrid;
+    grid->SetModel(&features);
+    grid->SetPreviewColumn(2);
+    auto *check = new QCheckBox(QStringLiteral("Taxable"));
+    check->setChecked(true);
+    layout->addWidget(grid);
+    layout->addWidget(check);
+    box.resize(400, 300);
+    box.show();
+    grid->View()->selectRow(0);
+    QApplication::processEvents();
+    const QImage screen = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QStringList boxes;
+    for (const ScreenRegion &region : WidgetRegions(&box)) {
+        if (region.kind != ScreenRegion::CheckBox && region.kind != ScreenRegion::TickedBox)
+            continue;
+        boxes << QStringLiteral("%1 %2").arg(region.kind == ScreenRegion::TickedBox ? u"ticked" : u"unticked",
+                                               region.caption);
+        // The box's edge is one colour all round, and the ground round it another.
+        const QRect edge = region.rect.adjusted(2, 2, -2, -2);
+        const QRgb edgeColour = screen.pixel(edge.topLeft());
+        const QRgb ground = screen.pixel(region.rect.topLeft());
+        for (const QPoint corner : {edge.topRight(), edge.bottomLeft(), edge.bottomRight()})
+            EXPECT_EQ(screen.pixel(corner), edgeColour) << region.caption.toStdString();
+        for (const QPoint corner : {region.rect.topRight(), region.rect.bottomLeft(), region.rect.bottomRight()})
+            EXPECT_EQ(screen.pixel(corner), ground) << region.caption.toStdString();
+        EXPECT_NE(edgeColour, ground) << region.caption.toStdString();
+        EXPECT_NE(screen.pixel(edge.topLeft() - QPoint(1, 1)), edgeColour) << region.caption.toStdString();
+    }
+    boxes.sort();
+    EXPECT_EQ(boxes.join(u'|').toStdString(), "ticked Taxable|ticked check box of 2|unticked check box of 2");
+    look.SetSkinName(QStringLiteral("Office2010Blue"));
 }
 
 } // namespace
