@@ -240,29 +240,43 @@ public:
             DrawCheckBox(*box, painter, widget);
             return;
         }
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
-        // Fusion's radio dot is a half-transparent shade of the text colour,
-        // a few pixels wide, that a dark look all but swallows: the ring and
-        // the dot take the outline and the full text colour.
         if (element == PE_IndicatorRadioButton) {
-            const QPalette &palette = option->palette;
-            // Fusion's own circle.
-            const QRect box = option->rect;
-            const QPointF centre = QPointF(box.center()) + QPointF(1, 1);
-            const qreal outline = (box.width() + (box.width() + 1) % 2) / 2.0 - 1;
-            painter->save();
-            painter->setRenderHint(QPainter::Antialiasing, true);
-            painter->setPen(Mix(palette.color(QPalette::WindowText), palette.color(QPalette::Window)));
-            painter->setBrush(Qt::NoBrush);
-            painter->drawEllipse(centre, outline, outline);
-            if (option->state & State_On) {
-                const qreal radius = std::max(outline / 2.0, 1.5);
-                painter->setPen(Qt::NoPen);
-                painter->setBrush(palette.color(QPalette::Text));
-                painter->drawEllipse(centre, radius, radius);
-            }
-            painter->restore();
+            DrawRadioButton(option, painter, widget);
+            return;
         }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+    // Fusion's radio dot is a half-transparent shade of the text colour, a
+    // few pixels wide, that a dark look all but swallows, and its ring a
+    // shade of the window colour that vanishes on it: the ring reads on
+    // what is painted round it, and the dot is the full text colour.
+    void DrawRadioButton(const QStyleOption *option, QPainter *painter, const QWidget *widget) const
+    {
+        const GroundShades round = PaintedShades(painter, option->rect.adjusted(-1, -1, 1, 1), true);
+        QProxyStyle::drawPrimitive(PE_IndicatorRadioButton, option, painter, widget);
+        const QPalette &palette = option->palette;
+        // Fusion's own circle.
+        const QRect box = option->rect;
+        const QPointF centre = QPointF(box.center()) + QPointF(1, 1);
+        const qreal outline = (box.width() + (box.width() + 1) % 2) / 2.0 - 1;
+        QColor ring = Mix(palette.color(QPalette::WindowText), palette.color(QPalette::Window));
+        // Antialiased, most of a thin ring's pixels are blends of it and the
+        // ground: its colour stands out further so that they read.
+        if (round.isValid())
+            ring = ReadableOnShades(ring, round, ReadableContrast);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setPen(ring);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawEllipse(centre, outline, outline);
+        if (option->state & State_On) {
+            const qreal radius = std::max(outline / 2.0, 1.5);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(ReadableOn(palette.color(QPalette::Text), palette.color(QPalette::Base)));
+            painter->drawEllipse(centre, radius, radius);
+        }
+        painter->restore();
     }
 
     // Fusion outlines a check box in a shade of the window colour, which

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -245,8 +246,9 @@ TEST_F(StandardControlsTest, PicturesOfALineEditsButtonAndOfTreeRowsReadInEveryS
 
 
 // A check box stands out from what is drawn round it (a grid's row, selected
-// or not, or a dialog), and its tick from the box, in every skin.
-TEST_F(StandardControlsTest, CheckBoxesAndTheirTicksReadOnTheirRowsAndDialogsInEverySkin)
+// or not, or a dialog), and its tick from the box, in every skin; so does a
+// radio button and its dot.
+TEST_F(StandardControlsTest, CheckBoxesRadioButtonsAndTheirMarksReadOnTheirRowsAndDialogsInEverySkin)
 {
     TLookController &look = TLookController::Instance();
     QStandardItemModel model(2, 2);
@@ -264,9 +266,14 @@ TEST_F(StandardControlsTest, CheckBoxesAndTheirTicksReadOnTheirRowsAndDialogsInE
     auto *ticked = new QCheckBox(QStringLiteral("Taxable"));
     ticked->setChecked(true);
     auto *unticked = new QCheckBox(QStringLiteral("Print Later"));
+    auto *chosen = new QRadioButton(QStringLiteral("Last month"));
+    chosen->setChecked(true);
+    auto *unchosen = new QRadioButton(QStringLiteral("This month"));
     layout->addWidget(grid);
     layout->addWidget(ticked);
     layout->addWidget(unticked);
+    layout->addWidget(chosen);
+    layout->addWidget(unchosen);
     box.resize(400, 300);
     box.show();
     QTableView *view = grid->View();
@@ -279,10 +286,10 @@ TEST_F(StandardControlsTest, CheckBoxesAndTheirTicksReadOnTheirRowsAndDialogsInE
         option.features = QStyleOptionViewItem::HasCheckIndicator;
         return view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
     };
-    const auto checkBox = [](QCheckBox *check) {
+    const auto indicator = [](QAbstractButton *button, QStyle::SubElement element) {
         QStyleOptionButton option;
-        option.initFrom(check);
-        return check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check);
+        option.initFrom(button);
+        return button->style()->subElementRect(element, &option, button);
     };
     for (const QString &skin : look.SkinNames()) {
         SCOPED_TRACE(skin.toStdString());
@@ -293,15 +300,17 @@ TEST_F(StandardControlsTest, CheckBoxesAndTheirTicksReadOnTheirRowsAndDialogsInE
             const char *what;
             QWidget *widget;
             QRect box;
-            bool ticked;
-        } boxes[] = {{"on the selected row", view->viewport(), cellBox(0), true},
-                     {"on a row", view->viewport(), cellBox(1), true},
-                     {"ticked", ticked, checkBox(ticked), true},
-                     {"unticked", unticked, checkBox(unticked), false}};
+            bool ticked, round;
+        } boxes[] = {{"on the selected row", view->viewport(), cellBox(0), true, false},
+                     {"on a row", view->viewport(), cellBox(1), true, false},
+                     {"ticked", ticked, indicator(ticked, QStyle::SE_CheckBoxIndicator), true, false},
+                     {"unticked", unticked, indicator(unticked, QStyle::SE_CheckBoxIndicator), false, false},
+                     {"chosen", chosen, indicator(chosen, QStyle::SE_RadioButtonIndicator), true, true},
+                     {"unchosen", unchosen, indicator(unchosen, QStyle::SE_RadioButtonIndicator), false, true}};
         for (const auto &check : boxes) {
             const QRect place = check.box.adjusted(-2, -2, 2, 2);
-            const auto ink = MeasureCheckBox(Shot(check.widget, place), QRect(QPoint(), place.size()),
-                                                    check.ticked);
+            const auto ink = MeasureCheckMark(Shot(check.widget, place), QRect(QPoint(), place.size()),
+                                              check.ticked, check.round);
             EXPECT_GE(ink.ratio, 3.0) << check.what << ": " << ink.ink.name().toStdString() << " on "
                                       << ink.ground.name().toStdString();
         }

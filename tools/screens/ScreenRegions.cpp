@@ -20,6 +20,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSaveFile>
 #include <QScreen>
 #include <QStyle>
@@ -210,10 +211,19 @@ QList<TextRecorder::Picture> PaintedPictures(QWidget *widget, const QSize &size)
     return pictures;
 }
 
-// A check box's option, as the box makes it for painting.
+// A check box's and a radio button's option, as they make it for painting.
 struct CheckBoxOptions : QCheckBox {
     using QCheckBox::initStyleOption;
 };
+struct RadioButtonOptions : QRadioButton {
+    using QRadioButton::initStyleOption;
+};
+
+bool IsCheckMark(ScreenRegion::Kind kind)
+{
+    return kind == ScreenRegion::CheckBox || kind == ScreenRegion::TickedBox || kind == ScreenRegion::RadioButton
+           || kind == ScreenRegion::ChosenRadioButton;
+}
 
 // Gathers the places of one window's widgets in the root's coordinates.
 class RegionWalk {
@@ -231,10 +241,9 @@ private:
              const QString &caption, const QFont *drawnIn = nullptr)
     {
         const QRect rect = QRect(widget->mapTo(m_root, local.topLeft()), local.size()) & clip;
-        // A check box is read against the ground round it: it is measured
-        // only where all of it and that ground shows.
-        if ((kind == ScreenRegion::CheckBox || kind == ScreenRegion::TickedBox)
-            && rect.size() != local.size())
+        // A check box or a radio button is read against the ground round
+        // it: it is measured only where all of it and that ground shows.
+        if (IsCheckMark(kind) && rect.size() != local.size())
             return;
         // A sliver shows too little of what is drawn there to measure; a
         // picture larger than an icon is a photograph or artwork, not a mark.
@@ -392,14 +401,21 @@ private:
             MeasurePainted(link, clip, {});
             return;
         }
-        // The box, on the ground round it (a box drawn at the button's edge
-        // stands on its parent's).
+        // The box or circle, on the ground round it (one drawn at the
+        // button's edge stands on its parent's).
+        const QString name = button->text().isEmpty() ? button->toolTip() : button->text();
         if (auto *check = qobject_cast<QCheckBox *>(button)) {
             QStyleOptionButton option;
             (check->*&CheckBoxOptions::initStyleOption)(&option);
             const QRect box = check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check);
             Add(check->checkState() == Qt::Unchecked ? ScreenRegion::CheckBox : ScreenRegion::TickedBox, check,
-                box.adjusted(-2, -2, 2, 2), m_around, check->text().isEmpty() ? check->toolTip() : check->text());
+                box.adjusted(-2, -2, 2, 2), m_around, name);
+        } else if (auto *radio = qobject_cast<QRadioButton *>(button)) {
+            QStyleOptionButton option;
+            (radio->*&RadioButtonOptions::initStyleOption)(&option);
+            const QRect circle = radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio);
+            Add(radio->isChecked() ? ScreenRegion::ChosenRadioButton : ScreenRegion::RadioButton, radio,
+                circle.adjusted(-2, -2, 2, 2), m_around, name);
         }
         auto *tool = qobject_cast<QToolButton *>(button);
         const bool iconOnly = hasIcon && (!hasText || (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly));
@@ -590,6 +606,10 @@ QString KindName(ScreenRegion::Kind kind)
         return QStringLiteral("check-box");
     case ScreenRegion::TickedBox:
         return QStringLiteral("ticked-box");
+    case ScreenRegion::RadioButton:
+        return QStringLiteral("radio");
+    case ScreenRegion::ChosenRadioButton:
+        return QStringLiteral("chosen-radio");
     case ScreenRegion::Picture:
         break;
     }

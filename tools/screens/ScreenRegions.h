@@ -17,8 +17,9 @@ namespace korv {
 // One place of text or of a picture in a saved screen, in the picture's pixels.
 struct ScreenRegion {
     // Large text (18 pt, or 14 pt bold) needs less contrast than text. A
-    // check box's place has two pixels of its ground round the box.
-    enum Kind { Text, LargeText, Picture, CheckBox, TickedBox };
+    // check box's or a radio button's place has two pixels of its ground
+    // round the box or circle.
+    enum Kind { Text, LargeText, Picture, CheckBox, TickedBox, RadioButton, ChosenRadioButton };
     Kind kind = Text;
     QRect rect;
     QString widget;  // class and object name, for the report
@@ -28,7 +29,7 @@ struct ScreenRegion {
 
 // The enabled, visible text and pictures of `root` and the widgets in it,
 // in `root`'s coordinates, each clipped to the widgets around it: labels,
-// buttons, check boxes, editors, combo boxes, item views' cells and
+// buttons, check boxes and radio buttons, editors, combo boxes, item views' cells and
 // their check boxes, headers and tree branches, and the program's image
 // controls. Disabled widgets are left
 // out: their faded text is meant not to stand out. So is a place that

@@ -127,32 +127,47 @@ InkOnGround MeasureInk(const QImage &image, const QRect &rect, bool groundAtEdge
     return result;
 }
 
-InkOnGround MeasureCheckBox(const QImage &image, const QRect &rect, bool ticked)
+InkOnGround MeasureCheckMark(const QImage &image, const QRect &rect, bool marked, bool round)
 {
     InkOnGround result;
     if (!image.rect().contains(rect) || rect.width() < 10 || rect.height() < 10)
         return result;
     const QImage pixels = image.copy(rect).convertToFormat(QImage::Format_RGB32);
     const int right = pixels.width() - 1, bottom = pixels.height() - 1;
-    QHash<QRgb, int> ring, inside;
-    QList<QRgb> edge;
+    QHash<QRgb, int> ring;
     for (int y = 0; y <= bottom; ++y)
-        for (int x = 0; x <= right; ++x) {
-            const QRgb pixel = pixels.pixel(x, y);
-            const int in = std::min({x, y, right - x, bottom - y});
-            if (in == 0)
-                ++ring[pixel];
-            else if (in == 2)
-                edge << pixel;
-            else if (in > 2)
-                ++inside[pixel];
-        }
+        for (int x = 0; x <= right; ++x)
+            if (std::min({x, y, right - x, bottom - y}) == 0)
+                ++ring[pixels.pixel(x, y)];
     const GroundShades ground = ShadesOf(ring);
-    QList<std::pair<double, QRgb>> standing; // each edge pixel against the shade it stands out from least
-    for (const QRgb pixel : std::as_const(edge))
-        standing.append({LeastContrast(QColor::fromRgb(pixel), ground), pixel});
-    const auto half = standing.begin() + (standing.size() - 1) / 2;
-    std::nth_element(standing.begin(), half, standing.end(), std::greater<>());
+    const auto standing = [&ground](QRgb pixel) { return LeastContrast(QColor::fromRgb(pixel), ground); };
+    const auto isGround = [&](QRgb pixel) { return ring.contains(pixel) || standing(pixel) < SameShade; };
+    // Each line of pixels across the control, from each end: where it
+    // first leaves the ground, the strongest of that pixel and the two
+    // after it (an antialiased edge's blend, its line, the fill inside),
+    // or nothing if it never does.
+    QList<std::pair<double, QRgb>> edge;
+    const auto scan = [&](QPoint at, QPoint step, int length) {
+        for (int i = 0; i < length; ++i, at += step)
+            if (!isGround(pixels.pixel(at))) {
+                std::pair<double, QRgb> strongest{0, 0};
+                for (int in = 0; in < 3; ++in)
+                    strongest = std::max(strongest, {standing(pixels.pixel(at + in * step)), pixels.pixel(at + in * step)});
+                edge.append(strongest);
+                return;
+            }
+        edge.append({1.0, pixels.pixel(at - step)});
+    };
+    for (int y = 2; y <= bottom - 2; ++y) {
+        scan(QPoint(2, y), QPoint(1, 0), (right - 3) / 2);
+        scan(QPoint(right - 2, y), QPoint(-1, 0), (right - 3) / 2);
+    }
+    for (int x = 2; x <= right - 2; ++x) {
+        scan(QPoint(x, 2), QPoint(0, 1), (bottom - 3) / 2);
+        scan(QPoint(x, bottom - 2), QPoint(0, -1), (bottom - 3) / 2);
+    }
+    const auto half = edge.begin() + (edge.size() - 1) / 2;
+    std::nth_element(edge.begin(), half, edge.end(), std::greater<>());
     result.ratio = half->first;
     result.ink = QColor::fromRgb(half->second);
     const auto commonest = [](const QHash<QRgb, int> &counts) {
@@ -161,11 +176,18 @@ InkOnGround MeasureCheckBox(const QImage &image, const QRect &rect, bool ticked)
                })->first;
     };
     result.ground = QColor::fromRgb(commonest(ring));
-    if (ticked && !inside.isEmpty()) {
-        const QColor fill = QColor::fromRgb(commonest(inside));
-        const double tick = MostInkContrast(pixels.copy(3, 3, right - 5, bottom - 5), fill);
-        if (tick < result.ratio) {
-            result.ratio = tick;
+    if (marked) {
+        // Well inside the box or the circle: its fill, and the tick or dot on it.
+        const int in = round ? 5 : 3;
+        const QImage inside = pixels.copy(in, in, right + 1 - 2 * in, bottom + 1 - 2 * in);
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < inside.height(); ++y)
+            for (int x = 0; x < inside.width(); ++x)
+                ++counts[inside.pixel(x, y)];
+        const QColor fill = QColor::fromRgb(commonest(counts));
+        const double mark = MostInkContrast(inside, fill);
+        if (mark < result.ratio) {
+            result.ratio = mark;
             result.ground = fill;
         }
     }
@@ -203,7 +225,9 @@ QList<MeasuredPlace> MeasureScreen(const QString &regionsPath, QString *error)
         place.widget = fields[5];
         place.caption = fields[6];
         if (place.kind == QLatin1String("check-box") || place.kind == QLatin1String("ticked-box"))
-            place.ink = MeasureCheckBox(image, place.rect, place.kind == QLatin1String("ticked-box"));
+            place.ink = MeasureCheckMark(image, place.rect, place.kind == QLatin1String("ticked-box"), false);
+        else if (place.kind == QLatin1String("radio") || place.kind == QLatin1String("chosen-radio"))
+            place.ink = MeasureCheckMark(image, place.rect, place.kind == QLatin1String("chosen-radio"), true);
         else
             place.ink = MeasureInk(image, place.rect, place.kind == QLatin1String("picture"));
         place.needed = NeededContrast(place.kind);

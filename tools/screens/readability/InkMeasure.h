@@ -27,16 +27,17 @@ struct InkOnGround {
 // pictures), and the ink is judged as a picture's.
 InkOnGround MeasureInk(const QImage &image, const QRect &rect, bool groundAtEdge = false);
 
-// How a check box at `rect` (with two pixels of its ground round it)
-// stands out: most of its edge, the box's outermost line of pixels, from
-// every shade of the ground round it; ticked, most of its tick from the
-// box's fill as well. The fill itself need not stand out (a white box on
-// a light selection): the edge shows where the box is.
-InkOnGround MeasureCheckBox(const QImage &image, const QRect &rect, bool ticked);
+// How a check box or a radio button (`round`) at `rect`, with two pixels
+// of its ground round it, stands out: its edge, where each line of pixels
+// across it first leaves the ground (its outline, or its fill where that
+// stands out more), from every shade of the ground, along most of it; and,
+// ticked or chosen (`marked`), most of its tick or dot from its fill as
+// well. A white box on a light selection reads by a dark outline.
+InkOnGround MeasureCheckMark(const QImage &image, const QRect &rect, bool marked, bool round);
 
 // One line of a .regions file, with what it was measured at.
 struct MeasuredPlace {
-    QString kind; // "text", "large-text", "picture", "check-box" or "ticked-box"
+    QString kind; // "text", "large-text", "picture", "check-box", "ticked-box", "radio" or "chosen-radio"
     QRect rect;
     QString widget;
     QString caption;
@@ -46,7 +47,7 @@ struct MeasuredPlace {
 };
 
 // The least contrast a kind of place needs: 4.5 for text, 3 for large
-// text, pictures and check boxes.
+// text, pictures, check boxes and radio buttons.
 double NeededContrast(const QString &kind);
 
 // Measures every place a .regions file lists on its picture (the same

@@ -180,34 +180,54 @@ TEST(InkMeasure, APictureOnAShadedGroundIsJudgedAgainstItsShades)
     EXPECT_LT(MeasureInk(faint, faint.rect(), true).ratio, 3.0);
 }
 
-// A check box reads by its edge against the ground round it and, ticked,
-// by its tick against the box: a white box on an orange selection reads by
-// a dark edge; a pale edge, or a tick in a shade of the box, does not.
-TEST(InkMeasure, ACheckBoxIsReadByItsEdgeAndItsTick)
+// A check box or a radio button reads by its edge against the ground round
+// it and, ticked or chosen, by its mark against its fill: a white box on an
+// orange selection reads by a dark outline; a pale one, or a mark in a
+// shade of the fill, does not.
+TEST(InkMeasure, ACheckBoxOrRadioButtonIsReadByItsEdgeAndItsMark)
 {
     const QColor orange(0xff, 0xbd, 0x69), white(Qt::white), dark(0x2b, 0x2b, 0x2b);
     const struct {
         const char *what;
-        QColor edge, fill, tick;
-        bool ticked, reads;
-    } boxes[] = {
-        {"dark edge, black tick", QColor(0x3e, 0x65, 0x9f), white, Qt::black, true, true},
-        {"dark edge, unticked", QColor(0x3e, 0x65, 0x9f), white, white, false, true},
-        {"pale edge", QColor(0x6a, 0x8e, 0xc5), white, Qt::black, true, false},
-        {"tick a shade of the box", QColor(0x38, 0x38, 0x38), dark, QColor(0x1a, 0x1a, 0x1a), true, false},
+        bool round;
+        QColor ground, edge, fill, mark;
+        bool marked, reads;
+    } controls[] = {
+        {"box: dark edge, black tick", false, orange, QColor(0x3e, 0x65, 0x9f), white, Qt::black, true, true},
+        {"box: dark edge, unticked", false, orange, QColor(0x3e, 0x65, 0x9f), white, white, false, true},
+        {"box: pale edge", false, orange, QColor(0x6a, 0x8e, 0xc5), white, Qt::black, true, false},
+        {"box: tick a shade of the box", false, orange, QColor(0x38, 0x38, 0x38), dark, QColor(0x1a, 0x1a, 0x1a),
+         true, false},
+        {"radio: dark ring, black dot", true, orange, QColor(0x3e, 0x65, 0x9f), white, Qt::black, true, true},
+        {"radio: pale ring", true, orange, QColor(0x6a, 0x8e, 0xc5), white, white, false, false},
+        {"radio: dot a shade of the circle", true, orange, QColor(0x38, 0x38, 0x38), dark, QColor(0x1a, 0x1a, 0x1a),
+         true, false},
     };
-    for (const auto &box : boxes) {
+    for (const auto &control : controls) {
         QImage place(18, 18, QImage::Format_RGB32);
-        place.fill(orange);
+        place.fill(control.ground);
         QPainter painter(&place);
-        painter.fillRect(QRect(2, 2, 14, 14), box.edge);
-        painter.fillRect(QRect(3, 3, 12, 12), box.fill);
-        if (box.ticked) {
-            painter.setPen(QPen(box.tick, 2));
-            painter.drawPolyline(QPolygon({QPoint(5, 9), QPoint(8, 12), QPoint(13, 5)}));
+        painter.setRenderHint(QPainter::Antialiasing, control.round);
+        if (control.round) {
+            painter.setPen(QPen(control.edge, 2));
+            painter.setBrush(control.fill);
+            painter.drawEllipse(QPointF(9, 9), 6.5, 6.5);
+            if (control.marked) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(control.mark);
+                painter.drawEllipse(QPointF(9, 9), 3, 3);
+            }
+        } else {
+            painter.fillRect(QRect(2, 2, 14, 14), control.edge);
+            painter.fillRect(QRect(3, 3, 12, 12), control.fill);
+            if (control.marked) {
+                painter.setPen(QPen(control.mark, 2));
+                painter.drawPolyline(QPolygon({QPoint(5, 9), QPoint(8, 12), QPoint(13, 5)}));
+            }
         }
         painter.end();
-        EXPECT_EQ(MeasureCheckBox(place, place.rect(), box.ticked).ratio >= 3.0, box.reads) << box.what;
+        const double ratio = MeasureCheckMark(place, place.rect(), control.marked, control.round).ratio;
+        EXPECT_EQ(ratio >= 3.0, control.reads) << control.what << ": " << ratio;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTabWidget>
@@ -191,10 +192,11 @@ TEST(ScreenRegions, PaintedTextIsMeasuredWithinItsClip)
         << regions.first().rect.height();
 }
 
-// A check box is a place of its own, in a cell or beside its text, put
-// where it is drawn: two pixels of ground round the box's edge (a row
-// with a preview line has its cells above the line).
-TEST(ScreenRegions, ACheckBoxIsPlacedRoundItsBox)
+// A check box or a radio button is a place of its own, in a cell or
+// beside its text, put where it is drawn: two pixels of ground round the
+// box's or the circle's edge (a row with a preview line has its cells
+// above the line).
+TEST(ScreenRegions, ACheckBoxOrRadioButtonIsPlacedRoundItsBox)
 {
     TLookController &look = TLookController::Instance();
     look.InstallStyle([] { return true; });
@@ -214,8 +216,13 @@ TEST(ScreenRegions, ACheckBoxIsPlacedRoundItsBox)
     grid->SetPreviewColumn(2);
     auto *check = new QCheckBox(QStringLiteral("Taxable"));
     check->setChecked(true);
+    auto *chosen = new QRadioButton(QStringLiteral("Last month"));
+    chosen->setChecked(true);
+    auto *radio = new QRadioButton(QStringLiteral("This month"));
     layout->addWidget(grid);
     layout->addWidget(check);
+    layout->addWidget(chosen);
+    layout->addWidget(radio);
     box.resize(400, 300);
     box.show();
     grid->View()->selectRow(0);
@@ -223,23 +230,37 @@ TEST(ScreenRegions, ACheckBoxIsPlacedRoundItsBox)
     const QImage screen = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QStringList boxes;
     for (const ScreenRegion &region : WidgetRegions(&box)) {
-        if (region.kind != ScreenRegion::CheckBox && region.kind != ScreenRegion::TickedBox)
+        const char *state = region.kind == ScreenRegion::TickedBox          ? "ticked"
+                            : region.kind == ScreenRegion::CheckBox          ? "unticked"
+                            : region.kind == ScreenRegion::ChosenRadioButton ? "chosen"
+                            : region.kind == ScreenRegion::RadioButton       ? "unchosen"
+                                                                             : nullptr;
+        if (!state)
             continue;
-        boxes << QStringLiteral("%1 %2").arg(region.kind == ScreenRegion::TickedBox ? u"ticked" : u"unticked",
-                                               region.caption);
-        // The box's edge is one colour all round, and the ground round it another.
+        boxes << QStringLiteral("%1 %2").arg(QLatin1String(state), region.caption);
+        // The ground is one colour all round; the box's edge is another, all
+        // round it, and a circle's touches the middle of each side.
         const QRect edge = region.rect.adjusted(2, 2, -2, -2);
-        const QRgb edgeColour = screen.pixel(edge.topLeft());
         const QRgb ground = screen.pixel(region.rect.topLeft());
-        for (const QPoint corner : {edge.topRight(), edge.bottomLeft(), edge.bottomRight()})
-            EXPECT_EQ(screen.pixel(corner), edgeColour) << region.caption.toStdString();
         for (const QPoint corner : {region.rect.topRight(), region.rect.bottomLeft(), region.rect.bottomRight()})
             EXPECT_EQ(screen.pixel(corner), ground) << region.caption.toStdString();
-        EXPECT_NE(edgeColour, ground) << region.caption.toStdString();
-        EXPECT_NE(screen.pixel(edge.topLeft() - QPoint(1, 1)), edgeColour) << region.caption.toStdString();
+        if (region.kind == ScreenRegion::CheckBox || region.kind == ScreenRegion::TickedBox) {
+            const QRgb edgeColour = screen.pixel(edge.topLeft());
+            for (const QPoint corner : {edge.topRight(), edge.bottomLeft(), edge.bottomRight()})
+                EXPECT_EQ(screen.pixel(corner), edgeColour) << region.caption.toStdString();
+            EXPECT_NE(edgeColour, ground) << region.caption.toStdString();
+            EXPECT_NE(screen.pixel(edge.topLeft() - QPoint(1, 1)), edgeColour) << region.caption.toStdString();
+        } else {
+            const QPoint middle = edge.center();
+            for (const QPoint side : {QPoint(middle.x(), edge.top()), QPoint(middle.x(), edge.bottom()),
+                                      QPoint(edge.left(), middle.y()), QPoint(edge.right(), middle.y())})
+                EXPECT_NE(screen.pixel(side), ground) << region.caption.toStdString() << " " << side.x() << ","
+                                                      << side.y();
+        }
     }
     boxes.sort();
-    EXPECT_EQ(boxes.join(u'|').toStdString(), "ticked Taxable|ticked check box of 2|unticked check box of 2");
+    EXPECT_EQ(boxes.join(u'|').toStdString(),
+              "chosen Last month|ticked Taxable|ticked check box of 2|unchosen This month|unticked check box of 2");
     look.SetSkinName(QStringLiteral("Office2010Blue"));
 }
 
