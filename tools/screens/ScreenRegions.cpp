@@ -37,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace korv {
@@ -451,19 +452,67 @@ private:
     {
         if (!header->model())
             return;
+        const bool horizontal = header->orientation() == Qt::Horizontal;
+        const auto caption = [header](int logical) {
+            return header->model()->headerData(logical, header->orientation(), Qt::DisplayRole).toString();
+        };
+        // What the header paints: its sections' captions, and text of its
+        // own past them (a row below the sections, bands above them).
+        QList<TextRecorder::Piece> own;
+        int captionsFrom = INT_MAX, captionsTo = INT_MIN; // across the header
+        for (const TextRecorder::Piece &piece : PaintedBy(header->viewport()).text) {
+            const QPoint centre = piece.rect.center();
+            const int logical = header->logicalIndexAt(centre);
+            if (logical >= 0 && !header->isSectionHidden(logical) && IsPartOf(piece.text, caption(logical))) {
+                captionsFrom = std::min(captionsFrom, horizontal ? piece.rect.top() : piece.rect.left());
+                captionsTo = std::max(captionsTo, horizontal ? piece.rect.bottom() : piece.rect.right());
+            } else {
+                own << piece;
+            }
+        }
+        // Its own text beside the captions stands on a row of its own: the
+        // sections keep the depth a plain header gives them, on the other
+        // side, between the captions and that text.
+        const int depth = horizontal ? header->height() : header->width();
+        const QSize plain = header->QHeaderView::sizeHint();
+        const int sections = horizontal ? plain.height() : plain.width();
+        int from = 0, to = depth - 1;
+        if (captionsFrom <= captionsTo)
+            for (const TextRecorder::Piece &piece : own) {
+                const int top = horizontal ? piece.rect.top() : piece.rect.left();
+                const int bottom = horizontal ? piece.rect.bottom() : piece.rect.right();
+                if (bottom < captionsFrom)
+                    from = std::max(from, std::clamp(depth - sections, bottom + 1, captionsFrom));
+                else if (top > captionsTo)
+                    to = std::min(to, std::clamp(sections - 1, captionsTo, top - 1));
+            }
         const int count = header->count();
         for (int logical = 0; logical < count; ++logical) {
             if (header->isSectionHidden(logical))
                 continue;
-            const QString text =
-                header->model()->headerData(logical, header->orientation(), Qt::DisplayRole).toString();
+            const QString text = caption(logical);
             if (text.trimmed().isEmpty())
                 continue;
             const int at = header->sectionViewportPosition(logical), size = header->sectionSize(logical);
-            const QRect section = header->orientation() == Qt::Horizontal ? QRect(at, 0, size, header->height())
-                                                                           : QRect(0, at, header->width(), size);
+            const QRect section = horizontal ? QRect(at, from, size, to - from + 1) : QRect(from, at, to - from + 1, size);
             Add(ScreenRegion::Text, header->viewport(), section.adjusted(3, 2, -3, -2), clip, text);
         }
+        MeasurePaintedText(header->viewport(), own, clip, {});
+    }
+
+    // Whether a piece of drawn text is a line of `caption`, whole or elided.
+    static bool IsPartOf(QString piece, const QString &caption)
+    {
+        piece = piece.simplified();
+        const bool elided = piece.endsWith(QChar(0x2026));
+        if (elided)
+            piece.chop(1);
+        if (piece.isEmpty())
+            return false;
+        for (const QString &line : caption.split(u'\n'))
+            if (elided ? line.simplified().startsWith(piece) : line.simplified() == piece)
+                return true;
+        return false;
     }
 
     void MeasureCell(QAbstractItemView *view, const QModelIndex &index, const QRect &clip)
@@ -530,13 +579,28 @@ private:
                 continue;
             MeasureCell(view, model->index(first.row(), column, first.parent()), clip);
         }
-        // The expand arrow left of a tree's first cell.
-        if (tree && tree->rootIsDecorated() && model->hasChildren(first.sibling(first.row(), 0))) {
-            const QRect cell = tree->visualRect(first.sibling(first.row(), 0));
+        // The expand arrow left of the cell of the tree's column, which
+        // need not be the first; a hidden one shows none. A child's is drawn
+        // though the top rows have none.
+        if (tree && (tree->rootIsDecorated() || first.parent() != tree->rootIndex())
+            && model->hasChildren(first.sibling(first.row(), 0))) {
+            const int column = tree->treePosition() >= 0 ? tree->treePosition() : tree->header()->logicalIndex(0);
+            const QRect cell = tree->visualRect(first.sibling(first.row(), column));
             const int indent = tree->indentation();
-            Add(ScreenRegion::Picture, tree->viewport(), QRect(cell.left() - indent, cell.top(), indent, cell.height()),
-                clip, QStringLiteral("expand arrow of ") + first.data().toString());
+            if (cell.isValid())
+                Add(ScreenRegion::Picture, tree->viewport(),
+                    QRect(cell.left() - indent, cell.top(), indent, cell.height()), clip,
+                    QStringLiteral("expand arrow of ") + first.sibling(first.row(), column).data().toString());
         }
+    }
+
+    // The first column `header` shows, left to right; -1 when it shows none.
+    static int FirstShownColumn(const QHeaderView *header)
+    {
+        for (int visual = 0; visual < header->count(); ++visual)
+            if (!header->isSectionHidden(header->logicalIndex(visual)))
+                return header->logicalIndex(visual);
+        return -1;
     }
 
     // The cells of a view, and what its viewport paints besides (an empty
@@ -558,11 +622,18 @@ private:
         if (!model)
             return;
         const QRect shown = view->viewport()->rect();
-        if (auto *tree = qobject_cast<QTreeView *>(view)) {
+        // A row is found by the first column the view shows, which need not
+        // be the model's first.
+        auto *tree = qobject_cast<QTreeView *>(view);
+        auto *table = qobject_cast<QTableView *>(view);
+        const int column = tree ? FirstShownColumn(tree->header()) : table ? FirstShownColumn(table->horizontalHeader()) : 0;
+        if (column < 0)
+            return;
+        if (tree) {
             int walked = 0;
             for (QModelIndex row = model->index(0, 0, view->rootIndex()); row.isValid() && walked < 5000;
                  row = tree->indexBelow(row), ++walked) {
-                const QRect rect = tree->visualRect(row);
+                const QRect rect = tree->visualRect(row.siblingAtColumn(column));
                 if (rect.top() > shown.bottom())
                     break;
                 if (rect.isValid() && rect.intersects(shown))
@@ -573,7 +644,7 @@ private:
         const int rows = std::min(model->rowCount(view->rootIndex()), 5000);
         for (int row = 0; row < rows; ++row) {
             const QModelIndex first = model->index(row, 0, view->rootIndex());
-            const QRect rect = view->visualRect(first);
+            const QRect rect = view->visualRect(first.siblingAtColumn(column));
             if (rect.isValid() && rect.intersects(shown))
                 MeasureRow(view, first, clip);
         }

@@ -8,15 +8,19 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace korv {
 namespace {
@@ -262,6 +266,166 @@ TEST(ScreenRegions, ACheckBoxOrRadioButtonIsPlacedRoundItsBox)
     EXPECT_EQ(boxes.join(u'|').toStdString(),
               "chosen Last month|ticked Taxable|ticked check box of 2|unchosen This month|unticked check box of 2");
     look.SetSkinName(QStringLiteral("Office2010Blue"));
+}
+
+// A tree's rows are measured by the columns it shows, though it hide the
+// model's first: a cell's icon is a picture there, not only its text. Its
+// expand arrows are measured where it draws them: left of its tree
+// column's cell, which need not be the first, on a child's row though the
+// top rows have none, and nowhere when that column is hidden.
+TEST(ScreenRegions, ATreeIsMeasuredByTheColumnsItShows)
+{
+    const struct {
+        const char *name;
+        QList<int> hidden;
+        int treeColumn;
+        bool rootDecorated;
+        const char *cells;
+    } cases[] = {
+        {"first column hidden, tree in the second", {0}, 1, true, "Baxter|Mesa|Boat Stereo|Tucson|Second Zone|Yuma"},
+        {"tree in the last", {}, 2, true, "C-1|Baxter|Mesa|C-2|Boat Stereo|Tucson|C-3|Second Zone|Yuma"},
+        {"top rows undecorated", {0}, 1, false, "Baxter|Mesa|Boat Stereo|Tucson|Second Zone|Yuma"},
+        {"tree column hidden", {0}, 0, true, "Baxter|Mesa|Boat Stereo|Tucson|Second Zone|Yuma"},
+    };
+    QPixmap card(16, 16);
+    card.fill(Qt::black);
+    const auto row = [](const char *id, const char *name, const char *city) {
+        return QList<QStandardItem *>{new QStandardItem(QString::fromLatin1(id)), new QStandardItem(QString::fromLatin1(name)),
+                                      new QStandardItem(QString::fromLatin1(city))};
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStandardItemModel model(0, 3);
+        const QList<QStandardItem *> parent = row("C-1", "Baxter", "Mesa"), job = row("C-2", "Boat Stereo", "Tucson");
+        parent[1]->setIcon(QIcon(card));
+        job.first()->appendRow(row("C-3", "Second Zone", "Yuma"));
+        parent.first()->appendRow(job);
+        model.appendRow(parent);
+        QTreeView tree;
+        tree.setFocusPolicy(Qt::NoFocus);
+        tree.setModel(&model);
+        for (const int column : c.hidden)
+            tree.setColumnHidden(column, true);
+        tree.setTreePosition(c.treeColumn);
+        tree.setRootIsDecorated(c.rootDecorated);
+        tree.expandAll();
+        tree.resize(500, 160);
+        for (int column = 0; column < 3; ++column)
+            tree.setColumnWidth(column, 140);
+        tree.show();
+        QApplication::processEvents();
+        const QImage screen = tree.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QStringList cells, icons;
+        QList<QRect> arrows;
+        for (const ScreenRegion &region : WidgetRegions(&tree)) {
+            if (region.source != tree.viewport())
+                continue;
+            if (region.kind != ScreenRegion::Picture)
+                cells << region.caption;
+            else if (region.caption.startsWith(u"expand arrow"))
+                arrows << region.rect;
+            else
+                icons << region.caption;
+        }
+        EXPECT_EQ(cells.join(u'|').toStdString(), c.cells);
+        EXPECT_EQ(icons.join(u'|').toStdString(), "Baxter");
+        // Each parent's arrow holds every pixel the tree draws between its
+        // tree column's edge and the cell.
+        const QPoint viewport = tree.viewport()->mapTo(&tree, QPoint());
+        const int edge = tree.header()->sectionViewportPosition(c.treeColumn) + viewport.x();
+        const QRgb base = tree.palette().color(QPalette::Base).rgb();
+        int drawn = 0;
+        for (const QModelIndex &parentRow : {model.index(0, c.treeColumn), model.index(0, c.treeColumn, model.index(0, 0))}) {
+            const QRect cell = tree.visualRect(parentRow).translated(viewport);
+            if (!cell.isValid() || (!c.rootDecorated && !parentRow.parent().isValid()))
+                continue;
+            ++drawn;
+            int ink = 0, outside = 0;
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = edge; x < cell.left(); ++x)
+                    if (screen.pixel(x, y) != base) {
+                        ++ink;
+                        outside += std::none_of(arrows.cbegin(), arrows.cend(),
+                                                [x, y](const QRect &arrow) { return arrow.contains(x, y); });
+                    }
+            EXPECT_GT(ink, 4) << parentRow.data().toString().toStdString();
+            EXPECT_EQ(outside, 0) << parentRow.data().toString().toStdString();
+        }
+        EXPECT_EQ(arrows.size(), drawn);
+    }
+}
+
+// What a header paints past its sections (a row below them for a new
+// line, a band's caption above them, which may read like a section's) is a
+// place of its own, on its own ground, and the sections' captions are
+// measured only where the sections are.
+TEST(ScreenRegions, TextAHeaderPaintsPastItsSectionsIsAPlace)
+{
+    class RowHeader : public QHeaderView {
+    public:
+        RowHeader(QTableView *view, bool above, QString text)
+            : QHeaderView(Qt::Horizontal, view), m_view(view), m_above(above), m_text(std::move(text))
+        {
+        }
+        int Row() const { return m_view->verticalHeader()->defaultSectionSize(); }
+        QRect RowRect() const
+        {
+            return QRect(0, m_above ? 0 : viewport()->height() - Row(), viewport()->width(), Row());
+        }
+        QSize sizeHint() const override { return QHeaderView::sizeHint() + QSize(0, Row()); }
+
+    protected:
+        void paintSection(QPainter *painter, const QRect &rect, int logical) const override
+        {
+            QHeaderView::paintSection(painter, m_above ? rect.adjusted(0, Row(), 0, 0) : rect.adjusted(0, 0, 0, -Row()),
+                                      logical);
+        }
+        void paintEvent(QPaintEvent *event) override
+        {
+            QHeaderView::paintEvent(event);
+            QPainter painter(viewport());
+            painter.fillRect(RowRect(), QColor(0x20, 0x30, 0x60));
+            painter.setPen(Qt::white);
+            painter.drawText(RowRect().adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+        }
+
+    private:
+        QTableView *m_view;
+        bool m_above;
+        QString m_text;
+    };
+    const struct {
+        bool above;
+        QString text;
+        QStringList captions;
+    } cases[] = {
+        {false, QStringLiteral("Click here to add a new line"), {QStringLiteral("Item"), QStringLiteral("Description")}},
+        {true, QStringLiteral("Billing Address"), {QStringLiteral("Billing Address 1"), QStringLiteral("Billing Address 2")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QStandardItemModel lines(1, 2);
+        lines.setHorizontalHeaderLabels(c.captions);
+        QTableView view;
+        auto *header = new RowHeader(&view, c.above, c.text);
+        view.setHorizontalHeader(header);
+        view.setModel(&lines);
+        view.resize(400, 160);
+        view.show();
+        QApplication::processEvents();
+        const QRect row = header->RowRect().translated(header->viewport()->mapTo(&view, QPoint()));
+        QStringList placed;
+        for (const ScreenRegion &region : WidgetRegions(&view)) {
+            if (region.source != header->viewport())
+                continue;
+            placed << region.caption;
+            if (region.caption == c.text)
+                EXPECT_TRUE(row.contains(region.rect));
+            else
+                EXPECT_FALSE(row.intersects(region.rect)) << region.caption.toStdString();
+        }
+        EXPECT_EQ(placed, c.captions + QStringList{c.text});
+    }
 }
 
 } // namespace
