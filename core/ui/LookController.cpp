@@ -247,6 +247,15 @@ public:
         QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
 
+    // A check box's or radio button's outline: half way between the text
+    // and the window colour, made to stand out by `ratio` from the shades
+    // painted round it, where they can be read.
+    static QColor OutlineOn(const QPalette &palette, const GroundShades &round, double ratio)
+    {
+        const QColor outline = Mix(palette.color(QPalette::WindowText), palette.color(QPalette::Window));
+        return round.isValid() ? ReadableOnShades(outline, round, ratio) : outline;
+    }
+
     // Fusion's radio dot is a half-transparent shade of the text colour, a
     // few pixels wide, that a dark look all but swallows, and its ring a
     // shade of the window colour that vanishes on it: the ring reads on
@@ -260,14 +269,11 @@ public:
         const QRect box = option->rect;
         const QPointF centre = QPointF(box.center()) + QPointF(1, 1);
         const qreal outline = (box.width() + (box.width() + 1) % 2) / 2.0 - 1;
-        QColor ring = Mix(palette.color(QPalette::WindowText), palette.color(QPalette::Window));
-        // Antialiased, most of a thin ring's pixels are blends of it and the
-        // ground: its colour stands out further so that they read.
-        if (round.isValid())
-            ring = ReadableOnShades(ring, round, ReadableContrast);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing, true);
-        painter->setPen(ring);
+        // Antialiased, most of a thin ring's pixels are blends of it and the
+        // ground: its colour stands out further so that they read.
+        painter->setPen(OutlineOn(palette, round, ReadableContrast));
         painter->setBrush(Qt::NoBrush);
         painter->drawEllipse(centre, outline, outline);
         if (option->state & State_On) {
@@ -298,12 +304,9 @@ public:
             box.palette.setColor(group, QPalette::Text, ReadableOn(tick, fill));
         }
         QProxyStyle::drawPrimitive(PE_IndicatorCheckBox, &box, painter, widget);
-        QColor outline = Mix(option.palette.color(QPalette::WindowText), option.palette.color(QPalette::Window));
-        if (round.isValid())
-            outline = ReadableOnShades(outline, round, ReadablePictureContrast + 0.2);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing, false);
-        painter->setPen(outline);
+        painter->setPen(OutlineOn(option.palette, round, ReadablePictureContrast + 0.2));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
         painter->restore();

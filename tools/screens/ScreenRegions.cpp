@@ -212,13 +212,18 @@ QList<TextRecorder::Picture> PaintedPictures(QWidget *widget, const QSize &size)
     return pictures;
 }
 
-// A check box's and a radio button's option, as they make it for painting.
-struct CheckBoxOptions : QCheckBox {
-    using QCheckBox::initStyleOption;
-};
-struct RadioButtonOptions : QRadioButton {
-    using QRadioButton::initStyleOption;
-};
+// Where a check box or a radio button draws its box or circle, with the
+// option it paints with.
+template <class Button>
+QRect IndicatorOf(Button *button, QStyle::SubElement element)
+{
+    struct Options : Button {
+        using Button::initStyleOption;
+    };
+    QStyleOptionButton option;
+    (button->*&Options::initStyleOption)(&option);
+    return button->style()->subElementRect(element, &option, button);
+}
 
 bool IsCheckMark(ScreenRegion::Kind kind)
 {
@@ -405,19 +410,12 @@ private:
         // The box or circle, on the ground round it (one drawn at the
         // button's edge stands on its parent's).
         const QString name = button->text().isEmpty() ? button->toolTip() : button->text();
-        if (auto *check = qobject_cast<QCheckBox *>(button)) {
-            QStyleOptionButton option;
-            (check->*&CheckBoxOptions::initStyleOption)(&option);
-            const QRect box = check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check);
+        if (auto *check = qobject_cast<QCheckBox *>(button))
             Add(check->checkState() == Qt::Unchecked ? ScreenRegion::CheckBox : ScreenRegion::TickedBox, check,
-                box.adjusted(-2, -2, 2, 2), m_around, name);
-        } else if (auto *radio = qobject_cast<QRadioButton *>(button)) {
-            QStyleOptionButton option;
-            (radio->*&RadioButtonOptions::initStyleOption)(&option);
-            const QRect circle = radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio);
+                IndicatorOf(check, QStyle::SE_CheckBoxIndicator).adjusted(-2, -2, 2, 2), m_around, name);
+        else if (auto *radio = qobject_cast<QRadioButton *>(button))
             Add(radio->isChecked() ? ScreenRegion::ChosenRadioButton : ScreenRegion::RadioButton, radio,
-                circle.adjusted(-2, -2, 2, 2), m_around, name);
-        }
+                IndicatorOf(radio, QStyle::SE_RadioButtonIndicator).adjusted(-2, -2, 2, 2), m_around, name);
         auto *tool = qobject_cast<QToolButton *>(button);
         const bool iconOnly = hasIcon && (!hasText || (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly));
         if (iconOnly) {

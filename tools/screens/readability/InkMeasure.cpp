@@ -41,6 +41,14 @@ double PictureContrast(const QImage &pixels, const QHash<QRgb, int> &ring)
     return std::max(flat, std::min(MostInkContrast(ink, shades.light), MostInkContrast(ink, shades.dark)));
 }
 
+// The most frequent of counted colours, the lower of a tie: the same on every run.
+QRgb Commonest(const QHash<QRgb, int> &counts)
+{
+    return std::max_element(counts.keyValueBegin(), counts.keyValueEnd(), [](auto a, auto b) {
+               return a.second != b.second ? a.second < b.second : a.first > b.first;
+           })->first;
+}
+
 // Colours closer than this are shades of one ground (a gradient's lines).
 constexpr double SameShade = 1.1;
 
@@ -97,11 +105,8 @@ InkOnGround MeasureInk(const QImage &image, const QRect &rect, bool groundAtEdge
         }
     }
     if (groundAtEdge) {
-        // For the report: the ring's commonest colour, the lower of a tie.
-        const auto most = std::max_element(edge.keyValueBegin(), edge.keyValueEnd(), [](auto a, auto b) {
-            return a.second != b.second ? a.second < b.second : a.first > b.first;
-        });
-        result.ground = QColor::fromRgb((*most).first);
+        // For the report: the ring's commonest colour.
+        result.ground = QColor::fromRgb(Commonest(edge));
         result.ink = result.ground;
         result.ratio = PictureContrast(pixels, edge);
         // The ink's colour nearest what most of it reaches, for the report.
@@ -170,12 +175,7 @@ InkOnGround MeasureCheckMark(const QImage &image, const QRect &rect, bool marked
     std::nth_element(edge.begin(), half, edge.end(), std::greater<>());
     result.ratio = half->first;
     result.ink = QColor::fromRgb(half->second);
-    const auto commonest = [](const QHash<QRgb, int> &counts) {
-        return std::max_element(counts.keyValueBegin(), counts.keyValueEnd(), [](auto a, auto b) {
-                   return a.second != b.second ? a.second < b.second : a.first > b.first;
-               })->first;
-    };
-    result.ground = QColor::fromRgb(commonest(ring));
+    result.ground = QColor::fromRgb(Commonest(ring));
     if (marked) {
         // Well inside the box or the circle: its fill, and the tick or dot on it.
         const int in = round ? 5 : 3;
@@ -184,7 +184,7 @@ InkOnGround MeasureCheckMark(const QImage &image, const QRect &rect, bool marked
         for (int y = 0; y < inside.height(); ++y)
             for (int x = 0; x < inside.width(); ++x)
                 ++counts[inside.pixel(x, y)];
-        const QColor fill = QColor::fromRgb(commonest(counts));
+        const QColor fill = QColor::fromRgb(Commonest(counts));
         const double mark = MostInkContrast(inside, fill);
         if (mark < result.ratio) {
             result.ratio = mark;
