@@ -38,6 +38,8 @@
 #include "kxSessionManager.h"
 #include "qelROFuncs.h"
 #include "uPaymentApplication.h"
+#include "uScheduledTransaction.h"
+#include "uTransactionLines.h"
 #include "uQBConst.h"
 #include "uSettingKeys.h"
 #include "uTransactionSearch.h"
@@ -211,6 +213,8 @@ const char *const Rows[] = {
     "stand-in ReceivePaymentQuery, all dates",
     "Receive Payments, saving a payment applied to 2,000 invoices: longest stretch of the window's own work without a turn of the event loop",
     "Transactions page, Find over all dates: a Cancel at the hand-over's last step, until the rows before are back",
+    "Invoice of 1,000 lines, its memo changed and saved: korv's own work",
+    "  of it, waiting for the stand-in",
 };
 
 bool IsCount(int r)
@@ -467,6 +471,56 @@ void MeasureSavedPayment(std::map<int, double> &row, const QString &bigId, const
         throw Exception(QStringLiteral("The payment of 2,000 invoices was not saved."));
 }
 
+// The big customer's invoice of 1,000 lines, opened as the editor opens it,
+// its memo changed and saved: lines written into the request and read back
+// from the answer, apart from the stand-in's time.
+void MeasureLongInvoiceSave(std::map<int, double> &row, const QString &file, const QString &bigId)
+{
+    QString lines;
+    for (int i = 0; i < 1000; ++i)
+        lines += QStringLiteral("<InvoiceLineAdd><ItemRef><FullName>Install Labor</FullName></ItemRef>"
+                                "<Desc>Line %1</Desc><Quantity>1</Quantity><Rate>%2.00</Rate></InvoiceLineAdd>")
+                     .arg(i + 1)
+                     .arg(10 + i % 90);
+    const QString reply = bench::Send(file, QStringLiteral("<InvoiceAddRq><InvoiceAdd><CustomerRef><ListID>%1</ListID>"
+                                                           "</CustomerRef><TxnDate>2026-06-01</TxnDate><Memo>long</Memo>"
+                                                           "%2</InvoiceAdd></InvoiceAddRq>")
+                                                .arg(bigId, lines));
+    const qsizetype at = reply.indexOf(QStringLiteral("<TxnID>"));
+    if (at < 0)
+        throw Exception(QStringLiteral("The invoice of 1,000 lines was not added."));
+    const QString txnId = reply.mid(at + 7, reply.indexOf(u'<', at + 7) - at - 7);
+    TSchedulingData &data = *SchedulingData();
+    TScheduledTransaction transaction(data);
+    std::unique_ptr<TibqTransaction> read = transaction.Load(TTransactionType::Invoice, txnId);
+    transaction.ReadHeader(*read, TTransactionType::Invoice);
+    TTransactionLineModel model(data);
+    model.Load(*read, TTransactionKind::Invoice);
+    TTransactionValues values;
+    values.CustomerId = bigId;
+    values.CustomerFullName = QString::fromLatin1(bench::BigCustomerName);
+    values.Date = QDate(2026, 6, 1);
+    values.RefNumber = read->Property(QStringLiteral("RefNumber"));
+    int saves = 0;
+    double best = 1e300, standIn = 0;
+    for (int run = 0; run < 3; ++run) {
+        values.Memo = QStringLiteral("long, changed %1").arg(++saves);
+        g_standInMs = 0;
+        const double total = Ms([&] {
+            transaction.Save(values, &model);
+            model.Load(*transaction.Load(TTransactionType::Invoice, txnId), TTransactionKind::Invoice);
+        });
+        if (total - g_standInMs < best) {
+            best = total - g_standInMs;
+            standIn = g_standInMs;
+        }
+    }
+    if (model.CountItemLines() != 1000)
+        throw Exception(QStringLiteral("The saved invoice has %1 lines.").arg(model.CountItemLines()));
+    row[49] = best;
+    row[50] = standIn;
+}
+
 // Each figure as it comes, for runs cut short.
 void Tell(const std::map<int, double> &row, std::set<int> &told)
 {
@@ -586,6 +640,8 @@ std::map<int, double> Measure(const QString &cachedFile, const QString &scratch,
     MeasurePayments(row, scratch);
     Tell(row, told);
     MeasureSavedPayment(row, bigId, bigName);
+    Tell(row, told);
+    MeasureLongInvoiceSave(row, file, bigId);
     Tell(row, told);
     {
         TCustomerSelectPage picker(nullptr);

@@ -512,6 +512,8 @@ TibqTransaction::TibqTransaction(const QString &kind)
                      {"IsToBePrinted", "IsToBePrinted", 't'},
                      {"CustomerSalesTaxId", "CustomerSalesTaxCodeRef/ListID", 't'},
                      {"CustomerSalesTaxName", "CustomerSalesTaxCodeRef/FullName", 't'},
+                     // An invoice added linked to its sales order (qbXML 6.0).
+                     {"LinkToTxnID", "LinkToTxnID", 't'},
                      {"Subtotal", "Subtotal", 'c'},
                      {"SalesTaxTotal", "SalesTaxTotal", 'c'},
                      {"Amount", "TotalAmount", 'c'},
@@ -519,16 +521,22 @@ TibqTransaction::TibqTransaction(const QString &kind)
                      {"BalanceRemaining", "BalanceRemaining", 'c'},
                      {"IsPaid", "IsPaid", 't'},
                      {"IsFullyInvoiced", "IsFullyInvoiced", 't'}}),
-      m_kind(kind)
+      m_kind(kind), m_lineName(kind + QStringLiteral("LineRet"))
 {
+}
+
+// Every line operation walks the aggregate's children once at most: a save
+// sets each field of each line, so anything more grows with the lines' cube.
+bool TibqTransaction::IsLine(const TXmlNode &node) const
+{
+    return node.Name() == m_lineName || node.Name().compare(m_lineName, Qt::CaseInsensitive) == 0;
 }
 
 TXmlNode *TibqTransaction::Line(int index) const
 {
-    const QString name = m_kind + QStringLiteral("LineRet");
     int seen = 0;
     for (int i = 0; i < Ret().ChildCount(); ++i)
-        if (Ret().Child(i)->Name().compare(name, Qt::CaseInsensitive) == 0 && seen++ == index)
+        if (IsLine(*Ret().Child(i)) && seen++ == index)
             return Ret().Child(i);
     return nullptr;
 }
@@ -536,18 +544,22 @@ TXmlNode *TibqTransaction::Line(int index) const
 int TibqTransaction::ItemCount() const
 {
     int count = 0;
-    while (Line(count))
-        ++count;
+    for (int i = 0; i < Ret().ChildCount(); ++i)
+        if (IsLine(*Ret().Child(i)))
+            ++count;
     return count;
 }
 
 void TibqTransaction::SetItemCount(int count)
 {
-    while (ItemCount() < count)
-        Ret().AddChild(m_kind + QStringLiteral("LineRet"));
-    for (int i = Ret().ChildCount() - 1; i >= 0 && ItemCount() > count; --i)
-        if (Ret().Child(i)->Name().compare(m_kind + QStringLiteral("LineRet"), Qt::CaseInsensitive) == 0)
+    int have = ItemCount();
+    for (; have < count; ++have)
+        Ret().AddChild(m_lineName);
+    for (int i = Ret().ChildCount() - 1; i >= 0 && have > count; --i)
+        if (IsLine(*Ret().Child(i))) {
             Ret().TakeChild(i);
+            --have;
+        }
 }
 
 QString TibqTransaction::ItemProperty(int index, const QString &name) const
@@ -560,18 +572,21 @@ QString TibqTransaction::ItemProperty(int index, const QString &name) const
 
 void TibqTransaction::SetItemProperty(int index, const QString &name, const QString &value)
 {
-    if (index >= ItemCount())
+    TXmlNode *line = Line(index);
+    if (!line) {
         SetItemCount(index + 1);
+        line = Line(index);
+    }
     const TField *field = LineField(name);
     const QString path = field ? QLatin1StringView(field->Path) : name;
     if (value.isEmpty()) {
         // An empty value leaves the field out of the line, so QuickBooks works it out.
-        TXmlNode *parent = path.contains(u'/') ? Find(*Line(index), path.section(u'/', 0, -2), false) : Line(index);
+        TXmlNode *parent = path.contains(u'/') ? Find(*line, path.section(u'/', 0, -2), false) : line;
         if (parent)
             parent->RemoveChildren(path.section(u'/', -1));
         return;
     }
-    Find(*Line(index), path, true)->SetText(value);
+    Find(*line, path, true)->SetText(value);
 }
 
 qint64 TibqTransaction::ItemCents(int index, const QString &name) const
@@ -598,8 +613,10 @@ void TibqTransaction::Add()
                                          QStringLiteral("TotalAmount"), QStringLiteral("AppliedAmount"),
                                          QStringLiteral("BalanceRemaining"), QStringLiteral("IsPaid"),
                                          QStringLiteral("IsFullyInvoiced"), QStringLiteral("IsManuallyClosed")});
-    for (int i = 0; i < ItemCount(); ++i) {
-        auto line = Line(i)->Clone();
+    for (int i = 0; i < Ret().ChildCount(); ++i) {
+        if (!IsLine(*Ret().Child(i)))
+            continue;
+        auto line = Ret().Child(i)->Clone();
         line->RemoveChildren(QStringLiteral("TxnLineID"));
         line->SetName(m_kind + QStringLiteral("LineAdd"));
         body += line->OuterXml();
@@ -615,9 +632,11 @@ void TibqTransaction::Update()
                                          QStringLiteral("Subtotal"), QStringLiteral("SalesTaxTotal"),
                                          QStringLiteral("TotalAmount"), QStringLiteral("AppliedAmount"),
                                          QStringLiteral("BalanceRemaining"), QStringLiteral("IsPaid"),
-                                         QStringLiteral("IsFullyInvoiced")});
-    for (int i = 0; i < ItemCount(); ++i) {
-        auto line = Line(i)->Clone();
+                                         QStringLiteral("IsFullyInvoiced"), QStringLiteral("LinkToTxnID")});
+    for (int i = 0; i < Ret().ChildCount(); ++i) {
+        if (!IsLine(*Ret().Child(i)))
+            continue;
+        auto line = Ret().Child(i)->Clone();
         if (line->ChildText(QStringLiteral("TxnLineID")).isEmpty())
             line->AddChild(QStringLiteral("TxnLineID"), QStringLiteral("-1"));
         line->SetName(m_kind + QStringLiteral("LineMod"));

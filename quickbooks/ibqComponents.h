@@ -160,6 +160,8 @@ public:
 protected:
     TibqTransaction(const QString &kind);
     QString m_kind;
+    QString m_lineName;   // "<kind>LineRet"
+    bool IsLine(const TXmlNode &node) const;
     TXmlNode *Line(int index) const;
 };
 

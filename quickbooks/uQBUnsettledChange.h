@@ -24,7 +24,9 @@ public:
     using Exception::Exception;
 };
 // QuickBooks ran the change but keeps its answer no longer: nobody can tell
-// korv what came of it. The words say what to look for; nothing is pending.
+// korv what came of it. The words say what to look for; the change stays
+// noted until the user has said whether it is in QuickBooks, and nothing
+// like it is sent meanwhile.
 class EQBChangeMustBeChecked : public EQBChangeOutcomeUnknown {
 public:
     using EQBChangeOutcomeUnknown::EQBChangeOutcomeUnknown;
@@ -53,8 +55,13 @@ public:
     TQBUnsettledChange &operator=(const TQBUnsettledChange &) = delete;
 
     // Pending changes are kept in memory only (a card payment's, which the
-    // charge journal settles).
-    void KeepInMemoryOnly() { m_kept = false; }
+    // charge journal settles); noted() then keeps the id of each change
+    // before it is sent.
+    void KeepInMemoryOnly(std::function<void(const QString &id)> noted = {})
+    {
+        m_kept = false;
+        m_noted = std::move(noted);
+    }
     bool IsPending() const { return !m_id.isEmpty(); }
     // The words that name the next change sent to the user, starting
     // "the …" ("the invoice for Pat Payne dated 3 May 2010"); empty: "the
@@ -80,7 +87,12 @@ public:
     // pending and EQBChangeOutcomeUnknown. The user's Cancel comes out as
     // it went in (EBlockingCallAbandoned), the change pending: nothing is
     // asked until the next change.
-    void Send(TibqComponent &component, const QString &noun, const std::function<void()> &change);
+    // `modifies`: the change modifies what QuickBooks holds (sent twice, it
+    // is refused for its stale EditSequence, never made twice).
+    void Send(TibqComponent &component, const QString &noun, const std::function<void()> &change,
+              bool modifies = false);
+    // The words that named the change last sent ("the invoice for …").
+    const QString &HeldWords() const { return m_heldWhat; }
     // What the user is told about changes whose answers were asked for (the
     // last Settle or Send); empty when every answer came as usual.
     QString TakeNotice();
@@ -92,16 +104,27 @@ public:
     // words say so.
     QString SettleBeforeClose(TibqComponent &component, bool *made = nullptr);
 
+    // What the user says of a change QuickBooks ran but no longer keeps the
+    // answer of, asked with words that say what to look for.
+    enum class TCheck { There, NotThere, Undecided };
+    using TChecker = std::function<TCheck(const QString &question)>;
+    // The back office's windows ask the user; without a checker every such
+    // change stays undecided.
+    static void SetChecker(TChecker checker);
+
     // What became of a change noted in the data folder and asked about.
-    enum class TOutcome { Made, NotMade, Refused, MustBeChecked, Unknown };
+    // OtherFile: it went to another company file than the one open, and
+    // waits for that one.
+    enum class TOutcome { Made, NotMade, Refused, MustBeChecked, Unknown, OtherFile };
     struct TSettled {
         TQBPendingChange Change;
         TOutcome Outcome = TOutcome::Unknown;
         QString Notice;
     };
     // Asks about every change in the data folder that no window holds
-    // pending (left by windows closed or a korv stopped); what is learnt is
-    // removed. At start and before each change.
+    // pending (left by windows closed or a korv stopped) and that went to
+    // this company file; what is learnt is removed. Changes another korv
+    // still holds are its own. At start and before each change.
     static QList<TSettled> SettleStored(const QString &connectionString,
                                         const TQBPendingChanges &store = TQBPendingChanges());
 
@@ -114,9 +137,12 @@ private:
     QString Reason(const std::exception_ptr &error) const;
     QString Subject() const;
     QString Made(const TibqComponent &component) const;
-    void Hold(const QString &noun);
+    void Hold(const TibqComponent &component, const QString &noun);
     void Forget();
     void SettleOthers(const QString &connectionString);
+    // The change ran, its answer is gone: noted for the user to check, and
+    // asked at once. Returns false when the user says it is not there.
+    bool Check();
 
     QString m_noun;
     QString m_what;
@@ -124,7 +150,14 @@ private:
     QString m_heldWhat;   // the words of the change pending
     QString m_lostReason;
     QString m_notice;
+    QString m_company;
+    QString m_holder;   // the owner token of the korv holding it
     bool m_kept = true;
+    bool m_change = false;      // the pending change modifies what QuickBooks holds
+    bool m_checking = false;    // noted as ran with its answer gone
+    bool m_foundThere = false;  // the user found the change in QuickBooks
+    bool m_toldNotThere = false;   // ... or said it is not there
+    std::function<void(const QString &id)> m_noted;
 };
 
 } // namespace korv

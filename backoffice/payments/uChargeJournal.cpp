@@ -28,7 +28,7 @@ TChargeState StateOf(const QString &text)
 
 const char Columns[] = "id, state, created, customer_list_id, customer_name, txn_date, amount_cents, "
                        "payment_method_id, memo, ref_number, applied_details, masked_card, card_txn_info, "
-                       "merchant_txn_id, auth_code, txn_id, resolution, qbxml_version, answer";
+                       "merchant_txn_id, auth_code, txn_id, resolution, qbxml_version, answer, message_set_id, company";
 
 } // namespace
 
@@ -98,6 +98,11 @@ TChargeJournal::TChargeJournal(const QString &fileName) : m_fileName(fileName)
         // Journals written before the merchant's unreadable answers were kept.
         if (!HasColumn(QStringLiteral("answer")))
             Exec(QStringLiteral("ALTER TABLE charges ADD COLUMN answer TEXT NOT NULL DEFAULT ''"));
+        // ... and before each add's message set was noted with it.
+        if (!HasColumn(QStringLiteral("message_set_id")))
+            Exec(QStringLiteral("ALTER TABLE charges ADD COLUMN message_set_id TEXT NOT NULL DEFAULT ''"));
+        if (!HasColumn(QStringLiteral("company")))
+            Exec(QStringLiteral("ALTER TABLE charges ADD COLUMN company TEXT NOT NULL DEFAULT ''"));
     } catch (...) {
         sqlite3_close(m_db);
         m_db = nullptr;
@@ -182,6 +187,12 @@ bool TChargeJournal::HasColumn(const QString &name) const
     return found;
 }
 
+void TChargeJournal::NoteMessageSet(qint64 id, const QString &messageSetId, const QString &company)
+{
+    Exec(QStringLiteral("UPDATE charges SET message_set_id = ?, company = ? WHERE id = ?"),
+         {messageSetId, company, QString::number(id)});
+}
+
 void TChargeJournal::MarkRecorded(qint64 id, const QString &txnId, const QString &resolution)
 {
     Exec(QStringLiteral("UPDATE charges SET state = ?, txn_id = ?, resolution = ? WHERE id = ?"),
@@ -223,6 +234,8 @@ QList<TChargeJournalEntry> TChargeJournal::Select(const QString &where, const QS
         entry.Resolution = text(16);
         entry.QBXMLVersion = text(17);
         entry.UnreadableAnswer = text(18);
+        entry.MessageSetID = text(19);
+        entry.Company = text(20);
         entries << entry;
     }
     sqlite3_finalize(statement);

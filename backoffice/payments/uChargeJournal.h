@@ -37,6 +37,11 @@ struct TChargeJournalEntry {
     QString TxnID;                     // once recorded
     QString Resolution;                // how it was recorded: "added", "found", "by user"
     QString UnreadableAnswer;          // the merchant's answer that could not be read, card numbers masked
+    // The message set of the payment's last add, noted before it was sent,
+    // and the company file it went to: QuickBooks is asked for that set's
+    // answer, so the payment is never added blind.
+    QString MessageSetID;
+    QString Company;
 };
 
 // The journal of card charges: a SQLite file, readable by its owner alone,
@@ -69,6 +74,8 @@ public:
     // The user checked with the merchant service: the card was not charged.
     // The row is closed and nothing is recorded.
     void MarkNotCharged(qint64 id);
+    // Before the payment's add is sent: its message set, and the company file.
+    void NoteMessageSet(qint64 id, const QString &messageSetId, const QString &company);
     // QuickBooks holds the payment.
     void MarkRecorded(qint64 id, const QString &txnId, const QString &resolution);
 

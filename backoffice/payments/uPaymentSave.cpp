@@ -8,6 +8,7 @@
 #include "uPaymentApplication.h"
 #include "uQBCCAuthorize.h"
 #include "uQBRequest.h"
+#include "uQBPendingChanges.h"
 #include "uQBUnsettledChange.h"
 
 namespace korv {
@@ -130,7 +131,11 @@ TSavedPayment SavePaymentToQuickBooks(const TPaymentApplication &application, co
 
     // A card payment's outcome, when not learnt at once, is the charge journal's to settle.
     TQBUnsettledChange once;
-    once.KeepInMemoryOnly();
+    const QString company = CompanyOf(header.ConnectionString);
+    once.KeepInMemoryOnly([&](const QString &id) {
+        if (card)
+            journal->NoteMessageSet(entry.Id, id, company);
+    });
     try {
         (unsettled && !card ? *unsettled : once).Send(component, QStringLiteral("payment"), [&component] { component.Add(); });
     } catch (const Exception &error) {
@@ -182,8 +187,48 @@ QString RecordJournalPayment(const QString &connectionString, TChargeJournal &jo
 {
     if (entry.State != TChargeState::Charged)
         return entry.State == TChargeState::Recorded ? entry.TxnID : QString();
-    const QString found = FindJournalPayment(connectionString, entry);
-    if (!found.isEmpty()) {
+    if (!entry.Company.isEmpty() && entry.Company != CompanyOf(connectionString))
+        throw Exception(QStringLiteral("The payment of this charge was sent to another company file (%1). Open that "
+                                       "file to record it, lest it be recorded twice.")
+                            .arg(entry.Company.mid(entry.Company.indexOf(u':') + 1)));
+    const bool at41 = entry.QBXMLVersion == u"4.1";
+    // The add sent before: QuickBooks says what became of its message set,
+    // so the payment is never added beside one that was made.
+    if (!entry.MessageSetID.isEmpty()) {
+        TibqReceivePayment asked;
+        asked.QBConnectionString = connectionString;
+        if (at41)
+            asked.QBXMLVersion = entry.QBXMLVersion;
+        TibqComponent::TMessageSet outcome = TibqComponent::TMessageSet::NeverRan;
+        try {
+            outcome = asked.TakeMessageSetAnswer(entry.MessageSetID);
+        } catch (const EIBizQB &error) {
+            if (error.Code() == ibq::ErrNoQuickBooks)
+                throw;
+            // It ran, and QuickBooks refused the payment: nothing was added.
+        }
+        switch (outcome) {
+        case TibqComponent::TMessageSet::Ran: {
+            const QString txnId = asked.Property(QStringLiteral("TxnId"));
+            journal.MarkRecorded(entry.Id, txnId, QStringLiteral("found"));
+            return txnId;
+        }
+        case TibqComponent::TMessageSet::RanAnswerNotKept: {
+            const QString found = FindJournalPayment(connectionString, entry);
+            if (found.isEmpty())
+                throw Exception(QStringLiteral("The payment of this charge reached QuickBooks, but QuickBooks no longer "
+                                               "keeps its answer, and korv found no payment of %1 for %2 dated %3 "
+                                               "there. Look for it in QuickBooks before you record it: it may have "
+                                               "been changed since. If it is not there, enter the payment by hand "
+                                               "and mark this charge recorded.")
+                                    .arg(FormatQBAmount(entry.AmountCents), entry.CustomerName, entry.TxnDate));
+            journal.MarkRecorded(entry.Id, found, QStringLiteral("found"));
+            return found;
+        }
+        case TibqComponent::TMessageSet::NeverRan:
+            break;
+        }
+    } else if (const QString found = FindJournalPayment(connectionString, entry); !found.isEmpty()) {
         journal.MarkRecorded(entry.Id, found, QStringLiteral("found"));
         return found;
     }
@@ -197,11 +242,15 @@ QString RecordJournalPayment(const QString &connectionString, TChargeJournal &jo
         component.ApplyTo = TibqReceivePayment::atCustom;
         component.Config(QStringLiteral("AppliedToTransactionDetails=") + entry.AppliedToTransactionDetails);
     }
-    if (entry.QBXMLVersion == u"4.1") {
+    if (at41) {
         component.QBXMLVersion = entry.QBXMLVersion;
         component.CreditCardTxnInfo = entry.CardTxnInfo;
     }
-    component.Add();
+    TQBUnsettledChange once;
+    const QString company = CompanyOf(connectionString);
+    once.KeepInMemoryOnly([&](const QString &id) { journal.NoteMessageSet(entry.Id, id, company); });
+    once.Describe(QStringLiteral("the payment of %1 for %2").arg(FormatQBAmount(entry.AmountCents), entry.CustomerName));
+    once.Send(component, QStringLiteral("payment"), [&component] { component.Add(); });
     const QString txnId = component.Property(QStringLiteral("TxnId"));
     journal.MarkRecorded(entry.Id, txnId, QStringLiteral("added"));
     return txnId;

@@ -199,26 +199,51 @@ std::unique_ptr<TibqTransaction> TScheduledTransaction::Save(const TTransactionV
     if (written.RefNumber.isEmpty())
         written.RefNumber = m_madeNumber;
     m_unsettled.Describe(Describe(written));
-    const bool linking = Type == TTransactionType::Invoice && TransactionId.isEmpty();
-    if (Type == TTransactionType::Invoice)
-        CreateLinkedInvoice(values.CustomerFullName);
+    // A new invoice from a work order is linked to it in QuickBooks by the
+    // same add that makes it (qbXML 6.0): one change, made whole or not at all.
+    const bool linking = Type == TTransactionType::Invoice && TransactionId.isEmpty() &&
+                         !SourceTransactionId.isEmpty() && SourceType == TTransactionType::WorkOrder &&
+                         m_data.GetQBConnection()->SupportsVersion60();
     // The customer the transaction is saved away from, if any.
     QString previousCustomerId;
     if (!TransactionId.isEmpty()) {
-        transaction->Get(TransactionId);
+        try {
+            transaction->Get(TransactionId);
+        } catch (const EIBizQB &error) {
+            if (error.Code() != ibq::ErrNotFound || m_madeNumber.isEmpty())
+                throw;
+            // Saved after a lost answer, and deleted in QuickBooks since.
+            TTransactionValues described = written;
+            described.RefNumber = m_madeNumber;
+            TransactionId.clear();
+            m_madeNumber.clear();
+            m_unsettled.TakeNotice();   // "was saved" no longer holds
+            QString subject = Describe(described);
+            subject[0] = subject[0].toUpper();
+            throw EQBEarlierChangeSettled(
+                QStringLiteral("%1 was saved after its answer was lost, and has since been deleted in QuickBooks. "
+                               "Nothing was saved this time: save again to save what is on screen as a new %2.")
+                    .arg(subject, TransactionTypeText(Type).toLower()));
+        }
         previousCustomerId = transaction->Property(QStringLiteral("CustomerId"));
-        // The invoice just added linked to its work order has the number
-        // QuickBooks gave it; the empty box is not written over it.
-        if (linking && written.RefNumber.isEmpty())
-            written.RefNumber = transaction->Property(QStringLiteral("RefNumber"));
     }
     Fill(*transaction, written, lines);
+    if (linking) {
+        transaction->SetProperty(QStringLiteral("LinkToTxnID"), SourceTransactionId);
+        transaction->QBXMLVersion = QStringLiteral("6.0");
+    }
     const QString noun = TransactionTypeText(Type).toLower();
     if (TransactionId.isEmpty()) {
-        m_unsettled.Send(*transaction, noun, [&transaction] { transaction->Add(); });
+        try {
+            m_unsettled.Send(*transaction, noun, [&transaction] { transaction->Add(); });
+        } catch (const EIBizQB &error) {
+            if (linking && error.Code() == ibq::ErrAlreadyLinked)
+                throw Exception(QString::fromLatin1(LinkedInvoiceExistsText));
+            throw;
+        }
     } else {
         try {
-            m_unsettled.Send(*transaction, noun, [&transaction] { transaction->Update(); });
+            m_unsettled.Send(*transaction, noun, [&transaction] { transaction->Update(); }, true);
         } catch (const EIBizQB &error) {
             // QuickBooks keeps a paid invoice with the customer who paid it.
             if (error.Code() == ibq::ErrModifyRefused && Type == TTransactionType::Invoice &&
@@ -271,35 +296,27 @@ QString TScheduledTransaction::SettleBeforeClose()
     bool made = false;
     const QString notice = m_unsettled.SettleBeforeClose(*transaction, &made);
     if (made) {
+        const QString number = transaction->Property(QStringLiteral("RefNumber"));
+        try {
+            auto now = NewComponent(Type);
+            now->QBConnectionString = m_data.GetConnectionString();
+            now->Get(transaction->Property(QStringLiteral("TxnId")));
+        } catch (const EIBizQB &error) {
+            if (error.Code() != ibq::ErrNotFound)
+                throw;
+            QString subject = m_unsettled.HeldWords();
+            if (!subject.isEmpty())
+                subject[0] = subject[0].toUpper();
+            return QStringLiteral("%1 was saved as number %2 after its answer was lost, and has since been deleted "
+                                  "in QuickBooks.")
+                .arg(subject, number);
+        }
         TransactionId = transaction->Property(QStringLiteral("TxnId"));
         if (Type == TTransactionType::Invoice)
             m_data.RefreshCustomer(transaction->Property(QStringLiteral("CustomerId")));
         m_data.TransactionSaved(*transaction);
     }
     return notice;
-}
-
-void TScheduledTransaction::CreateLinkedInvoice(const QString &customerFullName)
-{
-    if (!TransactionId.isEmpty() || SourceTransactionId.isEmpty() || SourceType != TTransactionType::WorkOrder ||
-        !m_data.GetQBConnection()->SupportsVersion60())
-        return;
-    TibqQBObject invoice;
-    invoice.QBConnectionString = m_data.GetConnectionString();
-    invoice.QBXMLVersion = QStringLiteral("6.0");
-    invoice.ObjectName = QStringLiteral("Invoice");
-    invoice.ObjectType = QStringLiteral("Txn");
-    invoice.SetProperty(QStringLiteral("CustomerRef"),
-                        QStringLiteral("<FullName>%1</FullName>").arg(customerFullName.toHtmlEscaped()));
-    invoice.SetProperty(QStringLiteral("LinkToTxnID"), SourceTransactionId);
-    try {
-        m_unsettled.Send(invoice, TransactionTypeText(TTransactionType::Invoice).toLower(), [&invoice] { invoice.Add(); });
-    } catch (const EIBizQB &error) {
-        if (error.Code() == ibq::ErrAlreadyLinked)
-            throw Exception(QString::fromLatin1(LinkedInvoiceExistsText));
-        throw;
-    }
-    TransactionId = invoice.Property(QStringLiteral("TxnID"));
 }
 
 void TScheduledTransaction::RecordLink(TTransactionType newType)

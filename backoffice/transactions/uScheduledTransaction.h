@@ -132,10 +132,6 @@ public:
     // The address a save writes for that memo: the one it was filled from
     // while unedited, else the customer address rule.
     TQBAddressFields AddressToWrite(const QString &memo, bool modified) const;
-    // At qbXML 6.0, a new invoice converted from a work order is first added
-    // linked to it; TransactionId becomes that invoice's. 810 raises
-    // LinkedInvoiceExistsText.
-    void CreateLinkedInvoice(const QString &customerFullName);
     // The new transaction and its source on the scheduling service; a pair
     // recorded already is not sent again.
     void RecordLink(TTransactionType newType);

@@ -173,8 +173,25 @@ bool CanCreateTransactions()
     return SchedulingData() && HasTransactionEditorFactory();
 }
 
+void AskUserToCheckQuickBooksChanges()
+{
+    TQBUnsettledChange::SetChecker([](const QString &question) {
+        switch (AskMessageBox(MessageKind::Confirmation, question,
+                              TaskDialogButton::Yes | TaskDialogButton::No | TaskDialogButton::Cancel, mrCancel,
+                              QApplication::activeWindow())) {
+        case mrYes:
+            return TQBUnsettledChange::TCheck::There;
+        case mrNo:
+            return TQBUnsettledChange::TCheck::NotThere;
+        default:
+            return TQBUnsettledChange::TCheck::Undecided;
+        }
+    });
+}
+
 void BackOfficeStartup()
 {
+    AskUserToCheckQuickBooksChanges();
     if (TSchedulingData *data = SchedulingData())
         data->PromptForNPDReport();
     // Changes sent to QuickBooks whose answers never came are asked about.
@@ -189,8 +206,10 @@ void TellStoredQuickBooksChanges(QWidget *parent)
     if (!data || !data->IsQuickBooksConfigured() || TQBPendingChanges().All().isEmpty())
         return;
     for (const TQBUnsettledChange::TSettled &settled : TQBUnsettledChange::SettleStored(data->GetConnectionString()))
-        ShowMessageBox(settled.Outcome == TQBUnsettledChange::TOutcome::Made ? MessageKind::Information
-                                                                              : MessageKind::Warning,
+        ShowMessageBox(settled.Outcome == TQBUnsettledChange::TOutcome::Made ||
+                               settled.Outcome == TQBUnsettledChange::TOutcome::OtherFile
+                           ? MessageKind::Information
+                           : MessageKind::Warning,
                        settled.Notice, parent);
 }
 

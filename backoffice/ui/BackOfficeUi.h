@@ -34,5 +34,8 @@ void BackOfficeStartup();
 // window closed or korv stopped before they did) and tells the user, in a
 // message each, which were saved and which not.
 void TellStoredQuickBooksChanges(QWidget *parent);
+// A change QuickBooks ran but keeps no answer of is settled by asking the
+// user whether it is there (installed at start).
+void AskUserToCheckQuickBooksChanges();
 
 } // namespace korv

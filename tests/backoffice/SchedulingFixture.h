@@ -269,8 +269,9 @@ protected:
     // Runs `action` while QuickBooks holds the first request of a kind
     // (as "<InvoiceAddRq>") past the user's Cancel, given as soon as it is
     // held; then the held request runs unheard, as a late answer does: the
-    // change is made, its answer lost.
-    void CancelledThenMade(const QString &kind, const std::function<void()> &action)
+    // change is made, its answer lost. Unless `arrives` is false: then it
+    // never reaches QuickBooks.
+    void CancelledThenMade(const QString &kind, const std::function<void()> &action, bool arrives = true)
     {
         std::optional<testsvc::TQBStandInRequest> held;
         std::atomic<bool> holding = false, release = false;
@@ -294,7 +295,8 @@ protected:
         BlockingCall::EndCalls();
         m_intercept = {};
         ASSERT_TRUE(held);
-        testsvc::TQBStandIn::Serve(*held);
+        if (arrives)
+            testsvc::TQBStandIn::Serve(*held);
     }
     // Lets the held requests go and waits for the calls that were left to
     // finish unseen.

@@ -430,20 +430,118 @@ TEST_F(QBLostAnswerTest, APendingChangeOutlivesItsOwnerAndIsSettledAtTheNextStar
 }
 
 // A change that ran whose answer the stand-in no longer keeps is never
-// taken as not made: the user is told what to look for.
-TEST_F(QBLostAnswerTest, AChangeThatRanWithItsAnswerGoneIsToBeCheckedNotSentAgain)
+// taken as not made, nor sent again, until the user has said whether it is
+// in QuickBooks: OK after OK sends nothing while the user cannot say.
+TEST_F(QBLostAnswerTest, AChangeThatRanWithItsAnswerGoneStaysUntilTheUserHasChecked)
 {
-    TQBUnsettledChange change;
-    SaveHeldThenArrived(change);
-    TQBStandIn::RunSql(m_file, u"DELETE FROM message_set_answers;"_s);
-    try {
-        Save(change, *NewInvoice());
-        FAIL() << "saved";
-    } catch (const EQBChangeMustBeChecked &e) {
-        EXPECT_TRUE(e.Message().contains(u"Look for it in QuickBooks"_s)) << e.Message().toStdString();
+    struct Row {
+        const char *name;
+        TQBUnsettledChange::TCheck answer;
+        int invoicesAfterNextSave;
+    };
+    const Row rows[] = {
+        {"the user finds it there", TQBUnsettledChange::TCheck::There, 1},
+        {"the user finds it is not there", TQBUnsettledChange::TCheck::NotThere, 2},
+    };
+    int before = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        TQBUnsettledChange::SetChecker({});
+        TQBUnsettledChange change;
+        SaveHeldThenArrived(change);
+        TQBStandIn::RunSql(m_file, u"DELETE FROM message_set_answers;"_s);
+        for (int ok = 0; ok < 2; ++ok) {
+            try {
+                Save(change, *NewInvoice());
+                FAIL() << "saved";
+            } catch (const EQBChangeMustBeChecked &e) {
+                EXPECT_TRUE(e.Message().contains(u"Look for it in QuickBooks"_s)) << e.Message().toStdString();
+            }
+            EXPECT_TRUE(change.IsPending());
+            EXPECT_EQ(TQBPendingChanges().All().size(), 1);
+            EXPECT_EQ(TenDollarInvoices(), before + 1);
+        }
+        QStringList asked;
+        TQBUnsettledChange::SetChecker([&](const QString &question) {
+            asked << question;
+            return row.answer;
+        });
+        auto invoice = NewInvoice();
+        if (row.answer == TQBUnsettledChange::TCheck::There) {
+            EXPECT_THROW(Save(change, *invoice), EQBEarlierChangeSettled);
+            // The user said it is there: this window saves nothing like it again.
+            EXPECT_THROW(Save(change, *invoice), EQBEarlierChangeSettled);
+        } else {
+            Save(change, *invoice);
+        }
+        EXPECT_EQ(asked.size(), 1);
+        EXPECT_TRUE(TQBPendingChanges().All().isEmpty());
+        EXPECT_EQ(TenDollarInvoices(), before + row.invoicesAfterNextSave);
+        before = TenDollarInvoices();
     }
-    EXPECT_FALSE(change.IsPending());
+    TQBUnsettledChange::SetChecker({});
+}
+
+// A change is asked about only of the company file it went to: while
+// another is open it waits, and the user hears that it does.
+TEST_F(QBLostAnswerTest, AChangeWaitsForItsOwnCompanyFile)
+{
+    {
+        TQBUnsettledChange change;
+        change.Describe(u"the invoice for Pat Payne (memo \u201cone\u201d)"_s);
+        SaveHeldThenArrived(change);
+    }
+    const QString other = m_file + u"-other.qbw"_s;
+    TQBStandIn::SeedDemoCompany(other);
+    const QString otherConnection = Connection().replace(m_file, other);
+    for (int round = 0; round < 2; ++round) {
+        const auto settled = TQBUnsettledChange::SettleStored(otherConnection);
+        ASSERT_EQ(settled.size(), 1);
+        EXPECT_EQ(settled[0].Outcome, TQBUnsettledChange::TOutcome::OtherFile);
+        EXPECT_TRUE(settled[0].Notice.contains(m_file)) << settled[0].Notice.toStdString();
+    }
+    // A save in the other file goes on, and leaves it waiting.
+    TQBUnsettledChange next;
+    auto invoice = NewInvoice();
+    invoice->QBConnectionString = otherConnection;
+    Save(next, *invoice);
+    EXPECT_EQ(TQBPendingChanges().All().size(), 1);
+    // Its own file settles it.
+    const auto settled = TQBUnsettledChange::SettleStored(Connection());
+    ASSERT_EQ(settled.size(), 1);
+    EXPECT_EQ(settled[0].Outcome, TQBUnsettledChange::TOutcome::Made);
+    EXPECT_TRUE(TQBPendingChanges().All().isEmpty());
     EXPECT_EQ(TenDollarInvoices(), 1);
+}
+
+// A change another korv holds (its save still waiting) is that korv's to
+// settle: asking would give its set up under it. Once that korv has ended,
+// however it ended, the change is anyone's.
+TEST_F(QBLostAnswerTest, AChangeAnotherKorvHoldsIsLeftToItUntilItEnds)
+{
+    auto otherKorv = std::make_unique<TQBPendingOwner>(TQBPendingChanges::DefaultFolder());
+    const QString id = TQBUnsettledChange::NewId();
+    TQBPendingChanges().Put({id, u"invoice"_s, u"the invoice (memo \u201cheld\u201d)"_s, CompanyOf(Connection()),
+                             otherKorv->Token(), false, false});
+    auto invoice = NewInvoice();
+    invoice->NewMessageSetID = id;
+    m_hold = u"InvoiceAddRq"_s;
+    EXPECT_ANY_THROW(invoice->Add());
+    // Another start, another save: neither asks.
+    EXPECT_TRUE(TQBUnsettledChange::SettleStored(Connection()).isEmpty());
+    TQBUnsettledChange mine;
+    Save(mine, *NewInvoice());
+    EXPECT_EQ(TQBPendingChanges().All().size(), 1);
+    // Its set arrives: made, once.
+    EXPECT_EQ(Outcome(PassOn().Text), u"0 0 5208"_s);
+    EXPECT_EQ(TenDollarInvoices(), 2);
+    // That korv is killed: its change is settled here now.
+    otherKorv.reset();
+    const auto settled = TQBUnsettledChange::SettleStored(Connection());
+    ASSERT_EQ(settled.size(), 1);
+    EXPECT_EQ(settled[0].Outcome, TQBUnsettledChange::TOutcome::Made);
+    EXPECT_TRUE(settled[0].Notice.contains(u"saved as number 5208"_s)) << settled[0].Notice.toStdString();
+    EXPECT_TRUE(TQBPendingChanges().All().isEmpty());
 }
 
 } // namespace

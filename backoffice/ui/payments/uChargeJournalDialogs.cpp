@@ -3,6 +3,7 @@
 #include "dmScheduling.h"
 #include "uChargeJournal.h"
 #include "uPaymentSave.h"
+#include "uQBPendingChanges.h"
 #include "uQBMoney.h"
 #include "widgets/MessageBox.h"
 #include "widgets/TaskDialog.h"
@@ -107,6 +108,9 @@ void OfferOpenChargeJournalRows(QWidget *parent)
     const QString connection = data->GetConnectionString();
     for (const TChargeJournalEntry &entry : open) {
         if (data->PostponedCharges().contains(entry.Id))
+            continue;
+        // A payment sent to another company file waits for that file.
+        if (!entry.Company.isEmpty() && entry.Company != CompanyOf(connection))
             continue;
         TaskDialog dialog;
         dialog.SetTitle(QStringLiteral("Unfinished Card Charge"));

@@ -565,6 +565,75 @@ TEST_F(PaymentSaveTest, PaymentTakenWithItsReplyLostIsFoundNotWrittenTwice)
     EXPECT_EQ(m_journal->Entry(open.first().Id)->Resolution, "found");
 }
 
+// A card payment's add held past the wait while QuickBooks cannot be asked:
+// "Record the payment now" asks QuickBooks for that add's message set,
+// noted in the journal before it was sent, and never adds blind. The held
+// add landing later or sooner, the charge is booked once.
+TEST_F(PaymentSaveTest, ACardPaymentsHeldAddIsAskedForAndBookedOnce)
+{
+    const QByteArray lost = "ERROR 600\n600: The remote connector could not be reached: Operation too slow";
+    bool down = false;
+    bool holdNext = false;
+    QList<testsvc::TQBStandInRequest> held;
+    ibqTransport::SetLocalServer([&](const QByteArray &frame) {
+        const auto request = TQBStandIn::DecodeRequest(frame);
+        if (request.Action.isEmpty() && holdNext && request.Text.contains(QStringLiteral("ReceivePaymentAddRq"))) {
+            holdNext = false;
+            held << request;
+            return lost;
+        }
+        if (request.Action.isEmpty() && down)
+            return lost;
+        return TQBStandIn::EncodeReply(TQBStandIn::Serve(request));
+    });
+    for (const bool landsFirst : {false, true}) {
+        SCOPED_TRACE(landsFirst ? "the held add lands before the payment is recorded" : "it lands after");
+        const int before = int(PaymentsInQuickBooks().size());
+        TPaymentApplication application = Payne();
+        application.EnterAmount(Money(40));
+        TCardChargeData card = Card();
+        holdNext = down = true;
+        EXPECT_THROW(SavePaymentToQuickBooks(application, Header(false), &card, &m_authorizer, m_journal.get()),
+                     EPaymentNotRecorded);
+        down = false;
+        const auto open = m_journal->OpenEntries();
+        ASSERT_EQ(open.size(), 1);
+        EXPECT_FALSE(open.first().MessageSetID.isEmpty()) << "noted before the add was sent";
+        ASSERT_EQ(held.size(), 1);
+        if (landsFirst)
+            TQBStandIn::Serve(held.takeFirst());
+        const QString txnId = RecordJournalPayment(Connection(), *m_journal, open.first());
+        EXPECT_FALSE(txnId.isEmpty());
+        if (!held.isEmpty())
+            TQBStandIn::Serve(held.takeFirst());
+        EXPECT_EQ(PaymentsInQuickBooks().size(), before + 1) << PaymentsInQuickBooks().join(u' ').toStdString();
+        EXPECT_EQ(m_journal->Entry(open.first().Id)->Resolution, landsFirst ? "found" : "added");
+        EXPECT_TRUE(m_journal->OpenEntries().isEmpty());
+    }
+    EXPECT_EQ(m_merchant.ChargeCount(), 2);
+}
+
+// A payment noted as sent to another company file is recorded only there.
+TEST_F(PaymentSaveTest, AChargedRowWaitsForTheCompanyFileItsPaymentWentTo)
+{
+    TPaymentApplication application = Payne();
+    application.EnterAmount(Money(40));
+    TQBStandIn::InjectError(m_file, QStringLiteral("ReceivePaymentAddRq"), 3180, QStringLiteral("Refused."));
+    TCardChargeData card = Card();
+    EXPECT_THROW(SavePaymentToQuickBooks(application, Header(false), &card, &m_authorizer, m_journal.get()),
+                 EPaymentNotRecorded);
+    TQBStandIn::InjectError(m_file, QStringLiteral("ReceivePaymentAddRq"), 0, QString());
+    const auto open = m_journal->OpenEntries();
+    ASSERT_EQ(open.size(), 1);
+    const QString other = m_file + QStringLiteral("-other.qbw");
+    TQBStandIn::SeedDemoCompany(other);
+    EXPECT_THROW(RecordJournalPayment(QString(Connection()).replace(m_file, other), *m_journal, open.first()),
+                 Exception);
+    EXPECT_EQ(m_journal->OpenEntries().size(), 1);
+    EXPECT_FALSE(RecordJournalPayment(Connection(), *m_journal, open.first()).isEmpty());
+    EXPECT_EQ(PaymentsInQuickBooks().size(), 1);
+}
+
 TEST_F(PaymentSaveTest, DeclinedAndUnansweredCharges)
 {
     TPaymentApplication application = Payne();

@@ -43,9 +43,15 @@ protected:
     {
         SchedulingDataTest::SetUp();
         m_intercept = [this](const testsvc::TQBStandInRequest &request) { return Intercept(request); };
+        // Asked whether a save is in QuickBooks, the user looks and answers.
+        TQBUnsettledChange::SetChecker([this](const QString &question) {
+            return Count(MemoOf(question)) > 0 ? TQBUnsettledChange::TCheck::There
+                                               : TQBUnsettledChange::TCheck::NotThere;
+        });
     }
     void TearDown() override
     {
+        TQBUnsettledChange::SetChecker({});
         Release();
         BlockingCall::EndCalls();
         SchedulingDataTest::TearDown();
@@ -139,6 +145,9 @@ protected:
             } else if (paragraph.contains(u"reached QuickBooks, but"_s)) {
                 // The user looks, as told.
                 m_beliefs[memo] = count > 0 ? TBelief::Saved : TBelief::NotSaved;
+            } else if (paragraph.contains(u"is in QuickBooks, as you found"_s)) {
+                EXPECT_EQ(count, 1) << paragraph.toStdString();
+                m_beliefs[memo] = TBelief::Saved;
             } else if (paragraph.contains(u" was saved"_s)) {
                 EXPECT_EQ(count, 1) << "told saved: " << paragraph.toStdString();
                 const QRegularExpressionMatch said = QRegularExpression(u"as number (\\d+)"_s).match(paragraph);
@@ -389,7 +398,8 @@ TEST_F(LostAnswerPropertyTest, TheLostAnswersAsFoundAreBookedOnce)
     // sending on learning of an earlier change; OK again keeps the number
     // QuickBooks gave, which the words said.
     cancelledThenMade(u"order-6"_s);
-    TQBPendingChanges().Put({TQBUnsettledChange::NewId(), u"invoice"_s, u"the invoice (memo \u201corder-0\u201d)"_s});
+    TQBPendingChanges().Put({TQBUnsettledChange::NewId(), u"invoice"_s, u"the invoice (memo \u201corder-0\u201d)"_s,
+                             CompanyOf(m_data->GetConnectionString()), QString(), false, false});
     Save(TLink::Deliver);
     EXPECT_EQ(m_beliefs[u"order-6"_s], TBelief::Pending);
     ASSERT_TRUE(m_editor);

@@ -9,6 +9,8 @@
 #include "uQBCustomers.h"
 #include "uScheduledTransaction.h"
 
+#include <QFile>
+
 using namespace korv;
 using namespace korv::test;
 using namespace Qt::Literals::StringLiterals;
@@ -143,8 +145,8 @@ TEST_F(ScheduledTransactionTest, EstimateToWorkOrderToInvoiceAt60)
     EXPECT_EQ(txn.SourceType, TTransactionType::WorkOrder);
     txn.Save(values, nullptr);
     EXPECT_EQ(LinkCalls(), 2);
-    // First added linked to the order, then updated with the header and lines.
-    EXPECT_EQ(Writes(), (QStringList{u"SalesOrderAddRq 3.0"_s, u"InvoiceAddRq 6.0"_s, u"InvoiceModRq 3.0"_s}));
+    // Added linked to the order with its header and lines, in one change.
+    EXPECT_EQ(Writes(), (QStringList{u"SalesOrderAddRq 3.0"_s, u"InvoiceAddRq 6.0"_s}));
     auto invoice = Stored(TTransactionType::Invoice, txn.TransactionId);
     EXPECT_TRUE(invoice->QBResponseAggregate().contains(orderId));
     EXPECT_EQ(invoice->Property(u"Memo"_s), u"Front speakers"_s);
@@ -154,6 +156,96 @@ TEST_F(ScheduledTransactionTest, EstimateToWorkOrderToInvoiceAt60)
     txn.Save(values, nullptr);
     EXPECT_EQ(Writes().last(), u"InvoiceModRq 3.0"_s);
     EXPECT_EQ(LinkCalls(), 2);
+}
+
+// A work order's invoice is one change: its save cancelled, then "Don't
+// Save", it is whole in QuickBooks or not there at all, as the user is
+// told, and an order not invoiced can be invoiced again.
+TEST_F(ScheduledTransactionTest, AWorkOrdersInvoiceIsMadeWholeOrNotAtAll)
+{
+    for (const bool arrives : {false, true}) {
+        SCOPED_TRACE(arrives ? "the held add arrives late" : "the held add never arrives");
+        MakeData(false);
+        const auto open = [this](TScheduledTransaction &txn) {
+            auto order = txn.Load(TTransactionType::WorkOrder, QString::fromLatin1(demo::SalesOrderRivera));
+            txn.ReadHeader(*order, TTransactionType::WorkOrder);
+            txn.Convert(TTransactionType::Invoice);
+        };
+        QString notice;
+        {
+            TScheduledTransaction txn(*m_data);
+            open(txn);
+            // Held: the request that carries the invoice's header and lines.
+            CancelledThenMade(
+                u"<Memo>Front speakers</Memo>"_s,
+                [&] { EXPECT_ANY_THROW(txn.Save(ValuesFor(txn.Header.CustomerId, txn.Header.CustomerName), nullptr)); },
+                arrives);
+            notice = txn.SettleBeforeClose();
+        }
+        auto order = Stored(TTransactionType::WorkOrder, QString::fromLatin1(demo::SalesOrderRivera));
+        const bool invoiced = order->QBResponseAggregate().contains(u"<TxnType>Invoice</TxnType>"_s);
+        EXPECT_EQ(invoiced, arrives) << notice.toStdString();
+        EXPECT_EQ(notice.contains(u" was saved as number "_s), arrives) << notice.toStdString();
+        EXPECT_EQ(notice.contains(u" was not saved:"_s), !arrives) << notice.toStdString();
+        if (!arrives) {
+            // Entered again, as told: one invoice, linked.
+            TScheduledTransaction again(*m_data);
+            open(again);
+            again.Save(ValuesFor(again.Header.CustomerId, again.Header.CustomerName), nullptr);
+            EXPECT_TRUE(Stored(TTransactionType::Invoice, again.TransactionId)->QBResponseAggregate().contains(
+                QString::fromLatin1(demo::SalesOrderRivera)));
+        }
+        EXPECT_EQ(Writes().filter(u"InvoiceModRq"_s).size(), 0);
+        // Each round starts from the order not invoiced.
+        QFile::remove(m_file);
+        testsvc::TQBStandIn::SeedDemoCompany(m_file);
+    }
+}
+
+// An invoice saved after its answer was lost, then deleted in QuickBooks:
+// the next OK says so in a sentence and saves what is on screen as a new
+// one at the OK after; closing says it was deleted.
+TEST_F(ScheduledTransactionTest, AnInvoiceFoundMadeButDeletedSinceIsSaidToBeDeleted)
+{
+    for (const bool atClose : {false, true}) {
+        SCOPED_TRACE(atClose ? "closing" : "OK");
+        TScheduledTransaction txn(*m_data);
+        txn.Type = TTransactionType::Invoice;
+        TTransactionValues values = ValuesFor(QString::fromLatin1(demo::CustomerPayne), u"Pat Payne"_s);
+        values.Memo = atClose ? u"deleted at close"_s : u"deleted at OK"_s;
+        CancelledThenMade(u"<InvoiceAddRq>"_s, [&] { EXPECT_ANY_THROW(txn.Save(values, nullptr)); });
+        // Found in QuickBooks and deleted there.
+        const QString kept = testsvc::TQBStandIn::Serve([&] {
+                                 testsvc::TQBStandInRequest request;
+                                 request.CompanyFile = m_file;
+                                 request.Application = u"KORV"_s;
+                                 request.Version = u"3.0"_s;
+                                 request.Text = u"<?xml version=\"1.0\" ?><?qbxml version=\"3.0\"?><QBXML><QBXMLMsgsRq "
+                                                "onError=\"stopOnError\"><InvoiceQueryRq><MaxReturned>500</MaxReturned>"
+                                                "</InvoiceQueryRq></QBXMLMsgsRq></QBXML>"_s;
+                                 return request;
+                             }()).Text;
+        const qsizetype memoAt = kept.indexOf(u"<Memo>"_s + values.Memo + u"</Memo>"_s);
+        ASSERT_GE(memoAt, 0);
+        const qsizetype idAt = kept.lastIndexOf(u"<TxnID>"_s, memoAt);
+        const QString id = kept.mid(idAt + 7, kept.indexOf(u'<', idAt + 7) - idAt - 7);
+        testsvc::TQBStandIn::RunSql(m_file, u"DELETE FROM txns WHERE txn_id = '%1'"_s.arg(id));
+        if (atClose) {
+            const QString notice = txn.SettleBeforeClose();
+            EXPECT_TRUE(notice.contains(u"has since been deleted in QuickBooks"_s)) << notice.toStdString();
+            continue;
+        }
+        try {
+            txn.Save(values, nullptr);
+            FAIL() << "saved";
+        } catch (const EQBEarlierChangeSettled &e) {
+            EXPECT_TRUE(e.Message().contains(u"has since been deleted in QuickBooks"_s)) << e.Message().toStdString();
+        }
+        EXPECT_TRUE(txn.SettleBeforeClose().isEmpty());
+        txn.Save(values, nullptr);
+        EXPECT_FALSE(txn.TransactionId.isEmpty());
+        EXPECT_NE(txn.TransactionId, id);
+    }
 }
 
 TEST_F(ScheduledTransactionTest, TheLinkLandsOnTheAppointmentOfItsSource)

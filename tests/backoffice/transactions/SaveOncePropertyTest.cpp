@@ -1,0 +1,694 @@
+// The adversary of saves on every road: invoices added and changed, invoices
+// made from work orders, Receive Payments, card payments with their charge
+// journal; two korvs on one data folder, two company files, answers lost,
+// held, cancelled, trimmed or late, korv killed and started again, entries
+// deleted in QuickBooks. After every step each order is in the company
+// files at most once and what the user was last told holds; at the end,
+// once QuickBooks answers again and the user has done as told, each order
+// is there exactly once and each card charge is booked once.
+
+#include "BlockingCall.h"
+#include "HTTPServiceHost.h"
+#include "QBDemoCompany.h"
+#include "QBMSService.h"
+#include "QBStandIn.h"
+#include "ROServer.h"
+#include "Registry.h"
+#include "SchedulingFixture.h"
+#include "ibqComponents.h"
+#include "uChargeJournal.h"
+#include "uPaymentApplication.h"
+#include "uPaymentSave.h"
+#include "uQBCCAuthorize.h"
+#include "uQBPendingChanges.h"
+#include "uQBUnsettledChange.h"
+#include "uScheduledTransaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <future>
+#include <map>
+
+using namespace korv;
+using namespace korv::test;
+using namespace Qt::Literals::StringLiterals;
+namespace demo = korv::testsvc::qbdemo;
+
+namespace {
+
+Currency Money(double value)
+{
+    return Currency(std::llround(value * 10000));
+}
+
+const QByteArray LostReply = "ERROR 600\n600: The remote connector could not be reached: Operation too slow";
+
+// How the link treats the next change sent: delivered; made, its answer
+// lost; held back (it may arrive later); held while the user cancels the wait.
+enum class TLink { Deliver, Lose, Hold, Cancel };
+
+enum class TKind { Invoice, Conversion, Payment, Card };
+const char *const KindNames[] = {"invoice", "conversion", "payment", "card payment"};
+
+// What the user believes of an order, from what korv said. Charged: a card
+// was charged and the journal keeps its payment to record.
+enum class TBelief { Typed, Saved, NotSaved, Pending, Deleted, Charged };
+
+struct TOrder {
+    TKind Kind = TKind::Invoice;
+    TBelief Belief = TBelief::Typed;
+    int File = 0;        // the company file it is entered in
+    int ToldBy = 0;      // the korv that last said it was not saved
+    QString WorkOrder;   // a conversion's work order there
+};
+
+// One korv process: its hold on the data folder, and the window it has open.
+struct TKorv {
+    std::unique_ptr<TQBPendingOwner> Owner;
+    QString Order;
+    std::unique_ptr<TScheduledTransaction> Editor;
+    std::unique_ptr<TQBUnsettledChange> Payments;
+};
+
+class SaveOncePropertyTest : public SchedulingDataTest {
+protected:
+    SaveOncePropertyTest() : m_merchantHost(m_merchantServer)
+    {
+        m_merchantHost.AddRoutes([this](testsvc::THTTPRoutes &http) { m_merchant.Install(http); });
+        m_merchantHost.Start();
+    }
+    ~SaveOncePropertyTest() override { TRegistry().DeleteKey(m_key); }
+
+    void SetUp() override
+    {
+        SchedulingDataTest::SetUp();
+        m_files = {m_file, m_file + u"-second.qbw"_s};
+        testsvc::TQBStandIn::SeedDemoCompany(m_files[1]);
+        m_context->GetSettings()->SetString(u"QBMSGatewayURL"_s, m_merchantHost.BaseURL() + u"/j/AppGateway"_s);
+        m_authorizer.SetRegistryKey(m_key);
+        SaveMerchantTicket(m_key, QString::fromUtf16(QBMSConnectionTicketValue), m_merchant.IssueConnectionTicket());
+        m_journal = std::make_unique<TChargeJournal>(TChargeJournal::DefaultFileName());
+        m_intercept = [this](const testsvc::TQBStandInRequest &request) { return Intercept(request); };
+        // The user looks in QuickBooks, as asked, and answers what is there.
+        TQBUnsettledChange::SetChecker([this](const QString &question) {
+            m_told << question;
+            if (m_undecided)
+                return TQBUnsettledChange::TCheck::Undecided;
+            return Count(MemoOf(question)) > 0 ? TQBUnsettledChange::TCheck::There
+                                               : TQBUnsettledChange::TCheck::NotThere;
+        });
+        for (TKorv &korv : m_korvs)
+            korv.Owner = std::make_unique<TQBPendingOwner>(TQBPendingChanges::DefaultFolder());
+    }
+    void TearDown() override
+    {
+        Release();
+        TQBUnsettledChange::SetChecker({});
+        for (TKorv &korv : m_korvs)
+            Drop(korv);
+        BlockingCall::EndCalls();
+        m_journal.reset();
+        SchedulingDataTest::TearDown();
+    }
+
+    QByteArray Intercept(const testsvc::TQBStandInRequest &request)
+    {
+        if (request.Action.isEmpty() && m_down)
+            return LostReply;
+        if (!request.Text.contains(u"newMessageSetID"_s) || m_link == TLink::Deliver)
+            return {};
+        const TLink link = std::exchange(m_link, TLink::Deliver);
+        if (link == TLink::Lose) {
+            testsvc::TQBStandIn::Serve(request);
+            return LostReply;
+        }
+        m_held << request;
+        if (link == TLink::Cancel) {
+            m_blocked.set_value();
+            m_released.wait();
+        }
+        return LostReply;
+    }
+    void Release()
+    {
+        if (m_released.valid()) {
+            m_release.set_value();
+            m_released = {};
+        }
+    }
+    static QString MemoOf(const QString &text)
+    {
+        const QRegularExpressionMatch match = QRegularExpression(u"order-\\d+-\\d+"_s).match(text);
+        return match.hasMatch() ? match.captured() : QString();
+    }
+    static int CountIn(const QString &file, const char *kind, const QString &memo, QString *number = nullptr,
+                       QString *txnId = nullptr)
+    {
+        sqlite3 *db = nullptr;
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        sqlite3_stmt *statement = nullptr;
+        // A payment carries the order in its number, an invoice in its memo.
+        const QByteArray sql = QByteArrayLiteral("SELECT ref_number, txn_id FROM txns WHERE kind = ? AND ") +
+                               (QByteArray(kind) == "ReceivePayment" ? "ref_number = ?" : "memo = ?");
+        sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr);
+        sqlite3_bind_text(statement, 1, kind, -1, SQLITE_STATIC);
+        const QByteArray bound = memo.toUtf8();
+        sqlite3_bind_text(statement, 2, bound.constData(), int(bound.size()), SQLITE_STATIC);
+        int count = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            const auto text = [statement](int column) {
+                return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)));
+            };
+            if (count++ == 0) {
+                if (number)
+                    *number = text(0);
+                if (txnId)
+                    *txnId = text(1);
+            }
+        }
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return count;
+    }
+    // The order in both company files.
+    int Count(const QString &memo, QString *number = nullptr) const
+    {
+        const auto found = m_orders.find(memo);
+        const bool payment = found != m_orders.end() &&
+                             (found->second.Kind == TKind::Payment || found->second.Kind == TKind::Card);
+        const char *kind = payment ? "ReceivePayment" : "Invoice";
+        int count = 0;
+        for (const QString &file : m_files)
+            count += CountIn(file, kind, memo, count == 0 ? number : nullptr);
+        return count;
+    }
+
+    TKorv &Korv() { return m_korvs[m_at]; }
+    TQBPendingOwner &Owner() { return *Korv().Owner; }
+
+    // Takes what the user was told, paragraph by paragraph, checks it
+    // against the company files and believes it.
+    void Hear(const QString &words)
+    {
+        if (words.isEmpty())
+            return;
+        m_told << words;
+        for (const QString &paragraph : words.split(u"\n\n"_s, Qt::SkipEmptyParts)) {
+            if (paragraph.startsWith(u"Nothing was saved this time"_s) || paragraph.startsWith(u"Is it in QuickBooks?"_s))
+                continue;
+            const QString memo = MemoOf(paragraph);
+            ASSERT_FALSE(memo.isEmpty()) << "words that name no order: " << paragraph.toStdString();
+            ASSERT_TRUE(m_orders.count(memo)) << paragraph.toStdString();
+            TBelief &belief = m_orders[memo].Belief;
+            QString number;
+            const int count = Count(memo, &number);
+            if (paragraph.startsWith(u"The change of"_s) || paragraph.contains(u"whether the change of"_s)) {
+                // A change of an invoice in the file: it is there either way.
+                EXPECT_EQ(count, belief == TBelief::Deleted ? 0 : 1) << paragraph.toStdString();
+            } else if (paragraph.contains(u"went to another company file"_s) || paragraph.startsWith(u"You found "_s)) {
+                // It waits, or the user found it before: what was believed holds.
+            } else if (paragraph.startsWith(u"It is not known"_s)) {
+                belief = TBelief::Pending;
+            } else if (paragraph.contains(u"has since been deleted"_s)) {
+                EXPECT_EQ(count, 0) << paragraph.toStdString();
+                belief = TBelief::Deleted;
+            } else if (paragraph.contains(u"reached QuickBooks, but"_s)) {
+                // The user looks, as told; the question that follows settles it.
+                belief = count > 0 ? TBelief::Saved : TBelief::NotSaved;
+            } else if (paragraph.contains(u"is in QuickBooks, as you found"_s)) {
+                EXPECT_EQ(count, 1) << paragraph.toStdString();
+                belief = TBelief::Saved;
+            } else if (paragraph.contains(u" was saved"_s)) {
+                EXPECT_EQ(count, 1) << "told saved: " << paragraph.toStdString();
+                const QRegularExpressionMatch said = QRegularExpression(u"as number (\\d+)"_s).match(paragraph);
+                if (said.hasMatch()) {
+                    EXPECT_EQ(said.captured(1), number) << paragraph.toStdString();
+                }
+                belief = TBelief::Saved;
+            } else if (paragraph.contains(u"was not saved"_s)) {
+                EXPECT_EQ(count, memo == m_justSaved ? 1 : 0) << "told not saved: " << paragraph.toStdString();
+                if (memo != m_justSaved) {
+                    belief = TBelief::NotSaved;
+                    m_orders[memo].ToldBy = m_at;
+                }
+            } else {
+                ADD_FAILURE() << "words of no known kind: " << paragraph.toStdString();
+            }
+        }
+    }
+
+    // Every order is in the files at most once, and as believed.
+    void CheckBooks(const char *after)
+    {
+        for (const auto &[memo, order] : m_orders) {
+            const int count = Count(memo);
+            EXPECT_LE(count, 1) << memo.toStdString() << " (" << KindNames[int(order.Kind)] << ") after " << after
+                                << "; told: " << m_told.join(u" | "_s).toStdString();
+            if (order.Belief == TBelief::Saved) {
+                EXPECT_EQ(count, 1) << memo.toStdString() << " believed saved, after " << after;
+            }
+        }
+        // Each charge is booked once at most.
+        QMap<QString, int> booked;
+        for (const TChargeJournalEntry &entry : m_journal->AllEntries())
+            if (!entry.RefNumber.isEmpty())
+                ++booked[entry.RefNumber];
+        for (auto it = booked.cbegin(); it != booked.cend(); ++it)
+            EXPECT_EQ(it.value(), 1) << it.key().toStdString() << " charged twice";
+    }
+
+    // ---- the roads ----
+
+    TTransactionValues Values(const QString &memo) const
+    {
+        TTransactionValues values;
+        values.CustomerId = QString::fromLatin1(demo::CustomerPayne);
+        values.CustomerFullName = u"Pat Payne"_s;
+        values.Date = QDate(2011, 3, 1);
+        values.Memo = memo;
+        return values;
+    }
+    // A new window in the acting korv for the order.
+    void Open(const QString &memo)
+    {
+        TKorv &korv = Korv();
+        korv.Order = memo;
+        TOrder &order = m_orders[memo];
+        if (order.Belief == TBelief::NotSaved)
+            order.Belief = TBelief::Typed;
+        if (order.Kind == TKind::Payment || order.Kind == TKind::Card) {
+            korv.Payments = std::make_unique<TQBUnsettledChange>();
+            return;
+        }
+        korv.Editor = std::make_unique<TScheduledTransaction>(*m_data);
+        korv.Editor->Type = TTransactionType::Invoice;
+        if (order.Kind == TKind::Conversion) {
+            // The work order was made before, in the order's company file.
+            if (order.WorkOrder.isEmpty())
+                order.WorkOrder = AddWorkOrder(memo);
+            korv.Editor->TransactionId = order.WorkOrder;
+            korv.Editor->Type = TTransactionType::WorkOrder;
+            korv.Editor->Convert(TTransactionType::Invoice);
+        }
+    }
+    // OK (Apply) in the acting korv's window.
+    void Save(TLink link)
+    {
+        TKorv &korv = Korv();
+        const QString memo = korv.Order;
+        TOrder &order = m_orders[memo];
+        m_link = link;
+        std::future<void> blocked;
+        if (link == TLink::Cancel) {
+            m_blocked = {};
+            m_release = {};
+            blocked = m_blocked.get_future();
+            m_released = m_release.get_future().share();
+        }
+        const TBlockingCallWaiter waiter([&blocked] {
+            if (blocked.valid() && blocked.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+                throw EBlockingCallAbandoned();
+        });
+        const int before = Count(memo);
+        TQBPendingOwner::TActAs act(TQBPendingChanges::DefaultFolder(), Owner());
+        try {
+            if (korv.Editor) {
+                korv.Editor->Save(Values(memo), nullptr);
+                m_justSaved = memo;
+                order.Belief = TBelief::Saved;
+                Hear(korv.Editor->TakeLostAnswerNotice());
+            } else {
+                SavePayment(korv, order);
+            }
+            m_justSaved.clear();
+            if (order.Belief == TBelief::Saved) {
+                EXPECT_EQ(Count(memo), 1) << memo.toStdString() << " saved as the user was told";
+            }
+        } catch (const EBlockingCallAbandoned &) {
+            // Cancelled: nothing said; the window asks at its next save.
+            if (order.Belief == TBelief::Typed)
+                order.Belief = TBelief::Pending;
+        } catch (const EPaymentNotRecorded &) {
+            order.Belief = TBelief::Charged;
+        } catch (const EQBEarlierChangeSettled &e) {
+            Hear(e.Message());
+        } catch (const EQBChangeMustBeChecked &e) {
+            Hear(e.Message());
+        } catch (const EQBChangeOutcomeUnknown &e) {
+            Hear(e.Message());
+        } catch (const EQBChangeNotMade &e) {
+            Hear(e.Message());
+        } catch (const Exception &e) {
+            // Any other error: nothing was saved, as the user takes it.
+            EXPECT_EQ(Count(memo), before) << "an error said, yet saved: " << e.Message().toStdString();
+        }
+        m_justSaved.clear();
+        m_link = TLink::Deliver;
+        Release();
+        BlockingCall::EndCalls();
+        // A saved payment or charge closes its window; a saved invoice may be changed again.
+        if ((order.Belief == TBelief::Saved && !korv.Editor) || order.Belief == TBelief::Charged)
+            Close();
+    }
+    void SavePayment(TKorv &korv, TOrder &order)
+    {
+        TPaymentApplication application;
+        application.LoadOpenInvoices(m_data->GetConnectionString(), u"Nora Nopay"_s);
+        application.EnterAmount(Money(40));
+        TPaymentHeader header;
+        header.ConnectionString = m_data->GetConnectionString();
+        header.CustomerListID = QString::fromLatin1(demo::CustomerNopay);
+        header.CustomerName = u"Nora Nopay"_s;
+        header.PaymentMethodId = QString::fromLatin1(order.Kind == TKind::Card ? demo::PaymentVisa : demo::PaymentCash);
+        header.RefNumber = korv.Order;
+        header.TxnDate = QDate(2011, 3, 1);
+        header.KeepCredit = true;
+        header.SupportsVersion41 = true;
+        korv.Payments->Describe(u"the payment of $40.00 from Nora Nopay (number %1)"_s.arg(korv.Order));
+        if (order.Kind == TKind::Payment) {
+            const TSavedPayment saved = SavePaymentToQuickBooks(application, header, nullptr, nullptr, nullptr,
+                                                                korv.Payments.get());
+            // An earlier payment found made is that one, not the one typed.
+            order.Belief = TBelief::Saved;
+            Hear(korv.Payments->TakeNotice());
+            if (saved.Earlier)
+                order.Belief = Count(korv.Order) ? TBelief::Saved : TBelief::Typed;
+            return;
+        }
+        TCardChargeData card;
+        card.NameOnCard = u"Nora Nopay"_s;
+        card.CardNumber.Assign(u"4242424242424242"_s);
+        card.SecurityCode.Assign(u"0123"_s);
+        card.ExpirationMonth = 11;
+        card.ExpirationYear = 2031;
+        SavePaymentToQuickBooks(application, header, &card, &m_authorizer, m_journal.get(), korv.Payments.get());
+        order.Belief = TBelief::Saved;
+    }
+    // Cancel, "Don't Save", Done.
+    void Close()
+    {
+        TKorv &korv = Korv();
+        if (korv.Order.isEmpty())
+            return;
+        TQBPendingOwner::TActAs act(TQBPendingChanges::DefaultFolder(), Owner());
+        const QString memo = korv.Order;
+        if (korv.Editor) {
+            Hear(korv.Editor->SettleBeforeClose());
+        } else if (korv.Payments && korv.Payments->IsPending()) {
+            TibqReceivePayment earlier;
+            earlier.QBConnectionString = m_data->GetConnectionString();
+            Hear(korv.Payments->SettleBeforeClose(earlier));
+        }
+        BlockingCall::EndCalls();
+        korv.Editor.reset();
+        korv.Payments.reset();
+        korv.Order.clear();
+        if (m_orders[memo].Belief == TBelief::Typed)
+            m_orders[memo].Belief = TBelief::NotSaved;
+    }
+    // The window goes with its process, unsettled.
+    void Drop(TKorv &korv)
+    {
+        if (!korv.Order.isEmpty() && m_orders[korv.Order].Belief == TBelief::Typed)
+            m_orders[korv.Order].Belief = TBelief::NotSaved;
+        korv.Editor.reset();
+        korv.Payments.reset();
+        korv.Order.clear();
+    }
+    // What a start of this korv does: asks about the changes left in the
+    // folder and offers the card charges whose payments QuickBooks may lack.
+    void Start()
+    {
+        TQBPendingOwner::TActAs act(TQBPendingChanges::DefaultFolder(), Owner());
+        for (const auto &settled : TQBUnsettledChange::SettleStored(m_data->GetConnectionString()))
+            Hear(settled.Notice);
+        RecordCharges();
+    }
+    // kill -9 of the acting korv, and korv started again over the same data folder.
+    void Restart()
+    {
+        Drop(Korv());
+        Korv().Owner = std::make_unique<TQBPendingOwner>(TQBPendingChanges::DefaultFolder());
+        Start();
+    }
+    // Both korvs stopped and started on the other company file.
+    void SwitchFile()
+    {
+        for (TKorv &korv : m_korvs) {
+            Drop(korv);
+            korv.Owner = std::make_unique<TQBPendingOwner>(TQBPendingChanges::DefaultFolder());
+        }
+        m_fileAt = 1 - m_fileAt;
+        QBFileNameSetting.Set(*m_context->GetSettings(), m_files[m_fileAt]);
+        MakeData(false);
+        Start();
+    }
+    // "Record the payment now" for every open charge of this company file.
+    void RecordCharges()
+    {
+        for (const TChargeJournalEntry &entry : m_journal->OpenEntries()) {
+            if (entry.State != TChargeState::Charged ||
+                (!entry.Company.isEmpty() && entry.Company != CompanyOf(m_data->GetConnectionString())))
+                continue;
+            try {
+                if (!RecordJournalPayment(m_data->GetConnectionString(), *m_journal, entry).isEmpty())
+                    m_orders[entry.RefNumber].Belief = TBelief::Saved;
+            } catch (const Exception &) {
+                // Offered again at the next start.
+            }
+            BlockingCall::EndCalls();
+        }
+    }
+    // Someone deletes a saved invoice in QuickBooks.
+    void DeleteInQuickBooks(QRandomGenerator &random)
+    {
+        QStringList saved;
+        for (const auto &[memo, order] : m_orders)
+            if ((order.Kind == TKind::Invoice || order.Kind == TKind::Conversion) && Count(memo) == 1)
+                saved << memo;
+        if (saved.isEmpty())
+            return;
+        const QString memo = saved[random.bounded(int(saved.size()))];
+        for (const QString &file : m_files) {
+            QString txnId;
+            if (CountIn(file, "Invoice", memo, nullptr, &txnId) == 0)
+                continue;
+            testsvc::TQBStandInRequest request;
+            request.CompanyFile = file;
+            request.Application = u"KORV"_s;
+            request.Version = u"3.0"_s;
+            request.Text = u"<?xml version=\"1.0\" ?><?qbxml version=\"3.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
+                           "<TxnDelRq><TxnDelType>Invoice</TxnDelType><TxnID>%1</TxnID></TxnDelRq></QBXMLMsgsRq>"
+                           "</QBXML>"_s.arg(txnId);
+            const testsvc::TQBStandInReply reply = testsvc::TQBStandIn::Serve(request);
+            ASSERT_TRUE(reply.Error == 0 && reply.Text.contains(u"statusCode=\"0\""_s)) << reply.Text.toStdString();
+        }
+        m_orders[memo].Belief = TBelief::Deleted;
+    }
+    QString AddWorkOrder(const QString &memo)
+    {
+        testsvc::TQBStandInRequest request;
+        request.CompanyFile = m_files[m_fileAt];
+        request.Application = u"KORV"_s;
+        request.Version = u"6.0"_s;
+        request.Text = u"<?xml version=\"1.0\" ?><?qbxml version=\"6.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
+                       "<SalesOrderAddRq><SalesOrderAdd><CustomerRef><ListID>%1</ListID></CustomerRef>"
+                       "<TxnDate>2011-03-01</TxnDate><Memo>work for %2</Memo></SalesOrderAdd></SalesOrderAddRq>"
+                       "</QBXMLMsgsRq></QBXML>"_s.arg(QLatin1StringView(demo::CustomerPayne), memo);
+        const QString answer = testsvc::TQBStandIn::Serve(request).Text;
+        const qsizetype at = answer.indexOf(u"<TxnID>"_s);
+        EXPECT_GE(at, 0) << answer.toStdString();
+        return answer.mid(at + 7, answer.indexOf(u'<', at + 7) - at - 7);
+    }
+    // Another program saves through the same application: its answers are kept too.
+    void OtherSave()
+    {
+        testsvc::TQBStandInRequest request;
+        request.CompanyFile = m_files[m_fileAt];
+        request.Application = u"KORV"_s;
+        request.Version = u"3.0"_s;
+        request.Text = u"<?xml version=\"1.0\" ?><?qbxml version=\"3.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\" "
+                       "newMessageSetID=\"%1\"><InvoiceAddRq><InvoiceAdd><CustomerRef><ListID>%2</ListID></CustomerRef>"
+                       "<TxnDate>2011-03-02</TxnDate><Memo>other</Memo></InvoiceAdd></InvoiceAddRq></QBXMLMsgsRq>"
+                       "</QBXML>"_s.arg(TQBUnsettledChange::NewId(), QLatin1StringView(demo::CustomerRivera));
+        EXPECT_EQ(testsvc::TQBStandIn::Serve(request).Error, 0);
+    }
+
+    void Step(QRandomGenerator &random, const std::function<QString()> &newOrder)
+    {
+        m_at = int(random.bounded(2));
+        TKorv &korv = Korv();
+        if (korv.Order.isEmpty() && random.bounded(3) == 0) {
+            // This korv is started again (or a second copy starts) while
+            // the other may be saving.
+            Restart();
+            return;
+        }
+        if (korv.Order.isEmpty()) {
+            // A new order, or one korv said was not saved entered again in
+            // its own file: in the korv that said so, even while the other
+            // has it open, as a user does what each window says. (One korv
+            // has not learnt of yet may be held by the other korv, which
+            // alone may ask about it: entered again here, it would be made
+            // twice, as korv warned.)
+            QStringList again;
+            for (const auto &[memo, order] : m_orders)
+                if (order.Belief == TBelief::NotSaved && order.Kind != TKind::Card && order.File == m_fileAt &&
+                    (order.ToldBy == m_at || memo != m_korvs[1 - m_at].Order))
+                    again << memo;
+            Open(!again.isEmpty() && random.bounded(2) ? again[random.bounded(int(again.size()))] : newOrder());
+            return;
+        }
+        m_undecided = random.bounded(4) == 0;
+        switch (random.bounded(14)) {
+        case 12:
+        case 13:
+            // Cancel; the add lands unheard, and QuickBooks may push its
+            // answer out before it is asked for.
+            Save(TLink::Cancel);
+            if (!m_held.isEmpty() && random.bounded(3))
+                testsvc::TQBStandIn::Serve(m_held.takeLast());
+            if (random.bounded(2))
+                for (const QString &file : m_files)
+                    testsvc::TQBStandIn::RunSql(file, u"DELETE FROM message_set_answers;"_s);
+            break;
+        case 0:
+        case 1:
+        case 2:
+            Save(TLink(random.bounded(4)));
+            break;
+        case 3:
+            Close();
+            break;
+        case 4:
+            Restart();
+            break;
+        case 5:
+            for (int i = random.bounded(1, 4); i > 0; --i)
+                OtherSave();
+            break;
+        case 6:
+            if (!m_held.isEmpty())
+                testsvc::TQBStandIn::Serve(m_held.takeAt(random.bounded(int(m_held.size()))));
+            // QuickBooks may push its answer out at once.
+            if (random.bounded(2))
+                break;
+            [[fallthrough]];
+        case 7:
+            for (const QString &file : m_files)
+                testsvc::TQBStandIn::RunSql(file, u"DELETE FROM message_set_answers;"_s);
+            break;
+        case 8:
+            m_down = !m_down;
+            break;
+        case 9:
+            if (random.bounded(4) == 0)
+                SwitchFile();
+            else
+                DeleteInQuickBooks(random);
+            break;
+        default:
+            Save(TLink::Deliver);
+            break;
+        }
+        m_undecided = false;
+    }
+
+    void Run(quint32 seed, int steps)
+    {
+        QRandomGenerator random(seed);
+        int orders = 0;
+        const auto newOrder = [&] {
+            const QString memo = u"order-%1-%2"_s.arg(seed).arg(++orders);
+            m_orders[memo].Kind = TKind(random.bounded(4));
+            m_orders[memo].File = m_fileAt;
+            return memo;
+        };
+        for (int step = 0; step < steps && !HasFailure(); ++step) {
+            Step(random, newOrder);
+            CheckBooks("a step");
+        }
+        // QuickBooks answers again; held sets arrive late or never; the
+        // users close, start korv again on each file, record the charges
+        // and enter again what korv said was not saved.
+        m_down = false;
+        while (!m_held.isEmpty())
+            if (random.bounded(2))
+                testsvc::TQBStandIn::Serve(m_held.takeFirst());
+            else
+                m_held.removeFirst();
+        for (int korv = 0; korv < 2; ++korv) {
+            m_at = korv;
+            Close();
+        }
+        m_at = 0;
+        SwitchFile();
+        SwitchFile();
+        CheckBooks("the end");
+        for (auto &[memo, order] : m_orders) {
+            ASSERT_NE(order.Belief, TBelief::Pending) << memo.toStdString() << " still unknown with QuickBooks reachable; told: "
+                                                      << m_told.join(u" | "_s).toStdString();
+            ASSERT_NE(order.Belief, TBelief::Charged) << memo.toStdString() << " charged, never recorded";
+            if (order.Belief == TBelief::Saved || order.Belief == TBelief::Deleted)
+                continue;
+            if (order.File != m_fileAt)
+                SwitchFile();
+            Open(memo);
+            Save(TLink::Deliver);
+            Close();
+            ASSERT_EQ(order.Belief, TBelief::Saved) << memo.toStdString() << ": " << m_told.join(u" | "_s).toStdString();
+        }
+        for (const auto &[memo, order] : m_orders)
+            EXPECT_EQ(Count(memo), order.Belief == TBelief::Deleted ? 0 : 1)
+                << memo.toStdString() << " (" << KindNames[int(order.Kind)] << ") with seed " << seed
+                << "; told: " << m_told.join(u" | "_s).toStdString();
+        EXPECT_TRUE(m_journal->OpenEntries().isEmpty());
+    }
+
+    QString m_key = u"Software\\Quellton, Inc.\\KORV\\QBMS\\"_s;
+    TROServer m_merchantServer;
+    testsvc::THTTPServiceHost m_merchantHost;
+    testsvc::TQBMSService m_merchant;
+    TQBCCAuthorize m_authorizer;
+    std::unique_ptr<TChargeJournal> m_journal;
+
+    QStringList m_files;
+    int m_fileAt = 0;
+    TKorv m_korvs[2];
+    int m_at = 0;
+    std::map<QString, TOrder> m_orders;
+    QStringList m_told;
+    TLink m_link = TLink::Deliver;
+    bool m_down = false;
+    bool m_undecided = false;
+    QList<testsvc::TQBStandInRequest> m_held;
+    std::promise<void> m_blocked, m_release;
+    std::shared_future<void> m_released;
+    // The order of the save that just went through: what was said of its
+    // earlier tries was true before it.
+    QString m_justSaved;
+};
+
+TEST_F(SaveOncePropertyTest, EveryOrderOnEveryRoadIsBookedOnce)
+{
+    // A fixed start keeps the suite's answer the same on every run;
+    // KORV_PROPERTY_SEED and KORV_PROPERTY_RUNS explore from elsewhere.
+    bool given = false;
+    const quint32 start = qEnvironmentVariable("KORV_PROPERTY_SEED").toUInt(&given);
+    const quint32 first = given ? start : 1;
+    const int runs = qEnvironmentVariableIsSet("KORV_PROPERTY_RUNS") ? qEnvironmentVariableIntValue("KORV_PROPERTY_RUNS") : 12;
+    for (quint32 seed = first; seed < first + quint32(runs) && !HasFailure(); ++seed) {
+        SCOPED_TRACE(seed);
+        Run(seed, 30);
+        m_orders.clear();
+        m_told.clear();
+    }
+}
+
+} // namespace
