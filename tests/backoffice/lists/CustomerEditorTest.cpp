@@ -170,14 +170,16 @@ TEST_F(CustomerEditorTest, ChangedReferencesCardAndPaymentMethodReachQuickBooks)
     EXPECT_EQ(stored->Property(u"CreditCardNumber"_s), u"4012888888881881"_s);
     EXPECT_EQ(stored->Property(u"CreditCardExpYear"_s), u"2007"_s);
     const TQBAddressFields billing = AddressFromXml(stored->Property(u"BillingAddress"_s));
-    EXPECT_EQ(billing.Addr[2], u"Seattle, WA 98104"_s);
-    EXPECT_TRUE(billing.City.isEmpty());
+    // The edited city line still reads as one: its fields take it.
+    EXPECT_TRUE(billing.Addr[2].isEmpty());
+    EXPECT_EQ(billing.City, u"Seattle"_s);
+    EXPECT_EQ(billing.PostalCode, u"98104"_s);
     EXPECT_EQ(billing.Country, u"USA"_s);
 
     const TQBCustomer *cached = m_data->GetCustomerCache()->FindByListID(QString::fromLatin1(demo::CustomerBaxter));
     ASSERT_NE(cached, nullptr);
     EXPECT_EQ(cached->PaymentMethodFullName, u"MasterCard"_s);
-    EXPECT_EQ(cached->BillAddr3, u"Seattle, WA 98104"_s);
+    EXPECT_EQ(cached->BillPostalCode, u"98104"_s);
 
     // 1000 stays as typed.
     values = editor.Load(QString::fromLatin1(demo::CustomerBaxter));
