@@ -7,6 +7,7 @@
 
 #include "ScheduledTransactionFrameFixture.h"
 
+#include "PdfText.h"
 #include "QBStandIn.h"
 #include "XmlTree.h"
 #include "fBasePrintPage.h"
@@ -16,6 +17,7 @@
 #include "widgets/PrintingSystem.h"
 
 #include <QTableWidget>
+#include <QUuid>
 
 namespace {
 
@@ -118,7 +120,12 @@ protected:
     {
         ScheduledTransactionFrameTest::SetUp();
         Settings().SetInteger(u"PrintPrices"_s, 0);
-        PrintingSeams().Preview = [](TReportLink &, TPreviewWindowStyle) {};
+        // The print previewed goes to a PDF, to be read back.
+        m_pdf = Folders().root + u"/worked-%1.pdf"_s.arg(QUuid::createUuid().toString(QUuid::Id128));
+        PrintingSeams().Preview = [this](TReportLink &link, TPreviewWindowStyle) {
+            TComponentPrinter printer;
+            printer.ExportToPdf(link, m_pdf);
+        };
     }
     void TearDown() override
     {
@@ -132,6 +139,8 @@ protected:
             m_file, u"UPDATE lists SET body = replace(body, '<TaxRate>7.25</TaxRate>', '<TaxRate>%1</TaxRate>') "
                     "WHERE list_id = '%2';"_s.arg(rate, QLatin1StringView(demo::ItemSalesTax)));
     }
+
+    QString m_pdf;
 
     // The same lines given to the stand-in by a qbXML request of the test's
     // own: item, quantity, rate, percentage or amount as typed, a tax code
@@ -243,6 +252,12 @@ TEST_P(WorkedTotalsTest, EditorFilePrintAndStandInSayTheWorkedFigures)
     TBasePrintPage *first = invoice.Page(0);
     EXPECT_EQ(WorkedCents(first->Label("SalesTaxLabel")->text()), c.tax) << "print";
     EXPECT_EQ(WorkedCents(first->Label("TotalLabel")->text()), c.total) << "print";
+    // Read back from the PDF: the same figures on the page.
+    const auto text = test::PdfText(m_pdf);
+    if (!text)
+        GTEST_SKIP() << "pdftotext is not installed";
+    for (const QLabel *label : {first->Label("SalesTaxLabel"), first->Label("TotalLabel")})
+        EXPECT_TRUE(text->contains(label->text())) << label->text().toStdString() << " not in\n" << text->toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(ByHand, WorkedTotalsTest, ::testing::ValuesIn(WorkedCases),
