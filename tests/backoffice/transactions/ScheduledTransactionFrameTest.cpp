@@ -515,6 +515,13 @@ TEST_F(ScheduledTransactionFrameTest, AListRefillThatDoesNotFinishKeepsTheEntrie
     TQBSalesTaxCodeList *codes = m_data->GetSalesTaxCodes();
     ASSERT_EQ(codes->Count(), 2);
     codes->TimerExpired();
+    // The user's Cancel while QuickBooks holds the read.
+    CancelledThenMade(u"SalesTaxCodeQueryRq"_s, [this] { EXPECT_ANY_THROW(m_data->PopulateSalesTaxCodes()); });
+    EXPECT_EQ(codes->Count(), 2);
+    EXPECT_FALSE(codes->IsFresh());
+    frame.RecalcTotals();
+    EXPECT_EQ(frame.TaxLabel()->text(), u"$1.45"_s);
+    // A read that fails.
     testsvc::TQBStandIn::InjectError(m_file, u"SalesTaxCodeQueryRq"_s, 3000, u"broken"_s);
     EXPECT_ANY_THROW(m_data->PopulateSalesTaxCodes());
     EXPECT_EQ(codes->Count(), 2);
