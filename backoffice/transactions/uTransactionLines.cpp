@@ -467,10 +467,10 @@ void TTransactionLineModel::RecalculatePercentageLines()
 // QuickBooks keeps it: its rate and amount below zero.
 void TTransactionLineModel::KeepPaymentNegative(TTransactionLine &line)
 {
-    if (line.Rate)
-        line.Rate = -std::abs(*line.Rate);
-    if (line.Amount)
-        line.Amount = -std::abs(*line.Amount);
+    if (line.Rate && *line.Rate > 0)
+        line.Rate = -*line.Rate;
+    if (line.Amount && *line.Amount > 0)
+        line.Amount = -*line.Amount;
     RefreshDisplayRate(line);
 }
 

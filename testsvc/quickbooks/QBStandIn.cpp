@@ -1350,7 +1350,7 @@ void TEngine::ComputeTotals(TXmlNode &body, const QString &kind)
             // A payment lowers what is owed, whichever sign it came with.
             for (const QString &field : {QStringLiteral("Rate"), QStringLiteral("Amount")}) {
                 const QString text = line->ChildText(field).trimmed();
-                if (text.isEmpty())
+                if (text.isEmpty() || ScaledDecimal(text, FactorDecimals).value_or(0) == 0)
                     continue;
                 line->RemoveChildren(field);
                 line->AddChild(field, text.startsWith(u'-') ? text : u'-' + (text.startsWith(u'+') ? text.mid(1) : text));
