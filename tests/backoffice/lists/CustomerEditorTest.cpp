@@ -276,6 +276,38 @@ TEST_F(CustomerEditorTest, FiveAddressLinesWithQbXml60)
     EXPECT_TRUE(error.contains(u"keeps only 5"_s));
 }
 
+// A new customer's address typed as a user types it: the city line and the
+// country line after it go to their fields, and the street lines alone
+// count against the five QuickBooks keeps.
+TEST_F(CustomerEditorTest, ANewCustomersCityLineAndCountryGoToTheirFields)
+{
+    TCustomerEditor editor(*m_data);
+    TCustomerFormValues values;
+    values.CustomerName = u"Morgan North"_s;
+    values.BillingMemo = u"Morgan North\n1200 Northwest Blvd\nBuilding C, Suite 100\nEugene, OR 97401\nUSA"_s;
+    QString error;
+    ASSERT_TRUE(editor.Save(values, error)) << error.toStdString();
+    const QString listId = editor.QBCustomer().Property(u"CustomerId"_s);
+    TQBAddressFields billing = AddressFromXml(Stored(listId)->Property(u"BillingAddress"_s));
+    EXPECT_EQ(billing.Addr[2], u"Building C, Suite 100"_s);
+    EXPECT_TRUE(billing.Addr[3].isEmpty());
+    EXPECT_EQ(billing.City, u"Eugene"_s);
+    EXPECT_EQ(billing.State, u"OR"_s);
+    EXPECT_EQ(billing.PostalCode, u"97401"_s);
+    EXPECT_EQ(billing.Country, u"USA"_s);
+
+    // Five street lines fit beside the city line and the country.
+    TCustomerEditor second(*m_data);
+    values.CustomerName = u"Morgan South"_s;
+    values.BillingMemo =
+        u"Morgan South\n1200 Northwest Blvd\nBuilding C, Suite 100\nDock 2\nRear door\nEugene, OR 97401\nUSA"_s;
+    ASSERT_TRUE(second.Save(values, error)) << error.toStdString();
+    billing = AddressFromXml(Stored(second.QBCustomer().Property(u"CustomerId"_s))->Property(u"BillingAddress"_s));
+    EXPECT_EQ(billing.Addr[4], u"Rear door"_s);
+    EXPECT_EQ(billing.City, u"Eugene"_s);
+    EXPECT_EQ(billing.Country, u"USA"_s);
+}
+
 TEST_F(CustomerEditorTest, WithoutQbXml41NoPriceLevelIsSent)
 {
     testsvc::TQBStandIn::SetHighestVersion(m_file, u"3.0"_s);
