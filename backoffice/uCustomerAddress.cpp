@@ -2,6 +2,10 @@
 
 #include "XmlTree.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
+
 namespace korv {
 namespace {
 
@@ -28,6 +32,26 @@ bool TakeLine(QStringList &lines, const QString &shown)
             return true;
         }
     return false;
+}
+
+// "Eugene, OR 97401", "Vancouver, BC V6B 1A1": a city, a comma, a state or
+// province in capitals and a postal code with a digit in it.
+bool ReadCityLine(const QString &line, TQBAddressFields &address)
+{
+    static const QRegularExpression cityLine(
+        QStringLiteral("^(.*\\S)\\s*,\\s*([A-Z]{2,3})\\s+([A-Za-z0-9](?=[A-Za-z0-9 -]*\\d)[A-Za-z0-9 -]{1,9})$"));
+    const QRegularExpressionMatch match = cityLine.match(line);
+    if (!match.hasMatch())
+        return false;
+    address.City = match.captured(1);
+    address.State = match.captured(2);
+    address.PostalCode = match.captured(3).trimmed();
+    return true;
+}
+
+bool HasDigit(const QString &line)
+{
+    return std::any_of(line.cbegin(), line.cend(), [](QChar c) { return c.isDigit(); });
 }
 
 } // namespace
@@ -117,15 +141,33 @@ bool AddressFromMemo(const QString &memo, const TQBAddressFields &original, int 
         return true;
     }
     QStringList lines = MemoLines(memo);
+    lines.removeAll(QString());
     TQBAddressFields address;
-    if (TakeLine(lines, original.Country.trimmed()))
+    bool country = TakeLine(lines, original.Country.trimmed());
+    if (country)
         address.Country = original.Country;
-    if (TakeLine(lines, AddressCityLine(original))) {
+    // Where the city line stood: a line after it, the last, is the country.
+    qsizetype cityAt = -1;
+    const QString shownCity = AddressCityLine(original);
+    if (!shownCity.isEmpty() && lines.lastIndexOf(shownCity) >= 0) {
+        cityAt = lines.lastIndexOf(shownCity);
+        lines.removeAt(cityAt);
         address.City = original.City;
         address.State = original.State;
         address.PostalCode = original.PostalCode;
+    } else if (!lines.isEmpty() && ReadCityLine(lines.last(), address)) {
+        // A city line typed or edited last goes to its fields.
+        cityAt = lines.size() - 1;
+        lines.removeLast();
+    } else if (!country && lines.size() >= 2 && !HasDigit(lines.last()) &&
+               ReadCityLine(lines.at(lines.size() - 2), address)) {
+        cityAt = lines.size() - 2;
+        lines.removeAt(cityAt);
     }
-    lines.removeAll(QString());
+    if (!country && cityAt >= 0 && cityAt == lines.size() - 1 && !HasDigit(lines.last())) {
+        address.Country = lines.takeLast();
+        country = true;
+    }
     if (lines.size() > lineLimit) {
         error = QStringLiteral("The address has %1 lines, but QuickBooks keeps only %2 besides the city line and the "
                                "country. Join some of the lines and save again.")

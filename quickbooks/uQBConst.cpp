@@ -65,7 +65,7 @@ const QStringList QBItemIncludeElements{
     QStringLiteral("ReorderPoint"), QStringLiteral("PurchaseDesc"), QStringLiteral("PurchaseCost"),
     QStringLiteral("DataExtRet"), QStringLiteral("SalesOrPurchase"), QStringLiteral("SalesAndPurchase"),
     QStringLiteral("ItemDesc"), QStringLiteral("PricePercent"), QStringLiteral("TaxRate"),
-    QStringLiteral("DiscountRate"), QStringLiteral("DiscountRatePercent")};
+    QStringLiteral("DiscountRate"), QStringLiteral("DiscountRatePercent"), QStringLiteral("ItemSalesTaxRef")};
 
 const QStringList QBItemGroupIncludeElements{QStringLiteral("ListID"), QStringLiteral("TimeCreated"),
                                              QStringLiteral("TimeModified"), QStringLiteral("Name"),

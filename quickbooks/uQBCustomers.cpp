@@ -79,7 +79,7 @@ void TQBCustomer::LoadFromNode(const TXmlNode &node)
         QString TQBCustomer::*Field;
     } address[] = {{"Addr1", &TQBCustomer::BillAddr1}, {"Addr2", &TQBCustomer::BillAddr2},
                    {"Addr3", &TQBCustomer::BillAddr3}, {"Addr4", &TQBCustomer::BillAddr4},
-                   {"City", &TQBCustomer::BillCity}, {"State", &TQBCustomer::BillState},
+                   {"Addr5", &TQBCustomer::BillAddr5}, {"City", &TQBCustomer::BillCity}, {"State", &TQBCustomer::BillState},
                    {"PostalCode", &TQBCustomer::BillPostalCode}, {"Country", &TQBCustomer::BillCountry}},
       shipAddress[] = {{"Addr1", &TQBCustomer::ShipAddr1}, {"Addr2", &TQBCustomer::ShipAddr2},
                        {"Addr3", &TQBCustomer::ShipAddr3}, {"Addr4", &TQBCustomer::ShipAddr4},
@@ -144,7 +144,8 @@ QString TQBCustomer::SaveToXML() const
     xml += CustomerElement("IsActive", IsActive ? QStringLiteral("true") : QStringLiteral("false"));
     xml += OptionalElement("CompanyName", CompanyName);
     xml += QStringLiteral("<BillAddress>") + CustomerElement("Addr1", BillAddr1) + CustomerElement("Addr2", BillAddr2) +
-           CustomerElement("Addr3", BillAddr3) + CustomerElement("Addr4", BillAddr4) + CustomerElement("City", BillCity) +
+           CustomerElement("Addr3", BillAddr3) + CustomerElement("Addr4", BillAddr4) + OptionalElement("Addr5", BillAddr5) +
+           CustomerElement("City", BillCity) +
            CustomerElement("State", BillState) + CustomerElement("PostalCode", BillPostalCode) +
            OptionalElement("Country", BillCountry) + QStringLiteral("</BillAddress>");
     const QString ship = OptionalElement("Addr1", ShipAddr1) + OptionalElement("Addr2", ShipAddr2) +

@@ -22,7 +22,7 @@ public:
     QString Name;
     QString FullName;
     QString CompanyName;
-    QString BillAddr1, BillAddr2, BillAddr3, BillAddr4;
+    QString BillAddr1, BillAddr2, BillAddr3, BillAddr4, BillAddr5;
     QString BillCity, BillState, BillPostalCode, BillCountry;
     QString ShipAddr1, ShipAddr2, ShipAddr3, ShipAddr4;
     QString ShipCity, ShipState, ShipPostalCode, ShipCountry;

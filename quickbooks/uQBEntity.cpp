@@ -78,15 +78,16 @@ void TQBTimedList::RunRefill(const std::function<void()> &fill)
         return;
     TRefillGuard guard(*this);
     BusyCursorScope busy;
-    Clear();
+    SetEntriesAside();
     MarkFresh();
     try {
         fill();
     } catch (...) {
-        Clear();
+        TakeEntriesBack();
         TimerExpired();
         throw;
     }
+    DropEntriesSetAside();
 }
 
 bool QBBoolean(const QString &text)

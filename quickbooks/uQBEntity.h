@@ -45,6 +45,12 @@ public:
     void TimerExpired();
     // Frees the entries; every list with entries overrides it.
     virtual void Clear() {}
+    // A refill fills an empty list with the entries it had set aside, and
+    // gives them back when it does not finish; a list that keeps none aside
+    // is cleared.
+    virtual void SetEntriesAside() { Clear(); }
+    virtual void TakeEntriesBack() {}
+    virtual void DropEntriesSetAside() {}
 
     // A QuickBooks call can run a nested event loop, in which a timer or a
     // message may ask for the same refill again: that call returns at once
@@ -62,9 +68,10 @@ public:
     };
 
 protected:
-    // One refill under the busy cursor: cleared and fresh from its start.
-    // One that raises leaves the list empty and stale, so the next use asks
-    // again, and passes the error on. Nothing when a refill is running.
+    // One refill under the busy cursor: emptied and fresh from its start.
+    // One that raises (a failure, or the user's Cancel) leaves the entries
+    // last read and the list stale, so the next use asks again, and passes
+    // the error on. Nothing when a refill is running.
     void RunRefill(const std::function<void()> &fill);
 
 private:
@@ -87,9 +94,21 @@ public:
     }
     void Clear() override { m_items.clear(); }
     void SetCapacity(int count) { m_items.reserve(std::size_t(count)); }
+    void SetEntriesAside() override
+    {
+        m_aside = std::move(m_items);
+        m_items.clear();
+    }
+    void TakeEntriesBack() override
+    {
+        m_items = std::move(m_aside);
+        m_aside.clear();
+    }
+    void DropEntriesSetAside() override { m_aside.clear(); }
 
 private:
     std::vector<std::unique_ptr<T>> m_items;
+    std::vector<std::unique_ptr<T>> m_aside;
 };
 
 // Base of the list entries.

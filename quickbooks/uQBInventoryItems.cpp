@@ -99,6 +99,11 @@ void TQBInventoryItem::LoadFromNode(const TXmlNode &node)
             ReorderPoint = WholeNumber(c.Text());
         } else if (QBIsElement(name, "SalesTaxCodeRef")) {
             QBReadRef(c, SalesTaxCodeListID, SalesTaxCodeFullName);
+        } else if (QBIsElement(name, "ItemSalesTaxRef")) {
+            QString listId, fullName;
+            QBReadRef(c, listId, fullName);
+            if (!listId.isEmpty() && !TaxItemListIDs.contains(listId, Qt::CaseInsensitive))
+                TaxItemListIDs << listId;
         } else if (QBIsElement(name, "ParentRef")) {
             QBReadRef(c, ParentListID, ParentFullName);
         } else if (QBIsElement(name, "SalesOrPurchase")) {

@@ -27,6 +27,8 @@ public:
     int ReorderPoint = 0;
     QString SalesTaxCodeListID, SalesTaxCodeFullName;
     double TaxRate = 0; // percent: a sales tax item's rate or an item's price percent
+    // A sales tax group's members (sales tax items): its rate is the sum of theirs.
+    QStringList TaxItemListIDs;
     // "Name=value" per public custom field ("UPC", "SKU", "Manufacturer").
     QStringList CustomFields;
     TQBConnection *Connection = nullptr;

@@ -16,10 +16,13 @@ TReceiptTotals ComputeReceiptTotals(const TQBReceivedPayment &payment)
         totals.Applied += invoice->Amount;
         totals.BalanceDue += invoice->BalanceRemaining - invoice->Amount;
     }
-    // What was received beyond the invoices: handed back, or kept as a credit.
+    // What was received beyond the invoices: handed back, or kept as a
+    // credit. A payment applied to nothing is kept whole, whatever the box
+    // said, so the receipt says what QuickBooks keeps.
     totals.Change = std::max<Currency>(0, payment.TotalAmount - totals.Applied);
-    totals.ChangeCaption =
-        totals.Change > 0 && payment.KeepCredit ? QStringLiteral("Credit:") : QStringLiteral("Change:");
+    const bool keptWhole = totals.Applied == 0;
+    totals.ChangeCaption = totals.Change > 0 && (payment.KeepCredit || keptWhole) ? QStringLiteral("Credit:")
+                                                                                  : QStringLiteral("Change:");
     if (payment.CustomerBalance > 0) {
         totals.HasOtherDue = true;
         totals.OtherDue = payment.CustomerBalance - totals.Applied - totals.BalanceDue;

@@ -280,8 +280,9 @@ QString TTransactionLineModel::FormatRate(double rate)
 
 QString TTransactionLineModel::FormatPercent(double percent)
 {
-    // "0.0###" of the percentage rounded to two decimals.
-    QString text = QString::number(RoundTo2(percent), 'f', 4);
+    // "0.0###": the percentage to the four decimals QuickBooks keeps, so a
+    // rate of 8.125 % shows as kept and works out as shown.
+    QString text = QString::number(percent, 'f', 4);
     while (text.endsWith(u'0') && !text.endsWith(QStringLiteral(".0")))
         text.chop(1);
     return text + u'%';
@@ -347,10 +348,12 @@ void TTransactionLineModel::FillLine(int row, const TQBInventoryItem &item, std:
     else if (line.Quantity == 0)
         line.Quantity = 1;
     line.Rate = line.IsSubtotal() ? std::nullopt : std::optional<double>(double(item.SalesPrice) / 100.0);
-    line.RatePercent = item.TaxRate;
+    line.RatePercent = line.ItemKind == QStringLiteral("ItemSalesTaxGroupRet") ? TaxGroupRate(item) : item.TaxRate;
     RefreshDisplayRate(line);
-    line.Quantifiable = line.ItemKind != QStringLiteral("ItemSalesTaxRet") && !line.IsSubtotal();
-    line.Amount = item.TaxRate != 0 ? PercentageAmount(row, item.TaxRate) : LineAmount(line.Quantity, line.Rate.value_or(0));
+    line.Quantifiable = line.ItemKind != QStringLiteral("ItemSalesTaxRet") &&
+                        line.ItemKind != QStringLiteral("ItemSalesTaxGroupRet") && !line.IsSubtotal();
+    line.Amount = line.RatePercent != 0 ? PercentageAmount(row, line.RatePercent)
+                                        : LineAmount(line.Quantity, line.Rate.value_or(0));
     line.TaxCodeId = item.SalesTaxCodeListID;
     line.ItemTaxCodeId = item.SalesTaxCodeListID;
     line.TaxCodeName = item.SalesTaxCodeFullName;
@@ -361,6 +364,17 @@ void TTransactionLineModel::FillLine(int row, const TQBInventoryItem &item, std:
     Changed(row, row);
     if (item.ItemType == ItemGroupType)
         ExpandItemGroup(row);
+}
+
+// A sales tax group charges the sum of its members' rates (the items as
+// read with the group: no refill while the group's own entry is in use).
+double TTransactionLineModel::TaxGroupRate(const TQBInventoryItem &group) const
+{
+    double rate = 0;
+    for (const QString &member : group.TaxItemListIDs)
+        if (const TQBInventoryItem *item = KnownItem(member))
+            rate += item->TaxRate;
+    return rate;
 }
 
 void TTransactionLineModel::ExpandItemGroup(int row)
@@ -449,6 +463,17 @@ void TTransactionLineModel::RecalculatePercentageLines()
     Changed();
 }
 
+// A payment lowers what is owed whichever sign it was typed with, as
+// QuickBooks keeps it: its rate and amount below zero.
+void TTransactionLineModel::KeepPaymentNegative(TTransactionLine &line)
+{
+    if (line.Rate && *line.Rate > 0)
+        line.Rate = -*line.Rate;
+    if (line.Amount && *line.Amount > 0)
+        line.Amount = -*line.Amount;
+    RefreshDisplayRate(line);
+}
+
 // Top down, so that a percentage under a subtotal takes the subtotal's new
 // amount: each subtotal totals the lines above it back to the previous one.
 void TTransactionLineModel::WorkOutSubtotals()
@@ -462,7 +487,9 @@ void TTransactionLineModel::WorkOutSubtotals()
             continue;
         }
         if (line.IsPercentage())
-            RecalculateLineAmount(row, line.DisplayRate);
+            line.Amount = PercentageAmount(row, line.RatePercent);
+        if (line.IsPayment())
+            KeepPaymentNegative(line);
         if (line.IsUsed())
             sinceSubtotal += Cents(line.Amount.value_or(0));
     }
@@ -556,21 +583,21 @@ void TTransactionLineModel::GiveTaxCode(TTransactionLine &line, const QString &l
     line.TaxCodeName = codes->GetItem(index)->Name;
 }
 
-void TTransactionLineModel::ChooseTaxCode(int row)
+void TTransactionLineModel::ChooseTaxCode(int row, bool readStale)
 {
     TTransactionLine &line = At(row);
-    // An item without a code of its own (a subtotal, a sales tax, a group)
-    // is never taxed, whatever the customer's code.
-    if (line.ItemTaxCodeId.isEmpty()) {
+    if (line.IsNeverTaxed()) {
         line.TaxCodeId.clear();
         line.TaxCodeName.clear();
         return;
     }
+    // Any other item without a code of its own takes the customer's: a code
+    // that is not cached counts as taxable.
     if (m_customerTaxCode.isEmpty()) {
         GiveTaxCode(line, line.ItemTaxCodeId);
         return;
     }
-    if (!m_data.GetSalesTaxCodes()->IsFresh())
+    if (readStale && !m_data.GetSalesTaxCodes()->IsFresh())
         m_data.PopulateSalesTaxCodes();
     if (IsTaxable(line.ItemTaxCodeId) || !IsTaxable(m_customerTaxCode))
         GiveTaxCode(line, m_customerTaxCode);
@@ -578,7 +605,7 @@ void TTransactionLineModel::ChooseTaxCode(int row)
         GiveTaxCode(line, line.ItemTaxCodeId);
 }
 
-void TTransactionLineModel::SetCustomerTaxCode(const QString &taxCodeListId)
+void TTransactionLineModel::SetCustomerTaxCode(const QString &taxCodeListId, bool readStale)
 {
     TqelSettings &settings = *m_data.GetSettings();
     if (taxCodeListId.compare(m_customerTaxCode, Qt::CaseInsensitive) != 0 && CountItemLines() > 0 &&
@@ -587,7 +614,7 @@ void TTransactionLineModel::SetCustomerTaxCode(const QString &taxCodeListId)
     m_customerTaxCode = taxCodeListId;
     for (int row = 0; row < Count(); ++row)
         if (Line(row).IsUsed())
-            ChooseTaxCode(row);
+            ChooseTaxCode(row, readStale);
     Changed();
 }
 
@@ -727,7 +754,7 @@ double TTransactionLineModel::GetTaxableSubtotal() const
 {
     qint64 cents = 0;
     for (const TTransactionLine &line : m_lines)
-        if (line.IsUsed() && !line.IsSubtotal() && !line.TaxCodeId.isEmpty() && IsTaxable(line.TaxCodeId))
+        if (line.IsUsed() && !line.IsNeverTaxed() && !line.TaxCodeId.isEmpty() && IsTaxable(line.TaxCodeId))
             cents += Cents(line.Amount.value_or(0));
     return double(cents) / 100.0;
 }
@@ -779,7 +806,8 @@ void TTransactionLineModel::Load(TibqTransaction &transaction, TTransactionKind 
         line.TaxCodeName = transaction.ItemProperty(i, QStringLiteral("ItemTaxCodeName"));
         const TQBInventoryItem *item = line.ItemId.isEmpty() ? nullptr : CachedItem(line.ItemId);
         line.ItemKind = item ? ItemTypeFromDisplayName(item->ItemType) : QString();
-        line.Quantifiable = line.ItemKind != QStringLiteral("ItemSalesTaxRet") && !line.IsSubtotal();
+        line.Quantifiable = line.ItemKind != QStringLiteral("ItemSalesTaxRet") &&
+                        line.ItemKind != QStringLiteral("ItemSalesTaxGroupRet") && !line.IsSubtotal();
         if (line.IsSubtotal()) {
             line.Rate.reset();
             RefreshDisplayRate(line);

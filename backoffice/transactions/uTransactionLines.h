@@ -43,6 +43,15 @@ struct TTransactionLine {
     bool IsPercentage() const { return DisplayRate.endsWith(u'%'); }
     // A subtotal totals the lines above it; it is not counted again.
     bool IsSubtotal() const { return ItemKind == u"ItemSubtotalRet"; }
+    // A payment received at the sale lowers what is owed.
+    bool IsPayment() const { return ItemKind == u"ItemPaymentRet"; }
+    // Kinds that never carry a tax code of their own and are never taxed:
+    // subtotals, sales taxes and their groups, payments, an item group's own line.
+    bool IsNeverTaxed() const
+    {
+        return IsSubtotal() || IsPayment() || ItemKind == u"ItemSalesTaxRet" || ItemKind == u"ItemSalesTaxGroupRet" ||
+               ItemKind == u"ItemGroupRet";
+    }
 };
 
 // What the lines ask of the user.
@@ -111,7 +120,8 @@ public:
     // The host's settings.
     void SetDefaultClass(const QString &classListId) { m_defaultClass = classListId; }
     QString DefaultClass() const { return m_defaultClass; }
-    void SetCustomerTaxCode(const QString &taxCodeListId);
+    // readStale false: with the tax codes as last read, stale or not.
+    void SetCustomerTaxCode(const QString &taxCodeListId, bool readStale = true);
     QString CustomerTaxCode() const { return m_customerTaxCode; }
     void SetSuppressOnHandCheck(bool suppress) { m_suppressOnHand = suppress; }
     void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
@@ -131,7 +141,7 @@ public:
     bool EditAmount(int row, const QString &text);
     void SetLineTaxCode(int row, const QString &listId, const QString &name);
     void SetLineClass(int row, const QString &listId, const QString &fullName);
-    void ChooseTaxCode(int row);
+    void ChooseTaxCode(int row, bool readStale = true);
     // Works out the lines that follow others: percentages, then subtotals.
     void RecalculatePercentageLines();
     // A percentage of the nearest line above that is none, to the cent.
@@ -176,6 +186,8 @@ private:
     void RecalculateLineAmount(int row, const QString &valueText);
     void SetQuantity(int row, double quantity, bool mayRead);
     void WorkOutSubtotals();
+    void KeepPaymentNegative(TTransactionLine &line);
+    double TaxGroupRate(const TQBInventoryItem &group) const;
     const TQBInventoryItem *KnownItem(const QString &listId) const;
     void ApplyDefaultClass(TTransactionLine &line);
     void GiveTaxCode(TTransactionLine &line, const QString &listId);

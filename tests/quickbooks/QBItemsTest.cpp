@@ -22,7 +22,8 @@ const QString ItemElements = QStringLiteral(
     "<IncludeRetElement>DataExtRet</IncludeRetElement><IncludeRetElement>SalesOrPurchase</IncludeRetElement>"
     "<IncludeRetElement>SalesAndPurchase</IncludeRetElement><IncludeRetElement>ItemDesc</IncludeRetElement>"
     "<IncludeRetElement>PricePercent</IncludeRetElement><IncludeRetElement>TaxRate</IncludeRetElement>"
-    "<IncludeRetElement>DiscountRate</IncludeRetElement><IncludeRetElement>DiscountRatePercent</IncludeRetElement>");
+    "<IncludeRetElement>DiscountRate</IncludeRetElement><IncludeRetElement>DiscountRatePercent</IncludeRetElement>"
+    "<IncludeRetElement>ItemSalesTaxRef</IncludeRetElement>");
 
 const QString Head = QStringLiteral("<?xml version=\"1.0\" ?><?qbxml version=\"4.0\"?><QBXML>"
                                     "<QBXMLMsgsRq onError=\"stopOnError\">");

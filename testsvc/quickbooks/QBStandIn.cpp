@@ -551,6 +551,17 @@ private:
     // empties it).
     void ResolveRefs(TXmlNode &node, const TTakenShape &taken, QStringList *cleared = nullptr);
     void ComputeTotals(TXmlNode &body, const QString &kind);
+    // The kind of a list entry ("ItemPayment"); empty for none.
+    QString ItemKind(const QString &listId);
+    // Subtotals, sales taxes and their groups, payments and item groups
+    // carry no tax code and are never taxed.
+    static bool IsNeverTaxed(const QString &itemKind);
+    // The customer's own tax code reference, if it has one.
+    std::unique_ptr<TXmlNode> CustomerTaxCode(const QString &customerListId);
+    // A sales tax item's rate, or the sum of a sales tax group's members',
+    // in ten-thousandths of a percent.
+    qint64 TaxItemRate(const QString &listId);
+    static QString PercentText(qint64 tenThousandths);
     // Gives the invoices a payment applies to back what it paid on them.
     void GiveBack(const TXmlNode &payment);
     qint64 QuantityOnSalesOrder(const QString &itemListId);
@@ -1258,6 +1269,56 @@ QString TEngine::TxnQuery(const TXmlNode &rq, const QString &kind)
     return TextResponse(rq, QString::fromUtf8(answered), count == 0 ? StatusNoMatch : 0);
 }
 
+QString TEngine::ItemKind(const QString &listId)
+{
+    return m_db.Value(QStringLiteral("SELECT kind FROM lists WHERE list_id = ?"), {listId});
+}
+
+bool TEngine::IsNeverTaxed(const QString &itemKind)
+{
+    static const QStringList kinds{QStringLiteral("ItemSubtotal"), QStringLiteral("ItemSalesTax"),
+                                   QStringLiteral("ItemSalesTaxGroup"), QStringLiteral("ItemPayment"),
+                                   QStringLiteral("ItemGroup")};
+    return kinds.contains(itemKind);
+}
+
+std::unique_ptr<TXmlNode> TEngine::CustomerTaxCode(const QString &customerListId)
+{
+    const auto customer = ParseXmlTree(QStringLiteral("<b>") +
+                                       m_db.Value(QStringLiteral("SELECT body FROM lists WHERE list_id = ?"), {customerListId}) +
+                                       QStringLiteral("</b>"));
+    const TXmlNode *code = customer->FirstChild(QStringLiteral("SalesTaxCodeRef"));
+    return code ? code->Clone() : nullptr;
+}
+
+qint64 TEngine::TaxItemRate(const QString &listId)
+{
+    const auto item = ParseXmlTree(QStringLiteral("<b>") +
+                                   m_db.Value(QStringLiteral("SELECT body FROM lists WHERE list_id = ?"), {listId}) +
+                                   QStringLiteral("</b>"));
+    if (ItemKind(listId) != QStringLiteral("ItemSalesTaxGroup"))
+        return ScaledDecimal(item->ChildText(QStringLiteral("TaxRate")), 4).value_or(0);
+    qint64 rate = 0;
+    for (int i = 0; i < item->ChildCount(); ++i)
+        if (item->Child(i)->Name() == QStringLiteral("ItemSalesTaxRef")) {
+            const QString member = item->Child(i)->ChildText(QStringLiteral("ListID"));
+            if (ItemKind(member) == QStringLiteral("ItemSalesTax"))
+                rate += TaxItemRate(member);
+        }
+    return rate;
+}
+
+// "8.125", "7.25", "7": as QuickBooks writes a percentage.
+QString TEngine::PercentText(qint64 tenThousandths)
+{
+    QString text = QString::number(double(tenThousandths) / 10'000.0, 'f', 4);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text;
+}
+
 void TEngine::ComputeTotals(TXmlNode &body, const QString &kind)
 {
     if (kind == QStringLiteral("ReceivePayment"))
@@ -1279,35 +1340,51 @@ void TEngine::ComputeTotals(TXmlNode &body, const QString &kind)
             line->AddChild(QStringLiteral("Amount"), Decimal(amount));
         }
     }
-    const auto isSubtotal = [this](const TXmlNode &line) {
+    const auto lineKind = [this](const TXmlNode &line) {
         const TXmlNode *item = line.FirstChild(QStringLiteral("ItemRef"));
-        return item && m_db.Value(QStringLiteral("SELECT kind FROM lists WHERE list_id = ?"),
-                                  {item->ChildText(QStringLiteral("ListID"))}) == QStringLiteral("ItemSubtotal");
+        return item ? ItemKind(item->ChildText(QStringLiteral("ListID"))) : QString();
     };
+    for (TXmlNode *line : lines) {
+        const QString itemKind = lineKind(*line);
+        if (itemKind == QStringLiteral("ItemPayment")) {
+            // A payment lowers what is owed, whichever sign it came with.
+            for (const QString &field : {QStringLiteral("Rate"), QStringLiteral("Amount")}) {
+                const QString text = line->ChildText(field).trimmed();
+                if (text.isEmpty() || ScaledDecimal(text, FactorDecimals).value_or(0) == 0)
+                    continue;
+                line->RemoveChildren(field);
+                line->AddChild(field, text.startsWith(u'-') ? text : u'-' + (text.startsWith(u'+') ? text.mid(1) : text));
+            }
+        } else if ((itemKind == QStringLiteral("ItemSalesTax") || itemKind == QStringLiteral("ItemSalesTaxGroup")) &&
+                   line->ChildText(QStringLiteral("RatePercent")).trimmed().isEmpty()) {
+            // A sales tax as a line charges its rate (a group the sum of its
+            // members') on the line above.
+            line->AddChild(QStringLiteral("RatePercent"),
+                           PercentText(TaxItemRate(line->FirstChild(QStringLiteral("ItemRef"))->ChildText(QStringLiteral("ListID")))));
+        }
+    }
+    const auto isSubtotal = [&lineKind](const TXmlNode &line) { return lineKind(line) == QStringLiteral("ItemSubtotal"); };
     WorkOutLineAmounts(lines, isSubtotal);
     for (TXmlNode *line : lines) {
+        const QString itemKind = lineKind(*line);
         // A subtotal is not counted again.
-        if (isSubtotal(*line))
+        if (itemKind == QStringLiteral("ItemSubtotal"))
             continue;
         const qint64 amount = Hundredths(line->ChildText(QStringLiteral("Amount")));
         subtotal = CheckedResult(QStringLiteral("Subtotal"), __int128(subtotal) + amount);
         const TXmlNode *code = line->FirstChild(QStringLiteral("SalesTaxCodeRef"));
-        if (code && m_db.Value(QStringLiteral("SELECT body FROM lists WHERE list_id = ?"),
-                               {code->ChildText(QStringLiteral("ListID"))})
-                        .contains(QStringLiteral("<IsTaxable>true</IsTaxable>")))
+        if (code && !IsNeverTaxed(itemKind) &&
+            m_db.Value(QStringLiteral("SELECT body FROM lists WHERE list_id = ?"), {code->ChildText(QStringLiteral("ListID"))})
+                .contains(QStringLiteral("<IsTaxable>true</IsTaxable>")))
             taxable = CheckedResult(QStringLiteral("Subtotal"), __int128(taxable) + amount);
     }
-    qint64 ratePercent = 0; // hundredths of a percent
+    qint64 ratePercent = 0; // ten-thousandths of a percent: the rate as kept, never cut to hundredths
     if (const TXmlNode *tax = body.FirstChild(QStringLiteral("ItemSalesTaxRef"))) {
-        const auto item = ParseXmlTree(QStringLiteral("<b>") +
-                                       m_db.Value(QStringLiteral("SELECT body FROM lists WHERE list_id = ?"),
-                                                  {tax->ChildText(QStringLiteral("ListID"))}) +
-                                       QStringLiteral("</b>"));
-        ratePercent = Hundredths(item->ChildText(QStringLiteral("TaxRate")));
+        ratePercent = TaxItemRate(tax->ChildText(QStringLiteral("ListID")));
         body.RemoveChildren(QStringLiteral("SalesTaxPercentage"));
-        body.AddChild(QStringLiteral("SalesTaxPercentage"), item->ChildText(QStringLiteral("TaxRate")));
+        body.AddChild(QStringLiteral("SalesTaxPercentage"), PercentText(ratePercent));
     }
-    const qint64 tax = CheckedResult(QStringLiteral("SalesTaxTotal"), MulRound(taxable, ratePercent, 10000));
+    const qint64 tax = CheckedResult(QStringLiteral("SalesTaxTotal"), MulRound(taxable, ratePercent, 1'000'000));
     CheckedResult(QStringLiteral("TotalAmount"), __int128(subtotal) + tax);
     for (const QString &name : {QStringLiteral("Subtotal"), QStringLiteral("SalesTaxTotal"), QStringLiteral("TotalAmount")})
         body.RemoveChildren(name);
@@ -1441,6 +1518,10 @@ QString TEngine::TxnAddMod(const TXmlNode &rq, const QString &kind, bool add, co
                 const auto parsed = ParseXmlTree(QStringLiteral("<b>") + itemBody + QStringLiteral("</b>"));
                 if (const TXmlNode *code = parsed->FirstChild(QStringLiteral("SalesTaxCodeRef")))
                     line->AddChild(code->Clone());
+                else if (!IsNeverTaxed(ItemKind(item->ChildText(QStringLiteral("ListID")))))
+                    // An item without a code of its own takes the customer's.
+                    if (const auto customer = CustomerTaxCode(ownerId))
+                        line->AddChild(customer->Clone());
             }
         }
         stored->AddChild(std::move(line));

@@ -19,6 +19,8 @@
 #include <QPixmap>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace korv {
 
 namespace {
@@ -196,7 +198,20 @@ void TPaymentPrintPage::FillPage(int index, const TQBReceivedPayment &payment, b
     FillCompanyHeader(companyAggregate);
     m_date->setText(QLocale().toString(DateOf(payment.TxnDate), QLocale::ShortFormat));
     m_pageNum->setText(QString::number(index + 1));
-    m_customerInfo->setText(FormatAddress(ChildXml(customerAggregate, QStringLiteral("BillAddress"))));
+    // The payer is named whenever the address does not name them (a
+    // customer without a bill address among them).
+    QString customerInfo = FormatAddress(ChildXml(customerAggregate, QStringLiteral("BillAddress")));
+    const QStringList names{payment.CustomerName, ChildText(customerAggregate, QStringLiteral("CompanyName")),
+                            (ChildText(customerAggregate, QStringLiteral("FirstName")) + u' ' +
+                             ChildText(customerAggregate, QStringLiteral("LastName")))
+                                .trimmed()};
+    const QStringList addressLines = customerInfo.split(QStringLiteral("\r\n"));
+    const bool named = std::any_of(names.cbegin(), names.cend(), [&addressLines](const QString &name) {
+        return !name.isEmpty() && addressLines.contains(name, Qt::CaseInsensitive);
+    });
+    if (!named && !payment.CustomerName.isEmpty())
+        customerInfo = customerInfo.isEmpty() ? payment.CustomerName : payment.CustomerName + QStringLiteral("\r\n") + customerInfo;
+    m_customerInfo->setText(customerInfo);
     m_phone->setText(QStringLiteral("Phone: ") + FormatPhoneNumber(ChildText(customerAggregate, QStringLiteral("Phone"))));
     m_altPhone->setText(QStringLiteral("Alt. Phone: ") +
                         FormatPhoneNumber(ChildText(customerAggregate, QStringLiteral("AltPhone"))));

@@ -5,6 +5,7 @@
 #include "BlockingCall.h"
 #include "Exception.h"
 #include "SchedulingDialogs.h"
+#include "XmlTree.h"
 #include "dmScheduling.h"
 #include "fClassSelect.h"
 #include "fCustomerSelect.h"
@@ -50,7 +51,9 @@
 #include <QTreeView>
 
 #include <cmath>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace korv {
 
@@ -267,6 +270,9 @@ void TScheduledTransactionFrame::ConnectCustomerPicker()
 // marks them as changed by hand.
 void TScheduledTransactionFrame::ConnectListCombos()
 {
+    // Filled when it drops down: measured by what it holds then and since,
+    // not once while it was still empty, so no entry shows cut.
+    m_termsComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_ui->TermsComboBox->OnInitPopup = [this] { TermsComboBoxPropertiesInitPopup(); };
     connect(m_termsComboBox, &QComboBox::activated, this, [this] {
         m_termsModified = true;
@@ -308,13 +314,14 @@ void TScheduledTransactionFrame::ConnectListPickers()
         QSize size;
         void (TScheduledTransactionFrame::*prepare)();
         void (TScheduledTransactionFrame::*choose)();
+        bool *filled;
     } pickers[] = {
         {m_salesTaxPopupEdit, m_salesTaxSelect, QSize(350, 100), &TScheduledTransactionFrame::PrepareSalesTaxPopup,
-         &TScheduledTransactionFrame::ChooseSalesTax},
+         &TScheduledTransactionFrame::ChooseSalesTax, &m_salesTaxFilled},
         {m_taxCodePopupEdit, m_taxCodeSelect, QSize(200, 100), &TScheduledTransactionFrame::PrepareTaxCodePopup,
-         &TScheduledTransactionFrame::ChooseTaxCode},
+         &TScheduledTransactionFrame::ChooseTaxCode, &m_taxCodeFilled},
         {m_salesRepPopupEdit, m_salesRepSelect, QSize(200, 100), &TScheduledTransactionFrame::PrepareSalesRepPopup,
-         &TScheduledTransactionFrame::ChooseSalesRep},
+         &TScheduledTransactionFrame::ChooseSalesRep, &m_salesRepFilled},
     };
     for (const auto &picker : pickers) {
         picker.frame->hide();
@@ -327,15 +334,24 @@ void TScheduledTransactionFrame::ConnectListPickers()
         view->installEventFilter(this);
         connect(view, &QTableView::clicked, this, [this, choose] { (this->*choose)(); });
         // The list's focused row follows the name typed, so the rate and the
-        // lines' tax shown are those of the entry it names (none when it names none).
-        connect(picker.edit, &QLineEdit::textEdited, this, [this, prepare, frame = picker.frame](const QString &text) {
-            try {
-                (this->*prepare)();
-            } catch (const std::exception &) {
-                return; // Without the list nothing is followed; the save reports the error.
-            }
-            frame->SelectChoice(text);
-        });
+        // lines' tax shown are those of the entry it names (none when it names
+        // none). Typing follows the entries as last read: a list never shown
+        // is read on the first key alone, whatever comes of it; after that it
+        // is read when it opens, never on a key.
+        connect(picker.edit, &QLineEdit::textEdited, this,
+                [this, prepare, filled = picker.filled, frame = picker.frame,
+                 tried = std::make_shared<bool>(false)](const QString &text) {
+                    if (!*filled && !std::exchange(*tried, true)) {
+                        try {
+                            (this->*prepare)();
+                        } catch (const std::exception &) {
+                            // The entries last read, if any, are followed; the save reports the error.
+                            frame->Populate();
+                            *filled = frame->Grid()->View()->model()->rowCount() > 0;
+                        }
+                    }
+                    frame->SelectChoice(text);
+                });
     }
     connect(m_salesTaxPopupEdit, &QLineEdit::textChanged, this, [this] {
         if (!m_filling)
@@ -344,8 +360,9 @@ void TScheduledTransactionFrame::ConnectListPickers()
     connect(m_taxCodePopupEdit, &QLineEdit::textChanged, this, [this] {
         if (m_filling)
             return;
+        // Followed with the codes as last read: a key reads nothing.
         if (const TQBSalesTaxCode *code = m_taxCodeSelect->GetSelectedCode())
-            m_transactionItems->SetCustomerTaxCode(code->ListID);
+            m_transactionItems->Lines()->SetCustomerTaxCode(code->ListID, false);
     });
 }
 
@@ -661,6 +678,12 @@ void TScheduledTransactionFrame::PopulateHeader(TibqTransaction &transaction, TT
     m_salesTaxPopupEdit->setText(transaction.Property(QStringLiteral("TaxItemName")));
     m_salesTaxSelect->SelectListID(header.TaxItemId);
     ReadSalesTaxes();
+    // The rate QuickBooks charged is the one shown: a rate changed in the
+    // company file since the tax items were read is taken from the answer.
+    const QString charged =
+        ParseXmlTree(transaction.QBResponseAggregate())->ChildText(QStringLiteral("SalesTaxPercentage")).trimmed();
+    if (TQBItemSalesTax *tax = m_salesTaxSelect->GetSelectedTax(); tax && !charged.isEmpty())
+        tax->TaxRate = charged.toDouble();
     ShowTaxRate();
     const qint64 tax = transaction.Cents(QStringLiteral("SalesTaxTotal"));
     const qint64 total = transaction.Cents(QStringLiteral("Subtotal")) + tax;
@@ -795,9 +818,11 @@ void TScheduledTransactionFrame::TakeCustomerAddress(const TQBCustomer &customer
     address.Addr[1] = customer.BillAddr2;
     address.Addr[2] = customer.BillAddr3;
     address.Addr[3] = customer.BillAddr4;
+    address.Addr[4] = customer.BillAddr5;
     address.City = customer.BillCity;
     address.State = customer.BillState;
     address.PostalCode = customer.BillPostalCode;
+    address.Country = customer.BillCountry;
     m_txn->BillingAddress = address;
     LoadAddressMemo(address);
 }
@@ -926,11 +951,8 @@ double TScheduledTransactionFrame::ShowTaxRate()
     if (!m_salesTaxPopupEdit->text().isEmpty())
         if (const TQBItemSalesTax *tax = m_salesTaxSelect->GetSelectedTax())
             rate = tax->TaxRate;
-    // "0.0#"
-    QString percent = QString::number(rate, 'f', 2);
-    if (percent.endsWith(u'0'))
-        percent.chop(1);
-    m_taxPercentLabel->setText(QStringLiteral("(%1%)").arg(percent));
+    // The rate's own decimals ("0.0###"), as the tax is worked out from it.
+    m_taxPercentLabel->setText(QStringLiteral("(%1)").arg(TTransactionLineModel::FormatPercent(rate)));
     return rate;
 }
 

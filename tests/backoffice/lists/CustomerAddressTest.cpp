@@ -63,14 +63,24 @@ TEST(CustomerAddress, MemoIntoAddress)
         {"a line added keeps city and country",
          u"Baxter Marine Supply\nAttn: Dana\nPier 9\nSeattle, WA 98101\nUSA"_s, shown, 4,
          Address({u"Baxter Marine Supply"_s, u"Attn: Dana"_s, u"Pier 9"_s}, u"Seattle"_s, u"WA"_s, u"98101"_s, u"USA"_s)},
-        {"an edited city line becomes a free line",
+        {"an edited city line goes to its fields",
          u"Baxter Marine Supply\nPier 9\nSeattle, WA 98104\nUSA"_s, shown, 4,
-         Address({u"Baxter Marine Supply"_s, u"Pier 9"_s, u"Seattle, WA 98104"_s}, {}, {}, {}, u"USA"_s)},
-        {"an edited country becomes a free line", u"Baxter Marine Supply\nPier 9\nSeattle, WA 98101\nUnited States"_s,
-         shown, 4,
-         Address({u"Baxter Marine Supply"_s, u"Pier 9"_s, u"United States"_s}, u"Seattle"_s, u"WA"_s, u"98101"_s, {})},
-        {"a new customer's lines are all free", u"Jill Jones\n4 Elm Ave\nBeaverton, OR 97005"_s, TQBAddressFields(), 4,
-         Address({u"Jill Jones"_s, u"4 Elm Ave"_s, u"Beaverton, OR 97005"_s}, {}, {}, {}, {})},
+         Address({u"Baxter Marine Supply"_s, u"Pier 9"_s}, u"Seattle"_s, u"WA"_s, u"98104"_s, u"USA"_s)},
+        {"an edited country after the city line is the country",
+         u"Baxter Marine Supply\nPier 9\nSeattle, WA 98101\nUnited States"_s, shown, 4,
+         Address({u"Baxter Marine Supply"_s, u"Pier 9"_s}, u"Seattle"_s, u"WA"_s, u"98101"_s, u"United States"_s)},
+        {"a new customer's city line goes to its fields", u"Jill Jones\n4 Elm Ave\nBeaverton, OR 97005"_s,
+         TQBAddressFields(), 4, Address({u"Jill Jones"_s, u"4 Elm Ave"_s}, u"Beaverton"_s, u"OR"_s, u"97005"_s, {})},
+        {"a new customer's city line and country", u"Morgan Miles\n1200 Northwest Blvd\nBuilding C, Suite 100\n"
+                                                   "Eugene, OR 97401\nUSA"_s,
+         TQBAddressFields(), 5,
+         Address({u"Morgan Miles"_s, u"1200 Northwest Blvd"_s, u"Building C, Suite 100"_s}, u"Eugene"_s, u"OR"_s,
+                 u"97401"_s, u"USA"_s)},
+        {"a postal code with letters", u"Quinn Printer\n88 Dock Road\nVancouver, BC V6B 1A1\nCanada"_s,
+         TQBAddressFields(), 4,
+         Address({u"Quinn Printer"_s, u"88 Dock Road"_s}, u"Vancouver"_s, u"BC"_s, u"V6B 1A1"_s, u"Canada"_s)},
+        {"a street line with a comma stays a street line", u"A\nBuilding C, Suite 100"_s, TQBAddressFields(), 4,
+         Address({u"A"_s, u"Building C, Suite 100"_s}, {}, {}, {}, {})},
         {"empty lines are dropped", u"\nJill Jones\n\n\n4 Elm Ave\n"_s, TQBAddressFields(), 4,
          Address({u"Jill Jones"_s, u"4 Elm Ave"_s}, {}, {}, {}, {})},
         {"five lines with qbXML 6.0", u"1\n2\n3\n4\n5\nSeattle, WA 98101"_s, shown, 5,
@@ -102,6 +112,17 @@ TEST(CustomerAddress, LinesBeyondTheLimitAreRefused)
     error.clear();
     EXPECT_FALSE(AddressFromMemo(u"1\n2\n3\n4\n5\n6"_s, shown, 5, result, error));
     EXPECT_TRUE(error.contains(u"6 lines"_s)) << error.toStdString();
+    // Counted as the message says: the street lines alone, a typed city line
+    // and country besides.
+    error.clear();
+    EXPECT_TRUE(AddressFromMemo(u"Morgan Miles\n1200 Northwest Blvd\nBuilding C, Suite 100\nDock 2\nRear door\n"
+                                "Eugene, OR 97401\nUSA"_s,
+                                TQBAddressFields(), 5, result, error))
+        << error.toStdString();
+    EXPECT_EQ(result.Addr[4], u"Rear door"_s);
+    EXPECT_EQ(result.Country, u"USA"_s);
+    EXPECT_FALSE(AddressFromMemo(u"1\n2\n3\n4\n5\n6\nEugene, OR 97401\nUSA"_s, TQBAddressFields(), 5, result, error));
+    EXPECT_TRUE(error.contains(u"has 6 lines"_s)) << error.toStdString();
 }
 
 TEST(CustomerAddress, XmlRoundTrip)

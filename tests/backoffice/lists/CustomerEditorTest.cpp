@@ -170,14 +170,16 @@ TEST_F(CustomerEditorTest, ChangedReferencesCardAndPaymentMethodReachQuickBooks)
     EXPECT_EQ(stored->Property(u"CreditCardNumber"_s), u"4012888888881881"_s);
     EXPECT_EQ(stored->Property(u"CreditCardExpYear"_s), u"2007"_s);
     const TQBAddressFields billing = AddressFromXml(stored->Property(u"BillingAddress"_s));
-    EXPECT_EQ(billing.Addr[2], u"Seattle, WA 98104"_s);
-    EXPECT_TRUE(billing.City.isEmpty());
+    // The edited city line still reads as one: its fields take it.
+    EXPECT_TRUE(billing.Addr[2].isEmpty());
+    EXPECT_EQ(billing.City, u"Seattle"_s);
+    EXPECT_EQ(billing.PostalCode, u"98104"_s);
     EXPECT_EQ(billing.Country, u"USA"_s);
 
     const TQBCustomer *cached = m_data->GetCustomerCache()->FindByListID(QString::fromLatin1(demo::CustomerBaxter));
     ASSERT_NE(cached, nullptr);
     EXPECT_EQ(cached->PaymentMethodFullName, u"MasterCard"_s);
-    EXPECT_EQ(cached->BillAddr3, u"Seattle, WA 98104"_s);
+    EXPECT_EQ(cached->BillPostalCode, u"98104"_s);
 
     // 1000 stays as typed.
     values = editor.Load(QString::fromLatin1(demo::CustomerBaxter));
@@ -272,6 +274,38 @@ TEST_F(CustomerEditorTest, FiveAddressLinesWithQbXml60)
     values.BillingMemo = u"1\n2\n3\n4\n5\n6\nToronto, ON M5H 2M9"_s;
     EXPECT_FALSE(editor.Save(values, error));
     EXPECT_TRUE(error.contains(u"keeps only 5"_s));
+}
+
+// A new customer's address typed as a user types it: the city line and the
+// country line after it go to their fields, and the street lines alone
+// count against the five QuickBooks keeps.
+TEST_F(CustomerEditorTest, ANewCustomersCityLineAndCountryGoToTheirFields)
+{
+    TCustomerEditor editor(*m_data);
+    TCustomerFormValues values;
+    values.CustomerName = u"Morgan North"_s;
+    values.BillingMemo = u"Morgan North\n1200 Northwest Blvd\nBuilding C, Suite 100\nEugene, OR 97401\nUSA"_s;
+    QString error;
+    ASSERT_TRUE(editor.Save(values, error)) << error.toStdString();
+    const QString listId = editor.QBCustomer().Property(u"CustomerId"_s);
+    TQBAddressFields billing = AddressFromXml(Stored(listId)->Property(u"BillingAddress"_s));
+    EXPECT_EQ(billing.Addr[2], u"Building C, Suite 100"_s);
+    EXPECT_TRUE(billing.Addr[3].isEmpty());
+    EXPECT_EQ(billing.City, u"Eugene"_s);
+    EXPECT_EQ(billing.State, u"OR"_s);
+    EXPECT_EQ(billing.PostalCode, u"97401"_s);
+    EXPECT_EQ(billing.Country, u"USA"_s);
+
+    // Five street lines fit beside the city line and the country.
+    TCustomerEditor second(*m_data);
+    values.CustomerName = u"Morgan South"_s;
+    values.BillingMemo =
+        u"Morgan South\n1200 Northwest Blvd\nBuilding C, Suite 100\nDock 2\nRear door\nEugene, OR 97401\nUSA"_s;
+    ASSERT_TRUE(second.Save(values, error)) << error.toStdString();
+    billing = AddressFromXml(Stored(second.QBCustomer().Property(u"CustomerId"_s))->Property(u"BillingAddress"_s));
+    EXPECT_EQ(billing.Addr[4], u"Rear door"_s);
+    EXPECT_EQ(billing.City, u"Eugene"_s);
+    EXPECT_EQ(billing.Country, u"USA"_s);
 }
 
 TEST_F(CustomerEditorTest, WithoutQbXml41NoPriceLevelIsSent)

@@ -159,7 +159,7 @@ TEST_F(TypedCustomerNameTest, TheTransactionHeaderSavesUnderTheNamedCustomerOrNo
             EXPECT_EQ(stored->Property(u"CustomerId"_s), QString::fromLatin1(demo::CustomerRivera));
             EXPECT_EQ(stored->Property(u"CustomerName"_s), u"Quinn Rivera"_s);
             // Her address and contact follow the name.
-            EXPECT_EQ(frame.BillingAddressMemo()->toPlainText(), u"Quinn Rivera\n77 Pine St\nEugene, OR 97401"_s);
+            EXPECT_EQ(frame.BillingAddressMemo()->toPlainText(), u"Quinn Rivera\n77 Pine St\nEugene, OR 97401\nUSA"_s);
             EXPECT_TRUE(frame.ContactMemo()->toPlainText().contains(u"Phone: 541-555-0433"_s))
                 << frame.ContactMemo()->toPlainText().toStdString();
             EXPECT_EQ(frame.SalesRepPopupEdit()->text(), u"TT"_s);

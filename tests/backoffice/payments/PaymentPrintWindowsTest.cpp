@@ -67,6 +67,29 @@ std::optional<QString> PdfText(const QString &file, int page = 0)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// Nora Nopay has no invoices and no bill address: 25.00 in cash, nothing
+// ticked, the credit box left unchecked. QuickBooks keeps all of it as her
+// credit, and the receipt says so, under her name.
+TEST_F(PaymentWindowsTest, MoneyKeptAsACreditIsPrintedAsOneUnderThePayersName)
+{
+    auto frame = Frame(demo::CustomerNopay, "Nora Nopay");
+    frame->MethodComboBox()->setCurrentText(u"Cash"_s);
+    frame->CreditCheckBox()->setChecked(false);
+    EnterAmount(*frame, u"25"_s);
+    m_answers[u"Print payment receipt"_s] = mrNo;
+    ASSERT_TRUE(frame->ApplyActionExecute()) << m_errors.join(u'\n').toStdString();
+    const TQBReceivedPayment *payment = frame->ReceivedPayments()->Last();
+    ASSERT_NE(payment, nullptr);
+    TPaymentPrintForm form(nullptr);
+    form.BuildPages(*payment, true);
+    ASSERT_FALSE(form.Pages().empty());
+    TPaymentPrintPage *page = form.Pages()[0];
+    EXPECT_EQ(page->ChangeDescLabel()->text(), "Credit:");
+    EXPECT_EQ(page->ChangeLabel()->text(), "$25.00");
+    EXPECT_TRUE(page->CustomerInfoLabel()->text().startsWith(u"Nora Nopay"_s))
+        << page->CustomerInfoLabel()->text().toStdString();
+}
+
 TEST_F(PaymentWindowsTest, TheReceiptOfThirtyInvoicesPrintsTwoPages)
 {
     // Fleet Thirty pays its 765 by card, 10 more kept as a credit.

@@ -252,6 +252,19 @@ TEST(PaymentReceipt, TotalsCountWhatWasApplied)
     EXPECT_EQ(totals.Change, 0);
 }
 
+// 25.00 in cash with no invoice ticked and "Keep overpayment as a credit"
+// unchecked: QuickBooks keeps all of it unapplied, so the receipt says so.
+TEST(PaymentReceipt, MoneyAppliedToNothingIsACredit)
+{
+    auto payment = std::make_unique<TQBReceivedPayment>();
+    payment->TotalAmount = Money(25);
+    payment->KeepCredit = false;
+    const TReceiptTotals totals = ComputeReceiptTotals(*payment);
+    EXPECT_EQ(totals.Applied, 0);
+    EXPECT_EQ(totals.Change, Money(25));
+    EXPECT_EQ(totals.ChangeCaption, "Credit:");
+}
+
 TEST(PaymentReceipt, TwentyNineRowsToAPage)
 {
     const struct {

@@ -4,8 +4,12 @@
 #include "ScheduledTransactionFrameFixture.h"
 
 #include "BlockingCall.h"
+#include "uCustomerAddress.h"
 #include "uQBItemSalesTaxes.h"
 #include "uQBSalesTaxCodes.h"
+
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 namespace {
 
@@ -84,7 +88,8 @@ TEST_F(ScheduledTransactionFrameTest, ANewScheduledWorkOrder)
     frame.SetWorkOrderOnly(true);
     PickCustomer(QString::fromLatin1(demo::CustomerRivera), u"Quinn Rivera"_s);
     EXPECT_EQ(frame.CustomerPopupEdit()->text(), u"Quinn Rivera"_s);
-    EXPECT_EQ(frame.BillingAddressMemo()->toPlainText(), u"Quinn Rivera\n77 Pine St\nEugene, OR 97401"_s);
+    // The customer's whole bill-to, its country too.
+    EXPECT_EQ(frame.BillingAddressMemo()->toPlainText(), u"Quinn Rivera\n77 Pine St\nEugene, OR 97401\nUSA"_s);
     EXPECT_EQ(frame.TermsComboBox()->currentText(), u"Net 30"_s);
     EXPECT_EQ(frame.SalesRepPopupEdit()->text(), u"TT"_s);
     EXPECT_EQ(frame.SalesTaxPopupEdit()->text(), u"State Tax"_s);
@@ -497,6 +502,91 @@ TEST_F(WorkOrderLookupTest, OpenOrdersOfTheRange)
     EXPECT_FALSE(form.OkAction()->isEnabled());
     EXPECT_FALSE(form.OkButton()->isEnabled());
     EXPECT_EQ(form.GetSelectedOrder(), nullptr);
+}
+
+// Work order 4301: Wire Kit 19.95 (Tax), labor 150.00 (Non), tax 1.45. A
+// refill of the tax codes that does not finish keeps the codes last read, so
+// the labor stays untaxed; typing in the box reads nothing.
+TEST_F(ScheduledTransactionFrameTest, AListRefillThatDoesNotFinishKeepsTheEntriesLastRead)
+{
+    TScheduledTransactionFrame &frame = *m_frame;
+    frame.PopulateFromWorkOrderId(QString::fromLatin1(demo::SalesOrderRivera));
+    ASSERT_EQ(frame.TaxLabel()->text(), u"$1.45"_s);
+    TQBSalesTaxCodeList *codes = m_data->GetSalesTaxCodes();
+    ASSERT_EQ(codes->Count(), 2);
+    codes->TimerExpired();
+    // The user's Cancel while QuickBooks holds the read.
+    CancelledThenMade(u"SalesTaxCodeQueryRq"_s, [this] { EXPECT_ANY_THROW(m_data->PopulateSalesTaxCodes()); });
+    EXPECT_EQ(codes->Count(), 2);
+    EXPECT_FALSE(codes->IsFresh());
+    frame.RecalcTotals();
+    EXPECT_EQ(frame.TaxLabel()->text(), u"$1.45"_s);
+    // A read that fails.
+    testsvc::TQBStandIn::InjectError(m_file, u"SalesTaxCodeQueryRq"_s, 3000, u"broken"_s);
+    EXPECT_ANY_THROW(m_data->PopulateSalesTaxCodes());
+    EXPECT_EQ(codes->Count(), 2);
+    EXPECT_FALSE(codes->IsFresh());
+    frame.RecalcTotals();
+    EXPECT_EQ(frame.TaxLabel()->text(), u"$1.45"_s);
+    EXPECT_EQ(frame.TotalLabel()->text(), u"$171.40"_s);
+
+    // Typing reads the list once at most, not on each key, and follows the
+    // codes last read when that read fails too.
+    const int asked = RequestCount(u"SalesTaxCodeQueryRq"_s);
+    TDropDownEdit *edit = frame.TaxCodePopupEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, u"Tax"_s);
+    EXPECT_LE(RequestCount(u"SalesTaxCodeQueryRq"_s), asked + 1) << Requests().join(u'\n').toStdString();
+    EXPECT_EQ(frame.TaxLabel()->text(), u"$1.45"_s);
+    QTest::keyClicks(edit, u"x"_s);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_LE(RequestCount(u"SalesTaxCodeQueryRq"_s), asked + 1) << Requests().join(u'\n').toStdString();
+    EXPECT_EQ(frame.TaxLabel()->text(), u"$1.45"_s);
+    testsvc::TQBStandIn::InjectError(m_file, u"SalesTaxCodeQueryRq"_s, 0, QString());
+}
+
+// A new invoice takes the customer's whole bill-to: its fifth line and its
+// country too, in the editor, the file and the print.
+TEST_F(ScheduledTransactionFrameTest, ANewInvoiceTakesTheWholeBillTo)
+{
+    TScheduledTransactionFrame &frame = *m_frame;
+    frame.SetTransactionType(TTransactionType::Invoice);
+    PickCustomer(QString::fromLatin1(demo::CustomerMiles), u"Morgan Miles"_s);
+    const QString shown = u"Morgan Miles\nMiles Marine\nDock 4\nSuite 2\nAttn: Service\nAstoria, OR 97103\nUSA"_s;
+    EXPECT_EQ(frame.BillingAddressMemo()->toPlainText(), shown);
+    AddLine(demo::ItemInstallLabor, 1);
+    frame.SaveTransaction(nullptr, true);
+    const TQBAddressFields kept =
+        AddressFromXml(Stored(TTransactionType::Invoice, frame.TransactionId())->Property(u"BillingAddress"_s));
+    EXPECT_EQ(kept.Addr[4], u"Attn: Service"_s);
+    EXPECT_EQ(kept.Country, u"USA"_s);
+    EXPECT_EQ(kept.City, u"Astoria"_s);
+    EXPECT_EQ(frame.BillingAddressMemo()->toPlainText(), shown);
+}
+
+// The terms box is measured by its entries, not once while it was empty:
+// the size it asks for shows its longest entry whole.
+TEST_F(ScheduledTransactionFrameTest, TheTermsBoxShowsItsLongestEntryWhole)
+{
+    TScheduledTransactionFrame &frame = *m_frame;
+    QComboBox *terms = frame.TermsComboBox();
+    // Shown and laid out before any customer gives the box an entry.
+    frame.show();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_GT(terms->width(), 0);
+    PickCustomer(QString::fromLatin1(demo::CustomerRivera), u"Quinn Rivera"_s);
+    terms->showPopup();
+    terms->hidePopup();
+    const int entry = terms->findText(u"Due on receipt"_s);
+    ASSERT_GE(entry, 0);
+    terms->setCurrentIndex(entry);
+    QStyleOptionComboBox option;
+    option.initFrom(terms);
+    option.currentText = terms->currentText();
+    option.rect = QRect(QPoint(), terms->sizeHint());
+    const QRect field = terms->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, terms);
+    EXPECT_GE(field.width(), terms->fontMetrics().horizontalAdvance(u"Due on receipt"_s));
 }
 
 } // namespace

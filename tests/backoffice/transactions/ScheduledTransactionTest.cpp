@@ -338,10 +338,10 @@ TEST_F(ScheduledTransactionTest, TheBillToAddressWritten)
     };
     TQBAddressFields editedCity = original;
     editedCity.Addr[4].clear();
-    editedCity.City.clear();
-    editedCity.State.clear();
-    editedCity.PostalCode.clear();
-    editedCity.Addr[3] = u"Seaside, OR 97138"_s;
+    editedCity.Addr[3].clear();
+    editedCity.City = u"Seaside"_s;
+    editedCity.State = u"OR"_s;
+    editedCity.PostalCode = u"97138"_s;
     editedCity.Addr[1] = u"Dock 4"_s;
     editedCity.Addr[2] = u"Suite 2"_s;
     TQBAddressFields fourLines;
@@ -358,7 +358,7 @@ TEST_F(ScheduledTransactionTest, TheBillToAddressWritten)
         {"five lines shown again", shown, true, original},
         {"a line removed, city and country kept", u"Morgan Miles\nDock 4\nSuite 2\nAttn: Service\nAstoria, OR 97103\nUSA"_s,
          true, fourLines},
-        {"an edited city line becomes a free line",
+        {"an edited city line goes to its fields",
          u"Morgan Miles\nDock 4\nSuite 2\nSeaside, OR 97138\nUSA"_s, true, editedCity},
     };
     for (const Case &c : cases) {

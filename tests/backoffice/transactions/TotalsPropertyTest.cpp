@@ -18,6 +18,7 @@
 
 #include <QTableWidget>
 
+#include <numeric>
 #include <random>
 
 namespace {
@@ -31,6 +32,24 @@ std::optional<qint64> CentsOf(QString text)
     if (!ok)
         return std::nullopt;
     return std::llround(value * 100.0);
+}
+
+// A percentage as kept ("8.125", "7.25", "") in ten-thousandths of a percent.
+qint64 PercentTenThousandths(const QString &text)
+{
+    const QString t = text.trimmed();
+    const bool negative = t.startsWith(u'-');
+    const QStringList parts = (negative ? t.mid(1) : t).split(u'.');
+    const qint64 whole = parts.value(0).toLongLong();
+    const qint64 fraction = (parts.value(1) + u"0000"_s).left(4).toLongLong();
+    return (negative ? -1 : 1) * (whole * 10'000 + fraction);
+}
+
+// a x b / divisor, to the nearest whole, halves away from zero.
+qint64 RoundedQuotient(qint64 a, qint64 b, qint64 divisor)
+{
+    const __int128 product = __int128(a) * b;
+    return qint64((product >= 0 ? product + divisor / 2 : product - divisor / 2) / divisor);
 }
 
 struct TKind {
@@ -144,6 +163,51 @@ protected:
         }
     }
 
+    int FirstFreeRow(TTransactionLineModel &lines)
+    {
+        int row = 0;
+        while (row < lines.Count() && lines.Line(row).IsUsed())
+            ++row;
+        if (row >= lines.Count())
+            lines.SetLineCount(row + 1);
+        return row;
+    }
+
+    // Properties that need no second reckoning: a line not taxed, added at
+    // the end, leaves the tax as it was and raises the total by its amount;
+    // a payment line lowers the balance by its amount and leaves the tax.
+    void CheckLinesThatOweNoTax(std::mt19937 &rng, QStringList &log)
+    {
+        SCOPED_TRACE(log.join(u"\n"_s).toStdString());
+        TScheduledTransactionFrame &frame = *m_frame;
+        TTransactionLineModel &lines = *frame.TransactionItems()->Lines();
+        const auto tax = CentsOf(frame.TaxLabel()->text());
+        const auto total = CentsOf(frame.TotalLabel()->text());
+        const auto balance = CentsOf(frame.BalanceLabel()->text());
+
+        static const char *prices[] = {"75.00", "0.01", "19.995", "1234.56"};
+        const char *price = Pick(rng, prices, std::size(prices));
+        int row = FirstFreeRow(lines);
+        lines.AddItemToLine(row, *lines.CachedItem(QString::fromLatin1(demo::ItemInstallLabor)));
+        lines.setData(lines.index(row, TTransactionLineModel::DisplayRateColumn), QString::fromLatin1(price));
+        lines.SetLineTaxCode(row, QString::fromLatin1(demo::TaxCodeNonTaxable), u"Non"_s);
+        const qint64 added = std::llround(lines.Line(row).Amount.value_or(0) * 100.0);
+        log << u"not taxed: Install Labor at %1"_s.arg(QLatin1StringView(price));
+        EXPECT_EQ(CentsOf(frame.TaxLabel()->text()), tax) << "a line not taxed changed the tax";
+        EXPECT_EQ(CentsOf(frame.TotalLabel()->text()), *total + added);
+
+        static const char *payments[] = {"12.34", "50", "0.05", "-7.5"};
+        const char *paid = Pick(rng, payments, std::size(payments));
+        row = FirstFreeRow(lines);
+        lines.AddItemToLine(row, *lines.CachedItem(QString::fromLatin1(demo::ItemPayment)));
+        lines.setData(lines.index(row, TTransactionLineModel::AmountColumn), QString::fromLatin1(paid));
+        log << u"payment line of %1"_s.arg(QLatin1StringView(paid));
+        const qint64 payment = std::llabs(std::llround(QString::fromLatin1(paid).toDouble() * 100.0));
+        EXPECT_EQ(CentsOf(frame.TaxLabel()->text()), tax) << "a payment line changed the tax";
+        EXPECT_EQ(CentsOf(frame.BalanceLabel()->text()), *balance + added - payment)
+            << "a payment line of " << paid << " did not lower the balance by its amount";
+    }
+
     // What the editor shows, what OK keeps and what the print says agree;
     // false when the save was refused as it must be (an invoice below zero).
     bool CheckOneAndTheSame(const QString &customer, const QStringList &log, const TMethod *paidBy = nullptr)
@@ -186,6 +250,27 @@ protected:
         EXPECT_EQ(shownTax, keptTax);
         EXPECT_EQ(shownTotal, keptTotal);
         EXPECT_EQ(kept->Cents(u"Subtotal"_s) + keptTax, keptTotal);
+        // The tax is the taxable lines' sum times the rate as kept, rounded
+        // once to the cent; the lines that are never taxed are not in it.
+        qint64 taxable = 0, subtotalLines = 0;
+        {
+            int n = 0;
+            for (int row = 0; row < lines.Count(); ++row) {
+                const TTransactionLine &line = lines.Line(row);
+                if (!line.IsUsed())
+                    continue;
+                if (n < keptLines.size()) {
+                    if (line.IsSubtotal())
+                        subtotalLines += keptLines[n];
+                    else if (!line.IsNeverTaxed() &&
+                             kept->ItemProperty(n, u"ItemTaxCodeId"_s) == QLatin1StringView(demo::TaxCodeTaxable))
+                        taxable += keptLines[n];
+                }
+                ++n;
+            }
+        }
+        EXPECT_EQ(keptTax, RoundedQuotient(taxable, PercentTenThousandths(kept->Property(u"SalesTaxPercentage"_s)), 1'000'000))
+            << "taxable " << taxable << " at " << kept->Property(u"SalesTaxPercentage"_s).toStdString();
         const QString number = kept->Property(u"RefNumber"_s);
         EXPECT_FALSE(number.isEmpty());
         EXPECT_EQ(frame.RefNumberEdit()->text(), number);
@@ -269,6 +354,10 @@ protected:
             for (int row = 0; row < grid->rowCount(); ++row)
                 printedLines << CentsOf(grid->item(row, 4)->text()).value_or(-1);
         }
+        // The printed lines add up to the kept subtotal (a subtotal line
+        // printed is not counted again).
+        EXPECT_EQ(std::accumulate(printedLines.begin(), printedLines.end(), qint64(0)) - subtotalLines,
+                  kept->Cents(u"Subtotal"_s));
         QList<qint64> sortedKept = keptLines;
         std::sort(sortedKept.begin(), sortedKept.end());
         std::sort(printedLines.begin(), printedLines.end());
@@ -338,6 +427,8 @@ TEST_F(TotalsPropertyTest, WhatTheEditorShowsIsWhatIsKeptAndPrinted)
                 }
             }
         }
+        if (Chance(rng, 50))
+            CheckLinesThatOweNoTax(rng, log);
         const bool pay = Chance(rng, 50);
         const TMethod method = Pick(rng, Methods, std::size(Methods));
         if (pay && frame.TransactionType() == TTransactionType::Invoice)
