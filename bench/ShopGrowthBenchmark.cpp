@@ -32,6 +32,7 @@
 #include "fListReportPage.h"
 #include "fPayments.h"
 #include "fTransactions.h"
+#include "ibqComponents.h"
 #include "ibqTransport.h"
 #include "kxApplicationContext.h"
 #include "kxScheduling_Intf.h"

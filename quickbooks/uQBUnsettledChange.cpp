@@ -273,6 +273,7 @@ bool TQBUnsettledChange::Settle(TibqComponent &component)
     case TibqComponent::TMessageSet::Ran:
         Forget();
         m_notice = Made(component);
+        m_noticeNotMade = false;
         return true;
     case TibqComponent::TMessageSet::RanAnswerNotKept:
         // A change of what QuickBooks holds is refused if sent again; an add
@@ -284,6 +285,10 @@ bool TQBUnsettledChange::Settle(TibqComponent &component)
         return Check();
     case TibqComponent::TMessageSet::NeverRan:
         Forget();
+        // Said unless the save now under way goes through.
+        m_notice = QStringLiteral("%1 was not saved: QuickBooks never received it, and now never will.")
+                       .arg(Capitalised(m_heldWhat));
+        m_noticeNotMade = true;
         break;
     }
     return false;
@@ -468,6 +473,9 @@ void TQBUnsettledChange::Send(TibqComponent &component, const QString &noun, con
     }
     component.NewMessageSetID.clear();
     Forget();
+    // What this save replaced needs no words: it is saved now.
+    if (std::exchange(m_noticeNotMade, false))
+        m_notice.clear();
 }
 
 QString TQBUnsettledChange::SettleBeforeClose(TibqComponent &component, bool *made)
@@ -484,6 +492,7 @@ QString TQBUnsettledChange::SettleBeforeClose(TibqComponent &component, bool *ma
                 *made = true;
             return TakeNotice();
         }
+        TakeNotice();
         if (m_toldNotThere)
             return QStringLiteral("%1 was not saved, as you found.").arg(subject);
         return QStringLiteral("%1 was not saved: QuickBooks never received it, and now never will.").arg(subject);
@@ -500,6 +509,7 @@ QString TQBUnsettledChange::SettleBeforeClose(TibqComponent &component, bool *ma
 
 QString TQBUnsettledChange::TakeNotice()
 {
+    m_noticeNotMade = false;
     return std::exchange(m_notice, QString());
 }
 

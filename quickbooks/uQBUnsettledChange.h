@@ -157,6 +157,7 @@ private:
     bool m_checking = false;    // noted as ran with its answer gone
     bool m_foundThere = false;  // the user found the change in QuickBooks
     bool m_toldNotThere = false;   // ... or said it is not there
+    bool m_noticeNotMade = false;  // the notice says a change was not made
     std::function<void(const QString &id)> m_noted;
 };
 

@@ -5,6 +5,7 @@
 // once, and what the user was told held when it was said.
 
 #include "BlockingCall.h"
+#include "LostAnswerLink.h"
 #include "QBDemoCompany.h"
 #include "QBStandIn.h"
 #include "SchedulingFixture.h"
@@ -17,9 +18,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
-#include <sqlite3.h>
-
-#include <future>
+#include <algorithm>
 #include <map>
 
 using namespace korv;
@@ -29,11 +28,6 @@ namespace demo = korv::testsvc::qbdemo;
 
 namespace {
 
-const QByteArray LostReply = "ERROR 600\n600: The remote connector could not be reached: Operation too slow";
-
-// How the link treats the next change sent.
-enum class TLink { Deliver, Lose, Hold, Cancel };
-
 // What the user believes of an order, from what korv said.
 enum class TBelief { Typed, Saved, NotSaved, Pending, Check };
 
@@ -42,7 +36,7 @@ protected:
     void SetUp() override
     {
         SchedulingDataTest::SetUp();
-        m_intercept = [this](const testsvc::TQBStandInRequest &request) { return Intercept(request); };
+        m_intercept = [this](const testsvc::TQBStandInRequest &request) { return m_link.Intercept(request); };
         // Asked whether a save is in QuickBooks, the user looks and answers.
         TQBUnsettledChange::SetChecker([this](const QString &question) {
             return Count(MemoOf(question)) > 0 ? TQBUnsettledChange::TCheck::There
@@ -52,62 +46,17 @@ protected:
     void TearDown() override
     {
         TQBUnsettledChange::SetChecker({});
-        Release();
+        m_link.Release();
         BlockingCall::EndCalls();
         SchedulingDataTest::TearDown();
     }
 
-    QByteArray Intercept(const testsvc::TQBStandInRequest &request)
-    {
-        if (request.Action.isEmpty() && m_down)
-            return LostReply;
-        const bool change = request.Text.contains(u"newMessageSetID"_s);
-        if (!change || m_link == TLink::Deliver)
-            return {};
-        const TLink link = std::exchange(m_link, TLink::Deliver);
-        m_sent << MemoOf(request.Text);
-        if (link == TLink::Lose) {
-            testsvc::TQBStandIn::Serve(request);
-            return LostReply;
-        }
-        m_held << request;
-        if (link == TLink::Cancel) {
-            m_blocked.set_value();
-            m_released.wait();
-        }
-        return LostReply;
-    }
-    void Release()
-    {
-        if (m_released.valid()) {
-            m_release.set_value();
-            m_released = {};
-        }
-    }
-    static QString MemoOf(const QString &text)
-    {
-        const QRegularExpressionMatch match = QRegularExpression(u"order-\\d+(?:-\\d+)?"_s).match(text);
-        return match.hasMatch() ? match.captured() : QString();
-    }
+    static QString MemoOf(const QString &text) { return OrderIn(text, u"order-\\d+(?:-\\d+)?"_s); }
 
     // Each order's invoices in the company file, and the number of the first.
     int Count(const QString &memo, QString *number = nullptr) const
     {
-        sqlite3 *db = nullptr;
-        EXPECT_EQ(sqlite3_open(QFile::encodeName(m_file).constData(), &db), SQLITE_OK);
-        sqlite3_stmt *statement = nullptr;
-        sqlite3_prepare_v2(db, "SELECT ref_number FROM txns WHERE kind = 'Invoice' AND memo = ?", -1, &statement,
-                           nullptr);
-        const QByteArray bound = memo.toUtf8();
-        sqlite3_bind_text(statement, 1, bound.constData(), int(bound.size()), SQLITE_STATIC);
-        int count = 0;
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            if (count++ == 0 && number)
-                *number = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
-        }
-        sqlite3_finalize(statement);
-        sqlite3_close(db);
-        return count;
+        return CountTransactions(m_file, "Invoice", "memo", memo, number);
     }
 
     TTransactionValues Values(const QString &memo) const
@@ -168,17 +117,10 @@ protected:
     // OK in the open editor.
     void Save(TLink link)
     {
-        m_link = link;
-        m_sent.clear();
-        std::future<void> blocked;
-        if (link == TLink::Cancel) {
-            m_blocked = {};
-            m_release = {};
-            blocked = m_blocked.get_future();
-            m_released = m_release.get_future().share();
-        }
-        const TBlockingCallWaiter waiter([&blocked] {
-            if (blocked.valid() && blocked.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        m_link.Arm(link);
+        m_link.Sent.clear();
+        const TBlockingCallWaiter waiter([this] {
+            if (m_link.Cancelling())
                 throw EBlockingCallAbandoned();
         });
         const QString memo = m_editorOrder;
@@ -199,7 +141,8 @@ protected:
             Hear(e.Message());
         } catch (const EQBChangeOutcomeUnknown &e) {
             Hear(e.Message());
-            if (m_sent.contains(memo))
+            if (std::any_of(m_link.Sent.cbegin(), m_link.Sent.cend(),
+                            [&memo](const QString &text) { return MemoOf(text) == memo; }))
                 m_beliefs[memo] = TBelief::Pending;
         } catch (const EQBChangeNotMade &e) {
             Hear(e.Message());
@@ -207,8 +150,7 @@ protected:
             // Any other error: nothing was sent, as the user takes it.
             EXPECT_EQ(Count(memo), before) << "an error said, yet saved: " << e.Message().toStdString();
         }
-        m_link = TLink::Deliver;
-        Release();
+        m_link.Release();
         BlockingCall::EndCalls();
         if (m_beliefs[memo] == TBelief::Saved && m_editor)
             CloseEditor();
@@ -240,18 +182,7 @@ protected:
             Hear(settled.Notice);
     }
     // Another korv saves an order of its own: the stand-in keeps its answer too.
-    void OtherSave()
-    {
-        testsvc::TQBStandInRequest request;
-        request.CompanyFile = m_file;
-        request.Application = u"KORV"_s;
-        request.Version = u"3.0"_s;
-        request.Text = u"<?xml version=\"1.0\" ?><?qbxml version=\"3.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\" "
-                       "newMessageSetID=\"%1\"><InvoiceAddRq><InvoiceAdd><CustomerRef><ListID>%2</ListID></CustomerRef>"
-                       "<TxnDate>2011-03-02</TxnDate><Memo>other</Memo></InvoiceAdd></InvoiceAddRq></QBXMLMsgsRq>"
-                       "</QBXML>"_s.arg(TQBUnsettledChange::NewId(), QLatin1StringView(demo::CustomerRivera));
-        EXPECT_EQ(testsvc::TQBStandIn::Serve(request).Error, 0);
-    }
+    void OtherSave() { SaveAnotherInvoice(m_file, TQBUnsettledChange::NewId(), demo::CustomerRivera); }
 
     void Run(quint32 seed, int steps)
     {
@@ -288,14 +219,14 @@ protected:
                     OtherSave();
                 break;
             case 6:
-                if (!m_held.isEmpty())
-                    testsvc::TQBStandIn::Serve(m_held.takeAt(random.bounded(int(m_held.size()))));
+                if (!m_link.Held.isEmpty())
+                    testsvc::TQBStandIn::Serve(m_link.Held.takeAt(random.bounded(int(m_link.Held.size()))));
                 break;
             case 7:
                 testsvc::TQBStandIn::RunSql(m_file, u"DELETE FROM message_set_answers;"_s);
                 break;
             case 8:
-                m_down = !m_down;
+                m_link.Down = !m_link.Down;
                 break;
             default:
                 Save(TLink::Deliver);
@@ -305,12 +236,12 @@ protected:
         // The connection comes back; held sets arrive late or never; the
         // user closes, starts korv again, and enters again what korv said
         // was not saved.
-        m_down = false;
-        while (!m_held.isEmpty())
+        m_link.Down = false;
+        while (!m_link.Held.isEmpty())
             if (random.bounded(2))
-                testsvc::TQBStandIn::Serve(m_held.takeFirst());
+                testsvc::TQBStandIn::Serve(m_link.Held.takeFirst());
             else
-                m_held.removeFirst();
+                m_link.Held.removeFirst();
         if (m_editor)
             CloseEditor();
         Restart();
@@ -331,12 +262,7 @@ protected:
     QString m_editorOrder;
     std::map<QString, TBelief> m_beliefs;
     QStringList m_told;
-    TLink m_link = TLink::Deliver;
-    bool m_down = false;
-    QStringList m_sent;
-    QList<testsvc::TQBStandInRequest> m_held;
-    std::promise<void> m_blocked, m_release;
-    std::shared_future<void> m_released;
+    TLostAnswerLink m_link;
     // The order of the save that just went through: what was said of its
     // earlier tries was true before it.
     QString m_justSaved;
@@ -365,8 +291,8 @@ TEST_F(LostAnswerPropertyTest, TheLostAnswersAsFoundAreBookedOnce)
     const auto cancelledThenMade = [this](const QString &memo) {
         OpenEditor(memo);
         Save(TLink::Cancel);
-        ASSERT_EQ(m_held.size(), 1);
-        testsvc::TQBStandIn::Serve(m_held.takeFirst());
+        ASSERT_EQ(m_link.Held.size(), 1);
+        testsvc::TQBStandIn::Serve(m_link.Held.takeFirst());
     };
     // Cancel, then OK again.
     cancelledThenMade(u"order-1"_s);

@@ -9,6 +9,7 @@
 
 #include "BlockingCall.h"
 #include "HTTPServiceHost.h"
+#include "LostAnswerLink.h"
 #include "QBDemoCompany.h"
 #include "QBMSService.h"
 #include "QBStandIn.h"
@@ -27,12 +28,8 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QRegularExpression>
-
-#include <sqlite3.h>
 
 #include <cmath>
-#include <future>
 #include <map>
 
 using namespace korv;
@@ -47,11 +44,6 @@ Currency Money(double value)
     return Currency(std::llround(value * 10000));
 }
 
-const QByteArray LostReply = "ERROR 600\n600: The remote connector could not be reached: Operation too slow";
-
-// How the link treats the next change sent: delivered; made, its answer
-// lost; held back (it may arrive later); held while the user cancels the wait.
-enum class TLink { Deliver, Lose, Hold, Cancel };
 
 enum class TKind { Invoice, Conversion, Payment, Card };
 const char *const KindNames[] = {"invoice", "conversion", "payment", "card payment"};
@@ -94,7 +86,7 @@ protected:
         m_authorizer.SetRegistryKey(m_key);
         SaveMerchantTicket(m_key, QString::fromUtf16(QBMSConnectionTicketValue), m_merchant.IssueConnectionTicket());
         m_journal = std::make_unique<TChargeJournal>(TChargeJournal::DefaultFileName());
-        m_intercept = [this](const testsvc::TQBStandInRequest &request) { return Intercept(request); };
+        m_intercept = [this](const testsvc::TQBStandInRequest &request) { return m_link.Intercept(request); };
         // The user looks in QuickBooks, as asked, and answers what is there.
         TQBUnsettledChange::SetChecker([this](const QString &question) {
             m_told << question;
@@ -108,7 +100,7 @@ protected:
     }
     void TearDown() override
     {
-        Release();
+        m_link.Release();
         TQBUnsettledChange::SetChecker({});
         for (TKorv &korv : m_korvs)
             Drop(korv);
@@ -117,75 +109,18 @@ protected:
         SchedulingDataTest::TearDown();
     }
 
-    QByteArray Intercept(const testsvc::TQBStandInRequest &request)
-    {
-        if (request.Action.isEmpty() && m_down)
-            return LostReply;
-        if (!request.Text.contains(u"newMessageSetID"_s) || m_link == TLink::Deliver)
-            return {};
-        const TLink link = std::exchange(m_link, TLink::Deliver);
-        if (link == TLink::Lose) {
-            testsvc::TQBStandIn::Serve(request);
-            return LostReply;
-        }
-        m_held << request;
-        if (link == TLink::Cancel) {
-            m_blocked.set_value();
-            m_released.wait();
-        }
-        return LostReply;
-    }
-    void Release()
-    {
-        if (m_released.valid()) {
-            m_release.set_value();
-            m_released = {};
-        }
-    }
-    static QString MemoOf(const QString &text)
-    {
-        const QRegularExpressionMatch match = QRegularExpression(u"order-\\d+-\\d+"_s).match(text);
-        return match.hasMatch() ? match.captured() : QString();
-    }
-    static int CountIn(const QString &file, const char *kind, const QString &memo, QString *number = nullptr,
-                       QString *txnId = nullptr)
-    {
-        sqlite3 *db = nullptr;
-        EXPECT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
-        sqlite3_stmt *statement = nullptr;
-        // A payment carries the order in its number, an invoice in its memo.
-        const QByteArray sql = QByteArrayLiteral("SELECT ref_number, txn_id FROM txns WHERE kind = ? AND ") +
-                               (QByteArray(kind) == "ReceivePayment" ? "ref_number = ?" : "memo = ?");
-        sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr);
-        sqlite3_bind_text(statement, 1, kind, -1, SQLITE_STATIC);
-        const QByteArray bound = memo.toUtf8();
-        sqlite3_bind_text(statement, 2, bound.constData(), int(bound.size()), SQLITE_STATIC);
-        int count = 0;
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            const auto text = [statement](int column) {
-                return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)));
-            };
-            if (count++ == 0) {
-                if (number)
-                    *number = text(0);
-                if (txnId)
-                    *txnId = text(1);
-            }
-        }
-        sqlite3_finalize(statement);
-        sqlite3_close(db);
-        return count;
-    }
+    static QString MemoOf(const QString &text) { return OrderIn(text, u"order-\\d+-\\d+"_s); }
     // The order in both company files.
     int Count(const QString &memo, QString *number = nullptr) const
     {
         const auto found = m_orders.find(memo);
         const bool payment = found != m_orders.end() &&
                              (found->second.Kind == TKind::Payment || found->second.Kind == TKind::Card);
-        const char *kind = payment ? "ReceivePayment" : "Invoice";
+        // A payment carries the order in its number, an invoice in its memo.
         int count = 0;
         for (const QString &file : m_files)
-            count += CountIn(file, kind, memo, count == 0 ? number : nullptr);
+            count += CountTransactions(file, payment ? "ReceivePayment" : "Invoice", payment ? "ref_number" : "memo",
+                                       memo, count == 0 ? number : nullptr);
         return count;
     }
 
@@ -303,16 +238,9 @@ protected:
         TKorv &korv = Korv();
         const QString memo = korv.Order;
         TOrder &order = m_orders[memo];
-        m_link = link;
-        std::future<void> blocked;
-        if (link == TLink::Cancel) {
-            m_blocked = {};
-            m_release = {};
-            blocked = m_blocked.get_future();
-            m_released = m_release.get_future().share();
-        }
-        const TBlockingCallWaiter waiter([&blocked] {
-            if (blocked.valid() && blocked.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        m_link.Arm(link);
+        const TBlockingCallWaiter waiter([this] {
+            if (m_link.Cancelling())
                 throw EBlockingCallAbandoned();
         });
         const int before = Count(memo);
@@ -349,8 +277,7 @@ protected:
             EXPECT_EQ(Count(memo), before) << "an error said, yet saved: " << e.Message().toStdString();
         }
         m_justSaved.clear();
-        m_link = TLink::Deliver;
-        Release();
+        m_link.Release();
         BlockingCall::EndCalls();
         // A saved payment or charge closes its window; a saved invoice may be changed again.
         if ((order.Belief == TBelief::Saved && !korv.Editor) || order.Belief == TBelief::Charged)
@@ -477,48 +404,28 @@ protected:
         const QString memo = saved[random.bounded(int(saved.size()))];
         for (const QString &file : m_files) {
             QString txnId;
-            if (CountIn(file, "Invoice", memo, nullptr, &txnId) == 0)
+            if (CountTransactions(file, "Invoice", "memo", memo, nullptr, &txnId) == 0)
                 continue;
-            testsvc::TQBStandInRequest request;
-            request.CompanyFile = file;
-            request.Application = u"KORV"_s;
-            request.Version = u"3.0"_s;
-            request.Text = u"<?xml version=\"1.0\" ?><?qbxml version=\"3.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
-                           "<TxnDelRq><TxnDelType>Invoice</TxnDelType><TxnID>%1</TxnID></TxnDelRq></QBXMLMsgsRq>"
-                           "</QBXML>"_s.arg(txnId);
-            const testsvc::TQBStandInReply reply = testsvc::TQBStandIn::Serve(request);
+            const testsvc::TQBStandInReply reply = SendToStandIn(
+                file, u"3.0"_s, u"<TxnDelRq><TxnDelType>Invoice</TxnDelType><TxnID>%1</TxnID></TxnDelRq>"_s.arg(txnId));
             ASSERT_TRUE(reply.Error == 0 && reply.Text.contains(u"statusCode=\"0\""_s)) << reply.Text.toStdString();
         }
         m_orders[memo].Belief = TBelief::Deleted;
     }
     QString AddWorkOrder(const QString &memo)
     {
-        testsvc::TQBStandInRequest request;
-        request.CompanyFile = m_files[m_fileAt];
-        request.Application = u"KORV"_s;
-        request.Version = u"6.0"_s;
-        request.Text = u"<?xml version=\"1.0\" ?><?qbxml version=\"6.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
-                       "<SalesOrderAddRq><SalesOrderAdd><CustomerRef><ListID>%1</ListID></CustomerRef>"
-                       "<TxnDate>2011-03-01</TxnDate><Memo>work for %2</Memo></SalesOrderAdd></SalesOrderAddRq>"
-                       "</QBXMLMsgsRq></QBXML>"_s.arg(QLatin1StringView(demo::CustomerPayne), memo);
-        const QString answer = testsvc::TQBStandIn::Serve(request).Text;
+        const QString answer =
+            SendToStandIn(m_files[m_fileAt], u"6.0"_s,
+                          u"<SalesOrderAddRq><SalesOrderAdd><CustomerRef><ListID>%1</ListID></CustomerRef>"
+                          "<TxnDate>2011-03-01</TxnDate><Memo>work for %2</Memo></SalesOrderAdd></SalesOrderAddRq>"_s
+                              .arg(QLatin1StringView(demo::CustomerPayne), memo))
+                .Text;
         const qsizetype at = answer.indexOf(u"<TxnID>"_s);
         EXPECT_GE(at, 0) << answer.toStdString();
         return answer.mid(at + 7, answer.indexOf(u'<', at + 7) - at - 7);
     }
     // Another program saves through the same application: its answers are kept too.
-    void OtherSave()
-    {
-        testsvc::TQBStandInRequest request;
-        request.CompanyFile = m_files[m_fileAt];
-        request.Application = u"KORV"_s;
-        request.Version = u"3.0"_s;
-        request.Text = u"<?xml version=\"1.0\" ?><?qbxml version=\"3.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\" "
-                       "newMessageSetID=\"%1\"><InvoiceAddRq><InvoiceAdd><CustomerRef><ListID>%2</ListID></CustomerRef>"
-                       "<TxnDate>2011-03-02</TxnDate><Memo>other</Memo></InvoiceAdd></InvoiceAddRq></QBXMLMsgsRq>"
-                       "</QBXML>"_s.arg(TQBUnsettledChange::NewId(), QLatin1StringView(demo::CustomerRivera));
-        EXPECT_EQ(testsvc::TQBStandIn::Serve(request).Error, 0);
-    }
+    void OtherSave() { SaveAnotherInvoice(m_files[m_fileAt], TQBUnsettledChange::NewId(), demo::CustomerRivera); }
 
     void Step(QRandomGenerator &random, const std::function<QString()> &newOrder)
     {
@@ -552,8 +459,8 @@ protected:
             // Cancel; the add lands unheard, and QuickBooks may push its
             // answer out before it is asked for.
             Save(TLink::Cancel);
-            if (!m_held.isEmpty() && random.bounded(3))
-                testsvc::TQBStandIn::Serve(m_held.takeLast());
+            if (!m_link.Held.isEmpty() && random.bounded(3))
+                testsvc::TQBStandIn::Serve(m_link.Held.takeLast());
             if (random.bounded(2))
                 for (const QString &file : m_files)
                     testsvc::TQBStandIn::RunSql(file, u"DELETE FROM message_set_answers;"_s);
@@ -574,8 +481,8 @@ protected:
                 OtherSave();
             break;
         case 6:
-            if (!m_held.isEmpty())
-                testsvc::TQBStandIn::Serve(m_held.takeAt(random.bounded(int(m_held.size()))));
+            if (!m_link.Held.isEmpty())
+                testsvc::TQBStandIn::Serve(m_link.Held.takeAt(random.bounded(int(m_link.Held.size()))));
             // QuickBooks may push its answer out at once.
             if (random.bounded(2))
                 break;
@@ -585,7 +492,7 @@ protected:
                 testsvc::TQBStandIn::RunSql(file, u"DELETE FROM message_set_answers;"_s);
             break;
         case 8:
-            m_down = !m_down;
+            m_link.Down = !m_link.Down;
             break;
         case 9:
             if (random.bounded(4) == 0)
@@ -617,12 +524,12 @@ protected:
         // QuickBooks answers again; held sets arrive late or never; the
         // users close, start korv again on each file, record the charges
         // and enter again what korv said was not saved.
-        m_down = false;
-        while (!m_held.isEmpty())
+        m_link.Down = false;
+        while (!m_link.Held.isEmpty())
             if (random.bounded(2))
-                testsvc::TQBStandIn::Serve(m_held.takeFirst());
+                testsvc::TQBStandIn::Serve(m_link.Held.takeFirst());
             else
-                m_held.removeFirst();
+                m_link.Held.removeFirst();
         for (int korv = 0; korv < 2; ++korv) {
             m_at = korv;
             Close();
@@ -664,12 +571,8 @@ protected:
     int m_at = 0;
     std::map<QString, TOrder> m_orders;
     QStringList m_told;
-    TLink m_link = TLink::Deliver;
-    bool m_down = false;
+    TLostAnswerLink m_link;
     bool m_undecided = false;
-    QList<testsvc::TQBStandInRequest> m_held;
-    std::promise<void> m_blocked, m_release;
-    std::shared_future<void> m_released;
     // The order of the save that just went through: what was said of its
     // earlier tries was true before it.
     QString m_justSaved;
