@@ -2,6 +2,7 @@
 // QuickBooks stand-in and the scheduling test service.
 
 #include "TransactionEditorFixture.h"
+#include "BackOfficeUi.h"
 #include "uQBPendingChanges.h"
 #include "ProgressWindowEscaper.h"
 #include "WindowWithHelp.h"
@@ -1514,6 +1515,41 @@ TEST_F(TransactionEditorTest, AnInvoiceCancelledThenClosedUnsavedIsToldAndNotAdd
     FindInvoicesNumbered(search, u"5207"_s);
     EXPECT_EQ(search.ResultCount(), 1);
     EXPECT_TRUE(TQBPendingChanges().All().isEmpty());
+}
+
+// A save that reached QuickBooks whose answer is gone: every OK asks the
+// user whether it is there before anything is sent; Cancel leaves it asked
+// again, and "it is there" sends nothing, then or later.
+TEST_F(TransactionEditorTest, AnInvoiceWhoseAnswerIsGoneIsAskedAboutBeforeAnythingIsSent)
+{
+    AskUserToCheckQuickBooksChanges();
+    auto editor = NewEditor(u"Invoice"_s);
+    editor->show();
+    PickCustomer(*editor->TransactionFrame(), qbdemo::CustomerPayne, u"P"_s);
+    AddLines(*editor->TransactionFrame(), {qbdemo::ItemInstallLabor});
+    CancelledThenMade(u"<InvoiceAddRq>"_s,
+                      [&] { EXPECT_THROW(editor->OkActionExecute(), EBlockingCallAbandoned); });
+    testsvc::TQBStandIn::RunSql(m_file, u"DELETE FROM message_set_answers;"_s);
+    const auto adds = [this] { return RequestCount(u"InvoiceAddRq"_s); };
+    const int before = adds();
+    for (const int answer : {mrCancel, mrYes, mrNo}) {
+        SCOPED_TRACE(answer);
+        m_contents.clear();
+        const auto answers = Answer({{answer}});
+        EXPECT_ANY_THROW(editor->OkActionExecute());
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(adds(), before);
+        // After "it is there" the window asks no more, and saves nothing like it.
+        if (answer == mrNo) {
+            EXPECT_TRUE(m_contents.isEmpty()) << m_contents.join(u'\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(m_contents.size(), 1);
+        EXPECT_TRUE(m_contents[0].startsWith(u"The invoice for Pat Payne dated "_s) &&
+                    m_contents[0].contains(u"Is it in QuickBooks?"_s))
+            << m_contents[0].toStdString();
+    }
+    TQBUnsettledChange::SetChecker({});
 }
 
 // An exchange of the editor waits as a search does, under the windows the
