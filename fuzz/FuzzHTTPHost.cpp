@@ -2,7 +2,8 @@
 // written from the input's bytes over loopback, with the HTTP library in the
 // loop: a method and a path of the routes, query parameters, headers of many
 // kinds and sizes, a body of a length given or chunked, a content coding,
-// and the request sent in pieces. Every whole request gets an answer, and
+// and the request sent in pieces. Every whole request gets an answer (one
+// whose head is near the connection memory may get a reset instead), and
 // after each the next plain request is answered as before; a request that
 // hangs up on the way is not waited for.
 //
@@ -124,6 +125,8 @@ std::optional<std::string> ReadToClose(int fd, std::chrono::milliseconds wait)
 // How long a whole request may wait for its answer; the host's own
 // deadlines are seconds longer.
 constexpr std::chrono::milliseconds AnswerWait{4000};
+// A head this long is well within a connection's memory (32 KiB).
+constexpr size_t HeadWithinMemory = 16 * 1024;
 
 const char *const Methods[] = {"GET", "POST", "HEAD", "PUT", "OPTIONS", "get", "DELETE"};
 const char *const Paths[] = {"/updates/Setup.bin", "/BIN", "/SOAP", "/qbxml", "/Documents/Product/a.pdf",
@@ -206,7 +209,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ::close(fd);
     if (whole && !answer)
         Finding("a whole request got no answer", request);
-    if (whole && answer->rfind("HTTP/1.", 0) != 0 && sent)
+    // A head near the connection's memory is refused while it still
+    // arrives, and the library's close may reset the connection before the
+    // client reads the refusal: only heads well within it are held to one.
+    const bool withinMemory = request.find("\r\n\r\n") <= HeadWithinMemory;
+    if (whole && withinMemory && answer->rfind("HTTP/1.", 0) != 0 && sent)
         Finding("a whole request was closed without an answer", request);
 
     // The next plain request is answered as before.
@@ -217,6 +224,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::optional<std::string> after = ReadToClose(next, AnswerWait);
     ::close(next);
     if (!after || after->rfind("HTTP/1.1 200", 0) != 0)
-        Finding("the next plain request was not answered 200", request);
+        Finding("the next plain request was answered \"" + (after ? after->substr(0, after->find('\r')) : "nothing") +
+                    "\"",
+                request);
     return 0;
 }

@@ -134,8 +134,10 @@ std::unique_ptr<TXmlNode> SendSet(const QString &requests, bool continueOnError 
     } catch (const Exception &e) {
         Finding(QStringLiteral("the answer is no document: %1").arg(e.Message()));
     }
-    auto rs = document->FirstChild(QStringLiteral("QBXMLMsgsRs")) ? document->FirstChild(QStringLiteral("QBXMLMsgsRs"))->Clone()
-                                                                  : nullptr;
+    std::unique_ptr<TXmlNode> rs;
+    for (int i = 0; i < document->ChildCount() && !rs; ++i)
+        if (document->Child(i)->Name() == QStringLiteral("QBXMLMsgsRs"))
+            rs = document->TakeChild(i);
     if (!rs)
         Finding(QStringLiteral("the answer holds no QBXMLMsgsRs"));
     return rs;
