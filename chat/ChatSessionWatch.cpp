@@ -1,17 +1,25 @@
 #include "ChatSessionWatch.h"
 
 #include "ChatLibrary_Intf.h"
+#include "LingeringThreads.h"
 #include "ROBinMessage.h"
 #include "ROExceptions.h"
 #include "ROTransportErrors.h"
 #include "ROWinInetHTTPChannel.h"
+#include "TransferFailure.h"
 
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 namespace korv::chat {
+
+// A check is overdue after an interval, and never sooner than this: a
+// short interval does not make a busy service one that does not answer.
+constexpr int OverdueFloorMs = 2000;
 
 // Lives on the watch's thread, and is deleted there.
 class TChatSessionCheck : public QObject {
@@ -41,12 +49,14 @@ public:
     }
 
 signals:
+    void Asking();
     void Checked(korv::chat::TChatSessionWatch::Finding finding, const QString &message);
 
 private:
     void Check()
     {
         using Finding = TChatSessionWatch::Finding;
+        emit Asking();
         Finding finding = Finding::Known;
         QString message;
         try {
@@ -76,7 +86,10 @@ private:
     std::unique_ptr<TChatService_Proxy> m_service;
 };
 
-TChatSessionWatch::TChatSessionWatch(QObject *parent) : QObject(parent) {}
+TChatSessionWatch::TChatSessionWatch(QObject *parent) : QObject(parent), m_overdue(new QTimer(this))
+{
+    m_overdue->setSingleShot(true);
+}
 
 TChatSessionWatch::~TChatSessionWatch()
 {
@@ -96,10 +109,30 @@ void TChatSessionWatch::Start(const QString &url, const QUuid &clientId)
     connect(
         check, &TChatSessionCheck::Checked, this,
         [this, generation](Finding finding, const QString &message) {
-            if (generation == m_generation && m_thread)
-                emit Checked(finding, message);
+            if (generation != m_generation || !m_thread)
+                return;
+            m_overdue->stop();
+            emit Checked(finding, message);
         },
         Qt::QueuedConnection);
+    // A check that has not come back within an interval is told as no
+    // answer then, while it still waits out its time-out.
+    const QString address = TTransferPeer::AddressOf(QUrl(url));
+    connect(
+        check, &TChatSessionCheck::Asking, this,
+        [this, generation] {
+            if (generation == m_generation && m_thread && !m_overdue->isActive())
+                m_overdue->start(std::max(m_interval, OverdueFloorMs));
+        },
+        Qt::QueuedConnection);
+    m_overdue->disconnect();
+    connect(m_overdue, &QTimer::timeout, this, [this, generation, address] {
+        if (generation == m_generation && m_thread)
+            emit Checked(Finding::NoAnswer, QStringLiteral("The chat service at %1 does not answer: it has not answered "
+                                                           "for %2 seconds.")
+                                                .arg(address)
+                                                .arg(std::max(m_interval, OverdueFloorMs) / 1000.0, 0, 'g', 3));
+    });
     m_thread->start();
 }
 
@@ -108,9 +141,10 @@ void TChatSessionWatch::Stop()
     if (!m_thread)
         return;
     ++m_generation;
-    m_thread->quit();
-    m_thread->wait();
-    delete m_thread;
+    m_overdue->stop();
+    // A check may wait on a service that does not answer: the thread is
+    // not waited for here.
+    LetThreadFinish(m_thread);
     m_thread = nullptr;
 }
 

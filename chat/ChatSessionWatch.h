@@ -5,13 +5,15 @@
 // receiver alone never notices: the watch asks the service for its list of
 // users under the client id every Interval milliseconds, on a thread and a
 // channel of its own (so that a service that does not answer holds up no
-// window), and tells what it found each time.
+// window), and tells what it found each time; a check that has not come
+// back within an Interval is told then as no answer.
 
 #include <QObject>
 #include <QString>
 #include <QUuid>
 
 class QThread;
+class QTimer;
 
 namespace korv::chat {
 
@@ -54,6 +56,7 @@ private:
     int m_interval = 2000;
     quint64 m_generation = 0;
     QThread *m_thread = nullptr;
+    QTimer *m_overdue;
 };
 
 } // namespace korv::chat

@@ -15,8 +15,15 @@
 // - a sales order's invoice is its customer's, a line id is one line's;
 // - what is kept holds no element a request writes (a line or application
 //   to add or change) and no name in a case the table does not give.
-// A set answered with an error, or an answer that is no document, is a
-// finding too. The demo company is copied fresh for each input.
+// - each customer's full name is its parent's and its own name, which holds
+//   no colon; its total balance adds its jobs' by their parent references,
+//   and no customer is its own parent or its jobs' job;
+// - every link names a transaction of the file that links it back.
+// A set whose requests that change the file were all refused leaves the file
+// as it was; so does a set delivered again under an id it ran or gave up
+// with, and an ask for a set by its id, whose answer tells what became of
+// it. A set answered with an error, or an answer that is no document, is a
+// finding too. The demo company is copied fresh in memory for each input.
 
 #include "Exception.h"
 #include "QBRequestReading.h"
@@ -88,8 +95,11 @@ struct TBooks {
     std::vector<std::unique_ptr<TXmlNode>> Customers;
 };
 
-QString g_file;
-QString g_pristine;
+// The company of the input at hand, in memory: the stand-in opens it by its
+// name while `g_books` holds it open; `g_pristine` is the demo company.
+const QString g_file = QStringLiteral("file:fuzz-qbstandin?mode=memory&cache=shared");
+sqlite3 *g_books = nullptr;
+sqlite3 *g_pristine = nullptr;
 
 qint64 Cents(const QString &text)
 {
@@ -103,14 +113,17 @@ qint64 Cents(const QString &text)
     return qRound64(value * 100);
 }
 
-std::unique_ptr<TXmlNode> SendSet(const QString &requests, bool continueOnError = false)
+// attributes: more of QBXMLMsgsRq's, with a leading blank.
+std::unique_ptr<TXmlNode> SendSet(const QString &requests, bool continueOnError = false,
+                                  const QString &attributes = QString())
 {
     TQBStandInRequest frame;
     frame.CompanyFile = g_file;
     frame.Application = QStringLiteral("KORV");
     frame.Version = QStringLiteral("13.0");
-    frame.Text = QStringLiteral("<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"%1\">")
-                     .arg(continueOnError ? QStringLiteral("continueOnError") : QStringLiteral("stopOnError")) +
+    frame.Text = QStringLiteral("<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"%1\"%2>")
+                     .arg(continueOnError ? QStringLiteral("continueOnError") : QStringLiteral("stopOnError"),
+                          attributes) +
                  requests + QStringLiteral("</QBXMLMsgsRq></QBXML>");
     const TQBStandInReply reply = TQBStandIn::Serve(frame);
     if (reply.Error != 0)
@@ -121,8 +134,10 @@ std::unique_ptr<TXmlNode> SendSet(const QString &requests, bool continueOnError 
     } catch (const Exception &e) {
         Finding(QStringLiteral("the answer is no document: %1").arg(e.Message()));
     }
-    auto rs = document->FirstChild(QStringLiteral("QBXMLMsgsRs")) ? document->FirstChild(QStringLiteral("QBXMLMsgsRs"))->Clone()
-                                                                  : nullptr;
+    std::unique_ptr<TXmlNode> rs;
+    for (int i = 0; i < document->ChildCount() && !rs; ++i)
+        if (document->Child(i)->Name() == QStringLiteral("QBXMLMsgsRs"))
+            rs = document->TakeChild(i);
     if (!rs)
         Finding(QStringLiteral("the answer holds no QBXMLMsgsRs"));
     return rs;
@@ -130,9 +145,7 @@ std::unique_ptr<TXmlNode> SendSet(const QString &requests, bool continueOnError 
 
 QList<QStringList> Rows(const char *sql)
 {
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(g_file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        Finding(QStringLiteral("the company file does not open"));
+    sqlite3 *db = g_books;
     sqlite3_stmt *statement = nullptr;
     QList<QStringList> rows;
     if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
@@ -144,8 +157,18 @@ QList<QStringList> Rows(const char *sql)
         }
     }
     sqlite3_finalize(statement);
-    sqlite3_close(db);
     return rows;
+}
+
+// All the file holds of the books, as text.
+QString Contents()
+{
+    QString text;
+    for (const char *sql : {"SELECT * FROM lists ORDER BY list_id", "SELECT * FROM txns ORDER BY txn_id",
+                            "SELECT * FROM counters ORDER BY name"})
+        for (const QStringList &row : Rows(sql))
+            text += row.join(u'|') + u'\n';
+    return text;
 }
 
 TBooks ReadBooks()
@@ -359,9 +382,15 @@ void CheckBooks(const TBooks &books)
                         .arg(paidOn.value(id)));
     }
     first = false;
-    QHash<QString, qint64> balances; // by full name, for the jobs
+    // The tree of customers and jobs, by their parent references.
+    QHash<QString, const TXmlNode *> customers; // by ListID
+    QMultiHash<QString, QString> jobs;          // parent ListID: its jobs' ListIDs
     for (const auto &customer : books.Customers) {
         const QString id = customer->ChildText(QStringLiteral("ListID")).toUpper();
+        customers.insert(id, customer.get());
+        const TXmlNode *parent = customer->FirstChild(QStringLiteral("ParentRef"));
+        if (parent)
+            jobs.insert(parent->ChildText(QStringLiteral("ListID")).toUpper(), id);
         const qint64 balance = Cents(customer->ChildText(QStringLiteral("Balance")));
         const qint64 expected = books.Openings.value(id) + open.value(id);
         if (balance != expected)
@@ -369,18 +398,57 @@ void CheckBooks(const TBooks &books)
                         .arg(customer->ChildText(QStringLiteral("FullName")))
                         .arg(balance)
                         .arg(expected));
-        balances.insert(customer->ChildText(QStringLiteral("FullName")).toLower(), balance);
     }
     for (const auto &customer : books.Customers) {
-        const QString name = customer->ChildText(QStringLiteral("FullName")).toLower();
+        const QString name = customer->ChildText(QStringLiteral("Name"));
+        const QString fullName = customer->ChildText(QStringLiteral("FullName"));
+        if (name.contains(u':'))
+            Finding(QStringLiteral("the customer \"%1\" has a colon in its name").arg(fullName));
+        const TXmlNode *parentRef = customer->FirstChild(QStringLiteral("ParentRef"));
+        QString expected = name;
+        if (parentRef) {
+            const TXmlNode *parent = customers.value(parentRef->ChildText(QStringLiteral("ListID")).toUpper());
+            if (!parent)
+                Finding(QStringLiteral("the parent of \"%1\" is no customer of the file").arg(fullName));
+            expected = parent->ChildText(QStringLiteral("FullName")) + u':' + name;
+        }
+        if (fullName != expected)
+            Finding(QStringLiteral("the customer \"%1\" has the full name \"%2\"").arg(expected, fullName));
+        // Its total: its balance and its jobs', each met once.
         qint64 total = 0;
-        for (auto it = balances.cbegin(); it != balances.cend(); ++it)
-            if (it.key() == name || it.key().startsWith(name + u':'))
-                total += it.value();
+        QSet<QString> met;
+        QStringList next{customer->ChildText(QStringLiteral("ListID")).toUpper()};
+        while (!next.isEmpty()) {
+            const QString id = next.takeLast();
+            if (met.contains(id))
+                Finding(QStringLiteral("\"%1\" is below itself").arg(fullName));
+            met.insert(id);
+            total += Cents(customers.value(id)->ChildText(QStringLiteral("Balance")));
+            next << jobs.values(id);
+        }
         if (Cents(customer->ChildText(QStringLiteral("TotalBalance"))) != total)
             Finding(QStringLiteral("%1 has a total balance of %2; it and its jobs come to %3")
-                        .arg(customer->ChildText(QStringLiteral("FullName")), customer->ChildText(QStringLiteral("TotalBalance")))
+                        .arg(fullName, customer->ChildText(QStringLiteral("TotalBalance")))
                         .arg(total));
+    }
+    // A link names a transaction of the file, which links back.
+    for (const auto &ret : books.Rets) {
+        const QString id = ret->ChildText(QStringLiteral("TxnID")).toUpper();
+        for (int i = 0; i < ret->ChildCount(); ++i) {
+            const TXmlNode *link = ret->Child(i);
+            if (link->Name() != QStringLiteral("LinkedTxn"))
+                continue;
+            const QString other = link->ChildText(QStringLiteral("TxnID")).toUpper();
+            const TXmlNode *linked = byId.value(other);
+            if (!linked)
+                Finding(QStringLiteral("%1 %2 links %3, which the file no longer holds").arg(ret->Name(), id, other));
+            bool back = false;
+            for (int j = 0; j < linked->ChildCount(); ++j)
+                back = back || (linked->Child(j)->Name() == QStringLiteral("LinkedTxn") &&
+                                linked->Child(j)->ChildText(QStringLiteral("TxnID")).toUpper() == id);
+            if (!back)
+                Finding(QStringLiteral("%1 %2 links %3, which does not link it").arg(ret->Name(), id, other));
+        }
     }
 }
 
@@ -630,14 +698,72 @@ private:
 
 bool Setup()
 {
+    // The demo company is written once to a file and kept in memory; each
+    // input gets a copy of it.
     static QTemporaryDir folder;
     if (!folder.isValid())
         return false;
-    g_pristine = folder.filePath(QStringLiteral("pristine.qbw"));
-    g_file = folder.filePath(QStringLiteral("books.qbw"));
-    TQBStandIn::SeedDemoCompany(g_pristine);
-    TQBStandIn::SetAllowEveryApplication(g_pristine, true);
-    return true;
+    const QString seeded = folder.filePath(QStringLiteral("demo.qbw"));
+    TQBStandIn::SeedDemoCompany(seeded);
+    TQBStandIn::SetAllowEveryApplication(seeded, true);
+    sqlite3 *file = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(seeded).constData(), &file, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return false;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;
+    if (sqlite3_open_v2("file:fuzz-qbstandin-demo?mode=memory&cache=shared", &g_pristine, flags, nullptr) != SQLITE_OK ||
+        sqlite3_open_v2(g_file.toUtf8().constData(), &g_books, flags, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_backup *copy = sqlite3_backup_init(g_pristine, "main", file, "main");
+    const bool copied = copy && sqlite3_backup_step(copy, -1) == SQLITE_DONE;
+    sqlite3_backup_finish(copy);
+    sqlite3_close(file);
+    return copied;
+}
+
+TBooks Copy(const TBooks &books)
+{
+    TBooks copy;
+    copy.Entries = books.Entries;
+    copy.Openings = books.Openings;
+    copy.Txns = books.Txns;
+    for (const auto &ret : books.Rets)
+        copy.Rets.push_back(ret->Clone());
+    for (const auto &customer : books.Customers)
+        copy.Customers.push_back(customer->Clone());
+    return copy;
+}
+
+// What the input's sets did with message set ids, as the stand-in must
+// remember it.
+struct TMessageSetIds {
+    QSet<QString> Ran;      // a set ran under it
+    QSet<QString> GivenUp;  // asked about before any set ran under it
+};
+
+// A set under a message set id, or an ask for one: the few ids meet again.
+QString MessageSetAttributes(TChoices &choices, bool *ask, QString *id)
+{
+    *ask = false;
+    id->clear();
+    if (!choices.Sometimes(3))
+        return QString();
+    *id = QStringLiteral("set-%1").arg(choices.Pick(4));
+    *ask = choices.Sometimes(2);
+    return QStringLiteral(" %1=\"%2\"").arg(*ask ? QStringLiteral("oldMessageSetID") : QStringLiteral("newMessageSetID"),
+                                             *id);
+}
+
+// Whether one of the answers is a change made: a request other than a query
+// answered with status 0.
+bool ChangedAnything(const TXmlNode &answers)
+{
+    for (int i = 0; i < answers.ChildCount(); ++i) {
+        const TXmlNode *answer = answers.Child(i);
+        if (!answer->Name().endsWith(QStringLiteral("QueryRs")) &&
+            answer->Attribute(QStringLiteral("statusCode")) == QStringLiteral("0"))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -646,29 +772,65 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const bool ready = Setup();
     if (!ready)
-        Finding(QStringLiteral("no temporary folder"));
-    QFile::remove(g_file);
-    for (const char *side : {"-journal", "-wal", "-shm"})
-        QFile::remove(g_file + QLatin1String(side));
-    if (!QFile::copy(g_pristine, g_file))
+        Finding(QStringLiteral("the demo company cannot be held in memory"));
+    sqlite3_backup *copy = sqlite3_backup_init(g_books, "main", g_pristine, "main");
+    if (!copy || sqlite3_backup_step(copy, -1) != SQLITE_DONE)
         Finding(QStringLiteral("the demo company cannot be copied"));
+    sqlite3_backup_finish(copy);
     TChoices choices(data, size);
-    TBooks books = ReadBooks();
-    CheckBooks(books);
+    // The demo company's books are read and checked once.
+    static const TBooks demo = [] {
+        TBooks read = ReadBooks();
+        CheckBooks(read);
+        return read;
+    }();
+    static const QString demoContents = Contents();
+    TBooks books = Copy(demo);
+    QString contents = demoContents;
+    TMessageSetIds ids;
     for (int set = 0; set < 4 && choices.More(); ++set) {
+        bool ask = false;
+        QString id;
+        const QString attributes = MessageSetAttributes(choices, &ask, &id);
         QStringList requests;
-        const int count = 1 + choices.Pick(3);
+        const int count = ask ? 0 : 1 + choices.Pick(3);
         for (int i = 0; i < count; ++i) {
             TWriter writer(choices, books);
             requests << writer.Request();
         }
-        g_set = requests.join(QString());
-        const auto answers = SendSet(g_set, choices.Sometimes(2));
+        g_set = attributes + u' ' + requests.join(QString());
+        const QString before = contents;
+        const auto answers = SendSet(requests.join(QString()), choices.Sometimes(2), attributes);
         g_set += QStringLiteral("\nanswered: ") + answers->OuterXml();
-        const TBooks before = std::move(books);
-        books = ReadBooks();
-        CheckBooks(books);
-        CheckNewLinks(*answers, requests, before);
+        contents = Contents();
+        const QString status = answers->Attribute(QStringLiteral("messageSetStatusCode"));
+        const bool known = ids.Ran.contains(id) || ids.GivenUp.contains(id);
+        // Nothing runs twice under one id, nor after it was given up, nor
+        // for an ask; nothing refused is kept.
+        if ((ask || known || !ChangedAnything(*answers)) && contents != before)
+            Finding(QStringLiteral("the file changed, though %1")
+                        .arg(ask     ? QStringLiteral("the set only asked what became of another")
+                             : known ? QStringLiteral("its id was known")
+                                     : QStringLiteral("every change it asked for was refused")));
+        if (ask) {
+            const QString expected = ids.Ran.contains(id) ? QStringLiteral("0 or 9005") : QStringLiteral("9002");
+            if (!expected.split(QStringLiteral(" or ")).contains(status))
+                Finding(QStringLiteral("the ask for %1 was answered %2, not %3").arg(id, status, expected));
+            if (!ids.Ran.contains(id))
+                ids.GivenUp.insert(id);
+        } else if (!id.isEmpty()) {
+            if (ids.GivenUp.contains(id) && status != QStringLiteral("9002"))
+                Finding(QStringLiteral("the set %1, given up, was answered %2").arg(id, status));
+            if (!known)
+                ids.Ran.insert(id);
+        }
+        if (!ask && !known)
+            CheckNewLinks(*answers, requests, books);
+        // Books that did not change were read and checked already.
+        if (contents != before) {
+            books = ReadBooks();
+            CheckBooks(books);
+        }
     }
     return 0;
 }

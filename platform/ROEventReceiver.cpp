@@ -1,5 +1,6 @@
 #include "ROEventReceiver.h"
 
+#include "LingeringThreads.h"
 #include "ROBinMessage.h"
 #include "ROEventPolling.h"
 #include "ROWinInetHTTPChannel.h"
@@ -235,11 +236,12 @@ void TROEventReceiver::Deactivate()
         return;
     ++m_generation;
     m_pending.clear();
-    m_thread->requestInterruption();
-    m_thread->quit();
-    m_thread->wait();
+    // A poll may wait on a service that does not answer: the thread is not
+    // waited for here, on the window's thread. Its poll gives up at the
+    // interruption, and what it still hands on belongs to an old generation.
+    m_poller->disconnect(this);
     m_poller = nullptr;
-    delete m_thread;
+    LetThreadFinish(m_thread);
     m_thread = nullptr;
 }
 

@@ -69,7 +69,8 @@ public:
     void UnregisterEventHandlers(const QStringList &sinkNames, IROEventSink *handler);
 
     // Activation starts the polls (the first at once); deactivation stops
-    // them and drops events polled but not yet delivered.
+    // them and drops events polled but not yet delivered. It does not wait
+    // for a poll under way, which gives up on its own (LingeringThreads.h).
     void Activate();
     void Deactivate();
     bool Active() const { return m_thread != nullptr; }

@@ -6,6 +6,7 @@
 #include "TransferFailure.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QIODevice>
 #include <QUrl>
@@ -81,9 +82,11 @@ size_t CheckHeader(char *data, size_t size, size_t count, void *user)
 // A post breaks off once its caller no longer waits for it (a cancelled
 // search's query): libcurl asks at least once a second, also while nothing
 // arrives.
+// A post gives up when its caller no longer waits, or its worker thread
+// has been asked to end.
 int PostProgress(void *, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    return BlockingCall::Abandoned() ? 1 : 0;
+    return BlockingCall::Abandoned() || QThread::currentThread()->isInterruptionRequested() ? 1 : 0;
 }
 
 const QString DuplicateLengthDetail = QStringLiteral("it has more than one Content-Length header");

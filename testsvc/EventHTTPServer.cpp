@@ -25,6 +25,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace korv::testsvc {
 
@@ -55,6 +56,9 @@ constexpr std::size_t TrimAfter = 1024 * 1024;
 constexpr std::chrono::seconds TrimTime{1};
 // A body of no more than this is always taken.
 constexpr std::size_t SmallBody = 64 * 1024;
+// Query parameters a request line may carry: each takes a record of the
+// connection's memory (THTTPLimits::ConnectionMemory).
+constexpr std::size_t MaxQueryParameters = 100;
 // A body of unknown length arrives in blocks of this size: grown as one
 // string it would be copied whole at every step on the polling thread.
 constexpr std::size_t BodyBlock = 1024 * 1024;
@@ -170,6 +174,9 @@ struct TEventHTTPServer::TConnection {
     // connection idle longest is closed for a new one.
     Clock::time_point LastActive = Clock::now();
     bool Cut = false;
+    // The query parameters of the request line, when past the bound: its
+    // query was cut before the library read it.
+    std::size_t ParametersCut = 0;
 };
 
 // One request and its answer.
@@ -404,6 +411,28 @@ struct TEventHTTPServer::TCallbacks {
         state->Deadline = Clock::now() + server.m_limits.HeaderTimeout;
     }
 
+    // The request line's address, before the library reads its query into
+    // the connection's memory, where each parameter takes a record: one too
+    // many there and the library drops the request without an answer. A
+    // query past the bound is cut off here (the library's own buffer, which
+    // it reads next) and the request refused in a sentence.
+    static void *Address(void *, const char *uri, MHD_Connection *connection)
+    {
+        const MHD_ConnectionInfo *info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+        auto *state = info ? static_cast<TConnection *>(info->socket_context) : nullptr;
+        char *query = uri ? const_cast<char *>(std::strchr(uri, '?')) : nullptr;
+        if (!state || !query)
+            return nullptr;
+        std::size_t parameters = 1;
+        for (const char *c = query + 1; *c; ++c)
+            parameters += *c == '&' || *c == ';';
+        if (parameters > MaxQueryParameters) {
+            query[1] = '\0';
+            state->ParametersCut = parameters;
+        }
+        return nullptr;
+    }
+
     static void Notify(void *self, MHD_Connection *connection, void **context, MHD_ConnectionNotificationCode what)
     {
         auto &server = *static_cast<TEventHTTPServer *>(self);
@@ -476,6 +505,7 @@ int TEventHTTPServer::Start(const std::string &host, int port)
         {MHD_OPTION_CONNECTION_TIMEOUT, intptr_t(seconds(m_limits.IdleTimeout)), nullptr},
         {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&TCallbacks::Notify), this},
         {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&TCallbacks::Completed), this},
+        {MHD_OPTION_URI_LOG_CALLBACK, reinterpret_cast<intptr_t>(&TCallbacks::Address), this},
     };
     if (tls) {
         options.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, m_certificate.data()});
@@ -524,6 +554,18 @@ void TEventHTTPServer::Stop()
     m_pool.reset();
 }
 
+std::size_t TEventHTTPServer::Handling() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_handling;
+}
+
+bool TEventHTTPServer::Stopping() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_stopping;
+}
+
 std::size_t TEventHTTPServer::CutOff() const
 {
     std::lock_guard lock(m_mutex);
@@ -565,6 +607,12 @@ void TEventHTTPServer::BeginRequest(MHD_Connection *connection, TConnection &sta
         state.BodyStart = Clock::now();
         state.BodyReceived = 0;
         state.Deadline = BodyDeadline(state);
+    }
+    if (const std::size_t parameters = std::exchange(state.ParametersCut, 0)) {
+        Refuse(connection, exchange, 414,
+               "The request's address has " + std::to_string(parameters) + " query parameters; at most " +
+                   std::to_string(MaxQueryParameters) + " are taken.");
+        return;
     }
     if (const std::optional<THTTPRefusal> refusal = ReadRequestHead(request)) {
         Refuse(connection, exchange, refusal->Status, refusal->Reason);
@@ -661,6 +709,23 @@ void TEventHTTPServer::Dispatch(MHD_Connection *connection, TConnection &state, 
 
 void TEventHTTPServer::Run(MHD_Connection *connection, TExchange &exchange)
 {
+    // A stop does not wait for the requests still waiting for a handler:
+    // they are answered at once.
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping) {
+            exchange.State.reset();
+            exchange.Response = httplib::Response();
+            exchange.Response.status = 503;
+            exchange.Response.set_header("Connection", "close");
+            exchange.Response.set_content("The service is stopping.", "text/plain");
+            exchange.Ready = true;
+            MHD_resume_connection(connection);
+            if (--m_handling == 0)
+                m_wake.notify_all();
+            return;
+        }
+    }
     exchange.Gather();
     // A handler that waits gives its thread back; it is run again when it
     // can go on, and nothing here touches the exchange meanwhile.

@@ -56,8 +56,14 @@ public:
     // Binds host:port (0: any free port) and serves; answers the port.
     // Raises korv::Exception, in a sentence, when the port cannot be bound.
     int Start(const std::string &host, int port);
-    // Stops serving: requests being handled finish first.
+    // Stops serving: requests being handled finish first; those waiting
+    // for a handler are answered 503 at once.
     void Stop();
+
+    // Requests given to the handlers and not answered yet, waiting for a
+    // handler or not; whether a stop has begun.
+    std::size_t Handling() const;
+    bool Stopping() const;
 
     // Connections cut off at a deadline so far.
     std::size_t CutOff() const;

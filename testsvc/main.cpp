@@ -22,8 +22,18 @@
 #include <QDir>
 #include <QStringList>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+// How long a stop may take, whatever is in flight.
+constexpr std::chrono::milliseconds StopDeadline{1500};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -104,6 +114,16 @@ int main(int argc, char **argv)
 
     int signal = 0;
     sigwait(&stopSignals, &signal);
+    // Requests waiting for a handler are answered at once; one that a
+    // handler still works on (a large body inflating) is not waited for past
+    // the deadline: what the services keep is in SQLite, which a process
+    // ended mid-write leaves whole.
+    std::thread([] {
+        std::this_thread::sleep_for(StopDeadline);
+        std::fprintf(stderr, "korv-testsvc: requests still being handled after %lld ms; stopping without them\n",
+                     static_cast<long long>(StopDeadline.count()));
+        std::_Exit(0);
+    }).detach();
     chatHost.Stop();
     host.Stop();
     return 0;

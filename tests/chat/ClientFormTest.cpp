@@ -27,6 +27,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -214,6 +215,36 @@ TEST_F(ClientFormTest, ASessionTheServiceEndedOrThatGetsNoAnswerIsToldAndLoggedI
     EXPECT_EQ(form->TechsListView->count(), 1);
     EXPECT_TRUE(reachesPat(u"after the service is back"_s));
     EXPECT_TRUE(dialogs.Seen.isEmpty()) << dialogs.Seen.join(u'\n').toStdString();
+}
+
+// A service that takes requests and never answers them (a stopped
+// process): the window goes on, and its status says so within a check.
+TEST_F(ClientFormTest, AServiceThatDoesNotAnswerIsToldWithoutHoldingUpTheWindow)
+{
+    form->Session().Watch().SetInterval(50);
+    ASSERT_TRUE(form->LogInToServer());
+    QStringList lost;
+    QObject::connect(&form->Session(), &TChatSession::ConnectionLost, form.get(),
+                     [&](const QString &sentence) { lost << form->StatusPanel->text() + u" | "_s + sentence; });
+    // The longest the window's thread went without turning its event loop.
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    qint64 longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
+    tick.start(20);
+    {
+        // Every call and poll of the service waits for this.
+        const auto hung = host.Server().LockOperations();
+        EXPECT_TRUE(test::WaitFor([&] { return !lost.isEmpty(); })) << longest;
+        ASSERT_FALSE(lost.isEmpty());
+        EXPECT_TRUE(lost.first().startsWith(u"Disconnected | The chat service at "_s + host.Address() +
+                                            u" does not answer"_s))
+            << lost.first().toStdString();
+        // The poll and the check still wait on the service: the window did not.
+        EXPECT_LT(longest, 3000);
+    }
+    EXPECT_TRUE(test::WaitFor([&] { return form->StatusPanel->text() == u"Connected - Nickname: Pat"_s; }));
 }
 
 TEST_F(ClientFormTest, AFailedLogInSaysDisconnectedAndTheStatusButtonOffersTheLogIn)

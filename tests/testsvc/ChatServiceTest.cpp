@@ -280,7 +280,9 @@ TEST_F(ChatServiceFixture, NamesThatReadAsAnothersAreRefusedAndKeptFolded)
         {u"Pat\u200e"_s, blank + u"200E"_s},
         {u"\u200fPat"_s, blank + u"200F"_s},
         {u"\u202eSam (Support)"_s, blank + u"202E"_s},
-        {u"Pa\u0301t"_s, blank + u"0301"_s},
+        // An accent given apart is composed with its letter first.
+        {u"Pa\u0301t"_s, u"could be read as \"Pat\", who is logged in"_s},
+        {u"Pat\u0301"_s, blank + u"0301"_s},
         {u"\u0336Pat"_s, blank + u"0336"_s},
         {u"Pat\u034f"_s, blank + u"034F"_s},
         {u"Pat\u3164"_s, blank + u"3164"_s},
@@ -313,6 +315,7 @@ TEST_F(ChatServiceFixture, NamesThatReadAsAnothersAreRefusedAndKeptFolded)
         {u"Sam(Support)"_s, u"could be read as \"Sam (Support)\", the name of a technician"_s},
         {u"Pat   Payne \u00a0Jr"_s, {}},
         {u"Zo\u00eb \u00c4ngstr\u00f6m \u20ac"_s, {}},
+        {u"Ju\u0308rgen"_s, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.userId.toStdString());
@@ -323,7 +326,7 @@ TEST_F(ChatServiceFixture, NamesThatReadAsAnothersAreRefusedAndKeptFolded)
             EXPECT_TRUE(said.contains(c.sentence)) << said.toStdString();
     }
     const QStringList kept = {u"Pat"_s, u"Sam (Support) x"_s, longest, u"Pat Payne Jr"_s,
-                              u"Zo\u00eb \u00c4ngstr\u00f6m \u20ac"_s};
+                              u"Zo\u00eb \u00c4ngstr\u00f6m \u20ac"_s, u"J\u00fcrgen"_s};
     EXPECT_EQ(service->LoggedUserIds(), kept);
     // Pat's list over the binary wire names them so.
     const std::unique_ptr<TUserInfoArray> users = pat.proxy.GetLoggedUsers();
@@ -358,6 +361,12 @@ TEST_F(ChatServiceFixture, NamesThatReadAlikeAreRefusedOverBothWires)
         {u"PatLee"_s, patLee},
         {u"Pat Iee"_s, patLee},
         {u"P\u00e2t, L\u00ebe!"_s, patLee},
+        {u"S\u00aam (Support)"_s, technician},
+        {u"Sam (Supp\u00bart)"_s, technician},
+        {u"Sam (Supp\u00b0rt)"_s, technician},
+        {u"Pat \u00b9ee"_s, patLee},
+        {u"Pat \u00a6ee"_s, patLee},
+        {u"P\u00a1t Lee"_s, {}},
         {u"Samuel"_s, {}},
         {u"Pat Leeds"_s, {}},
         {u"Pat Lea"_s, {}},
@@ -413,7 +422,11 @@ TEST_F(ChatServiceFixture, NamesMadeToReadAlikeAreNeverOnlineTogether)
     const QString inserted = u" .-'(),!\u2039\u203a\"_"_s;
     const std::pair<QString, QString> swaps[] = {{u"m"_s, u"rn"_s}, {u"rn"_s, u"m"_s}, {u"o"_s, u"0"_s},
                                                  {u"O"_s, u"0"_s},  {u"0"_s, u"O"_s},  {u"l"_s, u"I"_s},
-                                                 {u"l"_s, u"1"_s},  {u"I"_s, u"l"_s},  {u"1"_s, u"l"_s}};
+                                                 {u"l"_s, u"1"_s},  {u"I"_s, u"l"_s},  {u"1"_s, u"l"_s},
+                                                 // Signs of Windows-1252 that read as letters.
+                                                 {u"a"_s, u"\u00aa"_s}, {u"o"_s, u"\u00ba"_s},
+                                                 {u"o"_s, u"\u00b0"_s}, {u"l"_s, u"\u00b9"_s},
+                                                 {u"l"_s, u"\u00a6"_s}};
     std::mt19937 random(97);
     const auto below = [&random](qsizetype n) { return qsizetype(random() % quint32(n)); };
     // Look-alike letters swap only on a name as it was given: a capital

@@ -20,8 +20,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -83,6 +85,14 @@ std::string Ranges(std::size_t bytes)
     return ranges;
 }
 
+std::string Parameters(int count)
+{
+    std::string query = "a=b";
+    for (int i = 1; i < count; ++i)
+        query += "&a=b";
+    return query;
+}
+
 // The range parser and the route match once recursed for each byte of a
 // long header or path, on the thread that reads every connection.
 TEST(HostileRequestTest, ALongRangeOrAddressIsRefusedAndTheServiceLives)
@@ -117,6 +127,14 @@ TEST(HostileRequestTest, ALongRangeOrAddressIsRefusedAndTheServiceLives)
          "414", tooBig},
         {"a path of 40 KB to the connector", connectorPort,
          "POST /" + std::string(40 * 1024, 'c') + end + "Content-Length: 1\r\n\r\nx", "414", tooBig},
+        // Each query parameter takes a record of the connection's memory.
+        {"500 query parameters", port, "GET /updates/Setup.bin?" + Parameters(500) + end + "\r\n", "414",
+         "query parameters"},
+        {"500 query parameters to the connector", connectorPort, "GET /qbxml?" + Parameters(500) + end + "\r\n",
+         "414", "query parameters"},
+        {"a query of 20 KB", port, "GET /updates/Setup.bin?" + std::string(20 * 1024, '&') + end + "\r\n", "414",
+         "query parameters"},
+        {"100 query parameters", port, "GET /updates/Setup.bin?" + Parameters(100) + end + "\r\n", "200", nullptr},
         // Within the bounds: many ranges get the whole file, and a long name
         // nothing.
         {"a Range of 8,000 bytes", port, "GET /updates/Setup.bin" + end + "Range: " + Ranges(8000) + "\r\n\r\n", "200",
@@ -374,6 +392,50 @@ TEST(HostileRequestTest, ARequestWaitingForReadingMemoryHoldsNoHandler)
         EXPECT_NE(answer->find("Unknown interface"), std::string::npos) << answer->substr(0, 400);
     }
     EXPECT_EQ(server.ReadingNow(), 0);
+}
+
+// A stop waits for the requests the handlers work on, and answers those
+// still waiting for a handler at once rather than handling them first.
+TEST(HostileRequestTest, AStopAnswersTheRequestsWaitingForAHandlerWithoutHandlingThem)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    int running = 0;
+    int handled = 0;
+    bool released = false;
+    testsvc::THTTPRoutes routes;
+    routes.Post("/work", [&](const httplib::Request &, httplib::Response &response) {
+        std::unique_lock lock(mutex);
+        ++running;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+        ++handled;
+        response.set_content("done", "text/plain");
+    });
+    testsvc::THTTPLimits limits;
+    limits.Handlers = 2;
+    testsvc::TEventHTTPServer server(std::move(routes), limits, 1024);
+    const int port = server.Start("127.0.0.1", 0);
+    constexpr int Requests = 12;
+    std::vector<std::thread> clients;
+    for (int i = 0; i < Requests; ++i)
+        clients.emplace_back([port] {
+            httplib::Client client("127.0.0.1", port);
+            client.set_read_timeout(30);
+            client.Post("/work", "x", "text/plain");
+        });
+    ASSERT_TRUE(Await([&] { return server.Handling() == Requests; }));
+    std::thread stop([&server] { server.Stop(); });
+    ASSERT_TRUE(Await([&] { return server.Stopping(); }));
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    stop.join();
+    for (std::thread &client : clients)
+        client.join();
+    EXPECT_EQ(handled, int(limits.Handlers));
 }
 
 } // namespace hostile_requests

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <sqlite3.h>
 
 using namespace korv;
@@ -222,6 +224,38 @@ TEST_F(SampleStoreTest, OneClientsBurstNeitherFillsTheDataFileNorRefusesAnother)
     TQBMSService merchant(again.content.Content());
     for (const QString &ticket : {older, account, signingUp, afterBurst, lastOfBurst})
         EXPECT_EQ(ChargeStatus(merchant, ticket), "0") << ticket.toStdString();
+}
+
+// Sign-ons from many addresses, each within its share, past the bound of
+// tickets kept: the newest that signed on once give way, and the ticket a
+// shop signed on and charged with long before still charges.
+TEST_F(SampleStoreTest, SignOnsFromManyAddressesNeverPushOutATicketInUse)
+{
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "in the data file" : "in memory");
+        std::optional<TRun> run;
+        std::optional<TQBMSService> merchant;
+        if (stored) {
+            run.emplace();
+            merchant.emplace(run->content.Content());
+        } else {
+            merchant.emplace();
+        }
+        const QString shop = u"127.0.0.2"_s;
+        const QString account = merchant->IssueConnectionTicket(shop);
+        ASSERT_EQ(ChargeStatus(*merchant, account, {}, shop), "0");
+        const int addresses = TQBMSService::MaxSignedOnTickets / TQBMSService::TicketsPerClient + 1;
+        QString last;
+        for (int address = 0; address < addresses; ++address) {
+            const QString client = u"127.0.0.%1"_s.arg(30 + address);
+            for (int i = 0; i < TQBMSService::TicketsPerClient; ++i) {
+                last = merchant->IssueConnectionTicket(client);
+                ASSERT_EQ(ChargeStatus(*merchant, last, {}, client), "0");
+            }
+        }
+        EXPECT_EQ(ChargeStatus(*merchant, account, {}, shop), "0");
+        EXPECT_EQ(ChargeStatus(*merchant, last, {}, u"127.0.0.94"_s), "0");
+    }
 }
 
 // Views of the sign-up page from many addresses, each within its share,

@@ -249,8 +249,9 @@ QString TChatService::Login(const QString &aUserID, const QString &aUserType)
     if (HasControlCharacter(aUserID))
         throw EROException(QStringLiteral("A nickname cannot hold control characters or line breaks. Choose "
                                           "another nickname in the settings."));
-    // Kept, listed and sent to the others as every client shows it.
-    const QString userId = FoldedWhiteSpace(aUserID);
+    // Kept, listed and sent to the others as every client shows it, its
+    // letters and their accents composed, as Windows-1252 holds them.
+    const QString userId = FoldedWhiteSpace(aUserID).normalized(QString::NormalizationForm_C);
     if (const QString refusal = NameRefusal(userId, m_limits.MaxUserIdLength); !refusal.isEmpty())
         throw EROException(refusal);
     // Another session under the name would take its place in every

@@ -3,6 +3,8 @@
 #include <unicode/unistr.h>
 #include <unicode/uspoof.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 
@@ -45,7 +47,8 @@ QString Skeleton(const QString &text)
 // punctuation.
 QString Bare(const QString &text)
 {
-    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    // Compatibility forms read as their letters: "ª" as "a", "¹" as "1".
+    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
     QString bare, unmarked;
     for (qsizetype i = 0; i < decomposed.size(); ++i) {
         const char32_t c = decomposed.at(i).isHighSurrogate() && i + 1 < decomposed.size()
@@ -79,9 +82,40 @@ QString Bare(const QString &text)
     return bare.isEmpty() ? unmarked : bare;
 }
 
+// Signs of Windows-1252 that read as a letter in a name, where neither a
+// compatibility form nor the confusable skeleton says so.
+QString LetterReadings(const QString &text)
+{
+    static const struct {
+        char16_t sign;
+        char16_t letter; // 0: read as nothing
+    } readings[] = {
+        {u'\u00b0', u'o'}, // degree sign
+        {u'\u00a6', u'l'}, // broken bar
+        {u'\u00a1', u'i'}, // inverted exclamation mark
+        {u'\u00a2', u'c'}, // cent sign
+        {u'\u00a5', u'Y'}, // yen sign
+        {u'\u00a3', u'L'}, // pound sign
+        {u'\u20ac', u'E'}, // euro sign
+        {u'\u2020', u't'}, // dagger
+        {u'\u02c6', 0},    // modifier circumflex
+    };
+    QString read;
+    read.reserve(text.size());
+    for (const QChar c : text) {
+        const auto reading = std::find_if(std::begin(readings), std::end(readings),
+                                          [c](const auto &r) { return r.sign == c.unicode(); });
+        if (reading == std::end(readings))
+            read += c;
+        else if (reading->letter)
+            read += QChar(reading->letter);
+    }
+    return read;
+}
+
 QString Key(const QString &name)
 {
-    return Bare(Skeleton(Bare(name))).toCaseFolded();
+    return Bare(Skeleton(Bare(LetterReadings(name)))).toCaseFolded();
 }
 
 } // namespace

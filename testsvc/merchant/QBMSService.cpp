@@ -103,6 +103,9 @@ TQBMSService::TQBMSService(TSampleDatabase &store) : m_store(&store)
     addColumn("issued", "INTEGER NOT NULL DEFAULT 0");
     addColumn("client", "TEXT NOT NULL DEFAULT ''");
     addColumn("used", "INTEGER NOT NULL DEFAULT 0");
+    // Sign-ons with the ticket; those of a file from before it counted them
+    // count as in use.
+    addColumn("uses", "INTEGER NOT NULL DEFAULT 2");
     // A file grown before signed-on tickets were bounded keeps the newest.
     m_store->Execute("DELETE FROM merchant_tickets WHERE signed_on = 1 AND rowid NOT IN (SELECT rowid FROM "
                      "merchant_tickets WHERE signed_on = 1 ORDER BY used DESC, rowid DESC LIMIT ?1)",
@@ -189,11 +192,24 @@ void TQBMSService::KeepConnectionTicket(const QString &ticket, const QString &cl
         TKept used{ticket, client, now};
         if (kept != m_connectionTickets.end()) {
             used.Client = kept->Client;
+            used.Used = true; // signed on again: in use
             m_connectionTickets.erase(kept);
         } else if (m_waitingTickets.removeIf(named) == 0) {
             return;
         } else {
-            MakeRoom(m_connectionTickets, client, now, MaxSignedOnTickets, true);
+            const auto own = [&client](const TKept &k) { return k.Client == client; };
+            if (std::count_if(m_connectionTickets.cbegin(), m_connectionTickets.cend(), own) >= TicketsPerClient) {
+                m_connectionTickets.erase(std::find_if(m_connectionTickets.begin(), m_connectionTickets.end(), own));
+            } else if (m_connectionTickets.size() >= MaxSignedOnTickets) {
+                // The newest ticket that signed on only once gives way; a
+                // ticket in use only when every one is.
+                const auto once = std::find_if(m_connectionTickets.rbegin(), m_connectionTickets.rend(),
+                                               [](const TKept &k) { return !k.Used; });
+                if (once != m_connectionTickets.rend())
+                    m_connectionTickets.erase(std::next(once).base());
+                else
+                    m_connectionTickets.removeFirst();
+            }
         }
         m_connectionTickets.append(used);
         return;
@@ -202,15 +218,21 @@ void TQBMSService::KeepConnectionTicket(const QString &ticket, const QString &cl
     TSampleWrite write(*m_store);
     // Used again: the least lately used give way first. A first sign-on
     // makes the ticket its client's, within its share and the bound.
-    if (m_store->Execute("UPDATE merchant_tickets SET used = ?2 WHERE ticket = ?1 AND signed_on = 1", {ticket, now}) == 0 &&
-        m_store->Execute("UPDATE merchant_tickets SET signed_on = 1, used = ?2, client = ?3 WHERE ticket = ?1",
+    if (m_store->Execute("UPDATE merchant_tickets SET used = ?2, uses = uses + 1 WHERE ticket = ?1 AND signed_on = 1",
+                         {ticket, now}) == 0 &&
+        m_store->Execute("UPDATE merchant_tickets SET signed_on = 1, used = ?2, client = ?3, uses = 1 WHERE ticket = ?1",
                          {ticket, now, client}) > 0) {
         m_store->Execute("DELETE FROM merchant_tickets WHERE rowid IN (SELECT rowid FROM merchant_tickets "
                          "WHERE signed_on = 1 AND client = ?1 ORDER BY used DESC, rowid DESC LIMIT -1 OFFSET ?2)",
                          {client, TicketsPerClient});
+        // Past the bound the newest tickets that signed on only once give
+        // way, the one at hand aside; one in use only when every one is, the
+        // least lately used first.
         m_store->Execute("DELETE FROM merchant_tickets WHERE rowid IN (SELECT rowid FROM merchant_tickets "
-                         "WHERE signed_on = 1 ORDER BY used DESC, rowid DESC LIMIT -1 OFFSET ?1)",
-                         {MaxSignedOnTickets});
+                         "WHERE signed_on = 1 AND ticket <> ?1 ORDER BY uses > 1, "
+                         "CASE WHEN uses > 1 THEN used ELSE -used END, CASE WHEN uses > 1 THEN rowid ELSE -rowid END "
+                         "LIMIT max(0, (SELECT count(*) FROM merchant_tickets WHERE signed_on = 1) - ?2))",
+                         {ticket, MaxSignedOnTickets});
     }
     write.Commit();
 }

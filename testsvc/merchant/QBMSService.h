@@ -39,8 +39,10 @@ public:
     // honest sign-up its page. A session used within TicketAge (counted
     // from its last sign-on) is never dropped to make room; while every
     // session is, the sign-in page issues none. A connection ticket that
-    // signed on is the account's; at most MaxSignedOnTickets are kept, the
-    // least lately used giving way, so a ticket that just worked stays.
+    // signed on is the account's; at most MaxSignedOnTickets are kept: past
+    // them the newest of those that signed on only once gives way, so that
+    // sign-ons from many addresses never push out a ticket in use (signed on
+    // again); only when every one is, the least lately used.
     static constexpr int TicketsPerClient = 16;
     static constexpr int MaxWaitingTickets = 256;
     static constexpr int MaxSignedOnTickets = 1024;

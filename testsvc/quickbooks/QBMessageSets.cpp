@@ -38,10 +38,13 @@ bool MayChangeTheFile(const TXmlNode &messages)
     return false;
 }
 
-// ran 0: the id was asked about before its set ran, and is given up.
+// ran 0: the id was asked about before its set ran, and is given up; seen
+// orders the ids given up, newest highest.
 const char *const CreateIds =
     "CREATE TABLE message_set_ids (application TEXT NOT NULL, id TEXT NOT NULL, ran INTEGER NOT NULL, "
-    "PRIMARY KEY (application, id)) WITHOUT ROWID";
+    "seen INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (application, id)) WITHOUT ROWID";
+const char *const CreateGivenUpIndex =
+    "CREATE INDEX message_set_ids_given_up ON message_set_ids(seen) WHERE ran = 0";
 const char *const CreateAnswers =
     "CREATE TABLE message_set_answers (made INTEGER PRIMARY KEY, application TEXT NOT NULL, id TEXT NOT NULL, "
     "bytes INTEGER NOT NULL, answers TEXT NOT NULL, UNIQUE (application, id))";
@@ -50,9 +53,15 @@ const char *const CreateAnswers =
 
 void TQBMessageSets::MakeCurrent(const TSql &sql, int format)
 {
-    if (format >= 3)
+    if (format >= 4)
         return;
+    if (format == 3) {
+        sql(QStringLiteral("ALTER TABLE message_set_ids ADD COLUMN seen INTEGER NOT NULL DEFAULT 0"), {});
+        sql(QString::fromLatin1(CreateGivenUpIndex), {});
+        return;
+    }
     sql(QString::fromLatin1(CreateIds), {});
+    sql(QString::fromLatin1(CreateGivenUpIndex), {});
     sql(QString::fromLatin1(CreateAnswers), {});
     if (format < 2)
         return;
@@ -104,7 +113,10 @@ std::optional<QString> TQBMessageSets::AnswerWithoutRunning(const TXmlNode &mess
         if (asked.isEmpty())
             return std::nullopt;
         // Asked about before it ran: it never will.
-        m_sql(QStringLiteral("INSERT INTO message_set_ids(application, id, ran) VALUES (?, ?, 0)"), {m_application, id});
+        m_sql(QStringLiteral("INSERT INTO message_set_ids(application, id, ran, seen) VALUES (?, ?, 0, "
+                             "(SELECT ifnull(max(seen), 0) + 1 FROM message_set_ids WHERE ran = 0))"),
+              {m_application, id});
+        TrimGivenUp();
         return Document(Attribute(name, id) + Status(StatusNeverRan), QString());
     }
     if (known.first().value(0) != QStringLiteral("1"))
@@ -128,6 +140,18 @@ void TQBMessageSets::Keep(const TXmlNode &messages, const QString &answers)
                          "VALUES (?, ?, length(CAST(?3 AS BLOB)), ?3)"),
           {m_application, id, answers});
     Trim();
+}
+
+void TQBMessageSets::TrimGivenUp()
+{
+    // A set late by more than this many asks is not coming.
+    m_sql(QStringLiteral("DELETE FROM message_set_ids WHERE ran = 0 AND application = ?1 AND seen <= (SELECT seen "
+                         "FROM message_set_ids WHERE ran = 0 AND application = ?1 ORDER BY seen DESC LIMIT 1 "
+                         "OFFSET CAST(?2 AS INTEGER))"),
+          {m_application, QString::number(GivenUpPerApplication)});
+    m_sql(QStringLiteral("DELETE FROM message_set_ids WHERE ran = 0 AND seen <= (SELECT seen FROM message_set_ids "
+                         "WHERE ran = 0 ORDER BY seen DESC LIMIT 1 OFFSET CAST(?1 AS INTEGER))"),
+          {QString::number(GivenUpInAll)});
 }
 
 void TQBMessageSets::Trim()

@@ -134,8 +134,9 @@ __int128 MulRound(qint64 a, qint64 b, qint64 divisor)
 // only the tables of schema.sql; format 1 keeps what queries filter on in
 // indexed columns beside each body (UpgradeStatements); format 2 keeps the
 // answers of message sets; format 3 keeps their ids apart from the answers
-// (TQBMessageSets).
-constexpr int CompanyFormat = 3;
+// (TQBMessageSets); format 4 indexes the parent references and orders the
+// ids given up.
+constexpr int CompanyFormat = 4;
 
 // The columns of a transaction that are read from its body, kept current by
 // the connection's triggers whoever writes the row (the engine, a test's SQL).
@@ -272,9 +273,13 @@ class TDatabase {
 public:
     explicit TDatabase(const QString &fileName, bool create = false)
     {
-        if (!create && !QFile::exists(fileName))
+        // A company held in memory by the process that named it (a fuzz
+        // target's, made fresh for each input) opens as a file would.
+        const bool inMemory = fileName.startsWith(QStringLiteral("file:")) &&
+                              fileName.contains(QStringLiteral("mode=memory"));
+        if (!create && !inMemory && !QFile::exists(fileName))
             throw Exception(QStringLiteral("The company file \"%1\" does not exist.").arg(fileName));
-        const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+        const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | (inMemory ? SQLITE_OPEN_URI : 0);
         if (sqlite3_open_v2(QFile::encodeName(fileName).constData(), &m_db, flags, nullptr) != SQLITE_OK) {
             const QString reason = QString::fromUtf8(sqlite3_errmsg(m_db));
             sqlite3_close(m_db);
@@ -310,6 +315,8 @@ public:
                         Exec(WithDerived(statement));
                 TQBMessageSets::MakeCurrent(
                     [this](const QString &sql, const QStringList &args) { return Query(sql, args); }, format);
+                if (format < 4)
+                    Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS lists_parent ON lists(parent_id)"));
                 if (format < CompanyFormat)
                     Exec(QStringLiteral("PRAGMA user_version = %1").arg(CompanyFormat));
                 Exec(QStringLiteral("COMMIT"));
@@ -513,6 +520,23 @@ void AppendXmlText(QByteArray &out, const char *text, int size)
     }
 }
 
+// The qbXML versions there are, oldest first.
+const QStringList &QBXMLVersions()
+{
+    static const QStringList versions{QStringLiteral("1.0"),  QStringLiteral("1.1"),  QStringLiteral("2.0"),
+                                      QStringLiteral("2.1"),  QStringLiteral("3.0"),  QStringLiteral("4.0"),
+                                      QStringLiteral("4.1"),  QStringLiteral("5.0"),  QStringLiteral("6.0"),
+                                      QStringLiteral("7.0"),  QStringLiteral("8.0"),  QStringLiteral("9.0"),
+                                      QStringLiteral("10.0"), QStringLiteral("11.0"), QStringLiteral("12.0"),
+                                      QStringLiteral("13.0")};
+    return versions;
+}
+
+// Requests the log keeps; applications let in, and the length of their names.
+constexpr int KeptLogLines = 1000;
+constexpr int KeptApplications = 1000;
+constexpr qsizetype MaxApplicationName = 256;
+
 // ---- the engine ----
 
 class TEngine {
@@ -645,11 +669,12 @@ const QString ListSelect = QStringLiteral(
     "(SELECT p.full_name FROM lists p WHERE p.list_id = l.parent_id), "
     "CASE WHEN kind = 'Customer' THEN open_balance + (SELECT ifnull(sum(open_amount), 0) FROM txns "
     "WHERE customer_id = l.list_id COLLATE NOCASE) END, "
-    "CASE WHEN kind = 'Customer' THEN open_balance + (SELECT ifnull(sum(open_amount), 0) FROM txns "
-    "WHERE customer_id = l.list_id COLLATE NOCASE) + (SELECT ifnull(sum(d.open_balance + (SELECT ifnull(sum("
-    "t.open_amount), 0) FROM txns t WHERE t.customer_id = d.list_id COLLATE NOCASE)), 0) FROM lists d "
-    "WHERE d.kind = 'Customer' AND d.full_name COLLATE NOCASE >= l.full_name || ':' "
-    "AND d.full_name COLLATE NOCASE < l.full_name || ';') END, "
+    // The jobs are found by their parent references, not by their names:
+    // UNION stops at an entry met twice, should a file hold a loop.
+    "CASE WHEN kind = 'Customer' THEN (WITH RECURSIVE tree(id) AS (SELECT l.list_id UNION SELECT d.list_id "
+    "FROM lists d JOIN tree ON d.parent_id = tree.id WHERE d.kind = 'Customer') SELECT ifnull(sum(c.open_balance + "
+    "(SELECT ifnull(sum(t.open_amount), 0) FROM txns t WHERE t.customer_id = c.list_id COLLATE NOCASE)), 0) "
+    "FROM tree JOIN lists c ON c.list_id = tree.id) END, "
     "open_balance FROM lists l ");
 enum TListColumn { lcParentName = 10, lcBalance, lcTotalBalance, lcOpenBalance };
 
@@ -985,17 +1010,34 @@ QString TEngine::ListAddMod(const TXmlNode &rq, const QString &kind, bool add, c
     QString name = nameNode ? nameNode->Text().trimmed() : row[2];
     if (name.isEmpty())
         throw EStatus{StatusMissingElement, QStringLiteral("There is a missing element: \"Name\".")};
+    // The colon joins a job's name to its customer's in the full name.
+    if (name.contains(u':'))
+        throw EStatus{StatusInvalidValue, QStringLiteral("The \"Name\" field has an invalid value \"%1\": a name "
+                                                         "cannot hold a colon.").arg(Shown(name))};
     QString parentId = row[4];
     if (const TXmlNode *parent = body->FirstChild(QStringLiteral("ParentRef")))
         parentId = parent->ChildText(QStringLiteral("ListID"));
+    // An entry sits below its parent: never below itself or one of its jobs.
+    QSet<QString> above;
+    for (QString up = parentId; !up.isEmpty() && !above.contains(up.toUpper());) {
+        if (up.compare(listId, Qt::CaseInsensitive) == 0)
+            throw EStatus{StatusInvalidValue, QStringLiteral("\"%1\" cannot be placed below itself or one of its own "
+                                                             "jobs.").arg(row[3].isEmpty() ? name : row[3])};
+        above.insert(up.toUpper());
+        up = m_db.Value(QStringLiteral("SELECT parent_id FROM lists WHERE list_id = ?"), {up});
+    }
     const QString parentName =
         parentId.isEmpty() ? QString() : m_db.Value(QStringLiteral("SELECT full_name FROM lists WHERE list_id = ?"), {parentId});
     const QString fullName = parentName.isEmpty() ? name : parentName + u':' + name;
-    const QString holder = m_db.Value(QStringLiteral("SELECT list_id FROM lists WHERE full_name = ? COLLATE NOCASE "
-                                                     "AND list_id <> ?"),
-                                      {fullName, listId});
-    if (!holder.isEmpty())
-        throw EStatus{StatusNameInUse, QStringLiteral("The name \"%1\" of the list element is already in use.").arg(fullName)};
+    const auto claim = [this](const QString &full, const QString &id) {
+        const QString holder = m_db.Value(QStringLiteral("SELECT list_id FROM lists WHERE full_name = ? COLLATE NOCASE "
+                                                         "AND list_id <> ?"),
+                                          {full, id});
+        if (!holder.isEmpty())
+            throw EStatus{StatusNameInUse, QStringLiteral("The name \"%1\" of the list element is already in use.").arg(full)};
+    };
+    claim(fullName, listId);
+    const QString formerFullName = row[3];
     if (const TXmlNode *active = body->FirstChild(QStringLiteral("IsActive")))
         row[5] = active->Text().trimmed().compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0 ? QStringLiteral("0")
                                                                                                    : QStringLiteral("1");
@@ -1028,6 +1070,23 @@ QString TEngine::ListAddMod(const TXmlNode &rq, const QString &kind, bool add, c
     m_db.Exec(QStringLiteral("INSERT OR REPLACE INTO lists(kind, list_id, name, full_name, parent_id, is_active, edit_seq, "
                              "time_created, time_modified, body, open_balance) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
               row.mid(0, 10) << row[lcOpenBalance]);
+    // A renamed or moved entry's jobs, and theirs, carry its new full name.
+    if (!add && formerFullName != fullName) {
+        QList<std::pair<QString, QString>> pending{{listId, fullName}};
+        QSet<QString> renamed{listId.toUpper()};
+        while (!pending.isEmpty()) {
+            const auto [parent, parentFull] = pending.takeFirst();
+            for (const auto &job : m_db.Query(QStringLiteral("SELECT list_id, name FROM lists WHERE parent_id = ?"), {parent})) {
+                if (renamed.contains(job[0].toUpper()))
+                    continue;
+                renamed.insert(job[0].toUpper());
+                const QString jobFull = parentFull + u':' + job[1];
+                claim(jobFull, job[0]);
+                m_db.Exec(QStringLiteral("UPDATE lists SET full_name = ? WHERE list_id = ?"), {jobFull, job[0]});
+                pending.append(std::make_pair(job[0], jobFull));
+            }
+        }
+    }
     TRets rets;
     rets.push_back(ListRet(m_db.Query(ListSelect + QStringLiteral("WHERE l.list_id = ?"), {listId}).first(), false));
     return Response(rq, std::move(rets));
@@ -1766,6 +1825,22 @@ QString TEngine::TxnDel(const TXmlNode &rq)
         throw EStatus{StatusInUse, QStringLiteral("The object \"%1\" cannot be edited because it is in use by someone "
                                                   "else.").arg(rows.first()[2])};
     const auto parse = [](const QString &body) { return ParseXmlTree(QStringLiteral("<b>") + body + QStringLiteral("</b>")); };
+    // An order or estimate stays while the invoices made from it link it.
+    if (kind != QStringLiteral("Invoice") && kind != QStringLiteral("ReceivePayment")) {
+        const auto own = parse(rows.first()[0]);
+        for (int i = 0; i < own->ChildCount(); ++i) {
+            const TXmlNode *link = own->Child(i);
+            if (link->Name() != QStringLiteral("LinkedTxn"))
+                continue;
+            const QString ref = m_db.Value(QStringLiteral("SELECT ref_number FROM txns WHERE txn_id = ?"),
+                                           {link->ChildText(QStringLiteral("TxnID")).trimmed()});
+            if (!ref.isEmpty())
+                throw EStatus{StatusModifyRefused,
+                              QStringLiteral("The %1 \"%2\" cannot be deleted: the %3 \"%4\" is linked to it. Delete "
+                                             "that first.")
+                                  .arg(kind, rows.first()[2], link->ChildText(QStringLiteral("TxnType")), ref)};
+        }
+    }
     if (kind == QStringLiteral("ReceivePayment")) {
         GiveBack(*parse(rows.first()[0]));
     } else if (kind == QStringLiteral("Invoice")) {
@@ -1792,6 +1867,40 @@ QString TEngine::TxnDel(const TXmlNode &rq)
         }
     }
     m_db.Exec(QStringLiteral("DELETE FROM txns WHERE txn_id = ?"), {txnId});
+    // What linked the deleted transaction lets go of it: a sales order
+    // whose invoice went is open for invoicing again, unless closed by hand.
+    const auto linking = m_db.Query(QStringLiteral("SELECT txn_id, body FROM txns WHERE body LIKE ?"),
+                                    {QStringLiteral("%<TxnID>") + txnId + QStringLiteral("</TxnID>%")});
+    for (const auto &row : linking) {
+        auto other = parse(row[1]);
+        bool changed = false;
+        for (int i = other->ChildCount() - 1; i >= 0; --i) {
+            const TXmlNode *link = other->Child(i);
+            if (link->Name() == QStringLiteral("LinkedTxn") &&
+                link->ChildText(QStringLiteral("TxnID")).trimmed().compare(txnId, Qt::CaseInsensitive) == 0) {
+                other->TakeChild(i);
+                changed = true;
+            }
+        }
+        if (!changed)
+            continue;
+        bool invoiced = false;
+        for (int i = 0; i < other->ChildCount(); ++i)
+            invoiced = invoiced || (other->Child(i)->Name() == QStringLiteral("LinkedTxn") &&
+                                    other->Child(i)->ChildText(QStringLiteral("TxnType")).trimmed() ==
+                                        QStringLiteral("Invoice"));
+        if (!invoiced && other->FirstChild(QStringLiteral("IsFullyInvoiced"))) {
+            other->RemoveChildren(QStringLiteral("IsFullyInvoiced"));
+            other->AddChild(QStringLiteral("IsFullyInvoiced"), QStringLiteral("false"));
+        }
+        const QString closed = IsTrue(other->ChildText(QStringLiteral("IsManuallyClosed"))) ||
+                                       IsTrue(other->ChildText(QStringLiteral("IsFullyInvoiced")))
+                                   ? QStringLiteral("1")
+                                   : QStringLiteral("0");
+        m_db.Exec(QStringLiteral("UPDATE txns SET body = ?, is_closed = ?, edit_seq = edit_seq + 1, time_modified = ? "
+                                 "WHERE txn_id = ?"),
+                  {other->InnerXml(), closed, Now(), row[0]});
+    }
     TRets answer;
     answer.push_back(std::make_unique<TXmlNode>(QStringLiteral("TxnDelType"), kind));
     answer.push_back(std::make_unique<TXmlNode>(QStringLiteral("TxnID"), txnId));
@@ -1812,10 +1921,9 @@ QString TEngine::HostQuery(const TXmlNode &rq)
     auto ret = std::make_unique<TXmlNode>(QStringLiteral("HostRet"));
     ret->AddChild(QStringLiteral("ProductName"), QStringLiteral("QuickBooks stand-in"));
     const QVersionNumber highest = QVersionNumber::fromString(m_db.Setting(QStringLiteral("HighestVersion")));
-    for (const char *v : {"1.0", "1.1", "2.0", "2.1", "3.0", "4.0", "4.1", "5.0", "6.0", "7.0", "8.0", "9.0", "10.0",
-                          "11.0", "12.0", "13.0"})
-        if (QVersionNumber::fromString(QLatin1StringView(v)) <= highest)
-            ret->AddChild(QStringLiteral("SupportedQBXMLVersion"), QLatin1StringView(v));
+    for (const QString &v : QBXMLVersions())
+        if (QVersionNumber::fromString(v) <= highest)
+            ret->AddChild(QStringLiteral("SupportedQBXMLVersion"), v);
     TRets rets;
     rets.push_back(std::move(ret));
     return Response(rq, std::move(rets));
@@ -2021,13 +2129,20 @@ TQBStandInReply ServeFile(TDatabase &db, const TQBStandInRequest &request)
                                                       : TQBMessageSets::AskingKind(messages);
     }
     const QString textVersion = TextVersion(request.Text);
+    // The log keeps the newest requests, each in a line of bounded length.
     db.Exec(QStringLiteral("INSERT INTO request_log(kind, version, text_version) VALUES (?, ?, ?)"),
-            {kind, request.Version, textVersion});
+            {Shown(kind), Shown(request.Version), Shown(textVersion)});
+    db.Exec(QStringLiteral("DELETE FROM request_log WHERE id <= (SELECT max(id) FROM request_log) - ?"),
+            {QString::number(KeptLogLines)});
 
     const auto injected = db.Query(QStringLiteral("SELECT code, message FROM injections WHERE kind = ? COLLATE NOCASE"), {kind});
     if (!injected.isEmpty())
         return Refuse(injected.first()[0].toInt(), injected.first()[1]);
     const QVersionNumber highest = QVersionNumber::fromString(db.Setting(QStringLiteral("HighestVersion")));
+    for (const QString &version : {request.Version, textVersion})
+        if (!version.isEmpty() && !QBXMLVersions().contains(version))
+            return Refuse(751, QStringLiteral("Unsupported qbXML version \"%1\": QuickBooks knows no such version.")
+                                   .arg(Shown(version)));
     for (const QString &version : {request.Version, textVersion})
         if (!version.isEmpty() && QVersionNumber::fromString(version) > highest)
             return Refuse(751, QStringLiteral("Unsupported qbXML version %1; this QuickBooks accepts up to %2.")
@@ -2041,7 +2156,11 @@ TQBStandInReply ServeFile(TDatabase &db, const TQBStandInRequest &request)
         return Refuse(608, QStringLiteral("A QuickBooks dialog is open and prevents the connection."));
     if (db.Setting(QStringLiteral("AllowEveryApplication")) != QStringLiteral("1") &&
         db.Value(QStringLiteral("SELECT name FROM applications WHERE name = ? COLLATE NOCASE"), {request.Application}).isEmpty()) {
-        db.Exec(QStringLiteral("INSERT INTO applications(name) VALUES (?)"), {request.Application});
+        // The user's answer to QuickBooks' question, taken as yes; a name
+        // past the bounds is asked about each time and kept never.
+        if (request.Application.size() <= MaxApplicationName &&
+            db.Value(QStringLiteral("SELECT count(*) FROM applications")).toInt() < KeptApplications)
+            db.Exec(QStringLiteral("INSERT INTO applications(name) VALUES (?)"), {request.Application});
         return Refuse(611, QStringLiteral("This application has not accessed this QuickBooks company file before."));
     }
     if (request.Action == QStringLiteral("open")) {
