@@ -81,11 +81,9 @@ protected:
     {
         SchedulingDataTest::SetUp();
         m_files = {m_file, m_file + u"-second.qbw"_s};
-        testsvc::TQBStandIn::SeedDemoCompany(m_files[1]);
         m_context->GetSettings()->SetString(u"QBMSGatewayURL"_s, m_merchantHost.BaseURL() + u"/j/AppGateway"_s);
         m_authorizer.SetRegistryKey(m_key);
         SaveMerchantTicket(m_key, QString::fromUtf16(QBMSConnectionTicketValue), m_merchant.IssueConnectionTicket());
-        m_journal = std::make_unique<TChargeJournal>(TChargeJournal::DefaultFileName());
         m_intercept = [this](const testsvc::TQBStandInRequest &request) { return m_link.Intercept(request); };
         // The user looks in QuickBooks, as asked, and answers what is there.
         TQBUnsettledChange::SetChecker([this](const QString &question) {
@@ -95,8 +93,6 @@ protected:
             return Count(MemoOf(question)) > 0 ? TQBUnsettledChange::TCheck::There
                                                : TQBUnsettledChange::TCheck::NotThere;
         });
-        for (TKorv &korv : m_korvs)
-            korv.Owner = std::make_unique<TQBPendingOwner>(TQBPendingChanges::DefaultFolder());
     }
     void TearDown() override
     {
@@ -507,8 +503,34 @@ protected:
         m_undecided = false;
     }
 
+    // Each run starts from nothing: both company files, the data folder's
+    // records and journal, and two korvs just started on the first file.
+    void Fresh()
+    {
+        for (TKorv &korv : m_korvs)
+            Drop(korv);
+        m_link.Held.clear();
+        m_link.Down = false;
+        m_journal.reset();
+        QFile::remove(TChargeJournal::DefaultFileName());
+        QDir(TQBPendingChanges::DefaultFolder()).removeRecursively();
+        for (const QString &file : m_files) {
+            QFile::remove(file);
+            testsvc::TQBStandIn::SeedDemoCompany(file);
+        }
+        for (TKorv &korv : m_korvs)
+            korv.Owner = std::make_unique<TQBPendingOwner>(TQBPendingChanges::DefaultFolder());
+        m_journal = std::make_unique<TChargeJournal>(TChargeJournal::DefaultFileName());
+        m_fileAt = 0;
+        QBFileNameSetting.Set(*m_context->GetSettings(), m_files[0]);
+        MakeData(false);
+        m_orders.clear();
+        m_told.clear();
+    }
+
     void Run(quint32 seed, int steps)
     {
+        Fresh();
         QRandomGenerator random(seed);
         int orders = 0;
         const auto newOrder = [&] {
@@ -589,8 +611,18 @@ TEST_F(SaveOncePropertyTest, EveryOrderOnEveryRoadIsBookedOnce)
     for (quint32 seed = first; seed < first + quint32(runs) && !HasFailure(); ++seed) {
         SCOPED_TRACE(seed);
         Run(seed, 30);
-        m_orders.clear();
-        m_told.clear();
+    }
+}
+
+// Seeds that found faults: a work order's invoice deleted in QuickBooks left
+// the order linked, so entering it again as told was refused.
+TEST_F(SaveOncePropertyTest, TheSeedsThatFoundFaultsBookEveryOrderOnce)
+{
+    for (const quint32 seed : {28u, 31u, 208u, 430u, 607u}) {
+        SCOPED_TRACE(seed);
+        Run(seed, 30);
+        if (HasFailure())
+            break;
     }
 }
 
