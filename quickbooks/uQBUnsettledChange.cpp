@@ -234,6 +234,9 @@ bool TQBUnsettledChange::Check()
     case TCheck::There:
         Forget();
         m_foundThere = true;
+        // An earlier try of this window that never ran is no news now.
+        if (std::exchange(m_noticeNotMade, false))
+            m_notice.clear();
         throw EQBEarlierChangeSettled(FoundThereText(m_heldWhat, m_noun));
     case TCheck::NotThere:
         Forget();

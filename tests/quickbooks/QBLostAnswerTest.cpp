@@ -58,6 +58,9 @@ protected:
             const QByteArray reply = TQBStandIn::EncodeReply(TQBStandIn::Serve(request));
             if (holds(m_lose)) {
                 m_lose.clear();
+                // QuickBooks pushes the answer out before it is asked for.
+                if (std::exchange(m_forgetLost, false))
+                    TQBStandIn::RunSql(m_file, u"DELETE FROM message_set_answers;"_s);
                 return Lost.toUtf8();
             }
             return reply;
@@ -146,6 +149,7 @@ protected:
     }
 
     bool m_down = false;
+    bool m_forgetLost = false;
     QString m_lose, m_hold, m_block;
     TQBStandInRequest m_held;
     std::promise<void> m_blocked, m_release;
@@ -480,6 +484,45 @@ TEST_F(QBLostAnswerTest, AChangeThatRanWithItsAnswerGoneStaysUntilTheUserHasChec
         before = TenDollarInvoices();
     }
     TQBUnsettledChange::SetChecker({});
+}
+
+// A window's earlier try found never run, and the next one refused: the
+// user, told the first was not known, hears that it was not saved.
+TEST_F(QBLostAnswerTest, AnEarlierTryNeverRunIsToldWhenTheNextOneIsRefused)
+{
+    TQBUnsettledChange change;
+    change.Describe(u"the invoice (memo \u201cfirst\u201d)"_s);
+    m_hold = u"InvoiceAddRq"_s;
+    m_down = true;
+    EXPECT_THROW(Save(change, *NewInvoice()), EQBChangeOutcomeUnknown);
+    m_down = false;
+    TQBStandIn::InjectError(m_file, u"InvoiceAddRq"_s, 3180, u"Refused."_s);
+    EXPECT_THROW(Save(change, *NewInvoice()), EIBizQB);
+    TQBStandIn::InjectError(m_file, u"InvoiceAddRq"_s, 0, QString());
+    TibqInvoice closing;
+    closing.QBConnectionString = Connection();
+    const QString told = change.SettleBeforeClose(closing);
+    EXPECT_TRUE(told.startsWith(u"The invoice (memo \u201cfirst\u201d) was not saved"_s)) << told.toStdString();
+    EXPECT_EQ(TenDollarInvoices(), 0);
+}
+
+// A window's earlier try found never run is told unless what follows it is
+// saved: once the user has found the next try in QuickBooks, "not saved"
+// would no longer hold of the invoice.
+TEST_F(QBLostAnswerTest, AnEarlierTryNeverRunIsNotToldOnceTheUserFoundTheNextOneThere)
+{
+    TQBUnsettledChange change;
+    m_hold = u"InvoiceAddRq"_s;
+    m_down = true;
+    EXPECT_THROW(Save(change, *NewInvoice()), EQBChangeOutcomeUnknown);
+    m_down = false;
+    TQBUnsettledChange::SetChecker([](const QString &) { return TQBUnsettledChange::TCheck::There; });
+    m_lose = u"InvoiceAddRq"_s;
+    m_forgetLost = true;
+    EXPECT_THROW(Save(change, *NewInvoice()), EQBEarlierChangeSettled);
+    TQBUnsettledChange::SetChecker({});
+    EXPECT_EQ(TenDollarInvoices(), 1);
+    EXPECT_TRUE(change.TakeNotice().isEmpty());
 }
 
 // A change is asked about only of the company file it went to: while
