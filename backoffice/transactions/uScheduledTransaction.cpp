@@ -1,5 +1,6 @@
 #include "uScheduledTransaction.h"
 
+#include "BlockingCall.h"
 #include "Exception.h"
 #include "dmScheduling.h"
 #include "ibqComponents.h"
@@ -289,34 +290,41 @@ QString TScheduledTransaction::Describe(const TTransactionValues &values) const
 
 QString TScheduledTransaction::SettleBeforeClose()
 {
-    if (!m_unsettled.IsPending())
-        return m_unsettled.TakeNotice();
     auto transaction = NewComponent(Type);
     transaction->QBConnectionString = m_data.GetConnectionString();
     bool made = false;
-    const QString notice = m_unsettled.SettleBeforeClose(*transaction, &made);
+    const QString notice = m_unsettled.IsPending() ? m_unsettled.SettleBeforeClose(*transaction, &made)
+                                                   : m_unsettled.TakeNotice();
+    const QString madeId = made ? transaction->Property(QStringLiteral("TxnId")) : TransactionId;
+    // What a lost answer left to tell may have been deleted in QuickBooks since.
+    if (!notice.isEmpty() && !madeId.isEmpty() && !m_unsettled.HeldWords().isEmpty() && IsDeleted(madeId)) {
+        QString subject = m_unsettled.HeldWords();
+        subject[0] = subject[0].toUpper();
+        const QString number = made ? transaction->Property(QStringLiteral("RefNumber")) : m_madeNumber;
+        return QStringLiteral("%1 was saved%2 after its answer was lost, and has since been deleted in QuickBooks.")
+            .arg(subject, number.isEmpty() ? QString() : QStringLiteral(" as number ") + number);
+    }
     if (made) {
-        const QString number = transaction->Property(QStringLiteral("RefNumber"));
-        try {
-            auto now = NewComponent(Type);
-            now->QBConnectionString = m_data.GetConnectionString();
-            now->Get(transaction->Property(QStringLiteral("TxnId")));
-        } catch (const EIBizQB &error) {
-            if (error.Code() != ibq::ErrNotFound)
-                throw;
-            QString subject = m_unsettled.HeldWords();
-            if (!subject.isEmpty())
-                subject[0] = subject[0].toUpper();
-            return QStringLiteral("%1 was saved as number %2 after its answer was lost, and has since been deleted "
-                                  "in QuickBooks.")
-                .arg(subject, number);
-        }
-        TransactionId = transaction->Property(QStringLiteral("TxnId"));
+        TransactionId = madeId;
         if (Type == TTransactionType::Invoice)
             m_data.RefreshCustomer(transaction->Property(QStringLiteral("CustomerId")));
         m_data.TransactionSaved(*transaction);
     }
     return notice;
+}
+
+bool TScheduledTransaction::IsDeleted(const QString &txnId)
+{
+    try {
+        auto now = NewComponent(Type);
+        now->QBConnectionString = m_data.GetConnectionString();
+        now->Get(txnId);
+    } catch (const EIBizQB &error) {
+        return error.Code() == ibq::ErrNotFound;
+    } catch (const EBlockingCallAbandoned &) {
+        // Not to be asked now: what was learnt stands.
+    }
+    return false;
 }
 
 void TScheduledTransaction::RecordLink(TTransactionType newType)

@@ -147,6 +147,8 @@ public:
 
 private:
     void Fill(TibqTransaction &transaction, const TTransactionValues &values, TTransactionLineModel *lines);
+    // Whether QuickBooks says the transaction is gone (false when it cannot say).
+    bool IsDeleted(const QString &txnId);
 
     TSchedulingData &m_data;
     std::unique_ptr<TibqSalesOrder> m_rememberedOrder;

@@ -617,10 +617,13 @@ TEST_F(SaveOncePropertyTest, EveryOrderOnEveryRoadIsBookedOnce)
 }
 
 // Seeds that found faults: a work order's invoice deleted in QuickBooks left
-// the order linked, so entering it again as told was refused.
+// the order linked, so entering it again as told was refused (31, 208, 430,
+// 607); a window whose save the user had found in QuickBooks kept saying it
+// was there after it was deleted (28); a save's "was saved" left untold by a
+// Cancel was said at closing after the invoice was deleted (184, 766, 1105).
 TEST_F(SaveOncePropertyTest, TheSeedsThatFoundFaultsBookEveryOrderOnce)
 {
-    for (const quint32 seed : {28u, 31u, 208u, 430u, 607u}) {
+    for (const quint32 seed : {28u, 31u, 184u, 208u, 430u, 607u, 766u, 1105u}) {
         SCOPED_TRACE(seed);
         Run(seed, 30);
         if (HasFailure())
