@@ -1,5 +1,6 @@
 #include "uPaymentSave.h"
 
+#include "BlockingCall.h"
 #include "XmlTree.h"
 #include "ibqComponents.h"
 #include "ibqErrors.h"
@@ -141,7 +142,10 @@ TSavedPayment SavePaymentToQuickBooks(const TPaymentApplication &application, co
     } catch (const Exception &error) {
         if (!card)
             throw;
-        throw EPaymentNotRecorded(entry.Id, ChargedText(entry), error.Message());
+        // Cancelled, or QuickBooks not to be asked: the add may have run.
+        const bool mayBeRecorded = dynamic_cast<const EQBChangeOutcomeUnknown *>(&error) ||
+                                   dynamic_cast<const EBlockingCallAbandoned *>(&error);
+        throw EPaymentNotRecorded(entry.Id, ChargedText(entry), error.Message(), mayBeRecorded);
     }
     saved.TxnID = component.Property(QStringLiteral("TxnId"));
     if (card)

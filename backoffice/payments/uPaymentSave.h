@@ -40,23 +40,34 @@ struct TCardChargeData {
     QString LastFour;   // of the number charged, once cleared
 };
 
-// A card was charged but QuickBooks lacks the payment: what was charged and
-// why QuickBooks did not take it. The journal row stays "charged".
+// A card was charged but QuickBooks did not say that it took the payment:
+// what was charged, and why. When the add's answer never came (a Cancel, or
+// QuickBooks could not be asked) the payment may be there all the same, and
+// the words say so. The journal row stays "charged".
 class EPaymentNotRecorded : public Exception {
 public:
-    EPaymentNotRecorded(qint64 journalId, const QString &charged, const QString &reason)
-        : Exception(QStringLiteral("%1 QuickBooks did not record the payment: %2").arg(charged, reason)),
-          m_journalId(journalId), m_charged(charged), m_reason(reason)
+    EPaymentNotRecorded(qint64 journalId, const QString &charged, const QString &reason, bool mayBeRecorded = false)
+        : Exception(QStringLiteral("%1 %2%3").arg(charged, NotRecordedText(mayBeRecorded), reason)),
+          m_journalId(journalId), m_charged(charged), m_reason(reason), m_mayBeRecorded(mayBeRecorded)
     {
     }
     qint64 JournalId() const { return m_journalId; }
     const QString &Charged() const { return m_charged; }
     const QString &Reason() const { return m_reason; }
+    bool MayBeRecorded() const { return m_mayBeRecorded; }
+    // "QuickBooks did not record the payment: ", or its uncertain form.
+    static QString NotRecordedText(bool mayBeRecorded)
+    {
+        return mayBeRecorded ? QStringLiteral("QuickBooks may have recorded the payment or not; korv asks it before "
+                                              "recording it again: ")
+                             : QStringLiteral("QuickBooks did not record the payment: ");
+    }
 
 private:
     qint64 m_journalId;
     QString m_charged;
     QString m_reason;
+    bool m_mayBeRecorded;
 };
 
 struct TSavedPayment {

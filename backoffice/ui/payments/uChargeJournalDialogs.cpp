@@ -68,9 +68,11 @@ QString OfferToRecordCharge(const EPaymentNotRecorded &error, TChargeJournal &jo
 {
     TaskDialog dialog;
     dialog.SetTitle(QStringLiteral("Card Payment Not Recorded"));
-    dialog.SetInstruction(QStringLiteral("The card was charged but QuickBooks lacks the payment"));
-    dialog.SetContent(error.Charged() + QStringLiteral("\r\n\r\nQuickBooks did not record the payment: ") +
-                      error.Reason());
+    dialog.SetInstruction(error.MayBeRecorded()
+                              ? QStringLiteral("The card was charged; QuickBooks may lack the payment")
+                              : QStringLiteral("The card was charged but QuickBooks lacks the payment"));
+    dialog.SetContent(error.Charged() + QStringLiteral("\r\n\r\n") +
+                      EPaymentNotRecorded::NotRecordedText(error.MayBeRecorded()) + error.Reason());
     dialog.SetMainIcon(TaskDialogIcon::Warning);
     dialog.AddCommandLink(QStringLiteral("Record the payment now"),
                           QStringLiteral("Write the payment to QuickBooks again, without charging the card again."),

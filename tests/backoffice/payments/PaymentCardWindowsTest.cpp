@@ -143,10 +143,14 @@ TEST_F(PaymentWindowsTest, APaymentWhoseReplyWasLostIsFoundNotWrittenTwice)
     EnterAmount(*frame, u"80"_s);
     m_chargeCard = TestCard;
     m_answers[u"Credit card information changed"_s] = mrCancel;
-    m_answers[u"The card was charged but QuickBooks lacks the payment"_s] = mrNo;
+    m_answers[u"The card was charged; QuickBooks may lack the payment"_s] = mrNo;
     TQBStandIn::InjectLostReply(m_file, u"ReceivePaymentAddRq"_s, 600, u"The connection to QuickBooks was lost."_s);
     TQBStandIn::InjectError(m_file, u"oldMessageSetID"_s, 600, u"The connection to QuickBooks was lost."_s);
     EXPECT_FALSE(frame->ApplyActionExecute());
+    // The payment was taken: the offer does not say that QuickBooks lacks it.
+    const QString offer = m_dialogs.filter(u"The card was charged"_s).value(0);
+    EXPECT_TRUE(offer.contains(u"QuickBooks may have recorded the payment or not"_s)) << offer.toStdString();
+    EXPECT_FALSE(offer.contains(u"lacks the payment"_s) || offer.contains(u"did not record"_s)) << offer.toStdString();
     TQBStandIn::InjectLostReply(m_file, u"ReceivePaymentAddRq"_s, 0, QString());
     TQBStandIn::InjectError(m_file, u"oldMessageSetID"_s, 0, QString());
     EXPECT_EQ(PaymentsInQuickBooks().size(), 1);

@@ -522,6 +522,7 @@ TEST_F(PaymentSaveTest, FailedAddLeavesAChargedRowRecordedOnceLater)
         EXPECT_TRUE(error.Charged().startsWith("$100.00 was charged to the card xxxxxxxxxxxx4242 (transaction "))
             << error.Charged().toStdString();
         EXPECT_TRUE(error.Reason().contains("3180")) << error.Reason().toStdString();
+        EXPECT_TRUE(error.Message().contains("QuickBooks did not record the payment: ")) << error.Message().toStdString();
     }
     EXPECT_TRUE(card.CardNumber.IsEmpty());
     const auto open = m_journal->OpenEntries();
@@ -606,8 +607,14 @@ TEST_F(PaymentSaveTest, ACardPaymentsHeldAddIsAskedForAndBookedOnce)
         application.EnterAmount(Money(40));
         TCardChargeData card = Card();
         holdNext = down = true;
-        EXPECT_THROW(SavePaymentToQuickBooks(application, Header(false), &card, &m_authorizer, m_journal.get()),
-                     EPaymentNotRecorded);
+        try {
+            SavePaymentToQuickBooks(application, Header(false), &card, &m_authorizer, m_journal.get());
+            ADD_FAILURE();
+        } catch (const EPaymentNotRecorded &error) {
+            // The add may land yet: the user is not told that QuickBooks lacks it.
+            EXPECT_FALSE(error.Message().contains("did not record")) << error.Message().toStdString();
+            EXPECT_TRUE(error.Message().contains("may have recorded the payment")) << error.Message().toStdString();
+        }
         down = false;
         const auto open = m_journal->OpenEntries();
         ASSERT_EQ(open.size(), 1);
