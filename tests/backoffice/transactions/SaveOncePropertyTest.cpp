@@ -141,8 +141,11 @@ protected:
             const int count = Count(memo, &number);
             if (paragraph.startsWith(u"The change of"_s) || paragraph.contains(u"whether the change of"_s)) {
                 // A change of an invoice in the file: it is there either way.
-                EXPECT_EQ(count, belief == TBelief::Deleted ? 0 : 1) << paragraph.toStdString();
-                if (belief != TBelief::Deleted)
+                // One deleted in QuickBooks may have been added anew since.
+                if (belief != TBelief::Deleted) {
+                    EXPECT_EQ(count, 1) << paragraph.toStdString();
+                }
+                if (count == 1)
                     belief = TBelief::Saved;
             } else if (paragraph.contains(u"went to another company file"_s) || paragraph.startsWith(u"You found "_s)) {
                 // It waits, or the user found it before: what was believed holds.
