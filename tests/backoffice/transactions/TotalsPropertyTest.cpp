@@ -5,6 +5,7 @@
 // totals, number, customer and payment method alike.
 
 #include "ScheduledTransactionFrameFixture.h"
+#include "ShownCents.h"
 
 #include "Exception.h"
 #include "fBasePrintPage.h"
@@ -21,18 +22,10 @@
 #include <numeric>
 #include <random>
 
+using korv::test::ShownCents;
+
 namespace {
 
-// "$1,234.50", "-$5.00", "1,234.50" in cents; nothing for other text.
-std::optional<qint64> CentsOf(QString text)
-{
-    text.remove(u'$').remove(u',').remove(u' ');
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return std::llround(value * 100.0);
-}
 
 // A percentage as kept ("8.125", "7.25", "") in ten-thousandths of a percent.
 qint64 PercentTenThousandths(const QString &text)
@@ -181,9 +174,9 @@ protected:
         SCOPED_TRACE(log.join(u"\n"_s).toStdString());
         TScheduledTransactionFrame &frame = *m_frame;
         TTransactionLineModel &lines = *frame.TransactionItems()->Lines();
-        const auto tax = CentsOf(frame.TaxLabel()->text());
-        const auto total = CentsOf(frame.TotalLabel()->text());
-        const auto balance = CentsOf(frame.BalanceLabel()->text());
+        const auto tax = ShownCents(frame.TaxLabel()->text());
+        const auto total = ShownCents(frame.TotalLabel()->text());
+        const auto balance = ShownCents(frame.BalanceLabel()->text());
 
         static const char *prices[] = {"75.00", "0.01", "19.995", "1234.56"};
         const char *price = Pick(rng, prices, std::size(prices));
@@ -193,8 +186,8 @@ protected:
         lines.SetLineTaxCode(row, QString::fromLatin1(demo::TaxCodeNonTaxable), u"Non"_s);
         const qint64 added = std::llround(lines.Line(row).Amount.value_or(0) * 100.0);
         log << u"not taxed: Install Labor at %1"_s.arg(QLatin1StringView(price));
-        EXPECT_EQ(CentsOf(frame.TaxLabel()->text()), tax) << "a line not taxed changed the tax";
-        EXPECT_EQ(CentsOf(frame.TotalLabel()->text()), *total + added);
+        EXPECT_EQ(ShownCents(frame.TaxLabel()->text()), tax) << "a line not taxed changed the tax";
+        EXPECT_EQ(ShownCents(frame.TotalLabel()->text()), *total + added);
 
         static const char *payments[] = {"12.34", "50", "0.05", "-7.5"};
         const char *paid = Pick(rng, payments, std::size(payments));
@@ -203,8 +196,8 @@ protected:
         lines.setData(lines.index(row, TTransactionLineModel::AmountColumn), QString::fromLatin1(paid));
         log << u"payment line of %1"_s.arg(QLatin1StringView(paid));
         const qint64 payment = std::llabs(std::llround(QString::fromLatin1(paid).toDouble() * 100.0));
-        EXPECT_EQ(CentsOf(frame.TaxLabel()->text()), tax) << "a payment line changed the tax";
-        EXPECT_EQ(CentsOf(frame.BalanceLabel()->text()), *balance + added - payment)
+        EXPECT_EQ(ShownCents(frame.TaxLabel()->text()), tax) << "a payment line changed the tax";
+        EXPECT_EQ(ShownCents(frame.BalanceLabel()->text()), *balance + added - payment)
             << "a payment line of " << paid << " did not lower the balance by its amount";
     }
 
@@ -215,8 +208,8 @@ protected:
         SCOPED_TRACE(log.join(u"\n"_s).toStdString());
         TScheduledTransactionFrame &frame = *m_frame;
         const TTransactionType type = frame.TransactionType();
-        const auto shownTax = CentsOf(frame.TaxLabel()->text());
-        const auto shownTotal = CentsOf(frame.TotalLabel()->text());
+        const auto shownTax = ShownCents(frame.TaxLabel()->text());
+        const auto shownTotal = ShownCents(frame.TotalLabel()->text());
         QList<qint64> shownLines;
         const TTransactionLineModel &lines = *frame.TransactionItems()->Lines();
         for (int row = 0; row < lines.Count(); ++row)
@@ -280,8 +273,8 @@ protected:
         // Reopened, worked out again: the same.
         frame.RefreshFromQuickBooks();
         frame.RecalcTotals();
-        EXPECT_EQ(CentsOf(frame.TaxLabel()->text()), keptTax);
-        EXPECT_EQ(CentsOf(frame.TotalLabel()->text()), keptTotal);
+        EXPECT_EQ(ShownCents(frame.TaxLabel()->text()), keptTax);
+        EXPECT_EQ(ShownCents(frame.TotalLabel()->text()), keptTotal);
 
         std::unique_ptr<TBasePrintForm> form;
         TQBReceivedPaymentList payments;
@@ -334,8 +327,8 @@ protected:
         }
         TBasePrintPage *first = form->Page(0);
         EXPECT_EQ(first->Label("NumberLabel")->text(), number);
-        EXPECT_EQ(CentsOf(first->Label("SalesTaxLabel")->text()), keptTax);
-        EXPECT_EQ(CentsOf(first->Label("TotalLabel")->text()), keptTotal);
+        EXPECT_EQ(ShownCents(first->Label("SalesTaxLabel")->text()), keptTax);
+        EXPECT_EQ(ShownCents(first->Label("TotalLabel")->text()), keptTotal);
         EXPECT_TRUE(first->Label("CustomerInfoLabel")->text().startsWith(kept->Property(u"CustomerName"_s)) ||
                     kept->Property(u"BillingAddress"_s).isEmpty())
             << first->Label("CustomerInfoLabel")->text().toStdString();
@@ -352,7 +345,7 @@ protected:
         for (int page = 0; page < form->PageCount(); ++page) {
             const QTableWidget *grid = form->Page(page)->ItemGrid();
             for (int row = 0; row < grid->rowCount(); ++row)
-                printedLines << CentsOf(grid->item(row, 4)->text()).value_or(-1);
+                printedLines << ShownCents(grid->item(row, 4)->text()).value_or(-1);
         }
         // The printed lines add up to the kept subtotal (a subtotal line
         // printed is not counted again).

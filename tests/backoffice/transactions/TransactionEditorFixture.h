@@ -91,6 +91,18 @@ protected:
         SchedulingDataTest::TearDown();
     }
     TSchedulerStorage &Storage() { return m_data->SchedulerStorage(); }
+    // A new invoice of Pat Payne's, shown, whose add QuickBooks held past the
+    // user's Cancel of its OK and then made.
+    std::unique_ptr<TTransactionEditorForm> InvoiceCancelledThenMade()
+    {
+        auto editor = NewEditor(QStringLiteral("Invoice"));
+        editor->show();
+        PickCustomer(*editor->TransactionFrame(), qbdemo::CustomerPayne, QStringLiteral("P"));
+        AddLines(*editor->TransactionFrame(), {qbdemo::ItemInstallLabor});
+        CancelledThenMade(QStringLiteral("<InvoiceAddRq>"),
+                          [&] { EXPECT_THROW(editor->OkActionExecute(), EBlockingCallAbandoned); });
+        return editor;
+    }
     // A saved invoice opened in the editor, shown.
     std::unique_ptr<TTransactionEditorForm> OpenInvoice(const QString &id)
     {

@@ -1497,13 +1497,7 @@ TEST_F(TransactionEditorTest, AnInvoiceWhoseAnswerIsLostIsSavedOnce)
 TEST_F(TransactionEditorTest, AnInvoiceCancelledThenClosedUnsavedIsToldAndNotAddedTwice)
 {
     const auto answers = Answer({{mrNo}});
-    auto editor = NewEditor(u"Invoice"_s);
-    editor->show();
-    PickCustomer(*editor->TransactionFrame(), qbdemo::CustomerPayne, u"P"_s);
-    AddLines(*editor->TransactionFrame(), {qbdemo::ItemInstallLabor});
-    // QuickBooks holds the add past the Cancel, then makes it.
-    CancelledThenMade(u"<InvoiceAddRq>"_s,
-                      [&] { EXPECT_THROW(editor->OkActionExecute(), EBlockingCallAbandoned); });
+    auto editor = InvoiceCancelledThenMade();
     m_contents.clear();
     editor->reject();
     EXPECT_FALSE(editor->isVisible());
@@ -1523,12 +1517,7 @@ TEST_F(TransactionEditorTest, AnInvoiceCancelledThenClosedUnsavedIsToldAndNotAdd
 TEST_F(TransactionEditorTest, AnInvoiceWhoseAnswerIsGoneIsAskedAboutBeforeAnythingIsSent)
 {
     AskUserToCheckQuickBooksChanges();
-    auto editor = NewEditor(u"Invoice"_s);
-    editor->show();
-    PickCustomer(*editor->TransactionFrame(), qbdemo::CustomerPayne, u"P"_s);
-    AddLines(*editor->TransactionFrame(), {qbdemo::ItemInstallLabor});
-    CancelledThenMade(u"<InvoiceAddRq>"_s,
-                      [&] { EXPECT_THROW(editor->OkActionExecute(), EBlockingCallAbandoned); });
+    auto editor = InvoiceCancelledThenMade();
     testsvc::TQBStandIn::RunSql(m_file, u"DELETE FROM message_set_answers;"_s);
     const auto adds = [this] { return RequestCount(u"InvoiceAddRq"_s); };
     const int before = adds();

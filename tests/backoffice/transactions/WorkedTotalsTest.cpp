@@ -6,6 +6,7 @@
 // stand-in: a mistake both make fails.
 
 #include "ScheduledTransactionFrameFixture.h"
+#include "ShownCents.h"
 
 #include "PdfText.h"
 #include "QBStandIn.h"
@@ -19,18 +20,10 @@
 #include <QTableWidget>
 #include <QUuid>
 
+using korv::test::ShownCents;
+
 namespace {
 
-// "$1,234.50", "-$5.00", "1,234.50" in cents; nothing for other text.
-std::optional<qint64> WorkedCents(QString text)
-{
-    text.remove(u'$').remove(u',').remove(u' ');
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return std::llround(value * 100.0);
-}
 
 struct TWorkedLine {
     const char *item;
@@ -176,9 +169,9 @@ protected:
         QBWalkResponse(QBSendRequest(*m_data->GetQBConnection(), u"4.1"_s, request), u"InvoiceAddRs"_s,
                        [](const QString &name) { return name == u"InvoiceRet"_s; },
                        [&kept](const TXmlNode &ret) {
-                           kept.subtotal = WorkedCents(ret.ChildText(u"Subtotal"_s)).value_or(-1);
-                           kept.tax = WorkedCents(ret.ChildText(u"SalesTaxTotal"_s)).value_or(-1);
-                           kept.total = WorkedCents(ret.ChildText(u"TotalAmount"_s)).value_or(-1);
+                           kept.subtotal = ShownCents(ret.ChildText(u"Subtotal"_s)).value_or(-1);
+                           kept.tax = ShownCents(ret.ChildText(u"SalesTaxTotal"_s)).value_or(-1);
+                           kept.total = ShownCents(ret.ChildText(u"TotalAmount"_s)).value_or(-1);
                        });
         return kept;
     }
@@ -227,9 +220,9 @@ TEST_P(WorkedTotalsTest, EditorFilePrintAndStandInSayTheWorkedFigures)
         }
     }
     EXPECT_EQ(frame.TaxPercentLabel()->text(), QString::fromLatin1(c.percentShown));
-    EXPECT_EQ(WorkedCents(frame.TaxLabel()->text()), c.tax) << "editor";
-    EXPECT_EQ(WorkedCents(frame.TotalLabel()->text()), c.total) << "editor";
-    EXPECT_EQ(WorkedCents(frame.BalanceLabel()->text()), c.total) << "editor";
+    EXPECT_EQ(ShownCents(frame.TaxLabel()->text()), c.tax) << "editor";
+    EXPECT_EQ(ShownCents(frame.TotalLabel()->text()), c.total) << "editor";
+    EXPECT_EQ(ShownCents(frame.BalanceLabel()->text()), c.total) << "editor";
 
     // OK: what the file keeps.
     frame.SaveTransaction(nullptr, true);
@@ -242,16 +235,16 @@ TEST_P(WorkedTotalsTest, EditorFilePrintAndStandInSayTheWorkedFigures)
     EXPECT_EQ(kept->Cents(u"BalanceRemaining"_s), c.total) << "kept";
     // Reopened after OK: the same, at the rate used.
     EXPECT_EQ(frame.TaxPercentLabel()->text(), QString::fromLatin1(c.percentShown));
-    EXPECT_EQ(WorkedCents(frame.TaxLabel()->text()), c.tax) << "after OK";
-    EXPECT_EQ(WorkedCents(frame.TotalLabel()->text()), c.total) << "after OK";
+    EXPECT_EQ(ShownCents(frame.TaxLabel()->text()), c.tax) << "after OK";
+    EXPECT_EQ(ShownCents(frame.TotalLabel()->text()), c.total) << "after OK";
 
     // The print.
     TInvoicePrintForm invoice;
     invoice.PrintInvoice(txnId, nullptr, true, nullptr);
     ASSERT_GE(invoice.PageCount(), 1);
     TBasePrintPage *first = invoice.Page(0);
-    EXPECT_EQ(WorkedCents(first->Label("SalesTaxLabel")->text()), c.tax) << "print";
-    EXPECT_EQ(WorkedCents(first->Label("TotalLabel")->text()), c.total) << "print";
+    EXPECT_EQ(ShownCents(first->Label("SalesTaxLabel")->text()), c.tax) << "print";
+    EXPECT_EQ(ShownCents(first->Label("TotalLabel")->text()), c.total) << "print";
     // Read back from the PDF: the same figures on the page.
     const auto text = test::PdfText(m_pdf);
     if (!text)
