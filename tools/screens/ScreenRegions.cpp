@@ -371,9 +371,19 @@ private:
         }
     }
 
-    // A control's outline or fill, on the ground round it.
+    // A control's outline or fill, on the ground round it: measured where
+    // that ground is its parent's, not where another widget beside it comes
+    // within the two pixels round it (editors in a grid's adjoining cells).
     void AddEdge(QWidget *control, const QString &caption)
     {
+        const QRect place = control->geometry().adjusted(-2, -2, 2, 2);
+        if (const QWidget *parent = control->parentWidget())
+            for (const QObject *child : parent->children()) {
+                const auto *sibling = qobject_cast<const QWidget *>(child);
+                if (sibling && sibling != control && sibling->isVisible() && !sibling->isWindow()
+                    && sibling->geometry().intersects(place))
+                    return;
+            }
         Add(ScreenRegion::Edge, control, control->rect().adjusted(-2, -2, 2, 2), m_around, caption);
     }
 

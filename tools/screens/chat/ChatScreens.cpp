@@ -14,6 +14,7 @@
 #include "MessageUnit.h"
 #include "SettingsUnit.h"
 #include "fClientForm.h"
+#include "widgets/IconTheme.h"
 #include "widgets/ReadableControlsStyle.h"
 #include "widgets/TaskDialog.h"
 
@@ -39,7 +40,9 @@ protected:
         // parlochat takes no skin of korv's: its screens are of its own look.
         qunsetenv("KORV_SCREEN_SKIN");
         QApplication::setStyle(new ReadableControlsStyle);
-        QApplication::setPalette(QApplication::style()->standardPalette());
+        const QPalette own = QApplication::style()->standardPalette();
+        FollowPaletteWithIconTheme(own);
+        QApplication::setPalette(own);
         qApp->setStyleSheet(QString());
         ClearChatUserSettings();
     }

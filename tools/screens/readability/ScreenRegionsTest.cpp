@@ -274,8 +274,9 @@ TEST(ScreenRegions, ACheckBoxOrRadioButtonIsPlacedRoundItsBox)
 }
 
 // Fields, combo boxes and spin boxes are measured by their edges, with two
-// pixels of the ground round them, and a spin box by each arrow that can
-// step; a date edit with a calendar has no arrows to measure.
+// pixels of the ground round them (not where another widget comes within
+// them), and a spin box by each arrow that can step; a date edit with a
+// calendar has no arrows to measure.
 TEST(ScreenRegions, ControlsAreMeasuredByTheirEdgesAndSpinBoxesByTheirArrows)
 {
     TLookController &look = TLookController::Instance();
@@ -295,10 +296,18 @@ TEST(ScreenRegions, ControlsAreMeasuredByTheirEdgesAndSpinBoxesByTheirArrows)
     most->setValue(10);
     auto *date = new QDateEdit(QDate(2010, 5, 3));
     date->setCalendarPopup(true);
+    // Editors in adjoining cells, a pixel apart: neither has its parent's
+    // ground round it.
+    auto *cells = new QWidget;
+    cells->setFixedHeight(52);
+    auto *upper = new QLineEdit(cells);
+    upper->setGeometry(0, 0, 120, 25);
+    auto *lower = new QLineEdit(cells);
+    lower->setGeometry(0, 26, 120, 25);
     for (QWidget *each : {static_cast<QWidget *>(edit), static_cast<QWidget *>(combo), static_cast<QWidget *>(count),
-                          static_cast<QWidget *>(most), static_cast<QWidget *>(date)})
+                          static_cast<QWidget *>(most), static_cast<QWidget *>(date), cells})
         layout->addWidget(each);
-    box.resize(300, 300);
+    box.resize(300, 360);
     box.show();
     QApplication::processEvents();
     const QImage screen = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -312,6 +321,7 @@ TEST(ScreenRegions, ControlsAreMeasuredByTheirEdgesAndSpinBoxesByTheirArrows)
         if (region.kind != ScreenRegion::Edge)
             continue;
         found << QStringLiteral("edge %1").arg(QLatin1String(region.source->metaObject()->className()));
+        EXPECT_NE(region.source->parentWidget(), cells);
         EXPECT_EQ(region.rect, region.source->geometry().adjusted(-2, -2, 2, 2));
         const QRgb ground = screen.pixel(region.rect.topLeft());
         for (const QPoint corner : {region.rect.topRight(), region.rect.bottomLeft(), region.rect.bottomRight()})
