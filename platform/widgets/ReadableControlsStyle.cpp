@@ -24,30 +24,29 @@ GroundShades GroundRound(QPainter *painter, const QRect &rect)
     return PaintedShades(painter, rect.adjusted(-1, -1, 1, 1), true);
 }
 
-// Fusion's outline of a field, a combo box or a spin box.
-QColor FusionOutline(const QStyleOption *option)
-{
-    const QPalette &palette = option->palette;
-    return option->state & QStyle::State_HasFocus ? palette.color(QPalette::Highlight).darker(125)
-                                                  : palette.color(QPalette::Window).darker(140);
-}
+// Whether Fusion outlines the control in the focus colour while it has the
+// focus: a field does, a combo box drawn as a button does not.
+enum class FocusOutline { Shown, None };
 
 // A control is told from the ground round it by its fill or by its
 // outline. Where neither stands out by 3 : 1 the outline is drawn
 // again, over Fusion's own (a rounded rectangle at `frame`), in a
-// colour that does: the focus colour's hue kept while it has the focus.
+// colour that does: the focus colour's hue kept while it shows the focus.
 void DrawReadableEdge(const QStyleOption *option, const QColor &fill, const QRect &frame, const GroundShades &round,
-                      QPainter *painter)
+                      QPainter *painter, FocusOutline focus = FocusOutline::Shown)
 {
     if (!round.isValid())
         return;
     const double needed = ReadablePictureContrast;
-    const QColor outline = FusionOutline(option);
+    const QPalette &palette = option->palette;
+    const bool focused = focus == FocusOutline::Shown && (option->state & QStyle::State_HasFocus);
+    // Fusion's own outline.
+    const QColor outline = focused ? palette.color(QPalette::Highlight).darker(125)
+                                   : palette.color(QPalette::Window).darker(140);
     if (LeastContrast(fill, round) >= needed || LeastContrast(outline, round) >= needed)
         return;
-    const QColor readable = option->state & QStyle::State_HasFocus
-        ? ReadableOnShades(outline, round, needed + 0.3)
-        : ReadableControlsStyle::OutlineOn(option->palette, round, needed + 0.3);
+    const QColor readable = focused ? ReadableOnShades(outline, round, needed + 0.3)
+                                    : ReadableControlsStyle::OutlineOn(palette, round, needed + 0.3);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->translate(0.5, 0.5);
@@ -134,7 +133,8 @@ void ReadableControlsStyle::drawComplexControl(ComplexControl control, const QSt
         const GroundShades round = GroundRound(painter, option->rect);
         QProxyStyle::drawComplexControl(control, option, painter, widget);
         const QColor fill = option->palette.color(combo->editable ? QPalette::Base : QPalette::Button);
-        DrawReadableEdge(option, fill, option->rect, round, painter);
+        DrawReadableEdge(option, fill, option->rect, round, painter,
+                         combo->editable ? FocusOutline::Shown : FocusOutline::None);
         return;
     }
     QProxyStyle::drawComplexControl(control, option, painter, widget);

@@ -323,7 +323,7 @@ TEST_F(StandardControlsTest, CheckBoxesRadioButtonsAndTheirMarksReadOnTheirRowsA
     }
 }
 
-// An empty field, an editable combo box, a spin box and a date edit are told
+// An empty field, a combo box, a spin box and a date edit are told
 // from the ground round them by their outline or their fill, on a dialog
 // and on a panel of the field colour (a search's criteria), in every skin;
 // a spin box's arrows read on the face under them.
@@ -338,27 +338,33 @@ TEST_F(StandardControlsTest, FieldsAndSpinArrowsStandOutFromWhatIsDrawnRoundThem
     auto *inPanel = new QVBoxLayout(panel);
     QList<QWidget *> fields;
     QList<QAbstractSpinBox *> spins;
+    QComboBox *focused = nullptr;
     for (QVBoxLayout *ground : {layout, inPanel}) {
         auto *edit = new QLineEdit;
         auto *combo = new QComboBox;
         combo->setEditable(true);
+        auto *choice = new QComboBox;
+        choice->addItems({QStringLiteral("FORD"), QStringLiteral("HONDA")});
+        if (!focused)
+            focused = choice;
         auto *spin = new QSpinBox;
         spin->setRange(0, 99);
         spin->setValue(5);
         auto *date = new QDateEdit(QDate(2010, 5, 3));
         for (QWidget *field : {static_cast<QWidget *>(edit), static_cast<QWidget *>(combo),
-                               static_cast<QWidget *>(spin), static_cast<QWidget *>(date)}) {
+                               static_cast<QWidget *>(choice), static_cast<QWidget *>(spin),
+                               static_cast<QWidget *>(date)}) {
             ground->addWidget(field);
             fields << field;
         }
         spins << spin << date;
     }
-    auto *elsewhere = new QPushButton(QStringLiteral("Elsewhere"));
     layout->addWidget(panel);
-    layout->addWidget(elsewhere);
-    box.resize(300, 420);
+    box.resize(300, 500);
     box.show();
-    elsewhere->setFocus();
+    // A combo box drawn as a button shows no focus colour in its outline.
+    QApplication::setActiveWindow(&box);
+    focused->setFocus();
     const auto arrowPlaces = [](QAbstractSpinBox *spin) {
         QStyleOptionSpinBox option;
         option.initFrom(spin);
