@@ -40,9 +40,13 @@ void DrawReadableEdge(const QStyleOption *option, const QColor &fill, const QRec
     const double needed = ReadablePictureContrast;
     const QPalette &palette = option->palette;
     const bool focused = focus == FocusOutline::Shown && (option->state & QStyle::State_HasFocus);
-    // Fusion's own outline.
-    const QColor outline = focused ? palette.color(QPalette::Highlight).darker(125)
-                                   : palette.color(QPalette::Window).darker(140);
+    // Fusion's own outline; its focus colour goes no lighter than 160.
+    QColor outline = palette.color(QPalette::Window).darker(140);
+    if (focused) {
+        outline = palette.color(QPalette::Highlight).darker(125);
+        if (outline.value() > 160)
+            outline.setHsl(outline.hslHue(), outline.hslSaturation(), 160);
+    }
     if (LeastContrast(fill, round) >= needed || LeastContrast(outline, round) >= needed)
         return;
     const QColor readable = focused ? ReadableOnShades(outline, round, needed + 0.3)

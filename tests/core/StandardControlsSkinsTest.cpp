@@ -339,8 +339,10 @@ TEST_F(StandardControlsTest, FieldsAndSpinArrowsStandOutFromWhatIsDrawnRoundThem
     QList<QWidget *> fields;
     QList<QAbstractSpinBox *> spins;
     QComboBox *focused = nullptr;
+    QLineEdit *typedIn = nullptr;
     for (QVBoxLayout *ground : {layout, inPanel}) {
         auto *edit = new QLineEdit;
+        typedIn = edit;
         auto *combo = new QComboBox;
         combo->setEditable(true);
         auto *choice = new QComboBox;
@@ -364,7 +366,6 @@ TEST_F(StandardControlsTest, FieldsAndSpinArrowsStandOutFromWhatIsDrawnRoundThem
     box.show();
     // A combo box drawn as a button shows no focus colour in its outline.
     QApplication::setActiveWindow(&box);
-    focused->setFocus();
     const auto arrowPlaces = [](QAbstractSpinBox *spin) {
         QStyleOptionSpinBox option;
         option.initFrom(spin);
@@ -380,14 +381,22 @@ TEST_F(StandardControlsTest, FieldsAndSpinArrowsStandOutFromWhatIsDrawnRoundThem
         if (!SetSkin(skin))
             continue;
         QCoreApplication::processEvents();
-        for (QWidget *field : std::as_const(fields)) {
+        const auto expectEdge = [panel](QWidget *field, const char *state) {
             const QRect place = field->geometry().adjusted(-2, -2, 2, 2);
             const auto edge = MeasureCheckMark(Shot(field->parentWidget(), place), QRect(QPoint(), place.size()),
                                                false, false);
-            EXPECT_GE(edge.ratio, 3.0) << field->metaObject()->className()
+            EXPECT_GE(edge.ratio, 3.0) << field->metaObject()->className() << state
                                        << (field->parentWidget() == panel ? " on the panel: " : " on the dialog: ")
                                        << edge.ink.name().toStdString() << " on " << edge.ground.name().toStdString();
-        }
+        };
+        focused->setFocus();
+        QCoreApplication::processEvents();
+        for (QWidget *field : std::as_const(fields))
+            expectEdge(field, "");
+        // A field with the focus, outlined in the focus colour.
+        typedIn->setFocus();
+        QCoreApplication::processEvents();
+        expectEdge(typedIn, " with the focus");
         for (QAbstractSpinBox *spin : std::as_const(spins))
             for (const QRect &button : arrowPlaces(spin))
                 EXPECT_GE(PictureInk(Shot(spin, button.adjusted(2, 1, -2, -1))), 3.0)
