@@ -10,13 +10,15 @@ build="${KORV_BUILD_DIR:-$here/build}"
 # libmicrohttpd serves the test services: one polling thread for every
 # connection, so that slow or idle clients cost a socket, not a thread.
 # ICU's spoof checker tells the chat service which names read alike.
+# Xvfb and openbox give the screen programs (tools/screens) a display with
+# a window manager.
 packages=(
   cmake ninja-build g++ pkg-config python3 ccache
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
   libcurl4-openssl-dev libcrypto++-dev libzip-dev zipcmp zipmerge ziptool zlib1g-dev
   libjpeg62-turbo-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   libmicrohttpd-dev libicu-dev
-  breeze-icon-theme fonts-dejavu-core xvfb xauth poppler-utils python3-aiosmtpd python3-pyftpdlib
+  breeze-icon-theme fonts-dejavu-core xvfb xauth openbox poppler-utils python3-aiosmtpd python3-pyftpdlib
   qt6-webengine-dev qt6-pdf-dev
 )
 

@@ -10,7 +10,9 @@
 #include "widgets/CrashDialog.h"
 #include "widgets/GuardedApplication.h"
 #include "widgets/IconTheme.h"
+#include "widgets/ReadableControlsStyle.h"
 
+#include <QApplication>
 #include <QTimer>
 
 #include <cstdlib>
@@ -28,6 +30,8 @@ int main(int argc, char *argv[])
     if (!instance.Claim())
         return 0;
     korv::SetUpIconTheme();
+    // Its fields and their arrows read on what is drawn round them, as korv's do.
+    QApplication::setStyle(new korv::ReadableControlsStyle);
     korv::CrashReporter::Instance().InstallTerminateHandler();
     korv::InstallCrashDialog();
 

@@ -2,6 +2,7 @@
 
 #include "About.h"
 #include "ChatImages.h"
+#include "widgets/ReadableColor.h"
 #include "ChatLog.h"
 #include "ChatSession.h"
 #include "ChatSettings.h"
@@ -279,6 +280,11 @@ void TClientForm::CreateActions()
     bar->addWidget(StatusBarButton);
     bar->addAction(CloseAction);
     bar->addAction(ShowAboutAction);
+    // The theme's status pictures are light colours (a yellow, a green) that
+    // all but vanish on the bar's light face: each is kept readable on the
+    // ground painted under it.
+    for (QToolButton *button : bar->findChildren<QToolButton *>())
+        KeepPictureReadable(button);
     // Without the away action on it, the button logs in.
     connect(StatusBarButton, &QToolButton::clicked, this, [this] {
         if (m_statusAway)

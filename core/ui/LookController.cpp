@@ -4,6 +4,7 @@
 #include "UserFile.h"
 #include "widgets/IconTheme.h"
 #include "widgets/ReadableColor.h"
+#include "widgets/ReadableControlsStyle.h"
 #include "qelMiscFuncs.h"
 
 #include <QAbstractButton>
@@ -15,7 +16,6 @@
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QStringDecoder>
-#include <QStyleFactory>
 #include <QStyleOption>
 #include <QWidget>
 
@@ -59,6 +59,10 @@ constexpr LookColors BuiltInSkins[] = {
     {u"Pumpkin", 0xf0a04b, 0x3b1d00, 0xfff4e6, 0x000000, 0x2b2b2b, 0xf7c58f},
     {u"Springtime", 0xcfe8b0, 0x2d4a12, 0xfbfff5, 0x000000, 0x7cb342, 0xe6f4d4},
 };
+
+// How far a disabled picture stands out from its ground at the least:
+// faded, yet seen.
+constexpr double DisabledPictureContrast = 1.5;
 
 // The plain looks of the ultra flat (Office XP) and Office 2003 kinds; the
 // standard kind is the style's own palette.
@@ -161,10 +165,11 @@ QString MakeStyleSheet(const LookColors &colors)
     return sheet;
 }
 
-// Fusion, with the disabled images of the program's own image lists.
-class LookStyle : public QProxyStyle {
+// Fusion with readable controls, and the disabled images of the program's
+// own image lists.
+class LookStyle : public ReadableControlsStyle {
 public:
-    LookStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    LookStyle() = default;
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget) const override
@@ -244,16 +249,7 @@ public:
             DrawRadioButton(option, painter, widget);
             return;
         }
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
-    }
-
-    // A check box's or radio button's outline: half way between the text
-    // and the window colour, made to stand out by `ratio` from the shades
-    // painted round it, where they can be read.
-    static QColor OutlineOn(const QPalette &palette, const GroundShades &round, double ratio)
-    {
-        const QColor outline = Mix(palette.color(QPalette::WindowText), palette.color(QPalette::Window));
-        return round.isValid() ? ReadableOnShades(outline, round, ratio) : outline;
+        ReadableControlsStyle::drawPrimitive(element, option, painter, widget);
     }
 
     // Fusion's radio dot is a half-transparent shade of the text colour, a
@@ -378,15 +374,42 @@ public:
         painter->restore();
     }
 
+    // A disabled picture is faded, not gone: one made for another look (a
+    // dark glyph greyed, on a dark window) that all but vanishes on the
+    // ground under it is made readable there and then faded to half.
+    static QPixmap SeenDisabled(const QPixmap &pixmap, const GroundShades &ground)
+    {
+        if (!ground.isValid())
+            return pixmap;
+        const QImage image = pixmap.toImage();
+        if (std::min(MostInkContrast(image, ground.light), MostInkContrast(image, ground.dark))
+            >= DisabledPictureContrast)
+            return pixmap;
+        QImage faded = ReadableOnShades(pixmap, ground).toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < faded.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(faded.scanLine(y));
+            for (int x = 0; x < faded.width(); ++x)
+                line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), qAlpha(line[x]) / 2);
+        }
+        QPixmap result = QPixmap::fromImage(faded);
+        result.setDevicePixelRatio(pixmap.devicePixelRatio());
+        return result;
+    }
+
     void drawItemPixmap(QPainter *painter, const QRect &rect, int alignment, const QPixmap &pixmap) const override
     {
         const auto *widget = dynamic_cast<const QWidget *>(painter->device());
-        if (pixmap.isNull() || (widget && !widget->isEnabled())) {
+        if (pixmap.isNull()) {
             QProxyStyle::drawItemPixmap(painter, rect, alignment, pixmap);
             return;
         }
         const QRect at = alignedRect(QGuiApplication::layoutDirection(), QFlag(alignment),
                                      pixmap.deviceIndependentSize().toSize(), rect);
+        if (widget && !widget->isEnabled()) {
+            QProxyStyle::drawItemPixmap(painter, rect, alignment,
+                                        SeenDisabled(pixmap, PaintedShades(painter, at.adjusted(-2, -2, 2, 2), true)));
+            return;
+        }
         // Judged over the ground painted there, shading and all: a picture
         // made pale enough to pass for one end of a shaded ground is faint
         // ink on the other.

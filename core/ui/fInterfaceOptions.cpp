@@ -7,6 +7,7 @@
 #include "uSettingKeys.h"
 #include "widgets/ImageManifest.h"
 #include "widgets/MessageBox.h"
+#include "widgets/ReadableColor.h"
 
 #include <QCommandLinkButton>
 
@@ -26,10 +27,12 @@ TqelSettings &Settings()
     return *ApplicationData()->GetSettings();
 }
 
-// A greyed-out panel keeps its picture in the disabled look.
+// A greyed-out panel keeps its picture in the disabled look; its caption,
+// the only sign of the choice, still reads.
 void GreyOut(QCommandLinkButton *panel)
 {
     panel->setEnabled(false);
+    KeepGreyedCaptionReadable(panel);
 }
 
 } // namespace

@@ -715,7 +715,7 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_button && event->type() == QEvent::Paint && !m_applying && m_button->isEnabled())
+        if (watched == m_button && event->type() == QEvent::Paint && !m_applying)
             Apply();
         return false;
     }
@@ -784,6 +784,25 @@ private:
         return ground;
     }
 
+    // Whether the chosen icon says it is of the button's size: a theme's
+    // picture kept only at a smaller size says so, though it is drawn
+    // larger, and a command link places its text by what it says.
+    bool ChosenFits() const { return m_chosen.actualSize(m_button->iconSize()) == m_button->iconSize(); }
+
+    // The chosen picture at the button's size: an icon theme keeps some
+    // pictures only at a smaller size, which the button would draw as it
+    // is, smaller than a recoloured one and with its text moved along.
+    QPixmap FullSize(QPixmap picture) const
+    {
+        const QSize size = m_button->iconSize();
+        if (picture.isNull() || picture.deviceIndependentSize().toSize() == size)
+            return picture;
+        const qreal ratio = picture.devicePixelRatio();
+        picture = picture.scaled(size * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        picture.setDevicePixelRatio(ratio);
+        return picture;
+    }
+
     void Apply()
     {
         const QIcon now = m_button->icon();
@@ -792,15 +811,33 @@ private:
         const bool chosenAgain = now.cacheKey() != m_applied;
         if (chosenAgain)
             m_chosen = now;
+        // A disabled button keeps its faded look, at the size it has enabled.
+        if (!m_button->isEnabled()) {
+            const QPixmap picture = m_chosen.pixmap(m_button->iconSize());
+            const QPixmap full = FullSize(picture);
+            if (chosenAgain) {
+                SetPicture(full, full.cacheKey() != picture.cacheKey() || !ChosenFits());
+                // Enabled again, it is made readable on its ground afresh.
+                m_ground = {};
+            }
+            return;
+        }
         const Ground ground = Grounds();
         if (!ground.shades.isValid()
             || (!chosenAgain && ground.shades.light == m_ground.light && ground.shades.dark == m_ground.dark))
             return;
         m_ground = ground.shades;
         const QPixmap picture = m_chosen.pixmap(m_button->iconSize());
-        const QPixmap readable = ReadableOnShades(picture, ground.shades, ground.under);
+        const QPixmap readable = ReadableOnShades(FullSize(picture), ground.shades, ground.under);
+        SetPicture(readable, readable.cacheKey() != picture.cacheKey() || !ChosenFits());
+    }
+
+    // The chosen icon itself where `picture` is it at its own size, else
+    // `picture`.
+    void SetPicture(const QPixmap &picture, bool changed)
+    {
         m_applying = true;
-        m_button->setIcon(readable.cacheKey() == picture.cacheKey() ? m_chosen : QIcon(readable));
+        m_button->setIcon(changed ? QIcon(picture) : m_chosen);
         m_applying = false;
         m_applied = m_button->icon().cacheKey();
     }
@@ -826,6 +863,11 @@ void KeepPictureReadable(QAbstractButton *button)
 void KeepDisabledTextReadable(QWidget *field)
 {
     Keep(field, {QPalette::Disabled, QPalette::Text, QPalette::Base, QColor(), QPalette::Text});
+}
+
+void KeepGreyedCaptionReadable(QAbstractButton *button)
+{
+    Keep(button, {QPalette::Disabled, QPalette::ButtonText, QPalette::Window, QColor(), QPalette::ButtonText});
 }
 
 void KeepReadable(QLabel *label, const QColor &ink, QPalette::ColorRole ground)

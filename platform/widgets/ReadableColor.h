@@ -134,4 +134,9 @@ void KeepPictureReadable(QAbstractButton *button);
 // on the field's own disabled ground, through every change of look.
 void KeepDisabledTextReadable(QWidget *field);
 
+// Keeps the caption of a button greyed to show a choice made (a panel
+// chosen once, not to be chosen again) readable on the window's ground:
+// still greyed, yet the user's only sign of the choice.
+void KeepGreyedCaptionReadable(QAbstractButton *button);
+
 } // namespace korv

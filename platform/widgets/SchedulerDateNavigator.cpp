@@ -1,4 +1,5 @@
 #include "Scheduler.h"
+#include "ReadableColor.h"
 
 #include <QLocale>
 #include <QMouseEvent>
@@ -226,7 +227,11 @@ void TSchedulerDateNavigator::paintEvent(QPaintEvent *)
             p.setFont(IsBold(d) ? bold : font());
             p.drawText(cellRect, Qt::AlignCenter, QString::number(d.day()));
             if (d == QDate::currentDate()) {
-                p.setPen(QColor(200, 40, 40));
+                // Today's red frame stands on the day's ground, the
+                // selection's where today is chosen: kept red where it
+                // reads there, else made lighter or darker until it does.
+                const QColor ground = selected ? palette().highlight().color() : palette().base().color();
+                p.setPen(ReadableOn(QColor(200, 40, 40), ground, ReadablePictureContrast + 0.3));
                 p.drawRect(cellRect.adjusted(0, 0, -1, -1));
             }
         }

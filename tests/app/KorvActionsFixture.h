@@ -14,6 +14,11 @@
 #include "fLogin.h"
 #include "fMain.h"
 #include "fNavigatorBase.h"
+#include "fProducts.h"
+#include "qelEditFuncs.h"
+#include "widgets/GizmoHeader.h"
+#include "widgets/DataGrid.h"
+#include "widgets/GizmoPanel.h"
 #include "fTransactionSelect.h"
 #include "kxSessionManager.h"
 #include "uApplicationDataSeams.h"
@@ -31,6 +36,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -40,6 +46,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>

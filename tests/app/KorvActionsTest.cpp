@@ -146,6 +146,45 @@ TEST_F(KorvActionsTest, EveryRibbonButtonShowsItsCaptionWhole)
     }
 }
 
+// The ribbon's Translate button acts as its shortcut does: with a product's
+// row focused, a click shows the translate panel with the focused cell's
+// text in it; closed with its close button and clicked again, it does so
+// again.
+TEST_F(KorvActionsTest, TheRibbonsTranslateButtonTranslatesTheFocusedCell)
+{
+    m_form = std::make_unique<TMainForm>();
+    m_form->show();
+    QApplication::setActiveWindow(m_form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
+    m_form->Action("ViewProductsAction")->trigger();
+    QAbstractItemView *grid = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((grid = m_form->findChild<TProductsPage *>()
+                                  ? m_form->findChild<TProductsPage *>()->ProductsGrid()->View()
+                                  : nullptr)
+                                 && grid->isVisible() && grid->model()->rowCount() > 0,
+                             10000);
+    QToolButton *translate = m_form->GetRibbon()->findChild<QToolButton *>("TranslateActionButton");
+    ASSERT_NE(translate, nullptr);
+    m_form->GetRibbon()->SetCurrentTab(m_form->GetRibbon()->Tabs().first());
+    GizmoPanel *panel = m_form->TranslatePanel();
+    ASSERT_TRUE(panel->isHidden());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first click" : "after closing the panel");
+        const QRect row = grid->visualRect(grid->model()->index(0, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row.center());
+        QTRY_VERIFY_WITH_TIMEOUT(grid->hasFocus(), 2000);
+        const QString cell = grid->currentIndex().data().toString();
+        ASSERT_FALSE(cell.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(translate->isVisible() && translate->isEnabled(), 2000);
+        QTest::mouseMove(translate);
+        QTest::mouseClick(translate, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->isHidden(), 2000);
+        EXPECT_EQ(GetControlText(m_form->TranslateFrame()->PhraseBox()), cell);
+        QTest::mouseClick(panel->Header()->CloseButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isHidden(), 2000);
+    }
+}
+
 TEST_F(KorvActionsTest, TheWindowAnswersWhileASlowHomePageLoads)
 {
     ASSERT_TRUE(g_webEnginePrepared);

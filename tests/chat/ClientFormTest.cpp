@@ -8,6 +8,7 @@
 #include "ChatSettings.h"
 #include "ChatTestSupport.h"
 #include "DesktopHandlerProbe.h"
+#include "PictureInk.h"
 #include "EmailUnit.h"
 #include "MessageUnit.h"
 #include "ROBinMessage.h"
@@ -39,6 +40,7 @@
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -126,6 +128,28 @@ TEST_F(ClientFormTest, PrivateMessageOpensATabAndTheAutomaticResponseGoesOnce)
     const auto received = host.Service().Received();
     ASSERT_EQ(received.size(), 1) << "the response goes once";
     EXPECT_EQ(received[0].Text, u"I will be right back"_s);
+}
+
+// The toolbar's pictures read by most of their ink on the bar's face: the
+// theme's away (yellow) and about pictures did not.
+TEST_F(ClientFormTest, ToolbarPicturesReadOnTheBar)
+{
+    form->show();
+    QToolBar *bar = form->findChild<QToolBar *>(u"ToolBar"_s);
+    ASSERT_NE(bar, nullptr);
+    QList<QToolButton *> buttons;
+    for (QToolButton *button : bar->findChildren<QToolButton *>())
+        if (button->isVisible() && !button->icon().isNull())
+            buttons << button;
+    ASSERT_GE(buttons.size(), 5);
+    form->grab();
+    for (QToolButton *button : std::as_const(buttons)) {
+        SCOPED_TRACE(button->text().toStdString());
+        // The picture above the caption, with a ring of its ground round it.
+        const QSize size = button->iconSize();
+        const QRect place((button->width() - size.width()) / 2 - 3, 1, size.width() + 6, size.height() + 5);
+        EXPECT_GE(korv::test::PictureInk(button->grab(place).toImage()), 3.0);
+    }
 }
 
 TEST_F(ClientFormTest, TheFirstLineCarriesTheCustomerIdentifierAndTheTime)

@@ -687,6 +687,51 @@ TEST_F(OptionsTest, CommandLinkPicturesReadByMostOfTheirInkInEverySkin)
     look.SetSkinName(QString::fromUtf16(DefaultSkinName));
 }
 
+// The interface page's four pictures are drawn at one size in every skin,
+// recoloured or not, greyed or not; a panel greyed by choosing it still
+// reads at 4.5 : 1, its caption being the user's only sign of the choice.
+TEST_F(OptionsTest, InterfacePanelsKeepOneSizeAndAGreyedPanelStillReadsInEverySkin)
+{
+    TLookController &look = TLookController::Instance();
+    look.InstallStyle([] { return true; });
+    for (const QString &skin : look.SkinNames()) {
+        SCOPED_TRACE(skin.toStdString());
+        look.SetSkinName(skin);
+        QDialog page;
+        auto *layout = new QVBoxLayout(&page);
+        auto *frame = new TInterfaceOptionsFrame;
+        layout->addWidget(frame);
+        page.resize(520, 420);
+        page.show();
+        QCoreApplication::processEvents();
+        Click(*frame, "RecyclePanel");
+        Click(*frame, "PromptPanel");
+        page.grab();
+        for (QCommandLinkButton *link : page.findChildren<QCommandLinkButton *>()) {
+            SCOPED_TRACE(link->objectName().toStdString());
+            EXPECT_EQ(link->icon().actualSize(link->iconSize()), link->iconSize());
+            if (link->isEnabled())
+                continue;
+            // The caption right of the picture, the title its first line.
+            const int left = 7 + link->iconSize().width() + 4;
+            const QImage caption = link->grab(QRect(left, 4, link->width() - left - 8, link->height() - 8)).toImage();
+            QHash<QRgb, int> counts;
+            for (int y = 0; y < caption.height(); ++y)
+                for (int x = 0; x < caption.width(); ++x)
+                    ++counts[caption.pixel(x, y) | 0xff000000u];
+            const QColor ground = QColor::fromRgb(
+                std::max_element(counts.keyValueBegin(), counts.keyValueEnd(), [](auto a, auto b) {
+                    return a.second < b.second;
+                })->first);
+            double ink = 1;
+            for (auto it = counts.keyBegin(); it != counts.keyEnd(); ++it)
+                ink = std::max(ink, ContrastRatio(QColor::fromRgb(*it), ground));
+            EXPECT_GE(ink, 4.5) << "greyed caption on " << ground.name().toStdString();
+        }
+    }
+    look.SetSkinName(QString::fromUtf16(DefaultSkinName));
+}
+
 } // namespace
 } // namespace korv::test
 

@@ -15,16 +15,22 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QSpinBox>
+#include <QStyleOption>
 #include <QHeaderView>
 #include <QDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -314,6 +320,152 @@ TEST_F(StandardControlsTest, CheckBoxesRadioButtonsAndTheirMarksReadOnTheirRowsA
             EXPECT_GE(ink.ratio, 3.0) << check.what << ": " << ink.ink.name().toStdString() << " on "
                                       << ink.ground.name().toStdString();
         }
+    }
+}
+
+// An empty field, a combo box, a spin box and a date edit are told
+// from the ground round them by their outline or their fill, on a dialog
+// and on a panel of the field colour (a search's criteria), in every skin;
+// a spin box's arrows read on the face under them.
+TEST_F(StandardControlsTest, FieldsAndSpinArrowsStandOutFromWhatIsDrawnRoundThemInEverySkin)
+{
+    TLookController &look = TLookController::Instance();
+    QDialog box;
+    auto *layout = new QVBoxLayout(&box);
+    auto *panel = new QWidget;
+    panel->setBackgroundRole(QPalette::Base);
+    panel->setAutoFillBackground(true);
+    auto *inPanel = new QVBoxLayout(panel);
+    QList<QWidget *> fields;
+    QList<QAbstractSpinBox *> spins;
+    QComboBox *focused = nullptr;
+    QLineEdit *typedIn = nullptr;
+    for (QVBoxLayout *ground : {layout, inPanel}) {
+        auto *edit = new QLineEdit;
+        typedIn = edit;
+        auto *combo = new QComboBox;
+        combo->setEditable(true);
+        auto *choice = new QComboBox;
+        choice->addItems({QStringLiteral("FORD"), QStringLiteral("HONDA")});
+        if (!focused)
+            focused = choice;
+        auto *spin = new QSpinBox;
+        spin->setRange(0, 99);
+        spin->setValue(5);
+        auto *date = new QDateEdit(QDate(2010, 5, 3));
+        for (QWidget *field : {static_cast<QWidget *>(edit), static_cast<QWidget *>(combo),
+                               static_cast<QWidget *>(choice), static_cast<QWidget *>(spin),
+                               static_cast<QWidget *>(date)}) {
+            ground->addWidget(field);
+            fields << field;
+        }
+        spins << spin << date;
+    }
+    layout->addWidget(panel);
+    box.resize(300, 500);
+    box.show();
+    // A combo box drawn as a button shows no focus colour in its outline.
+    QApplication::setActiveWindow(&box);
+    const auto arrowPlaces = [](QAbstractSpinBox *spin) {
+        QStyleOptionSpinBox option;
+        option.initFrom(spin);
+        option.subControls = QStyle::SC_All;
+        option.frame = true;
+        option.buttonSymbols = spin->buttonSymbols();
+        option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+        return QList<QRect>{spin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, spin),
+                            spin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxDown, spin)};
+    };
+    for (const QString &skin : look.SkinNames()) {
+        SCOPED_TRACE(skin.toStdString());
+        if (!SetSkin(skin))
+            continue;
+        QCoreApplication::processEvents();
+        const auto expectEdge = [panel](QWidget *field, const char *state) {
+            const QRect place = field->geometry().adjusted(-2, -2, 2, 2);
+            const auto edge = MeasureCheckMark(Shot(field->parentWidget(), place), QRect(QPoint(), place.size()),
+                                               false, false);
+            EXPECT_GE(edge.ratio, 3.0) << field->metaObject()->className() << state
+                                       << (field->parentWidget() == panel ? " on the panel: " : " on the dialog: ")
+                                       << edge.ink.name().toStdString() << " on " << edge.ground.name().toStdString();
+        };
+        focused->setFocus();
+        QCoreApplication::processEvents();
+        for (QWidget *field : std::as_const(fields))
+            expectEdge(field, "");
+        // A field with the focus, outlined in the focus colour.
+        typedIn->setFocus();
+        QCoreApplication::processEvents();
+        expectEdge(typedIn, " with the focus");
+        for (QAbstractSpinBox *spin : std::as_const(spins))
+            for (const QRect &button : arrowPlaces(spin))
+                EXPECT_GE(PictureInk(Shot(spin, button.adjusted(2, 1, -2, -1))), 3.0)
+                    << spin->metaObject()->className() << " arrow at " << button.y();
+    }
+}
+
+// A group box's frame stands out from the ground round it in every skin,
+// on a dialog and on a panel of the field colour.
+TEST_F(StandardControlsTest, GroupBoxFramesStandOutInEverySkin)
+{
+    TLookController &look = TLookController::Instance();
+    QDialog box;
+    auto *layout = new QVBoxLayout(&box);
+    auto *panel = new QWidget;
+    panel->setBackgroundRole(QPalette::Base);
+    panel->setAutoFillBackground(true);
+    auto *inPanel = new QVBoxLayout(panel);
+    QList<QGroupBox *> groups;
+    for (QVBoxLayout *ground : {layout, inPanel}) {
+        auto *group = new QGroupBox(QStringLiteral("Criteria"));
+        auto *inside = new QVBoxLayout(group);
+        inside->addWidget(new QLabel(QStringLiteral("Reference #")));
+        group->setMinimumHeight(90);
+        ground->addWidget(group);
+        groups << group;
+    }
+    layout->addWidget(panel);
+    box.resize(300, 300);
+    box.show();
+    for (const QString &skin : look.SkinNames()) {
+        SCOPED_TRACE(skin.toStdString());
+        if (!SetSkin(skin))
+            continue;
+        QCoreApplication::processEvents();
+        for (QGroupBox *group : std::as_const(groups)) {
+            // Across the frame's left side, half way down: ground, line, ground.
+            const QImage shot = Shot(group, QRect(0, group->height() / 2, 6, 1)).convertToFormat(QImage::Format_RGB32);
+            const QColor line = shot.pixelColor(0, 0);
+            const QColor inside = shot.pixelColor(4, 0);
+            EXPECT_GE(ContrastRatio(line, inside), 3.0) << (group->parentWidget() == panel ? "on the panel: " : "")
+                                                        << line.name().toStdString() << " on "
+                                                        << inside.name().toStdString();
+        }
+    }
+}
+
+// A disabled picture on a tool bar (the quick-access Print) is faded, not
+// gone: it stands out from the bar by 1.5 : 1 at least in every skin.
+TEST_F(StandardControlsTest, ADisabledToolBarPictureIsStillSeenInEverySkin)
+{
+    TLookController &look = TLookController::Instance();
+    QMainWindow window;
+    QToolBar *bar = window.addToolBar(QStringLiteral("Quick Access"));
+    bar->setIconSize(QSize(16, 16));
+    QAction *print = bar->addAction(Images16().Icon(0), QStringLiteral("Print"));
+    print->setEnabled(false);
+    window.setCentralWidget(new QWidget);
+    window.resize(300, 200);
+    window.show();
+    auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(print));
+    ASSERT_NE(button, nullptr);
+    for (const QString &skin : look.SkinNames()) {
+        SCOPED_TRACE(skin.toStdString());
+        if (!SetSkin(skin))
+            continue;
+        QCoreApplication::processEvents();
+        const QRect icon = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, QSize(16, 16), button->rect());
+        EXPECT_GE(PictureInk(Shot(button, icon.adjusted(-2, -2, 2, 2))), 1.5);
     }
 }
 

@@ -4,9 +4,11 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDeadlineTimer>
 #include <QCommandLinkButton>
 #include <QFile>
@@ -24,6 +26,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOption>
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -228,7 +231,19 @@ QRect IndicatorOf(Button *button, QStyle::SubElement element)
 bool IsCheckMark(ScreenRegion::Kind kind)
 {
     return kind == ScreenRegion::CheckBox || kind == ScreenRegion::TickedBox || kind == ScreenRegion::RadioButton
-           || kind == ScreenRegion::ChosenRadioButton;
+           || kind == ScreenRegion::ChosenRadioButton || kind == ScreenRegion::Edge;
+}
+
+// A spin box's option as it paints with it: its buttons and which way it
+// can step.
+QStyleOptionSpinBox SpinOptionOf(QAbstractSpinBox *spin)
+{
+    struct Options : QAbstractSpinBox {
+        using QAbstractSpinBox::initStyleOption;
+    };
+    QStyleOptionSpinBox option;
+    (spin->*&Options::initStyleOption)(&option);
+    return option;
 }
 
 // Gathers the places of one window's widgets in the root's coordinates.
@@ -296,8 +311,13 @@ private:
         } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
             MeasureButton(button, clip);
         } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+            // A field inside a combo box or a spin box has no frame of its own.
+            if (edit->hasFrame())
+                AddEdge(edit, edit->placeholderText());
             if (!edit->text().trimmed().isEmpty() && edit->echoMode() == QLineEdit::Normal)
                 MeasureEdit(edit, clip);
+        } else if (auto *spin = qobject_cast<QAbstractSpinBox *>(widget)) {
+            MeasureSpin(spin, clip);
         } else if (auto *text = qobject_cast<QTextEdit *>(widget)) {
             if (!text->document()->isEmpty())
                 Add(ScreenRegion::Text, text->viewport(), text->viewport()->rect(), clip, text->toPlainText());
@@ -305,6 +325,8 @@ private:
             if (!plain->document()->isEmpty())
                 Add(ScreenRegion::Text, plain->viewport(), plain->viewport()->rect(), clip, plain->toPlainText());
         } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+            if (combo->hasFrame())
+                AddEdge(combo, combo->currentText());
             if (!combo->currentText().isEmpty() && !combo->isEditable())
                 MeasureCombo(combo, clip);
         } else if (auto *header = qobject_cast<QHeaderView *>(widget)) {
@@ -346,6 +368,47 @@ private:
             if (menu && menu->actionAt(centre) && !menu->actionAt(centre)->isEnabled())
                 continue;
             Add(ScreenRegion::Text, widget, piece.rect, clip, piece.text, &piece.font);
+        }
+    }
+
+    // A control's outline or fill, on the ground round it: measured where
+    // that ground is its parent's, not where another widget beside it comes
+    // within the two pixels round it (editors in a grid's adjoining cells).
+    void AddEdge(QWidget *control, const QString &caption)
+    {
+        const QRect place = control->geometry().adjusted(-2, -2, 2, 2);
+        if (const QWidget *parent = control->parentWidget())
+            for (const QObject *child : parent->children()) {
+                const auto *sibling = qobject_cast<const QWidget *>(child);
+                if (sibling && sibling != control && sibling->isVisible() && !sibling->isWindow()
+                    && sibling->geometry().intersects(place))
+                    return;
+            }
+        Add(ScreenRegion::Edge, control, control->rect().adjusted(-2, -2, 2, 2), m_around, caption);
+    }
+
+    // A spin box's (a date edit's) edge, and each arrow that can step on
+    // the face under it; its text is its field's.
+    void MeasureSpin(QAbstractSpinBox *spin, const QRect &clip)
+    {
+        const QStyleOptionSpinBox option = SpinOptionOf(spin);
+        if (option.frame)
+            AddEdge(spin, spin->text());
+        const auto *date = qobject_cast<QDateTimeEdit *>(spin);
+        if (option.buttonSymbols != QAbstractSpinBox::UpDownArrows || (date && date->calendarPopup()))
+            return;
+        const struct {
+            QStyle::SubControl control;
+            QAbstractSpinBox::StepEnabledFlag step;
+            const char *name;
+        } arrows[] = {{QStyle::SC_SpinBoxUp, QAbstractSpinBox::StepUpEnabled, "up"},
+                      {QStyle::SC_SpinBoxDown, QAbstractSpinBox::StepDownEnabled, "down"}};
+        for (const auto &arrow : arrows) {
+            // An arrow that cannot step is faded on purpose.
+            if (!(option.stepEnabled & arrow.step))
+                continue;
+            const QRect button = spin->style()->subControlRect(QStyle::CC_SpinBox, &option, arrow.control, spin);
+            Add(ScreenRegion::Mark, spin, button.adjusted(2, 1, -2, -1), clip, QString::fromLatin1(arrow.name));
         }
     }
 
@@ -424,9 +487,16 @@ private:
             // to clear) shows none.
             const QList<TextRecorder::Picture> painted = PaintedPictures(button, button->iconSize());
             const auto shown = std::find_if(painted.cbegin(), painted.cend(), [](const auto &p) { return p.shown; });
-            if (shown != painted.cend())
-                Add(ScreenRegion::Picture, button, shown->rect.adjusted(-2, -2, 2, 2), clip,
+            if (shown != painted.cend()) {
+                // Its ground is the face drawn under it, not the frame round
+                // the face (an outline and a line inside it) that a small
+                // button's picture comes near.
+                QRect place = shown->rect.adjusted(-2, -2, 2, 2) & button->rect().adjusted(2, 2, -2, -2);
+                if (!place.contains(shown->rect.adjusted(-1, -1, 1, 1)))
+                    place = shown->rect.adjusted(-1, -1, 1, 1);
+                Add(ScreenRegion::Picture, button, place, clip,
                     button->toolTip().isEmpty() ? button->text() : button->toolTip());
+            }
             return;
         }
         if (!hasText)
@@ -679,6 +749,10 @@ QString KindName(ScreenRegion::Kind kind)
         return QStringLiteral("radio");
     case ScreenRegion::ChosenRadioButton:
         return QStringLiteral("chosen-radio");
+    case ScreenRegion::Edge:
+        return QStringLiteral("edge");
+    case ScreenRegion::Mark:
+        return QStringLiteral("mark");
     case ScreenRegion::Picture:
         break;
     }

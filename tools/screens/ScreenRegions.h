@@ -18,8 +18,11 @@ namespace korv {
 struct ScreenRegion {
     // Large text (18 pt, or 14 pt bold) needs less contrast than text. A
     // check box's or a radio button's place has two pixels of its ground
-    // round the box or circle.
-    enum Kind { Text, LargeText, Picture, CheckBox, TickedBox, RadioButton, ChosenRadioButton };
+    // round the box or circle; so has a control's edge (a field, a combo
+    // box, a spin box: its outline or fill against the ground round it).
+    // A mark is what a control draws on itself (a spin box's arrow), judged
+    // as a picture on what is drawn under it.
+    enum Kind { Text, LargeText, Picture, CheckBox, TickedBox, RadioButton, ChosenRadioButton, Edge, Mark };
     Kind kind = Text;
     QRect rect;
     QString widget;  // class and object name, for the report
@@ -30,8 +33,9 @@ struct ScreenRegion {
 // The enabled, visible text and pictures of `root` and the widgets in it,
 // in `root`'s coordinates, each clipped to the widgets around it: labels,
 // buttons, check boxes and radio buttons, editors, combo boxes, item views' cells and
-// their check boxes, headers and tree branches, and the program's image
-// controls. Disabled widgets are left
+// their check boxes, headers and tree branches, the program's image
+// controls, and the edges of fields, combo boxes and spin boxes with a
+// spin box's arrows. Disabled widgets are left
 // out: their faded text is meant not to stand out. So is a place that
 // another widget lies over.
 QList<ScreenRegion> WidgetRegions(QWidget *root);

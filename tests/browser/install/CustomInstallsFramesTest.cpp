@@ -4,6 +4,7 @@
 
 #include "CustomInstallsFramesFixture.h"
 
+#include <QLayout>
 #include <QPaintDevice>
 #include <QPaintEngine>
 
@@ -380,6 +381,54 @@ TEST_F(CustomInstallsFramesTest, ThePageSelectsTheProjectNodeAndClosesWhenItsLas
     page->InstallFrame()->DeleteInstallPanelClick();
     EXPECT_EQ(tree->CategoryTree()->topLevelItemCount(), 0);
     QTRY_VERIFY(!m_form->FindPage(&TInstallsPage::staticMetaObject));
+}
+
+// On the first opening of a project whose picture has a long name and a
+// description of three lines, the panels stand one under the other, each
+// as high as its text needs at the column's width: none is drawn over
+// another.
+TEST_F(CustomInstallsFramesTest, ThePanelsStackWithoutOverlapOnTheFirstOpening)
+{
+    CreateForm();
+    m_form->show();
+    const QString project = CreateProject(Vehicle(), u"Remote Start"_s, u"Starts the engine from the fob"_s);
+    WritePicture(project + u"Bypass Module (edit 2).JPG"_s, Qt::darkCyan);
+    {
+        QFile description(project + u"Bypass Module (edit 2).JPG.txt"_s);
+        ASSERT_TRUE(description.open(QIODevice::WriteOnly));
+        description.write("The bypass module sits behind the steering column, wired to the ignition harness and "
+                          "the transponder ring, and it learns the key on the first start (edit 2).");
+    }
+    TInstallCategoriesFrame::ShowOnPage()({TInstallsPageRequest::Kind::Project, project, -1});
+    auto *page = qobject_cast<TInstallsPage *>(m_form->FindPage(&TInstallsPage::staticMetaObject));
+    ASSERT_TRUE(page);
+    TInstallsBase *frame = page->InstallFrame();
+    ASSERT_TRUE(frame->IsViewing());
+    ASSERT_EQ(frame->ImageNamePanel()->Title(), u"Bypass Module (edit 2)"_s);
+    const QList<FlowPanel *> panels = {frame->ProjectNamePanel(), frame->ImageNamePanel(), frame->AddImagePanel(),
+                                       frame->RemoveImagePanel(), frame->DeleteInstallPanel()};
+    const auto laidOut = [&panels](QString *why) {
+        for (qsizetype i = 0; i < panels.size(); ++i) {
+            FlowPanel *panel = panels[i];
+            if (!panel->isVisible())
+                return (*why = panel->objectName() + u" hidden"_s), false;
+            QLayout *layout = panel->layout();
+            const int needed = layout->hasHeightForWidth() ? layout->totalHeightForWidth(panel->width())
+                                                           : layout->totalSizeHint().height();
+            if (panel->height() < needed)
+                return (*why = u"%1 %2 high, needs %3"_s.arg(panel->objectName()).arg(panel->height()).arg(needed)),
+                       false;
+            if (i > 0 && panel->geometry().top() <= panels[i - 1]->geometry().bottom())
+                return (*why = u"%1 at %2 over %3 to %4"_s.arg(panel->objectName())
+                                   .arg(panel->geometry().top())
+                                   .arg(panels[i - 1]->objectName())
+                                   .arg(panels[i - 1]->geometry().bottom())),
+                       false;
+        }
+        return true;
+    };
+    QString why;
+    QTRY_VERIFY2_WITH_TIMEOUT(laidOut(&why), qPrintable(why), 2000);
 }
 
 TEST_F(CustomInstallsFramesTest, AVehicleTitleWithSlashesAndDotsGivesOneFolderInsideTheInstalls)

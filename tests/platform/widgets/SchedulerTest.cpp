@@ -653,6 +653,35 @@ TEST_F(NavigatorFixture, WeekdayLettersReadOnADarkField)
     EXPECT_GE(strongest, 4.5);
 }
 
+// Today's frame is a mark: it stands out by 3 : 1 from the day's ground in
+// a dark look, chosen or not (the fixed red read 2.56 on Dark Side's field
+// and 1.66 on its selection).
+TEST_F(NavigatorFixture, TodaysFrameReadsOnTheFieldAndOnTheSelection)
+{
+    const QDate today = QDate::currentDate();
+    navigator.SetFirstShownMonth(QDate(today.year(), today.month(), 1));
+    QPalette dark = navigator.palette();
+    dark.setColor(QPalette::Base, QColor(0x2b, 0x2b, 0x2b));
+    dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
+    dark.setColor(QPalette::Highlight, QColor(0x6b, 0x8f, 0xbf));
+    dark.setColor(QPalette::HighlightedText, Qt::black);
+    navigator.setPalette(dark);
+    const QDate other = today.day() == 1 ? today.addDays(1) : today.addDays(-1);
+    for (const QDate &chosen : {other, today}) {
+        SCOPED_TRACE(chosen == today ? "today chosen" : "another day chosen");
+        navigator.SetSelection(chosen, chosen);
+        const QImage shot = navigator.grab().toImage();
+        const QRect cell = navigator.DayRect(today);
+        const QColor ground = shot.pixelColor(cell.left() + 2, cell.top() + 2);
+        EXPECT_EQ(ground, chosen == today ? dark.color(QPalette::Highlight) : dark.color(QPalette::Base));
+        for (int x = cell.left() + 1; x < cell.right() - 1; ++x) {
+            const QColor frame = shot.pixelColor(x, cell.top());
+            ASSERT_GE(ContrastRatio(frame, ground), 3.0)
+                << frame.name().toStdString() << " on " << ground.name().toStdString();
+        }
+    }
+}
+
 TEST_F(SchedulerFixture, PrintsOnePagePerDayAndBayPage)
 {
     Add(9, 11, {1, 4});

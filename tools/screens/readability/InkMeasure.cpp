@@ -224,12 +224,15 @@ QList<MeasuredPlace> MeasureScreen(const QString &regionsPath, QString *error)
         place.rect = QRect(fields[1].toInt(), fields[2].toInt(), fields[3].toInt(), fields[4].toInt());
         place.widget = fields[5];
         place.caption = fields[6];
-        if (place.kind == QLatin1String("check-box") || place.kind == QLatin1String("ticked-box"))
+        if (place.kind == QLatin1String("edge"))
+            place.ink = MeasureCheckMark(image, place.rect, false, false);
+        else if (place.kind == QLatin1String("check-box") || place.kind == QLatin1String("ticked-box"))
             place.ink = MeasureCheckMark(image, place.rect, place.kind == QLatin1String("ticked-box"), false);
         else if (place.kind == QLatin1String("radio") || place.kind == QLatin1String("chosen-radio"))
             place.ink = MeasureCheckMark(image, place.rect, place.kind == QLatin1String("chosen-radio"), true);
         else
-            place.ink = MeasureInk(image, place.rect, place.kind == QLatin1String("picture"));
+            place.ink = MeasureInk(image, place.rect,
+                                   place.kind == QLatin1String("picture") || place.kind == QLatin1String("mark"));
         place.needed = NeededContrast(place.kind);
         places << place;
     }

@@ -37,7 +37,8 @@ InkOnGround MeasureCheckMark(const QImage &image, const QRect &rect, bool marked
 
 // One line of a .regions file, with what it was measured at.
 struct MeasuredPlace {
-    QString kind; // "text", "large-text", "picture", "check-box", "ticked-box", "radio" or "chosen-radio"
+    QString kind; // "text", "large-text", "picture", "check-box", "ticked-box", "radio", "chosen-radio",
+                  // "edge" (a control's outline or fill, measured as an unticked box's) or "mark" (as a picture)
     QRect rect;
     QString widget;
     QString caption;
@@ -47,7 +48,7 @@ struct MeasuredPlace {
 };
 
 // The least contrast a kind of place needs: 4.5 for text, 3 for large
-// text, pictures, check boxes and radio buttons.
+// text, pictures, check boxes, radio buttons, edges and marks.
 double NeededContrast(const QString &kind);
 
 // Measures every place a .regions file lists on its picture (the same

@@ -1,7 +1,8 @@
-// Every form korv can show is on some screen of the screen programs, so
-// that readability.sh measures korv and not a sample of it: each form class
-// of korv's user-interface targets (a Designer form, or a class made from a
-// dialog, frame or widget) is named by a screen case (ExpectShown).
+// Every form korv or parlochat can show is on some screen of the screen
+// programs, so that readability.sh measures them and not a sample of them:
+// each form class of their user-interface targets (a Designer form, or a
+// class made from a dialog, frame or widget) is named by a screen case
+// (ExpectShown).
 
 #include <QDir>
 #include <QDirIterator>
@@ -19,9 +20,9 @@ using namespace Qt::StringLiterals;
 
 const QString SourceDir = QStringLiteral(KORV_SOURCE_DIR);
 
-// korv's user-interface targets (parlochat's chat/ui is another program).
+// korv's user-interface targets, and parlochat's.
 const QStringList FormFolders = {u"core/ui"_s, u"browser/ui"_s, u"backoffice/ui"_s, u"calculators/ui"_s,
-                                 u"quickbooks/ui"_s};
+                                 u"quickbooks/ui"_s, u"chat/ui"_s};
 
 // Classes of Qt that a form is made from.
 const QSet<QString> QtFormBases = {u"QWidget"_s, u"QDialog"_s,      u"QFrame"_s,
@@ -122,11 +123,12 @@ QString ScreenCode()
     return code;
 }
 
-TEST(ScreenCoverageTest, EveryFormOfKorvIsOnAScreen)
+TEST(ScreenCoverageTest, EveryFormOfKorvAndParlochatIsOnAScreen)
 {
     const QHash<QString, FormClass> forms = FormClasses();
     // The sources are there: the Designer forms are among the classes found.
-    ASSERT_TRUE(forms.contains(u"TInterfaceOptionsFrame"_s) && forms.contains(u"TMainForm"_s));
+    ASSERT_TRUE(forms.contains(u"TInterfaceOptionsFrame"_s) && forms.contains(u"TMainForm"_s)
+                && forms.contains(u"TClientForm"_s));
     QSet<QString> bases;
     for (const FormClass &form : forms)
         for (const QString &parent : form.parents)

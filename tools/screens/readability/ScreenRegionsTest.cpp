@@ -8,13 +8,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -45,6 +48,8 @@ TEST(ScreenRegions, SelectedTextIsMeasuredOnTheSelection)
     const QImage screen = box.grab().toImage();
     QStringList measured;
     for (const ScreenRegion &region : WidgetRegions(&box)) {
+        if (region.kind != ScreenRegion::Text)
+            continue;
         const InkOnGround ink = MeasureInk(screen, region.rect);
         measured << region.caption;
         EXPECT_GE(ink.ratio, 4.5) << region.caption.toStdString() << ": " << ink.ink.name().toStdString() << " on "
@@ -265,6 +270,101 @@ TEST(ScreenRegions, ACheckBoxOrRadioButtonIsPlacedRoundItsBox)
     boxes.sort();
     EXPECT_EQ(boxes.join(u'|').toStdString(),
               "chosen Last month|ticked Taxable|ticked check box of 2|unchosen This month|unticked check box of 2");
+    look.SetSkinName(QStringLiteral("Office2010Blue"));
+}
+
+// Fields, combo boxes and spin boxes are measured by their edges, with two
+// pixels of the ground round them (not where another widget comes within
+// them), and a spin box by each arrow that can step; a date edit with a
+// calendar has no arrows to measure.
+TEST(ScreenRegions, ControlsAreMeasuredByTheirEdgesAndSpinBoxesByTheirArrows)
+{
+    TLookController &look = TLookController::Instance();
+    look.InstallStyle([] { return true; });
+    look.SetSkinName(QStringLiteral("Office2007Blue"));
+    QWidget box;
+    auto *layout = new QVBoxLayout(&box);
+    auto *edit = new QLineEdit;
+    edit->setPlaceholderText(QStringLiteral("Reference #"));
+    auto *combo = new QComboBox;
+    combo->setEditable(true);
+    auto *count = new QSpinBox;
+    count->setRange(0, 10);
+    count->setValue(5);
+    auto *most = new QSpinBox;
+    most->setRange(0, 10);
+    most->setValue(10);
+    auto *date = new QDateEdit(QDate(2010, 5, 3));
+    date->setCalendarPopup(true);
+    // Editors in adjoining cells, a pixel apart: neither has its parent's
+    // ground round it.
+    auto *cells = new QWidget;
+    cells->setFixedHeight(52);
+    auto *upper = new QLineEdit(cells);
+    upper->setGeometry(0, 0, 120, 25);
+    auto *lower = new QLineEdit(cells);
+    lower->setGeometry(0, 26, 120, 25);
+    for (QWidget *each : {static_cast<QWidget *>(edit), static_cast<QWidget *>(combo), static_cast<QWidget *>(count),
+                          static_cast<QWidget *>(most), static_cast<QWidget *>(date), cells})
+        layout->addWidget(each);
+    box.resize(300, 360);
+    box.show();
+    QApplication::processEvents();
+    const QImage screen = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QStringList found;
+    for (const ScreenRegion &region : WidgetRegions(&box)) {
+        if (region.kind == ScreenRegion::Mark) {
+            found << QStringLiteral("mark %1 %2").arg(region.source == count ? "count" : "most", region.caption);
+            EXPECT_TRUE(region.source->geometry().contains(region.rect)) << region.caption.toStdString();
+            continue;
+        }
+        if (region.kind != ScreenRegion::Edge)
+            continue;
+        found << QStringLiteral("edge %1").arg(QLatin1String(region.source->metaObject()->className()));
+        EXPECT_NE(region.source->parentWidget(), cells);
+        EXPECT_EQ(region.rect, region.source->geometry().adjusted(-2, -2, 2, 2));
+        const QRgb ground = screen.pixel(region.rect.topLeft());
+        for (const QPoint corner : {region.rect.topRight(), region.rect.bottomLeft(), region.rect.bottomRight()})
+            EXPECT_EQ(screen.pixel(corner), ground) << region.widget.toStdString();
+    }
+    found.sort();
+    EXPECT_EQ(found.join(u'|').toStdString(), "edge QComboBox|edge QDateEdit|edge QLineEdit|edge QSpinBox|"
+                                               "edge QSpinBox|mark count down|mark count up|mark most down");
+    look.SetSkinName(QStringLiteral("Office2010Blue"));
+}
+
+// A small button's picture is judged on the face drawn under it, not on
+// the outline round the face that it comes near.
+TEST(ScreenRegions, AButtonsPictureIsJudgedOnItsFace)
+{
+    TLookController &look = TLookController::Instance();
+    look.InstallStyle([] { return true; });
+    look.SetSkinName(QStringLiteral("Office2010Black"));
+    QWidget box;
+    auto *layout = new QVBoxLayout(&box);
+    auto *browse = new QToolButton;
+    QPixmap folder(16, 16);
+    folder.fill(Qt::transparent);
+    {
+        QPainter painter(&folder);
+        painter.fillRect(QRect(1, 3, 14, 11), QColor(0xaf, 0xb0, 0xb1));
+    }
+    browse->setIcon(QIcon(folder));
+    browse->setIconSize(QSize(16, 16));
+    browse->setToolTip(QStringLiteral("Browse for Folder"));
+    browse->setFixedSize(20, 20);
+    layout->addWidget(browse);
+    box.resize(100, 60);
+    box.show();
+    QApplication::processEvents();
+    QList<QRect> places;
+    for (const ScreenRegion &region : WidgetRegions(&box))
+        if (region.kind == ScreenRegion::Picture && region.source == browse)
+            places << region.rect;
+    ASSERT_EQ(places.size(), 1);
+    EXPECT_TRUE(browse->geometry().adjusted(1, 1, -1, -1).contains(places.first()))
+        << places.first().x() << "," << places.first().y() << " " << places.first().width() << "x"
+        << places.first().height();
     look.SetSkinName(QStringLiteral("Office2010Blue"));
 }
 

@@ -1,0 +1,199 @@
+#include "ReadableControlsStyle.h"
+
+#include <QAbstractSpinBox>
+#include <QGroupBox>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+#include <algorithm>
+
+namespace korv {
+namespace {
+
+QColor Mix(const QColor &a, const QColor &b)
+{
+    return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
+}
+
+// What is painted round a control at `rect` before it draws itself:
+// the ring just outside it where the painter may read it, else what is
+// under the control itself (its parent's ground, not yet painted over).
+GroundShades GroundRound(QPainter *painter, const QRect &rect)
+{
+    return PaintedShades(painter, rect.adjusted(-1, -1, 1, 1), true);
+}
+
+// Whether Fusion outlines the control in the focus colour while it has the
+// focus: a field does, a combo box drawn as a button does not.
+enum class FocusOutline { Shown, None };
+
+// A control is told from the ground round it by its fill or by its
+// outline. Where neither stands out by 3 : 1 the outline is drawn
+// again, over Fusion's own (a rounded rectangle at `frame`), in a
+// colour that does: the focus colour's hue kept while it shows the focus.
+void DrawReadableEdge(const QStyleOption *option, const QColor &fill, const QRect &frame, const GroundShades &round,
+                      QPainter *painter, FocusOutline focus = FocusOutline::Shown)
+{
+    if (!round.isValid())
+        return;
+    const double needed = ReadablePictureContrast;
+    const QPalette &palette = option->palette;
+    const bool focused = focus == FocusOutline::Shown && (option->state & QStyle::State_HasFocus);
+    // Fusion's own outline; its focus colour goes no lighter than 160.
+    QColor outline = palette.color(QPalette::Window).darker(140);
+    if (focused) {
+        outline = palette.color(QPalette::Highlight).darker(125);
+        if (outline.value() > 160)
+            outline.setHsl(outline.hslHue(), outline.hslSaturation(), 160);
+    }
+    if (LeastContrast(fill, round) >= needed || LeastContrast(outline, round) >= needed)
+        return;
+    const QColor readable = focused ? ReadableOnShades(outline, round, needed + 0.3)
+                                    : ReadableControlsStyle::OutlineOn(palette, round, needed + 0.3);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->translate(0.5, 0.5);
+    painter->setPen(readable);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(frame.adjusted(0, 0, -1, -1), 2, 2);
+    painter->restore();
+}
+
+} // namespace
+
+ReadableControlsStyle::ReadableControlsStyle(QStyle *base)
+    : QProxyStyle(base ? base : QStyleFactory::create(QStringLiteral("Fusion")))
+{
+}
+
+QColor ReadableControlsStyle::OutlineOn(const QPalette &palette, const GroundShades &round, double ratio)
+{
+    const QColor outline = Mix(palette.color(QPalette::WindowText), palette.color(QPalette::Window));
+    return round.isValid() ? ReadableOnShades(outline, round, ratio) : outline;
+}
+
+void ReadableControlsStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                                          const QWidget *widget) const
+{
+    // Fusion frames a group box with a light, half-transparent picture
+    // that a light look all but hides: the frame is drawn in a colour
+    // that stands out from what is painted round it.
+    if (element == PE_FrameGroupBox && (option->state & State_Enabled)) {
+        DrawGroupBoxFrame(option, painter, widget);
+        return;
+    }
+    // A field is drawn in the field colour with an outline a shade
+    // darker than the window: in a dark look or on a panel of the field
+    // colour neither is seen, and an empty field vanishes.
+    if (element == PE_PanelLineEdit && (option->state & State_Enabled)) {
+        const GroundShades round = GroundRound(painter, option->rect);
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option);
+        if (frame && frame->lineWidth > 0)
+            DrawReadableEdge(option, option->palette.color(QPalette::Base), option->rect, round, painter);
+        return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void ReadableControlsStyle::DrawGroupBoxFrame(const QStyleOption *option, QPainter *painter,
+                                              const QWidget *widget) const
+{
+    // Where Fusion puts it: below the title, or a little down without one.
+    const auto *box = qobject_cast<const QGroupBox *>(widget);
+    const int top = box && !box->isCheckable() && box->title().isEmpty()
+                        ? 3
+                        : std::max(pixelMetric(PM_ExclusiveIndicatorHeight, option, widget),
+                                   option->fontMetrics.height()) + 3;
+    const QRect frame = option->rect.adjusted(0, top, 0, 0);
+    const GroundShades round = PaintedShades(painter, frame, true);
+    if (!round.isValid()) {
+        QProxyStyle::drawPrimitive(PE_FrameGroupBox, option, painter, widget);
+        return;
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->translate(0.5, 0.5);
+    painter->setPen(OutlineOn(option->palette, round, ReadablePictureContrast + 0.3));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(frame.adjusted(0, 0, -1, -1), 2, 2);
+    painter->restore();
+}
+
+void ReadableControlsStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                                               QPainter *painter, const QWidget *widget) const
+{
+    if (!(option->state & State_Enabled)) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    if (const auto *spin = qstyleoption_cast<const QStyleOptionSpinBox *>(option); spin && control == CC_SpinBox) {
+        DrawSpinBox(*spin, painter, widget);
+        return;
+    }
+    if (const auto *combo = qstyleoption_cast<const QStyleOptionComboBox *>(option);
+        combo && control == CC_ComboBox && combo->frame) {
+        const GroundShades round = GroundRound(painter, option->rect);
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        const QColor fill = option->palette.color(combo->editable ? QPalette::Base : QPalette::Button);
+        DrawReadableEdge(option, fill, option->rect, round, painter,
+                         combo->editable ? FocusOutline::Shown : FocusOutline::None);
+        return;
+    }
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+// Fusion draws a spin box's arrows in the window's text colour at
+// two thirds, over the buttons' shaded face, where a look's light
+// text on a middle grey face cannot read in any colour so faded. The
+// face is drawn with all but no arrows, and the arrows solid on it in
+// the text colour as it reads on every shade of the face; an arrow
+// that cannot step stays faded, half way to the face.
+void ReadableControlsStyle::DrawSpinBox(const QStyleOptionSpinBox &option, QPainter *painter,
+                                        const QWidget *widget) const
+{
+    const GroundShades round = GroundRound(painter, option.rect);
+    const QColor ink = option.palette.color(QPalette::WindowText);
+    QStyleOptionSpinBox faint(option);
+    if (option.buttonSymbols == QAbstractSpinBox::UpDownArrows)
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            faint.palette.setColor(group, QPalette::WindowText, option.palette.color(group, QPalette::Button));
+    QProxyStyle::drawComplexControl(CC_SpinBox, &faint, painter, widget);
+    if (option.frame)
+        DrawReadableEdge(&option, option.palette.color(QPalette::Base), option.rect.adjusted(0, 1, 0, -1), round,
+                         painter);
+    if (option.buttonSymbols != QAbstractSpinBox::UpDownArrows)
+        return;
+    const QRect up = subControlRect(CC_SpinBox, &option, SC_SpinBoxUp, widget);
+    const QRect down = subControlRect(CC_SpinBox, &option, SC_SpinBoxDown, widget);
+    const GroundShades face = PaintedShades(painter, up.united(down));
+    const QColor solid = face.isValid() ? ReadableOnShades(ink, face) : ink;
+    const QColor faded =
+        Mix(solid, face.isValid() ? Mix(face.light, face.dark) : option.palette.color(QPalette::Button));
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(Qt::NoPen);
+    const auto arrow = [&](const QRect &rect, bool pointsUp, bool enabled) {
+        // Fusion's size: eight pixels wide, half as high, or less in a small button.
+        const int width = std::min({8, rect.width() - 2, rect.height() * 2}) / 2 * 2;
+        if (width < 4)
+            return;
+        const int height = width / 2;
+        const QPoint centre = rect.center() + QPoint(1, pointsUp ? 1 : 0);
+        const int left = centre.x() - width / 2, top = centre.y() - height / 2;
+        QPolygon triangle;
+        if (pointsUp)
+            triangle << QPoint(left, top + height) << QPoint(left + width, top + height)
+                     << QPoint(left + width / 2, top);
+        else
+            triangle << QPoint(left, top) << QPoint(left + width, top) << QPoint(left + width / 2, top + height);
+        painter->setBrush(enabled ? solid : faded);
+        painter->drawPolygon(triangle);
+    };
+    arrow(up, true, option.stepEnabled & QAbstractSpinBox::StepUpEnabled);
+    arrow(down, false, option.stepEnabled & QAbstractSpinBox::StepDownEnabled);
+    painter->restore();
+}
+
+} // namespace korv
