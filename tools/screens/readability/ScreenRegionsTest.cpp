@@ -136,8 +136,9 @@ TEST(ScreenRegions, APictureIsPlacedWhereItIsDrawn)
             for (int x = region.rect.left(); x <= region.rect.right(); ++x) {
                 const QRgb pixel = screen.pixel(x, y);
                 const bool ink = pixel == qRgb(0, 0, 0) || pixel == qRgb(0xff, 0xc0, 0x40);
-                if (ink)
+                if (ink) {
                     ASSERT_TRUE(inner.contains(x, y)) << region.widget.toStdString() << " " << x << "," << y;
+                }
             }
         EXPECT_GE(MeasureInk(screen, region.rect, true).ratio, 1.5) << region.widget.toStdString();
     }
