@@ -240,15 +240,4 @@ QList<TQBPendingChange> TQBPendingChanges::All() const
     return changes;
 }
 
-bool TQBPendingChanges::Find(const QString &id, TQBPendingChange *change) const
-{
-    for (const TQBPendingChange &one : All())
-        if (one.Id == id) {
-            if (change)
-                *change = one;
-            return true;
-        }
-    return false;
-}
-
 } // namespace korv

@@ -88,8 +88,6 @@ public:
     void Remove(const QString &id) const;
     // Oldest first; a file that cannot be read is left where it is.
     QList<TQBPendingChange> All() const;
-    // The one of that id, if noted.
-    bool Find(const QString &id, TQBPendingChange *change) const;
 
 private:
     QString FileName(const QString &id) const;

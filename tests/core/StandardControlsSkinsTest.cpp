@@ -323,6 +323,27 @@ TEST_F(StandardControlsTest, CheckBoxesRadioButtonsAndTheirMarksReadOnTheirRowsA
     }
 }
 
+// A dialog and, below its own ground, a panel of the field colour (a
+// search's criteria): controls are put on both, then it is shown.
+struct TTwoGrounds {
+    QDialog box;
+    QVBoxLayout *onDialog = new QVBoxLayout(&box);
+    QWidget *panel = new QWidget;
+    QVBoxLayout *onPanel = new QVBoxLayout(panel);
+
+    TTwoGrounds()
+    {
+        panel->setBackgroundRole(QPalette::Base);
+        panel->setAutoFillBackground(true);
+    }
+    void Show(int height)
+    {
+        onDialog->addWidget(panel);
+        box.resize(300, height);
+        box.show();
+    }
+};
+
 // An empty field, a combo box, a spin box and a date edit are told
 // from the ground round them by their outline or their fill, on a dialog
 // and on a panel of the field colour (a search's criteria), in every skin;
@@ -330,17 +351,13 @@ TEST_F(StandardControlsTest, CheckBoxesRadioButtonsAndTheirMarksReadOnTheirRowsA
 TEST_F(StandardControlsTest, FieldsAndSpinArrowsStandOutFromWhatIsDrawnRoundThemInEverySkin)
 {
     TLookController &look = TLookController::Instance();
-    QDialog box;
-    auto *layout = new QVBoxLayout(&box);
-    auto *panel = new QWidget;
-    panel->setBackgroundRole(QPalette::Base);
-    panel->setAutoFillBackground(true);
-    auto *inPanel = new QVBoxLayout(panel);
+    TTwoGrounds grounds;
+    QWidget *panel = grounds.panel;
     QList<QWidget *> fields;
     QList<QAbstractSpinBox *> spins;
     QComboBox *focused = nullptr;
     QLineEdit *typedIn = nullptr;
-    for (QVBoxLayout *ground : {layout, inPanel}) {
+    for (QVBoxLayout *ground : {grounds.onDialog, grounds.onPanel}) {
         auto *edit = new QLineEdit;
         typedIn = edit;
         auto *combo = new QComboBox;
@@ -361,11 +378,9 @@ TEST_F(StandardControlsTest, FieldsAndSpinArrowsStandOutFromWhatIsDrawnRoundThem
         }
         spins << spin << date;
     }
-    layout->addWidget(panel);
-    box.resize(300, 500);
-    box.show();
+    grounds.Show(500);
     // A combo box drawn as a button shows no focus colour in its outline.
-    QApplication::setActiveWindow(&box);
+    QApplication::setActiveWindow(&grounds.box);
     const auto arrowPlaces = [](QAbstractSpinBox *spin) {
         QStyleOptionSpinBox option;
         option.initFrom(spin);
@@ -409,14 +424,10 @@ TEST_F(StandardControlsTest, FieldsAndSpinArrowsStandOutFromWhatIsDrawnRoundThem
 TEST_F(StandardControlsTest, GroupBoxFramesStandOutInEverySkin)
 {
     TLookController &look = TLookController::Instance();
-    QDialog box;
-    auto *layout = new QVBoxLayout(&box);
-    auto *panel = new QWidget;
-    panel->setBackgroundRole(QPalette::Base);
-    panel->setAutoFillBackground(true);
-    auto *inPanel = new QVBoxLayout(panel);
+    TTwoGrounds grounds;
+    QWidget *panel = grounds.panel;
     QList<QGroupBox *> groups;
-    for (QVBoxLayout *ground : {layout, inPanel}) {
+    for (QVBoxLayout *ground : {grounds.onDialog, grounds.onPanel}) {
         auto *group = new QGroupBox(QStringLiteral("Criteria"));
         auto *inside = new QVBoxLayout(group);
         inside->addWidget(new QLabel(QStringLiteral("Reference #")));
@@ -424,9 +435,7 @@ TEST_F(StandardControlsTest, GroupBoxFramesStandOutInEverySkin)
         ground->addWidget(group);
         groups << group;
     }
-    layout->addWidget(panel);
-    box.resize(300, 300);
-    box.show();
+    grounds.Show(300);
     for (const QString &skin : look.SkinNames()) {
         SCOPED_TRACE(skin.toStdString());
         if (!SetSkin(skin))

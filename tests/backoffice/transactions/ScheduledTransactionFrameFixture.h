@@ -71,6 +71,16 @@ protected:
         ASSERT_TRUE(tree->currentIndex().isValid());
         emit tree->clicked(tree->currentIndex());
     }
+    // The first line not in use, one added at the end when every line is.
+    static int FirstFreeRow(TTransactionLineModel &lines)
+    {
+        int row = 0;
+        while (row < lines.Count() && lines.Line(row).IsUsed())
+            ++row;
+        if (row >= lines.Count())
+            lines.SetLineCount(row + 1);
+        return row;
+    }
     void AddLine(const char *itemListId, double quantity)
     {
         m_data->PopulateInventoryItems();
@@ -78,11 +88,7 @@ protected:
         const int index = items->IndexOfListID(QString::fromLatin1(itemListId));
         ASSERT_GE(index, 0);
         TTransactionLineModel *lines = m_frame->TransactionItems()->Lines();
-        int row = 0;
-        while (row < lines->rowCount() && lines->Line(row).IsUsed())
-            ++row;
-        if (row >= lines->rowCount())
-            lines->SetLineCount(row + 1);
+        const int row = FirstFreeRow(*lines);
         lines->AddItemToLine(row, *items->GetItem(index));
         lines->EditQuantity(row, quantity);
     }

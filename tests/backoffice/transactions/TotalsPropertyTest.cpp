@@ -127,11 +127,7 @@ protected:
             const TKind kind = Pick(rng, Kinds, std::size(Kinds));
             const TQBInventoryItem *item = lines.CachedItem(QString::fromLatin1(kind.itemId));
             ASSERT_NE(item, nullptr) << kind.what;
-            int row = 0;
-            while (row < lines.Count() && lines.Line(row).IsUsed())
-                ++row;
-            if (row >= lines.Count())
-                lines.SetLineCount(row + 1);
+            const int row = FirstFreeRow(lines);
             lines.AddItemToLine(row, *item);
             log << u"%1 (%2)"_s.arg(item->Name, QLatin1StringView(kind.what));
             const bool quantity = lines.flags(lines.index(row, TTransactionLineModel::QuantityColumn)) & Qt::ItemIsEditable;
@@ -154,16 +150,6 @@ protected:
                 log << (taxable ? u"  taxed"_s : u"  not taxed"_s);
             }
         }
-    }
-
-    int FirstFreeRow(TTransactionLineModel &lines)
-    {
-        int row = 0;
-        while (row < lines.Count() && lines.Line(row).IsUsed())
-            ++row;
-        if (row >= lines.Count())
-            lines.SetLineCount(row + 1);
-        return row;
     }
 
     // Properties that need no second reckoning: a line not taxed, added at

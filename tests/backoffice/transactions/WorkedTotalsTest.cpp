@@ -198,11 +198,7 @@ TEST_P(WorkedTotalsTest, EditorFilePrintAndStandInSayTheWorkedFigures)
         SCOPED_TRACE(line.item);
         const TQBInventoryItem *item = lines.CachedItem(QString::fromLatin1(line.item));
         ASSERT_NE(item, nullptr);
-        int row = 0;
-        while (row < lines.Count() && lines.Line(row).IsUsed())
-            ++row;
-        if (row >= lines.Count())
-            lines.SetLineCount(row + 1);
+        const int row = FirstFreeRow(lines);
         lines.AddItemToLine(row, *item);
         if (line.quantity) {
             ASSERT_TRUE(lines.setData(lines.index(row, TTransactionLineModel::QuantityColumn), QString::fromLatin1(line.quantity)));
