@@ -783,7 +783,8 @@ bool TMainForm::ActionAvailable(const QString &name) const
 
 QString TMainForm::ChatProgramFile()
 {
-    return GetAppDir() + ChatProgramName;
+    const QString &folder = MainFormSeams().ChatProgramFolder;
+    return folder.isEmpty() ? GetAppDir() + ChatProgramName : QDir(folder).filePath(ChatProgramName);
 }
 
 QString TMainForm::CurrentVehicleSuffix() const
@@ -1631,19 +1632,31 @@ void TMainForm::ShowTranslatePanel()
             m_ui->NavBarSplitter->setSizes(sizes);
         }
     }
+    if (QWidget *focus = GetActiveControl(); focus && !m_translatePanel->isAncestorOf(focus))
+        m_focusBeforeTranslate = focus;
     m_translateFrame->PhraseBox()->setFocus();
+    UpdateActions();
+}
+
+void TMainForm::HideTranslatePanel()
+{
+    // The focus goes back where the panel took it from, so the selection
+    // the user translated from is still the one the commands act on.
+    QWidget *focus = GetActiveControl();
+    if (focus && m_translatePanel->isAncestorOf(focus) && m_focusBeforeTranslate
+        && m_focusBeforeTranslate->isVisible() && m_focusBeforeTranslate->isEnabled())
+        m_focusBeforeTranslate->setFocus(Qt::OtherFocusReason);
+    m_translatePanel->hide();
     UpdateActions();
 }
 
 void TMainForm::ToggleTranslatePanel()
 {
     MainFormUpdateScope freeze;
-    if (m_translatePanel->isHidden()) {
+    if (m_translatePanel->isHidden())
         ShowTranslatePanel();
-    } else {
-        m_translatePanel->hide();
-        UpdateActions();
-    }
+    else
+        HideTranslatePanel();
 }
 
 void TMainForm::CreateTranslatePanel()
@@ -1655,7 +1668,8 @@ void TMainForm::CreateTranslatePanel()
     m_translatePanel->Header()->SetCloseButtonVisible(true);
     m_translatePanel->Header()->CloseButton()->setObjectName(QStringLiteral("TranslateCloseButton"));
     m_translatePanel->Header()->CloseButton()->setToolTip(QStringLiteral("Close"));
-    connect(m_translatePanel, &GizmoPanel::CloseClicked, this, &TMainForm::UpdateActions);
+    m_translatePanel->SetHideOnClose(false);
+    connect(m_translatePanel, &GizmoPanel::CloseClicked, this, &TMainForm::HideTranslatePanel);
     auto *holder = new QWidget;
     holder->setObjectName(QStringLiteral("TranslateHolderPanel"));
     auto *layout = new QVBoxLayout(holder);

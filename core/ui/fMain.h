@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointF>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -67,6 +68,9 @@ struct TMainFormSeams {
     bool FillSelectorsAtStart = true;
     // Whether the window listens for vehicle requests of other programs.
     bool ListenForVehicleRequests = true;
+    // The folder the chat program is looked for in instead of korv's own
+    // (a test's program folder is shared by the tests running beside it).
+    QString ChatProgramFolder;
 };
 TMainFormSeams &MainFormSeams();
 
@@ -166,6 +170,7 @@ public:
     // Shows the translate panel and focuses its phrase box; "&Translation".
     void ShowTranslatePanel();
     void ToggleTranslatePanel();
+    void HideTranslatePanel();
     GizmoPanel *TranslatePanel() const { return m_translatePanel; }
     ITranslateFrame *TranslateFrame() const { return m_translateFrame; }
 
@@ -329,6 +334,7 @@ private:
     TLogFrame *m_logFrame = nullptr;
     GizmoPanel *m_translatePanel = nullptr;
     ITranslateFrame *m_translateFrame = nullptr;
+    QPointer<QWidget> m_focusBeforeTranslate;
     QMenu *m_backMenu = nullptr;
     QMenu *m_forwardMenu = nullptr;
     QMenu *m_goToMenu = nullptr;

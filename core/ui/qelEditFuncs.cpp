@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -71,10 +72,23 @@ Selection SelectionOf(const EditTarget &target)
     return {};
 }
 
-QWidget *ActiveControl()
-{
-    return QApplication::focusWidget();
-}
+// Keeps the control that had the focus when another program took it: korv
+// gives it the focus back on return, and a click on a command meanwhile
+// (which is what brings korv back) acts on it.
+class FocusKeeper : public QObject {
+public:
+    FocusKeeper() : QObject(qApp)
+    {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+            m_kept = now ? now : (QApplication::activeWindow() ? nullptr : old);
+        });
+    }
+
+    QWidget *Kept() const { return m_kept && m_kept->isVisible() ? m_kept.data() : nullptr; }
+
+private:
+    QPointer<QWidget> m_kept;
+};
 
 bool ClipboardHoldsText()
 {
@@ -128,9 +142,19 @@ QString GetControlText(QWidget *control)
     return control ? control->windowTitle() : QString();
 }
 
+QWidget *GetActiveControl()
+{
+    static QPointer<FocusKeeper> keeper;
+    if (!keeper && qApp)
+        keeper = new FocusKeeper;
+    if (QWidget *focus = QApplication::focusWidget())
+        return focus;
+    return QApplication::activeWindow() || !keeper ? nullptr : keeper->Kept();
+}
+
 QString GetActiveControlText()
 {
-    return GetControlText(ActiveControl());
+    return GetControlText(GetActiveControl());
 }
 
 int GetSelectionStart(QWidget *control)
@@ -184,7 +208,7 @@ bool ControlCanCut(QWidget *control)
 
 bool ActiveCanCut()
 {
-    return ControlCanCut(ActiveControl());
+    return ControlCanCut(GetActiveControl());
 }
 
 void ControlCut(QWidget *control)
@@ -202,7 +226,7 @@ void ControlCut(QWidget *control)
 
 void ActiveCut()
 {
-    ControlCut(ActiveControl());
+    ControlCut(GetActiveControl());
 }
 
 // Copy -----------------------------------------------------------------------
@@ -214,7 +238,7 @@ bool ControlCanCopy(QWidget *control)
 
 bool ActiveCanCopy()
 {
-    return ControlCanCopy(ActiveControl());
+    return ControlCanCopy(GetActiveControl());
 }
 
 void ControlCopy(QWidget *control)
@@ -230,7 +254,7 @@ void ControlCopy(QWidget *control)
 
 void ActiveCopy()
 {
-    ControlCopy(ActiveControl());
+    ControlCopy(GetActiveControl());
 }
 
 // Paste ----------------------------------------------------------------------
@@ -242,7 +266,7 @@ bool ControlCanPaste(QWidget *control)
 
 bool ActiveCanPaste()
 {
-    return ControlCanPaste(ActiveControl());
+    return ControlCanPaste(GetActiveControl());
 }
 
 void ControlPaste(QWidget *control)
@@ -260,7 +284,7 @@ void ControlPaste(QWidget *control)
 
 void ActivePaste()
 {
-    ControlPaste(ActiveControl());
+    ControlPaste(GetActiveControl());
 }
 
 // Delete ---------------------------------------------------------------------
@@ -272,7 +296,7 @@ bool ControlCanDelete(QWidget *control)
 
 bool ActiveCanDelete()
 {
-    return ControlCanDelete(ActiveControl());
+    return ControlCanDelete(GetActiveControl());
 }
 
 void ControlDelete(QWidget *control)
@@ -296,7 +320,7 @@ void ControlDelete(QWidget *control)
 
 void ActiveDelete()
 {
-    ControlDelete(ActiveControl());
+    ControlDelete(GetActiveControl());
 }
 
 // Undo -----------------------------------------------------------------------
@@ -308,7 +332,7 @@ bool ControlCanUndo(QWidget *control)
 
 bool ActiveCanUndo()
 {
-    return ControlCanUndo(ActiveControl());
+    return ControlCanUndo(GetActiveControl());
 }
 
 void ControlUndo(QWidget *control)
@@ -328,7 +352,7 @@ void ControlUndo(QWidget *control)
 
 void ActiveUndo()
 {
-    ControlUndo(ActiveControl());
+    ControlUndo(GetActiveControl());
 }
 
 // Redo -----------------------------------------------------------------------
@@ -340,7 +364,7 @@ bool ControlCanRedo(QWidget *control)
 
 bool ActiveCanRedo()
 {
-    return ControlCanRedo(ActiveControl());
+    return ControlCanRedo(GetActiveControl());
 }
 
 void ControlRedo(QWidget *control)
@@ -360,7 +384,7 @@ void ControlRedo(QWidget *control)
 
 void ActiveRedo()
 {
-    ControlRedo(ActiveControl());
+    ControlRedo(GetActiveControl());
 }
 
 // Select all -----------------------------------------------------------------
@@ -375,7 +399,7 @@ bool ControlCanSelectAll(QWidget *control)
 
 bool ActiveCanSelectAll()
 {
-    return ControlCanSelectAll(ActiveControl());
+    return ControlCanSelectAll(GetActiveControl());
 }
 
 void ControlSelectAll(QWidget *control)
@@ -393,7 +417,7 @@ void ControlSelectAll(QWidget *control)
 
 void ActiveSelectAll()
 {
-    ControlSelectAll(ActiveControl());
+    ControlSelectAll(GetActiveControl());
 }
 
 } // namespace korv

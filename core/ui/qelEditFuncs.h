@@ -9,8 +9,11 @@ namespace korv {
 // Clipboard and edit commands on a control: the tests and actions behind the
 // Cut, Copy, Paste, Delete, Undo, Redo and Select All commands. The edits
 // are line edits, text edits, spin boxes (their line edit) and editable
-// combo boxes; the active control is the application's focus widget. A null
-// control gives a negative answer and is left alone.
+// combo boxes; the active control is the application's focus widget, or,
+// while another program is active, the control that had the focus when korv
+// lost it. A null control gives a negative answer and is left alone.
+
+QWidget *GetActiveControl();
 
 QString GetControlText(QWidget *control);
 QString GetActiveControlText();

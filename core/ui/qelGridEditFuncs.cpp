@@ -1,5 +1,7 @@
 #include "qelGridEditFuncs.h"
 
+#include "qelEditFuncs.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
@@ -9,7 +11,7 @@ namespace korv {
 
 QAbstractItemView *GetActiveGridView()
 {
-    QWidget *focus = QApplication::focusWidget();
+    QWidget *focus = GetActiveControl();
     if (!focus)
         return nullptr;
     if (auto *view = qobject_cast<QAbstractItemView *>(focus))

@@ -148,8 +148,9 @@ TEST_F(KorvActionsTest, EveryRibbonButtonShowsItsCaptionWhole)
 
 // The ribbon's Translate button acts as its shortcut does: with a product's
 // row focused, a click shows the translate panel with the focused cell's
-// text in it; closed with its close button and clicked again, it does so
-// again.
+// text in it. Closing the panel gives the focus back to the row, so the
+// button stays ready; and while another program is active the button keeps
+// to the row, so the click that brings korv back translates it.
 TEST_F(KorvActionsTest, TheRibbonsTranslateButtonTranslatesTheFocusedCell)
 {
     m_form = std::make_unique<TMainForm>();
@@ -158,31 +159,48 @@ TEST_F(KorvActionsTest, TheRibbonsTranslateButtonTranslatesTheFocusedCell)
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
     m_form->Action("ViewProductsAction")->trigger();
     QAbstractItemView *grid = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((grid = m_form->findChild<TProductsPage *>()
-                                  ? m_form->findChild<TProductsPage *>()->ProductsGrid()->View()
-                                  : nullptr)
-                                 && grid->isVisible() && grid->model()->rowCount() > 0,
-                             10000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto *page = m_form->findChild<TProductsPage *>();
+            grid = page ? page->ProductsGrid()->View() : nullptr;
+            return grid && grid->isVisible() && grid->model()->rowCount() > 0;
+        },
+        10000));
     QToolButton *translate = m_form->GetRibbon()->findChild<QToolButton *>("TranslateActionButton");
     ASSERT_NE(translate, nullptr);
     m_form->GetRibbon()->SetCurrentTab(m_form->GetRibbon()->Tabs().first());
     GizmoPanel *panel = m_form->TranslatePanel();
     ASSERT_TRUE(panel->isHidden());
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round == 0 ? "first click" : "after closing the panel");
-        const QRect row = grid->visualRect(grid->model()->index(0, 0));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row.center());
-        QTRY_VERIFY_WITH_TIMEOUT(grid->hasFocus(), 2000);
-        const QString cell = grid->currentIndex().data().toString();
-        ASSERT_FALSE(cell.isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(translate->isVisible() && translate->isEnabled(), 2000);
+    const QRect row = grid->visualRect(grid->model()->index(0, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->hasFocus(); }, 2000));
+    const QString cell = grid->currentIndex().data().toString();
+    ASSERT_FALSE(cell.isEmpty());
+    const auto translateByClick = [&] {
         QTest::mouseMove(translate);
         QTest::mouseClick(translate, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!panel->isHidden(), 2000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isHidden(); }, 2000));
         EXPECT_EQ(GetControlText(m_form->TranslateFrame()->PhraseBox()), cell);
         QTest::mouseClick(panel->Header()->CloseButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(panel->isHidden(), 2000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isHidden(); }, 2000));
+    };
+    for (const char *round : {"first click", "after closing the panel"}) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->hasFocus(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return translate->isVisible() && translate->isEnabled(); }, 2000));
+        ASSERT_NO_FATAL_FAILURE(translateByClick());
     }
+
+    SCOPED_TRACE("clicked while another program is active");
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QApplication::focusWidget(); }, 2000));
+    m_form->UpdateActions();
+    EXPECT_TRUE(translate->isEnabled());
+    // The click activates the window and is then delivered, before the
+    // window's next look at its actions.
+    QApplication::setActiveWindow(m_form.get());
+    ASSERT_TRUE(grid->hasFocus());
+    ASSERT_NO_FATAL_FAILURE(translateByClick());
 }
 
 TEST_F(KorvActionsTest, TheWindowAnswersWhileASlowHomePageLoads)
@@ -213,7 +231,7 @@ TEST_F(KorvActionsTest, TheWindowAnswersWhileASlowHomePageLoads)
     ASSERT_NE(home, nullptr);
     TWebBrowserEx *browser = home->WebBrowser();
     // The engine starts behind the placeholder once the window is up.
-    QTRY_VERIFY_WITH_TIMEOUT(browser->ExistingView() != nullptr, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser->ExistingView() != nullptr; }, 10000));
     EXPECT_TRUE(browser->ShowsPlaceholder());
 
     // Meanwhile the ribbon, its selector bar (on the Installation tab) and
@@ -228,7 +246,7 @@ TEST_F(KorvActionsTest, TheWindowAnswersWhileASlowHomePageLoads)
     ASSERT_GE(installation, 0);
     ASSERT_NE(tabs->currentIndex(), installation);
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(installation).center());
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->GetRibbon()->CurrentIndex(), installation, 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_form->GetRibbon()->CurrentIndex() == installation; }, 1000));
 
     QComboBox *makes = nullptr;
     for (TSelectorLevel *level : m_form->findChildren<TSelectorLevel *>()) {
@@ -241,15 +259,16 @@ TEST_F(KorvActionsTest, TheWindowAnswersWhileASlowHomePageLoads)
     const int chosen = makes->currentIndex() + 1;
     makes->setFocus();
     QTest::keyClick(makes, Qt::Key_Down);
-    QTRY_COMPARE_WITH_TIMEOUT(makes->currentIndex(), chosen, 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return makes->currentIndex() == chosen; }, 1000));
 
     auto *scheduling = m_form->GetNavigationBar()->findChild<QToolButton *>("SchedulingGroupButton");
     ASSERT_NE(scheduling, nullptr);
     QTest::mouseClick(scheduling, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->GetNavigationBar()->ActiveGroup(), m_form->Group("SchedulingGroup"), 1000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return m_form->GetNavigationBar()->ActiveGroup() == m_form->Group("SchedulingGroup"); }, 1000));
 
     EXPECT_TRUE(browser->ShowsPlaceholder()) << "the page was not held up";
-    QTRY_VERIFY_WITH_TIMEOUT(!browser->ShowsPlaceholder(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !browser->ShowsPlaceholder(); }, 30000));
 }
 
 } // namespace

@@ -33,6 +33,7 @@
 #include <QDir>
 #include <QTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLocalSocket>
 #include <QMenu>
@@ -428,8 +429,12 @@ TEST_F(MainWindowActionsTest, SupportMailAndWebLinksOpenThroughOneFunction)
 
 TEST_F(MainWindowActionsTest, LiveChatFollowsTheProgramFileAndStartsItThere)
 {
+    // The stub lies in a folder of its own: the tests running beside this
+    // one look for the chat program in the program folder.
+    QTemporaryDir folder;
+    MainFormSeams().ChatProgramFolder = folder.path();
     const QString program = TMainForm::ChatProgramFile();
-    ASSERT_FALSE(QFile::exists(program)) << "a chat program lies in the test's folder";
+    ASSERT_EQ(QFileInfo(program).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
     QTemporaryDir out;
     const QString marker = out.filePath("started");
     CreateForm();
@@ -449,7 +454,7 @@ TEST_F(MainWindowActionsTest, LiveChatFollowsTheProgramFileAndStartsItThere)
     EXPECT_TRUE(Action("ParloAction")->isVisible());
     ASSERT_TRUE(Action("ParloAction")->isEnabled());
     Action("ParloAction")->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 5000));
     QFile started(marker);
     ASSERT_TRUE(started.open(QIODevice::ReadOnly));
     // Started in korv's program folder.
@@ -622,7 +627,7 @@ TEST_F(MainWindowActionsTest, WiringTableFramesAreLaidOutThroughTheWindow)
     EXPECT_EQ(frame.Resized, 1);
     now += 500;
     // The window's timer ends the interval.
-    QTRY_COMPARE_WITH_TIMEOUT(frame.Resized, 2, 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.Resized == 2; }, 3000));
 }
 
 // 0x814 from other programs: one line of two decimal integers through the
@@ -648,16 +653,16 @@ TEST(VehicleRequestServerTest, OneLineOfTwoIntegersAnythingElseIsRefused)
         socket.waitForDisconnected(2000);
     };
     send("1234 0\n");
-    QTRY_COMPARE(requested.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requested.size() == 1; }));
     EXPECT_EQ(requested.at(0), QVariantList({1234, 0}));
     send("1234 77\r\n");
-    QTRY_COMPARE(requested.size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requested.size() == 2; }));
     EXPECT_EQ(requested.at(1), QVariantList({1234, 77}));
     for (const QByteArray &bad : {QByteArray("1234\n"), QByteArray("12 ab\n"), QByteArray("1 2 3\n"),
                                   QByteArray("99999999999 1\n"), QByteArray(100, '1') + '\n'}) {
         const qsizetype before = refused.size();
         send(bad);
-        QTRY_COMPARE(refused.size(), before + 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return refused.size() == before + 1; }));
     }
     EXPECT_EQ(requested.size(), 2);
 

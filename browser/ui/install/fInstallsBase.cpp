@@ -489,6 +489,12 @@ void TInstallsBase::FitPanels()
         panel->setFixedHeight(layout->hasHeightForWidth() ? layout->totalHeightForWidth(m_panelHolder->width())
                                                           : layout->totalSizeHint().height());
     }
+    // The panels move to their new places at once: the first paint may come
+    // before the posted re-layout (the window's own, when its updates come
+    // back on), and would draw the new heights at the old places, each
+    // panel over the one above.
+    if (QLayout *panels = m_panelHolder->layout())
+        panels->activate();
 }
 
 // A caption takes up to two lines under its picture, so that a name of a

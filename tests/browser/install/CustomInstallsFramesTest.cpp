@@ -299,10 +299,12 @@ TEST_F(CustomInstallsFramesTest, TheOpenDialogShowsTheDateModifiedWhole)
     dialog->show();
     auto *files = dialog->findChild<QTreeView *>(u"treeView"_s);
     ASSERT_TRUE(files);
-    QTRY_COMPARE(files->model()->rowCount(files->rootIndex()), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files->model()->rowCount(files->rootIndex()) == 2; }));
     QHeaderView *header = files->header();
     ASSERT_EQ(files->model()->headerData(3, Qt::Horizontal).toString(), u"Date Modified"_s);
-    QTRY_VERIFY(header->sectionViewportPosition(3) + header->sectionSize(3) <= files->viewport()->width());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return header->sectionViewportPosition(3) + header->sectionSize(3) <= files->viewport()->width();
+    }));
     for (int column = 1; column < header->count(); ++column) {
         for (int row = 0; row < 2; ++row) {
             const QModelIndex index = files->model()->index(row, column, files->rootIndex());
@@ -331,9 +333,9 @@ TEST_F(CustomInstallsFramesTest, TheOpenDialogShowsUpperCaseExtensionsUnderTheir
         names.sort();
         return names;
     };
-    QTRY_COMPARE(shown(), QStringList{u"Dash.JPG"_s});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == QStringList{u"Dash.JPG"_s}; }));
     dialog->selectNameFilter(u"All Images (*.jpg *.jpeg *.gif *.png *.bmp)"_s);
-    QTRY_COMPARE(shown(), (QStringList{u"Amp.Png"_s, u"Dash.JPG"_s}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == (QStringList{u"Amp.Png"_s, u"Dash.JPG"_s}); }));
 }
 
 TEST_F(CustomInstallsFramesTest, TheInstallsPageListsTheYearAndOpensAVehicleFolder)
@@ -380,18 +382,55 @@ TEST_F(CustomInstallsFramesTest, ThePageSelectsTheProjectNodeAndClosesWhenItsLas
 
     page->InstallFrame()->DeleteInstallPanelClick();
     EXPECT_EQ(tree->CategoryTree()->topLevelItemCount(), 0);
-    QTRY_VERIFY(!m_form->FindPage(&TInstallsPage::staticMetaObject));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_form->FindPage(&TInstallsPage::staticMetaObject); }));
 }
 
-// On the first opening of a project whose picture has a long name and a
-// description of three lines, the panels stand one under the other, each
-// as high as its text needs at the column's width: none is drawn over
-// another.
+// Notes, at every paint of an installs page's panel, a panel placed over
+// the one above it: what the screen shows then, though a later re-layout
+// puts them right (a window composed with a web view may keep showing it).
+class PanelPaintWatch : public QObject {
+public:
+    QStringList Overlaps;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        auto *painted = qobject_cast<FlowPanel *>(watched);
+        QWidget *holder = painted ? painted->parentWidget() : nullptr;
+        if (!holder || !holder->layout() || !holder->findChild<FlowPanel *>(u"ImageNamePanel"_s))
+            return false;
+        QWidget *above = nullptr;
+        for (int i = 0; i < holder->layout()->count(); ++i) {
+            QWidget *panel = holder->layout()->itemAt(i)->widget();
+            if (!qobject_cast<FlowPanel *>(panel) || panel->isHidden())
+                continue;
+            const QString overlap = u"%1 at %2 over %3 to %4"_s.arg(panel->objectName())
+                                        .arg(panel->geometry().top())
+                                        .arg(above ? above->objectName() : QString())
+                                        .arg(above ? above->geometry().bottom() : 0);
+            if (above && panel->geometry().top() <= above->geometry().bottom() && !Overlaps.contains(overlap))
+                Overlaps << overlap;
+            above = panel;
+        }
+        return false;
+    }
+};
+
+// On the first opening of a project whose descriptions run to three lines
+// and whose picture has a long name, the panels stand one under the other,
+// each as high as its text needs at the column's width: none is drawn over
+// another, not even in the first paint.
 TEST_F(CustomInstallsFramesTest, ThePanelsStackWithoutOverlapOnTheFirstOpening)
 {
     CreateForm();
     m_form->show();
-    const QString project = CreateProject(Vehicle(), u"Remote Start"_s, u"Starts the engine from the fob"_s);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_form.get()));
+    PanelPaintWatch watch;
+    qApp->installEventFilter(&watch);
+    const QString project = CreateProject(Vehicle(), u"Remote Start"_s,
+                                          u"Two-way remote start with the bypass module behind the driver's kick panel"_s);
     WritePicture(project + u"Bypass Module (edit 2).JPG"_s, Qt::darkCyan);
     {
         QFile description(project + u"Bypass Module (edit 2).JPG.txt"_s);
@@ -428,7 +467,9 @@ TEST_F(CustomInstallsFramesTest, ThePanelsStackWithoutOverlapOnTheFirstOpening)
         return true;
     };
     QString why;
-    QTRY_VERIFY2_WITH_TIMEOUT(laidOut(&why), qPrintable(why), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return laidOut(&why); }, 2000)) << why.toStdString();
+    qApp->removeEventFilter(&watch);
+    EXPECT_EQ(watch.Overlaps, QStringList()) << "drawn one over another";
 }
 
 TEST_F(CustomInstallsFramesTest, AVehicleTitleWithSlashesAndDotsGivesOneFolderInsideTheInstalls)

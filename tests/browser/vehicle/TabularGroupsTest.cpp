@@ -214,12 +214,12 @@ TEST_F(TabularGroupsTest, ACollapseInsideTheSecondIsLaidOutWhenItEnds)
     QCoreApplication::processEvents();
     EXPECT_EQ(a->height(), expanded);
     now += 801;
-    QTRY_COMPARE_WITH_TIMEOUT(a->height(), TTabularGroupFrame::HeaderHeight, 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a->height() == TTabularGroupFrame::HeaderHeight; }, 3000));
     // The header's double click opens it again.
     now += 2000;
     QTest::mouseDClick(a->HeaderPanel(), Qt::LeftButton, {}, QPoint(60, 10));
     EXPECT_TRUE(a->IsExpanded());
-    QTRY_COMPARE_WITH_TIMEOUT(a->height(), expanded, 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a->height() == expanded; }, 3000));
 }
 
 TEST_F(TabularGroupsTest, PrintsAnOffScreenCopyWithWhiteHeadersAndNoExpandButtons)

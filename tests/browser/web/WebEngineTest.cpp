@@ -45,7 +45,7 @@ bool EngineLoaded()
 // browser's own handling of the load still runs.
 void RecordLoads(TWebBrowserEx *browser, QList<bool> &loaded)
 {
-    QTRY_VERIFY(browser->ExistingView() != nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser->ExistingView() != nullptr; }));
     IWebView *view = browser->ExistingView();
     view->LoadFinished = [&loaded, shown = view->LoadFinished](bool ok) {
         loaded << ok;
@@ -75,7 +75,7 @@ TEST(WebEngineHomePage, LoadsTheLocalPageAndRefusesInternalLinks)
     IWebView *view = browser->ExistingView();
     ASSERT_NE(view, nullptr);
     // The engine's page loads behind the placeholder, which then gives way.
-    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty(); }, 20000));
     EXPECT_TRUE(loaded.last());
     EXPECT_FALSE(browser->ShowsPlaceholder());
     const QUrl home = view->Url();
@@ -89,7 +89,7 @@ TEST(WebEngineHomePage, LoadsTheLocalPageAndRefusesInternalLinks)
                   "<body>Moving on</body></html>");
     refresh.close();
     view->Navigate(QUrl::fromLocalFile(refresh.fileName()));
-    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.size() == 1; }, 20000));
     EXPECT_EQ(messages.first(), "Internal link not yet implemented.");
     QTest::qWait(200);
     EXPECT_EQ(view->Url(), QUrl::fromLocalFile(refresh.fileName()));
@@ -124,11 +124,11 @@ TEST(WebEngineHomePage, ASlowHomePageLeavesTheWindowUsable)
         int clicks = 0;
         QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
         QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
-        QTRY_COMPARE(clicks, 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return clicks == 1; }));
         EXPECT_TRUE(loaded.isEmpty());
         EXPECT_TRUE(browser->ShowsPlaceholder());
 
-        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 30000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty(); }, 30000));
         EXPECT_TRUE(loaded.last());
         EXPECT_FALSE(browser->ShowsPlaceholder());
     }
@@ -164,11 +164,9 @@ TEST(WebEngineHomePage, AListItemLeftEmptyGoesWithItsBullet)
     const auto shown = [&](const QString &items, QColor mark) {
         const int before = loads;
         view->SetHtml(list.arg(items, mark.name()), QUrl(QStringLiteral("http://127.0.0.1/home/")));
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(loads > before, 20000); }();
+        QTest::qWaitFor([&] { return loads > before; }, 20000);
         QImage picture;
-        [&] {
-            QTRY_VERIFY_WITH_TIMEOUT((picture = window.grab().toImage()).pixelColor(markAt()) == mark, 20000);
-        }();
+        QTest::qWaitFor([&] { return (picture = window.grab().toImage()).pixelColor(markAt()) == mark; }, 20000);
         return picture;
     };
     const QImage without = shown(QString(), Qt::red);
@@ -177,7 +175,7 @@ TEST(WebEngineHomePage, AListItemLeftEmptyGoesWithItsBullet)
     ASSERT_EQ(with.pixelColor(markAt()), QColor(Qt::blue)) << "the second page was drawn";
     // The item goes once the page's style is in, which may follow its first
     // drawing by a frame.
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(listOf(with = window.grab().toImage()) == listOf(without), 5000); }();
+    QTest::qWaitFor([&] { return listOf(with = window.grab().toImage()) == listOf(without); }, 5000);
     EXPECT_TRUE(listOf(with) == listOf(without)) << "the hidden item left its bullet";
 }
 

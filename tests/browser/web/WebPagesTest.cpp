@@ -213,7 +213,7 @@ TEST(WebBrowserEx, CreatesItsViewAfterFirstPaintAndKeepsSettings)
     browser.show();
     EXPECT_EQ(browser.ExistingView(), nullptr);
     EXPECT_TRUE(browser.ShowsPlaceholder());
-    QTRY_VERIFY(browser.ExistingView() != nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.ExistingView() != nullptr; }));
     auto *view = static_cast<FakeWebView *>(browser.ExistingView());
     EXPECT_EQ(view->Html, QStringList("<p>What's new</p>"));
     EXPECT_EQ(view->Css, QStringList("body { cursor: wait; }"));
