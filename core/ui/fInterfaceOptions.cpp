@@ -32,6 +32,11 @@ TqelSettings &Settings()
 void GreyOut(QCommandLinkButton *panel)
 {
     panel->setEnabled(false);
+    // Greyed by its own click, it has the pointer over it, and a disabled
+    // widget hears no leave: it would keep the face drawn under the
+    // pointer, on which the greyed caption does not read.
+    panel->setAttribute(Qt::WA_UnderMouse, false);
+    panel->update();
     KeepGreyedCaptionReadable(panel);
 }
 

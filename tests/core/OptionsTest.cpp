@@ -704,8 +704,11 @@ TEST_F(OptionsTest, InterfacePanelsKeepOneSizeAndAGreyedPanelStillReadsInEverySk
         page.resize(520, 420);
         page.show();
         QCoreApplication::processEvents();
-        Click(*frame, "RecyclePanel");
-        Click(*frame, "PromptPanel");
+        // Chosen with the pointer, which is over each panel as it greys.
+        for (const char *name : {"RecyclePanel", "PromptPanel"}) {
+            Control<QWidget>(*frame, name)->setAttribute(Qt::WA_UnderMouse, true);
+            Click(*frame, name);
+        }
         page.grab();
         for (QCommandLinkButton *link : page.findChildren<QCommandLinkButton *>()) {
             SCOPED_TRACE(link->objectName().toStdString());
