@@ -24,6 +24,9 @@
 // with, and an ask for a set by its id, whose answer tells what became of
 // it. A set answered with an error, or an answer that is no document, is a
 // finding too. The demo company is copied fresh in memory for each input.
+// The books of a file that was read and checked before are taken again: what
+// the stand-in answers and the checks find depend on the file's rows alone,
+// less the times a change was made, which nothing checked reads.
 
 #include "Exception.h"
 #include "QBRequestReading.h"
@@ -42,19 +45,28 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 using namespace korv;
 using namespace korv::testsvc;
 
 namespace {
 
-QString g_set; // the set last sent, for a finding's report
+QString g_set;      // the set last sent, for a finding's report
+QString g_answered; // and its answer
+QString g_reply;    // the answer last read
 
 [[noreturn]] void Finding(const QString &what)
 {
-    std::fprintf(stderr, "finding: %s\nafter the set: %s\n", qPrintable(what), qPrintable(g_set));
+    std::fprintf(stderr, "finding: %s\nafter the set: %s\nanswered: %s\n", qPrintable(what), qPrintable(g_set),
+                 qPrintable(g_answered));
     std::abort();
 }
 
@@ -86,14 +98,34 @@ struct TTxn {
     QStringList Lines;
 };
 
+using TRets = std::vector<std::shared_ptr<const TXmlNode>>;
+
 // What the file holds, as the stand-in answers it.
 struct TBooks {
-    QList<TEntry> Entries;           // list entries, from the file
-    QHash<QString, qint64> Openings; // customer ListID: opening balance
+    QList<TEntry> Entries;             // list entries, from the file
+    QHash<QString, qsizetype> EntryAt; // Entries' index by ListID, case folded
+    QHash<QString, qint64> Openings;   // customer ListID: opening balance
     QList<TTxn> Txns;
-    std::vector<std::unique_ptr<TXmlNode>> Rets; // the transactions' Ret elements
+    TRets Rets;                        // the transactions' Ret elements
     std::vector<std::unique_ptr<TXmlNode>> Customers;
 };
+
+// The kinds of transaction the books hold, and the query for each. What the
+// stand-in answers for one depends on the file's rows of that kind alone.
+struct TTxnKind {
+    const char *Kind;
+    const char *Query;
+};
+constexpr TTxnKind TxnKinds[] = {
+    {"Invoice", "<InvoiceQueryRq><IncludeLineItems>true</IncludeLineItems><IncludeLinkedTxns>true</IncludeLinkedTxns>"
+                "</InvoiceQueryRq>"},
+    {"ReceivePayment", "<ReceivePaymentQueryRq/>"},
+    {"SalesOrder", "<SalesOrderQueryRq><IncludeLineItems>true</IncludeLineItems><IncludeLinkedTxns>true"
+                   "</IncludeLinkedTxns></SalesOrderQueryRq>"},
+    {"Estimate", "<EstimateQueryRq><IncludeLineItems>true</IncludeLineItems><IncludeLinkedTxns>true</IncludeLinkedTxns>"
+                 "</EstimateQueryRq>"},
+};
+constexpr size_t TxnKindCount = std::size(TxnKinds);
 
 // The company of the input at hand, in memory: the stand-in opens it by its
 // name while `g_books` holds it open; `g_pristine` is the demo company.
@@ -126,6 +158,7 @@ std::unique_ptr<TXmlNode> SendSet(const QString &requests, bool continueOnError 
                           attributes) +
                  requests + QStringLiteral("</QBXMLMsgsRq></QBXML>");
     const TQBStandInReply reply = TQBStandIn::Serve(frame);
+    g_reply = reply.Text;
     if (reply.Error != 0)
         Finding(QStringLiteral("the set was answered with error %1: %2\n%3").arg(reply.Error).arg(reply.Text, frame.Text));
     std::unique_ptr<TXmlNode> document;
@@ -160,41 +193,109 @@ QList<QStringList> Rows(const char *sql)
     return rows;
 }
 
-// All the file holds of the books, as text.
-QString Contents()
+// All the file holds of the books, as bytes: All, every column; Key, all but
+// the times of a change. The buffers keep their room from one set to the next.
+struct TContents {
+    std::string All, Key;
+    std::string Kinds[TxnKindCount]; // Key's rows of each kind of TxnKinds
+};
+
+void ReadContents(TContents &out)
 {
-    QString text;
-    for (const char *sql : {"SELECT * FROM lists ORDER BY list_id", "SELECT * FROM txns ORDER BY txn_id",
-                            "SELECT * FROM counters ORDER BY name"})
-        for (const QStringList &row : Rows(sql))
-            text += row.join(u'|') + u'\n';
-    return text;
+    static const char *const sql[] = {"SELECT * FROM lists ORDER BY list_id", "SELECT * FROM txns ORDER BY txn_id",
+                                      "SELECT * FROM counters ORDER BY name"};
+    static sqlite3_stmt *statements[std::size(sql)] = {};
+    out.All.clear();
+    out.Key.clear();
+    for (std::string &kind : out.Kinds)
+        kind.clear();
+    for (size_t s = 0; s < std::size(sql); ++s) {
+        if (!statements[s] &&
+            sqlite3_prepare_v3(g_books, sql[s], -1, SQLITE_PREPARE_PERSISTENT, &statements[s], nullptr) != SQLITE_OK)
+            Finding(QStringLiteral("the file cannot be read: %1").arg(QString::fromUtf8(sqlite3_errmsg(g_books))));
+        sqlite3_stmt *statement = statements[s];
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            const size_t keyed = out.Key.size();
+            for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, c));
+                const std::string_view value(text ? text : "", size_t(sqlite3_column_bytes(statement, c)));
+                out.All.append(value).push_back('\0');
+                if (std::strncmp(sqlite3_column_name(statement, c), "time_", 5) != 0)
+                    out.Key.append(value).push_back('\0');
+            }
+            out.All.push_back('\n');
+            out.Key.push_back('\n');
+            if (s == 1) // txns: kind first
+                for (size_t k = 0; k < TxnKindCount; ++k)
+                    if (out.Key.compare(keyed, std::strlen(TxnKinds[k].Kind) + 1, TxnKinds[k].Kind,
+                                        std::strlen(TxnKinds[k].Kind) + 1) == 0)
+                        out.Kinds[k].append(out.Key, keyed, std::string::npos);
+        }
+        sqlite3_reset(statement);
+    }
 }
 
-TBooks ReadBooks()
+// The transactions of one kind as the stand-in answers them, by Key's rows of
+// that kind; the newest few hundred of each kind are kept.
+std::shared_ptr<const TRets> &KnownRets(size_t kind, const std::string &rows)
+{
+    static std::unordered_map<std::string, std::shared_ptr<const TRets>> known[TxnKindCount];
+    static std::deque<std::string> order[TxnKindCount];
+    auto [at, added] = known[kind].try_emplace(rows);
+    if (added) {
+        order[kind].push_back(rows);
+        if (order[kind].size() > 256) {
+            known[kind].erase(order[kind].front());
+            order[kind].pop_front();
+        }
+    }
+    return at->second;
+}
+
+TBooks ReadBooks(const TContents &contents)
 {
     TBooks books;
     for (const QStringList &row : Rows("SELECT kind, list_id, full_name, open_balance FROM lists")) {
+        books.EntryAt.insert(row[1].toCaseFolded(), books.Entries.size());
         books.Entries << TEntry{row[0], row[1], row[2]};
         if (row[0] == QStringLiteral("Customer"))
             books.Openings.insert(row[1], row[3].toLongLong());
     }
-    const auto rs = SendSet(QStringLiteral(
-        "<CustomerQueryRq/>"
-        "<InvoiceQueryRq><IncludeLineItems>true</IncludeLineItems><IncludeLinkedTxns>true</IncludeLinkedTxns></InvoiceQueryRq>"
-        "<ReceivePaymentQueryRq/>"
-        "<SalesOrderQueryRq><IncludeLineItems>true</IncludeLineItems><IncludeLinkedTxns>true</IncludeLinkedTxns>"
-        "</SalesOrderQueryRq>"
-        "<EstimateQueryRq><IncludeLineItems>true</IncludeLineItems><IncludeLinkedTxns>true</IncludeLinkedTxns>"
-        "</EstimateQueryRq>"));
+    // The customers always (their balances follow every transaction), with
+    // what the checks read of them; the transactions of a kind whose rows were
+    // not answered before.
+    std::shared_ptr<const TRets> *rets[TxnKindCount];
+    QString asked = QStringLiteral("<CustomerQueryRq><IncludeRetElement>ListID</IncludeRetElement>"
+                                   "<IncludeRetElement>Name</IncludeRetElement><IncludeRetElement>FullName"
+                                   "</IncludeRetElement><IncludeRetElement>ParentRef</IncludeRetElement>"
+                                   "<IncludeRetElement>Balance</IncludeRetElement><IncludeRetElement>TotalBalance"
+                                   "</IncludeRetElement></CustomerQueryRq>");
+    for (size_t k = 0; k < TxnKindCount; ++k) {
+        rets[k] = &KnownRets(k, contents.Kinds[k]);
+        if (!*rets[k])
+            asked += QLatin1StringView(TxnKinds[k].Query);
+    }
+    const auto rs = SendSet(asked);
     for (int i = 0; i < rs->ChildCount(); ++i) {
         TXmlNode *answer = rs->Child(i);
-        while (answer->ChildCount() > 0) {
-            auto ret = answer->TakeChild(0);
-            if (ret->Name() == QStringLiteral("CustomerRet")) {
-                books.Customers.push_back(std::move(ret));
+        if (answer->Name() == QStringLiteral("CustomerQueryRs")) {
+            while (answer->ChildCount() > 0)
+                books.Customers.push_back(answer->TakeChild(0));
+            continue;
+        }
+        for (size_t k = 0; k < TxnKindCount; ++k) {
+            if (*rets[k] || answer->Name() != QLatin1StringView(TxnKinds[k].Kind) + QStringLiteral("QueryRs"))
                 continue;
-            }
+            auto taken = std::make_shared<TRets>();
+            while (answer->ChildCount() > 0)
+                taken->push_back(answer->TakeChild(0));
+            *rets[k] = std::move(taken);
+        }
+    }
+    for (size_t k = 0; k < TxnKindCount; ++k) {
+        if (!*rets[k])
+            Finding(QStringLiteral("the stand-in did not answer the %1 query").arg(QLatin1StringView(TxnKinds[k].Kind)));
+        for (const auto &ret : **rets[k]) {
             TTxn txn;
             txn.Kind = ret->Name().chopped(3);
             txn.Id = ret->ChildText(QStringLiteral("TxnID"));
@@ -205,7 +306,7 @@ TBooks ReadBooks()
                 if (ret->Child(j)->Name() == txn.Kind + QStringLiteral("LineRet"))
                     txn.Lines << ret->Child(j)->ChildText(QStringLiteral("TxnLineID"));
             books.Txns << txn;
-            books.Rets.push_back(std::move(ret));
+            books.Rets.push_back(ret);
         }
     }
     return books;
@@ -277,10 +378,10 @@ void CheckKept(const TXmlNode &node, const TBooks &books, const QString &where)
         const auto kinds = ReferenceKinds().constFind(name);
         if (kinds != ReferenceKinds().cend()) {
             const QString id = child.ChildText(QStringLiteral("ListID"));
-            const auto entry = std::find_if(books.Entries.cbegin(), books.Entries.cend(),
-                                            [&](const TEntry &e) { return e.Id.compare(id, Qt::CaseInsensitive) == 0; });
-            if (entry == books.Entries.cend())
+            const qsizetype at = books.EntryAt.value(id.toCaseFolded(), -1);
+            if (at < 0)
                 Finding(QStringLiteral("%1: %2 names no entry (%3)").arg(where, name, id));
+            const TEntry *entry = &books.Entries[at];
             if (!KindFits(entry->Kind, *kinds))
                 Finding(QStringLiteral("%1: %2 names the %3 \"%4\"").arg(where, name, entry->Kind, entry->Name));
         } else if (child.ChildCount() > 0) {
@@ -720,17 +821,24 @@ bool Setup()
     return copied;
 }
 
-TBooks Copy(const TBooks &books)
+// The books of the file as it stands, read and checked, or taken from a file
+// of the same rows checked before. The newest few hundred are kept.
+std::shared_ptr<const TBooks> CheckedBooks(const TContents &contents)
 {
-    TBooks copy;
-    copy.Entries = books.Entries;
-    copy.Openings = books.Openings;
-    copy.Txns = books.Txns;
-    for (const auto &ret : books.Rets)
-        copy.Rets.push_back(ret->Clone());
-    for (const auto &customer : books.Customers)
-        copy.Customers.push_back(customer->Clone());
-    return copy;
+    const std::string &key = contents.Key;
+    static std::unordered_map<std::string, std::shared_ptr<const TBooks>> checked;
+    static std::deque<std::string> order;
+    if (const auto known = checked.find(key); known != checked.end())
+        return known->second;
+    auto books = std::make_shared<TBooks>(ReadBooks(contents));
+    CheckBooks(*books);
+    if (order.size() >= 256) {
+        checked.erase(order.front());
+        order.pop_front();
+    }
+    order.push_back(key);
+    checked.emplace(key, books);
+    return books;
 }
 
 // What the input's sets did with message set ids, as the stand-in must
@@ -768,6 +876,14 @@ bool ChangedAnything(const TXmlNode &answers)
 
 } // namespace
 
+// Where each allocation was made is left out of a report unless asked for
+// (ASAN_OPTIONS=malloc_context_size=30): recording it for each of the many
+// small strings and trees took a good part of the time.
+extern "C" const char *__asan_default_options()
+{
+    return "malloc_context_size=0";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const bool ready = Setup();
@@ -779,14 +895,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     sqlite3_backup_finish(copy);
     TChoices choices(data, size);
     // The demo company's books are read and checked once.
-    static const TBooks demo = [] {
-        TBooks read = ReadBooks();
-        CheckBooks(read);
+    static const TContents demoContents = [] {
+        TContents read;
+        ReadContents(read);
         return read;
     }();
-    static const QString demoContents = Contents();
-    TBooks books = Copy(demo);
-    QString contents = demoContents;
+    static const std::shared_ptr<const TBooks> demo = CheckedBooks(demoContents);
+    std::shared_ptr<const TBooks> books = demo;
+    static TContents contents, before;
+    contents = demoContents;
     TMessageSetIds ids;
     for (int set = 0; set < 4 && choices.More(); ++set) {
         bool ask = false;
@@ -795,19 +912,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QStringList requests;
         const int count = ask ? 0 : 1 + choices.Pick(3);
         for (int i = 0; i < count; ++i) {
-            TWriter writer(choices, books);
+            TWriter writer(choices, *books);
             requests << writer.Request();
         }
         g_set = attributes + u' ' + requests.join(QString());
-        const QString before = contents;
+        g_answered.clear();
+        std::swap(before, contents);
         const auto answers = SendSet(requests.join(QString()), choices.Sometimes(2), attributes);
-        g_set += QStringLiteral("\nanswered: ") + answers->OuterXml();
-        contents = Contents();
+        g_answered = g_reply;
+        ReadContents(contents);
         const QString status = answers->Attribute(QStringLiteral("messageSetStatusCode"));
         const bool known = ids.Ran.contains(id) || ids.GivenUp.contains(id);
         // Nothing runs twice under one id, nor after it was given up, nor
         // for an ask; nothing refused is kept.
-        if ((ask || known || !ChangedAnything(*answers)) && contents != before)
+        if ((ask || known || !ChangedAnything(*answers)) && contents.All != before.All)
             Finding(QStringLiteral("the file changed, though %1")
                         .arg(ask     ? QStringLiteral("the set only asked what became of another")
                              : known ? QStringLiteral("its id was known")
@@ -825,12 +943,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 ids.Ran.insert(id);
         }
         if (!ask && !known)
-            CheckNewLinks(*answers, requests, books);
+            CheckNewLinks(*answers, requests, *books);
         // Books that did not change were read and checked already.
-        if (contents != before) {
-            books = ReadBooks();
-            CheckBooks(books);
-        }
+        if (contents.All != before.All)
+            books = CheckedBooks(contents);
     }
     return 0;
 }

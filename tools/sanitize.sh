@@ -12,9 +12,10 @@
 # unless a folder follows) and runs the tests of the code where threads
 # meet: the remoting server with requests side by side, the HTTP host of the
 # test services (over HTTP and through a server library), the chat test
-# service (its idle watch and hooks against polling clients) and the
+# service (its idle watch and hooks against polling clients), the
 # QuickBooks exchange against its stand-in, in process and through its
-# server library and connector:
+# server library and connector, and the windows that wait on a call or a
+# print running on another thread:
 #
 #   tools/sanitize.sh --thread             # build-tsan/, those tests
 #   tools/sanitize.sh --thread build-tsan -R ChatService
@@ -43,13 +44,13 @@ if [ "$mode" = thread ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKORV_SANITIZE=thread >/dev/null
   cmake --build "$build" -j "${KORV_JOBS:-5}" --target test_platform_remoting test_testsvc_chat test_quickbooks \
-    test_testsvc_channels
+    test_testsvc_channels test_platform_widgets
   # A gap of clang 14's runtime, named there.
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/tsan-suppressions.txt${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
   # The pinned-certificate test makes its certificate with a child process,
   # and clang 14's runtime fails a check of its own in a child forked from
   # threads.
-  [ $# -gt 0 ] || set -- -R '^(BinMessage|Registries|RemotingServer|ChatServiceLimitsTest|ChatServiceFixture|QBLibraryTest|QBStandInTest|QBConnectorTest|QBLostAnswerTest|RoundTripTest|ChannelFailureTest|SlowClientTest|HostileRequestTest)\.' \
+  [ $# -gt 0 ] || set -- -R '^(BinMessage|Registries|RemotingServer|ChatServiceLimitsTest|ChatServiceFixture|QBLibraryTest|QBStandInTest|QBConnectorTest|QBLostAnswerTest|RoundTripTest|ChannelFailureTest|SlowClientTest|HostileRequestTest|BlockingCallWindow|OutputProgress)\.' \
     -E '^QBConnectorTest\.HttpsTrustsOnlyThePinnedCertificate$'
   ctest --test-dir "$build" --output-on-failure --timeout 480 -j "${KORV_TEST_JOBS:-8}" "$@"
   exit
