@@ -717,11 +717,18 @@ private:
     // A cell the user may edit, by the lines its grid draws above and below
     // it (a grid without them has no edge to measure). A selected row is
     // told by its fill: the lines are read where neither the row nor those
-    // next to it are selected.
+    // next to it are selected. A cell that holds a widget (an editor kept
+    // open), or has one above or below it, is skipped: the widget is a
+    // control of its own, and its edge covers the rows' ground.
     void AddCellLines(QAbstractItemView *view, const QModelIndex &index, const QRect &cell, const QRect &clip)
     {
         if (view->editTriggers() == QAbstractItemView::NoEditTriggers || !(index.flags() & Qt::ItemIsEditable))
             return;
+        for (const int row : {index.row() - 1, index.row(), index.row() + 1}) {
+            const QModelIndex near = index.siblingAtRow(row);
+            if (near.isValid() && view->indexWidget(near))
+                return;
+        }
         if (const QItemSelectionModel *selection = view->selectionModel())
             for (int row = std::max(0, index.row() - 1);
                  row <= std::min(index.row() + 1, index.model()->rowCount(index.parent()) - 1); ++row)

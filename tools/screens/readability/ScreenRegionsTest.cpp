@@ -346,7 +346,8 @@ TEST(ScreenRegions, ControlsAreMeasuredByTheirEdgesAndSpinBoxesByTheirArrows)
 // editable cells by the lines between their rows, and the calendar by its
 // selection and today's frame, each read from the pixels: a faint one of
 // each (drawn by plain Fusion, or in colours all but the ground's) does
-// not read, the look's does. The calendar keeps its selection readable
+// not read, the look's does; a cell with an editor kept open in it or
+// next to it is the editor's. The calendar keeps its selection readable
 // though it be chosen all but in the field's colour (a light look's
 // selection is all but its field's); painted out, it does not read, nor
 // does today's frame.
@@ -376,6 +377,9 @@ TEST(ScreenRegions, FramesArrowsEditableCellsAndCalendarMarksAreMeasuredFromThei
         grid->setStyleSheet(faint ? QStringLiteral("QTableView { gridline-color: #f6f6f6; background: white; }")
                                   : QStringLiteral("QTableView { gridline-color: #707070; background: white; }"));
         grid->setMinimumHeight(150);
+        auto *editor = new QComboBox;
+        editor->setObjectName(QStringLiteral("CellCombo"));
+        grid->setIndexWidget(items.index(2, 0), editor);
         auto *navigator = new TSchedulerDateNavigator;
         navigator->setObjectName(prefix + QStringLiteral("Navigator"));
         // A day away from today and from its week's neighbours.
@@ -414,7 +418,7 @@ TEST(ScreenRegions, FramesArrowsEditableCellsAndCalendarMarksAreMeasuredFromThei
         // A cell's place is its view's viewport's.
         QString widget = place.widget.section(u' ', 1);
         for (const QTableView *grid : box.findChildren<QTableView *>())
-            if (grid->geometry().contains(place.rect))
+            if (place.kind == QLatin1String("cell") && grid->geometry().contains(place.rect))
                 widget = grid->objectName();
         const QString line = QStringLiteral("%1 %2 %3 %4")
                                  .arg(place.kind, widget, place.caption,
@@ -429,11 +433,11 @@ TEST(ScreenRegions, FramesArrowsEditableCellsAndCalendarMarksAreMeasuredFromThei
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     found.sort();
     EXPECT_EQ(found.join(u'|').toStdString(),
-              "cell FaintGrid cell of 1 fails|cell FaintGrid cell of 2 fails|cell Grid cell of 1 reads|"
-              "cell Grid cell of 2 reads|edge FaintNavigator selected days reads|edge Navigator selected days reads|"
+              "cell FaintGrid cell of 2 fails|cell Grid cell of 2 reads|edge FaintNavigator selected days reads|edge Navigator selected days reads|"
               "frame FaintNavigator today's frame reads|frame Navigator today's frame reads|"
               "group-box FaintGroup Customer fails|group-box Group Customer reads|"
-              "mark Combo drop-down arrow reads|mark FaintCombo drop-down arrow fails");
+              "mark CellCombo drop-down arrow reads|mark Combo drop-down arrow reads|"
+              "mark FaintCombo drop-down arrow fails");
     // Today's frame and the selection painted over in the ground under
     // them show nothing.
     ASSERT_FALSE(today.isNull());
