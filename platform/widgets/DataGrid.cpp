@@ -5,6 +5,7 @@
 #include "Exception.h"
 #include "GridFooter.h"
 #include "GridGroupingModel.h"
+#include "ReadableControlsStyle.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -140,7 +141,10 @@ protected:
         QPainter painter(viewport());
         PaintPreviews(painter);
         if (horizontalLinesOnly && model()) {
-            painter.setPen(palette().color(QPalette::Midlight));
+            // Faint in a list; where the user edits the cells they show
+            // where each cell ends.
+            const QColor line = palette().color(QPalette::Midlight);
+            painter.setPen(editTriggers() == NoEditTriggers ? line : ReadableControlsStyle::CellLineOn(line, palette()));
             const int right = horizontalHeader()->length() - horizontalHeader()->offset();
             for (int row = rowAt(0); row >= 0 && row < model()->rowCount(); ++row) {
                 if (isRowHidden(row))

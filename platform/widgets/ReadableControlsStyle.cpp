@@ -1,5 +1,6 @@
 #include "ReadableControlsStyle.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QGroupBox>
 #include <QPainter>
@@ -57,6 +58,29 @@ void DrawReadableEdge(const QStyleOption *option, const QColor &fill, const QRec
     painter->setPen(readable);
     painter->setBrush(Qt::NoBrush);
     painter->drawRoundedRect(frame.adjusted(0, 0, -1, -1), 2, 2);
+    painter->restore();
+}
+
+// A solid arrow in `rect` (Fusion's size: eight pixels wide, half as high,
+// or less in a small button).
+void DrawArrow(QPainter *painter, const QRect &rect, bool pointsUp, const QColor &colour)
+{
+    const int width = std::min({8, rect.width() - 2, rect.height() * 2}) / 2 * 2;
+    if (width < 4)
+        return;
+    const int height = width / 2;
+    const QPoint centre = rect.center() + QPoint(1, pointsUp ? 1 : 0);
+    const int left = centre.x() - width / 2, top = centre.y() - height / 2;
+    QPolygon triangle;
+    if (pointsUp)
+        triangle << QPoint(left, top + height) << QPoint(left + width, top + height) << QPoint(left + width / 2, top);
+    else
+        triangle << QPoint(left, top) << QPoint(left + width, top) << QPoint(left + width / 2, top + height);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(colour);
+    painter->drawPolygon(triangle);
     painter->restore();
 }
 
@@ -132,16 +156,55 @@ void ReadableControlsStyle::drawComplexControl(ComplexControl control, const QSt
         DrawSpinBox(*spin, painter, widget);
         return;
     }
-    if (const auto *combo = qstyleoption_cast<const QStyleOptionComboBox *>(option);
-        combo && control == CC_ComboBox && combo->frame) {
-        const GroundShades round = GroundRound(painter, option->rect);
-        QProxyStyle::drawComplexControl(control, option, painter, widget);
-        const QColor fill = option->palette.color(combo->editable ? QPalette::Base : QPalette::Button);
-        DrawReadableEdge(option, fill, option->rect, round, painter,
-                         combo->editable ? FocusOutline::Shown : FocusOutline::None);
+    if (const auto *combo = qstyleoption_cast<const QStyleOptionComboBox *>(option); combo && control == CC_ComboBox) {
+        DrawComboBox(*combo, painter, widget);
         return;
     }
     QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+// Fusion draws a combo box's arrow in the button text's colour, part
+// transparent, which on a middle grey face or a light shaded one does not
+// read: the box is drawn without its arrow, and a solid arrow over it in
+// the button text's colour as it reads on every shade of the face.
+void ReadableControlsStyle::DrawComboBox(const QStyleOptionComboBox &option, QPainter *painter,
+                                         const QWidget *widget) const
+{
+    const GroundShades round = GroundRound(painter, option.rect);
+    QStyleOptionComboBox bare(option);
+    bare.subControls &= ~SC_ComboBoxArrow;
+    QProxyStyle::drawComplexControl(CC_ComboBox, &bare, painter, widget);
+    if (option.frame) {
+        const QColor fill = option.palette.color(option.editable ? QPalette::Base : QPalette::Button);
+        DrawReadableEdge(&option, fill, option.rect, round, painter,
+                         option.editable ? FocusOutline::Shown : FocusOutline::None);
+    }
+    if (!(option.subControls & SC_ComboBoxArrow))
+        return;
+    const QRect arrow = subControlRect(CC_ComboBox, &option, SC_ComboBoxArrow, widget) & option.rect;
+    const GroundShades face = PaintedShades(painter, arrow.adjusted(2, 3, -2, -3));
+    const QColor ink = option.palette.color(QPalette::ButtonText);
+    DrawArrow(painter, arrow, false, face.isValid() ? ReadableOnShades(ink, face) : ink);
+}
+
+int ReadableControlsStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                                     QStyleHintReturn *returnData) const
+{
+    const int answer = QProxyStyle::styleHint(hint, option, widget, returnData);
+    // A list's lines may stay faint; a grid the user edits shows where each
+    // cell ends.
+    const auto *view = qobject_cast<const QAbstractItemView *>(widget);
+    if (hint == SH_Table_GridLineColor && option && view && view->editTriggers() != QAbstractItemView::NoEditTriggers)
+        return int(CellLineOn(QColor::fromRgba(QRgb(answer)), option->palette).rgba());
+    return answer;
+}
+
+QColor ReadableControlsStyle::CellLineOn(const QColor &line, const QPalette &palette)
+{
+    QColor light = palette.color(QPalette::Base), dark = palette.color(QPalette::AlternateBase);
+    if (ContrastRatio(light, Qt::black) < ContrastRatio(dark, Qt::black))
+        std::swap(light, dark);
+    return ReadableOnShades(line, GroundShades{light, dark}, ReadablePictureContrast + 0.3);
 }
 
 // Fusion draws a spin box's arrows in the window's text colour at
@@ -171,29 +234,11 @@ void ReadableControlsStyle::DrawSpinBox(const QStyleOptionSpinBox &option, QPain
     const QColor solid = face.isValid() ? ReadableOnShades(ink, face) : ink;
     const QColor faded =
         Mix(solid, face.isValid() ? Mix(face.light, face.dark) : option.palette.color(QPalette::Button));
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, false);
-    painter->setPen(Qt::NoPen);
     const auto arrow = [&](const QRect &rect, bool pointsUp, bool enabled) {
-        // Fusion's size: eight pixels wide, half as high, or less in a small button.
-        const int width = std::min({8, rect.width() - 2, rect.height() * 2}) / 2 * 2;
-        if (width < 4)
-            return;
-        const int height = width / 2;
-        const QPoint centre = rect.center() + QPoint(1, pointsUp ? 1 : 0);
-        const int left = centre.x() - width / 2, top = centre.y() - height / 2;
-        QPolygon triangle;
-        if (pointsUp)
-            triangle << QPoint(left, top + height) << QPoint(left + width, top + height)
-                     << QPoint(left + width / 2, top);
-        else
-            triangle << QPoint(left, top) << QPoint(left + width, top) << QPoint(left + width / 2, top + height);
-        painter->setBrush(enabled ? solid : faded);
-        painter->drawPolygon(triangle);
+        DrawArrow(painter, rect, pointsUp, enabled ? solid : faded);
     };
     arrow(up, true, option.stepEnabled & QAbstractSpinBox::StepUpEnabled);
     arrow(down, false, option.stepEnabled & QAbstractSpinBox::StepDownEnabled);
-    painter->restore();
 }
 
 } // namespace korv

@@ -198,6 +198,12 @@ void TSchedulerDateNavigator::paintEvent(QPaintEvent *)
     QFont bold = font();
     bold.setBold(true);
     const QLocale locale;
+    // Most looks choose a light selection on a light field: where its fill
+    // does not stand out, the selection is outlined in its own hue.
+    const QColor field = palette().base().color(), fill = palette().highlight().color();
+    const bool outlined = ContrastRatio(fill, field) < ReadablePictureContrast;
+    const QColor outline = ReadableOn(fill, field, ReadablePictureContrast + 0.3);
+    const QDate selFirst = std::min(m_selStart, m_selFinish), selLast = std::max(m_selStart, m_selFinish);
     for (int i = 0; i < ShownMonthCount(); ++i) {
         const QDate month = m_firstMonth.addMonths(i);
         const QRect r = MonthRect(i);
@@ -218,14 +224,34 @@ void TSchedulerDateNavigator::paintEvent(QPaintEvent *)
             p.drawText(QRect(r.left() + 6 + d * cell, r.top() + fm.height() + 6, cell, fm.height()), Qt::AlignCenter,
                        SchedulerNarrowDayName(weekday, locale));
         }
+        // A day of this month's page that is chosen: the month's other
+        // days are not drawn here.
+        const auto chosen = [&](const QDate &day) {
+            return day >= selFirst && day <= selLast && day.month() == month.month() && day.year() == month.year();
+        };
         for (QDate d = month; d.month() == month.month(); d = d.addDays(1)) {
             const QRect cellRect = DayRect(d);
-            const bool selected = d >= std::min(m_selStart, m_selFinish) && d <= std::max(m_selStart, m_selFinish);
+            const bool selected = chosen(d);
             if (selected)
                 p.fillRect(cellRect, palette().highlight());
             p.setPen(selected ? palette().highlightedText().color() : palette().text().color());
             p.setFont(IsBold(d) ? bold : font());
             p.drawText(cellRect, Qt::AlignCenter, QString::number(d.day()));
+            if (selected && outlined) {
+                // Round the selection's shape: each side with no chosen day beyond it.
+                p.setPen(outline);
+                const auto beside = [&](int days) {
+                    return chosen(d.addDays(days)) && DayRect(d.addDays(days)).top() == cellRect.top();
+                };
+                if (!beside(-1))
+                    p.drawLine(cellRect.topLeft(), cellRect.bottomLeft());
+                if (!beside(1))
+                    p.drawLine(cellRect.topRight(), cellRect.bottomRight());
+                if (!chosen(d.addDays(-7)))
+                    p.drawLine(cellRect.topLeft(), cellRect.topRight());
+                if (!chosen(d.addDays(7)))
+                    p.drawLine(cellRect.bottomLeft(), cellRect.bottomRight());
+            }
             if (d == QDate::currentDate()) {
                 // Today's red frame stands on the day's ground, the
                 // selection's where today is chosen: kept red where it

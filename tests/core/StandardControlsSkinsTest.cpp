@@ -453,6 +453,86 @@ TEST_F(StandardControlsTest, GroupBoxFramesStandOutInEverySkin)
     }
 }
 
+// A combo box's drop-down arrow reads on the face it is drawn on, a
+// choice's and an editable box's, on a dialog and on a panel of the field
+// colour, in every skin.
+TEST_F(StandardControlsTest, ComboBoxArrowsReadOnTheirFacesInEverySkin)
+{
+    TLookController &look = TLookController::Instance();
+    TTwoGrounds grounds;
+    QList<QComboBox *> combos;
+    for (QVBoxLayout *ground : {grounds.onDialog, grounds.onPanel})
+        for (const bool editable : {false, true}) {
+            auto *combo = new QComboBox;
+            combo->setEditable(editable);
+            combo->addItems({QStringLiteral("FORD"), QStringLiteral("HONDA")});
+            ground->addWidget(combo);
+            combos << combo;
+        }
+    grounds.Show(300);
+    for (const QString &skin : look.SkinNames()) {
+        SCOPED_TRACE(skin.toStdString());
+        if (!SetSkin(skin))
+            continue;
+        QCoreApplication::processEvents();
+        for (QComboBox *combo : std::as_const(combos)) {
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.editable = combo->isEditable();
+            option.frame = combo->hasFrame();
+            option.subControls = QStyle::SC_All;
+            const QRect arrow =
+                combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo)
+                & combo->rect();
+            const QImage shot = Shot(combo, arrow.adjusted(2, 3, -2, -3));
+            const korv::InkOnGround ink = MeasureInk(shot, shot.rect(), true);
+            EXPECT_GE(ink.ratio, 3.0) << (combo->isEditable() ? "editable" : "choice")
+                                      << (combo->parentWidget() == grounds.panel ? " on the panel: " : " on the dialog: ")
+                                      << ink.ink.name().toStdString() << " on " << ink.ground.name().toStdString();
+        }
+    }
+}
+
+// The cells of a grid the user edits are told apart by the lines between
+// their rows, drawn across (the invoice's items) or round every cell, in
+// every skin.
+TEST_F(StandardControlsTest, EditableCellsAreToldApartByTheLinesBetweenTheirRowsInEverySkin)
+{
+    TLookController &look = TLookController::Instance();
+    QStandardItemModel items(5, 2);
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 2; ++column)
+            items.setItem(row, column, new QStandardItem(QStringLiteral("Item %1").arg(row * 2 + column)));
+    QWidget box;
+    auto *layout = new QVBoxLayout(&box);
+    QList<DataGrid *> grids;
+    for (const DataGrid::GridLines lines : {DataGrid::GridLines::Horizontal, DataGrid::GridLines::Both}) {
+        auto *grid = new DataGrid;
+        grid->SetModel(&items);
+        grid->SetEditable(true);
+        grid->SetGridLines(lines);
+        layout->addWidget(grid);
+        grids << grid;
+    }
+    box.resize(300, 400);
+    box.show();
+    for (const QString &skin : look.SkinNames()) {
+        SCOPED_TRACE(skin.toStdString());
+        if (!SetSkin(skin))
+            continue;
+        QCoreApplication::processEvents();
+        for (DataGrid *grid : std::as_const(grids)) {
+            QTableView *view = grid->View();
+            view->clearSelection();
+            const QRect cell = view->visualRect(view->model()->index(2, 1));
+            const QImage shot = Shot(view->viewport(), cell.adjusted(0, -3, 0, 3));
+            const korv::InkOnGround lines = MeasureCellLines(shot, shot.rect());
+            EXPECT_GE(lines.ratio, 3.0) << (view->showGrid() ? "round every cell: " : "across: ")
+                                        << lines.ink.name().toStdString() << " on " << lines.ground.name().toStdString();
+        }
+    }
+}
+
 // A disabled picture on a tool bar (the quick-access Print) is faded, not
 // gone: it stands out from the bar by 1.5 : 1 at least in every skin.
 TEST_F(StandardControlsTest, ADisabledToolBarPictureIsStillSeenInEverySkin)

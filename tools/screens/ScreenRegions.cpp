@@ -1,6 +1,7 @@
 #include "ScreenRegions.h"
 
 #include "LookController.h"
+#include "widgets/Scheduler.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -12,6 +13,7 @@
 #include <QDeadlineTimer>
 #include <QCommandLinkButton>
 #include <QFile>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,6 +88,7 @@ public:
     QList<Piece> pieces;
     QList<Picture> pictures;
     QList<QRect> boxes; // the outlines of check boxes: rectangles of a box's size
+    QList<QLine> rowLines; // lines drawn across: a grid's between its rows
 
 protected:
     int metric(PaintDeviceMetric metric) const override
@@ -135,7 +138,16 @@ private:
         void drawTiledPixmap(const QRectF &, const QPixmap &, const QPointF &) override {}
         void drawPath(const QPainterPath &) override {}
         void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
-        void drawLines(const QLineF *, int) override {}
+        void drawLines(const QLineF *lines, int count) override
+        {
+            for (int i = 0; i < count; ++i) {
+                const QLineF line = painter()->deviceTransform().map(lines[i]);
+                if (std::abs(line.dy()) < 0.5 && std::abs(line.dx()) >= 1)
+                    m_device->rowLines << QLine(int(std::floor(std::min(line.x1(), line.x2()))), int(std::floor(line.y1())),
+                                                int(std::ceil(std::max(line.x1(), line.x2()))), int(std::floor(line.y1())));
+            }
+        }
+        using QPaintEngine::drawLines;
         // A check box is outlined round its box (Fusion's antialiased
         // outline half a pixel in, the look's on the box's outer pixels):
         // a rectangle a pixel short of the box's size each way.
@@ -193,12 +205,13 @@ struct Painted {
     QList<TextRecorder::Piece> text;
     QList<TextRecorder::Picture> pictures;
     QList<QRect> boxes;
+    QList<QLine> rowLines;
 };
 Painted PaintedBy(QWidget *widget)
 {
     TextRecorder recorder(widget);
     widget->render(&recorder, QPoint(), QRegion(), QWidget::RenderFlags());
-    return {recorder.pieces, recorder.pictures, recorder.boxes};
+    return {recorder.pieces, recorder.pictures, recorder.boxes, recorder.rowLines};
 }
 
 // The pictures of at most `size` (give or take a pixel of scaling) that
@@ -231,7 +244,8 @@ QRect IndicatorOf(Button *button, QStyle::SubElement element)
 bool IsCheckMark(ScreenRegion::Kind kind)
 {
     return kind == ScreenRegion::CheckBox || kind == ScreenRegion::TickedBox || kind == ScreenRegion::RadioButton
-           || kind == ScreenRegion::ChosenRadioButton || kind == ScreenRegion::Edge;
+           || kind == ScreenRegion::ChosenRadioButton || kind == ScreenRegion::Edge || kind == ScreenRegion::GroupBox
+           || kind == ScreenRegion::Cell || kind == ScreenRegion::Frame;
 }
 
 // A spin box's option as it paints with it: its buttons and which way it
@@ -327,12 +341,18 @@ private:
         } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
             if (combo->hasFrame())
                 AddEdge(combo, combo->currentText());
+            AddComboArrow(combo, clip);
             if (!combo->currentText().isEmpty() && !combo->isEditable())
                 MeasureCombo(combo, clip);
         } else if (auto *header = qobject_cast<QHeaderView *>(widget)) {
             MeasureHeader(header, clip);
         } else if (auto *view = qobject_cast<QAbstractItemView *>(widget)) {
             MeasureView(view, clip);
+        } else if (auto *group = qobject_cast<QGroupBox *>(widget)) {
+            MeasureGroupBox(group, clip);
+        } else if (auto *navigator = qobject_cast<TSchedulerDateNavigator *>(widget)) {
+            MeasurePainted(navigator, clip, {});
+            MeasureNavigator(navigator, clip);
         } else if (!IsViewport(widget) && !widget->inherits("QOpenGLWidget") && !widget->inherits("QQuickWidget")
                    && !QString::fromLatin1(widget->metaObject()->className()).startsWith(u"QWebEngine")) {
             MeasurePainted(widget, clip, {});
@@ -371,12 +391,16 @@ private:
         }
     }
 
-    // A control's outline or fill, on the ground round it: measured where
-    // that ground is its parent's, not where another widget beside it comes
-    // within the two pixels round it (editors in a grid's adjoining cells).
-    void AddEdge(QWidget *control, const QString &caption)
+    // A control's outline or fill (or a frame it draws at `drawn`), on the
+    // ground round it: measured where that ground is its parent's, not
+    // where another widget beside it comes within the two pixels round it
+    // (editors in a grid's adjoining cells).
+    void AddEdge(QWidget *control, const QString &caption, QRect drawn = {},
+                 ScreenRegion::Kind kind = ScreenRegion::Edge)
     {
-        const QRect place = control->geometry().adjusted(-2, -2, 2, 2);
+        if (drawn.isNull())
+            drawn = control->rect();
+        const QRect place = drawn.translated(control->pos()).adjusted(-2, -2, 2, 2);
         if (const QWidget *parent = control->parentWidget())
             for (const QObject *child : parent->children()) {
                 const auto *sibling = qobject_cast<const QWidget *>(child);
@@ -384,7 +408,70 @@ private:
                     && sibling->geometry().intersects(place))
                     return;
             }
-        Add(ScreenRegion::Edge, control, control->rect().adjusted(-2, -2, 2, 2), m_around, caption);
+        Add(kind, control, drawn.adjusted(-2, -2, 2, 2), m_around, caption);
+    }
+
+    // The drop-down arrow on the face it is drawn on: the arrow's part of
+    // the box, a little in from the separator and the outline round it.
+    void AddComboArrow(QComboBox *combo, const QRect &clip)
+    {
+        struct Options : QComboBox {
+            using QComboBox::initStyleOption;
+        };
+        QStyleOptionComboBox option;
+        (combo->*&Options::initStyleOption)(&option);
+        const QRect arrow =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo) & combo->rect();
+        Add(ScreenRegion::Mark, combo, arrow.adjusted(2, 3, -2, -3), clip, QStringLiteral("drop-down arrow"));
+    }
+
+    // A group box's title, and its frame where the style drew it (a flat
+    // box has none round it).
+    void MeasureGroupBox(QGroupBox *group, const QRect &clip)
+    {
+        const Painted painted = PaintedBy(group);
+        MeasurePaintedText(group, painted.text, clip, {});
+        if (group->isFlat())
+            return;
+        QRect frame;
+        for (const TextRecorder::Picture &picture : painted.pictures)
+            frame |= picture.rect;
+        for (const QRect &box : painted.boxes)
+            frame |= box;
+        if (frame.width() >= group->width() - 4 && frame.height() * 2 >= group->height())
+            AddEdge(group, group->title(), frame, ScreenRegion::GroupBox);
+    }
+
+    // The calendar's selection, by its fill on the field, and today's frame
+    // on the day's ground. A selection over weeks has its own colour round
+    // most of it: a week's run of it is measured where the field is round
+    // it, above, below and beside.
+    void MeasureNavigator(TSchedulerDateNavigator *navigator, const QRect &clip)
+    {
+        const QDate first = navigator->FirstDate(), last = navigator->LastDate();
+        const QDate from = std::min(navigator->SelectionStart(), navigator->SelectionFinish());
+        const QDate to = std::max(navigator->SelectionStart(), navigator->SelectionFinish());
+        const auto selected = [&](const QDate &day, const QDate &of) {
+            return day >= from && day <= to && day.month() == of.month() && day.year() == of.year();
+        };
+        QRect run;
+        bool fieldRound = true;
+        for (QDate day = std::max(from, first); day.isValid() && day <= std::min(to, last); day = day.addDays(1)) {
+            const QRect cell = navigator->DayRect(day);
+            if (!run.isNull() && (cell.top() != run.top() || day.day() == 1)) {
+                if (fieldRound)
+                    Add(ScreenRegion::Edge, navigator, run.adjusted(-2, -2, 2, 2), clip, QStringLiteral("selected days"));
+                run = {};
+                fieldRound = true;
+            }
+            run |= cell;
+            fieldRound = fieldRound && !selected(day.addDays(-7), day) && !selected(day.addDays(7), day);
+        }
+        if (!run.isNull() && fieldRound)
+            Add(ScreenRegion::Edge, navigator, run.adjusted(-2, -2, 2, 2), clip, QStringLiteral("selected days"));
+        const QDate today = QDate::currentDate();
+        if (today >= first && today <= last)
+            Add(ScreenRegion::Frame, navigator, navigator->DayRect(today), clip, QStringLiteral("today's frame"));
     }
 
     // A spin box's (a date edit's) edge, and each arrow that can step on
@@ -624,6 +711,39 @@ private:
             Add(ScreenRegion::Text, view->viewport(), textRect, clip, Shown(view, index));
             m_cells << cell;
         }
+        AddCellLines(view, index, cell, clip);
+    }
+
+    // A cell the user may edit, by the lines its grid draws above and below
+    // it (a grid without them has no edge to measure). A selected row is
+    // told by its fill: the lines are read where neither the row nor those
+    // next to it are selected. A cell that holds a widget (an editor kept
+    // open), or has one above or below it, is skipped: the widget is a
+    // control of its own, and its edge covers the rows' ground.
+    void AddCellLines(QAbstractItemView *view, const QModelIndex &index, const QRect &cell, const QRect &clip)
+    {
+        if (view->editTriggers() == QAbstractItemView::NoEditTriggers || !(index.flags() & Qt::ItemIsEditable))
+            return;
+        for (const int row : {index.row() - 1, index.row(), index.row() + 1}) {
+            const QModelIndex near = index.siblingAtRow(row);
+            if (near.isValid() && view->indexWidget(near))
+                return;
+        }
+        if (const QItemSelectionModel *selection = view->selectionModel())
+            for (int row = std::max(0, index.row() - 1);
+                 row <= std::min(index.row() + 1, index.model()->rowCount(index.parent()) - 1); ++row)
+                if (selection->rowIntersectsSelection(row, index.parent()))
+                    return;
+        const auto across = [this, &cell](int y) {
+            return std::any_of(m_rowLines.cbegin(), m_rowLines.cend(), [&](const QLine &line) {
+                return line.y1() == y && line.x1() <= cell.left() + 1 && line.x2() >= cell.right() - 1;
+            });
+        };
+        if (!across(cell.top() - 1) || !(across(cell.bottom()) || across(cell.bottom() + 1)))
+            return;
+        const QString column = view->model()->headerData(index.column(), Qt::Horizontal).toString();
+        Add(ScreenRegion::Cell, view->viewport(), cell.adjusted(0, -3, 0, 3), clip,
+            QStringLiteral("cell of ") + (column.isEmpty() ? index.data().toString() : column));
     }
 
     // The cell's text as its delegate shows it (a date as the locale writes
@@ -680,6 +800,7 @@ private:
         m_pictures = painted.pictures;
         m_text = painted.text;
         m_boxes = painted.boxes;
+        m_rowLines = painted.rowLines;
         MeasureCells(view, clip);
         MeasurePaintedText(view->viewport(), painted.text, clip, m_cells);
     }
@@ -732,6 +853,7 @@ private:
     QList<TextRecorder::Picture> m_pictures; // the pictures its viewport paints
     QList<TextRecorder::Piece> m_text; // and the text
     QList<QRect> m_boxes; // and its check boxes
+    QList<QLine> m_rowLines; // and the lines it draws across
 };
 
 QString KindName(ScreenRegion::Kind kind)
@@ -753,6 +875,12 @@ QString KindName(ScreenRegion::Kind kind)
         return QStringLiteral("edge");
     case ScreenRegion::Mark:
         return QStringLiteral("mark");
+    case ScreenRegion::GroupBox:
+        return QStringLiteral("group-box");
+    case ScreenRegion::Cell:
+        return QStringLiteral("cell");
+    case ScreenRegion::Frame:
+        return QStringLiteral("frame");
     case ScreenRegion::Picture:
         break;
     }

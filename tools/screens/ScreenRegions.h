@@ -20,9 +20,26 @@ struct ScreenRegion {
     // check box's or a radio button's place has two pixels of its ground
     // round the box or circle; so has a control's edge (a field, a combo
     // box, a spin box: its outline or fill against the ground round it).
-    // A mark is what a control draws on itself (a spin box's arrow), judged
-    // as a picture on what is drawn under it.
-    enum Kind { Text, LargeText, Picture, CheckBox, TickedBox, RadioButton, ChosenRadioButton, Edge, Mark };
+    // A mark is what a control draws on itself (a spin box's or a combo
+    // box's arrow), judged as a picture on what is drawn under it. A group
+    // box's place is its frame with two pixels round it; an editable cell's
+    // is the cell with three pixels of the rows above and below, read by the
+    // lines between the rows; a frame's (today's in a calendar) is the frame
+    // itself, read against what is just inside it.
+    enum Kind {
+        Text,
+        LargeText,
+        Picture,
+        CheckBox,
+        TickedBox,
+        RadioButton,
+        ChosenRadioButton,
+        Edge,
+        Mark,
+        GroupBox,
+        Cell,
+        Frame
+    };
     Kind kind = Text;
     QRect rect;
     QString widget;  // class and object name, for the report
@@ -34,8 +51,9 @@ struct ScreenRegion {
 // in `root`'s coordinates, each clipped to the widgets around it: labels,
 // buttons, check boxes and radio buttons, editors, combo boxes, item views' cells and
 // their check boxes, headers and tree branches, the program's image
-// controls, and the edges of fields, combo boxes and spin boxes with a
-// spin box's arrows. Disabled widgets are left
+// controls, the edges of fields, combo boxes and spin boxes with a spin
+// box's and a combo box's arrows, group boxes' frames, editable cells and
+// the calendar's selection and today's frame. Disabled widgets are left
 // out: their faded text is meant not to stand out. So is a place that
 // another widget lies over.
 QList<ScreenRegion> WidgetRegions(QWidget *root);

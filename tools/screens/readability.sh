@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes every screen of the screen programs in each named skin (every skin
 # when none is named) and lists each place of text below 4.5 : 1 and each
-# picture below 3 : 1 against the ground it is drawn on, measured from the
+# picture, control edge, frame, editable cell and mark below 3 : 1 against
+# the ground it is drawn on, measured from the
 # drawn pixels. Exits 1 when it lists any (or a screen case failed).
 #
 #   tools/screens/readability.sh <build folder> [skin ...]

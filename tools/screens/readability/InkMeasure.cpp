@@ -132,6 +132,133 @@ InkOnGround MeasureInk(const QImage &image, const QRect &rect, bool groundAtEdge
     return result;
 }
 
+namespace {
+
+// The counted colours of the rings of pixels of `pixels` from `from` to
+// `to` rings in from its edge.
+QHash<QRgb, int> RingColours(const QImage &pixels, int from, int to)
+{
+    const int right = pixels.width() - 1, bottom = pixels.height() - 1;
+    QHash<QRgb, int> ring;
+    for (int y = 0; y <= bottom; ++y)
+        for (int x = 0; x <= right; ++x)
+            if (const int in = std::min({x, y, right - x, bottom - y}); in >= from && in <= to)
+                ++ring[pixels.pixel(x, y)];
+    return ring;
+}
+
+// Where lines of pixels across a control leave the ground round it.
+class EdgeScan {
+public:
+    EdgeScan(const QImage &pixels, const QHash<QRgb, int> &ground)
+        : m_pixels(pixels), m_ring(ground), m_ground(ShadesOf(ground))
+    {
+    }
+
+    // From `at` on by `step`, `length` pixels at most: where the line first
+    // leaves the ground, the strongest of that pixel and the two after it
+    // (an antialiased edge's blend, its line, the fill inside), or nothing
+    // if it never does.
+    void Scan(QPoint at, QPoint step, int length)
+    {
+        for (int i = 0; i < length; ++i, at += step)
+            if (!IsGround(m_pixels.pixel(at))) {
+                std::pair<double, QRgb> strongest{0, 0};
+                for (int in = 0; in < 3; ++in) {
+                    const QPoint next = at + in * step;
+                    if (m_pixels.rect().contains(next))
+                        strongest = std::max(strongest, {Standing(m_pixels.pixel(next)), m_pixels.pixel(next)});
+                }
+                m_edge.append(strongest);
+                return;
+            }
+        m_edge.append({1.0, m_pixels.pixel(at - step)});
+    }
+
+    // The contrast most of the lines reach, with the ground's commonest colour.
+    InkOnGround Reading()
+    {
+        InkOnGround result;
+        if (m_edge.isEmpty())
+            return result;
+        const auto half = m_edge.begin() + (m_edge.size() - 1) / 2;
+        std::nth_element(m_edge.begin(), half, m_edge.end(), std::greater<>());
+        result.ratio = half->first;
+        result.ink = QColor::fromRgb(half->second);
+        result.ground = QColor::fromRgb(Commonest(m_ring));
+        return result;
+    }
+
+private:
+    double Standing(QRgb pixel) const { return LeastContrast(QColor::fromRgb(pixel), m_ground); }
+    bool IsGround(QRgb pixel) const { return m_ring.contains(pixel) || Standing(pixel) < SameShade; }
+
+    const QImage &m_pixels;
+    QHash<QRgb, int> m_ring;
+    GroundShades m_ground;
+    QList<std::pair<double, QRgb>> m_edge;
+};
+
+// A control's edge at `rect`, two pixels of its ground round it: each line
+// across it from each end, for `depth` pixels (half way across with none).
+InkOnGround EdgeReading(const QImage &pixels, int depth)
+{
+    const int right = pixels.width() - 1, bottom = pixels.height() - 1;
+    EdgeScan edge(pixels, RingColours(pixels, 0, 0));
+    const int across = depth > 0 ? depth : (right - 3) / 2, down = depth > 0 ? depth : (bottom - 3) / 2;
+    for (int y = 2; y <= bottom - 2; ++y) {
+        edge.Scan(QPoint(2, y), QPoint(1, 0), across);
+        edge.Scan(QPoint(right - 2, y), QPoint(-1, 0), across);
+    }
+    for (int x = 2; x <= right - 2; ++x) {
+        edge.Scan(QPoint(x, 2), QPoint(0, 1), down);
+        edge.Scan(QPoint(x, bottom - 2), QPoint(0, -1), down);
+    }
+    return edge.Reading();
+}
+
+} // namespace
+
+InkOnGround MeasureEdge(const QImage &image, const QRect &rect, int depth)
+{
+    if (!image.rect().contains(rect) || rect.width() < 10 || rect.height() < 10)
+        return {};
+    return EdgeReading(image.copy(rect).convertToFormat(QImage::Format_RGB32), depth);
+}
+
+InkOnGround MeasureCellLines(const QImage &image, const QRect &rect)
+{
+    if (!image.rect().contains(rect) || rect.width() < 4 || rect.height() < 10)
+        return {};
+    const QImage pixels = image.copy(rect).convertToFormat(QImage::Format_RGB32);
+    const int bottom = pixels.height() - 1;
+    // The ground is the rows above and below, not the cell's own sides,
+    // which the lines cross.
+    QHash<QRgb, int> rows;
+    for (int x = 0; x < pixels.width(); ++x)
+        for (const int y : {0, 1, bottom - 1, bottom})
+            ++rows[pixels.pixel(x, y)];
+    EdgeScan edge(pixels, rows);
+    for (int x = 1; x < pixels.width() - 1; ++x) {
+        edge.Scan(QPoint(x, 2), QPoint(0, 1), 3);
+        edge.Scan(QPoint(x, bottom - 2), QPoint(0, -1), 3);
+    }
+    return edge.Reading();
+}
+
+InkOnGround MeasureFrame(const QImage &image, const QRect &rect)
+{
+    InkOnGround result;
+    if (!image.rect().contains(rect) || rect.width() < 6 || rect.height() < 6)
+        return result;
+    const QImage pixels = image.copy(rect).convertToFormat(QImage::Format_RGB32);
+    const QHash<QRgb, int> inside = RingColours(pixels, 1, 2);
+    result.ink = QColor::fromRgb(Commonest(RingColours(pixels, 0, 0)));
+    result.ground = QColor::fromRgb(Commonest(inside));
+    result.ratio = LeastContrast(result.ink, ShadesOf(inside));
+    return result;
+}
+
 InkOnGround MeasureCheckMark(const QImage &image, const QRect &rect, bool marked, bool round)
 {
     InkOnGround result;
@@ -139,43 +266,7 @@ InkOnGround MeasureCheckMark(const QImage &image, const QRect &rect, bool marked
         return result;
     const QImage pixels = image.copy(rect).convertToFormat(QImage::Format_RGB32);
     const int right = pixels.width() - 1, bottom = pixels.height() - 1;
-    QHash<QRgb, int> ring;
-    for (int y = 0; y <= bottom; ++y)
-        for (int x = 0; x <= right; ++x)
-            if (std::min({x, y, right - x, bottom - y}) == 0)
-                ++ring[pixels.pixel(x, y)];
-    const GroundShades ground = ShadesOf(ring);
-    const auto standing = [&ground](QRgb pixel) { return LeastContrast(QColor::fromRgb(pixel), ground); };
-    const auto isGround = [&](QRgb pixel) { return ring.contains(pixel) || standing(pixel) < SameShade; };
-    // Each line of pixels across the control, from each end: where it
-    // first leaves the ground, the strongest of that pixel and the two
-    // after it (an antialiased edge's blend, its line, the fill inside),
-    // or nothing if it never does.
-    QList<std::pair<double, QRgb>> edge;
-    const auto scan = [&](QPoint at, QPoint step, int length) {
-        for (int i = 0; i < length; ++i, at += step)
-            if (!isGround(pixels.pixel(at))) {
-                std::pair<double, QRgb> strongest{0, 0};
-                for (int in = 0; in < 3; ++in)
-                    strongest = std::max(strongest, {standing(pixels.pixel(at + in * step)), pixels.pixel(at + in * step)});
-                edge.append(strongest);
-                return;
-            }
-        edge.append({1.0, pixels.pixel(at - step)});
-    };
-    for (int y = 2; y <= bottom - 2; ++y) {
-        scan(QPoint(2, y), QPoint(1, 0), (right - 3) / 2);
-        scan(QPoint(right - 2, y), QPoint(-1, 0), (right - 3) / 2);
-    }
-    for (int x = 2; x <= right - 2; ++x) {
-        scan(QPoint(x, 2), QPoint(0, 1), (bottom - 3) / 2);
-        scan(QPoint(x, bottom - 2), QPoint(0, -1), (bottom - 3) / 2);
-    }
-    const auto half = edge.begin() + (edge.size() - 1) / 2;
-    std::nth_element(edge.begin(), half, edge.end(), std::greater<>());
-    result.ratio = half->first;
-    result.ink = QColor::fromRgb(half->second);
-    result.ground = QColor::fromRgb(Commonest(ring));
+    result = EdgeReading(pixels, 0);
     if (marked) {
         // Well inside the box or the circle: its fill, and the tick or dot on it.
         const int in = round ? 5 : 3;
@@ -226,6 +317,12 @@ QList<MeasuredPlace> MeasureScreen(const QString &regionsPath, QString *error)
         place.caption = fields[6];
         if (place.kind == QLatin1String("edge"))
             place.ink = MeasureCheckMark(image, place.rect, false, false);
+        else if (place.kind == QLatin1String("group-box"))
+            place.ink = MeasureEdge(image, place.rect, GroupBoxEdgeDepth);
+        else if (place.kind == QLatin1String("cell"))
+            place.ink = MeasureCellLines(image, place.rect);
+        else if (place.kind == QLatin1String("frame"))
+            place.ink = MeasureFrame(image, place.rect);
         else if (place.kind == QLatin1String("check-box") || place.kind == QLatin1String("ticked-box"))
             place.ink = MeasureCheckMark(image, place.rect, place.kind == QLatin1String("ticked-box"), false);
         else if (place.kind == QLatin1String("radio") || place.kind == QLatin1String("chosen-radio"))

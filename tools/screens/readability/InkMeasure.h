@@ -35,10 +35,28 @@ InkOnGround MeasureInk(const QImage &image, const QRect &rect, bool groundAtEdge
 // well. A white box on a light selection reads by a dark outline.
 InkOnGround MeasureCheckMark(const QImage &image, const QRect &rect, bool marked, bool round);
 
+// A control's edge at `rect` with two pixels of its ground round it, as a
+// check box's is read (MeasureCheckMark), each line across it read no
+// further than `depth` pixels in (half way across with none): a frame
+// round other controls must show at its own place, not by what it holds.
+InkOnGround MeasureEdge(const QImage &image, const QRect &rect, int depth = 0);
+// How far in a group box's frame is looked for: its ring, its line and a pixel.
+inline constexpr int GroupBoxEdgeDepth = 3;
+
+// An editable cell at `rect` with three pixels of the rows above and below
+// it: the lines a grid draws between its rows, read against those rows,
+// along most of the cell's width.
+InkOnGround MeasureCellLines(const QImage &image, const QRect &rect);
+
+// A frame drawn on the outermost pixels of `rect` (today's frame in a
+// calendar): its commonest colour against the ground just inside it.
+InkOnGround MeasureFrame(const QImage &image, const QRect &rect);
+
 // One line of a .regions file, with what it was measured at.
 struct MeasuredPlace {
     QString kind; // "text", "large-text", "picture", "check-box", "ticked-box", "radio", "chosen-radio",
-                  // "edge" (a control's outline or fill, measured as an unticked box's) or "mark" (as a picture)
+                  // "edge" (a control's outline or fill, measured as an unticked box's), "group-box" (its frame,
+                  // MeasureEdge), "cell" (MeasureCellLines), "frame" (MeasureFrame) or "mark" (as a picture)
     QRect rect;
     QString widget;
     QString caption;
@@ -48,7 +66,7 @@ struct MeasuredPlace {
 };
 
 // The least contrast a kind of place needs: 4.5 for text, 3 for large
-// text, pictures, check boxes, radio buttons, edges and marks.
+// text, pictures, check boxes, radio buttons, edges, frames, cells and marks.
 double NeededContrast(const QString &kind);
 
 // Measures every place a .regions file lists on its picture (the same

@@ -9,14 +9,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QStyleFactory>
 #include <QTableView>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -24,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace korv {
 namespace {
@@ -315,7 +320,10 @@ TEST(ScreenRegions, ControlsAreMeasuredByTheirEdgesAndSpinBoxesByTheirArrows)
     QStringList found;
     for (const ScreenRegion &region : WidgetRegions(&box)) {
         if (region.kind == ScreenRegion::Mark) {
-            found << QStringLiteral("mark %1 %2").arg(region.source == count ? "count" : "most", region.caption);
+            found << QStringLiteral("mark %1 %2").arg(region.source == count ? "count"
+                                                      : region.source == most ? "most"
+                                                                              : "combo",
+                                                      region.caption);
             EXPECT_TRUE(region.source->geometry().contains(region.rect)) << region.caption.toStdString();
             continue;
         }
@@ -330,7 +338,119 @@ TEST(ScreenRegions, ControlsAreMeasuredByTheirEdgesAndSpinBoxesByTheirArrows)
     }
     found.sort();
     EXPECT_EQ(found.join(u'|').toStdString(), "edge QComboBox|edge QDateEdit|edge QLineEdit|edge QSpinBox|"
-                                               "edge QSpinBox|mark count down|mark count up|mark most down");
+                                               "edge QSpinBox|mark combo drop-down arrow|mark count down|mark count up|mark most down");
+    look.SetSkinName(QStringLiteral("Office2010Blue"));
+}
+
+// Group boxes by their frames, combo boxes by their drop-down arrows,
+// editable cells by the lines between their rows, and the calendar by its
+// selection and today's frame, each read from the pixels: a faint one of
+// each (drawn by plain Fusion, or in colours all but the ground's) does
+// not read, the look's does; a cell with an editor kept open in it or
+// next to it is the editor's. The calendar keeps its selection readable
+// though it be chosen all but in the field's colour (a light look's
+// selection is all but its field's); painted out, it does not read, nor
+// does today's frame.
+TEST(ScreenRegions, FramesArrowsEditableCellsAndCalendarMarksAreMeasuredFromTheirPixels)
+{
+    TLookController &look = TLookController::Instance();
+    look.InstallStyle([] { return true; });
+    look.SetSkinName(QStringLiteral("Office2007Blue"));
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    QWidget box;
+    auto *layout = new QGridLayout(&box);
+    QStandardItemModel items(4, 2);
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 2; ++column)
+            items.setItem(row, column, new QStandardItem(QStringLiteral("%1").arg(row * 10 + column)));
+    for (const bool faint : {true, false}) {
+        const QString prefix = faint ? QStringLiteral("Faint") : QString();
+        auto *group = new QGroupBox(QStringLiteral("Customer"));
+        group->setObjectName(prefix + QStringLiteral("Group"));
+        group->setMinimumSize(160, 60);
+        auto *combo = new QComboBox;
+        combo->setObjectName(prefix + QStringLiteral("Combo"));
+        combo->addItem(QStringLiteral("FORD"));
+        auto *grid = new QTableView;
+        grid->setObjectName(prefix + QStringLiteral("Grid"));
+        grid->setModel(&items);
+        grid->setStyleSheet(faint ? QStringLiteral("QTableView { gridline-color: #f6f6f6; background: white; }")
+                                  : QStringLiteral("QTableView { gridline-color: #707070; background: white; }"));
+        grid->setMinimumHeight(150);
+        auto *editor = new QComboBox;
+        editor->setObjectName(QStringLiteral("CellCombo"));
+        grid->setIndexWidget(items.index(2, 0), editor);
+        auto *navigator = new TSchedulerDateNavigator;
+        navigator->setObjectName(prefix + QStringLiteral("Navigator"));
+        // A day away from today and from its week's neighbours.
+        const QDate today = QDate::currentDate();
+        const QDate chosen(today.year(), today.month(), today.day() > 14 ? 3 : 24);
+        navigator->SetSelection(chosen, chosen);
+        if (faint) {
+            group->setStyle(fusion.get());
+            combo->setStyle(fusion.get());
+            QPalette pale = combo->palette();
+            pale.setColor(QPalette::ButtonText, pale.color(QPalette::Button));
+            combo->setPalette(pale);
+            pale = navigator->palette();
+            pale.setColor(QPalette::Highlight, pale.color(QPalette::Base).darker(104));
+            navigator->setPalette(pale);
+        }
+        const int column = faint ? 0 : 1;
+        layout->addWidget(group, 0, column);
+        layout->addWidget(combo, 1, column);
+        layout->addWidget(grid, 2, column);
+        layout->addWidget(navigator, 3, column);
+    }
+    box.show();
+    QApplication::processEvents();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString picture = folder.filePath(QStringLiteral("screen.png"));
+    ASSERT_TRUE(SaveGrab(box, picture));
+    QString error;
+    QStringList found;
+    QRect today, selection;
+    for (const MeasuredPlace &place : MeasureScreen(folder.filePath(QStringLiteral("screen.regions")), &error)) {
+        if (place.kind == QLatin1String("text") || place.kind == QLatin1String("large-text")
+            || (place.kind == QLatin1String("edge") && !place.widget.contains(QStringLiteral("Navigator"))))
+            continue;
+        // A cell's place is its view's viewport's.
+        QString widget = place.widget.section(u' ', 1);
+        for (const QTableView *grid : box.findChildren<QTableView *>())
+            if (place.kind == QLatin1String("cell") && grid->geometry().contains(place.rect))
+                widget = grid->objectName();
+        const QString line = QStringLiteral("%1 %2 %3 %4")
+                                 .arg(place.kind, widget, place.caption,
+                                      place.Reads() ? QStringLiteral("reads") : QStringLiteral("fails"));
+        if (!found.contains(line))
+            found << line;
+        if (place.kind == QLatin1String("frame") && place.widget.endsWith(QStringLiteral(" Navigator")))
+            today = place.rect;
+        if (place.kind == QLatin1String("edge") && place.widget.endsWith(QStringLiteral(" Navigator")))
+            selection = place.rect;
+    }
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    found.sort();
+    EXPECT_EQ(found.join(u'|').toStdString(),
+              "cell FaintGrid cell of 2 fails|cell Grid cell of 2 reads|edge FaintNavigator selected days reads|edge Navigator selected days reads|"
+              "frame FaintNavigator today's frame reads|frame Navigator today's frame reads|"
+              "group-box FaintGroup Customer fails|group-box Group Customer reads|"
+              "mark CellCombo drop-down arrow reads|mark Combo drop-down arrow reads|"
+              "mark FaintCombo drop-down arrow fails");
+    // Today's frame and the selection painted over in the ground under
+    // them show nothing.
+    ASSERT_FALSE(today.isNull());
+    ASSERT_FALSE(selection.isNull());
+    QImage screen(picture);
+    {
+        QPainter painter(&screen);
+        painter.setPen(screen.pixelColor(today.center() + QPoint(0, today.height() / 2 - 2)));
+        painter.drawRect(today.adjusted(0, 0, -1, -1));
+        painter.fillRect(selection.adjusted(2, 2, -2, -2), screen.pixelColor(selection.topLeft()));
+    }
+    EXPECT_LT(MeasureFrame(screen, today).ratio, 1.1);
+    EXPECT_LT(MeasureCheckMark(screen, selection, false, false).ratio, 1.1);
     look.SetSkinName(QStringLiteral("Office2010Blue"));
 }
 
