@@ -63,6 +63,18 @@ constexpr LookColors BuiltInSkins[] = {
 // How far a disabled picture stands out from its ground at the least:
 // faded, yet seen.
 constexpr double DisabledPictureContrast = 1.5;
+// The largest glyph the program draws; a picture larger than this on either
+// side is a photograph or an illustration.
+constexpr int LargestGlyph = 64;
+
+// A photograph shows as it was taken: lightening it would alter the user's
+// picture, and judging its every pixel at each paint takes seconds for one
+// the size of a page.
+bool IsPhotograph(const QPixmap &pixmap)
+{
+    const QSize size = pixmap.deviceIndependentSize().toSize();
+    return size.width() > LargestGlyph || size.height() > LargestGlyph;
+}
 
 // The plain looks of the ultra flat (Office XP) and Office 2003 kinds; the
 // standard kind is the style's own palette.
@@ -403,6 +415,10 @@ public:
             QProxyStyle::drawItemPixmap(painter, rect, alignment, pixmap);
             return;
         }
+        if (IsPhotograph(pixmap)) {
+            QProxyStyle::drawItemPixmap(painter, rect, alignment, pixmap);
+            return;
+        }
         const QRect at = alignedRect(QGuiApplication::layoutDirection(), QFlag(alignment),
                                      pixmap.deviceIndependentSize().toSize(), rect);
         if (widget && !widget->isEnabled()) {
@@ -457,7 +473,9 @@ public:
             alignedRect(item->direction, item->decorationAlignment, pixmap.deviceIndependentSize().toSize(), place);
         painter->save();
         painter->setClipRect(item->rect, Qt::IntersectClip);
-        painter->drawPixmap(at, ReadableOnShades(pixmap, PaintedShades(painter, at.adjusted(-2, -2, 2, 2), true)));
+        painter->drawPixmap(at, IsPhotograph(pixmap)
+                                    ? pixmap
+                                    : ReadableOnShades(pixmap, PaintedShades(painter, at.adjusted(-2, -2, 2, 2), true)));
         painter->restore();
     }
 

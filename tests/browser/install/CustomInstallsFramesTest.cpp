@@ -472,6 +472,53 @@ TEST_F(CustomInstallsFramesTest, ThePanelsStackWithoutOverlapOnTheFirstOpening)
     EXPECT_EQ(watch.Overlaps, QStringList()) << "drawn one over another";
 }
 
+// One click on a project's node in My Installs opens the project, and its
+// picture paints as it was taken: the look judges glyphs, not photographs,
+// which it would lighten (and spend seconds measuring at every paint, so
+// that the click seemed to do nothing until a second one).
+TEST_F(CustomInstallsFramesTest, OneClickOnAProjectNodeShowsItsPictureAsItWasTaken)
+{
+    CreateForm();
+    m_form->resize(1000, 700);
+    m_form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_form.get()));
+    const QString project = CreateProject(Vehicle(), u"Remote Start"_s, {});
+    m_form->SetActiveNavigationGroup(u"InstallsGroup"_s);
+    TInstallCategoriesFrame *categories = InstallCategoriesFrame();
+    ASSERT_TRUE(categories);
+    TCategoryTree *tree = categories->CategoryTree();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->isVisible() && tree->topLevelItemCount() == 1; }));
+    const QList<QTreeWidgetItem *> nodes = tree->findItems(u"Remote Start"_s, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(nodes.size(), 1);
+    tree->scrollToItem(nodes.first());
+    const QRect row = tree->visualItemRect(nodes.first());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 30, row.center().y()));
+    auto *page = qobject_cast<TInstallsPage *>(m_form->FindPage(&TInstallsPage::staticMetaObject));
+    ASSERT_TRUE(page);
+    TInstallsBase *frame = page->InstallFrame();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->IsViewing() && frame->CurrentFolder() == project; }));
+
+    // A photograph of little contrast with the ground round it: one the
+    // look would have lightened until it stood out.
+    TInstallImage *image = frame->FullImage();
+    const QColor ground = image->grab().toImage().pixelColor(image->width() / 2, image->height() / 2);
+    const QColor photo = ground.lightness() < 128 ? ground.lighter(125) : ground.darker(115);
+    {
+        QDir().mkpath(Camera());
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(photo);
+        ASSERT_TRUE(picture.save(Camera() + u"IMG_0002.PNG"_s));
+    }
+    AddPicture(*frame, Camera() + u"IMG_0002.PNG"_s, u"Bypass Module"_s);
+    ASSERT_FALSE(image->Picture().isNull());
+    const QImage shown = image->grab().toImage();
+    const QColor centre = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 3; };
+    EXPECT_TRUE(near(centre.red(), photo.red()) && near(centre.green(), photo.green()) && near(centre.blue(), photo.blue()))
+        << "shown " << centre.name().toStdString() << ", taken " << photo.name().toStdString() << " on "
+        << ground.name().toStdString();
+}
+
 TEST_F(CustomInstallsFramesTest, AVehicleTitleWithSlashesAndDotsGivesOneFolderInsideTheInstalls)
 {
     CreateForm();
