@@ -159,9 +159,16 @@ TEST_F(CrashFixture, FaultsAreReportedToAFileAndShown)
     EXPECT_EQ(shown[2].headline, QStringLiteral("bad index"));
     const QStringList files = ReportFiles(folder);
     ASSERT_EQ(files.size(), 4);
-    QFile report(QDir(folder).filePath(files.first()));
-    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(report.readAll());
+    // Reports written within one millisecond take a suffix, which sorts
+    // before the plain name: the first fault's report is found by its class.
+    QString text;
+    for (const QString &file : files) {
+        QFile report(QDir(folder).filePath(file));
+        ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+        const QString read = QString::fromUtf8(report.readAll());
+        if (read.contains(QStringLiteral("korv::EInvalidOperation")))
+            text = read;
+    }
     EXPECT_TRUE(text.contains(QStringLiteral("Exception class: korv::EInvalidOperation"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Exception message: Control has no parent window")));
     EXPECT_TRUE(text.contains(QStringLiteral("Program version: 2.0.0.0")));
