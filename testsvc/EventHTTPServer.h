@@ -3,6 +3,7 @@
 #include "HTTPLimits.h"
 #include "HTTPRoutes.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -21,8 +22,9 @@ struct MHD_Connection;
 namespace korv::testsvc {
 
 // An HTTP server whose waiting and slow clients cost a socket and a buffer,
-// not a thread: one thread polls every connection (epoll) and reads the
-// requests; a request read whole is handled on a bounded pool of handler
+// not a thread: one thread takes new connections as they come, however
+// busy the others keep the rest; one thread polls every connection (epoll)
+// and reads the requests; a request read whole is handled on a bounded pool of handler
 // threads while its connection waits aside, so that a slow handler holds up
 // no one's bytes. The limits (THTTPLimits) bound the connections, what each
 // may take, the bodies being received in all, and how long a request may
@@ -93,6 +95,7 @@ private:
     bool ReserveBody(TExchange &exchange, std::size_t size);
     void ReleaseBody(std::unique_ptr<TExchange> exchange);
     // With m_mutex held.
+    void GiveBack(std::size_t reserved);
     void Close(TConnection &state);
     void CloseIdlest(const TConnection &arrived);
     void Dispatch(MHD_Connection *connection, TConnection &state, TExchange &exchange);
@@ -101,6 +104,8 @@ private:
     bool Handle(TExchange &exchange, std::function<void()> resume) const;
     void Answer(MHD_Connection *connection, TExchange &exchange);
     std::chrono::steady_clock::time_point BodyDeadline(const TConnection &state) const;
+    // Takes the listener's connections until the stop is signalled.
+    void Accept(int listener, std::size_t room);
     // Stops sending until the watchdog resumes the connection a moment
     // later; false when the server stops.
     bool Pause(TConnection &state);
@@ -111,9 +116,18 @@ private:
     std::size_t m_payloadLimit;
     std::string m_certificate; // with m_key: https
     std::string m_key;
-    MHD_Daemon *m_daemon = nullptr;
+    MHD_Daemon *m_daemons[2] = {};
+    MHD_Daemon *m_daemon = nullptr; // the first: serving
     std::unique_ptr<TPool> m_pool;
     std::thread m_watchdog;
+    std::thread m_acceptor;
+    int m_listener = -1;
+    int m_stopAccepting = -1; // an eventfd
+    // The connections' duplicates, for the watchdog to learn that a peer
+    // hung up (an epoll set).
+    int m_hangUps = -1;
+    // Connections handed to the library that it has not started yet.
+    std::atomic<std::size_t> m_handedOver{0};
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -124,7 +138,7 @@ private:
     std::size_t m_connectionLimit = 0;
     std::size_t m_open = 0; // not closed by us yet
     std::size_t m_bodies = 0;
-    bool m_trim = false;
+    std::size_t m_givenBack = 0; // by bodies, since the last trim
     std::chrono::steady_clock::time_point m_trimmed;
     bool m_stopping = false;
 };
