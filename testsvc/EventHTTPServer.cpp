@@ -719,7 +719,11 @@ void TEventHTTPServer::BeginRequest(MHD_Connection *connection, TConnection &sta
         return;
     }
     if (const std::optional<THTTPRefusal> refusal = ReadRequestHead(request)) {
-        Refuse(connection, exchange, refusal->Status, refusal->Reason);
+        // A long head leaves the library too little of the connection's
+        // memory to write an answer in: it would close the connection
+        // without one. The answer goes straight to the socket.
+        if (refusal->Status != 431 || !RefuseRest(state, exchange, refusal->Status, refusal->Reason))
+            Refuse(connection, exchange, refusal->Status, refusal->Reason);
         return;
     }
     // The library would inflate an encoded body past every limit on its
@@ -778,8 +782,10 @@ bool TEventHTTPServer::RefuseRest(TConnection &state, TExchange &exchange, int s
     }
     if (!m_key.empty())
         return false;
-    const std::string answer = "HTTP/1.1 " + std::to_string(status) +
-                               (status == 413 ? " Payload Too Large" : " Service Unavailable") +
+    const char *const phrase = status == 413   ? " Payload Too Large"
+                               : status == 431 ? " Request Header Fields Too Large"
+                                               : " Service Unavailable";
+    const std::string answer = "HTTP/1.1 " + std::to_string(status) + phrase +
                                "\r\nContent-Type: text/plain\r\nContent-Length: " +
                                std::to_string(reason.size()) + "\r\nConnection: close\r\n\r\n" + reason;
     ::send(state.Socket, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);

@@ -86,8 +86,9 @@ private:
     void BeginRequest(MHD_Connection *connection, TConnection &state, TExchange &exchange, const char *url,
                       const char *method, const char *version);
     void Refuse(MHD_Connection *connection, TExchange &exchange, int status, const std::string &reason);
-    // Answers 413 to a body that ran past the limit on its way; false when
-    // the connection can only be closed (https).
+    // Answers a body that ran past the limit on its way, or a head too long
+    // for the library to answer, on the socket itself; false when the
+    // connection can only be closed (https).
     bool RefuseRest(TConnection &state, TExchange &exchange, int status, const std::string &reason);
     std::string TooLarge() const;
     // Grows the body's part of the memory for bodies to `size`; false when

@@ -93,6 +93,23 @@ std::string Parameters(int count)
     return query;
 }
 
+// Header lines of about this many bytes in all.
+std::string Fillers(std::size_t bytes)
+{
+    std::string lines;
+    while (lines.size() < bytes)
+        lines += "X-Filler: " + std::string(std::min<std::size_t>(4000, bytes - lines.size()), 'v') + "\r\n";
+    return lines;
+}
+
+std::string Chunks(int count)
+{
+    std::string chunks;
+    for (int i = 0; i < count; ++i)
+        chunks += "1000\r\n" + std::string(0x1000, 'c') + "\r\n";
+    return chunks + "0\r\n\r\n";
+}
+
 // The range parser and the route match once recursed for each byte of a
 // long header or path, on the thread that reads every connection.
 TEST(HostileRequestTest, ALongRangeOrAddressIsRefusedAndTheServiceLives)
@@ -134,6 +151,18 @@ TEST(HostileRequestTest, ALongRangeOrAddressIsRefusedAndTheServiceLives)
          "414", "query parameters"},
         {"a query of 20 KB", port, "GET /updates/Setup.bin?" + std::string(20 * 1024, '&') + end + "\r\n", "414",
          "query parameters"},
+        // A head that fills most of a connection's memory leaves the body a
+        // few bytes at a time, and the answer no room at all.
+        {"headers of 20 KB, a chunked body and Expect: 100-continue", port,
+         "POST /BIN" + end + "Expect: 100-continue\r\n" + Fillers(20 * 1024) + "Transfer-Encoding: chunked\r\n\r\n" +
+             Chunks(120),
+         "431", "limit of 16384 bytes."},
+        {"headers of 31,900 bytes and a body", port,
+         "POST /BIN" + end + Fillers(31900) + "Content-Length: 100000\r\n\r\n" + std::string(100000, 'b'), "431",
+         "limit of 16384 bytes."},
+        {"headers of 31,000 bytes to the connector", connectorPort,
+         "POST /qbxml" + end + Fillers(31000) + "Content-Length: 100000\r\n\r\n" + std::string(100000, 'b'), "431",
+         "limit of 16384 bytes."},
         {"100 query parameters", port, "GET /updates/Setup.bin?" + Parameters(100) + end + "\r\n", "200", nullptr},
         // Within the bounds: many ranges get the whole file, and a long name
         // nothing.
