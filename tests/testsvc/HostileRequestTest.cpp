@@ -467,4 +467,36 @@ TEST(HostileRequestTest, AStopAnswersTheRequestsWaitingForAHandlerWithoutHandlin
     EXPECT_EQ(handled, int(limits.Handlers));
 }
 
+// Uploads whose clients send their bodies' bytes and hang up at once: the
+// hang-up comes behind the last bytes the host reads, and the memory their
+// bodies held is given back at once, not at the idle timeout.
+TEST(HostileRequestTest, BodiesOfClientsThatHungUpBehindTheirBytesAreGivenBack)
+{
+    TROServer server;
+    testsvc::THTTPServiceHost host(server);
+    testsvc::THTTPLimits limits;
+    limits.BodyMemory = 4 * 1024 * 1024;
+    limits.IdleTimeout = std::chrono::seconds(120);
+    limits.BodyGrace = std::chrono::seconds(120);
+    host.SetLimits(limits);
+    const int port = host.Start();
+    const std::string head = "POST /BIN HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    for (int i = 0; i < 8; ++i) {
+        const int fd = Connect(port);
+        // Endless: the last chunk does not come.
+        const std::string chunks = Chunks(120);
+        ASSERT_TRUE(Send(fd, head + "Transfer-Encoding: chunked\r\n\r\n" + chunks.substr(0, chunks.size() - 5)));
+        ::close(fd);
+    }
+    // A body that needs nearly all the memory for bodies is read (and refused
+    // by the remoting server as not a message) once theirs are given back.
+    const std::string large = head + "Content-Length: 4000000\r\n\r\n" + std::string(4000000, 'x');
+    // Until then it is refused with 503, often before all of it is sent.
+    std::string answer;
+    EXPECT_TRUE(Await([&] {
+        answer = Exchange(port, large);
+        return answer.substr(0, 12) == "HTTP/1.1 500";
+    })) << answer.substr(0, 300);
+}
+
 } // namespace hostile_requests
