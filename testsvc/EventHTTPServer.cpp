@@ -535,9 +535,10 @@ int TEventHTTPServer::Start(const std::string &host, int port)
     // The library takes ten connections a round of its polling: a crowd
     // that connects again and again would queue new clients behind it for
     // seconds. They are taken here as they come, and handed over.
-    // Two polling threads, each with a library server of its own (the
+    // Three polling threads, each with a library server of its own (the
     // library's own pool of them hangs now and then), share the reading:
-    // one busy with a crowd's bodies leaves the other free for the rest.
+    // the fewer connections each has, the sooner it comes round to a new
+    // one, however busy a crowd's bodies keep the rest.
     for (MHD_Daemon *&daemon : m_daemons)
         daemon = MHD_start_daemon(MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_NO_LISTEN_SOCKET | MHD_USE_ITC |
                                       MHD_ALLOW_SUSPEND_RESUME | (tls ? MHD_USE_TLS : 0),

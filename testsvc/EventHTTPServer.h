@@ -22,18 +22,19 @@ struct MHD_Connection;
 namespace korv::testsvc {
 
 // An HTTP server whose waiting and slow clients cost a socket and a buffer,
-// not a thread: one thread takes new connections as they come, however
-// busy the others keep the rest; one thread polls every connection (epoll)
-// and reads the requests; a request read whole is handled on a bounded pool of handler
-// threads while its connection waits aside, so that a slow handler holds up
-// no one's bytes. The limits (THTTPLimits) bound the connections, what each
+// not a thread: one thread takes new connections as they come and hands
+// each to the one of a few polling threads (epoll) with the fewest, which
+// reads its requests; a request read whole is handled on a bounded pool of
+// handler threads while its connection waits aside, so that a slow handler
+// holds up no one's bytes. The limits (THTTPLimits) bound the connections, what each
 // may take, the bodies being received in all, and how long a request may
 // take to arrive: a watchdog cuts off a connection past its deadline. At the
 // connection limit a new connection closes the one idle longest, so that a
 // new client always gets in, whatever its address.
 //
-// A request's target and each header are bounded before anything reads
-// them (414, 431); its range and route are read without recursion.
+// A request's target, each header and the whole head are bounded before
+// anything reads them (414, 431); its range and route are read without
+// recursion.
 //
 // A body larger than the payload limit is refused with 413 and the
 // connection closed: by its Content-Length, before any of it is read; sent
@@ -79,7 +80,7 @@ public:
 private:
     class TPool;
 
-    // MHD's callbacks, on the polling thread.
+    // MHD's callbacks, on the polling threads.
     struct TCallbacks;
     friend TCallbacks;
 
@@ -117,7 +118,7 @@ private:
     std::size_t m_payloadLimit;
     std::string m_certificate; // with m_key: https
     std::string m_key;
-    MHD_Daemon *m_daemons[2] = {};
+    MHD_Daemon *m_daemons[3] = {};
     MHD_Daemon *m_daemon = nullptr; // the first: serving
     std::unique_ptr<TPool> m_pool;
     std::thread m_watchdog;
