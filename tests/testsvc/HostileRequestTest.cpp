@@ -454,6 +454,11 @@ TEST(HostileRequestTest, AStopAnswersTheRequestsWaitingForAHandlerWithoutHandlin
             client.Post("/work", "x", "text/plain");
         });
     ASSERT_TRUE(Await([&] { return server.Handling() == Requests; }));
+    // Both handlers at work, not only given their requests.
+    ASSERT_TRUE(Await([&] {
+        std::lock_guard lock(mutex);
+        return running == int(limits.Handlers);
+    }));
     std::thread stop([&server] { server.Stop(); });
     ASSERT_TRUE(Await([&] { return server.Stopping(); }));
     {
