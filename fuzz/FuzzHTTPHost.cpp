@@ -125,8 +125,9 @@ std::optional<std::string> ReadToClose(int fd, std::chrono::milliseconds wait)
 // How long a whole request may wait for its answer; the host's own
 // deadlines are seconds longer.
 constexpr std::chrono::milliseconds AnswerWait{4000};
-// A head this long is well within a connection's memory (32 KiB).
-constexpr size_t HeadWithinMemory = 16 * 1024;
+// A head this long leaves room in a connection's memory (32 KiB) for the
+// host's own answer; past the memory the library refuses it itself.
+constexpr size_t HeadWithinMemory = 24 * 1024;
 
 const char *const Methods[] = {"GET", "POST", "HEAD", "PUT", "OPTIONS", "get", "DELETE"};
 const char *const Paths[] = {"/updates/Setup.bin", "/BIN", "/SOAP", "/qbxml", "/Documents/Product/a.pdf",
@@ -209,9 +210,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ::close(fd);
     if (whole && !answer)
         Finding("a whole request got no answer", request);
-    // A head near the connection's memory is refused while it still
-    // arrives, and the library's close may reset the connection before the
-    // client reads the refusal: only heads well within it are held to one.
+    // A head past the connection's memory is refused by the library while
+    // it still arrives, and its close may reset the connection before the
+    // client reads the refusal: only heads within it are held to one.
     const bool withinMemory = request.find("\r\n\r\n") <= HeadWithinMemory;
     if (whole && withinMemory && answer->rfind("HTTP/1.", 0) != 0 && sent)
         Finding("a whole request was closed without an answer", request);

@@ -11,6 +11,10 @@
 #include <malloc.h>
 #include <netinet/in.h>
 #include <strings.h>
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -50,8 +54,8 @@ constexpr rlim_t SpareDescriptors = 256;
 // Connections past the limit that the library still takes, so that the
 // idle longest can make room for them.
 constexpr std::size_t EvictionRoom = 64;
-// Bodies given back of at least this size let the watchdog hand free memory
-// back to the system, at most once a TrimTime.
+// Once bodies of this size in all have been given back, the watchdog hands
+// free memory back to the system, at most once a TrimTime.
 constexpr std::size_t TrimAfter = 1024 * 1024;
 constexpr std::chrono::seconds TrimTime{1};
 // A body of no more than this is always taken.
@@ -174,6 +178,8 @@ struct TEventHTTPServer::TConnection {
     // connection idle longest is closed for a new one.
     Clock::time_point LastActive = Clock::now();
     bool Cut = false;
+    // The peer hung up; the library is told once it has read all before.
+    bool HungUp = false;
     // The query parameters of the request line, when past the bound: its
     // query was cut before the library read it.
     std::size_t ParametersCut = 0;
@@ -204,8 +210,13 @@ struct TEventHTTPServer::TExchange {
         }
         while (size > 0) {
             if (Blocks.empty() || Blocks.back().size() == Blocks.back().capacity()) {
+                // The blocks hold no more than the body's part of the
+                // memory for bodies (its bytes so far are `held`, every
+                // block full): memory the allocator handed out before is
+                // resident whole, written or not.
+                const std::size_t held = Received - size;
                 Blocks.emplace_back();
-                Blocks.back().reserve(BodyBlock);
+                Blocks.back().reserve(std::clamp<std::size_t>(Reserved - held, 1, BodyBlock));
             }
             std::string &block = Blocks.back();
             const std::size_t part = std::min(size, block.capacity() - block.size());
@@ -437,6 +448,7 @@ struct TEventHTTPServer::TCallbacks {
     {
         auto &server = *static_cast<TEventHTTPServer *>(self);
         if (what == MHD_CONNECTION_NOTIFY_STARTED) {
+            server.m_handedOver.fetch_sub(1);
             auto *state = new TConnection;
             state->Handle = connection;
             state->Socket = ::fcntl(MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD)->connect_fd,
@@ -445,6 +457,11 @@ struct TEventHTTPServer::TCallbacks {
             *context = state;
             std::lock_guard lock(server.m_mutex);
             server.m_connections.insert(state);
+            epoll_event hangUp{};
+            hangUp.events = EPOLLRDHUP | EPOLLONESHOT;
+            hangUp.data.ptr = state;
+            if (state->Socket >= 0)
+                ::epoll_ctl(server.m_hangUps, EPOLL_CTL_ADD, state->Socket, &hangUp);
             if (++server.m_open > server.m_connectionLimit)
                 server.CloseIdlest(*state);
             return;
@@ -455,6 +472,8 @@ struct TEventHTTPServer::TCallbacks {
         {
             std::lock_guard lock(server.m_mutex);
             server.m_connections.erase(state);
+            if (state->Socket >= 0)
+                ::epoll_ctl(server.m_hangUps, EPOLL_CTL_DEL, state->Socket, nullptr);
             if (!state->Cut)
                 --server.m_open;
         }
@@ -498,8 +517,9 @@ int TEventHTTPServer::Start(const std::string &host, int port)
                             : std::max<std::size_t>(1, room - std::min(EvictionRoom, room / 2));
     m_open = 0;
     m_bodies = 0;
+    m_handedOver = 0;
+    m_hangUps = ::epoll_create1(EPOLL_CLOEXEC);
     std::vector<MHD_OptionItem> options{
-        {MHD_OPTION_LISTEN_SOCKET, listener, nullptr},
         {MHD_OPTION_CONNECTION_LIMIT, intptr_t(room), nullptr},
         {MHD_OPTION_CONNECTION_MEMORY_LIMIT, intptr_t(m_limits.ConnectionMemory), nullptr},
         {MHD_OPTION_CONNECTION_TIMEOUT, intptr_t(seconds(m_limits.IdleTimeout)), nullptr},
@@ -512,11 +532,35 @@ int TEventHTTPServer::Start(const std::string &host, int port)
         options.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, m_key.data()});
     }
     options.push_back({MHD_OPTION_END, 0, nullptr});
-    m_daemon = MHD_start_daemon(MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | (tls ? MHD_USE_TLS : 0), 0,
-                                nullptr, nullptr, &TCallbacks::Access, this, MHD_OPTION_ARRAY, options.data(),
-                                MHD_OPTION_END);
+    // The library takes ten connections a round of its polling: a crowd
+    // that connects again and again would queue new clients behind it for
+    // seconds. They are taken here as they come, and handed over.
+    // Three polling threads, each with a library server of its own (the
+    // library's own pool of them hangs now and then), share the reading:
+    // the fewer connections each has, the sooner it comes round to a new
+    // one, however busy a crowd's bodies keep the rest.
+    for (MHD_Daemon *&daemon : m_daemons)
+        daemon = MHD_start_daemon(MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_NO_LISTEN_SOCKET | MHD_USE_ITC |
+                                      MHD_ALLOW_SUSPEND_RESUME | (tls ? MHD_USE_TLS : 0),
+                                  0, nullptr, nullptr, &TCallbacks::Access, this, MHD_OPTION_ARRAY, options.data(),
+                                  MHD_OPTION_END);
+    m_daemon = m_daemons[0];
+    m_stopAccepting = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_stopAccepting < 0 || std::count(std::begin(m_daemons), std::end(m_daemons), nullptr) > 0) {
+        for (MHD_Daemon *&daemon : m_daemons) {
+            if (daemon)
+                MHD_stop_daemon(daemon);
+            daemon = nullptr;
+        }
+        if (m_stopAccepting >= 0)
+            ::close(m_stopAccepting);
+        m_stopAccepting = -1;
+        m_daemon = nullptr;
+    }
     if (!m_daemon) {
         ::close(listener);
+        ::close(m_hangUps);
+        m_hangUps = -1;
         m_pool.reset();
         if (tls)
             throw Exception(QStringLiteral("The certificate and key given cannot serve https on %1:%2.")
@@ -526,8 +570,54 @@ int TEventHTTPServer::Start(const std::string &host, int port)
                             .arg(QString::fromStdString(host))
                             .arg(bound));
     }
+    m_listener = listener;
     m_watchdog = std::thread([this] { Watch(); });
+    m_acceptor = std::thread([this, listener, room] { Accept(listener, room); });
     return bound;
+}
+
+void TEventHTTPServer::Accept(int listener, std::size_t room)
+{
+    // Past the library's connection limit it would close what it is handed
+    // without a word: until it has room, new clients wait in the backlog.
+    constexpr int LookAgainMs = 10;
+    for (;;) {
+        // The new connection goes to the polling thread with fewer.
+        std::size_t connections = 0;
+        std::size_t fewest = std::numeric_limits<std::size_t>::max();
+        MHD_Daemon *daemon = m_daemons[0];
+        for (MHD_Daemon *candidate : m_daemons) {
+            const MHD_DaemonInfo *info = MHD_get_daemon_info(candidate, MHD_DAEMON_INFO_CURRENT_CONNECTIONS);
+            const std::size_t count = info ? info->num_connections : 0;
+            connections += count;
+            if (count < fewest) {
+                fewest = count;
+                daemon = candidate;
+            }
+        }
+        const bool full = connections + m_handedOver.load() + 1 >= room;
+        pollfd ready[2] = {{m_stopAccepting, POLLIN, 0}, {full ? -1 : listener, POLLIN, 0}};
+        if (::poll(ready, 2, full ? LookAgainMs : -1) < 0 && errno != EINTR)
+            return;
+        if (ready[0].revents)
+            return;
+        if (!(ready[1].revents & POLLIN))
+            continue;
+        sockaddr_in address{};
+        socklen_t length = sizeof(address);
+        const int fd = ::accept4(listener, reinterpret_cast<sockaddr *>(&address), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            // Out of descriptors or memory: the connection waits a moment
+            // rather than the thread spinning on it.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                ::poll(ready, 1, LookAgainMs);
+            continue;
+        }
+        m_handedOver.fetch_add(1);
+        // The library closes the socket when it cannot take it.
+        if (MHD_add_connection(daemon, fd, reinterpret_cast<sockaddr *>(&address), length) != MHD_YES)
+            m_handedOver.fetch_sub(1);
+    }
 }
 
 void TEventHTTPServer::Stop()
@@ -549,8 +639,23 @@ void TEventHTTPServer::Stop()
     m_wake.notify_all();
     if (m_watchdog.joinable())
         m_watchdog.join();
-    MHD_stop_daemon(m_daemon);
+    const uint64_t one = 1;
+    if (::write(m_stopAccepting, &one, sizeof(one)) < 0) {
+        // An eventfd's counter does not fill up with one write.
+    }
+    if (m_acceptor.joinable())
+        m_acceptor.join();
+    for (MHD_Daemon *&daemon : m_daemons) {
+        MHD_stop_daemon(daemon);
+        daemon = nullptr;
+    }
     m_daemon = nullptr;
+    ::close(m_listener);
+    m_listener = -1;
+    ::close(m_stopAccepting);
+    m_stopAccepting = -1;
+    ::close(m_hangUps);
+    m_hangUps = -1;
     m_pool.reset();
 }
 
@@ -615,7 +720,11 @@ void TEventHTTPServer::BeginRequest(MHD_Connection *connection, TConnection &sta
         return;
     }
     if (const std::optional<THTTPRefusal> refusal = ReadRequestHead(request)) {
-        Refuse(connection, exchange, refusal->Status, refusal->Reason);
+        // A long head leaves the library too little of the connection's
+        // memory to write an answer in: it would close the connection
+        // without one. The answer goes straight to the socket.
+        if (refusal->Status != 431 || !RefuseRest(state, exchange, refusal->Status, refusal->Reason))
+            Refuse(connection, exchange, refusal->Status, refusal->Reason);
         return;
     }
     // The library would inflate an encoded body past every limit on its
@@ -669,13 +778,15 @@ bool TEventHTTPServer::RefuseRest(TConnection &state, TExchange &exchange, int s
     exchange.Drop();
     {
         std::lock_guard lock(m_mutex);
-        m_bodies -= exchange.Reserved;
+        GiveBack(exchange.Reserved);
         exchange.Reserved = 0;
     }
     if (!m_key.empty())
         return false;
-    const std::string answer = "HTTP/1.1 " + std::to_string(status) +
-                               (status == 413 ? " Payload Too Large" : " Service Unavailable") +
+    const char *const phrase = status == 413   ? " Payload Too Large"
+                               : status == 431 ? " Request Header Fields Too Large"
+                                               : " Service Unavailable";
+    const std::string answer = "HTTP/1.1 " + std::to_string(status) + phrase +
                                "\r\nContent-Type: text/plain\r\nContent-Length: " +
                                std::to_string(reason.size()) + "\r\nConnection: close\r\n\r\n" + reason;
     ::send(state.Socket, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -819,7 +930,24 @@ void TEventHTTPServer::Watch()
     while (!m_stopping) {
         m_wake.wait_for(lock, Tick, [this] { return m_stopping; });
         const Clock::time_point now = Clock::now();
+        epoll_event hungUp[256];
+        for (int count = int(std::size(hungUp)); count == int(std::size(hungUp));) {
+            count = ::epoll_wait(m_hangUps, hungUp, int(std::size(hungUp)), 0);
+            for (int i = 0; i < count; ++i)
+                static_cast<TConnection *>(hungUp[i].data.ptr)->HungUp = true;
+        }
         for (TConnection *state : m_connections) {
+            // The library reads a socket until a read comes short, and then
+            // waits for its next event: a hang-up that came behind the last
+            // bytes leaves it waiting until the idle timeout, the body's
+            // memory held. Once nothing is left unread it is told again,
+            // by a shutdown of reading: what it reads next is the end, as
+            // it would have been.
+            int unread = 0;
+            if (state->HungUp && !state->Cut && ::ioctl(state->Socket, FIONREAD, &unread) == 0 && unread == 0) {
+                state->HungUp = false;
+                ::shutdown(state->Socket, SHUT_RD);
+            }
             if (state->ResumeAt <= now) {
                 state->ResumeAt = Never;
                 MHD_resume_connection(state->Handle);
@@ -829,10 +957,10 @@ void TEventHTTPServer::Watch()
                 Close(*state);
             }
         }
-        if (m_trim && now - m_trimmed >= TrimTime) {
+        if (m_givenBack >= TrimAfter && now - m_trimmed >= TrimTime) {
             // Bodies that went leave their pages with the allocator; they
             // go back to the system here, not at each body's end.
-            m_trim = false;
+            m_givenBack = 0;
             m_trimmed = now;
             lock.unlock();
             ::malloc_trim(0);
@@ -889,8 +1017,15 @@ void TEventHTTPServer::ReleaseBody(std::unique_ptr<TExchange> exchange)
     if (reserved == 0)
         return;
     std::lock_guard lock(m_mutex);
+    GiveBack(reserved);
+}
+
+void TEventHTTPServer::GiveBack(std::size_t reserved)
+{
+    // Many small bodies leave as many pages behind as one large one: what
+    // they gave back is added up.
     m_bodies -= reserved;
-    m_trim = m_trim || reserved >= TrimAfter;
+    m_givenBack += reserved;
 }
 
 std::size_t TEventHTTPServer::ClosedIdle() const

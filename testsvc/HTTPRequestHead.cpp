@@ -93,10 +93,16 @@ std::optional<THTTPRefusal> ReadRequestHead(httplib::Request &request)
     if (target > MaxRequestTarget)
         return THTTPRefusal{414, "The request's address is longer than the limit of " +
                                      std::to_string(MaxRequestTarget) + " bytes."};
-    for (const auto &[name, value] : request.headers)
+    std::size_t head = target + request.method.size() + request.version.size();
+    for (const auto &[name, value] : request.headers) {
         if (name.size() > MaxHeaderValue || value.size() > MaxHeaderValue)
             return THTTPRefusal{431, "The request header \"" + name.substr(0, 64) + "\" is longer than the limit of " +
                                          std::to_string(MaxHeaderValue) + " bytes."};
+        head += name.size() + value.size() + 4;
+    }
+    if (head > MaxRequestHead)
+        return THTTPRefusal{431, "The request's line and headers take " + std::to_string(head) +
+                                     " bytes, more than the limit of " + std::to_string(MaxRequestHead) + " bytes."};
     request.ranges.clear();
     if (request.has_header("Range"))
         if (const std::optional<TByteRanges> ranges = ParseByteRanges(request.get_header_value("Range"))) {

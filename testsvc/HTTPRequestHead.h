@@ -18,6 +18,10 @@ namespace korv::testsvc {
 // any client of the services sends, far less than a connection's memory.
 constexpr std::size_t MaxRequestTarget = 8 * 1024;
 constexpr std::size_t MaxHeaderValue = 8 * 1024;
+// The target and the headers together: half a connection's memory, so that
+// the other half reads the body and writes the answer. A head that filled
+// it would have its body read a few bytes at a time, or get no answer.
+constexpr std::size_t MaxRequestHead = 16 * 1024;
 
 struct THTTPRefusal {
     int Status = 400;

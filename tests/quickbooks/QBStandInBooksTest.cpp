@@ -85,6 +85,19 @@ protected:
         sqlite3_close(db);
         return count;
     }
+    void Exec(const char *sql) const
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(m_file).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    // A set with its own id that only asks.
+    TQBStandInReply Query(const QString &id, const QString &attribute = u"newMessageSetID"_s)
+    {
+        return Serve(u"<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\" "
+                     "%1=\"%2\"><HostQueryRq/></QBXMLMsgsRq></QBXML>"_s.arg(attribute, id));
+    }
 };
 
 TEST_F(QBStandInBooksTest, ANameOrParentThatWouldBreakTheTreeIsRefusedAndLeavesTheBalances)
@@ -203,6 +216,23 @@ TEST_F(QBStandInBooksTest, WhatThePeerMakesTheStandInKeepIsBounded)
         EXPECT_LT(reply.Text.size(), 200);
     }
     EXPECT_LT(Count("SELECT max(length(version) + length(text_version)) FROM request_log"), 100);
+
+    // Sets that ran: the newest ids of each application are kept, and of
+    // all; an ask for a recent one still learns that it ran.
+    Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10050) "
+         "INSERT INTO message_set_ids(application, id, ran, seen) SELECT 'KORV', 'ran-' || i, 1, i FROM n");
+    Query(u"ran-last"_s);
+    EXPECT_EQ(Count("SELECT count(*) FROM message_set_ids WHERE ran = 1 AND application = 'KORV'"),
+              TQBMessageSets::RanPerApplication);
+    for (const QString &recent : {u"ran-last"_s, u"ran-10050"_s}) {
+        const TQBStandInReply asked = Query(recent, u"oldMessageSetID"_s);
+        EXPECT_TRUE(asked.Text.contains(u"messageSetStatusCode=\"9005\""_s)) << asked.Text.toStdString();
+    }
+    Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 95000) "
+         "INSERT INTO message_set_ids(application, id, ran, seen) SELECT 'app-' || (i % 10), 'ran-' || i, 1, "
+         "20000 + i FROM n");
+    Query(u"ran-after"_s);
+    EXPECT_EQ(Count("SELECT count(*) FROM message_set_ids WHERE ran = 1"), TQBMessageSets::RanInAll);
 }
 
 } // namespace

@@ -93,6 +93,23 @@ std::string Parameters(int count)
     return query;
 }
 
+// Header lines of about this many bytes in all.
+std::string Fillers(std::size_t bytes)
+{
+    std::string lines;
+    while (lines.size() < bytes)
+        lines += "X-Filler: " + std::string(std::min<std::size_t>(4000, bytes - lines.size()), 'v') + "\r\n";
+    return lines;
+}
+
+std::string Chunks(int count)
+{
+    std::string chunks;
+    for (int i = 0; i < count; ++i)
+        chunks += "1000\r\n" + std::string(0x1000, 'c') + "\r\n";
+    return chunks + "0\r\n\r\n";
+}
+
 // The range parser and the route match once recursed for each byte of a
 // long header or path, on the thread that reads every connection.
 TEST(HostileRequestTest, ALongRangeOrAddressIsRefusedAndTheServiceLives)
@@ -134,6 +151,18 @@ TEST(HostileRequestTest, ALongRangeOrAddressIsRefusedAndTheServiceLives)
          "414", "query parameters"},
         {"a query of 20 KB", port, "GET /updates/Setup.bin?" + std::string(20 * 1024, '&') + end + "\r\n", "414",
          "query parameters"},
+        // A head that fills most of a connection's memory leaves the body a
+        // few bytes at a time, and the answer no room at all.
+        {"headers of 20 KB, a chunked body and Expect: 100-continue", port,
+         "POST /BIN" + end + "Expect: 100-continue\r\n" + Fillers(20 * 1024) + "Transfer-Encoding: chunked\r\n\r\n" +
+             Chunks(120),
+         "431", "limit of 16384 bytes."},
+        {"headers of 31,900 bytes and a body", port,
+         "POST /BIN" + end + Fillers(31900) + "Content-Length: 100000\r\n\r\n" + std::string(100000, 'b'), "431",
+         "limit of 16384 bytes."},
+        {"headers of 31,000 bytes to the connector", connectorPort,
+         "POST /qbxml" + end + Fillers(31000) + "Content-Length: 100000\r\n\r\n" + std::string(100000, 'b'), "431",
+         "limit of 16384 bytes."},
         {"100 query parameters", port, "GET /updates/Setup.bin?" + Parameters(100) + end + "\r\n", "200", nullptr},
         // Within the bounds: many ranges get the whole file, and a long name
         // nothing.
@@ -425,6 +454,11 @@ TEST(HostileRequestTest, AStopAnswersTheRequestsWaitingForAHandlerWithoutHandlin
             client.Post("/work", "x", "text/plain");
         });
     ASSERT_TRUE(Await([&] { return server.Handling() == Requests; }));
+    // Both handlers at work, not only given their requests.
+    ASSERT_TRUE(Await([&] {
+        std::lock_guard lock(mutex);
+        return running == int(limits.Handlers);
+    }));
     std::thread stop([&server] { server.Stop(); });
     ASSERT_TRUE(Await([&] { return server.Stopping(); }));
     {
@@ -436,6 +470,38 @@ TEST(HostileRequestTest, AStopAnswersTheRequestsWaitingForAHandlerWithoutHandlin
     for (std::thread &client : clients)
         client.join();
     EXPECT_EQ(handled, int(limits.Handlers));
+}
+
+// Uploads whose clients send their bodies' bytes and hang up at once: the
+// hang-up comes behind the last bytes the host reads, and the memory their
+// bodies held is given back at once, not at the idle timeout.
+TEST(HostileRequestTest, BodiesOfClientsThatHungUpBehindTheirBytesAreGivenBack)
+{
+    TROServer server;
+    testsvc::THTTPServiceHost host(server);
+    testsvc::THTTPLimits limits;
+    limits.BodyMemory = 4 * 1024 * 1024;
+    limits.IdleTimeout = std::chrono::seconds(120);
+    limits.BodyGrace = std::chrono::seconds(120);
+    host.SetLimits(limits);
+    const int port = host.Start();
+    const std::string head = "POST /BIN HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    for (int i = 0; i < 8; ++i) {
+        const int fd = Connect(port);
+        // Endless: the last chunk does not come.
+        const std::string chunks = Chunks(120);
+        ASSERT_TRUE(Send(fd, head + "Transfer-Encoding: chunked\r\n\r\n" + chunks.substr(0, chunks.size() - 5)));
+        ::close(fd);
+    }
+    // A body that needs nearly all the memory for bodies is read (and refused
+    // by the remoting server as not a message) once theirs are given back.
+    const std::string large = head + "Content-Length: 4000000\r\n\r\n" + std::string(4000000, 'x');
+    // Until then it is refused with 503, often before all of it is sent.
+    std::string answer;
+    EXPECT_TRUE(Await([&] {
+        answer = Exchange(port, large);
+        return answer.substr(0, 12) == "HTTP/1.1 500";
+    })) << answer.substr(0, 300);
 }
 
 } // namespace hostile_requests

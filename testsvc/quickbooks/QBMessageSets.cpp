@@ -45,6 +45,11 @@ const char *const CreateIds =
     "seen INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (application, id)) WITHOUT ROWID";
 const char *const CreateGivenUpIndex =
     "CREATE INDEX message_set_ids_given_up ON message_set_ids(seen) WHERE ran = 0";
+// seen orders the ids of sets that ran too, in a sequence of their own.
+const char *const CreateRanIndexes[] = {
+    "CREATE INDEX message_set_ids_ran ON message_set_ids(seen) WHERE ran = 1",
+    "CREATE INDEX message_set_ids_ran_by_application ON message_set_ids(application, seen) WHERE ran = 1",
+};
 const char *const CreateAnswers =
     "CREATE TABLE message_set_answers (made INTEGER PRIMARY KEY, application TEXT NOT NULL, id TEXT NOT NULL, "
     "bytes INTEGER NOT NULL, answers TEXT NOT NULL, UNIQUE (application, id))";
@@ -53,14 +58,21 @@ const char *const CreateAnswers =
 
 void TQBMessageSets::MakeCurrent(const TSql &sql, int format)
 {
-    if (format >= 4)
+    if (format >= 5)
         return;
-    if (format == 3) {
-        sql(QStringLiteral("ALTER TABLE message_set_ids ADD COLUMN seen INTEGER NOT NULL DEFAULT 0"), {});
-        sql(QString::fromLatin1(CreateGivenUpIndex), {});
+    if (format >= 3) {
+        if (format == 3) {
+            sql(QStringLiteral("ALTER TABLE message_set_ids ADD COLUMN seen INTEGER NOT NULL DEFAULT 0"), {});
+            sql(QString::fromLatin1(CreateGivenUpIndex), {});
+        }
+        // Ids of sets that ran before format 5 are the oldest (seen 0).
+        for (const char *index : CreateRanIndexes)
+            sql(QString::fromLatin1(index), {});
         return;
     }
     sql(QString::fromLatin1(CreateIds), {});
+    for (const char *index : CreateRanIndexes)
+        sql(QString::fromLatin1(index), {});
     sql(QString::fromLatin1(CreateGivenUpIndex), {});
     sql(QString::fromLatin1(CreateAnswers), {});
     if (format < 2)
@@ -133,7 +145,10 @@ void TQBMessageSets::Keep(const TXmlNode &messages, const QString &answers)
     const QString id = messages.Attribute(NewId);
     if (id.isEmpty() || !messages.Attribute(OldId).isEmpty())
         return;
-    m_sql(QStringLiteral("INSERT INTO message_set_ids(application, id, ran) VALUES (?, ?, 1)"), {m_application, id});
+    m_sql(QStringLiteral("INSERT INTO message_set_ids(application, id, ran, seen) VALUES (?, ?, 1, "
+                         "(SELECT ifnull(max(seen), 0) + 1 FROM message_set_ids WHERE ran = 1))"),
+          {m_application, id});
+    TrimRan();
     if (!MayChangeTheFile(messages))
         return;
     m_sql(QStringLiteral("INSERT INTO message_set_answers(application, id, bytes, answers) "
@@ -152,6 +167,24 @@ void TQBMessageSets::TrimGivenUp()
     m_sql(QStringLiteral("DELETE FROM message_set_ids WHERE ran = 0 AND seen <= (SELECT seen FROM message_set_ids "
                          "WHERE ran = 0 ORDER BY seen DESC LIMIT 1 OFFSET CAST(?1 AS INTEGER))"),
           {QString::number(GivenUpInAll)});
+}
+
+void TQBMessageSets::TrimRan()
+{
+    // An ask comes for a set whose answer was lost, soon after it: the
+    // newest ids stay, and so does every id whose answer is kept.
+    const QString unanswered = QStringLiteral(
+        " AND NOT EXISTS (SELECT 1 FROM message_set_answers AS kept WHERE kept.application = "
+        "message_set_ids.application AND kept.id = message_set_ids.id)");
+    m_sql(QStringLiteral("DELETE FROM message_set_ids WHERE ran = 1 AND application = ?1 AND seen <= (SELECT seen "
+                         "FROM message_set_ids WHERE ran = 1 AND application = ?1 ORDER BY seen DESC LIMIT 1 "
+                         "OFFSET CAST(?2 AS INTEGER))") +
+              unanswered,
+          {m_application, QString::number(RanPerApplication)});
+    m_sql(QStringLiteral("DELETE FROM message_set_ids WHERE ran = 1 AND seen <= (SELECT seen FROM message_set_ids "
+                         "WHERE ran = 1 ORDER BY seen DESC LIMIT 1 OFFSET CAST(?1 AS INTEGER))") +
+              unanswered,
+          {QString::number(RanInAll)});
 }
 
 void TQBMessageSets::Trim()

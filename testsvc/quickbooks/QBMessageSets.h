@@ -14,11 +14,12 @@ class TXmlNode;
 namespace korv::testsvc {
 
 // QuickBooks' error recovery for a request set (docs/quickbooks.md). Every
-// id a set names in newMessageSetID is remembered for good, with whether
-// its set ran, in the same transaction as the set's changes; so is an id
-// asked about (oldMessageSetID) before its set ran, which gives it up: that
-// set, should it still arrive, runs nothing. Of the ids given up the newest
-// are kept, within a bound per application and one in all. The answers are kept apart,
+// id a set names in newMessageSetID is remembered, with whether its set
+// ran, in the same transaction as the set's changes; so is an id asked
+// about (oldMessageSetID) before its set ran, which gives it up: that set,
+// should it still arrive, runs nothing. Of the ids of sets that ran, and
+// of the ids given up, the newest are kept, within a bound per application
+// and one in all (an id whose answer is kept stays). The answers are kept apart,
 // only of sets that change the file, the newest first within a bound in
 // bytes per application and one in all. An ask gets the kept answer (0),
 // 9002 when the set never ran, or 9005 when it ran and its answer is not
@@ -34,6 +35,8 @@ public:
     static constexpr qint64 KeptBytesInAll = 16 * 1024 * 1024;
     static constexpr int GivenUpPerApplication = 1000;
     static constexpr int GivenUpInAll = 10000;
+    static constexpr int RanPerApplication = 10000;
+    static constexpr int RanInAll = 100000;
     static constexpr int StatusNeverRan = 9002;
     static constexpr int StatusBadId = 9004;
     static constexpr int StatusAnswerNotKept = 9005;
@@ -62,6 +65,7 @@ public:
 private:
     void Trim();
     void TrimGivenUp();
+    void TrimRan();
 
     TSql m_sql;
     QString m_application;
