@@ -198,6 +198,10 @@ TEST_F(QBLostAnswerTest, TheStandInKeepsTheAnswersOfMessageSetsAndRunsNoneTwice)
     EXPECT_EQ(Outcome(SendSet(u" oldMessageSetID=\"old-1\""_s, QString()).Text), u"0 0 "_s);
     EXPECT_EQ(Outcome(SendSet(u" newMessageSetID=\"old-2\""_s, AddRequest()).Text), u"9002"_s);
     EXPECT_EQ(TenDollarInvoices(), 2);
+    // One of format 5 gains the filter of ids let go.
+    TQBStandIn::RunSql(m_file, u"DROP TABLE message_set_ids_forgotten; PRAGMA user_version = 5;"_s);
+    EXPECT_EQ(Outcome(SendSet(u" oldMessageSetID=\"old-3\""_s, QString()).Text), u"9002"_s);
+    EXPECT_EQ(Outcome(SendSet(u" oldMessageSetID=\"old-1\""_s, QString()).Text), u"0 0 "_s);
 }
 
 // Every set that ran is known as run for good; answers are kept only of sets

@@ -228,11 +228,33 @@ TEST_F(QBStandInBooksTest, WhatThePeerMakesTheStandInKeepIsBounded)
         const TQBStandInReply asked = Query(recent, u"oldMessageSetID"_s);
         EXPECT_TRUE(asked.Text.contains(u"messageSetStatusCode=\"9005\""_s)) << asked.Text.toStdString();
     }
+    // An id let go is never taken for one that never ran: asked about, or
+    // its set delivered again, it gets "ran, answer not kept", and the set
+    // runs nothing.
+    const auto status = [](const TQBStandInReply &reply) {
+        const qsizetype at = reply.Text.indexOf(u"messageSetStatusCode=\""_s);
+        return at < 0 ? QString() : reply.Text.mid(at + 22).section(u'"', 0, 0);
+    };
+    EXPECT_EQ(Count("SELECT count(*) FROM message_set_ids WHERE id IN ('ran-1', 'ran-51')"), 0);
+    for (const QString &old : {u"ran-1"_s, u"ran-51"_s})
+        EXPECT_EQ(status(Query(old, u"oldMessageSetID"_s)), u"9005"_s) << old.toStdString();
+    const TQBStandInReply again = Serve(u"<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq "
+                                        "onError=\"stopOnError\" newMessageSetID=\"ran-2\"><CustomerAddRq><CustomerAdd>"
+                                        "<Name>Twice</Name></CustomerAdd></CustomerAddRq></QBXMLMsgsRq></QBXML>"_s);
+    EXPECT_EQ(status(again), u"9005"_s) << again.Text.toStdString();
+    EXPECT_EQ(Count("SELECT count(*) FROM lists WHERE name = 'Twice'"), 0);
+    EXPECT_EQ(status(Query(u"ran-never"_s, u"oldMessageSetID"_s)), u"9002"_s);
+
     Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 95000) "
          "INSERT INTO message_set_ids(application, id, ran, seen) SELECT 'app-' || (i % 10), 'ran-' || i, 1, "
          "20000 + i FROM n");
     Query(u"ran-after"_s);
     EXPECT_EQ(Count("SELECT count(*) FROM message_set_ids WHERE ran = 1"), TQBMessageSets::RanInAll);
+    // Let go by the bound in all, and the filter stays within its words.
+    EXPECT_EQ(status(Query(u"ran-100"_s, u"oldMessageSetID"_s)), u"9005"_s);
+    EXPECT_EQ(status(Query(u"ran-never-2"_s, u"oldMessageSetID"_s)), u"9002"_s);
+    EXPECT_GT(Count("SELECT count(*) FROM message_set_ids_forgotten"), 0);
+    EXPECT_LT(Count("SELECT max(word) FROM message_set_ids_forgotten"), TQBMessageSets::ForgottenBits / 64);
 }
 
 } // namespace

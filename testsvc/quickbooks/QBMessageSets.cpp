@@ -2,6 +2,9 @@
 
 #include "XmlTree.h"
 
+#include <QCryptographicHash>
+#include <QHash>
+
 namespace korv::testsvc {
 namespace {
 
@@ -54,13 +57,34 @@ const char *const CreateAnswers =
     "CREATE TABLE message_set_answers (made INTEGER PRIMARY KEY, application TEXT NOT NULL, id TEXT NOT NULL, "
     "bytes INTEGER NOT NULL, answers TEXT NOT NULL, UNIQUE (application, id))";
 
+// The filter of ids of sets that ran and were let go, in words of 64 bits
+// (bit b of word w is filter bit 64 w + b); a word is written once a bit
+// of it is set. Files before format 6 gain it empty: none of their ids was
+// let go.
+const char *const CreateForgotten =
+    "CREATE TABLE IF NOT EXISTS message_set_ids_forgotten (word INTEGER PRIMARY KEY, bits INTEGER NOT NULL)";
+
+// The filter bits of an id: a stable hash, the same in every build.
+QList<quint32> FilterBits(const QString &application, const QString &id)
+{
+    // Neither holds a control character, so the joint is unambiguous.
+    const QByteArray digest =
+        QCryptographicHash::hash(application.toUtf8() + '\0' + id.toUtf8(), QCryptographicHash::Sha256);
+    QList<quint32> bits;
+    for (int i = 0; i < TQBMessageSets::ForgottenHashes; ++i) {
+        quint32 value = 0;
+        for (int b = 0; b < 4; ++b)
+            value = value << 8 | quint8(digest[4 * i + b]);
+        bits << (value & (TQBMessageSets::ForgottenBits - 1));
+    }
+    return bits;
+}
+
 } // namespace
 
 void TQBMessageSets::MakeCurrent(const TSql &sql, int format)
 {
-    if (format >= 5)
-        return;
-    if (format >= 3) {
+    if (format >= 3 && format < 5) {
         if (format == 3) {
             sql(QStringLiteral("ALTER TABLE message_set_ids ADD COLUMN seen INTEGER NOT NULL DEFAULT 0"), {});
             sql(QString::fromLatin1(CreateGivenUpIndex), {});
@@ -68,24 +92,26 @@ void TQBMessageSets::MakeCurrent(const TSql &sql, int format)
         // Ids of sets that ran before format 5 are the oldest (seen 0).
         for (const char *index : CreateRanIndexes)
             sql(QString::fromLatin1(index), {});
-        return;
+    } else if (format < 3) {
+        sql(QString::fromLatin1(CreateIds), {});
+        for (const char *index : CreateRanIndexes)
+            sql(QString::fromLatin1(index), {});
+        sql(QString::fromLatin1(CreateGivenUpIndex), {});
+        sql(QString::fromLatin1(CreateAnswers), {});
+        if (format == 2) {
+            // Format 2 kept ids and answers in one table, by count.
+            sql(QStringLiteral("INSERT OR IGNORE INTO message_set_ids(application, id, ran) "
+                               "SELECT application, id, answers IS NOT NULL FROM message_sets"),
+                {});
+            sql(QStringLiteral("INSERT OR IGNORE INTO message_set_answers(made, application, id, bytes, answers) "
+                               "SELECT made, application, id, length(CAST(answers AS BLOB)), answers FROM "
+                               "message_sets WHERE answers IS NOT NULL"),
+                {});
+            sql(QStringLiteral("DROP TABLE message_sets"), {});
+        }
     }
-    sql(QString::fromLatin1(CreateIds), {});
-    for (const char *index : CreateRanIndexes)
-        sql(QString::fromLatin1(index), {});
-    sql(QString::fromLatin1(CreateGivenUpIndex), {});
-    sql(QString::fromLatin1(CreateAnswers), {});
-    if (format < 2)
-        return;
-    // Format 2 kept ids and answers in one table, by count.
-    sql(QStringLiteral("INSERT OR IGNORE INTO message_set_ids(application, id, ran) "
-                       "SELECT application, id, answers IS NOT NULL FROM message_sets"),
-        {});
-    sql(QStringLiteral("INSERT OR IGNORE INTO message_set_answers(made, application, id, bytes, answers) "
-                       "SELECT made, application, id, length(CAST(answers AS BLOB)), answers FROM message_sets "
-                       "WHERE answers IS NOT NULL"),
-        {});
-    sql(QStringLiteral("DROP TABLE message_sets"), {});
+    if (format < 6)
+        sql(QString::fromLatin1(CreateForgotten), {});
 }
 
 QString TQBMessageSets::Document(const QString &attributes, const QString &answers)
@@ -122,6 +148,9 @@ std::optional<QString> TQBMessageSets::AnswerWithoutRunning(const TXmlNode &mess
     const auto known = m_sql(QStringLiteral("SELECT ran FROM message_set_ids WHERE application = ? AND id = ?"),
                              {m_application, id});
     if (known.isEmpty()) {
+        // An id let go may be of a set that ran: it must not run again.
+        if (MayHaveRun(id))
+            return Document(Attribute(name, id) + Status(StatusAnswerNotKept), QString());
         if (asked.isEmpty())
             return std::nullopt;
         // Asked about before it ran: it never will.
@@ -172,19 +201,45 @@ void TQBMessageSets::TrimGivenUp()
 void TQBMessageSets::TrimRan()
 {
     // An ask comes for a set whose answer was lost, soon after it: the
-    // newest ids stay, and so does every id whose answer is kept.
+    // newest ids stay, and so does every id whose answer is kept. The ids
+    // let go go into the filter.
     const QString unanswered = QStringLiteral(
         " AND NOT EXISTS (SELECT 1 FROM message_set_answers AS kept WHERE kept.application = "
-        "message_set_ids.application AND kept.id = message_set_ids.id)");
-    m_sql(QStringLiteral("DELETE FROM message_set_ids WHERE ran = 1 AND application = ?1 AND seen <= (SELECT seen "
-                         "FROM message_set_ids WHERE ran = 1 AND application = ?1 ORDER BY seen DESC LIMIT 1 "
-                         "OFFSET CAST(?2 AS INTEGER))") +
-              unanswered,
-          {m_application, QString::number(RanPerApplication)});
-    m_sql(QStringLiteral("DELETE FROM message_set_ids WHERE ran = 1 AND seen <= (SELECT seen FROM message_set_ids "
-                         "WHERE ran = 1 ORDER BY seen DESC LIMIT 1 OFFSET CAST(?1 AS INTEGER))") +
-              unanswered,
-          {QString::number(RanInAll)});
+        "message_set_ids.application AND kept.id = message_set_ids.id) RETURNING application, id");
+    Forget(m_sql(QStringLiteral("DELETE FROM message_set_ids WHERE ran = 1 AND application = ?1 AND seen <= (SELECT "
+                                "seen FROM message_set_ids WHERE ran = 1 AND application = ?1 ORDER BY seen DESC "
+                                "LIMIT 1 OFFSET CAST(?2 AS INTEGER))") +
+                     unanswered,
+                 {m_application, QString::number(RanPerApplication)}));
+    Forget(m_sql(QStringLiteral("DELETE FROM message_set_ids WHERE ran = 1 AND seen <= (SELECT seen FROM "
+                                "message_set_ids WHERE ran = 1 ORDER BY seen DESC LIMIT 1 "
+                                "OFFSET CAST(?1 AS INTEGER))") +
+                     unanswered,
+                 {QString::number(RanInAll)}));
+}
+
+void TQBMessageSets::Forget(const QList<QStringList> &ids)
+{
+    QHash<quint32, quint64> words;
+    for (const QStringList &row : ids)
+        for (const quint32 bit : FilterBits(row.value(0), row.value(1)))
+            words[bit / 64] |= quint64(1) << (bit % 64);
+    for (auto w = words.cbegin(); w != words.cend(); ++w)
+        m_sql(QStringLiteral("INSERT INTO message_set_ids_forgotten(word, bits) VALUES (CAST(?1 AS INTEGER), "
+                             "CAST(?2 AS INTEGER)) ON CONFLICT(word) DO UPDATE SET bits = bits | excluded.bits"),
+              {QString::number(w.key()), QString::number(qint64(w.value()))});
+}
+
+bool TQBMessageSets::MayHaveRun(const QString &id) const
+{
+    for (const quint32 bit : FilterBits(m_application, id)) {
+        const auto word = m_sql(
+            QStringLiteral("SELECT bits FROM message_set_ids_forgotten WHERE word = CAST(?1 AS INTEGER)"),
+            {QString::number(bit / 64)});
+        if (word.isEmpty() || !(quint64(word.first().value(0).toLongLong()) >> (bit % 64) & 1))
+            return false;
+    }
+    return true;
 }
 
 void TQBMessageSets::Trim()

@@ -135,8 +135,9 @@ __int128 MulRound(qint64 a, qint64 b, qint64 divisor)
 // indexed columns beside each body (UpgradeStatements); format 2 keeps the
 // answers of message sets; format 3 keeps their ids apart from the answers
 // (TQBMessageSets); format 4 indexes the parent references and orders the
-// ids given up; format 5 orders the ids of sets that ran.
-constexpr int CompanyFormat = 5;
+// ids given up; format 5 orders the ids of sets that ran; format 6 keeps a
+// filter of the ids of sets that ran that it let go.
+constexpr int CompanyFormat = 6;
 
 // The columns of a transaction that are read from its body, kept current by
 // the connection's triggers whoever writes the row (the engine, a test's SQL).
