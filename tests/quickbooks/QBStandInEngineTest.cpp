@@ -176,10 +176,9 @@ TEST_F(QBStandInEngineTest, ACompanyFileReplacedOrRemovedBetweenRequestsIsAnswer
     EXPECT_EQ(Balances(demo::CustomerNopay), u"0.00 0.00"_s);
 
     ASSERT_TRUE(QFile::remove(m_file));
-    const TQBStandInReply reply =
-        TQBStandIn::Serve({m_file, u"KORV"_s, u"13.0"_s, QString(),
-                           u"<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
-                           "<CompanyQueryRq/></QBXMLMsgsRq></QBXML>"_s});
+    const TQBStandInReply reply = TQBStandIn::Serve(
+        {m_file, u"KORV"_s, u"13.0"_s, QString(),
+         u"<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq><CompanyQueryRq/></QBXMLMsgsRq></QBXML>"_s});
     EXPECT_EQ(reply.Error, 600);
     EXPECT_TRUE(reply.Text.contains(u"does not exist"_s)) << reply.Text.toStdString();
 }

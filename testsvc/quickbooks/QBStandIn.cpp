@@ -452,10 +452,11 @@ private:
             } else {
                 const QByteArray text = sql.toUtf8();
                 const bool keep = kept == db.m_statements.end();
-                if (sqlite3_prepare_v3(db.m_db, text.constData(), int(text.size()), keep ? SQLITE_PREPARE_PERSISTENT : 0,
-                                       &m_statement, nullptr) != SQLITE_OK)
-                    throw Exception(
-                        QStringLiteral("Company file query failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(db.m_db))));
+                const unsigned flags = keep ? SQLITE_PREPARE_PERSISTENT : 0;
+                if (sqlite3_prepare_v3(db.m_db, text.constData(), int(text.size()), flags, &m_statement, nullptr) !=
+                    SQLITE_OK)
+                    throw Exception(QStringLiteral("Company file query failed: %1")
+                                        .arg(QString::fromUtf8(sqlite3_errmsg(db.m_db))));
                 if (keep && m_statement) {
                     if (db.m_statements.size() >= KeptStatements)
                         db.ForgetStatements();
