@@ -12,6 +12,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+
 namespace korv::testsvc {
 extern const char *QBStandInSchemaSql;
 extern const char *QBDemoCompanySql;
@@ -146,6 +148,39 @@ TEST_F(QBStandInEngineTest, ABalanceFollowsInvoicesPaymentsAndDeletions)
     EXPECT_EQ(Balances(demo::CustomerNopay), u"0.00 0.00"_s);
 
     EXPECT_EQ(Delete(u"Invoice"_s, invoice)->Attribute(u"statusCode"_s), u"500"_s) << "gone already";
+}
+
+// The stand-in keeps a company file open from one request to the next; a
+// file moved into its place, copied over it or removed in between is
+// answered as it stands.
+TEST_F(QBStandInEngineTest, ACompanyFileReplacedOrRemovedBetweenRequestsIsAnsweredAsItStands)
+{
+    const QString other = m_file + u".other.qbw"_s;
+    TQBStandIn::SeedDemoCompany(other);
+    QFile pristine(other);
+    ASSERT_TRUE(pristine.open(QIODevice::ReadOnly));
+    const QByteArray demoBytes = pristine.readAll();
+    pristine.close();
+
+    AddInvoice(demo::CustomerNopay, u"187.50"_s);
+    EXPECT_EQ(Balances(demo::CustomerNopay), u"187.50 187.50"_s);
+    ASSERT_EQ(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(m_file).constData()), 0);
+    EXPECT_EQ(Balances(demo::CustomerNopay), u"0.00 0.00"_s);
+
+    AddInvoice(demo::CustomerNopay, u"62.50"_s);
+    EXPECT_EQ(Balances(demo::CustomerNopay), u"62.50 62.50"_s);
+    QFile over(m_file);
+    ASSERT_TRUE(over.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(over.write(demoBytes), demoBytes.size());
+    over.close();
+    EXPECT_EQ(Balances(demo::CustomerNopay), u"0.00 0.00"_s);
+
+    ASSERT_TRUE(QFile::remove(m_file));
+    const TQBStandInReply reply = TQBStandIn::Serve(
+        {m_file, u"KORV"_s, u"13.0"_s, QString(),
+         u"<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq><CompanyQueryRq/></QBXMLMsgsRq></QBXML>"_s});
+    EXPECT_EQ(reply.Error, 600);
+    EXPECT_TRUE(reply.Text.contains(u"does not exist"_s)) << reply.Text.toStdString();
 }
 
 TEST_F(QBStandInEngineTest, AChangedInvoiceMovesTheBalanceAndAJobsCountsForItsParent)

@@ -55,6 +55,7 @@ void TQBConnector::Stop()
     if (m_http)
         m_http->Stop();
     m_http.reset();
+    TQBStandIn::CloseIdleConnections();
 }
 
 } // namespace korv::testsvc

@@ -23,11 +23,13 @@
 #include <QVersionNumber>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace korv::testsvc {
@@ -270,14 +272,18 @@ private:
     std::unique_ptr<TXmlNode> m_parsed;
 };
 
+bool IsInMemory(const QString &fileName)
+{
+    return fileName.startsWith(QStringLiteral("file:")) && fileName.contains(QStringLiteral("mode=memory"));
+}
+
 class TDatabase {
 public:
     explicit TDatabase(const QString &fileName, bool create = false)
     {
         // A company held in memory by the process that named it (a fuzz
         // target's, made fresh for each input) opens as a file would.
-        const bool inMemory = fileName.startsWith(QStringLiteral("file:")) &&
-                              fileName.contains(QStringLiteral("mode=memory"));
+        const bool inMemory = IsInMemory(fileName);
         if (!create && !inMemory && !QFile::exists(fileName))
             throw Exception(QStringLiteral("The company file \"%1\" does not exist.").arg(fileName));
         const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | (inMemory ? SQLITE_OPEN_URI : 0);
@@ -309,17 +315,7 @@ public:
         if (Value(QStringLiteral("PRAGMA user_version")).toInt() < CompanyFormat) {
             BeginWrite();
             try {
-                // Another program may have done it while this one waited.
-                const int format = Value(QStringLiteral("PRAGMA user_version")).toInt();
-                if (format < 1)
-                    for (const char *statement : UpgradeStatements)
-                        Exec(WithDerived(statement));
-                TQBMessageSets::MakeCurrent(
-                    [this](const QString &sql, const QStringList &args) { return Query(sql, args); }, format);
-                if (format < 4)
-                    Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS lists_parent ON lists(parent_id)"));
-                if (format < CompanyFormat)
-                    Exec(QStringLiteral("PRAGMA user_version = %1").arg(CompanyFormat));
+                Upgrade();
                 Exec(QStringLiteral("COMMIT"));
             } catch (...) {
                 sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -329,7 +325,29 @@ public:
         for (const char *statement : DerivedTxnTriggers)
             Exec(WithDerived(statement));
     }
-    ~TDatabase() { sqlite3_close(m_db); }
+    // Within a write transaction: the file as the current format has it,
+    // whoever wrote it since this connection opened it (another program may
+    // have upgraded it while this one waited).
+    void Upgrade()
+    {
+        const int format = Value(QStringLiteral("PRAGMA user_version")).toInt();
+        if (format >= CompanyFormat)
+            return;
+        if (format < 1)
+            for (const char *statement : UpgradeStatements)
+                Exec(WithDerived(statement));
+        TQBMessageSets::MakeCurrent([this](const QString &sql, const QStringList &args) { return Query(sql, args); },
+                                    format);
+        if (format < 4)
+            Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS lists_parent ON lists(parent_id)"));
+        Exec(QStringLiteral("PRAGMA user_version = %1").arg(CompanyFormat));
+    }
+    ~TDatabase()
+    {
+        for (const auto &[sql, kept] : m_statements)
+            sqlite3_finalize(kept.Statement);
+        sqlite3_close(m_db);
+    }
     TDatabase(const TDatabase &) = delete;
     TDatabase &operator=(const TDatabase &) = delete;
 
@@ -347,15 +365,8 @@ public:
     using TRow = QList<QString>;
     QList<TRow> Query(const QString &sql, const QStringList &args = {})
     {
-        sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
-            throw Exception(QStringLiteral("Company file query failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
-        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> guard(statement, sqlite3_finalize);
-        QList<QByteArray> bound;
-        for (int i = 0; i < args.size(); ++i) {
-            bound << args[i].toUtf8();
-            sqlite3_bind_text(statement, i + 1, bound.last().constData(), int(bound.last().size()), SQLITE_TRANSIENT);
-        }
+        const TStatement guard(*this, sql, args);
+        sqlite3_stmt *statement = guard.Get();
         QList<TRow> rows;
         int rc;
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
@@ -373,14 +384,8 @@ public:
     // thousands of rows that need no copies of their columns.
     void Scan(const QString &sql, const QStringList &args, const std::function<void(sqlite3_stmt *)> &row)
     {
-        sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
-            throw Exception(QStringLiteral("Company file query failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
-        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> guard(statement, sqlite3_finalize);
-        for (int i = 0; i < args.size(); ++i) {
-            const QByteArray bound = args[i].toUtf8();
-            sqlite3_bind_text(statement, i + 1, bound.constData(), int(bound.size()), SQLITE_TRANSIENT);
-        }
+        const TStatement guard(*this, sql, args);
+        sqlite3_stmt *statement = guard.Get();
         int rc;
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
             row(statement);
@@ -398,12 +403,13 @@ public:
     // the moment the two meet.
     void BeginWrite()
     {
-        const int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        const TStatement begin(*this, QStringLiteral("BEGIN IMMEDIATE"), {});
+        const int rc = sqlite3_step(begin.Get());
         if (rc == SQLITE_BUSY)
             throw Exception(QStringLiteral("The company file \"%1\" stayed locked by another program for %2 seconds.")
                                 .arg(m_fileName)
                                 .arg(CompanyFileLockWaitMs / 1000));
-        if (rc != SQLITE_OK)
+        if (rc != SQLITE_DONE)
             throw Exception(QStringLiteral("Company file query failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
     }
 
@@ -425,9 +431,84 @@ private:
         return QString::fromUtf8(statement).replace(QStringLiteral("%DERIVED%"), QLatin1StringView(DerivedTxnColumns));
     }
 
+    // A connection runs the same few hundred statements request after
+    // request: each is prepared once and kept, up to a bound.
+    static constexpr size_t KeptStatements = 256;
+    struct TKeptStatement {
+        sqlite3_stmt *Statement = nullptr;
+        bool InUse = false;
+    };
+
+    // A statement of the connection with its arguments bound, for one run;
+    // left reset and unbound. One already running (a query made inside
+    // another's rows) is prepared afresh and finalized after.
+    class TStatement {
+    public:
+        TStatement(TDatabase &db, const QString &sql, const QStringList &args)
+        {
+            auto kept = db.m_statements.find(sql);
+            if (kept != db.m_statements.end() && !kept->second.InUse) {
+                m_kept = &kept->second;
+                m_statement = m_kept->Statement;
+            } else {
+                const QByteArray text = sql.toUtf8();
+                const bool keep = kept == db.m_statements.end();
+                const unsigned flags = keep ? SQLITE_PREPARE_PERSISTENT : 0;
+                if (sqlite3_prepare_v3(db.m_db, text.constData(), int(text.size()), flags, &m_statement, nullptr) !=
+                    SQLITE_OK)
+                    throw Exception(QStringLiteral("Company file query failed: %1")
+                                        .arg(QString::fromUtf8(sqlite3_errmsg(db.m_db))));
+                if (keep && m_statement) {
+                    if (db.m_statements.size() >= KeptStatements)
+                        db.ForgetStatements();
+                    m_kept = &db.m_statements.try_emplace(sql, TKeptStatement{m_statement}).first->second;
+                }
+            }
+            if (m_kept)
+                m_kept->InUse = true;
+            for (int i = 0; i < args.size(); ++i) {
+                const QByteArray bound = args[i].toUtf8();
+                sqlite3_bind_text(m_statement, i + 1, bound.constData(), int(bound.size()), SQLITE_TRANSIENT);
+            }
+        }
+        ~TStatement()
+        {
+            if (!m_kept) {
+                sqlite3_finalize(m_statement);
+                return;
+            }
+            sqlite3_reset(m_statement);
+            sqlite3_clear_bindings(m_statement);
+            m_kept->InUse = false;
+        }
+        TStatement(const TStatement &) = delete;
+        TStatement &operator=(const TStatement &) = delete;
+        sqlite3_stmt *Get() const { return m_statement; }
+
+    private:
+        sqlite3_stmt *m_statement = nullptr;
+        TKeptStatement *m_kept = nullptr;
+    };
+
+    // Finalizes the kept statements that are not running.
+    void ForgetStatements()
+    {
+        for (auto it = m_statements.begin(); it != m_statements.end();) {
+            if (it->second.InUse) {
+                ++it;
+                continue;
+            }
+            sqlite3_finalize(it->second.Statement);
+            it = m_statements.erase(it);
+        }
+    }
+
     sqlite3 *m_db = nullptr;
     QString m_fileName;
     TBodyFunctions m_functions;
+    // Node-based: a running statement's entry stays where it is while others
+    // are added or forgotten.
+    std::unordered_map<QString, TKeptStatement> m_statements;
 };
 
 QString Now()
@@ -2222,18 +2303,128 @@ void WriteDemoCompany(TDatabase &db)
     db.MakeCurrent();
 }
 
+// What tells one company file from another under the same name: the file
+// itself, and its size and times, which any write other than through SQLite
+// changes. A company in memory is its name alone.
+struct TFileIdentity {
+    bool operator==(const TFileIdentity &) const = default;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    qint64 Modified = 0;
+    qint64 Changed = 0;
+};
+
+std::optional<TFileIdentity> IdentityOf(const QString &fileName)
+{
+    if (IsInMemory(fileName))
+        return TFileIdentity{};
+    struct stat info {};
+    if (::stat(QFile::encodeName(fileName).constData(), &info) != 0)
+        return std::nullopt;
+    return TFileIdentity{info.st_dev, info.st_ino, info.st_size,
+                         qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
+                         qint64(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec};
+}
+
+// Connections to company files kept open between requests, so that a
+// request does not open the file, read its schema and prepare its
+// statements again. One is taken by one request at a time, and only while
+// the file is the one it was left with after its last commit: a file
+// replaced, removed or written by another program (whose changes SQLite
+// would see, but a test's bytes written over the file it would not) gets a
+// new connection. A connection that failed is closed, which rolls back what
+// it left undone.
+class TIdleConnections {
+public:
+    struct TKept {
+        QString FileName;
+        TFileIdentity Identity;
+        std::unique_ptr<TDatabase> Db;
+    };
+
+    // A connection to the file, and the file it was taken for.
+    std::unique_ptr<TDatabase> Take(const QString &fileName, std::optional<TFileIdentity> *taken)
+    {
+        const std::optional<TFileIdentity> identity = IdentityOf(fileName);
+        *taken = identity;
+        std::unique_ptr<TDatabase> found;
+        std::vector<std::unique_ptr<TDatabase>> stale;
+        {
+            QMutexLocker lock(&m_mutex);
+            for (auto it = m_kept.begin(); it != m_kept.end();) {
+                if (it->FileName != fileName) {
+                    ++it;
+                } else if (!found && identity && it->Identity == *identity) {
+                    found = std::move(it->Db);
+                    it = m_kept.erase(it);
+                } else {
+                    stale.push_back(std::move(it->Db));
+                    it = m_kept.erase(it);
+                }
+            }
+        }
+        return found ? std::move(found) : std::make_unique<TDatabase>(fileName);
+    }
+
+    // Keeps the connection if the file under the name is still the one it
+    // was taken for (one replaced meanwhile may be the one it opened).
+    void Give(const QString &fileName, const std::optional<TFileIdentity> &taken, std::unique_ptr<TDatabase> db)
+    {
+        const std::optional<TFileIdentity> identity = IdentityOf(fileName);
+        if (!identity || !taken || identity->Device != taken->Device || identity->Inode != taken->Inode)
+            return;
+        std::unique_ptr<TDatabase> oldest;
+        QMutexLocker lock(&m_mutex);
+        if (m_kept.size() >= Bound) {
+            oldest = std::move(m_kept.front().Db);
+            m_kept.erase(m_kept.begin());
+        }
+        m_kept.push_back({fileName, *identity, std::move(db)});
+    }
+
+    void CloseAll()
+    {
+        std::vector<TKept> kept;
+        {
+            QMutexLocker lock(&m_mutex);
+            kept.swap(m_kept);
+        }
+    }
+
+private:
+    // A host serves one file from a few threads at a time.
+    static constexpr size_t Bound = 4;
+    QMutex m_mutex;
+    std::vector<TKept> m_kept;
+};
+
+TIdleConnections &IdleConnections()
+{
+    // Never destroyed: a request whose caller stopped waiting may end after
+    // the program began to exit. What is idle then is closed all the same.
+    static auto *const connections = new TIdleConnections;
+    static const struct TCloseAtExit {
+        ~TCloseAtExit() { connections->CloseAll(); }
+    } closeAtExit;
+    return *connections;
+}
+
 } // namespace
 
 TQBStandInReply TQBStandIn::Serve(const TQBStandInRequest &request)
 {
     try {
-        TDatabase db(request.CompanyFile);
+        std::optional<TFileIdentity> file;
+        std::unique_ptr<TDatabase> db = IdleConnections().Take(request.CompanyFile, &file);
         // One request, refusals and their log lines included, is one
         // transaction; an exception leaves it uncommitted, and closing the
         // file rolls it back.
-        db.BeginWrite();
-        const TQBStandInReply reply = ServeFile(db, request);
-        db.Exec(QStringLiteral("COMMIT"));
+        db->BeginWrite();
+        db->Upgrade();
+        const TQBStandInReply reply = ServeFile(*db, request);
+        db->Exec(QStringLiteral("COMMIT"));
+        IdleConnections().Give(request.CompanyFile, file, std::move(db));
         return reply;
     } catch (const Exception &e) {
         return Refuse(600, QStringLiteral("QuickBooks could not open the company file: %1").arg(e.Message()));
@@ -2416,8 +2607,16 @@ QByteArray TQBStandIn::EncodeReply(const TQBStandInReply &reply)
 
 void TQBStandIn::ResetKeptConnection()
 {
-    QMutexLocker lock(&KeptMutex());
-    KeptCompany().clear();
+    {
+        QMutexLocker lock(&KeptMutex());
+        KeptCompany().clear();
+    }
+    CloseIdleConnections();
+}
+
+void TQBStandIn::CloseIdleConnections()
+{
+    IdleConnections().CloseAll();
 }
 
 } // namespace korv::testsvc

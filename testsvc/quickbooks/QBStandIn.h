@@ -71,8 +71,12 @@ public:
     static QStringList RequestLog(const QString &fileName);
     static void ClearRequestLog(const QString &fileName);
 
-    // Forgets the kept connection of this process.
+    // Forgets the kept connection of this process, and closes the company
+    // files held open between requests.
     static void ResetKeptConnection();
+    // Closes the company files held open between requests (a host that
+    // stops lets go of its file).
+    static void CloseIdleConnections();
 
     // The frame of docs/quickbooks.md, as the server library and the
     // connector read requests and write replies. A frame that cannot be
