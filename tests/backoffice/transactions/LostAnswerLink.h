@@ -84,8 +84,10 @@ public:
         }
         Held << request;
         if (link == TLink::Cancel) {
+            // Waits on a copy: Release() drops the member while this waits.
+            const std::shared_future<void> released = m_released;
             m_blocked.set_value();
-            m_released.wait();
+            released.wait();
         }
         return LostAnswerReply;
     }
