@@ -61,6 +61,20 @@ protected:
         return look.SetSkinName(skin) && QApplication::palette() != QApplication::style()->standardPalette();
     }
 
+    // Runs `check` under every skin of colours of its own, each named in a
+    // failure's trace.
+    template <class Check>
+    static void InEverySkin(Check check)
+    {
+        for (const QString &skin : TLookController::Instance().SkinNames()) {
+            SCOPED_TRACE(skin.toStdString());
+            if (!SetSkin(skin))
+                continue;
+            QCoreApplication::processEvents();
+            check();
+        }
+    }
+
     // What the window shows at `rect` of `widget`: its own drawing over its parents'.
     static QImage Shot(QWidget *widget, const QRect &rect)
     {
@@ -74,7 +88,6 @@ protected:
 // on every shade under them, in every skin.
 TEST_F(StandardControlsTest, LabelsAndPicturesReadOnEveryShadeOfTheirFaces)
 {
-    TLookController &look = TLookController::Instance();
     QDialog box;
     auto *layout = new QVBoxLayout(&box);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"));
@@ -108,11 +121,7 @@ TEST_F(StandardControlsTest, LabelsAndPicturesReadOnEveryShadeOfTheirFaces)
     box.resize(300, 400);
     box.show();
     table->setFocus();
-    for (const QString &skin : look.SkinNames()) {
-        SCOPED_TRACE(skin.toStdString());
-        if (!SetSkin(skin))
-            continue;
-        QCoreApplication::processEvents();
+    InEverySkin([&] {
         for (QWidget *button : {static_cast<QWidget *>(cancel), static_cast<QWidget *>(close),
                                 static_cast<QWidget *>(advanced)}) {
             const DrawnInk drawn = WeakestInk(Shot(button, button->rect().adjusted(3, 3, -3, -3)));
@@ -128,7 +137,7 @@ TEST_F(StandardControlsTest, LabelsAndPicturesReadOnEveryShadeOfTheirFaces)
         const QRect cell = table->visualRect(rows.index(0, 0));
         const DrawnInk selected = WeakestInk(Shot(table->viewport(), cell));
         EXPECT_GE(selected.ratio(), 4.5) << "selected row: " << Describe(selected);
-    }
+    });
 }
 
 // A search field's hint and a search's answer (red: nothing found), shown
@@ -153,11 +162,7 @@ TEST_F(StandardControlsTest, ASearchFieldsHintAndAnswerReadAfterEveryChangeOfLoo
     answer->RunSearch();
     QCoreApplication::processEvents();
     ASSERT_TRUE(hint->IsShowingPrompt());
-    for (const QString &skin : look.SkinNames()) {
-        SCOPED_TRACE(skin.toStdString());
-        if (!SetSkin(skin))
-            continue;
-        QCoreApplication::processEvents();
+    InEverySkin([&] {
         for (TSearchPanel *panel : {hint, answer}) {
             QLineEdit *edit = panel->SearchEdit();
             const DrawnInk drawn = WeakestInk(Shot(edit, edit->rect().adjusted(2, 2, -2, -2)));
@@ -167,7 +172,7 @@ TEST_F(StandardControlsTest, ASearchFieldsHintAndAnswerReadAfterEveryChangeOfLoo
             const int hue = answer->TextColor().hsvHue();
             EXPECT_TRUE(hue <= 10 || hue >= 350) << answer->TextColor().name().toStdString();
         }
-    }
+    });
 }
 
 // A grid with nothing to show says so in the faded colour of disabled
@@ -207,7 +212,6 @@ TEST_F(StandardControlsTest, AnEmptyGridsSentenceReadsInEverySkinAndThePlainLook
 // of pictures by itself.
 TEST_F(StandardControlsTest, PicturesOfALineEditsButtonAndOfTreeRowsReadInEverySkin)
 {
-    TLookController &look = TLookController::Instance();
     QDialog box;
     auto *layout = new QVBoxLayout(&box);
     auto *edit = new QLineEdit;
@@ -234,11 +238,7 @@ TEST_F(StandardControlsTest, PicturesOfALineEditsButtonAndOfTreeRowsReadInEveryS
     const auto buttons = edit->findChildren<QToolButton *>();
     ASSERT_EQ(buttons.size(), 1);
     QToolButton *arrow = buttons.first();
-    for (const QString &skin : look.SkinNames()) {
-        SCOPED_TRACE(skin.toStdString());
-        if (!SetSkin(skin))
-            continue;
-        QCoreApplication::processEvents();
+    InEverySkin([&] {
         const QRect drawn = QRect(QPoint(), QSize(16, 16)).translated(arrow->rect().center() - QPoint(7, 7));
         EXPECT_GE(PictureInk(Shot(arrow, drawn.adjusted(-2, -2, 2, 2))), 3.0) << "drop-down arrow";
         for (QTreeWidgetItem *item : {selected, plain}) {
@@ -246,7 +246,7 @@ TEST_F(StandardControlsTest, PicturesOfALineEditsButtonAndOfTreeRowsReadInEveryS
             EXPECT_GE(PictureInk(Shot(tree->viewport(), QRect(cell.left(), cell.top(), 24, cell.height()))), 3.0)
                 << item->text(0).toStdString();
         }
-    }
+    });
 }
 
 
@@ -256,7 +256,6 @@ TEST_F(StandardControlsTest, PicturesOfALineEditsButtonAndOfTreeRowsReadInEveryS
 // radio button and its dot.
 TEST_F(StandardControlsTest, CheckBoxesRadioButtonsAndTheirMarksReadOnTheirRowsAndDialogsInEverySkin)
 {
-    TLookController &look = TLookController::Instance();
     QStandardItemModel model(2, 2);
     for (int row = 0; row < 2; ++row) {
         auto *item = new QStandardItem;
@@ -297,11 +296,7 @@ TEST_F(StandardControlsTest, CheckBoxesRadioButtonsAndTheirMarksReadOnTheirRowsA
         option.initFrom(button);
         return button->style()->subElementRect(element, &option, button);
     };
-    for (const QString &skin : look.SkinNames()) {
-        SCOPED_TRACE(skin.toStdString());
-        if (!SetSkin(skin))
-            continue;
-        QCoreApplication::processEvents();
+    InEverySkin([&] {
         const struct {
             const char *what;
             QWidget *widget;
@@ -320,7 +315,7 @@ TEST_F(StandardControlsTest, CheckBoxesRadioButtonsAndTheirMarksReadOnTheirRowsA
             EXPECT_GE(ink.ratio, 3.0) << check.what << ": " << ink.ink.name().toStdString() << " on "
                                       << ink.ground.name().toStdString();
         }
-    }
+    });
 }
 
 // A dialog and, below its own ground, a panel of the field colour (a
@@ -350,7 +345,6 @@ struct TTwoGrounds {
 // a spin box's arrows read on the face under them.
 TEST_F(StandardControlsTest, FieldsAndSpinArrowsStandOutFromWhatIsDrawnRoundThemInEverySkin)
 {
-    TLookController &look = TLookController::Instance();
     TTwoGrounds grounds;
     QWidget *panel = grounds.panel;
     QList<QWidget *> fields;
@@ -391,11 +385,7 @@ TEST_F(StandardControlsTest, FieldsAndSpinArrowsStandOutFromWhatIsDrawnRoundThem
         return QList<QRect>{spin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, spin),
                             spin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxDown, spin)};
     };
-    for (const QString &skin : look.SkinNames()) {
-        SCOPED_TRACE(skin.toStdString());
-        if (!SetSkin(skin))
-            continue;
-        QCoreApplication::processEvents();
+    InEverySkin([&] {
         const auto expectEdge = [panel](QWidget *field, const char *state) {
             const QRect place = field->geometry().adjusted(-2, -2, 2, 2);
             const auto edge = MeasureCheckMark(Shot(field->parentWidget(), place), QRect(QPoint(), place.size()),
@@ -416,14 +406,13 @@ TEST_F(StandardControlsTest, FieldsAndSpinArrowsStandOutFromWhatIsDrawnRoundThem
             for (const QRect &button : arrowPlaces(spin))
                 EXPECT_GE(PictureInk(Shot(spin, button.adjusted(2, 1, -2, -1))), 3.0)
                     << spin->metaObject()->className() << " arrow at " << button.y();
-    }
+    });
 }
 
 // A group box's frame stands out from the ground round it in every skin,
 // on a dialog and on a panel of the field colour.
 TEST_F(StandardControlsTest, GroupBoxFramesStandOutInEverySkin)
 {
-    TLookController &look = TLookController::Instance();
     TTwoGrounds grounds;
     QWidget *panel = grounds.panel;
     QList<QGroupBox *> groups;
@@ -436,11 +425,7 @@ TEST_F(StandardControlsTest, GroupBoxFramesStandOutInEverySkin)
         groups << group;
     }
     grounds.Show(300);
-    for (const QString &skin : look.SkinNames()) {
-        SCOPED_TRACE(skin.toStdString());
-        if (!SetSkin(skin))
-            continue;
-        QCoreApplication::processEvents();
+    InEverySkin([&] {
         for (QGroupBox *group : std::as_const(groups)) {
             // Across the frame's left side, half way down: ground, line, ground.
             const QImage shot = Shot(group, QRect(0, group->height() / 2, 6, 1)).convertToFormat(QImage::Format_RGB32);
@@ -450,7 +435,7 @@ TEST_F(StandardControlsTest, GroupBoxFramesStandOutInEverySkin)
                                                         << line.name().toStdString() << " on "
                                                         << inside.name().toStdString();
         }
-    }
+    });
 }
 
 // A combo box's drop-down arrow reads on the face it is drawn on, a
@@ -458,7 +443,6 @@ TEST_F(StandardControlsTest, GroupBoxFramesStandOutInEverySkin)
 // colour, in every skin.
 TEST_F(StandardControlsTest, ComboBoxArrowsReadOnTheirFacesInEverySkin)
 {
-    TLookController &look = TLookController::Instance();
     TTwoGrounds grounds;
     QList<QComboBox *> combos;
     for (QVBoxLayout *ground : {grounds.onDialog, grounds.onPanel})
@@ -470,11 +454,7 @@ TEST_F(StandardControlsTest, ComboBoxArrowsReadOnTheirFacesInEverySkin)
             combos << combo;
         }
     grounds.Show(300);
-    for (const QString &skin : look.SkinNames()) {
-        SCOPED_TRACE(skin.toStdString());
-        if (!SetSkin(skin))
-            continue;
-        QCoreApplication::processEvents();
+    InEverySkin([&] {
         for (QComboBox *combo : std::as_const(combos)) {
             QStyleOptionComboBox option;
             option.initFrom(combo);
@@ -490,7 +470,7 @@ TEST_F(StandardControlsTest, ComboBoxArrowsReadOnTheirFacesInEverySkin)
                                       << (combo->parentWidget() == grounds.panel ? " on the panel: " : " on the dialog: ")
                                       << ink.ink.name().toStdString() << " on " << ink.ground.name().toStdString();
         }
-    }
+    });
 }
 
 // The cells of a grid the user edits are told apart by the lines between
@@ -498,7 +478,6 @@ TEST_F(StandardControlsTest, ComboBoxArrowsReadOnTheirFacesInEverySkin)
 // every skin.
 TEST_F(StandardControlsTest, EditableCellsAreToldApartByTheLinesBetweenTheirRowsInEverySkin)
 {
-    TLookController &look = TLookController::Instance();
     QStandardItemModel items(5, 2);
     for (int row = 0; row < 5; ++row)
         for (int column = 0; column < 2; ++column)
@@ -516,11 +495,7 @@ TEST_F(StandardControlsTest, EditableCellsAreToldApartByTheLinesBetweenTheirRows
     }
     box.resize(300, 400);
     box.show();
-    for (const QString &skin : look.SkinNames()) {
-        SCOPED_TRACE(skin.toStdString());
-        if (!SetSkin(skin))
-            continue;
-        QCoreApplication::processEvents();
+    InEverySkin([&] {
         for (DataGrid *grid : std::as_const(grids)) {
             QTableView *view = grid->View();
             view->clearSelection();
@@ -530,14 +505,13 @@ TEST_F(StandardControlsTest, EditableCellsAreToldApartByTheLinesBetweenTheirRows
             EXPECT_GE(lines.ratio, 3.0) << (view->showGrid() ? "round every cell: " : "across: ")
                                         << lines.ink.name().toStdString() << " on " << lines.ground.name().toStdString();
         }
-    }
+    });
 }
 
 // A disabled picture on a tool bar (the quick-access Print) is faded, not
 // gone: it stands out from the bar by 1.5 : 1 at least in every skin.
 TEST_F(StandardControlsTest, ADisabledToolBarPictureIsStillSeenInEverySkin)
 {
-    TLookController &look = TLookController::Instance();
     QMainWindow window;
     QToolBar *bar = window.addToolBar(QStringLiteral("Quick Access"));
     bar->setIconSize(QSize(16, 16));
@@ -548,14 +522,10 @@ TEST_F(StandardControlsTest, ADisabledToolBarPictureIsStillSeenInEverySkin)
     window.show();
     auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(print));
     ASSERT_NE(button, nullptr);
-    for (const QString &skin : look.SkinNames()) {
-        SCOPED_TRACE(skin.toStdString());
-        if (!SetSkin(skin))
-            continue;
-        QCoreApplication::processEvents();
+    InEverySkin([&] {
         const QRect icon = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, QSize(16, 16), button->rect());
         EXPECT_GE(PictureInk(Shot(button, icon.adjusted(-2, -2, 2, 2))), 1.5);
-    }
+    });
 }
 
 } // namespace
