@@ -14,8 +14,9 @@
 # test services (over HTTP and through a server library), the chat test
 # service (its idle watch and hooks against polling clients), the
 # QuickBooks exchange against its stand-in, in process and through its
-# server library and connector, and the windows that wait on a call or a
-# print running on another thread:
+# server library and connector, the saves that wait on it while a call is
+# held or lost, and the windows that wait on a call or a print running on
+# another thread:
 #
 #   tools/sanitize.sh --thread             # build-tsan/, those tests
 #   tools/sanitize.sh --thread build-tsan -R ChatService
@@ -44,13 +45,14 @@ if [ "$mode" = thread ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKORV_SANITIZE=thread >/dev/null
   cmake --build "$build" -j "${KORV_JOBS:-5}" --target test_platform_remoting test_testsvc_chat test_quickbooks \
-    test_testsvc_channels test_platform_widgets
+    test_testsvc_channels test_platform_widgets \
+    test_backoffice_transaction_header test_backoffice_save_once
   # A gap of clang 14's runtime, named there.
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/tsan-suppressions.txt${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
   # The pinned-certificate test makes its certificate with a child process,
   # and clang 14's runtime fails a check of its own in a child forked from
   # threads.
-  [ $# -gt 0 ] || set -- -R '^(BinMessage|Registries|RemotingServer|ChatServiceLimitsTest|ChatServiceFixture|QBLibraryTest|QBStandInTest|QBConnectorTest|QBLostAnswerTest|RoundTripTest|ChannelFailureTest|SlowClientTest|HostileRequestTest|BlockingCallWindow|OutputProgress)\.' \
+  [ $# -gt 0 ] || set -- -R '^(BinMessage|Registries|RemotingServer|ChatServiceLimitsTest|ChatServiceFixture|QBLibraryTest|QBStandInTest|QBConnectorTest|QBLostAnswerTest|RoundTripTest|ChannelFailureTest|SlowClientTest|HostileRequestTest|BlockingCallWindow|OutputProgress|ScheduledTransactionTest|LostAnswerPropertyTest|SaveOncePropertyTest)\.' \
     -E '^QBConnectorTest\.HttpsTrustsOnlyThePinnedCertificate$'
   ctest --test-dir "$build" --output-on-failure --timeout 480 -j "${KORV_TEST_JOBS:-8}" "$@"
   exit
