@@ -63,9 +63,6 @@ constexpr LookColors BuiltInSkins[] = {
 // How far a disabled picture stands out from its ground at the least:
 // faded, yet seen.
 constexpr double DisabledPictureContrast = 1.5;
-// The largest glyph the program draws; a picture larger than this on either
-// side is a photograph or an illustration.
-constexpr int LargestGlyph = 64;
 
 // A photograph shows as it was taken: lightening it would alter the user's
 // picture, and judging its every pixel at each paint takes seconds for one

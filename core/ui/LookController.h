@@ -13,6 +13,10 @@
 
 namespace korv {
 
+// The largest glyph the program draws; a picture larger than this on either
+// side is a photograph or an illustration, which the look shows as it is.
+inline constexpr int LargestGlyph = 64;
+
 // The name a skin loaded from a skin file is registered under.
 inline constexpr char16_t UserSkinName[] = u"UserSkin";
 

@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -281,9 +282,11 @@ private:
         if (IsCheckMark(kind) && rect.size() != local.size())
             return;
         // A sliver shows too little of what is drawn there to measure; a
-        // picture larger than an icon is a photograph or artwork, not a mark.
+        // picture larger than the largest glyph (with the 2 pixels of ground
+        // round it) is a photograph or artwork, shown as it is, not a mark.
+        constexpr int LargestPicture = LargestGlyph + 4;
         if (rect.width() < 4 || rect.height() < 4 || (kind != ScreenRegion::Picture && rect.height() * 2 < local.height())
-            || (kind == ScreenRegion::Picture && (local.width() > 132 || local.height() > 132)))
+            || (kind == ScreenRegion::Picture && (local.width() > LargestPicture || local.height() > LargestPicture)))
             return;
         const QFont font = drawnIn ? *drawnIn : widget->font();
         const bool large = font.pointSizeF() >= 18 || (font.bold() && font.pointSizeF() >= 14)
@@ -699,7 +702,12 @@ private:
                     continue;
                 Add(ScreenRegion::Picture, view->viewport(), picture.rect.adjusted(-2, -2, 2, 2), clip,
                     index.data().toString());
-                textRect.setLeft(picture.rect.right() + 3);
+                // A list of icons writes its captions under its pictures.
+                const auto *list = qobject_cast<const QListView *>(view);
+                if (list && list->viewMode() == QListView::IconMode)
+                    textRect.setTop(picture.rect.bottom() + 3);
+                else
+                    textRect.setLeft(picture.rect.right() + 3);
                 break;
             }
         }

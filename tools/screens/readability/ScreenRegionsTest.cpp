@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -148,6 +149,42 @@ TEST(ScreenRegions, APictureIsPlacedWhereItIsDrawn)
         EXPECT_GE(MeasureInk(screen, region.rect, true).ratio, 1.5) << region.widget.toStdString();
     }
     EXPECT_EQ(pictures.size(), 2) << pictures.join(u'|').toStdString();
+    look.SetSkinName(QStringLiteral("Office2010Blue"));
+}
+
+// A picture larger than the largest glyph is a photograph, shown as it was
+// taken (a project's thumbnails in My Installs), and no place: its caption
+// is; a glyph of 48 pixels in the same kind of list is a picture.
+TEST(ScreenRegions, APhotographIsNoPlaceButItsCaptionIs)
+{
+    TLookController &look = TLookController::Instance();
+    look.InstallStyle([] { return true; });
+    look.SetSkinName(QStringLiteral("Office2007Blue"));
+    QWidget box;
+    auto *layout = new QVBoxLayout(&box);
+    const auto list = [layout](const QSize &size, const QString &caption) {
+        auto *view = new QListWidget;
+        view->setViewMode(QListView::IconMode);
+        view->setIconSize(size);
+        QPixmap picture(size);
+        picture.fill(QColor(0xa0, 0x9f, 0xa4));
+        new QListWidgetItem(QIcon(picture), caption, view);
+        layout->addWidget(view);
+    };
+    list(QSize(100, 76), QStringLiteral("Step 6"));
+    list(QSize(48, 48), QStringLiteral("Advanced"));
+    box.resize(400, 400);
+    box.show();
+    QApplication::processEvents();
+    QStringList pictures, texts;
+    for (const ScreenRegion &region : WidgetRegions(&box)) {
+        if (region.kind == ScreenRegion::Picture)
+            pictures << region.caption;
+        else if (region.kind == ScreenRegion::Text)
+            texts << region.caption;
+    }
+    EXPECT_EQ(pictures, QStringList{QStringLiteral("Advanced")}) << pictures.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Step 6"))) << texts.join(u'|').toStdString();
     look.SetSkinName(QStringLiteral("Office2010Blue"));
 }
 
