@@ -878,10 +878,12 @@ bool ChangedAnything(const TXmlNode &answers)
 
 // Where each allocation was made is left out of a report unless asked for
 // (ASAN_OPTIONS=malloc_context_size=30): recording it for each of the many
-// small strings and trees took a good part of the time.
+// small strings and trees took a good part of the time. Freed memory waits
+// for 32 MB of later frees before it is used again: the default, 256 MB,
+// cost a fifth of the speed in recycling and held twice the memory.
 extern "C" const char *__asan_default_options()
 {
-    return "malloc_context_size=0";
+    return "malloc_context_size=0:quarantine_size_mb=32";
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
