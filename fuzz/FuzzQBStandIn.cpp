@@ -235,21 +235,36 @@ void ReadContents(TContents &out)
     }
 }
 
+// Values made from a key, the newest few hundred kept: the oldest goes first.
+template <class T>
+class TNewest {
+public:
+    // The value of `key`, empty until the caller makes it there.
+    std::shared_ptr<const T> &Slot(const std::string &key)
+    {
+        auto [at, added] = m_values.try_emplace(key);
+        if (added) {
+            m_order.push_back(key);
+            if (m_order.size() > Bound) {
+                m_values.erase(m_order.front());
+                m_order.pop_front();
+            }
+        }
+        return at->second;
+    }
+
+private:
+    static constexpr size_t Bound = 256;
+    std::unordered_map<std::string, std::shared_ptr<const T>> m_values;
+    std::deque<std::string> m_order;
+};
+
 // The transactions of one kind as the stand-in answers them, by Key's rows of
-// that kind; the newest few hundred of each kind are kept.
+// that kind.
 std::shared_ptr<const TRets> &KnownRets(size_t kind, const std::string &rows)
 {
-    static std::unordered_map<std::string, std::shared_ptr<const TRets>> known[TxnKindCount];
-    static std::deque<std::string> order[TxnKindCount];
-    auto [at, added] = known[kind].try_emplace(rows);
-    if (added) {
-        order[kind].push_back(rows);
-        if (order[kind].size() > 256) {
-            known[kind].erase(order[kind].front());
-            order[kind].pop_front();
-        }
-    }
-    return at->second;
+    static TNewest<TRets> known[TxnKindCount];
+    return known[kind].Slot(rows);
 }
 
 TBooks ReadBooks(const TContents &contents)
@@ -822,22 +837,16 @@ bool Setup()
 }
 
 // The books of the file as it stands, read and checked, or taken from a file
-// of the same rows checked before. The newest few hundred are kept.
+// of the same rows checked before.
 std::shared_ptr<const TBooks> CheckedBooks(const TContents &contents)
 {
-    const std::string &key = contents.Key;
-    static std::unordered_map<std::string, std::shared_ptr<const TBooks>> checked;
-    static std::deque<std::string> order;
-    if (const auto known = checked.find(key); known != checked.end())
-        return known->second;
-    auto books = std::make_shared<TBooks>(ReadBooks(contents));
-    CheckBooks(*books);
-    if (order.size() >= 256) {
-        checked.erase(order.front());
-        order.pop_front();
+    static TNewest<TBooks> checked;
+    std::shared_ptr<const TBooks> &books = checked.Slot(contents.Key);
+    if (!books) {
+        auto read = std::make_shared<TBooks>(ReadBooks(contents));
+        CheckBooks(*read);
+        books = std::move(read);
     }
-    order.push_back(key);
-    checked.emplace(key, books);
     return books;
 }
 

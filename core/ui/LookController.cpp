@@ -89,11 +89,6 @@ QMenu::item:selected { background-color: @highlight; color: @highlightText; }
 QToolTip { background-color: @base; color: @text; border: 1px solid @border; }
 )";
 
-QColor Mix(const QColor &a, const QColor &b)
-{
-    return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
-}
-
 // Black or white, whichever stands out more.
 QColor TextOn(const QColor &ground)
 {
@@ -408,11 +403,7 @@ public:
     void drawItemPixmap(QPainter *painter, const QRect &rect, int alignment, const QPixmap &pixmap) const override
     {
         const auto *widget = dynamic_cast<const QWidget *>(painter->device());
-        if (pixmap.isNull()) {
-            QProxyStyle::drawItemPixmap(painter, rect, alignment, pixmap);
-            return;
-        }
-        if (IsPhotograph(pixmap)) {
+        if (pixmap.isNull() || IsPhotograph(pixmap)) {
             QProxyStyle::drawItemPixmap(painter, rect, alignment, pixmap);
             return;
         }

@@ -39,6 +39,11 @@ double ContrastRatio(const QColor &a, const QColor &b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+QColor Mix(const QColor &a, const QColor &b)
+{
+    return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
+}
+
 namespace {
 
 // Antialiased type seldom reaches its full colour: a little to spare.
@@ -813,9 +818,9 @@ private:
             m_chosen = now;
         // A disabled button keeps its faded look, at the size it has enabled.
         if (!m_button->isEnabled()) {
-            const QPixmap picture = m_chosen.pixmap(m_button->iconSize());
-            const QPixmap full = FullSize(picture);
             if (chosenAgain) {
+                const QPixmap picture = m_chosen.pixmap(m_button->iconSize());
+                const QPixmap full = FullSize(picture);
                 SetPicture(full, full.cacheKey() != picture.cacheKey() || !ChosenFits());
                 // Enabled again, it is made readable on its ground afresh.
                 m_ground = {};

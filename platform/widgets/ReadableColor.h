@@ -18,6 +18,9 @@ namespace korv {
 // 1 for the same colour, 21 for black on white.
 double ContrastRatio(const QColor &a, const QColor &b);
 
+// The colour half way between two.
+QColor Mix(const QColor &a, const QColor &b);
+
 // The least text contrast the guidelines ask for.
 inline constexpr double ReadableContrast = 4.5;
 

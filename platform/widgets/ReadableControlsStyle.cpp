@@ -12,17 +12,24 @@
 namespace korv {
 namespace {
 
-QColor Mix(const QColor &a, const QColor &b)
-{
-    return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
-}
-
 // What is painted round a control at `rect` before it draws itself:
 // the ring just outside it where the painter may read it, else what is
 // under the control itself (its parent's ground, not yet painted over).
 GroundShades GroundRound(QPainter *painter, const QRect &rect)
 {
     return PaintedShades(painter, rect.adjusted(-1, -1, 1, 1), true);
+}
+
+// A rounded outline at `frame`, as Fusion draws a control's, in `colour`.
+void DrawOutline(QPainter *painter, const QRect &frame, const QColor &colour)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->translate(0.5, 0.5);
+    painter->setPen(colour);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(frame.adjusted(0, 0, -1, -1), 2, 2);
+    painter->restore();
 }
 
 // Whether Fusion outlines the control in the focus colour while it has the
@@ -50,15 +57,9 @@ void DrawReadableEdge(const QStyleOption *option, const QColor &fill, const QRec
     }
     if (LeastContrast(fill, round) >= needed || LeastContrast(outline, round) >= needed)
         return;
-    const QColor readable = focused ? ReadableOnShades(outline, round, needed + 0.3)
-                                    : ReadableControlsStyle::OutlineOn(palette, round, needed + 0.3);
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->translate(0.5, 0.5);
-    painter->setPen(readable);
-    painter->setBrush(Qt::NoBrush);
-    painter->drawRoundedRect(frame.adjusted(0, 0, -1, -1), 2, 2);
-    painter->restore();
+    DrawOutline(painter, frame,
+                focused ? ReadableOnShades(outline, round, needed + 0.3)
+                        : ReadableControlsStyle::OutlineOn(palette, round, needed + 0.3));
 }
 
 // A solid arrow in `rect` (Fusion's size: eight pixels wide, half as high,
@@ -136,13 +137,7 @@ void ReadableControlsStyle::DrawGroupBoxFrame(const QStyleOption *option, QPaint
         QProxyStyle::drawPrimitive(PE_FrameGroupBox, option, painter, widget);
         return;
     }
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->translate(0.5, 0.5);
-    painter->setPen(OutlineOn(option->palette, round, ReadablePictureContrast + 0.3));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawRoundedRect(frame.adjusted(0, 0, -1, -1), 2, 2);
-    painter->restore();
+    DrawOutline(painter, frame, OutlineOn(option->palette, round, ReadablePictureContrast + 0.3));
 }
 
 void ReadableControlsStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,

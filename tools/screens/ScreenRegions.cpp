@@ -229,16 +229,25 @@ QList<TextRecorder::Picture> PaintedPictures(QWidget *widget, const QSize &size)
     return pictures;
 }
 
+// The option a widget paints with (a spin box's has its buttons and which
+// way it can step).
+template <class Option, class Widget>
+Option StyleOptionOf(Widget *widget)
+{
+    struct Options : Widget {
+        using Widget::initStyleOption;
+    };
+    Option option;
+    (widget->*&Options::initStyleOption)(&option);
+    return option;
+}
+
 // Where a check box or a radio button draws its box or circle, with the
 // option it paints with.
 template <class Button>
 QRect IndicatorOf(Button *button, QStyle::SubElement element)
 {
-    struct Options : Button {
-        using Button::initStyleOption;
-    };
-    QStyleOptionButton option;
-    (button->*&Options::initStyleOption)(&option);
+    const QStyleOptionButton option = StyleOptionOf<QStyleOptionButton>(button);
     return button->style()->subElementRect(element, &option, button);
 }
 
@@ -247,18 +256,6 @@ bool IsCheckMark(ScreenRegion::Kind kind)
     return kind == ScreenRegion::CheckBox || kind == ScreenRegion::TickedBox || kind == ScreenRegion::RadioButton
            || kind == ScreenRegion::ChosenRadioButton || kind == ScreenRegion::Edge || kind == ScreenRegion::GroupBox
            || kind == ScreenRegion::Cell || kind == ScreenRegion::Frame;
-}
-
-// A spin box's option as it paints with it: its buttons and which way it
-// can step.
-QStyleOptionSpinBox SpinOptionOf(QAbstractSpinBox *spin)
-{
-    struct Options : QAbstractSpinBox {
-        using QAbstractSpinBox::initStyleOption;
-    };
-    QStyleOptionSpinBox option;
-    (spin->*&Options::initStyleOption)(&option);
-    return option;
 }
 
 // Gathers the places of one window's widgets in the root's coordinates.
@@ -418,11 +415,7 @@ private:
     // the box, a little in from the separator and the outline round it.
     void AddComboArrow(QComboBox *combo, const QRect &clip)
     {
-        struct Options : QComboBox {
-            using QComboBox::initStyleOption;
-        };
-        QStyleOptionComboBox option;
-        (combo->*&Options::initStyleOption)(&option);
+        const QStyleOptionComboBox option = StyleOptionOf<QStyleOptionComboBox>(combo);
         const QRect arrow =
             combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo) & combo->rect();
         Add(ScreenRegion::Mark, combo, arrow.adjusted(2, 3, -2, -3), clip, QStringLiteral("drop-down arrow"));
@@ -481,7 +474,7 @@ private:
     // the face under it; its text is its field's.
     void MeasureSpin(QAbstractSpinBox *spin, const QRect &clip)
     {
-        const QStyleOptionSpinBox option = SpinOptionOf(spin);
+        const QStyleOptionSpinBox option = StyleOptionOf<QStyleOptionSpinBox>(spin);
         if (option.frame)
             AddEdge(spin, spin->text());
         const auto *date = qobject_cast<QDateTimeEdit *>(spin);

@@ -316,7 +316,7 @@ QList<MeasuredPlace> MeasureScreen(const QString &regionsPath, QString *error)
         place.widget = fields[5];
         place.caption = fields[6];
         if (place.kind == QLatin1String("edge"))
-            place.ink = MeasureCheckMark(image, place.rect, false, false);
+            place.ink = MeasureEdge(image, place.rect);
         else if (place.kind == QLatin1String("group-box"))
             place.ink = MeasureEdge(image, place.rect, GroupBoxEdgeDepth);
         else if (place.kind == QLatin1String("cell"))

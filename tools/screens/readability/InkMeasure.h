@@ -55,8 +55,8 @@ InkOnGround MeasureFrame(const QImage &image, const QRect &rect);
 // One line of a .regions file, with what it was measured at.
 struct MeasuredPlace {
     QString kind; // "text", "large-text", "picture", "check-box", "ticked-box", "radio", "chosen-radio",
-                  // "edge" (a control's outline or fill, measured as an unticked box's), "group-box" (its frame,
-                  // MeasureEdge), "cell" (MeasureCellLines), "frame" (MeasureFrame) or "mark" (as a picture)
+                  // "edge" (a control's outline or fill, MeasureEdge), "group-box" (its frame, MeasureEdge to
+                  // GroupBoxEdgeDepth), "cell" (MeasureCellLines), "frame" (MeasureFrame) or "mark" (as a picture)
     QRect rect;
     QString widget;
     QString caption;
